@@ -1,0 +1,63 @@
+# Shared build helpers.
+
+# Copy resources/ into the program folder so programs run from the build tree find
+# Conf/, Skins/, Language/, Picture/ beside them; Log/ is created empty.
+function(tavrin_deploy_resources)
+  file(GLOB_RECURSE _res CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
+  set(_outs)
+  foreach(f IN LISTS _res)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/resources ${f})
+    set(out ${TAVRIN_PROGRAM_DIR}/${rel})
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${f} ${out}
+      DEPENDS ${f} VERBATIM)
+    list(APPEND _outs ${out})
+  endforeach()
+  add_custom_target(deploy_resources ALL DEPENDS ${_outs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TAVRIN_PROGRAM_DIR}/Log)
+endfunction()
+
+# Add a subdirectory of every folder below `parent` that holds a CMakeLists.txt.
+function(tavrin_add_subdirs parent)
+  file(GLOB _dirs LIST_DIRECTORIES true ${parent}/*)
+  list(SORT _dirs)
+  foreach(d IN LISTS _dirs)
+    if(IS_DIRECTORY ${d} AND EXISTS ${d}/CMakeLists.txt)
+      add_subdirectory(${d})
+    endif()
+  endforeach()
+endfunction()
+
+# tavrin_add_test(NAME name SOURCES ... LIBS ... [ENV k=v ...] [LABELS ...] [TIMEOUT s])
+# A Qt Test executable run by CTest with the offscreen platform, in a scratch
+# working folder of its own under the build tree.
+function(tavrin_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  target_link_libraries(${T_NAME} PRIVATE Qt5::Test ${T_LIBS})
+  target_compile_definitions(${T_NAME} PRIVATE
+    TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TAVRIN_PROGRAM_DIR="${TAVRIN_PROGRAM_DIR}")
+  set(wd ${CMAKE_BINARY_DIR}/tests/work/${T_NAME})
+  file(MAKE_DIRECTORY ${wd})
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${wd})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIN_TEST_WORKDIR=${wd};${T_ENV}")
+  if(T_LABELS)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()
+
+# tavrin_add_bench(NAME name SOURCES ... LIBS ...): a Google Benchmark program, never run by CTest.
+function(tavrin_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${B_NAME} ${B_SOURCES})
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark ${B_LIBS})
+endfunction()
