@@ -1,0 +1,207 @@
+// Basic containers, callbacks, signals and locks of the SDK's interfaces.
+#pragma once
+
+#include "Corvan/Memory/SharedPtr.h"
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Corvan {
+namespace Infra {
+
+using CString = std::string;
+template <typename T> using TVector = std::vector<T>;
+
+class CMutex {
+public:
+    void lock() { m_mutex.lock(); }
+    void unlock() { m_mutex.unlock(); }
+    bool tryLock() { return m_mutex.try_lock(); }
+    // std::lock_guard / unique_lock compatibility
+    bool try_lock() { return tryLock(); }
+
+private:
+    std::recursive_mutex m_mutex;
+};
+
+// Last error of the calling thread, set by SDK calls that fail.
+struct SLastError {
+    int code = 0;
+    CString message;
+    const char* getErrMsg() const { return message.c_str(); }
+    int getErrCode() const { return code; }
+};
+inline SLastError& lastErrorSlot()
+{
+    thread_local SLastError err;
+    return err;
+}
+inline const SLastError& getLastError() { return lastErrorSlot(); }
+inline void setLastError(int code, const CString& message)
+{
+    lastErrorSlot().code = code;
+    lastErrorSlot().message = message;
+}
+
+template <typename Sig> class TFunction1;
+
+// A one-argument callback of one of three kinds, comparable so that it can be
+// unsubscribed: 0 a member function on an object kept alive by a shared owner,
+// 1 a member function on a plain object, 2 a free function.
+template <typename R, typename A> class TFunction1<R(A)> {
+public:
+    enum Kind { KindNone = -1, KindOwned = 0, KindObject = 1, KindFree = 2 };
+
+    TFunction1() = default;
+
+    TFunction1(R (*fn)(A)) : m_kind(fn ? KindFree : KindNone), m_free(fn)
+    {
+        if (fn)
+            m_call = [fn](A a) { return fn(std::forward<A>(a)); };
+    }
+
+    template <typename C> TFunction1(R (C::*fn)(A), C* object)
+        : m_kind(fn && object ? KindObject : KindNone), m_object(object)
+    {
+        storeMember(fn);
+        if (fn && object)
+            m_call = [fn, object](A a) { return (object->*fn)(std::forward<A>(a)); };
+    }
+
+    template <typename C> TFunction1(R (C::*fn)(A), const Memory::TSharedPtr<C>& owner)
+        : m_kind(fn && owner ? KindOwned : KindNone), m_object(owner.get()), m_owner(owner)
+    {
+        storeMember(fn);
+        if (fn && owner) {
+            C* object = owner.get();
+            m_call = [fn, object](A a) { return (object->*fn)(std::forward<A>(a)); };
+        }
+    }
+
+    Kind kind() const { return m_kind; }
+
+    bool isValid() const
+    {
+        switch (m_kind) {
+        case KindOwned: return m_call && m_owner && m_owner.use_count() != 0;
+        case KindObject: return m_call && m_object;
+        case KindFree: return m_free != nullptr;
+        default: return false;
+        }
+    }
+    explicit operator bool() const { return isValid(); }
+
+    const Memory::TSharedPtr<void>& owner() const { return m_owner; }
+
+    R operator()(A a) const { return m_call(std::forward<A>(a)); }
+
+    bool operator==(const TFunction1& o) const
+    {
+        if (m_kind != o.m_kind)
+            return false;
+        if (m_kind == KindFree)
+            return m_free == o.m_free;
+        if (m_kind == KindNone)
+            return true;
+        return m_object == o.m_object && m_member == o.m_member;
+    }
+    bool operator!=(const TFunction1& o) const { return !(*this == o); }
+
+private:
+    template <typename C> void storeMember(R (C::*fn)(A))
+    {
+        static_assert(sizeof(fn) <= sizeof(m_member), "member pointer too large");
+        m_member.fill(0);
+        std::memcpy(m_member.data(), &fn, sizeof(fn));
+    }
+
+    Kind m_kind = KindNone;
+    R (*m_free)(A) = nullptr;
+    const void* m_object = nullptr;
+    Memory::TSharedPtr<void> m_owner;
+    std::array<unsigned char, 2 * sizeof(void*)> m_member{};
+    std::function<R(A)> m_call;
+};
+
+// A signal with a fixed number of slots. No lock is held while a slot runs, so a
+// slot may attach, detach or emit on the same signal.
+template <typename A> class TSignal1 {
+public:
+    using Function = TFunction1<void(A)>;
+
+    explicit TSignal1(int slotCount = 100) : m_slots(static_cast<std::size_t>(slotCount > 0 ? slotCount : 0)) {}
+
+    bool attach(const Function& fn)
+    {
+        if (!fn.isValid())
+            return false;
+        std::lock_guard<CMutex> lock(m_lock);
+        for (const Slot& s : m_slots)
+            if (s.active && s.fn == fn)
+                return false;
+        for (Slot& s : m_slots) {
+            if (!s.active) {
+                s.fn = fn;
+                s.active = true;
+                ++m_attached;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool detach(const Function& fn)
+    {
+        if (!fn.isValid())
+            return false;
+        std::lock_guard<CMutex> lock(m_lock);
+        for (Slot& s : m_slots) {
+            if (s.active && s.fn == fn) {
+                s.active = false;
+                s.fn = Function();
+                --m_attached;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void emit(A arg)
+    {
+        std::unique_lock<CMutex> lock(m_lock);
+        for (std::size_t i = 0; i < m_slots.size(); ++i) {
+            if (!m_slots[i].active)
+                continue;
+            Function fn = m_slots[i].fn;
+            Memory::TSharedPtr<void> keep = fn.owner();
+            lock.unlock();
+            if (fn.kind() != Function::KindOwned || (keep && keep.use_count() != 0))
+                fn(std::forward<A>(arg));
+            keep.reset();
+            lock.lock();
+        }
+    }
+
+    int attachedCount() const
+    {
+        std::lock_guard<CMutex> lock(m_lock);
+        return m_attached;
+    }
+    int slotCount() const { return static_cast<int>(m_slots.size()); }
+
+private:
+    struct Slot {
+        Function fn;
+        bool active = false;
+    };
+    mutable CMutex m_lock;
+    std::vector<Slot> m_slots;
+    int m_attached = 0;
+};
+
+} // namespace Infra
+} // namespace Corvan
