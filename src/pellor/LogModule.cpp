@@ -29,10 +29,6 @@ std::atomic<int> gLevel{4};
 std::atomic<int> gKeepDays{30};
 std::atomic<int> gStarted{0};
 
-// Writer-side counters: used only by the writer thread, or by the stopping thread after it.
-int gFileCheckCounter = 0;
-int gDateCheckCounter = 0;
-
 const int kHoursUnknown = 65535;
 
 bool debugToStderr()
@@ -96,6 +92,9 @@ private:
     const int m_checkInterval = 600;
     const std::string m_folder = "./Log/";
     std::string m_dateKey;
+    // Used only by the writer thread, or by the stopping thread after it.
+    int m_fileCheckCounter = 0;
+    int m_dateCheckCounter = 0;
 
     friend void queueRecord(SLogRecord&& record);
 };
@@ -248,25 +247,25 @@ void CLogModule::writeRecord(const SLogRecord& record)
 
 void CLogModule::fileCheck()
 {
-    const int before = gFileCheckCounter++;
+    const int before = m_fileCheckCounter++;
     if (before <= m_checkInterval && m_file)
         return;
     if (m_file) {
-        gFileCheckCounter = 0;
+        m_fileCheckCounter = 0;
         if (ageHours(m_dateKey) >= 24)
             openNewFile();
     } else {
         std::lock_guard<std::mutex> lock(gQueueLock);
         openNewFile();
-        gFileCheckCounter = 0;
+        m_fileCheckCounter = 0;
     }
 }
 
 void CLogModule::dateCheck()
 {
-    const int before = gDateCheckCounter++;
+    const int before = m_dateCheckCounter++;
     if (before > 600) {
-        gDateCheckCounter = 0;
+        m_dateCheckCounter = 0;
         if (ageHours(m_dateKey) >= 24)
             openNewFile();
     }
