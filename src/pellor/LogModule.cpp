@@ -142,8 +142,11 @@ void queueRecord(SLogRecord&& record)
 {
     std::lock_guard<std::mutex> lock(gQueueLock);
     if (gModule && gStarted.load(std::memory_order_relaxed)) {
+        // The writer takes the whole queue at each wake, so one signal per non-empty queue suffices.
+        const bool wasEmpty = gModule->m_queue.empty();
         gModule->m_queue.push_back(std::move(record));
-        set_event(&gModule->m_wake);
+        if (wasEmpty)
+            set_event(&gModule->m_wake);
     }
 }
 

@@ -167,11 +167,16 @@ std::string GetTimeString()
 {
     const int64_t ms = pellor::nowMs();
     const time_t secs = static_cast<time_t>(ms / 1000);
-    std::tm t {};
-    localtime_r(&secs, &t);
+    // The local time of the current second is computed once per thread and second.
+    static thread_local time_t cachedSecs = -1;
+    static thread_local std::tm cached {};
+    if (secs != cachedSecs) {
+        localtime_r(&secs, &cached);
+        cachedSecs = secs;
+    }
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d-%02d %02d:%02d:%02d.%03d", t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
-                  t.tm_sec, static_cast<int>(ms % 1000));
+    std::snprintf(buf, sizeof buf, "%02d-%02d %02d:%02d:%02d.%03d", cached.tm_mon + 1, cached.tm_mday,
+                  cached.tm_hour, cached.tm_min, cached.tm_sec, static_cast<int>(ms % 1000));
     return buf;
 }
 
