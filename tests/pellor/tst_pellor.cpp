@@ -394,15 +394,27 @@ void TestPellor::drainOnDestroy()
 
 void TestPellor::drainAtExitWithoutDestroy()
 {
+    // Two processes logging on the same day into the same folder: one file each.
+    setLogLevel(2);
+    InitLogModule();
+    LogPrint(2, "f", 1, "g", "parent record");
     QProcess child;
     child.setWorkingDirectory(QDir::currentPath());
     child.start(PELLOR_EXIT_CHILD, {"5000"});
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
-    // The child's own file: this process has no module running.
-    QCOMPARE(logFiles().size(), 1);
-    const QStringList lines = readLines("Log/" + logFiles().first());
+    DestroyLogModule();
+
+    const QString own = logName(QDate::currentDate());
+    QStringList files = logFiles();
+    QCOMPARE(files.size(), 2);
+    QVERIFY(files.removeOne(own));
+    QCOMPARE(readLines("Log/" + own).size(), 1);
+    const QString childFile = files.first();
+    QVERIFY2(childFile.startsWith("sdk" + QDate::currentDate().toString("yyyy-MM-dd") + "-"), qPrintable(childFile));
+    // The child never called DestroyLogModule: the exit hook drained its queue.
+    const QStringList lines = readLines("Log/" + childFile);
     QCOMPARE(lines.size(), 5000);
     QVERIFY(lines.last().endsWith("[INFO] exit record 4999"));
 }
