@@ -154,15 +154,15 @@ std::optional<std::uint32_t> LinuxNetConfig::invokeMethod(const std::string& nam
     if (!m_socket || m_ifindex <= 0)
         return std::nullopt;
     if (name == method::EnableDHCP)
-        return enableDhcp();
+        return applyDhcp();
     if (name == method::EnableStatic)
-        return enableStatic(params);
+        return applyStatic(params);
     if (name == method::SetGateways)
-        return setGateways(params);
+        return applyGateways(params);
     return std::nullopt;
 }
 
-std::uint32_t LinuxNetConfig::enableDhcp()
+std::uint32_t LinuxNetConfig::applyDhcp()
 {
     std::vector<Ipv4Address> current;
     if (!interfaceAddresses(*m_socket, m_ifindex, current))
@@ -177,7 +177,7 @@ std::uint32_t LinuxNetConfig::enableDhcp()
     return returnvalue::Success;
 }
 
-std::uint32_t LinuxNetConfig::enableStatic(const MethodParams& params)
+std::uint32_t LinuxNetConfig::applyStatic(const MethodParams& params)
 {
     const auto ips = params.find(method::IPAddress);
     const auto masks = params.find(method::SubnetMask);
@@ -209,18 +209,27 @@ std::uint32_t LinuxNetConfig::enableStatic(const MethodParams& params)
     std::vector<Ipv4Address> current;
     if (!interfaceAddresses(*m_socket, m_ifindex, current))
         return returnvalue::Success;
+    bool removed = false;
     for (const Ipv4Address& a : current) {
         bool keep = false;
         for (const Ipv4Address& w : wanted)
             keep = keep || (w.local == a.local && w.prefix == a.prefix);
-        if (keep)
-            continue;
-        changeAddress(*m_socket, RTM_DELADDR, m_ifindex, a.local, a.prefix);
+        if (!keep)
+            removed = changeAddress(*m_socket, RTM_DELADDR, m_ifindex, a.local, a.prefix) == 0 || removed;
+    }
+    // Removing a primary address takes the secondaries of its subnet with it
+    // (unless secondaries are promoted), and the new addresses may be among them.
+    if (removed) {
+        for (const Ipv4Address& a : wanted) {
+            const int err = changeAddress(*m_socket, RTM_NEWADDR, m_ifindex, a.local, a.prefix);
+            if (err != 0)
+                return failureFromErrno(err, returnvalue::InvalidIpAddress);
+        }
     }
     return returnvalue::Success;
 }
 
-std::uint32_t LinuxNetConfig::setGateways(const MethodParams& params)
+std::uint32_t LinuxNetConfig::applyGateways(const MethodParams& params)
 {
     const auto gateways = params.find(method::DefaultIPGateway);
     if (gateways == params.end() || gateways->second.empty())

@@ -28,13 +28,13 @@ protected:
 private:
     // EnableDHCP: drops the adapter's static (permanent, not link-local) IPv4
     // addresses, leaving the addresses of its DHCP client.
-    std::uint32_t enableDhcp();
+    std::uint32_t applyDhcp();
     // EnableStatic: sets the addresses as permanent ones, then removes every other
     // IPv4 address of the adapter.
-    std::uint32_t enableStatic(const MethodParams& params);
+    std::uint32_t applyStatic(const MethodParams& params);
     // SetGateways: installs default routes through the gateways, but only when the
     // system has no IPv4 default route yet.
-    std::uint32_t setGateways(const MethodParams& params);
+    std::uint32_t applyGateways(const MethodParams& params);
 
     std::unique_ptr<netlink::Socket> m_socket;
     int m_ifindex = 0;
