@@ -137,12 +137,15 @@ int Socket::receive(std::uint32_t seq, const std::function<void(const nlmsghdr&)
     for (;;) {
         sockaddr_nl from{};
         socklen_t fromLen = sizeof from;
-        const ssize_t got = ::recvfrom(m_fd, buffer, kReceiveBufferSize, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+        const ssize_t got =
+            ::recvfrom(m_fd, buffer, kReceiveBufferSize, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLen);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             return errno;
         }
+        if (static_cast<std::size_t>(got) > kReceiveBufferSize)
+            return EMSGSIZE; // a cut message cannot be parsed
         if (from.nl_pid != 0)
             continue; // not from the kernel
         int remaining = static_cast<int>(got);
