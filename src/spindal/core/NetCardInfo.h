@@ -55,8 +55,8 @@ inline constexpr std::uint32_t UnknownFailure = 65;
 inline constexpr std::uint32_t InvalidSubnetMask = 66;
 inline constexpr std::uint32_t InvalidIpAddress = 70;
 inline constexpr std::uint32_t InvalidGateway = 71;
-inline constexpr std::uint32_t AccessDenied = 91;
 inline constexpr std::uint32_t InvalidParameter = 87;
+inline constexpr std::uint32_t AccessDenied = 91;
 // The system already has a default route; the gateway is not installed so that
 // it never takes over the existing one.
 inline constexpr std::uint32_t DefaultRouteInUse = 200;
