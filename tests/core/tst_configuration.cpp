@@ -232,6 +232,16 @@ private slots:
         b.waitForFinished();
     }
 
+    void systemEnvironment()
+    {
+        const SConfigurationEnvironment e = SConfigurationEnvironment::system();
+        QCOMPARE(e.programDir, QCoreApplication::applicationDirPath());
+        QCOMPARE(e.appName, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+        QCOMPARE(e.appDataDir, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        QCOMPARE(e.homeDir, QDir::homePath());
+        QVERIFY(e.countInstances() >= 1); // this test program
+    }
+
     // ---- installation settings, language, login ----
 
     void roiLineWidth_data()
