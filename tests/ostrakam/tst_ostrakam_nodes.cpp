@@ -100,7 +100,7 @@ private slots:
         QTest::newRow("below min") << "FocusPosition" << "-1";
         QTest::newRow("above max") << "FocusPosition" << "1001";
         QTest::newRow("off increment") << "OffsetX" << "17";
-        QTest::newRow("float out of range") << "ExposureTime" << "5";
+        QTest::newRow("float out of range") << "ExposureTime" << "1";
         QTest::newRow("locked until unlocked") << "TestLockedInt" << "20";
     }
     void refusedAccess()
@@ -173,7 +173,7 @@ private slots:
         double fmax = 0, fmin = 0, f = 0;
         QVERIFY(node("ExposureTime").getFloatMaxMin(fmax, fmin));
         QCOMPARE(fmax, 100000.0);
-        QCOMPARE(fmin, 15.0);
+        QCOMPARE(fmin, 4.0);
         QVERIFY(node("ExposureTime").setFloatValue(1234.5));
         QVERIFY(node("ExposureTime").getFloatValue(f));
         QCOMPARE(f, 1234.5);
