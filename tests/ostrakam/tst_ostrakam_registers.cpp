@@ -363,6 +363,14 @@ private slots:
         sim->setFault(Sim::EFault::NoRegisterAccess, true);
         QVERIFY(!CInternalAssistant::getInstance(discoverByKey("R1")->getInternalCamera()));
         QVERIFY(!CInternalAssistant::getInstance(nullptr));
+        CInternalAssistant orphan(nullptr);
+        uint64_t buf = 0;
+        uint32_t len = 4;
+        uint8_t mem[4] = {};
+        QVERIFY(!orphan.readReg(0xB00, buf, 8));
+        QVERIFY(!orphan.writeReg(0xB00, buf, 8));
+        QVERIFY(!orphan.readMemory(Sim::kMemConfigStatus, mem, len));
+        QVERIFY(!orphan.writeMemory(Sim::kMemConfigStatus, mem, 4));
         sim->setFault(Sim::EFault::NoRegisterAccess, false);
     }
 
