@@ -234,6 +234,40 @@ private slots:
         QVERIFY(r.params.isEmpty());
     }
 
+    void deviceResetDropsTheConnection()
+    {
+        Receiver r;
+        CInternalEventManager manager(internal);
+        QVERIFY(manager.subscribeConnectArgs(ConnectArgProc(&Receiver::onConnect, &r)));
+        QVERIFY(CInternalParameterNode(internal, "FocusPosition").setIntValue(11));
+        QVERIFY(CCmdNode(cam, "DeviceReset").execute());
+        QVERIFY(!cam->isConnected());
+        QVERIFY(flushEvents());
+        {
+            std::lock_guard<std::mutex> l(r.lock);
+            QCOMPARE(r.states, QList<int>{0});
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(cam->connect(eAccessControl), 5000); // back after the restart
+        int64_t v = 0;
+        QVERIFY(CInternalParameterNode(internal, "FocusPosition").getIntValue(v));
+        QCOMPARE(v, int64_t(500)); // started from its start-up set
+    }
+
+    void writeLogKeepsTheOrder()
+    {
+        sim->clearWriteLog();
+        QVERIFY(CInternalParameterNode(internal, "CodeRegionSelector").setEnumValueBySymbol("Region2"));
+        QVERIFY(CInternalParameterNode(internal, "CodeRegionRight").setIntValue(900));
+        QVERIFY(CInternalParameterNode(internal, "CodeRegionLeft").setIntValue(100));
+        QVERIFY(host.writeReg(Sim::kRegParamInvalid, 1));
+        QVERIFY(!CInternalParameterNode(internal, "CodeRegionLeft").setIntValue(-5)); // refused writes are not logged
+        const TVector<CString> log = sim->writeLog();
+        QStringList got;
+        for (const auto& l : log)
+            got << QString::fromStdString(l);
+        QCOMPARE(got, (QStringList{"CodeRegionSelector=Region2", "CodeRegionRight=900", "CodeRegionLeft=100", "reg 0xEFFFFA10=0x1"}));
+    }
+
     void ownedCallbackKeepsItsOwnerAlive()
     {
         auto r = std::make_shared<Receiver>();
