@@ -99,11 +99,11 @@ struct Host {
         std::size_t done = 0;
         while (done < data.size()) {
             const std::size_t n = std::min<std::size_t>(chunk, data.size() - done);
-            TVector<uint8_t> piece(data.begin() + long(done), data.begin() + long(done + n));
+            TVector<uint8_t> chunkData(data.begin() + long(done), data.begin() + long(done + n));
             std::size_t padded = std::max<std::size_t>(n, 16);
             padded = (padded + 3) & ~std::size_t(3);
-            piece.resize(padded, 0);
-            if (!a->writeMemory(Sim::kMemBlockWindow, piece.data(), uint32_t(piece.size())))
+            chunkData.resize(padded, 0);
+            if (!a->writeMemory(Sim::kMemBlockWindow, chunkData.data(), uint32_t(chunkData.size())))
                 return -1;
             done += n;
         }
