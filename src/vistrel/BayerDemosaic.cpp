@@ -12,6 +12,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <algorithm>
+#include <thread>
+#include <vector>
 #include <type_traits>
 #include <utility>
 
@@ -99,6 +102,34 @@ inline int clamp255(int v)
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
+// Runs fn(first, last) over [0, rows) split into bands on several threads when
+// the image is large enough to pay for them; every thread is joined before return.
+template <typename F>
+void parallelRows(int rows, int64_t pixels, F fn)
+{
+    unsigned threads = std::thread::hardware_concurrency();
+    if (threads > 8)
+        threads = 8;
+    if (pixels < (int64_t(1) << 20) || threads < 2 || rows < 64) {
+        fn(0, rows);
+        return;
+    }
+    const int band = (rows + int(threads) - 1) / int(threads);
+    std::vector<std::thread> pool;
+    pool.reserve(threads);
+    try {
+        for (int first = band; first < rows; first += band)
+            pool.emplace_back(fn, first, std::min(rows, first + band));
+    } catch (...) {
+        // No thread to be had: the remaining bands run here.
+        int done = band * int(pool.size() + 1);
+        fn(done, rows);
+    }
+    fn(0, std::min(rows, band));
+    for (std::thread& t : pool)
+        t.join();
+}
+
 struct Image {
     const unsigned char* const* s;  // H rows of W 8-bit samples
     unsigned char* const* d;        // H destination rows
@@ -122,7 +153,8 @@ void nearest(const Image& im, const Layout& l)
 {
     const int gy1 = l.by, gx1 = 1 - l.bx;  // green in the blue row
     const int gy2 = l.ry, gx2 = 1 - l.rx;  // green in the red row
-    for (int y0 = 0; y0 < im.H; y0 += 2) {
+    parallelRows(im.H / 2, int64_t(im.H) * im.W, [&](int first, int last) {
+    for (int y0 = 2 * first; y0 < 2 * last; y0 += 2) {
         const unsigned char* rows[2] = {im.s[y0], im.s[y0 + 1]};
         unsigned char* drows[2] = {im.d[y0], im.d[y0 + 1]};
         for (int x0 = 0; x0 < im.W; x0 += 2) {
@@ -145,6 +177,7 @@ void nearest(const Image& im, const Layout& l)
             }
         }
     }
+    });
 }
 
 // ---- bilinear ---------------------------------------------------------------
@@ -276,25 +309,75 @@ void bilinearRow(const Image& im, int y, Site odd)
 void bilinear(const Image& im, const Layout& l)
 {
     const int H = im.H, W = im.W;
-    for (int x = 0; x < W; ++x) {
-        bilinearBorder(im, l, 0, x);
-        bilinearBorder(im, l, H - 1, x);
-    }
-    for (int y = 1; y <= H - 2; ++y) {
-        bilinearBorder(im, l, y, 0);
-        bilinearBorder(im, l, y, W - 1);
-        bilinearRow(im, y, siteOf(l, y, 1));
-    }
+    parallelRows(H, int64_t(H) * W, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            if (y == 0 || y == H - 1) {
+                for (int x = 0; x < W; ++x)
+                    bilinearBorder(im, l, y, x);
+                continue;
+            }
+            bilinearBorder(im, l, y, 0);
+            bilinearBorder(im, l, y, W - 1);
+            bilinearRow(im, y, siteOf(l, y, 1));
+        }
+    });
 }
 
 // ---- edge sensing -------------------------------------------------------
+
+// One row of colour `ch`, whose samples sit at offset o (row and column) of each cell.
+void edgeColourRow(const Image& im, int ch, int o, int y, const unsigned char* const* G)
+{
+    const int H = im.H, W = im.W, outW = im.outW;
+    unsigned char* d = im.d[y] + ch;
+    const unsigned char* cs = im.s[(y & ~1) + o];  // the cell's own sample row
+    const int yb = ((y - o) & ~1) + o;              // top row of the filling block
+    if (y < o || yb + 2 >= H) {
+        for (int x = 0; x < outW; ++x)
+            d[3 * x] = cs[(x & ~1) + o];
+        return;
+    }
+    const unsigned char* sT = im.s[yb];
+    const unsigned char* sB = im.s[yb + 2];
+    const unsigned char* gT = G[yb];
+    const unsigned char* gB = G[yb + 2];
+    const unsigned char* gy = G[y];
+    // Blocks start at columns o, o + 2, ... while a sample two to the right exists.
+    int xb = o;
+    if (o && outW > 0)
+        d[0] = cs[1];
+    if (y == yb) {
+        for (; xb + 2 < W; xb += 2) {
+            const int d0 = sT[xb] - gT[xb];
+            const int d2 = sT[xb + 2] - gT[xb + 2];
+            if (xb < outW)
+                d[3 * xb] = sT[xb];
+            if (xb + 1 < outW)
+                d[3 * (xb + 1)] = (unsigned char)clamp255(gy[xb + 1] + ((d0 + d2) >> 1));
+        }
+    } else {
+        for (; xb + 2 < W; xb += 2) {
+            const int d00 = sT[xb] - gT[xb];
+            const int d02 = sT[xb + 2] - gT[xb + 2];
+            const int d20 = sB[xb] - gB[xb];
+            const int d22 = sB[xb + 2] - gB[xb + 2];
+            if (xb < outW)
+                d[3 * xb] = (unsigned char)clamp255(gy[xb] + ((d00 + d20) >> 1));
+            if (xb + 1 < outW)
+                d[3 * (xb + 1)] = (unsigned char)clamp255(gy[xb + 1] + ((d00 + d02 + d20 + d22) >> 2));
+        }
+    }
+    for (int x = xb; x < outW; ++x)
+        d[3 * x] = cs[(x & ~1) + o];
+}
 
 // Layout with c0 at (0, 0) and c1 at (1, 1); the channel index of each.
 void edgeSensing(const Image& im, int ch0, int ch1, unsigned char* const* G)
 {
     const int H = im.H, W = im.W;
     // Stage a: the green plane.
-    for (int y = 0; y < H; ++y) {
+    parallelRows(H, int64_t(H) * W, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
         const unsigned char* s = im.s[y];
         unsigned char* g = G[y];
         const int y0 = y & ~1;
@@ -327,62 +410,18 @@ void edgeSensing(const Image& im, int ch0, int ch1, unsigned char* const* G)
             }
         }
     }
-    // Green into the destination.
-    for (int y = 0; y < H; ++y) {
-        unsigned char* d = im.d[y];
-        const unsigned char* g = G[y];
-        for (int x = 0; x < im.outW; ++x)
-            d[3 * x + 1] = g[x];
-    }
-    // Stage b: each colour from colour differences; o is the colour's offset in the cell.
-    for (int o = 0; o < 2; ++o) {
-        const int ch = o == 0 ? ch0 : ch1;
-        for (int y = 0; y < H; ++y) {
+    });
+    // Stage b: green into the destination, then each colour from colour differences.
+    parallelRows(H, int64_t(H) * W, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
             unsigned char* d = im.d[y];
-            const int yb = ((y - o) & ~1) + o;  // block top row
-            const bool rowBlock = y >= o && yb + 2 < H;
-            if (!rowBlock) {
-                const unsigned char* cs = im.s[(y & ~1) + o];
-                for (int x = 0; x < im.outW; ++x)
-                    d[3 * x + ch] = cs[(x & ~1) + o];
-                continue;
-            }
-            const unsigned char* sT = im.s[yb];
-            const unsigned char* sB = im.s[yb + 2];
-            const unsigned char* gT = G[yb];
-            const unsigned char* gB = G[yb + 2];
-            const unsigned char* gy = G[y];
-            const bool vert = y != yb;
-            for (int x = 0; x < im.outW; ++x) {
-                const int xb = ((x - o) & ~1) + o;
-                if (x < o || xb + 2 >= W) {
-                    d[3 * x + ch] = im.s[(y & ~1) + o][(x & ~1) + o];
-                    continue;
-                }
-                const bool horz = x != xb;
-                int v;
-                if (!vert && !horz) {
-                    v = sT[x];
-                } else {
-                    const int d00 = sT[xb] - gT[xb];
-                    if (!vert) {
-                        const int d02 = sT[xb + 2] - gT[xb + 2];
-                        v = gy[x] + ((d00 + d02) >> 1);
-                    } else if (!horz) {
-                        const int d20 = sB[xb] - gB[xb];
-                        v = gy[x] + ((d00 + d20) >> 1);
-                    } else {
-                        const int d02 = sT[xb + 2] - gT[xb + 2];
-                        const int d20 = sB[xb] - gB[xb];
-                        const int d22 = sB[xb + 2] - gB[xb + 2];
-                        v = gy[x] + ((d00 + d02 + d20 + d22) >> 2);
-                    }
-                    v = clamp255(v);
-                }
-                d[3 * x + ch] = (unsigned char)v;
-            }
+            const unsigned char* g = G[y];
+            for (int x = 0; x < im.outW; ++x)
+                d[3 * x + 1] = g[x];
+            edgeColourRow(im, ch0, 0, y, G);
+            edgeColourRow(im, ch1, 1, y, G);
         }
-    }
+    });
 }
 
 template <Kind K>
