@@ -258,8 +258,8 @@ void bilinearBorder(const Image& im, const Layout& l, int y, int x)
 
 // One inner pixel of site type T; writes B, G, R to p.
 template <int T>
-inline void bilinearInner(const unsigned char* up, const unsigned char* mid, const unsigned char* down, int x,
-                          unsigned char* p)
+inline void bilinearInner(const unsigned char* __restrict up, const unsigned char* __restrict mid,
+                          const unsigned char* __restrict down, int x, unsigned char* __restrict p)
 {
     const int own = mid[x];
     if (T == SiteBlue || T == SiteRed) {
@@ -281,10 +281,10 @@ inline void bilinearInner(const unsigned char* up, const unsigned char* mid, con
 template <int TOdd, int TEven>
 void bilinearInnerRow(const Image& im, int y)
 {
-    const unsigned char* up = im.s[y - 1];
-    const unsigned char* mid = im.s[y];
-    const unsigned char* down = im.s[y + 1];
-    unsigned char* d = im.d[y];
+    const unsigned char* __restrict up = im.s[y - 1];
+    const unsigned char* __restrict mid = im.s[y];
+    const unsigned char* __restrict down = im.s[y + 1];
+    unsigned char* __restrict d = im.d[y];
     const int last = im.W - 2 < im.outW - 1 ? im.W - 2 : im.outW - 1;
     int x = 1;
     for (; x + 1 <= last; x += 2) {
@@ -329,19 +329,19 @@ void bilinear(const Image& im, const Layout& l)
 void edgeColourRow(const Image& im, int ch, int o, int y, const unsigned char* const* G)
 {
     const int H = im.H, W = im.W, outW = im.outW;
-    unsigned char* d = im.d[y] + ch;
-    const unsigned char* cs = im.s[(y & ~1) + o];  // the cell's own sample row
+    unsigned char* __restrict d = im.d[y] + ch;
+    const unsigned char* __restrict cs = im.s[(y & ~1) + o];  // the cell's own sample row
     const int yb = ((y - o) & ~1) + o;              // top row of the filling block
     if (y < o || yb + 2 >= H) {
         for (int x = 0; x < outW; ++x)
             d[3 * x] = cs[(x & ~1) + o];
         return;
     }
-    const unsigned char* sT = im.s[yb];
-    const unsigned char* sB = im.s[yb + 2];
-    const unsigned char* gT = G[yb];
-    const unsigned char* gB = G[yb + 2];
-    const unsigned char* gy = G[y];
+    const unsigned char* __restrict sT = im.s[yb];
+    const unsigned char* __restrict sB = im.s[yb + 2];
+    const unsigned char* __restrict gT = G[yb];
+    const unsigned char* __restrict gB = G[yb + 2];
+    const unsigned char* __restrict gy = G[y];
     // Blocks start at columns o, o + 2, ... while a sample two to the right exists.
     int xb = o;
     if (o && outW > 0)
