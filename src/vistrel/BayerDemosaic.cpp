@@ -8,12 +8,16 @@
 
 #include "FrameInfo.h"
 
+#include <QRunnable>
+#include <QThreadPool>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <algorithm>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 #include <type_traits>
 #include <utility>
@@ -102,32 +106,44 @@ inline int clamp255(int v)
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
-// Runs fn(first, last) over [0, rows) split into bands on several threads when
-// the image is large enough to pay for them; every thread is joined before return.
+// Runs fn(first, last) over [0, rows), split into bands on the shared thread
+// pool when the image is large enough to pay for it. Bands the pool has not
+// started yet are taken back and run here, so a busy pool never blocks the
+// caller; every band has finished when this returns.
 template <typename F>
 void parallelRows(int rows, int64_t pixels, F fn)
 {
-    unsigned threads = std::thread::hardware_concurrency();
-    if (threads > 8)
-        threads = 8;
-    if (pixels < (int64_t(1) << 20) || threads < 2 || rows < 64) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    int bands = std::min(8, pool->maxThreadCount() + 1);
+    if (pixels < (int64_t(1) << 20) || bands < 2 || rows < 64) {
         fn(0, rows);
         return;
     }
-    const int band = (rows + int(threads) - 1) / int(threads);
-    std::vector<std::thread> pool;
-    pool.reserve(threads);
-    try {
-        for (int first = band; first < rows; first += band)
-            pool.emplace_back(fn, first, std::min(rows, first + band));
-    } catch (...) {
-        // No thread to be had: the remaining bands run here.
-        int done = band * int(pool.size() + 1);
-        fn(done, rows);
+    const int band = (rows + bands - 1) / bands;
+    std::mutex mutex;
+    std::condition_variable done;
+    int pending = 0;
+    std::vector<std::unique_ptr<QRunnable>> tasks;
+    for (int first = band; first < rows; first += band) {
+        const int last = std::min(rows, first + band);
+        tasks.emplace_back(QRunnable::create([&, first, last] {
+            fn(first, last);
+            std::lock_guard<std::mutex> lock(mutex);
+            if (--pending == 0)
+                done.notify_all();
+        }));
+        tasks.back()->setAutoDelete(false);
     }
+    pending = int(tasks.size());
+    for (auto& t : tasks)
+        pool->start(t.get());
     fn(0, std::min(rows, band));
-    for (std::thread& t : pool)
-        t.join();
+    for (auto& t : tasks) {
+        if (pool->tryTake(t.get()))
+            t->run();
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    done.wait(lock, [&] { return pending == 0; });
 }
 
 struct Image {
@@ -151,32 +167,29 @@ inline void put(const Image& im, int y, int x, int b, int g, int r)
 
 void nearest(const Image& im, const Layout& l)
 {
-    const int gy1 = l.by, gx1 = 1 - l.bx;  // green in the blue row
-    const int gy2 = l.ry, gx2 = 1 - l.rx;  // green in the red row
     parallelRows(im.H / 2, int64_t(im.H) * im.W, [&](int first, int last) {
-    for (int y0 = 2 * first; y0 < 2 * last; y0 += 2) {
-        const unsigned char* rows[2] = {im.s[y0], im.s[y0 + 1]};
-        unsigned char* drows[2] = {im.d[y0], im.d[y0 + 1]};
-        for (int x0 = 0; x0 < im.W; x0 += 2) {
-            const int b = rows[l.by][x0 + l.bx];
-            const int r = rows[l.ry][x0 + l.rx];
-            const int g1 = rows[gy1][x0 + gx1];
-            const int g2 = rows[gy2][x0 + gx2];
-            const int gm = (g1 + g2) >> 1;
-            for (int dy = 0; dy < 2; ++dy) {
-                for (int dx = 0; dx < 2; ++dx) {
-                    const int x = x0 + dx;
-                    if (x >= im.outW)
-                        continue;
-                    const bool green = !((dy == l.by && dx == l.bx) || (dy == l.ry && dx == l.rx));
-                    unsigned char* p = drows[dy] + 3 * x;
-                    p[0] = (unsigned char)b;
-                    p[1] = (unsigned char)(green ? rows[dy][x] : gm);
-                    p[2] = (unsigned char)r;
+        for (int y0 = 2 * first; y0 < 2 * last; y0 += 2) {
+            const unsigned char* __restrict rb = im.s[y0 + l.by];  // the row holding blue
+            const unsigned char* __restrict rr = im.s[y0 + l.ry];  // the row holding red
+            unsigned char* __restrict db = im.d[y0 + l.by];
+            unsigned char* __restrict dr = im.d[y0 + l.ry];
+            const int bx = l.bx, rx = l.rx;
+            for (int x0 = 0; x0 < im.W; x0 += 2) {
+                const int b = rb[x0 + bx], r = rr[x0 + rx];
+                const int gB = rb[x0 + 1 - bx], gR = rr[x0 + 1 - rx];
+                const int gm = (gB + gR) >> 1;
+                const int gB0 = bx ? gB : gm, gB1 = bx ? gm : gB;  // green of pixels x0, x0+1, blue row
+                const int gR0 = rx ? gR : gm, gR1 = rx ? gm : gR;  // the same in the red row
+                unsigned char* pb = db + 3 * x0;
+                unsigned char* pr = dr + 3 * x0;
+                pb[0] = (unsigned char)b; pb[1] = (unsigned char)gB0; pb[2] = (unsigned char)r;
+                pr[0] = (unsigned char)b; pr[1] = (unsigned char)gR0; pr[2] = (unsigned char)r;
+                if (x0 + 1 < im.outW) {
+                    pb[3] = (unsigned char)b; pb[4] = (unsigned char)gB1; pb[5] = (unsigned char)r;
+                    pr[3] = (unsigned char)b; pr[4] = (unsigned char)gR1; pr[5] = (unsigned char)r;
                 }
             }
         }
-    }
     });
 }
 
@@ -388,26 +401,25 @@ void edgeSensing(const Image& im, int ch0, int ch1, unsigned char* const* G)
         const unsigned char* u1 = rowInner ? im.s[y - 1] : nullptr;
         const unsigned char* d1 = rowInner ? im.s[y + 1] : nullptr;
         const unsigned char* d2 = rowInner ? im.s[y + 2] : nullptr;
-        // Green sites sit where (x + y) is odd.
-        for (int x = 1 - (y & 1); x < W; x += 2)
-            g[x] = s[x];
-        for (int x = y & 1; x < W; x += 2) {
-            if (rowInner && x >= 2 && x <= W - 3) {
-                const int own = s[x];
-                const int lapV = 2 * own - u2[x] - d2[x];
-                const int lapH = 2 * own - s[x - 2] - s[x + 2];
-                const int dV = std::abs(u1[x] - d1[x]) + std::abs(lapV);
-                const int dH = std::abs(s[x - 1] - s[x + 1]) + std::abs(lapH);
-                int v;
-                if (dH < dV)
-                    v = ((s[x - 1] + s[x + 1]) >> 1) + (lapH >> 2);
-                else
-                    v = ((u1[x] + d1[x]) >> 1) + (lapV >> 2);
-                g[x] = (unsigned char)clamp255(v);
-            } else {
-                const int x0 = x & ~1;
-                g[x] = (unsigned char)((cellTop[x0 + 1] + cellBottom[x0]) >> 1);
-            }
+        // Green sites sit where (x + y) is odd; the others first take the cell average.
+        for (int x = 0; x < W; x += 2) {
+            const int gm = (cellTop[x + 1] + cellBottom[x]) >> 1;
+            g[x] = (unsigned char)((y & 1) ? s[x] : gm);
+            g[x + 1] = (unsigned char)((y & 1) ? gm : s[x + 1]);
+        }
+        if (!rowInner)
+            continue;
+        const unsigned char* __restrict sr = s;
+        unsigned char* __restrict gr = g;
+        for (int x = 2 + (y & 1); x <= W - 3; x += 2) {
+            const int own = sr[x];
+            const int lapV = 2 * own - u2[x] - d2[x];
+            const int lapH = 2 * own - sr[x - 2] - sr[x + 2];
+            const int dV = std::abs(u1[x] - d1[x]) + std::abs(lapV);
+            const int dH = std::abs(sr[x - 1] - sr[x + 1]) + std::abs(lapH);
+            const int gh = ((sr[x - 1] + sr[x + 1]) >> 1) + (lapH >> 2);
+            const int gv = ((u1[x] + d1[x]) >> 1) + (lapV >> 2);
+            gr[x] = (unsigned char)clamp255(dH < dV ? gh : gv);
         }
     }
     });
