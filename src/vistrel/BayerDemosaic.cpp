@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -385,11 +386,17 @@ void edgeColourRow(const Image& im, int ch, int o, int y, const unsigned char* c
 }
 
 // Layout with c0 at (0, 0) and c1 at (1, 1); the channel index of each.
-void edgeSensing(const Image& im, int ch0, int ch1, unsigned char* const* G)
+bool edgeSensing(const Image& im, int ch0, int ch1, unsigned char* const* G)
 {
     const int H = im.H, W = im.W;
+    std::atomic<bool> failed{false};
     // Stage a: the green plane.
     parallelRows(H, int64_t(H) * W, [&](int first, int last) {
+    std::unique_ptr<unsigned char[]> tmp(new (std::nothrow) unsigned char[size_t(W)]);
+    if (!tmp) {
+        failed = true;
+        return;
+    }
     for (int y = first; y < last; ++y) {
         const unsigned char* s = im.s[y];
         unsigned char* g = G[y];
@@ -409,9 +416,11 @@ void edgeSensing(const Image& im, int ch0, int ch1, unsigned char* const* G)
         }
         if (!rowInner)
             continue;
+        // The rule is evaluated at every column (so the loop vectorises), then kept
+        // at the blue and red sites only.
         const unsigned char* __restrict sr = s;
-        unsigned char* __restrict gr = g;
-        for (int x = 2 + (y & 1); x <= W - 3; x += 2) {
+        unsigned char* __restrict t = tmp.get();
+        for (int x = 2; x <= W - 3; ++x) {
             const int own = sr[x];
             const int lapV = 2 * own - u2[x] - d2[x];
             const int lapH = 2 * own - sr[x - 2] - sr[x + 2];
@@ -419,10 +428,15 @@ void edgeSensing(const Image& im, int ch0, int ch1, unsigned char* const* G)
             const int dH = std::abs(sr[x - 1] - sr[x + 1]) + std::abs(lapH);
             const int gh = ((sr[x - 1] + sr[x + 1]) >> 1) + (lapH >> 2);
             const int gv = ((u1[x] + d1[x]) >> 1) + (lapV >> 2);
-            gr[x] = (unsigned char)clamp255(dH < dV ? gh : gv);
+            const int v = dH < dV ? gh : gv;
+            t[x] = (unsigned char)(v < 0 ? 0 : (v > 255 ? 255 : v));
         }
+        for (int x = 2 + (y & 1); x <= W - 3; x += 2)
+            g[x] = t[x];
     }
     });
+    if (failed)
+        return false;
     // Stage b: green into the destination, then each colour from colour differences.
     parallelRows(H, int64_t(H) * W, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
@@ -434,6 +448,7 @@ void edgeSensing(const Image& im, int ch0, int ch1, unsigned char* const* G)
             edgeColourRow(im, ch1, 1, y, G);
         }
     });
+    return true;
 }
 
 template <Kind K>
@@ -500,12 +515,11 @@ bool demosaic(const Layout& layout, const unsigned char* source, unsigned char* 
             std::swap(rows[y], rows[H - 1 - y]);
             std::swap(dstRows[y], dstRows[H - 1 - y]);
         }
-        edgeSensing(im, 2, 0, gRows.get());
+        return edgeSensing(im, 2, 0, gRows.get());
     } else {
         // c0 is blue for BG, red for RG.
-        edgeSensing(im, layout.by == 0 ? 0 : 2, layout.by == 0 ? 2 : 0, gRows.get());
+        return edgeSensing(im, layout.by == 0 ? 0 : 2, layout.by == 0 ? 2 : 0, gRows.get());
     }
-    return true;
 }
 
 }  // namespace
