@@ -356,7 +356,8 @@ void edgeColourRow(const Image& im, int ch, int o, int y, const unsigned char* c
     const unsigned char* __restrict gT = G[yb];
     const unsigned char* __restrict gB = G[yb + 2];
     const unsigned char* __restrict gy = G[y];
-    // Blocks start at columns o, o + 2, ... while a sample two to the right exists.
+    // Blocks start at columns o, o + 2, ... while a sample two to the right exists;
+    // both pixels of such a block are real columns (an odd width adds one column).
     int xb = o;
     if (o && outW > 0)
         d[0] = cs[1];
@@ -364,10 +365,8 @@ void edgeColourRow(const Image& im, int ch, int o, int y, const unsigned char* c
         for (; xb + 2 < W; xb += 2) {
             const int d0 = sT[xb] - gT[xb];
             const int d2 = sT[xb + 2] - gT[xb + 2];
-            if (xb < outW)
-                d[3 * xb] = sT[xb];
-            if (xb + 1 < outW)
-                d[3 * (xb + 1)] = (unsigned char)clamp255(gy[xb + 1] + ((d0 + d2) >> 1));
+            d[3 * xb] = sT[xb];
+            d[3 * (xb + 1)] = (unsigned char)clamp255(gy[xb + 1] + ((d0 + d2) >> 1));
         }
     } else {
         for (; xb + 2 < W; xb += 2) {
@@ -375,10 +374,8 @@ void edgeColourRow(const Image& im, int ch, int o, int y, const unsigned char* c
             const int d02 = sT[xb + 2] - gT[xb + 2];
             const int d20 = sB[xb] - gB[xb];
             const int d22 = sB[xb + 2] - gB[xb + 2];
-            if (xb < outW)
-                d[3 * xb] = (unsigned char)clamp255(gy[xb] + ((d00 + d20) >> 1));
-            if (xb + 1 < outW)
-                d[3 * (xb + 1)] = (unsigned char)clamp255(gy[xb + 1] + ((d00 + d02 + d20 + d22) >> 2));
+            d[3 * xb] = (unsigned char)clamp255(gy[xb] + ((d00 + d20) >> 1));
+            d[3 * (xb + 1)] = (unsigned char)clamp255(gy[xb + 1] + ((d00 + d02 + d20 + d22) >> 2));
         }
     }
     for (int x = xb; x < outW; ++x)
