@@ -123,6 +123,7 @@ public:
     int generation() const;                           // firmware generation from the version text
     TVector<CString> featureNames() const;            // every feature, tree order
     bool messageChannelOpen() const;
+    CString descriptionName() const;                  // description file this camera was made from
 
     struct Impl;
     explicit CSimulatedCamera(std::unique_ptr<Impl> impl);
