@@ -42,11 +42,6 @@ template <typename Info, typename Getter> CString text(const Info& info, Getter 
     return out;
 }
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("CCameraDevice", text);
-}
-
 } // namespace
 
 QString CCameraDevice::getCameraKey() const
