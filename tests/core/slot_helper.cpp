@@ -1,5 +1,5 @@
-// Takes an instance slot as a second running program would, prints it, and
-// keeps it until its standard input closes.
+// Takes an instance slot as a second running program would once a line arrives
+// on standard input, prints it, and keeps it until standard input closes.
 #include "LogicProcessor/Preferences.h"
 
 #include <QTextStream>
@@ -18,11 +18,12 @@ int main(int argc, char** argv)
     env.homeDir = env.appDataDir;
     env.appName = QStringLiteral("Tavrin");
     env.countInstances = [] { return 2; };
+    std::string line;
+    std::getline(std::cin, line); // start signal: every helper begins at once
     {
         CConfiguration configuration(env);
         std::printf("%d\n", configuration.instanceSlot);
         std::fflush(stdout);
-        std::string line;
         std::getline(std::cin, line);
     }
     return 0;

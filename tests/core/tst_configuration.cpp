@@ -173,20 +173,23 @@ private slots:
 
     void processesStartingTogetherGetDistinctSlots()
     {
-        const int n = 4;
+        const int n = 6;
         std::vector<std::unique_ptr<QProcess>> procs;
         for (int i = 0; i < n; ++i) {
             procs.emplace_back(new QProcess);
             procs.back()->start(QStringLiteral(SLOT_HELPER), {m_program, m_appData});
         }
-        QSet<int> slots;
-        for (auto& p : procs) {
+        for (auto& p : procs)
             QVERIFY(p->waitForStarted(10000));
+        for (auto& p : procs)
+            p->write("go\n");
+        QSet<int> taken;
+        for (auto& p : procs) {
             while (!p->canReadLine())
                 QVERIFY2(p->waitForReadyRead(20000), qPrintable(p->readAllStandardError()));
-            slots.insert(p->readLine().trimmed().toInt());
+            taken.insert(p->readLine().trimmed().toInt());
         }
-        QCOMPARE(slots, QSet<int>({0, 1, 2, 3}));
+        QCOMPARE(taken, QSet<int>({0, 1, 2, 3, 4, 5}));
         QCOMPARE(slotValue("UserConfig/Count").toInt(), n);
         for (auto& p : procs)
             p->closeWriteChannel();
@@ -227,6 +230,16 @@ private slots:
         b.kill();
         a.waitForFinished();
         b.waitForFinished();
+    }
+
+    void systemEnvironment()
+    {
+        const SConfigurationEnvironment e = SConfigurationEnvironment::system();
+        QCOMPARE(e.programDir, QCoreApplication::applicationDirPath());
+        QCOMPARE(e.appName, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+        QCOMPARE(e.appDataDir, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        QCOMPARE(e.homeDir, QDir::homePath());
+        QVERIFY(e.countInstances() >= 1); // this test program
     }
 
     // ---- installation settings, language, login ----
@@ -323,7 +336,7 @@ private slots:
         QVERIFY(cfg->isRecentUserPassword("First#Pass1"));
         QVERIFY(!cfg->isRecentUserPassword("Third#Pass3"));
         const QByteArray login = readFile(m_program + "/Conf/login.ini");
-        QVERIFY(!login.contains("Pass"));
+        QVERIFY(!login.contains("First#Pass1") && !login.contains("Second#Pass2"));
         QVERIFY(login.contains(md5Hex("1").toLatin1()));
         cfg->configLock = false;
         cfg->saveLoginInfo();
@@ -654,6 +667,27 @@ private slots:
         auto cfg = make();
         QCOMPARE(cfg->logLevel, 4);
         QVERIFY(cfg->isShowCrosshair);
+    }
+
+    void shippedConfFilesGiveTheDefaults()
+    {
+        QVERIFY(copyDirectory(QDir(QStringLiteral(TAVRIN_SOURCE_DIR "/resources/Conf")), QDir(m_program + "/Conf")));
+        auto cfg = make();
+        QCOMPARE(cfg->defaultControlPassword, QStringLiteral("qxv907718"));
+        QCOMPARE(cfg->roiLineWidth, 1);
+        QCOMPARE(cfg->autoReconnect, QStringLiteral("NO"));
+        QVERIFY(cfg->vendorTypes.isEmpty());
+        QVERIFY(!cfg->configLock);
+        QVERIFY(!cfg->hasUserPassword());
+        QSettings language(m_program + "/Conf/language.ini", QSettings::IniFormat);
+        QVERIFY(language.value("language/lang").isValid());
+        cfg->logLevel = 9;
+        cfg->worstGrade = 'Z';
+        QVERIFY(cfg->loadConfig(m_program + "/Conf/TavrinDefault.cacfg"));
+        QCOMPARE(cfg->logLevel, 2);
+        QCOMPARE(cfg->worstGrade, 'A');
+        QCOMPARE(cfg->imageSavePath, m_home + "/Tavrin/pictures"); // not in the shipped file
+        QVERIFY(cfg->checkControlPassword("qxv907718"));
     }
 
     // ---- play device ----

@@ -1,3 +1,4 @@
+#include "Corvan/Infra/Infra.h"
 #include "Utils/Constants.h"
 #include "Utils/PasswordHash.h"
 #include "Utils/Utils.h"

@@ -174,9 +174,16 @@ SConfigurationEnvironment SConfigurationEnvironment::system()
     env.programDir = exe.absolutePath();
     env.appName = exe.completeBaseName().isEmpty() ? QStringLiteral("Tavrin") : exe.completeBaseName();
     env.homeDir = HOME_PATH;
-    env.appDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (env.appDataDir.isEmpty())
-        env.appDataDir = env.homeDir + QStringLiteral("/.local/share/") + env.appName;
+    // The application data folder names the application only once the
+    // application object exists.
+    if (QCoreApplication::instance())
+        env.appDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (env.appDataDir.isEmpty()) {
+        QString generic = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (generic.isEmpty())
+            generic = env.homeDir + QStringLiteral("/.local/share");
+        env.appDataDir = generic + QStringLiteral("/") + env.appName;
+    }
     const QString executableName = exe.fileName();
     env.countInstances = [executableName] { return countRunningProcesses(executableName); };
     return env;
