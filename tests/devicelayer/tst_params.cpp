@@ -125,26 +125,29 @@ private slots:
 
     void commandRecordAndNonWritableCommand()
     {
-        const CString cmd = findFeature(*m_device, m_cam.sim,
-                                        [](int rc, const SParamInfo& i) { return rc == 0 && i.type == PARAM_TYPE_COMMAND; });
-        QVERIFY(!cmd.empty());
         SParamInfo info;
         std::memset(&info, 0, sizeof(info));
-        QCOMPARE(m_device->getValue(QString::fromStdString(cmd), info), 0);
+        const int rc = m_device->getValue(QStringLiteral("AutoTune"), info);
         QCOMPARE(info.type, int32_t(PARAM_TYPE_COMMAND));
+        QVERIFY(info.valid && info.available);
+        if (info.readable) {
+            QCOMPARE(rc, 0); // only flags, visibility and type
+        } else {
+            QCOMPARE(rc, 1);
+            QVERIFY(!info.writable);
+        }
         QCOMPARE(info.intValue, int64_t(0));
         QCOMPARE(info.enumCount, 0);
         QCOMPARE(info.stringValue[0], '\0');
 
-        const CString locked = findFeature(*m_device, m_cam.sim, [](int, const SParamInfo& i) {
-            return i.valid && i.type == PARAM_TYPE_COMMAND && !i.writable;
-        });
-        if (locked.empty())
-            QSKIP("no non-writable command on this camera");
+        // A command the camera does not offer for writing is never executed.
+        m_cam.sim->setFeatureAvailable("AutoTune", false);
         m_cam.sim->clearWriteLog();
-        QVERIFY(!m_device->setParamCmdValue(locked.c_str()));
+        QVERIFY(!m_device->setParamCmdValue("AutoTune"));
         for (const CString& line : m_cam.sim->writeLog())
-            QVERIFY(line.find(locked) == CString::npos);
+            QVERIFY(line.find("AutoTune") == CString::npos);
+        m_cam.sim->setFeatureAvailable("AutoTune", true);
+        QVERIFY(m_device->setParamCmdValue("AutoTune"));
     }
 
     void setterResultIsTheCamerasAnswer()
