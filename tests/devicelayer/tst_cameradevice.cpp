@@ -6,6 +6,7 @@
 #include "LogicProcessor/StreamRetrieveThread.h"
 
 #include <atomic>
+#include <thread>
 
 using namespace simtest;
 
@@ -31,6 +32,12 @@ public:
 };
 
 std::atomic<int> g_deadDeviceEvents{0};
+
+// Exposes the camera lock the way the device object of the manager uses it.
+class LockingDevice : public CCameraDevice {
+public:
+    QReadWriteLock& cameraLock() { return m_cameraLock; }
+};
 
 class DyingDevice : public CCameraDevice {
 public:
@@ -242,6 +249,43 @@ private slots:
         QVERIFY(!device.closeStream());
         Attached a = attach(device, gigeSpec(), false);
         QVERIFY(!device.openStream()); // no stream source before connect
+    }
+
+    void readLockReentersWhileWriterWaits()
+    {
+        LockingDevice device;
+        Attached a = attach(device, gigeSpec());
+        device.cameraLock().lockForRead();
+        std::atomic<bool> written{false};
+        std::thread writer([&] {
+            device.cameraLock().lockForWrite();
+            written = true;
+            device.cameraLock().unlock();
+        });
+        QTest::qWait(20); // the writer is queued behind our read lock
+        QVERIFY(!written);
+        // Read-locked operations that call each other must not block on the waiting writer.
+        QString name;
+        QVERIFY(device.generateDeviceNameByUserID(name));
+        bool installed = false;
+        QVERIFY(device.isDriverInstalled(installed));
+        device.cameraLock().unlock();
+        writer.join();
+        QVERIFY(written);
+    }
+
+    void codeRegionCountReadWhenMatchingAvailable()
+    {
+        CCameraDevice device;
+        Attached a = attach(device, gigeSpec());
+        int64_t expected = -1;
+        QVERIFY(device.getParamIntValue(QStringLiteral("CodeRegionMatchRegionNum"), expected));
+        QCOMPARE(device.getCodeRegionCount(), expected);
+
+        a.sim->setFeatureAvailable("CodeRegionMatchEnable", false);
+        a.sim->setValueFromOtherClient("CodeRegionMatchRegionNum", "3");
+        QVERIFY(device.onDeviceConnected());
+        QCOMPARE(device.getCodeRegionCount(), expected); // kept: matching not available
     }
 
     void disconnectClearsConnection()
