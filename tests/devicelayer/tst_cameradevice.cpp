@@ -6,6 +6,7 @@
 #include "LogicProcessor/StreamRetrieveThread.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace simtest;
@@ -42,6 +43,22 @@ public:
 class DyingDevice : public CCameraDevice {
 public:
     void onParamUpdateArg(const SParamUpdataArg&) override { ++g_deadDeviceEvents; }
+};
+
+// A handler that is still running while the device is destroyed on another thread.
+std::atomic<bool> g_slowHandlerEntered{false};
+std::atomic<bool> g_slowHandlerDone{false};
+class SlowDevice : public CCameraDevice {
+public:
+    int marker = 4242;
+    std::atomic<int> seen{0};
+    void onParamUpdateArg(const SParamUpdataArg&) override
+    {
+        g_slowHandlerEntered = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        seen = marker; // touches the object after the sleep
+        g_slowHandlerDone = true;
+    }
 };
 
 // A writable integer feature other than the image size, for raising parameter updates.
@@ -165,6 +182,20 @@ private slots:
         sim->setValueFromOtherClient(feature, "7");
         QVERIFY(flushEvents());
         QCOMPARE(g_deadDeviceEvents.load(), 0);
+    }
+
+    void destructorWaitsForRunningHandler()
+    {
+        auto* device = new SlowDevice;
+        Attached a = attach(*device, gigeSpec());
+        const CString feature = writableIntFeature(a.sim, *device);
+        QVERIFY(!feature.empty());
+        g_slowHandlerEntered = false;
+        g_slowHandlerDone = false;
+        QVERIFY(a.sim->setValueFromOtherClient(feature, "8"));
+        QTRY_VERIFY(g_slowHandlerEntered.load());
+        delete device;
+        QVERIFY(g_slowHandlerDone.load()); // the handler ended before the object went
     }
 
     void parameterUpdateMarksCacheStale()
