@@ -94,7 +94,6 @@ struct CCommonMessageBox::Form {
     {
         d->setObjectName(QStringLiteral("CCommonMessageBox"));
         d->resize(492, 381);
-        d->setWindowTitle(QStringLiteral("Form"));
         verticalLayout_2 = new QVBoxLayout(d);
         verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
         verticalLayout_2->setSpacing(0);
@@ -166,6 +165,7 @@ struct CCommonMessageBox::Form {
         btnYes->setDefault(false);
         verticalLayout_3->addWidget(buttonsFrame);
 
+        d->setWindowTitle(QStringLiteral("Form")); // after the title bar, which names its window
         QMetaObject::connectSlotsByName(d);
     }
 };
@@ -255,7 +255,6 @@ struct CMoreConfigMessageBox::Form {
         d->setObjectName(QStringLiteral("CMoreConfigMessageBox"));
         d->resize(800, 600);
         d->setMinimumSize(400, 300);
-        d->setWindowTitle(QStringLiteral("Form"));
         verticalLayout = new QVBoxLayout(d);
         verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
         verticalLayout->setSpacing(0);
@@ -296,6 +295,7 @@ struct CMoreConfigMessageBox::Form {
         verticalLayout->addWidget(buttonsFrame);
         verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Fixed));
 
+        d->setWindowTitle(QStringLiteral("Form")); // after the title bar, which names its window
         QMetaObject::connectSlotsByName(d);
     }
 };
