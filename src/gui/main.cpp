@@ -28,11 +28,12 @@ int main(int argc, char* argv[])
 
         // The current directory is still the start directory: the first log file goes there.
         InitLogModule();
-        LOG_AT(PELLOR_LEVEL_INFO, "###########################################################################");
-        LOG_AT(PELLOR_LEVEL_INFO, "#                                    Start                                #");
-        LOG_AT(PELLOR_LEVEL_INFO, "###########################################################################");
-        LOG_AT(PELLOR_LEVEL_INFO, "[INFO] Application process id: %d", static_cast<int>(::getpid()));
-        LOG_AT(PELLOR_LEVEL_INFO, "Tavrin mode is:Debug");
+        const char* hashes = "###########################################################################";
+        LogPrint(2, "./main", __LINE__, "main", "%s", hashes);
+        LogPrint(2, "./main", __LINE__, "main", "#                                    Start                                #");
+        LogPrint(2, "./main", __LINE__, "main", "%s", hashes);
+        LogPrint(2, "./main", __LINE__, "main", "[INFO] Application process id: %d", static_cast<int>(::getpid()));
+        LogPrint(2, "./main", __LINE__, "main", "Tavrin mode is:Debug");
 
         QDir::setCurrent(QCoreApplication::applicationDirPath());
 
@@ -44,5 +45,7 @@ int main(int argc, char* argv[])
             result = app.exec();
         }
     }
+    // Records still queued reach the file before the process ends.
+    DestroyLogModule();
     return result;
 }
