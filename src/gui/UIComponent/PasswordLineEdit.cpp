@@ -1,6 +1,5 @@
 #include "UIComponent/PasswordLineEdit.h"
 
-#include <QEvent>
 #include <QTimer>
 
 QPasswordLineEdit::QPasswordLineEdit(QWidget* parent, int displayDelayMs)
@@ -14,6 +13,8 @@ QPasswordLineEdit::QPasswordLineEdit(QWidget* parent, int displayDelayMs)
     connect(this, &QLineEdit::textEdited, this, &QPasswordLineEdit::GetRealTextSlot);
     connect(this, &QLineEdit::textChanged, this, &QPasswordLineEdit::onTextChanged);
     connect(this, &QLineEdit::cursorPositionChanged, this, &QPasswordLineEdit::DisplayPasswordAfterEditSlot);
+    connect(this, &QLineEdit::cursorPositionChanged, this, &QPasswordLineEdit::rememberCursor);
+    connect(this, &QLineEdit::selectionChanged, this, &QPasswordLineEdit::rememberCursor);
 }
 
 void QPasswordLineEdit::setDisplayDelay(int ms)
@@ -29,24 +30,13 @@ void QPasswordLineEdit::setRealText(const QString& text)
     showMasked(-1);
 }
 
-bool QPasswordLineEdit::event(QEvent* event)
+// Cursor and selection as they were before the edit that is being reported:
+// QLineEdit reports an edit's text before its selection and cursor changes.
+void QPasswordLineEdit::rememberCursor()
 {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::InputMethod:
-    case QEvent::ContextMenu:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-        m_preCursor = cursorPosition();
-        m_preSelStart = selectionStart();
-        m_preSelLength = hasSelectedText() ? selectedText().length() : 0;
-        break;
-    default:
-        break;
-    }
-    return QLineEdit::event(event);
+    m_preCursor = cursorPosition();
+    m_preSelStart = selectionStart();
+    m_preSelLength = hasSelectedText() ? selectedText().length() : 0;
 }
 
 // Applies a user edit of the shown text to the real text. The shown text has one
@@ -88,9 +78,6 @@ void QPasswordLineEdit::GetRealTextSlot(const QString& shown)
     m_realText.replace(at, removed, shown.mid(at, inserted));
     m_lastLength = m_realText.length();
     m_editSeen = true;
-    m_preCursor = cursorPosition();
-    m_preSelStart = -1;
-    m_preSelLength = 0;
     // One typed character stays readable until the delay ends; pasted text never shows.
     showMasked(inserted == 1 ? at : -1);
 }

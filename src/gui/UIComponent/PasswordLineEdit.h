@@ -21,10 +21,8 @@ public slots:
     void DisplayPasswordSlot();
     void GetRealTextSlot(const QString& shown);
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
+    void rememberCursor();
     void showMasked(int revealAt);
     void onTextChanged(const QString& text);
 
