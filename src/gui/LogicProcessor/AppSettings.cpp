@@ -1,6 +1,6 @@
 #include "LogicProcessor/AppSettings.h"
 
-#include "LogicProcessor/Configuration.h"
+#include "LogicProcessor/Preferences.h"
 #include "LogicProcessor/CrashHandler.h"
 
 #include <QFile>
@@ -37,13 +37,13 @@ QString CAppSettings::version() const
     return version;
 }
 
-int CAppSettings::logLevel() const { return CConfiguration::instance()->m_logLevel; }
+int CAppSettings::logLevel() const { return CConfiguration::instance()->logLevel; }
 
-int CAppSettings::autoRun() const { return CConfiguration::instance()->m_autoRunValue; }
+int CAppSettings::autoRun() const { return CConfiguration::instance()->autoRunValue; }
 
 bool CAppSettings::setAutoRun(bool on)
 {
     CConfiguration* config = CConfiguration::instance();
-    config->m_autoRunValue = on ? 1 : 0;
+    config->autoRunValue = on ? 1 : 0;
     return config->saveUserConfig();
 }
