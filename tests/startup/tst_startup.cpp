@@ -4,6 +4,7 @@
 #include "LogicProcessor/CrashHandler.h"
 #include "LogicProcessor/StyleManager.h"
 #include "Pellor.h"
+#include "PellorTesting.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 #include <sys/types.h>
 
@@ -76,6 +78,7 @@ private slots:
     void versionFile();
     void styleSheetApplied();
     void missingStyleSheetLogged();
+    void laterLogFilesUnderProgramFolder();
 #ifdef TAVRIN_PROGRAM
     void programStartAndCrash();
     void programWithoutStyleSheet();
@@ -154,6 +157,46 @@ void TestStartup::missingStyleSheetLogged()
     const QString log = readLogs(QStringLiteral("Log"));
     QVERIFY2(log.contains(QStringLiteral("open file error. path: [Skins/Default/no-such-style.qss]")), qPrintable(log));
     QVERIFY(!log.contains(QCoreApplication::applicationDirPath() + QStringLiteral("/Skins")));
+}
+
+namespace {
+std::atomic<int64_t> g_nowMs{0};
+int64_t fakeClock() { return g_nowMs.load(); }
+} // namespace
+
+// The log module starts before the program folder becomes the current directory:
+// the first file lies under the start directory, a file opened later (the next day)
+// under the program folder.
+void TestStartup::laterLogFilesUnderProgramFolder()
+{
+    QTemporaryDir root(QDir::currentPath() + QStringLiteral("/logs-XXXXXX"));
+    const QString start = root.path() + QStringLiteral("/start");
+    const QString program = root.path() + QStringLiteral("/program");
+    QVERIFY(QDir().mkpath(start + "/Log") && QDir().mkpath(program + "/Log"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(start));
+
+    g_nowMs = QDateTime(QDate(2026, 3, 10), QTime(12, 0)).toMSecsSinceEpoch();
+    pellorSetClock(fakeClock);
+    setLogLevel(2);
+    InitLogModule();
+    LogPrint(2, "./main", __LINE__, "main", "first day");
+    QVERIFY(QDir::setCurrent(program));
+    g_nowMs += 25LL * 3600 * 1000;
+    for (int i = 0; i < 700; ++i)
+        LogPrint(2, "./main", __LINE__, "main", "next day %d", i);
+    DestroyLogModule();
+    pellorSetClock(nullptr);
+    QVERIFY(QDir::setCurrent(before));
+
+    const QStringList first = QDir(start + "/Log").entryList(QDir::Files);
+    const QStringList later = QDir(program + "/Log").entryList(QDir::Files);
+    QCOMPARE(first.size(), 1);
+    QVERIFY2(first.first().contains(QStringLiteral("2026-03-10")), qPrintable(first.first()));
+    QCOMPARE(later.size(), 1);
+    QVERIFY2(later.first().contains(QStringLiteral("2026-03-11")), qPrintable(later.first()));
+    QVERIFY(readLogs(start + "/Log").contains(QStringLiteral("first day")));
+    QVERIFY(readLogs(program + "/Log").contains(QStringLiteral("next day 699")));
 }
 
 #ifdef TAVRIN_PROGRAM
