@@ -8,10 +8,18 @@
 
 #include "FrameInfo.h"
 
+#include <QRunnable>
+#include <QThreadPool>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 #include <type_traits>
 #include <utility>
 
@@ -99,6 +107,46 @@ inline int clamp255(int v)
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
+// Runs fn(first, last) over [0, rows), split into bands on the shared thread
+// pool when the image is large enough to pay for it. Bands the pool has not
+// started yet are taken back and run here, so a busy pool never blocks the
+// caller; every band has finished when this returns.
+template <typename F>
+void parallelRows(int rows, int64_t pixels, F fn)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    int bands = std::min(8, pool->maxThreadCount() + 1);
+    if (pixels < (int64_t(1) << 20) || bands < 2 || rows < 64) {
+        fn(0, rows);
+        return;
+    }
+    const int band = (rows + bands - 1) / bands;
+    std::mutex mutex;
+    std::condition_variable done;
+    int pending = 0;
+    std::vector<std::unique_ptr<QRunnable>> tasks;
+    for (int first = band; first < rows; first += band) {
+        const int last = std::min(rows, first + band);
+        tasks.emplace_back(QRunnable::create([&, first, last] {
+            fn(first, last);
+            std::lock_guard<std::mutex> lock(mutex);
+            if (--pending == 0)
+                done.notify_all();
+        }));
+        tasks.back()->setAutoDelete(false);
+    }
+    pending = int(tasks.size());
+    for (auto& t : tasks)
+        pool->start(t.get());
+    fn(0, std::min(rows, band));
+    for (auto& t : tasks) {
+        if (pool->tryTake(t.get()))
+            t->run();
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    done.wait(lock, [&] { return pending == 0; });
+}
+
 struct Image {
     const unsigned char* const* s;  // H rows of W 8-bit samples
     unsigned char* const* d;        // H destination rows
@@ -120,31 +168,30 @@ inline void put(const Image& im, int y, int x, int b, int g, int r)
 
 void nearest(const Image& im, const Layout& l)
 {
-    const int gy1 = l.by, gx1 = 1 - l.bx;  // green in the blue row
-    const int gy2 = l.ry, gx2 = 1 - l.rx;  // green in the red row
-    for (int y0 = 0; y0 < im.H; y0 += 2) {
-        const unsigned char* rows[2] = {im.s[y0], im.s[y0 + 1]};
-        unsigned char* drows[2] = {im.d[y0], im.d[y0 + 1]};
-        for (int x0 = 0; x0 < im.W; x0 += 2) {
-            const int b = rows[l.by][x0 + l.bx];
-            const int r = rows[l.ry][x0 + l.rx];
-            const int g1 = rows[gy1][x0 + gx1];
-            const int g2 = rows[gy2][x0 + gx2];
-            const int gm = (g1 + g2) >> 1;
-            for (int dy = 0; dy < 2; ++dy) {
-                for (int dx = 0; dx < 2; ++dx) {
-                    const int x = x0 + dx;
-                    if (x >= im.outW)
-                        continue;
-                    const bool green = !((dy == l.by && dx == l.bx) || (dy == l.ry && dx == l.rx));
-                    unsigned char* p = drows[dy] + 3 * x;
-                    p[0] = (unsigned char)b;
-                    p[1] = (unsigned char)(green ? rows[dy][x] : gm);
-                    p[2] = (unsigned char)r;
+    parallelRows(im.H / 2, int64_t(im.H) * im.W, [&](int first, int last) {
+        for (int y0 = 2 * first; y0 < 2 * last; y0 += 2) {
+            const unsigned char* __restrict rb = im.s[y0 + l.by];  // the row holding blue
+            const unsigned char* __restrict rr = im.s[y0 + l.ry];  // the row holding red
+            unsigned char* __restrict db = im.d[y0 + l.by];
+            unsigned char* __restrict dr = im.d[y0 + l.ry];
+            const int bx = l.bx, rx = l.rx;
+            for (int x0 = 0; x0 < im.W; x0 += 2) {
+                const int b = rb[x0 + bx], r = rr[x0 + rx];
+                const int gB = rb[x0 + 1 - bx], gR = rr[x0 + 1 - rx];
+                const int gm = (gB + gR) >> 1;
+                const int gB0 = bx ? gB : gm, gB1 = bx ? gm : gB;  // green of pixels x0, x0+1, blue row
+                const int gR0 = rx ? gR : gm, gR1 = rx ? gm : gR;  // the same in the red row
+                unsigned char* pb = db + 3 * x0;
+                unsigned char* pr = dr + 3 * x0;
+                pb[0] = (unsigned char)b; pb[1] = (unsigned char)gB0; pb[2] = (unsigned char)r;
+                pr[0] = (unsigned char)b; pr[1] = (unsigned char)gR0; pr[2] = (unsigned char)r;
+                if (x0 + 1 < im.outW) {
+                    pb[3] = (unsigned char)b; pb[4] = (unsigned char)gB1; pb[5] = (unsigned char)r;
+                    pr[3] = (unsigned char)b; pr[4] = (unsigned char)gR1; pr[5] = (unsigned char)r;
                 }
             }
         }
-    }
+    });
 }
 
 // ---- bilinear ---------------------------------------------------------------
@@ -225,8 +272,8 @@ void bilinearBorder(const Image& im, const Layout& l, int y, int x)
 
 // One inner pixel of site type T; writes B, G, R to p.
 template <int T>
-inline void bilinearInner(const unsigned char* up, const unsigned char* mid, const unsigned char* down, int x,
-                          unsigned char* p)
+inline void bilinearInner(const unsigned char* __restrict up, const unsigned char* __restrict mid,
+                          const unsigned char* __restrict down, int x, unsigned char* __restrict p)
 {
     const int own = mid[x];
     if (T == SiteBlue || T == SiteRed) {
@@ -248,10 +295,10 @@ inline void bilinearInner(const unsigned char* up, const unsigned char* mid, con
 template <int TOdd, int TEven>
 void bilinearInnerRow(const Image& im, int y)
 {
-    const unsigned char* up = im.s[y - 1];
-    const unsigned char* mid = im.s[y];
-    const unsigned char* down = im.s[y + 1];
-    unsigned char* d = im.d[y];
+    const unsigned char* __restrict up = im.s[y - 1];
+    const unsigned char* __restrict mid = im.s[y];
+    const unsigned char* __restrict down = im.s[y + 1];
+    unsigned char* __restrict d = im.d[y];
     const int last = im.W - 2 < im.outW - 1 ? im.W - 2 : im.outW - 1;
     int x = 1;
     for (; x + 1 <= last; x += 2) {
@@ -276,25 +323,78 @@ void bilinearRow(const Image& im, int y, Site odd)
 void bilinear(const Image& im, const Layout& l)
 {
     const int H = im.H, W = im.W;
-    for (int x = 0; x < W; ++x) {
-        bilinearBorder(im, l, 0, x);
-        bilinearBorder(im, l, H - 1, x);
-    }
-    for (int y = 1; y <= H - 2; ++y) {
-        bilinearBorder(im, l, y, 0);
-        bilinearBorder(im, l, y, W - 1);
-        bilinearRow(im, y, siteOf(l, y, 1));
-    }
+    parallelRows(H, int64_t(H) * W, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            if (y == 0 || y == H - 1) {
+                for (int x = 0; x < W; ++x)
+                    bilinearBorder(im, l, y, x);
+                continue;
+            }
+            bilinearBorder(im, l, y, 0);
+            bilinearBorder(im, l, y, W - 1);
+            bilinearRow(im, y, siteOf(l, y, 1));
+        }
+    });
 }
 
 // ---- edge sensing -------------------------------------------------------
 
+// One row of colour `ch`, whose samples sit at offset o (row and column) of each cell.
+void edgeColourRow(const Image& im, int ch, int o, int y, const unsigned char* const* G)
+{
+    const int H = im.H, W = im.W, outW = im.outW;
+    unsigned char* __restrict d = im.d[y] + ch;
+    const unsigned char* __restrict cs = im.s[(y & ~1) + o];  // the cell's own sample row
+    const int yb = ((y - o) & ~1) + o;              // top row of the filling block
+    if (y < o || yb + 2 >= H) {
+        for (int x = 0; x < outW; ++x)
+            d[3 * x] = cs[(x & ~1) + o];
+        return;
+    }
+    const unsigned char* __restrict sT = im.s[yb];
+    const unsigned char* __restrict sB = im.s[yb + 2];
+    const unsigned char* __restrict gT = G[yb];
+    const unsigned char* __restrict gB = G[yb + 2];
+    const unsigned char* __restrict gy = G[y];
+    // Blocks start at columns o, o + 2, ... while a sample two to the right exists;
+    // both pixels of such a block are real columns (an odd width adds one column).
+    int xb = o;
+    if (o && outW > 0)
+        d[0] = cs[1];
+    if (y == yb) {
+        for (; xb + 2 < W; xb += 2) {
+            const int d0 = sT[xb] - gT[xb];
+            const int d2 = sT[xb + 2] - gT[xb + 2];
+            d[3 * xb] = sT[xb];
+            d[3 * (xb + 1)] = (unsigned char)clamp255(gy[xb + 1] + ((d0 + d2) >> 1));
+        }
+    } else {
+        for (; xb + 2 < W; xb += 2) {
+            const int d00 = sT[xb] - gT[xb];
+            const int d02 = sT[xb + 2] - gT[xb + 2];
+            const int d20 = sB[xb] - gB[xb];
+            const int d22 = sB[xb + 2] - gB[xb + 2];
+            d[3 * xb] = (unsigned char)clamp255(gy[xb] + ((d00 + d20) >> 1));
+            d[3 * (xb + 1)] = (unsigned char)clamp255(gy[xb + 1] + ((d00 + d02 + d20 + d22) >> 2));
+        }
+    }
+    for (int x = xb; x < outW; ++x)
+        d[3 * x] = cs[(x & ~1) + o];
+}
+
 // Layout with c0 at (0, 0) and c1 at (1, 1); the channel index of each.
-void edgeSensing(const Image& im, int ch0, int ch1, unsigned char* const* G)
+bool edgeSensing(const Image& im, int ch0, int ch1, unsigned char* const* G)
 {
     const int H = im.H, W = im.W;
+    std::atomic<bool> failed{false};
     // Stage a: the green plane.
-    for (int y = 0; y < H; ++y) {
+    parallelRows(H, int64_t(H) * W, [&](int first, int last) {
+    std::unique_ptr<unsigned char[]> tmp(new (std::nothrow) unsigned char[size_t(W)]);
+    if (!tmp) {
+        failed = true;
+        return;
+    }
+    for (int y = first; y < last; ++y) {
         const unsigned char* s = im.s[y];
         unsigned char* g = G[y];
         const int y0 = y & ~1;
@@ -305,84 +405,47 @@ void edgeSensing(const Image& im, int ch0, int ch1, unsigned char* const* G)
         const unsigned char* u1 = rowInner ? im.s[y - 1] : nullptr;
         const unsigned char* d1 = rowInner ? im.s[y + 1] : nullptr;
         const unsigned char* d2 = rowInner ? im.s[y + 2] : nullptr;
-        // Green sites sit where (x + y) is odd.
-        for (int x = 1 - (y & 1); x < W; x += 2)
-            g[x] = s[x];
-        for (int x = y & 1; x < W; x += 2) {
-            if (rowInner && x >= 2 && x <= W - 3) {
-                const int own = s[x];
-                const int lapV = 2 * own - u2[x] - d2[x];
-                const int lapH = 2 * own - s[x - 2] - s[x + 2];
-                const int dV = std::abs(u1[x] - d1[x]) + std::abs(lapV);
-                const int dH = std::abs(s[x - 1] - s[x + 1]) + std::abs(lapH);
-                int v;
-                if (dH < dV)
-                    v = ((s[x - 1] + s[x + 1]) >> 1) + (lapH >> 2);
-                else
-                    v = ((u1[x] + d1[x]) >> 1) + (lapV >> 2);
-                g[x] = (unsigned char)clamp255(v);
-            } else {
-                const int x0 = x & ~1;
-                g[x] = (unsigned char)((cellTop[x0 + 1] + cellBottom[x0]) >> 1);
-            }
+        // Green sites sit where (x + y) is odd; the others first take the cell average.
+        for (int x = 0; x < W; x += 2) {
+            const int gm = (cellTop[x + 1] + cellBottom[x]) >> 1;
+            g[x] = (unsigned char)((y & 1) ? s[x] : gm);
+            g[x + 1] = (unsigned char)((y & 1) ? gm : s[x + 1]);
         }
+        if (!rowInner)
+            continue;
+        // The rule is evaluated at every column (so the loop vectorises), then kept
+        // at the blue and red sites only.
+        const unsigned char* __restrict sr = s;
+        unsigned char* __restrict t = tmp.get();
+        for (int x = 2; x <= W - 3; ++x) {
+            const int own = sr[x];
+            const int lapV = 2 * own - u2[x] - d2[x];
+            const int lapH = 2 * own - sr[x - 2] - sr[x + 2];
+            const int dV = std::abs(u1[x] - d1[x]) + std::abs(lapV);
+            const int dH = std::abs(sr[x - 1] - sr[x + 1]) + std::abs(lapH);
+            const int gh = ((sr[x - 1] + sr[x + 1]) >> 1) + (lapH >> 2);
+            const int gv = ((u1[x] + d1[x]) >> 1) + (lapV >> 2);
+            const int v = dH < dV ? gh : gv;
+            t[x] = (unsigned char)(v < 0 ? 0 : (v > 255 ? 255 : v));
+        }
+        for (int x = 2 + (y & 1); x <= W - 3; x += 2)
+            g[x] = t[x];
     }
-    // Green into the destination.
-    for (int y = 0; y < H; ++y) {
-        unsigned char* d = im.d[y];
-        const unsigned char* g = G[y];
-        for (int x = 0; x < im.outW; ++x)
-            d[3 * x + 1] = g[x];
-    }
-    // Stage b: each colour from colour differences; o is the colour's offset in the cell.
-    for (int o = 0; o < 2; ++o) {
-        const int ch = o == 0 ? ch0 : ch1;
-        for (int y = 0; y < H; ++y) {
+    });
+    if (failed)
+        return false;
+    // Stage b: green into the destination, then each colour from colour differences.
+    parallelRows(H, int64_t(H) * W, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
             unsigned char* d = im.d[y];
-            const int yb = ((y - o) & ~1) + o;  // block top row
-            const bool rowBlock = y >= o && yb + 2 < H;
-            if (!rowBlock) {
-                const unsigned char* cs = im.s[(y & ~1) + o];
-                for (int x = 0; x < im.outW; ++x)
-                    d[3 * x + ch] = cs[(x & ~1) + o];
-                continue;
-            }
-            const unsigned char* sT = im.s[yb];
-            const unsigned char* sB = im.s[yb + 2];
-            const unsigned char* gT = G[yb];
-            const unsigned char* gB = G[yb + 2];
-            const unsigned char* gy = G[y];
-            const bool vert = y != yb;
-            for (int x = 0; x < im.outW; ++x) {
-                const int xb = ((x - o) & ~1) + o;
-                if (x < o || xb + 2 >= W) {
-                    d[3 * x + ch] = im.s[(y & ~1) + o][(x & ~1) + o];
-                    continue;
-                }
-                const bool horz = x != xb;
-                int v;
-                if (!vert && !horz) {
-                    v = sT[x];
-                } else {
-                    const int d00 = sT[xb] - gT[xb];
-                    if (!vert) {
-                        const int d02 = sT[xb + 2] - gT[xb + 2];
-                        v = gy[x] + ((d00 + d02) >> 1);
-                    } else if (!horz) {
-                        const int d20 = sB[xb] - gB[xb];
-                        v = gy[x] + ((d00 + d20) >> 1);
-                    } else {
-                        const int d02 = sT[xb + 2] - gT[xb + 2];
-                        const int d20 = sB[xb] - gB[xb];
-                        const int d22 = sB[xb + 2] - gB[xb + 2];
-                        v = gy[x] + ((d00 + d02 + d20 + d22) >> 2);
-                    }
-                    v = clamp255(v);
-                }
-                d[3 * x + ch] = (unsigned char)v;
-            }
+            const unsigned char* g = G[y];
+            for (int x = 0; x < im.outW; ++x)
+                d[3 * x + 1] = g[x];
+            edgeColourRow(im, ch0, 0, y, G);
+            edgeColourRow(im, ch1, 1, y, G);
         }
-    }
+    });
+    return true;
 }
 
 template <Kind K>
@@ -449,12 +512,11 @@ bool demosaic(const Layout& layout, const unsigned char* source, unsigned char* 
             std::swap(rows[y], rows[H - 1 - y]);
             std::swap(dstRows[y], dstRows[H - 1 - y]);
         }
-        edgeSensing(im, 2, 0, gRows.get());
+        return edgeSensing(im, 2, 0, gRows.get());
     } else {
         // c0 is blue for BG, red for RG.
-        edgeSensing(im, layout.by == 0 ? 0 : 2, layout.by == 0 ? 2 : 0, gRows.get());
+        return edgeSensing(im, layout.by == 0 ? 0 : 2, layout.by == 0 ? 2 : 0, gRows.get());
     }
-    return true;
 }
 
 }  // namespace

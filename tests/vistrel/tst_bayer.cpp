@@ -135,6 +135,7 @@ private slots:
     void gbIsRgFlipped();
     void unknownModeIsEdgeSensing();
     void refusesTooNarrow();
+    void largeFrameMatchesReference();
 };
 
 void TestBayer::matchesReference_data()
@@ -365,6 +366,19 @@ void TestBayer::refusesTooNarrow()
     QVERIFY(!demosaicBayerBG8(src.data(), dst.data(), 1, 8, 0, 0, 1));   // height 1
     QVERIFY(!demosaicBayerBG8(src.data(), dst.data(), 4, 2, 3, 0, 1));   // padding above row length
     QVERIFY(!demosaicBayerBGPacked(src.data(), dst.data(), 4, 2, 0, 0, 1));  // no whole group
+}
+
+// Large frames are split into row bands on several threads: still bit-exact.
+void TestBayer::largeFrameMatchesReference()
+{
+    std::mt19937 rng(11);
+    const Source s = makeSource(K8, 1024, 1025, 0, rng);
+    for (int kernel : {4, 8}) {
+        for (int mode = 0; mode < 3; ++mode) {
+            const QString err = compare(kKernels[kernel], s, run(kKernels[kernel], s, mode), mode);
+            QVERIFY2(err.isEmpty(), qPrintable(QString("%1 mode %2: %3").arg(kKernels[kernel].name).arg(mode).arg(err)));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestBayer)

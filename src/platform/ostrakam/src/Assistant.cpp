@@ -19,8 +19,18 @@ Memory::TSharedPtr<CInternalAssistant> CInternalAssistant::getInstance(const CIn
     return std::make_shared<CInternalAssistant>(camera);
 }
 
+namespace {
+bool noCamera()
+{
+    setLastError(eErrNotFound, "register access object has no camera");
+    return false;
+}
+} // namespace
+
 bool CInternalAssistant::readReg(uint64_t address, uint64_t& buffer, uint32_t length)
 {
+    if (!m_camera)
+        return noCamera();
     if (length != 8) {
         setLastError(eErrInvalidArg, "register buffer length must be 8");
         return false;
@@ -34,6 +44,8 @@ bool CInternalAssistant::readReg(uint64_t address, uint64_t& buffer, uint32_t le
 
 bool CInternalAssistant::writeReg(uint64_t address, uint64_t buffer, uint32_t length)
 {
+    if (!m_camera)
+        return noCamera();
     if (length != 8) {
         setLastError(eErrInvalidArg, "register buffer length must be 8");
         return false;
@@ -43,6 +55,8 @@ bool CInternalAssistant::writeReg(uint64_t address, uint64_t buffer, uint32_t le
 
 bool CInternalAssistant::readMemory(uint64_t address, void* buffer, uint32_t& length)
 {
+    if (!m_camera)
+        return noCamera();
     if (!buffer || length == 0 || length > kMaxMemoryChunk) {
         setLastError(eErrInvalidArg, "memory read needs a buffer and a length of 1.." + std::to_string(kMaxMemoryChunk));
         return false;
@@ -57,6 +71,8 @@ bool CInternalAssistant::readMemory(uint64_t address, void* buffer, uint32_t& le
 
 bool CInternalAssistant::writeMemory(uint64_t address, const void* buffer, uint32_t length)
 {
+    if (!m_camera)
+        return noCamera();
     if (!buffer || length == 0 || length > kMaxMemoryChunk) {
         setLastError(eErrInvalidArg, "memory write needs data and a length of 1.." + std::to_string(kMaxMemoryChunk));
         return false;

@@ -1,3 +1,4 @@
+#include "EventDispatcher.h"
 #include "SimCameraImpl.h"
 
 #include <QFile>
@@ -192,6 +193,8 @@ CSimulator& CSimulator::instance()
 
 CSimulator::CSimulator() : d(std::make_unique<Impl>())
 {
+    // The event thread must outlive the cameras (statics end in reverse order).
+    EventDispatcher::instance();
     const char* dir = std::getenv("OSTRAKAM_SIM_DIR");
     d->folder = dir && *dir ? CString(dir) : libraryFolder() + "/Conf/Ostrakam";
     d->backend = std::make_shared<SimBackend>(d.get());
