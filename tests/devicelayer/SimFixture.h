@@ -47,6 +47,7 @@ inline Sim::CSimulatedCameraPtr addCamera(Sim::SCameraSpec spec, CString* keyOut
 inline Sim::SCameraSpec gigeSpec(const char* serial = "SN0001", const char* ip = "127.0.0.20")
 {
     Sim::SCameraSpec spec;
+    spec.description = "SR7000-G3.json";
     spec.interfaceType = eInterfaceGigE;
     spec.serialNumber = serial;
     spec.ipAddress = ip;
@@ -54,6 +55,15 @@ inline Sim::SCameraSpec gigeSpec(const char* serial = "SN0001", const char* ip =
     spec.macAddress = "02:00:00:00:00:01";
     spec.interfaceIp = "127.0.0.1";
     return spec;
+}
+
+// The device object opens the camera's message channel when it connects;
+// parameter updates flow only then.
+inline void openMessageChannel(CCameraDevice& device)
+{
+    auto assistant = CInternalAssistant::getInstance(device.getInternalCamera());
+    if (assistant)
+        assistant->writeReg(Sim::kRegMessageChannel, toRegBuffer(1));
 }
 
 // A device attached to a new simulated camera and connected the way the device
@@ -74,8 +84,10 @@ inline Attached attach(CCameraDevice& device, const Sim::SCameraSpec& spec, bool
     if (!a.camera)
         return a;
     device.attachCamera(a.camera);
-    if (connect && a.camera->connect(eAccessControl))
+    if (connect && a.camera->connect(eAccessControl)) {
+        openMessageChannel(device);
         device.onDeviceConnected();
+    }
     return a;
 }
 

@@ -46,6 +46,7 @@ private slots:
     {
         CCameraDevice device;
         Sim::SCameraSpec spec;
+        spec.description = "SR7000-G3.json";
         spec.interfaceType = eInterfaceUsb;
         spec.serialNumber = "S1";
         Attached a = attach(device, spec);
@@ -84,6 +85,7 @@ private slots:
     {
         CCameraDevice device;
         Sim::SCameraSpec spec;
+        spec.description = "SR7000-G3.json";
         spec.interfaceType = eInterfaceUsb;
         spec.serialNumber = "S2";
         spec.userId = CString(300, 'u');
@@ -121,6 +123,7 @@ private slots:
         QVERIFY(device.reconnectCamera());
         QCOMPARE(device.getDeviceTag(), tag);
 
+        QVERIFY(device.disconnectCamera()); // the camera takes a forced address only while closed
         QVERIFY(device.forceIpAddress(QStringLiteral("127.0.0.31"), QStringLiteral("255.0.0.0"),
                                       QStringLiteral("127.0.0.1")));
         QCOMPARE(device.getCameraIP(), QStringLiteral("127.0.0.31"));

@@ -1,6 +1,9 @@
 // Parameter access: records, typed access, attributes, tree, texts, snapshot.
 #include "SimFixture.h"
 
+#include "LogicProcessor/CameraState.h"
+#include "LogicProcessor/CameraTranslator.h"
+
 #include <cstring>
 
 using namespace simtest;
@@ -125,26 +128,29 @@ private slots:
 
     void commandRecordAndNonWritableCommand()
     {
-        const CString cmd = findFeature(*m_device, m_cam.sim,
-                                        [](int rc, const SParamInfo& i) { return rc == 0 && i.type == PARAM_TYPE_COMMAND; });
-        QVERIFY(!cmd.empty());
         SParamInfo info;
         std::memset(&info, 0, sizeof(info));
-        QCOMPARE(m_device->getValue(QString::fromStdString(cmd), info), 0);
+        const int rc = m_device->getValue(QStringLiteral("AutoTune"), info);
         QCOMPARE(info.type, int32_t(PARAM_TYPE_COMMAND));
+        QVERIFY(info.valid && info.available);
+        if (info.readable) {
+            QCOMPARE(rc, 0); // only flags, visibility and type
+        } else {
+            QCOMPARE(rc, 1);
+            QVERIFY(!info.writable);
+        }
         QCOMPARE(info.intValue, int64_t(0));
         QCOMPARE(info.enumCount, 0);
         QCOMPARE(info.stringValue[0], '\0');
 
-        const CString locked = findFeature(*m_device, m_cam.sim, [](int, const SParamInfo& i) {
-            return i.valid && i.type == PARAM_TYPE_COMMAND && !i.writable;
-        });
-        if (locked.empty())
-            QSKIP("no non-writable command on this camera");
+        // A command the camera does not offer for writing is never executed.
+        m_cam.sim->setFeatureAvailable("AutoTune", false);
         m_cam.sim->clearWriteLog();
-        QVERIFY(!m_device->setParamCmdValue(locked.c_str()));
+        QVERIFY(!m_device->setParamCmdValue("AutoTune"));
         for (const CString& line : m_cam.sim->writeLog())
-            QVERIFY(line.find(locked) == CString::npos);
+            QVERIFY(line.find("AutoTune") == CString::npos);
+        m_cam.sim->setFeatureAvailable("AutoTune", true);
+        QVERIFY(m_device->setParamCmdValue("AutoTune"));
     }
 
     void setterResultIsTheCamerasAnswer()
@@ -292,6 +298,53 @@ private slots:
         QCOMPARE(m_device->getParamType("Width", type), int(0x80000001u));
         QVERIFY(!m_device->getParam("Width"));
         QVERIFY(!m_device->isPropertyExist("Width"));
+    }
+
+    void displayNamesFromLanguagePackage()
+    {
+        m_device->getTranslator()->setData(QByteArrayLiteral(
+            R"({"Feature:ExposureTime": {"Name": "Belichtung", "Eng": "Exposure Time"},
+                "Feature:GainRaw": {"Eng": "Gain"},
+                "EnumEntry:TriggerType/Continuous": {"Name": "Fortlaufend", "Eng": "Continuous run"},
+                "NoColon": {"Name": "x"}, ":Lead": {"Name": "y"}, "Other:Width": {"Name": "z"}})"));
+        QCOMPARE(m_device->translateName(QStringLiteral("ExposureTime"), true), QStringLiteral("Exposure Time"));
+        QCOMPARE(m_device->translateName(QStringLiteral("GainRaw"), true), QStringLiteral("Gain"));
+        QCOMPARE(m_device->translateName(QStringLiteral("Width"), true), QStringLiteral("Width"));
+        QCOMPARE(m_device->translateChildName(QStringLiteral("TriggerType"), QStringLiteral("Continuous"), true),
+                 QStringLiteral("Continuous run"));
+        QCOMPARE(m_device->translateChildName(QStringLiteral("TriggerType"), QStringLiteral("Other"), true),
+                 QStringLiteral("Other"));
+        QCOMPARE(m_device->getTranslator()->getFeatureText(QStringLiteral("GainRaw"), false), QStringLiteral("GainRaw"));
+        QCOMPARE(m_device->getTranslator()->getFeatureText(QStringLiteral("ExposureTime"), false),
+                 QStringLiteral("Belichtung"));
+        m_device->disconnectCamera(); // the package is dropped at disconnect
+        QVERIFY(!m_device->getTranslator()->hasData());
+    }
+
+    void versionCode_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("code");
+        QTest::newRow("2") << "V3.1.2.0" << 1;
+        QTest::newRow("3") << "V3.1.3.0" << 2;
+        QTest::newRow("4") << "V3.1.4.2 build" << 3;
+        QTest::newRow("5") << "V3.1.5" << 99;
+        QTest::newRow("1") << "V3.1.1" << 0;
+        QTest::newRow("letter") << "V3.1.a" << 0;
+        QTest::newRow("9") << "V3.1.9" << 99;
+        QTest::newRow("dot") << "V3.1..." << 0;
+        QTest::newRow("short") << "V3.1" << 0;
+    }
+    void versionCode()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, code);
+        QCOMPARE(CCameraState::versionCodeFromText(version.toStdString()), code);
+    }
+
+    void attachReadsVersionCode()
+    {
+        QCOMPARE(m_device->getDeviceVersionCode(), 3); // the simulated reader reports "V3.1.4..."
     }
 
     void cachedPropertyAndFirmwareNames()

@@ -39,6 +39,10 @@ CCameraDevice::~CCameraDevice()
     subscribeCameraEvents(false);
     if (m_eventSubscribe)
         m_eventSubscribe->unsubscribeMsgChannel(msgChannelProc());
+    // An unsubscribe does not wait for a handler already running on the SDK's
+    // event thread; let such a call end before the object goes (no wait when the
+    // object is deleted on that thread itself).
+    flushEvents(2000);
 
     delete m_retrieveThread;
     m_retrieveThread = nullptr;

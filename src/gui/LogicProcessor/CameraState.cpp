@@ -71,7 +71,7 @@ int CCameraState::versionCodeFromText(const std::string& version)
         return 2;
     if (c == '4')
         return 3;
-    if (c > '4')
+    if (c > '4' && c <= '9') // digits above 4; letters give 0
         return 99;
     return 0;
 }

@@ -32,7 +32,7 @@ public:
     bool isStale(const std::string& name) const;
 
     // Version code from a device version text: sixth character '2' -> 1, '3' -> 2,
-    // '4' -> 3, above '4' -> 99, anything else (or a shorter text) 0.
+    // '4' -> 3, a digit above '4' -> 99, anything else (or a shorter text) 0.
     static int versionCodeFromText(const std::string& version);
 
 private:
