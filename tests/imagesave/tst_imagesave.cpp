@@ -373,6 +373,25 @@ private slots:
         QCOMPARE(m_saver->phaseSaver2().pendingFrames(), 0);
         m_saver->setRecordFlag(0);
     }
+
+    // A settings change restarts the chosen phase saver with its files in the new place.
+    void settingsChangeRestartsPhaseSaver()
+    {
+        m_device->combine = true;
+        cfg().phaseModeSave = 1;
+        m_saver->startStream();
+        QVERIFY(m_saver->phaseSaver().snapThread().isRunning());
+        const QString moved = m_cfg->root() + "/moved";
+        cfg().imageSavePath = moved;
+        emit cfg().signalSaveConfigChanged();
+        QVERIFY(m_saver->phaseSaver().snapThread().isRunning());
+        QVERIFY(QFile::exists(moved + "/SimReader_0001/totalInfo.csv"));
+        QVERIFY(QFile::exists(moved + "/SimReader_0001/statisticInfo.csv"));
+        m_device->connected = false;
+        emit cfg().signalSaveConfigChanged();
+        QVERIFY(!m_saver->phaseSaver().snapThread().isRunning());
+        m_saver->stopStream();
+    }
 };
 
 QTEST_MAIN(TestImageSave)
