@@ -3,7 +3,7 @@
 #include "FrameChunkData.h"
 #include "LogicProcessor/CameraDevice.h"
 #include "Pellor.h"
-#include "Utils/FrameImage.h"
+#include "Utils/Utils.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "FrameInfo.h"
 #include "Pellor.h"
-#include "Utils/FrameImage.h"
+#include "Utils/Utils.h"
 
 #include <QDir>
 #include <QImage>
