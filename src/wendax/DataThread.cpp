@@ -117,6 +117,7 @@ void DataThread::stopOutput()
     if (!isRunning())
         return;
     m_stop = true;
+    requestInterruption();
     wait();
     std::lock_guard<std::mutex> lock(m_fifoMutex);
     m_fifo.clear();
