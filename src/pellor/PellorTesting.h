@@ -1,0 +1,17 @@
+// Test hooks of Pellor: a replaceable wall clock and a capture of the debugger output.
+#pragma once
+
+#include "Pellor.h"
+
+#include <cstdint>
+
+extern "C" {
+// Wall clock in milliseconds since 1970-01-01 UTC; null restores the system clock.
+typedef int64_t (*PellorClock)(void);
+PELLOR_API void pellorSetClock(PellorClock clock);
+
+// Receives every text sent to the debugger output (beside stderr when
+// PELLOR_DEBUG_OUTPUT=1); null removes the hook.
+typedef void (*PellorDebugOutputHook)(const char* text);
+PELLOR_API void pellorSetDebugOutputHook(PellorDebugOutputHook hook);
+}

@@ -1,0 +1,15 @@
+// Logs the number of records given on the command line, then returns from main
+// without DestroyLogModule: the exit hook must still bring every record to the file.
+#include "Pellor.h"
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    const int count = argc > 1 ? std::atoi(argv[1]) : 0;
+    InitLogModule();
+    setLogLevel(2);
+    for (int i = 0; i < count; ++i)
+        LOG_INFO("exit record %d", i);
+    return 0;
+}

@@ -1,0 +1,649 @@
+// Pellor: routing, log files, date change, old-file deletion, drain, trace channels,
+// events, thread utilities and concurrent logging.
+#include "Pellor.h"
+#include "PellorTesting.h"
+
+#include <QtTest>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int64_t> gFakeNowMs {0};
+int64_t fakeClock()
+{
+    return gFakeNowMs.load();
+}
+
+struct Captured {
+    int level;
+    QByteArray text;
+};
+
+std::mutex gCaptureLock;
+QList<QByteArray> gDebug;
+QList<Captured> gFiltered;
+
+void debugHook(const char* text)
+{
+    std::lock_guard<std::mutex> lock(gCaptureLock);
+    gDebug.append(QByteArray(text));
+}
+
+void filterHook(int level, const char* line, int length)
+{
+    std::lock_guard<std::mutex> lock(gCaptureLock);
+    gFiltered.append({level, QByteArray(line, length)});
+}
+
+int64_t localMs(int y, int m, int d, int h = 0, int min = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min)).toMSecsSinceEpoch();
+}
+
+QString logName(const QDate& date)
+{
+    return QStringLiteral("sdk%1-%2.log").arg(date.toString("yyyy-MM-dd")).arg(QCoreApplication::applicationPid());
+}
+
+QStringList readLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QStringList logFiles()
+{
+    return QDir("Log").entryList({"sdk*.log"}, QDir::Files, QDir::Name);
+}
+
+QStringList allFileLines()
+{
+    QStringList out;
+    for (const QString& n : logFiles())
+        out += readLines("Log/" + n);
+    return out;
+}
+
+bool anyContains(const QList<QByteArray>& list, const QByteArray& marker)
+{
+    for (const QByteArray& b : list)
+        if (b.contains(marker))
+            return true;
+    return false;
+}
+
+// True once the debugger output or the filter has received a text containing the marker.
+bool seen(const QByteArray& marker)
+{
+    std::lock_guard<std::mutex> lock(gCaptureLock);
+    if (anyContains(gDebug, marker))
+        return true;
+    for (const Captured& c : gFiltered)
+        if (c.text.contains(marker))
+            return true;
+    return false;
+}
+
+struct TestClass {
+    static std::string where() { return PELLOR_FUNCTION_NAME; }
+};
+
+} // namespace
+
+class TestPellor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void routing_data();
+    void routing();
+    void lineFormat();
+    void longMessageIsCut();
+    void logPrintToBufIsBounded();
+    void fileCheckCadence();
+    void dateCheckOnDebuggerRecords();
+    void oldFileDeletion_data();
+    void oldFileDeletion();
+    void missingFolderRetriesOpening();
+    void drainOnDestroy();
+    void drainAtExitWithoutDestroy();
+    void recordsOutsideModuleDropped();
+    void initTwiceStartsOneWriter();
+    void traceChannels();
+    void tracePrintRouting();
+    void autoResetEvent();
+    void eventReleasesWaiter();
+    void threadUtilities();
+    void qualifiedName_data();
+    void qualifiedName();
+    void qualifiedNameAtCallSite();
+    void costTimeProbe();
+    void manyThreadsLoseNothing();
+};
+
+void TestPellor::init()
+{
+    QDir("Log").removeRecursively();
+    QVERIFY(QDir().mkpath("Log"));
+    {
+        std::lock_guard<std::mutex> lock(gCaptureLock);
+        gDebug.clear();
+        gFiltered.clear();
+    }
+    setLogLevel(4);
+    setLogSaveDate(30);
+    pellorSetDebugOutputHook(debugHook);
+    RegisterLogFilter(filterHook);
+}
+
+void TestPellor::cleanup()
+{
+    DestroyLogModule();
+    RegisterLogFilter(nullptr);
+    pellorSetDebugOutputHook(nullptr);
+    pellorSetClock(nullptr);
+}
+
+void TestPellor::routing_data()
+{
+    // For each level setting: which record levels 0..5 reach the file, the debugger and the filter.
+    QTest::addColumn<int>("setting");
+    QTest::addColumn<QString>("toFile");
+    QTest::addColumn<QString>("toDebug");
+    QTest::addColumn<QString>("toFilter");
+    QTest::newRow("0") << 0 << "0" << "0" << "0";
+    QTest::newRow("1") << 1 << "01" << "01" << "01";
+    QTest::newRow("2") << 2 << "012" << "012" << "012";
+    QTest::newRow("3") << 3 << "012" << "0123" << "0123";
+    QTest::newRow("4") << 4 << "012" << "01234" << "01234";
+    QTest::newRow("5") << 5 << "012" << "012345" << "012345";
+    QTest::newRow("6") << 6 << "012" << "012345" << "012345";
+    QTest::newRow("-1") << -1 << "" << "" << "";
+}
+
+void TestPellor::routing()
+{
+    QFETCH(int, setting);
+    QFETCH(QString, toFile);
+    QFETCH(QString, toDebug);
+    QFETCH(QString, toFilter);
+
+    setLogLevel(setting);
+    QCOMPARE(InitLogModule(), 0);
+    for (int level = 0; level <= 5; ++level)
+        LogPrint(level, "./route", level, "route", "marker-%d\n", level);
+    QCOMPARE(DestroyLogModule(), 0);
+
+    const QStringList file = allFileLines();
+    for (int level = 0; level <= 5; ++level) {
+        const QByteArray marker = "marker-" + QByteArray::number(level);
+        const bool inFile = file.filter(QString::fromLatin1(marker)).size() == 1;
+        QCOMPARE(inFile, toFile.contains(QString::number(level)));
+        int debugHits = 0;
+        for (const QByteArray& d : gDebug) {
+            if (!d.contains(marker))
+                continue;
+            ++debugHits;
+            // Setting 5 sends the untouched line at once; otherwise the writer adds a line break.
+            if (setting == 5)
+                QVERIFY2(d.endsWith(marker + "\n"), d.constData());
+            else
+                QVERIFY2(d.endsWith(marker + " \n"), d.constData());
+        }
+        QCOMPARE(debugHits, toDebug.contains(QString::number(level)) ? 1 : 0);
+        int filterHits = 0;
+        for (const Captured& c : gFiltered) {
+            if (!c.text.contains(marker))
+                continue;
+            ++filterHits;
+            QCOMPARE(c.level, level);
+            QCOMPARE(c.text.endsWith(marker + " \n"), setting != 5);
+            QCOMPARE(c.text.endsWith(marker + " "), setting == 5);
+        }
+        QCOMPARE(filterHits, toFilter.contains(QString::number(level)) ? 1 : 0);
+    }
+}
+
+void TestPellor::lineFormat()
+{
+    gFakeNowMs = localMs(2024, 10, 30, 15, 4) + 5123;
+    pellorSetClock(fakeClock);
+    setLogLevel(2);
+    InitLogModule();
+    LogPrint(2, "./main", 25, "main", "[INFO] Application process id: %d\n", 4321);
+    LogPrint(2, "./main", 26, "main", "no break");
+    DestroyLogModule();
+
+    const QStringList files = logFiles();
+    QCOMPARE(files, QStringList {logName(QDate(2024, 10, 30))});
+    const QStringList lines = readLines("Log/" + files.first());
+    const QString tid = QString::number(syscall(SYS_gettid));
+    QCOMPARE(lines, QStringList({"[10-30 15:04:05.123 TID:" + tid + "] [./main 25 main] [INFO] Application process id: 4321 ",
+                                 "[10-30 15:04:05.123 TID:" + tid + "] [./main 26 main] no break"}));
+    QCOMPARE(QString::fromStdString(GetTimeString()), QString("10-30 15:04:05.123"));
+}
+
+void TestPellor::longMessageIsCut()
+{
+    setLogLevel(2);
+    InitLogModule();
+    const std::string big(20000, 'x');
+    LogPrint(0, "f", 1, "g", "%s", big.c_str());
+    DestroyLogModule();
+    const QStringList lines = allFileLines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().endsWith("[f 1 g] " + QString(PELLOR_MESSAGE_MAX - 1, 'x')));
+}
+
+void TestPellor::logPrintToBufIsBounded()
+{
+    std::vector<char> buf(PELLOR_MESSAGE_MAX + 64, '#');
+    const std::string big(20000, 'y');
+    QCOMPARE(LogPrintToBuf(buf.data(), "%s", big.c_str()), PELLOR_MESSAGE_MAX - 1);
+    QCOMPARE(buf[PELLOR_MESSAGE_MAX - 1], '\0');
+    for (size_t i = PELLOR_MESSAGE_MAX; i < buf.size(); ++i)
+        QCOMPARE(buf[i], '#');
+    QCOMPARE(LogPrintToBuf(buf.data(), "%d-%s", 7, "ok"), 4);
+    QCOMPARE(QByteArray(buf.data()), QByteArray("7-ok"));
+}
+
+void TestPellor::fileCheckCadence()
+{
+    // The date is looked at on the 602nd file-bound record after a check, not before.
+    gFakeNowMs = localMs(2024, 3, 9, 23, 59);
+    pellorSetClock(fakeClock);
+    setLogLevel(2);
+    InitLogModule();
+    gFakeNowMs = localMs(2024, 3, 10, 0, 1);
+    for (int i = 1; i <= 602; ++i)
+        LogPrint(0, "f", i, "g", "rec-%d", i);
+    DestroyLogModule();
+
+    QCOMPARE(logFiles(), QStringList({logName(QDate(2024, 3, 9)), logName(QDate(2024, 3, 10))}));
+    const QStringList oldDay = readLines("Log/" + logName(QDate(2024, 3, 9)));
+    const QStringList newDay = readLines("Log/" + logName(QDate(2024, 3, 10)));
+    QCOMPARE(oldDay.size(), 601);
+    QVERIFY(oldDay.last().endsWith(" rec-601"));
+    QCOMPARE(newDay.size(), 1);
+    QVERIFY(newDay.first().endsWith(" rec-602"));
+    QVERIFY(newDay.first().startsWith("[03-10 00:01:00.000 TID:"));
+}
+
+void TestPellor::dateCheckOnDebuggerRecords()
+{
+    // Records that reach only the debugger (3 <= level <= setting) also notice the new day.
+    gFakeNowMs = localMs(2024, 5, 1, 12);
+    pellorSetClock(fakeClock);
+    setLogLevel(4);
+    InitLogModule();
+    QTRY_VERIFY(seen("create msgWorkLoop"));
+    gFakeNowMs = localMs(2024, 5, 2, 12);
+    // The writer's own level-4 start record is the first date-check call.
+    for (int i = 0; i < 600; ++i)
+        LogPrint(3, "f", i, "g", "dbg");
+    LogPrint(0, "f", 1, "g", "before");
+    LogPrint(3, "f", 1, "g", "dbg-602");
+    LogPrint(0, "f", 2, "g", "after");
+    DestroyLogModule();
+
+    QCOMPARE(readLines("Log/" + logName(QDate(2024, 5, 1))).filter(" before").size(), 1);
+    const QStringList newDay = readLines("Log/" + logName(QDate(2024, 5, 2)));
+    QCOMPARE(newDay.size(), 1);
+    QVERIFY(newDay.first().endsWith(" after"));
+}
+
+void TestPellor::oldFileDeletion_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("directory");
+    QTest::addColumn<int>("keepDays");
+    QTest::addColumn<qint64>("now");
+    QTest::addColumn<bool>("deleted");
+    const qint64 jan31 = localMs(2024, 1, 31);
+    QTest::newRow("exactly 720 h: kept") << "sdk2024-01-01-100.log" << false << 30 << jan31 << false;
+    QTest::newRow("721 h: deleted") << "sdk2024-01-01-100.log" << false << 30 << jan31 + 3600000 << true;
+    QTest::newRow("keep 1 day, 2 days old") << "sdk2024-01-29-7.log" << false << 1 << jan31 << true;
+    QTest::newRow("recent other instance") << "sdk2024-01-30-555.log" << false << 30 << jan31 << false;
+    QTest::newRow("no date") << "sdkfoo.log" << false << 30 << jan31 << true;
+    QTest::newRow("no date, .log inside") << "sdkx.log.bak" << false << 30 << jan31 << true;
+    QTest::newRow("not sdk") << "other.log" << false << 0 << jan31 << false;
+    QTest::newRow("not .log") << "sdk.txt" << false << 0 << jan31 << false;
+    QTest::newRow("old date, not .log") << "sdk2020-01-01-1.txt" << false << 0 << jan31 << false;
+    QTest::newRow("sub-folder") << "sdk2020-01-01-1.log" << true << 0 << jan31 << false;
+}
+
+void TestPellor::oldFileDeletion()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, directory);
+    QFETCH(int, keepDays);
+    QFETCH(qint64, now);
+    QFETCH(bool, deleted);
+
+    const QString path = "Log/" + name;
+    if (directory) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    gFakeNowMs = now;
+    pellorSetClock(fakeClock);
+    setLogSaveDate(keepDays);
+    InitLogModule();
+    QCOMPARE(QFileInfo::exists(path), !deleted);
+    // The file of this run is never among the deleted.
+    QVERIFY(QFileInfo::exists("Log/" + logName(QDateTime::fromMSecsSinceEpoch(now).date())));
+}
+
+void TestPellor::missingFolderRetriesOpening()
+{
+    // No folder: file records are skipped, the other outputs still get them, and
+    // the file is opened by the first file-bound record after the folder exists.
+    QDir("Log").removeRecursively();
+    setLogLevel(2);
+    InitLogModule();
+    LogPrint(0, "f", 1, "g", "lost");
+    // The writer has tried (and failed) to open a file before the folder appears.
+    QTRY_VERIFY(seen("lost"));
+    QVERIFY(QDir().mkpath("Log"));
+    LogPrint(0, "f", 2, "g", "kept");
+    DestroyLogModule();
+    const QStringList lines = allFileLines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().endsWith(" kept"));
+}
+
+void TestPellor::drainOnDestroy()
+{
+    setLogLevel(2);
+    InitLogModule();
+    const int n = 20000;
+    for (int i = 0; i < n; ++i)
+        LogPrint(2, "f", 1, "g", "d%d", i);
+    QCOMPARE(DestroyLogModule(), 0);
+    const QStringList lines = allFileLines();
+    QCOMPARE(lines.size(), n);
+    for (int i = 0; i < n; i += 997)
+        QVERIFY(lines.at(i).endsWith(QStringLiteral(" d%1").arg(i)));
+    QVERIFY(lines.last().endsWith(QStringLiteral(" d%1").arg(n - 1)));
+    QCOMPARE(DestroyLogModule(), 1);
+}
+
+void TestPellor::drainAtExitWithoutDestroy()
+{
+    // Two processes logging on the same day into the same folder: one file each.
+    setLogLevel(2);
+    InitLogModule();
+    LogPrint(2, "f", 1, "g", "parent record");
+    QProcess child;
+    child.setWorkingDirectory(QDir::currentPath());
+    child.start(PELLOR_EXIT_CHILD, {"5000"});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    DestroyLogModule();
+
+    const QString own = logName(QDate::currentDate());
+    QStringList files = logFiles();
+    QCOMPARE(files.size(), 2);
+    QVERIFY(files.removeOne(own));
+    QCOMPARE(readLines("Log/" + own).size(), 1);
+    const QString childFile = files.first();
+    QVERIFY2(childFile.startsWith("sdk" + QDate::currentDate().toString("yyyy-MM-dd") + "-"), qPrintable(childFile));
+    // The child never called DestroyLogModule: the exit hook drained its queue.
+    const QStringList lines = readLines("Log/" + childFile);
+    QCOMPARE(lines.size(), 5000);
+    QVERIFY(lines.last().endsWith("[INFO] exit record 4999"));
+}
+
+void TestPellor::recordsOutsideModuleDropped()
+{
+    setLogLevel(5);
+    LogPrint(0, "f", 1, "g", "before-init");
+    TracePrint(1, "before-init-trace");
+    InitLogModule();
+    LogPrint(0, "f", 2, "g", "inside");
+    DestroyLogModule();
+    LogPrint(0, "f", 3, "g", "after-destroy");
+    const QStringList lines = allFileLines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().endsWith(" inside"));
+    QVERIFY(!anyContains(gDebug, "before-init"));
+    QVERIFY(!anyContains(gDebug, "after-destroy"));
+    for (const Captured& c : gFiltered)
+        QVERIFY(!c.text.contains("before-init") && !c.text.contains("after-destroy"));
+}
+
+void TestPellor::initTwiceStartsOneWriter()
+{
+    QCOMPARE(DestroyLogModule(), 1);
+    QCOMPARE(InitLogModule(), 0);
+    QCOMPARE(InitLogModule(), 0);
+    QCOMPARE(DestroyLogModule(), 0);
+    QCOMPARE(DestroyLogModule(), 1);
+    int starts = 0;
+    for (const Captured& c : gFiltered)
+        if (c.text.contains("create msgWorkLoop source thread id ["))
+            ++starts;
+    QCOMPARE(starts, 1);
+    // A new module after a stop starts a new writer.
+    QCOMPARE(InitLogModule(), 0);
+    QCOMPARE(DestroyLogModule(), 0);
+}
+
+void TestPellor::traceChannels()
+{
+    QCOMPARE(IsTraceOpen(77), 1);
+    OpenTrace(77);
+    QCOMPARE(IsTraceOpen(77), 0);
+    CloseTrace(77);
+    QCOMPARE(IsTraceOpen(77), 1);
+    OpenTrace(78);
+    OpenTrace(78);
+    CloseTrace(78);
+    QCOMPARE(IsTraceOpen(78), 1);
+    CloseTrace(79); // never opened: nothing changes
+    QCOMPARE(IsTraceOpen(79), 1);
+}
+
+void TestPellor::tracePrintRouting()
+{
+    gFakeNowMs = localMs(2024, 6, 7, 8, 9);
+    pellorSetClock(fakeClock);
+    OpenTrace(5);
+    setLogLevel(2);
+    InitLogModule();
+    TracePrint(5, "hidden-at-2 %d", 1);
+    TracePrint(6, "closed-channel");
+    DestroyLogModule();
+    setLogLevel(4);
+    InitLogModule();
+    TracePrint(5, "shown-at-4 %d", 2);
+    TracePrint(6, "closed-channel");
+    DestroyLogModule();
+    CloseTrace(5);
+
+    QVERIFY(!anyContains(gDebug, "hidden-at-2"));
+    QVERIFY(!anyContains(gDebug, "closed-channel"));
+    const QByteArray expected = "[06-07 08:09:00.000 TID:" + QByteArray::number(qlonglong(syscall(SYS_gettid)))
+        + "] shown-at-4 2\n";
+    QVERIFY(gDebug.contains(expected));
+    QVERIFY(allFileLines().filter("shown-at-4").isEmpty());
+}
+
+void TestPellor::autoResetEvent()
+{
+    PellorEventHandle ev = nullptr;
+    QCOMPARE(create_event(&ev), 0);
+    QVERIFY(ev != nullptr);
+    QCOMPARE(wait_event_object(&ev, 0), PELLOR_WAIT_TIMEOUT);
+    QVERIFY(set_event(&ev) != 0);
+    QVERIFY(set_event(&ev) != 0); // signals do not count up
+    QCOMPARE(wait_event_object(&ev, 0), PELLOR_WAIT_OBJECT_0);
+    QCOMPARE(wait_event_object(&ev, 0), PELLOR_WAIT_TIMEOUT);
+    QCOMPARE(wait_event_object(&ev, 5), PELLOR_WAIT_TIMEOUT);
+    QCOMPARE(close_event(&ev), 0);
+    QVERIFY(ev == nullptr);
+
+    PellorEventHandle empty = nullptr;
+    QCOMPARE(close_event(&empty), 0);
+    QCOMPARE(set_event(&empty), 0);
+    QCOMPARE(wait_event_object(&empty, 0), PELLOR_WAIT_FAILED);
+    QCOMPARE(wait_event_object(nullptr, 0), PELLOR_WAIT_FAILED);
+}
+
+void TestPellor::eventReleasesWaiter()
+{
+    PellorEventHandle ev = nullptr;
+    create_event(&ev);
+    std::atomic<unsigned> result {12345};
+    std::thread waiter([&] { result = wait_event_object(&ev, PELLOR_INFINITE); });
+    QThread::msleep(10);
+    QCOMPARE(result.load(), 12345u);
+    set_event(&ev);
+    waiter.join();
+    QCOMPARE(result.load(), PELLOR_WAIT_OBJECT_0);
+    QCOMPARE(wait_event_object(&ev, 0), PELLOR_WAIT_TIMEOUT);
+    close_event(&ev);
+}
+
+void TestPellor::threadUtilities()
+{
+    QCOMPARE(thread_id(), uint32_t(syscall(SYS_gettid)));
+    uint32_t other = 0;
+    std::thread t([&] { other = thread_id(); });
+    t.join();
+    QVERIFY(other != 0 && other != thread_id());
+
+    QCOMPARE(set_thread_name(nullptr), 1);
+    QCOMPARE(set_thread_name("pellor-test"), 0);
+    char name[32] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    QCOMPARE(QByteArray(name), QByteArray("pellor-test"));
+    QCOMPARE(set_thread_name("0123456789abcdefXYZ"), 0);
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    QCOMPARE(QByteArray(name), QByteArray("0123456789abcde"));
+
+    QCOMPARE(QString::fromStdString(getThreadID(std::this_thread::get_id())),
+             QString::number(qulonglong(pthread_self())));
+    QCOMPARE(bindToCpu(), 0);
+    QCOMPARE(setThreadHightPriority(), 0);
+}
+
+void TestPellor::qualifiedName_data()
+{
+    QTest::addColumn<QString>("pretty");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("method") << "bool CCameraDevice::getCameraIP(QString&) const" << "CCameraDevice::getCameraIP";
+    QTest::newRow("main") << "int main(int, char**)" << "main";
+    QTest::newRow("constructor") << "CVideoForm::CVideoForm(QWidget*)" << "CVideoForm::CVideoForm";
+    QTest::newRow("template") << "void ns::Holder<T>::put(T) [with T = int]" << "ns::Holder<T>::put";
+    QTest::newRow("template return") << "std::vector<int> A::list(int)" << "A::list";
+    QTest::newRow("call operator") << "void Functor::operator()(int)" << "Functor::operator()";
+    QTest::newRow("anonymous") << "void (anonymous namespace)::helper()" << "(anonymous namespace)::helper";
+    QTest::newRow("gcc anonymous") << "void {anonymous}::helper()" << "{anonymous}::helper";
+}
+
+void TestPellor::qualifiedName()
+{
+    QFETCH(QString, pretty);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromStdString(pellorQualifiedName(pretty.toUtf8().constData())), expected);
+}
+
+void TestPellor::qualifiedNameAtCallSite()
+{
+    QCOMPARE(QString::fromStdString(TestClass::where()), QString("{anonymous}::TestClass::where"));
+}
+
+void TestPellor::costTimeProbe()
+{
+    // Elapsed time comes from a steady clock: a jump of the wall clock does not show.
+    gFakeNowMs = localMs(2024, 1, 1, 12);
+    pellorSetClock(fakeClock);
+    setLogLevel(2);
+    InitLogModule();
+    int32_t elapsed = -1;
+    {
+        CCoseTime probe;
+        probe.setTimeCount(&elapsed);
+        gFakeNowMs += 3600 * 1000;
+    }
+    {
+        CCoseTime named("load");
+        CCoseTime copy(named);
+        CCoseTime assigned("other");
+        assigned = named;
+    }
+    DestroyLogModule();
+    QVERIFY(elapsed >= 0 && elapsed < 1000);
+    const QStringList lines = allFileLines();
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines.at(0).contains(QRegularExpression(R"(\[\./LogModule 519 CCoseTime::~CCoseTime\] \[INFO\]  : \d+ $)")),
+             qPrintable(lines.at(0)));
+    for (int i = 1; i < 4; ++i)
+        QVERIFY2(lines.at(i).contains(QRegularExpression(R"(\] \[INFO\] load : \d+ $)")), qPrintable(lines.at(i)));
+}
+
+void TestPellor::manyThreadsLoseNothing()
+{
+    setLogLevel(2);
+    InitLogModule();
+    const int threads = 8;
+    const int perThread = 4000;
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([t] {
+            for (int i = 0; i < perThread; ++i)
+                LOG_INFO("worker %d seq %d payload %s", t, i, "abcdefghijklmnopqrstuvwxyz");
+        });
+    for (std::thread& th : pool)
+        th.join();
+    DestroyLogModule();
+
+    const QStringList lines = allFileLines();
+    QCOMPARE(lines.size(), threads * perThread);
+    const QRegularExpression re(
+        R"(^\[\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} TID:(\d+)\] \[\S+ \d+ \S+\] \[INFO\] worker (\d) seq (\d+) payload abcdefghijklmnopqrstuvwxyz$)");
+    std::vector<int> next(threads, 0);
+    QHash<int, QString> tidOf;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch m = re.match(line);
+        QVERIFY2(m.hasMatch(), qPrintable(line));
+        const int t = m.captured(2).toInt();
+        QCOMPARE(m.captured(3).toInt(), next[t]); // each thread's records stay in order
+        ++next[t];
+        if (tidOf.contains(t))
+            QCOMPARE(m.captured(1), tidOf.value(t));
+        tidOf.insert(t, m.captured(1));
+    }
+    for (int t = 0; t < threads; ++t)
+        QCOMPARE(next[t], perThread);
+    QCOMPARE(QSet<QString>(tidOf.begin(), tidOf.end()).size(), threads);
+}
+
+QTEST_GUILESS_MAIN(TestPellor)
+#include "tst_pellor.moc"
