@@ -6,7 +6,9 @@
 #include <vector>
 
 #ifdef WENDAX_HAVE_XTEST
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #endif
@@ -181,12 +183,15 @@ struct X11KeyInjector::Impl {
         return map[size_t(keycode - minKeycode) * size_t(symsPerCode) + size_t(index)];
     }
 
-    // A key that gives ks at the first level (shift false) or the second (shift true).
-    bool findKey(KeySym ks, KeyCode& keycode, bool& shift) const
+    // A key that gives ks in the keyboard group at the first level (shift
+    // false) or the second (shift true).
+    bool findKey(KeySym ks, KeyCode& keycode, bool& shift, int group = 0) const
     {
+        if (group < 0 || group > 1)
+            return false; // groups 3 and 4 have no fixed place in the core map
         for (int level = 0; level < 2; ++level) {
             for (int kc = minKeycode; kc <= maxKeycode; ++kc) {
-                if (symAt(kc, level) == ks) {
+                if (symAt(kc, group * 2 + level) == ks) {
                     keycode = KeyCode(kc);
                     shift = level == 1;
                     return true;
@@ -196,6 +201,7 @@ struct X11KeyInjector::Impl {
         return false;
     }
 
+    // A spare keycode carrying ks on both levels.
     KeyCode spareFor(KeySym ks)
     {
         if (spares.empty())
@@ -244,11 +250,25 @@ struct X11KeyInjector::Impl {
         if (ks == NoSymbol)
             return true; // a control character without a key: nothing to type
         refreshMap();
+        // The active group picks the keys; a locked Caps Lock turns the case of letters.
+        int group = 0;
+        bool capsLocked = false;
+        XkbStateRec state;
+        if (XkbGetState(dpy, XkbUseCoreKbd, &state) == Success) {
+            group = state.group;
+            capsLocked = (state.locked_mods & LockMask) != 0;
+        }
         KeyCode kc = 0;
         bool shift = false;
-        if (!findKey(ks, kc, shift)) {
+        if (findKey(ks, kc, shift, group)) {
+            KeySym lower = ks, upper = ks;
+            XConvertCase(ks, &lower, &upper);
+            if (capsLocked && lower != upper)
+                shift = !shift;
+        } else {
+            // Under Caps Lock, clients may show a cased character typed this
+            // way in the other case.
             kc = spareFor(ks);
-            shift = false;
             if (!kc)
                 return false;
         }

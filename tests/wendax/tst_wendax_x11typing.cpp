@@ -11,6 +11,11 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -134,6 +139,43 @@ private slots:
         QTRY_COMPARE(first->text(), expectedFirst + "!");
         engine.stopOutput();
         QCOMPARE(second->text(), QString("Line"));
+    }
+
+    void capsLockDoesNotChangeTheLettersOfTheLayout()
+    {
+        Display* dpy = XOpenDisplay(g_display.c_str());
+        QVERIFY(dpy);
+        auto toggleCapsLock = [dpy] {
+            const KeyCode kc = XKeysymToKeycode(dpy, XK_Caps_Lock);
+            XTestFakeKeyEvent(dpy, kc, True, CurrentTime);
+            XTestFakeKeyEvent(dpy, kc, False, CurrentTime);
+            XSync(dpy, False);
+        };
+        auto capsLocked = [dpy] {
+            XkbStateRec state;
+            return XkbGetState(dpy, XkbUseCoreKbd, &state) == Success && (state.locked_mods & LockMask);
+        };
+        toggleCapsLock();
+        QVERIFY(capsLocked());
+
+        QLineEdit edit;
+        edit.show();
+        edit.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&edit));
+        edit.setFocus();
+        QTRY_VERIFY(edit.hasFocus());
+        DataThread engine(std::make_shared<wendax::X11KeyInjector>(g_display),
+                          std::make_shared<wendax::SystemEngineClock>());
+        engine.setSpeed(4);
+        engine.startOutput();
+        const QByteArray text = "aB1 Caps Lock Off? z";
+        engine.pushData(text.constData(), text.size());
+        const QString expected = QString::fromUtf8(text);
+        QTRY_COMPARE_WITH_TIMEOUT(edit.text(), expected, 15000);
+        engine.stopOutput();
+        toggleCapsLock();
+        QVERIFY(!capsLocked());
+        XCloseDisplay(dpy);
     }
 
     void noDisplayMeansNoInjection()
