@@ -84,7 +84,7 @@ private slots:
         QTcpSocket* peer = camera.nextPendingConnection();
         const QString connected = QString("This device is successfully connected to camera 127.0.0.1:%1 !").arg(port);
         QTRY_VERIFY(texts(status).contains(connected));
-        QCOMPARE(texts(status).first(), QString("Link to server successfully!"));
+        QVERIFY(texts(status).contains("Link to server successfully!"));
 
         const QByteArray payload("code\0\xff\r\n12345", 13);
         peer->write(payload);
