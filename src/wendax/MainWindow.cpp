@@ -692,8 +692,15 @@ void MainWindow::seriaPportError(QSerialPort::SerialPortError error)
     qDebug().noquote() << text;
     FileLogger::instance().debug((QStringLiteral("[DEBUG] ") + text).toStdString());
     // A device that vanished while open: close it and look for it again every few seconds.
-    if (error == QSerialPort::ResourceError && ui->label_serial->property("status").toInt() != 0) {
+    // A hung-up line whose device node is gone reports read errors instead; left open it
+    // would report them again at every turn of the event loop.
+    const bool vanished = error == QSerialPort::ResourceError
+        || (error == QSerialPort::ReadError && !QFileInfo::exists(QSerialPortInfo(*m_serial).systemLocation()));
+    // Closing a lost port reports errors of its own; they must not close it again.
+    if (vanished && !m_closingLostPort && ui->label_serial->property("status").toInt() != 0) {
+        m_closingLostPort = true;
         openSerialPort(ui->comboBox_serial->currentIndex());
+        m_closingLostPort = false;
         m_reopenTimer->start();
     }
 }

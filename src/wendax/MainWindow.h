@@ -179,6 +179,7 @@ private:
     std::atomic<bool> m_output{false};
     bool m_trayFlag = false;
     bool m_haveSavedFlags = false;
+    bool m_closingLostPort = false;
     Qt::WindowFlags m_savedFlags;
     QString m_styleSheet;
 };
