@@ -8,6 +8,8 @@
 #include "WindowFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -551,6 +553,45 @@ private slots:
         QCOMPARE(maxBtn->property("maxNormal").toBool(), true);
         QTest::mouseClick(maxBtn, Qt::LeftButton);
         QTRY_VERIFY(!w->isMaximized());
+    }
+
+    void dragTitleBarAndBorder()
+    {
+        WindowFixture f("drag");
+        MainWindow* w = f.build();
+        w->setGeometry(100, 100, 858, 677);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        ToolBar* bar = w->toolBar();
+        auto send = [](QWidget* target, QEvent::Type type, const QPoint& local, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, local, target->mapToGlobal(local),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(target, &e);
+        };
+
+        // Title bar: the window follows the cursor.
+        const QPoint start = w->pos();
+        send(bar, QEvent::MouseButtonPress, QPoint(200, 20), Qt::LeftButton);
+        send(bar, QEvent::MouseMove, QPoint(250, 50), Qt::LeftButton);
+        QTRY_COMPARE(w->pos(), start + QPoint(50, 30));
+        send(bar, QEvent::MouseButtonRelease, QPoint(250, 50), Qt::NoButton);
+        send(bar, QEvent::MouseMove, QPoint(300, 60), Qt::NoButton); // no button: no move
+        QCOMPARE(w->pos(), start + QPoint(50, 30));
+
+        // Left border: the edge follows until the width would reach the minimum.
+        const QRect before = w->geometry();
+        send(w, QEvent::MouseButtonPress, QPoint(1, 300), Qt::LeftButton);
+        QCOMPARE(w->region(), MainWindowBase::Left);
+        send(w, QEvent::MouseMove, QPoint(41, 300), Qt::LeftButton);
+        QTRY_COMPARE(w->geometry().left(), before.left() + 41);
+        QCOMPARE(w->geometry().right(), before.right());
+        const int farRight = w->width() - w->minimumWidth() + 10;
+        send(w, QEvent::MouseMove, QPoint(farRight, 300), Qt::LeftButton);
+        QTest::qWait(20);
+        QCOMPARE(w->geometry().left(), before.left() + 41);
+        send(w, QEvent::MouseButtonRelease, QPoint(farRight, 300), Qt::NoButton);
+        QCOMPARE(w->region(), MainWindowBase::None);
+        QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
     }
 
     void quitSavesSettings()
