@@ -39,8 +39,6 @@ int removeOldLogFiles(const QString& folder, const QDateTime& now)
     const QFileInfoList entries =
         dir.entryInfoList(QStringList{QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
-        if (entry.isSymLink())
-            continue; // never follow a link out of the log folder
         const QDateTime modified = entry.lastModified();
         if (modified.isValid() && modified.daysTo(now) >= 3 && QFile::remove(entry.absoluteFilePath()))
             ++removed;
