@@ -1,0 +1,125 @@
+// Private state of a simulated reader.
+#pragma once
+
+#include "SimModel.h"
+
+#include "Ostrakam/Simulator.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace Corvan {
+namespace GenICam {
+namespace Sim {
+
+using Snapshot = std::map<CString, std::map<CString, SimValue>>;
+
+struct MultiConfigState {
+    bool enabled = false;
+    int current = 0;
+    std::array<CString, 8> names;
+    std::array<int, 8> configured{};
+    std::array<int, 8> switchEnable{};
+    std::array<std::map<CString, double>, 8> values;
+    struct Group {
+        CString name;
+        int id = 0;
+        TVector<CString> params;
+        TVector<CString> types; // "Integer", "Float", "Enumeration", "Boolean"
+    };
+    TVector<Group> groups;
+    TVector<CString> publicParams;
+};
+
+struct CSimulatedCamera::Impl {
+    std::shared_ptr<SimModel> model;
+    mutable std::recursive_mutex lock;
+    Backend::SDeviceIdentity id;
+    int generation = 0;
+
+    bool online = true;
+    bool connected = false;
+    int32_t foreign = 0;
+    std::array<std::atomic<bool>, static_cast<std::size_t>(EFault::Count)> faults{};
+
+    std::map<CString, std::map<CString, SimValue>> values; // feature -> selector key -> value
+    std::map<CString, uint32_t> refused;                   // feature -> reason word
+    std::map<CString, bool> availability;                  // overrides
+    std::map<uint64_t, uint32_t> regs;
+
+    std::array<uint8_t, 32> configStatus{};
+    std::array<uint8_t, 32> identification{};
+    std::array<uint8_t, 128> fileName{};
+
+    // Block engine
+    uint32_t blockType = 0;
+    TVector<uint8_t> staged;
+    uint32_t stagedCrc = 0;
+    std::size_t readOffset = 0;
+    uint32_t writeLength = 0;
+    uint32_t writeCrc = 0;
+    bool writing = false;
+    TVector<uint8_t> received;
+    uint32_t status = 0;
+    std::map<uint32_t, TVector<uint8_t>> blockOverrides;
+    std::map<uint32_t, bool> blockRemoved;
+    std::map<uint32_t, TVector<uint8_t>> lastWritten;
+    std::map<uint32_t, std::map<CString, TVector<uint8_t>>> logFiles;
+
+    Snapshot factory;
+    std::map<CString, Snapshot> userSets;
+    MultiConfigState mc;
+
+    TVector<CString> writeLog;
+    int durationMs = 300;
+    uint32_t answerTimeout = 1000, heartbeat = 3000;
+    std::weak_ptr<Backend::IDeviceEventSink> sink;
+
+    // Timed work (command completion, reset)
+    std::mutex workLock;
+    std::condition_variable workCond;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> work;
+    std::thread worker;
+    std::atomic<bool> stopWorker{false};
+
+    // helpers (SimCamera.cpp)
+    bool fault(EFault f) const { return faults[static_cast<std::size_t>(f)].load(); }
+    CString keyFor(const SimFeature& f) const;
+    SimValue get(const SimFeature& f) const;
+    SimValue get(const CString& name) const;
+    void put(const SimFeature& f, const SimValue& v);
+    bool writableNow(const SimFeature& f) const;
+    bool availableNow(const SimFeature& f) const;
+    Snapshot snapshot() const;
+    TVector<CString> restore(const Snapshot& s);
+    void raise(const TVector<CString>& names);
+    void schedule(int delayMs, std::function<void()> fn);
+    void runWorker();
+    void log(const CString& line);
+
+    bool stageBlock(uint32_t type);
+    bool buildBlock(uint32_t type, TVector<uint8_t>& out);
+    void finishWrite();
+    bool applyMultiConfigChange(const TVector<uint8_t>& data);
+    void initMultiConfig();
+    bool multiConfigCommand(const CString& name);
+};
+
+// Block contents (SimBlocks.cpp)
+TVector<uint8_t> makeLanguagePackage(const SimModel& model);
+TVector<uint8_t> makeParamTable(const SimModel& model);
+TVector<uint8_t> makeRunLogTable(const SimModel& model);
+TVector<uint8_t> makeLedPackage(const SimModel& model);
+TVector<uint8_t> makeMultiConfigDocument(const MultiConfigState& mc);
+TVector<uint8_t> makeBitmap(int width, int height, uint8_t shade);
+
+} // namespace Sim
+} // namespace GenICam
+} // namespace Corvan

@@ -1,0 +1,441 @@
+#include "SimModel.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <set>
+
+namespace Corvan {
+namespace GenICam {
+namespace Sim {
+
+namespace {
+
+CString str(const QJsonValue& v) { return v.toString().toUtf8().toStdString(); }
+
+CString splitCamel(const CString& name)
+{
+    CString out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (i > 0 && std::isupper(static_cast<unsigned char>(c)) && std::islower(static_cast<unsigned char>(name[i - 1])))
+            out += ' ';
+        out += c;
+    }
+    return out;
+}
+
+int32_t typeCode(const QString& t)
+{
+    if (t == "int") return eFeatureInt;
+    if (t == "float") return eFeatureFloat;
+    if (t == "enum") return eFeatureEnum;
+    if (t == "bool") return eFeatureBool;
+    if (t == "string") return eFeatureString;
+    if (t == "command") return eFeatureCommand;
+    if (t == "category") return eFeatureCategory;
+    return eFeatureUnknown;
+}
+
+uint32_t repCode(const QJsonValue& v)
+{
+    if (v.isDouble())
+        return static_cast<uint32_t>(v.toInt());
+    const QString t = v.toString();
+    if (t == "hex") return eRepHexNumber;
+    if (t == "ip") return eRepIPV4Address;
+    if (t == "mac") return eRepMACAddress;
+    if (t == "log") return eRepLogarithmic;
+    if (t == "pure") return eRepPureNumber;
+    return eRepLinear;
+}
+
+uint64_t parseAddress(const QJsonValue& v)
+{
+    if (v.isDouble())
+        return static_cast<uint64_t>(v.toDouble());
+    return std::strtoull(v.toString().toLatin1().constData(), nullptr, 0);
+}
+
+bool readFile(const CString& path, QJsonObject& out, CString* error)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = "cannot open camera description " + path;
+        return false;
+    }
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &pe);
+    if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
+        if (error) *error = "camera description " + path + " is not a JSON object: " + pe.errorString().toStdString();
+        return false;
+    }
+    out = doc.object();
+    return true;
+}
+
+// Fills the fields present in `o` (used for full definitions and overrides).
+void applyProps(SimFeature& f, const QJsonObject& o)
+{
+    if (o.contains("type")) f.type = typeCode(o.value("type").toString());
+    if (o.contains("display")) f.display = str(o.value("display"));
+    if (o.contains("zh")) f.zh = str(o.value("zh"));
+    if (o.contains("desc")) f.description = str(o.value("desc"));
+    if (o.contains("tip")) f.toolTip = str(o.value("tip"));
+    if (o.contains("unit")) f.unit = str(o.value("unit"));
+    if (o.contains("vis")) f.visibility = o.value("vis").toInt();
+    if (o.contains("rep")) f.representation = repCode(o.value("rep"));
+    if (o.contains("ns")) f.nameSpace = o.value("ns").toString() == "Standard" ? eNameSpaceStandard : eNameSpaceCustom;
+    if (o.contains("streamable")) f.streamable = o.value("streamable").toBool();
+    if (o.contains("access")) {
+        const QString a = o.value("access").toString();
+        f.implemented = a != "NI";
+        f.available = a != "NI" && a != "NA";
+        f.readable = f.available && a != "WO";
+        f.writable = f.available && a != "RO";
+    }
+    if (o.contains("min") || o.contains("max")) {
+        f.hasRange = true;
+        f.imin = static_cast<int64_t>(o.value("min").toDouble());
+        f.imax = static_cast<int64_t>(o.value("max").toDouble());
+        f.fmin = o.value("min").toDouble();
+        f.fmax = o.value("max").toDouble();
+    }
+    if (o.contains("inc")) f.inc = std::max<int64_t>(1, static_cast<int64_t>(o.value("inc").toDouble()));
+    if (o.contains("maxLen")) f.maxLen = static_cast<uint32_t>(o.value("maxLen").toInt());
+    if (o.contains("entries")) {
+        f.entries.clear();
+        int64_t next = 0;
+        for (const QJsonValue& e : o.value("entries").toArray()) {
+            SimEntry entry;
+            if (e.isString()) {
+                entry.symbol = str(e);
+                entry.value = next;
+            } else {
+                const QJsonArray a = e.toArray();
+                entry.symbol = str(a.at(0));
+                entry.value = a.size() > 1 && a.at(1).isDouble() ? static_cast<int64_t>(a.at(1).toDouble()) : next;
+                if (a.size() > 2) entry.zh = str(a.at(2));
+            }
+            entry.display = splitCamel(entry.symbol);
+            if (entry.zh.empty()) entry.zh = entry.display;
+            next = entry.value + 1;
+            f.entries.push_back(entry);
+        }
+    }
+    if (o.contains("entryRange")) { // {"prefix": "Region", "from": 1, "count": 10, "zh": "区域"}
+        const QJsonObject r = o.value("entryRange").toObject();
+        f.entries.clear();
+        const int from = r.value("from").toInt(1);
+        for (int k = 0; k < r.value("count").toInt(); ++k) {
+            SimEntry entry;
+            entry.symbol = str(r.value("prefix")) + std::to_string(from + k);
+            entry.value = r.value("valueFrom").toInt(0) + k;
+            entry.display = entry.symbol;
+            entry.zh = str(r.value("zh")) + std::to_string(from + k);
+            f.entries.push_back(entry);
+        }
+    }
+    if (o.contains("selects")) {
+        f.selects.clear();
+        for (const QJsonValue& s : o.value("selects").toArray())
+            f.selects.push_back(str(s));
+    }
+    if (o.contains("completion")) {
+        f.completionRegister = parseAddress(o.value("completion"));
+        f.longRunning = true;
+    }
+    if (o.contains("long")) f.longRunning = o.value("long").toBool();
+    if (o.contains("effects")) {
+        f.effects.clear();
+        const QJsonObject e = o.value("effects").toObject();
+        for (auto it = e.begin(); it != e.end(); ++it)
+            f.effects[it.key().toStdString()] = it.value().isString() ? str(it.value()) : QString::number(it.value().toDouble()).toStdString();
+    }
+    if (o.contains("updates")) {
+        f.updates.clear();
+        for (const QJsonValue& s : o.value("updates").toArray())
+            f.updates.push_back(str(s));
+    }
+    if (o.contains("requires")) {
+        const QJsonArray r = o.value("requires").toArray();
+        f.requiresFeature = str(r.at(0));
+        f.requiresValue = str(r.at(1));
+    }
+    if (o.contains("volatile")) f.volatileValue = o.value("volatile").toBool();
+}
+
+void applyValue(SimFeature& f, const QJsonValue& v, SimValue& out)
+{
+    switch (f.type) {
+    case eFeatureInt:
+        out.i = static_cast<int64_t>(v.toDouble());
+        break;
+    case eFeatureFloat:
+        out.f = v.toDouble();
+        break;
+    case eFeatureBool:
+        out.i = v.toBool() ? 1 : 0;
+        break;
+    case eFeatureString:
+        out.s = str(v);
+        break;
+    case eFeatureEnum:
+        if (v.isString()) {
+            for (const auto& e : f.entries)
+                if (e.symbol == str(v))
+                    out.i = e.value;
+        } else {
+            out.i = static_cast<int64_t>(v.toDouble());
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<SimModel> SimModel::load(const CString& folder, const CString& file, CString* error)
+{
+    auto model = std::make_shared<SimModel>();
+    QJsonObject root;
+    if (!readFile(folder + "/" + file, root, error))
+        return nullptr;
+    model->m_name = file;
+    if (!model->parse(root, folder, 0, error))
+        return nullptr;
+    model->finish();
+    if (!model->find("Root")) {
+        if (error) *error = "camera description " + file + " has no Root category";
+        return nullptr;
+    }
+    return model;
+}
+
+bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, CString* error)
+{
+    if (root.contains("extends")) {
+        if (depth > 4) {
+            if (error) *error = "camera descriptions extend too deeply";
+            return false;
+        }
+        QJsonObject base;
+        const CString baseFile = str(root.value("extends"));
+        if (baseFile.find('/') != CString::npos || baseFile.find("..") != CString::npos) {
+            if (error) *error = "camera description names a base outside its folder: " + baseFile;
+            return false;
+        }
+        if (!readFile(folder + "/" + baseFile, base, error) || !parse(base, folder, depth + 1, error))
+            return false;
+    }
+    const QJsonObject id = root.value("identity").toObject();
+    if (id.contains("vendor")) m_identity.vendor = str(id.value("vendor"));
+    if (id.contains("model")) m_identity.model = str(id.value("model"));
+    if (id.contains("version")) m_identity.version = str(id.value("version"));
+    if (id.contains("manufacture")) m_identity.manufacture = str(id.value("manufacture"));
+    if (id.contains("protocolVersion")) m_identity.protocolVersion = str(id.value("protocolVersion"));
+    if (id.contains("family")) m_identity.family = str(id.value("family"));
+
+    if (root.contains("tree")) {
+        m_features.clear();
+        if (!addFeature(root.value("tree").toObject(), CString(), error))
+            return false;
+    }
+    const QJsonArray adds = root.value("add").toArray();
+    for (const QJsonValue& a : adds) {
+        const QJsonObject ao = a.toObject();
+        const CString parent = str(ao.value("parent"));
+        if (!find(parent)) {
+            if (error) *error = "description adds below unknown category " + parent;
+            return false;
+        }
+        if (!addFeature(ao.value("feature").toObject(), parent, error))
+            return false;
+    }
+    const QJsonObject overrides = root.value("override").toObject();
+    for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+        SimFeature* f = find(it.key().toStdString());
+        if (!f) {
+            if (error) *error = "description overrides unknown feature " + it.key().toStdString();
+            return false;
+        }
+        applyProps(*f, it.value().toObject());
+        if (it.value().toObject().contains("value"))
+            applyValue(*f, it.value().toObject().value("value"), f->initial);
+    }
+    for (const QJsonValue& r : root.value("remove").toArray())
+        m_remove.push_back(str(r));
+    const QJsonObject rename = root.value("rename").toObject();
+    for (auto it = rename.begin(); it != rename.end(); ++it)
+        m_rename[it.key().toStdString()] = str(it.value());
+    const QJsonObject blocks = root.value("blocks").toObject();
+    for (auto it = blocks.begin(); it != blocks.end(); ++it)
+        m_blocks.insert(it.key(), it.value());
+    const QJsonObject files = root.value("files").toObject();
+    for (auto it = files.begin(); it != files.end(); ++it)
+        m_files.insert(it.key(), it.value());
+    return true;
+}
+
+bool SimModel::addFeature(const QJsonObject& o, const CString& parent, CString* error)
+{
+    const CString name = str(o.value("name"));
+    if (name.empty()) {
+        if (error) *error = "feature without a name below " + parent;
+        return false;
+    }
+    SimFeature f;
+    f.name = name;
+    applyProps(f, o);
+    if (f.type == eFeatureUnknown) {
+        if (error) *error = "feature " + name + " has an unknown type";
+        return false;
+    }
+    if (f.type == eFeatureCategory || f.type == eFeatureCommand) {
+        if (!o.contains("access")) f.readable = false;
+        if (f.type == eFeatureCategory) { f.readable = true; f.writable = false; }
+    }
+    if (f.display.empty()) f.display = splitCamel(name);
+    if (f.zh.empty()) f.zh = f.display;
+    if (o.contains("value")) applyValue(f, o.value("value"), f.initial);
+    else if (f.type == eFeatureEnum && !f.entries.empty()) f.initial.i = f.entries.front().value;
+    else if (f.type == eFeatureInt && f.hasRange) f.initial.i = f.imin;
+    else if (f.type == eFeatureFloat && f.hasRange) f.initial.f = f.fmin;
+    if (f.type == eFeatureString && f.maxLen == 0) f.maxLen = 64;
+    const QJsonObject per = o.value("perEntry").toObject();
+    for (auto it = per.begin(); it != per.end(); ++it) {
+        SimValue v = f.initial;
+        applyValue(f, it.value(), v);
+        f.perEntry[it.key().toStdString()] = v;
+    }
+    const QJsonArray kids = o.value("children").toArray();
+    for (const QJsonValue& k : kids) {
+        const QJsonObject ko = k.toObject();
+        if (!addFeature(ko, name, error))
+            return false;
+        f.children.push_back(str(ko.value("name")));
+    }
+    if (!parent.empty()) {
+        SimFeature* p = find(parent);
+        if (p && std::find(p->children.begin(), p->children.end(), name) == p->children.end() && !m_features.count(name))
+            p->children.push_back(name);
+    }
+    m_features[name] = f;
+    return true;
+}
+
+void SimModel::finish()
+{
+    for (const CString& r : m_remove) {
+        m_features.erase(r);
+        for (auto& kv : m_features) {
+            auto& c = kv.second.children;
+            c.erase(std::remove(c.begin(), c.end(), r), c.end());
+            auto& s = kv.second.selects;
+            s.erase(std::remove(s.begin(), s.end(), r), s.end());
+        }
+    }
+    for (const auto& rn : m_rename) {
+        auto it = m_features.find(rn.first);
+        if (it == m_features.end())
+            continue;
+        SimFeature f = it->second;
+        f.name = rn.second;
+        f.display = splitCamel(rn.second);
+        m_features.erase(it);
+        m_features[rn.second] = f;
+        for (auto& kv : m_features) {
+            for (auto& c : kv.second.children) if (c == rn.first) c = rn.second;
+            for (auto& s : kv.second.selects) if (s == rn.first) s = rn.second;
+            if (kv.second.requiresFeature == rn.first) kv.second.requiresFeature = rn.second;
+        }
+    }
+    for (auto& kv : m_features)
+        kv.second.selectedBy.clear();
+    for (auto& kv : m_features)
+        for (const CString& s : kv.second.selects)
+            if (SimFeature* t = find(s))
+                t->selectedBy.push_back(kv.first);
+    m_order.clear();
+    std::set<CString> seen;
+    std::function<void(const CString&)> walk = [&](const CString& n) {
+        if (seen.count(n) || !find(n))
+            return;
+        seen.insert(n);
+        m_order.push_back(n);
+        for (const CString& c : find(n)->children)
+            walk(c);
+    };
+    walk("Root");
+    for (const auto& kv : m_features)
+        if (!seen.count(kv.first))
+            m_order.push_back(kv.first);
+}
+
+const SimFeature* SimModel::find(const CString& name) const
+{
+    auto it = m_features.find(name);
+    return it == m_features.end() ? nullptr : &it->second;
+}
+
+SimFeature* SimModel::find(const CString& name)
+{
+    auto it = m_features.find(name);
+    return it == m_features.end() ? nullptr : &it->second;
+}
+
+CString valueToText(const SimFeature& f, const SimValue& v)
+{
+    switch (f.type) {
+    case eFeatureInt: return std::to_string(v.i);
+    case eFeatureFloat: return QString::number(v.f, 'g', 10).toStdString();
+    case eFeatureBool: return v.i ? "true" : "false";
+    case eFeatureString: return v.s;
+    case eFeatureEnum:
+        for (const auto& e : f.entries)
+            if (e.value == v.i)
+                return e.symbol;
+        return std::to_string(v.i);
+    default: return CString();
+    }
+}
+
+bool valueFromText(const SimFeature& f, const CString& text, SimValue& out)
+{
+    const QString t = QString::fromStdString(text).trimmed();
+    bool ok = false;
+    switch (f.type) {
+    case eFeatureInt:
+        out.i = t.toLongLong(&ok, 0);
+        return ok;
+    case eFeatureFloat:
+        out.f = t.toDouble(&ok);
+        return ok && std::isfinite(out.f);
+    case eFeatureBool:
+        if (t == "true" || t == "1") { out.i = 1; return true; }
+        if (t == "false" || t == "0") { out.i = 0; return true; }
+        return false;
+    case eFeatureString:
+        out.s = text;
+        return true;
+    case eFeatureEnum:
+        for (const auto& e : f.entries)
+            if (e.symbol == text) { out.i = e.value; return true; }
+        out.i = t.toLongLong(&ok, 0);
+        if (!ok) return false;
+        for (const auto& e : f.entries)
+            if (e.value == out.i) return true;
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace Sim
+} // namespace GenICam
+} // namespace Corvan

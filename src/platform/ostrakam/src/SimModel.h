@@ -1,0 +1,101 @@
+// Feature tree of a simulated reader, loaded from its description file.
+#pragma once
+
+#include "Ostrakam/Backend.h"
+
+#include <QJsonObject>
+
+#include <map>
+#include <memory>
+
+namespace Corvan {
+namespace GenICam {
+namespace Sim {
+
+struct SimEntry {
+    CString symbol;
+    int64_t value = 0;
+    CString display; // English
+    CString zh;      // Chinese
+};
+
+struct SimValue {
+    int64_t i = 0;
+    double f = 0;
+    CString s;
+    bool operator==(const SimValue& o) const { return i == o.i && f == o.f && s == o.s; }
+    bool operator!=(const SimValue& o) const { return !(*this == o); }
+};
+
+struct SimFeature {
+    CString name;
+    int32_t type = eFeatureUnknown;
+    CString display, zh, description, toolTip, unit;
+    int32_t visibility = 0;
+    uint32_t representation = eRepLinear;
+    int32_t nameSpace = eNameSpaceCustom;
+    bool streamable = true;
+    bool implemented = true;
+    bool available = true;
+    bool readable = true;
+    bool writable = true;
+    TVector<CString> children;
+    TVector<CString> selects;    // features this selector selects
+    TVector<CString> selectedBy; // selectors of this feature (filled after loading)
+    bool hasRange = false;
+    int64_t imin = 0, imax = 0, inc = 1;
+    double fmin = 0, fmax = 0;
+    uint32_t maxLen = 0;
+    TVector<SimEntry> entries;
+    SimValue initial;
+    std::map<CString, SimValue> perEntry; // initial value by the first selector's entry symbol
+    // Commands
+    uint64_t completionRegister = 0;
+    bool longRunning = false;
+    std::map<CString, CString> effects; // feature -> value text applied when the command ends
+    TVector<CString> updates;           // extra names raised with the command's update
+    // Writable only while another feature holds a value
+    CString requiresFeature, requiresValue;
+    // Writes are not part of user sets / snapshots
+    bool volatileValue = false;
+};
+
+struct SimIdentity {
+    CString vendor, model, version, manufacture, protocolVersion, family;
+};
+
+class SimModel {
+public:
+    // Loads `file` (and the descriptions it extends) from `folder`.
+    static std::shared_ptr<SimModel> load(const CString& folder, const CString& file, CString* error);
+
+    const SimFeature* find(const CString& name) const;
+    SimFeature* find(const CString& name);
+    const TVector<CString>& order() const { return m_order; } // tree order, depth first
+    const SimIdentity& identity() const { return m_identity; }
+    const QJsonObject& blocks() const { return m_blocks; }
+    const QJsonObject& files() const { return m_files; }
+    const CString& name() const { return m_name; }
+
+private:
+    bool parse(const QJsonObject& root, const CString& folder, int depth, CString* error);
+    bool addFeature(const QJsonObject& o, const CString& parent, CString* error);
+    void finish();
+
+    CString m_name;
+    SimIdentity m_identity;
+    std::map<CString, SimFeature> m_features;
+    TVector<CString> m_order;
+    QJsonObject m_blocks;
+    QJsonObject m_files;
+    std::map<CString, CString> m_rename;
+    TVector<CString> m_remove;
+};
+
+// Text form of a value, and parsing back, by feature type.
+CString valueToText(const SimFeature& f, const SimValue& v);
+bool valueFromText(const SimFeature& f, const CString& text, SimValue& out);
+
+} // namespace Sim
+} // namespace GenICam
+} // namespace Corvan

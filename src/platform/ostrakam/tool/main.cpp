@@ -1,0 +1,233 @@
+// ostrakam-tool: what the simulated code readers offer, from the command line.
+#include "Ostrakam/Ostrakam.h"
+#include "Ostrakam/Simulator.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+
+using namespace Corvan::GenICam;
+using Corvan::Infra::CString;
+using Corvan::Infra::TVector;
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: ostrakam-tool [--dir FOLDER] COMMAND ...\n"
+                 "  list                          list the cameras discovery finds\n"
+                 "  tree KEY                      dump the feature tree\n"
+                 "  get KEY FEATURE               read a feature\n"
+                 "  set KEY FEATURE VALUE         write a feature\n"
+                 "  exec KEY FEATURE              execute a command\n"
+                 "  read-reg KEY ADDRESS          read a 32-bit register\n"
+                 "  write-reg KEY ADDRESS VALUE   write a 32-bit register\n"
+                 "  read-block KEY TYPE [FILE]    read a block (to FILE, else to standard output)\n");
+    return 2;
+}
+
+int fail(const char* what)
+{
+    std::fprintf(stderr, "%s: %s\n", what, Corvan::Infra::getLastError().getErrMsg());
+    return 1;
+}
+
+const char* typeName(int32_t t)
+{
+    switch (t) {
+    case eFeatureInt: return "int";
+    case eFeatureFloat: return "float";
+    case eFeatureEnum: return "enum";
+    case eFeatureBool: return "bool";
+    case eFeatureString: return "string";
+    case eFeatureCommand: return "command";
+    case eFeatureCategory: return "category";
+    default: return "?";
+    }
+}
+
+CString valueText(CInternalParameterNode& n, int32_t type)
+{
+    if (!n.isReadable())
+        return "<not readable>";
+    switch (type) {
+    case eFeatureInt: { int64_t v; return n.getIntValue(v) ? std::to_string(v) : "<error>"; }
+    case eFeatureFloat: { double v; return n.getFloatValue(v) ? std::to_string(v) : "<error>"; }
+    case eFeatureBool: { bool v; return n.getBoolValue(v) ? (v ? "true" : "false") : "<error>"; }
+    case eFeatureString: { CString v; return n.getStringValue(v) ? "\"" + v + "\"" : "<error>"; }
+    case eFeatureEnum: {
+        uint64_t v; CString s;
+        return n.getEnumValue(v) && n.getEnumSymbolByValue(v, s) ? s : "<error>";
+    }
+    default: return "";
+    }
+}
+
+ICameraPtr findCamera(const CString& key)
+{
+    TVector<ICameraPtr> cams;
+    _DiscoveryModeInfo m{};
+    m.mode = eDiscoveryAll;
+    CSystem::getInstance().discoveryEx(cams, m);
+    for (auto& c : cams)
+        if (key == c->getKey())
+            return c;
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int i = 1;
+    if (i + 1 < argc && std::strcmp(argv[i], "--dir") == 0) {
+        Sim::CSimulator::instance().setDescriptionFolder(argv[i + 1]);
+        i += 2;
+    }
+    if (i >= argc)
+        return usage();
+    const CString cmd = argv[i++];
+    if (cmd == "list") {
+        TVector<ICameraPtr> cams;
+        _DiscoveryModeInfo m{};
+        m.mode = eDiscoveryAll;
+        if (!CSystem::getInstance().discoveryEx(cams, m))
+            return fail("discovery");
+        for (auto& c : cams)
+            std::printf("%-22s %-5s %-10s %-10s %-14s %-18s %s\n", c->getKey(), c->getType() == eTypeUsb3 ? "USB3" : "GigE",
+                        c->getVendorName(), c->getModelName(), c->getSerialNumber(),
+                        c->getType() == eTypeUsb3 ? "-" : c->getIpAddress(), c->getDeviceVersion());
+        std::printf("%zu camera(s)\n", cams.size());
+        return 0;
+    }
+    if (i >= argc)
+        return usage();
+    ICameraPtr cam = findCamera(argv[i++]);
+    if (!cam) {
+        std::fprintf(stderr, "no camera with key %s\n", argv[i - 1]);
+        return 1;
+    }
+    if (!cam->connect(eAccessControl))
+        return fail("connect");
+    CInternalCameraPtr internal = cam->getInternalCamera();
+    int rc = 0;
+    if (cmd == "tree") {
+        std::function<void(const CString&, int)> dump = [&](const CString& name, int depth) {
+            CInternalParameterNode n(internal, name.c_str());
+            int32_t type = 0, vis = 0;
+            n.getType(type);
+            n.getVisibility(vis);
+            CString flags;
+            flags += n.isImplemented() ? "" : " NI";
+            flags += n.isAvailable() ? "" : " NA";
+            flags += n.isReadable() ? "R" : "-";
+            flags += n.isWriteable() ? "W" : "-";
+            std::printf("%*s%s [%s %s vis=%d]", depth * 2, "", name.c_str(), typeName(type), flags.c_str(), vis);
+            if (type != eFeatureCategory && type != eFeatureCommand)
+                std::printf(" = %s", valueText(n, type).c_str());
+            TVector<CString> sel;
+            if (n.getSelectorsName(sel) && !sel.empty()) {
+                std::printf("  (selected by");
+                for (auto& s : sel) std::printf(" %s", s.c_str());
+                std::printf(")");
+            }
+            std::printf("\n");
+            TVector<CString> kids;
+            if (type == eFeatureCategory && n.getChildren(kids))
+                for (auto& k : kids) dump(k, depth + 1);
+        };
+        dump("Root", 0);
+    } else if (cmd == "get" && i < argc) {
+        CInternalParameterNode n(internal, argv[i]);
+        int32_t type = 0;
+        if (!n.getType(type))
+            rc = fail("get");
+        else
+            std::printf("%s\n", valueText(n, type).c_str());
+    } else if (cmd == "set" && i + 1 < argc) {
+        CInternalParameterNode n(internal, argv[i]);
+        int32_t type = 0;
+        bool ok = n.getType(type);
+        const char* v = argv[i + 1];
+        if (ok) {
+            switch (type) {
+            case eFeatureInt: ok = n.setIntValue(std::strtoll(v, nullptr, 0)); break;
+            case eFeatureFloat: ok = n.setFloatValue(std::strtod(v, nullptr)); break;
+            case eFeatureBool: ok = n.setBoolValue(std::strcmp(v, "true") == 0 || std::strcmp(v, "1") == 0); break;
+            case eFeatureString: ok = n.setStringValue(v); break;
+            case eFeatureEnum: ok = n.setEnumValueBySymbol(v); break;
+            default: ok = false; Corvan::Infra::setLastError(eErrWrongType, "feature has no value");
+            }
+        }
+        rc = ok ? 0 : fail("set");
+    } else if (cmd == "exec" && i < argc) {
+        rc = CInternalParameterNode(internal, argv[i]).execute() ? 0 : fail("exec");
+    } else if ((cmd == "read-reg" && i < argc) || (cmd == "write-reg" && i + 1 < argc)) {
+        auto assistant = CInternalAssistant::getInstance(internal);
+        if (!assistant)
+            return fail("register access");
+        const uint64_t address = std::strtoull(argv[i], nullptr, 0);
+        if (cmd == "read-reg") {
+            uint64_t buf = 0;
+            if (assistant->readReg(address, buf, 8))
+                std::printf("0x%08X\n", fromRegBuffer(buf));
+            else
+                rc = fail("read-reg");
+        } else {
+            rc = assistant->writeReg(address, toRegBuffer(uint32_t(std::strtoul(argv[i + 1], nullptr, 0))), 8) ? 0 : fail("write-reg");
+        }
+    } else if (cmd == "read-block" && i < argc) {
+        auto assistant = CInternalAssistant::getInstance(internal);
+        if (!assistant)
+            return fail("register access");
+        const uint32_t type = uint32_t(std::strtoul(argv[i], nullptr, 0));
+        uint64_t buf = 0;
+        if (!assistant->writeReg(Sim::kRegBlockType, toRegBuffer(type), 8) || !assistant->readReg(Sim::kRegBlockLength, buf, 8))
+            return fail("read-block");
+        const uint32_t length = fromRegBuffer(buf);
+        if (length > Sim::kMaxBlockLength) {
+            std::fprintf(stderr, "read-block: camera reports an invalid length %u\n", length);
+            return 1;
+        }
+        if (!assistant->readReg(Sim::kRegBlockCrc, buf, 8))
+            return fail("read-block");
+        const uint32_t crc = fromRegBuffer(buf);
+        TVector<uint8_t> data(length);
+        uint32_t done = 0;
+        while (done < length) {
+            uint32_t n = std::min<uint32_t>(512, length - done);
+            const uint32_t want = n;
+            if (!assistant->readMemory(Sim::kMemBlockWindow, data.data() + done, n))
+                return fail("read-block");
+            if (n == 0 || n > want) {
+                std::fprintf(stderr, "read-block: camera delivered %u bytes for %u\n", n, want);
+                return 1;
+            }
+            done += n;
+        }
+        assistant->writeReg(Sim::kRegBlockStatus, toRegBuffer(0), 8);
+        if (Sim::crc32(data.data(), data.size()) != crc) {
+            std::fprintf(stderr, "read-block: CRC mismatch\n");
+            return 1;
+        }
+        if (i + 1 < argc) {
+            std::ofstream out(argv[i + 1], std::ios::binary);
+            out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+            if (!out) {
+                std::fprintf(stderr, "read-block: cannot write %s\n", argv[i + 1]);
+                return 1;
+            }
+        } else {
+            std::fwrite(data.data(), 1, data.size(), stdout);
+        }
+        std::fprintf(stderr, "%u bytes, CRC 0x%08X\n", length, crc);
+    } else {
+        rc = usage();
+    }
+    cam->disConnect();
+    return rc;
+}
