@@ -38,6 +38,8 @@ struct MultiConfigState {
     TVector<CString> publicParams;
 };
 
+class SimStream;
+
 struct CSimulatedCamera::Impl {
     std::shared_ptr<SimModel> model;
     mutable std::recursive_mutex lock;
@@ -88,6 +90,15 @@ struct CSimulatedCamera::Impl {
     std::deque<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> work;
     std::thread worker;
     std::atomic<bool> stopWorker{false};
+
+    // Image stream (SimStream.cpp)
+    std::weak_ptr<SimStream> stream;
+    uint32_t paddingX = 0, paddingY = 0;
+    int phaseFrames = 3;
+    int sceneSpeed = -1; // -1: by image width
+    CString resultForm = "chunk";
+    std::deque<SReadResult> results; // newest last
+    void softwareTrigger();
 
     // helpers (SimCamera.cpp)
     bool fault(EFault f) const { return faults[static_cast<std::size_t>(f)].load(); }
