@@ -1,0 +1,339 @@
+// Throughput of the pixel format conversions, the demosaic modes and JPEG
+// decoding at camera sizes, against memcpy of the same bytes (the ceiling) and,
+// when present, OpenCV's Bayer conversion and TurboJPEG's plain decoder.
+#include "BayerDemosaic.h"
+#include "FrameInfo.h"
+#include "MemoryPool.h"
+#include "QtHybridFrame.h"
+#include "RGBConverter.h"
+
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+
+#ifdef VISTREL_BENCH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+#ifdef VISTREL_BENCH_TURBOJPEG
+#include <turbojpeg.h>
+#endif
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Size {
+    int w, h;
+};
+const Size kSizes[] = {{2448, 2048}, {1280, 1024}};
+
+struct Format {
+    const char* name;
+    uint32_t code;
+    // Payload bytes of one row of w pixels.
+    uint64_t (*rowBytes)(uint64_t w);
+};
+
+uint64_t bytes1(uint64_t w) { return w; }
+uint64_t bytes2(uint64_t w) { return 2 * w; }
+uint64_t bytes3(uint64_t w) { return 3 * w; }
+uint64_t bytesPacked(uint64_t w) { return 3 * w / 2; }
+uint64_t bytesYuv411(uint64_t w) { return 3 * w / 2; }
+uint64_t bytesBit(uint64_t w) { return w / 8; }
+uint64_t bytesNibble(uint64_t w) { return w / 2; }
+
+const Format kFormats[] = {
+    {"Mono1p", PixelFormat::Mono1p, bytesBit},
+    {"Mono4p", PixelFormat::Mono4p, bytesNibble},
+    {"Mono8", PixelFormat::Mono8, bytes1},
+    {"Mono10", PixelFormat::Mono10, bytes2},
+    {"Mono10Packed", PixelFormat::Mono10Packed, bytesPacked},
+    {"Mono12", PixelFormat::Mono12, bytes2},
+    {"Mono12Packed", PixelFormat::Mono12Packed, bytesPacked},
+    {"Mono16", PixelFormat::Mono16, bytes2},
+    {"RGB8Packed", PixelFormat::RGB8Packed, bytes3},
+    {"BGR8Packed", PixelFormat::BGR8Packed, bytes3},
+    {"BayerRG8", PixelFormat::BayerRG8, bytes1},
+    {"BayerRG10", PixelFormat::BayerRG10, bytes2},
+    {"BayerRG10Packed", PixelFormat::BayerRG10Packed, bytesPacked},
+    {"BayerRG12", PixelFormat::BayerRG12, bytes2},
+    {"BayerRG12Packed", PixelFormat::BayerRG12Packed, bytesPacked},
+    {"BayerBG8", PixelFormat::BayerBG8, bytes1},
+    {"BayerBG10", PixelFormat::BayerBG10, bytes2},
+    {"BayerBG10Packed", PixelFormat::BayerBG10Packed, bytesPacked},
+    {"BayerBG12", PixelFormat::BayerBG12, bytes2},
+    {"BayerBG12Packed", PixelFormat::BayerBG12Packed, bytesPacked},
+    {"BayerGB8", PixelFormat::BayerGB8, bytes1},
+    {"BayerGB10", PixelFormat::BayerGB10, bytes2},
+    {"BayerGB10Packed", PixelFormat::BayerGB10Packed, bytesPacked},
+    {"BayerGB12", PixelFormat::BayerGB12, bytes2},
+    {"BayerGB12Packed", PixelFormat::BayerGB12Packed, bytesPacked},
+    {"YUV411Packed", PixelFormat::YUV411Packed, bytesYuv411},
+    {"YUV422Packed", PixelFormat::YUV422Packed, bytes2},
+    {"YUV422_YUYV_Packed", PixelFormat::YUV422_YUYV_Packed, bytes2},
+    {"YUV444Packed", PixelFormat::YUV444Packed, bytes3},
+};
+
+std::vector<uint8_t> makePayload(uint64_t bytes, unsigned seed)
+{
+    std::vector<uint8_t> v(bytes);
+    std::mt19937 rng(seed);
+    // Smooth content with noise, closer to a camera picture than white noise.
+    for (uint64_t i = 0; i < bytes; ++i)
+        v[i] = uint8_t(((i * 7) >> 6) + (rng() & 15));
+    return v;
+}
+
+SFrameInfo frameInfo(const Format& f, const Size& s, const std::vector<uint8_t>& p, uint32_t payloadType = 1)
+{
+    SFrameInfo info;
+    info.pData = p.data();
+    info.nDataSize = uint32_t(p.size());
+    info.nWidth = uint32_t(s.w);
+    info.nHeight = uint32_t(s.h);
+    info.nWidthReg = uint32_t(s.w);
+    info.nHeightReg = uint32_t(s.h);
+    info.nPixelType = f.code;
+    info.nPayloadType = payloadType;
+    return info;
+}
+
+void dropOutput(RGBConverter& c)
+{
+    CMemoryPool::instance().release(c.m_pRgb);
+    CMemoryPool::instance().release(c.m_pMono);
+    c.m_pRgb = c.m_pMono = nullptr;
+}
+
+void convertOnly(benchmark::State& state, Format f, Size s, int mode)
+{
+    const auto payload = makePayload(f.rowBytes(uint64_t(s.w)) * uint64_t(s.h), 1);
+    RGBConverter c;
+    c.setConverter(f.code, 1);
+    c.setSource(payload.data(), uint32_t(payload.size()), s.w, s.h, uint32_t(s.w), uint32_t(s.h), 0, 0);
+    c.setDemosaic(mode);
+    for (auto _ : state) {
+        if (!c.convert())
+            state.SkipWithError("conversion failed");
+        benchmark::DoNotOptimize(c.m_pRgb);
+        dropOutput(c);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(payload.size()));
+}
+
+void frameConstruction(benchmark::State& state, Format f, Size s, int mode)
+{
+    const auto payload = makePayload(f.rowBytes(uint64_t(s.w)) * uint64_t(s.h), 1);
+    CQtHybridFrame::setBayerDemosaic(EBayerDemosaic(mode));
+    const SFrameInfo info = frameInfo(f, s, payload);
+    for (auto _ : state) {
+        CQtHybridFrame frame(info);
+        if (frame.isHybridFrameValid() != 0)
+            state.SkipWithError("frame invalid");
+        benchmark::DoNotOptimize(frame.getConvertedData());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(payload.size()));
+}
+
+void memcpyCeiling(benchmark::State& state, uint64_t bytes)
+{
+    const auto src = makePayload(bytes, 2);
+    std::vector<uint8_t> dst(bytes);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+// Demosaic kernel alone, into a preallocated buffer.
+void kernelOnly(benchmark::State& state, BayerKernel k, int bytesPerSample, Size s, int mode)
+{
+    const auto src = makePayload(uint64_t(s.w) * uint64_t(s.h) * uint64_t(bytesPerSample), 3);
+    const int stride = (3 * s.w + 3) & ~3;
+    std::vector<uint8_t> dst(size_t(stride) * size_t(s.h + (s.h & 1)));
+    for (auto _ : state) {
+        k(src.data(), dst.data(), s.h, s.w * bytesPerSample, 0, uint32_t(stride - 3 * s.w), mode);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
+}
+
+#ifdef VISTREL_BENCH_OPENCV
+void opencvBayer(benchmark::State& state, Size s, int code, int threads)
+{
+    const auto src = makePayload(uint64_t(s.w) * uint64_t(s.h), 3);
+    cv::Mat in(s.h, s.w, CV_8UC1, const_cast<uint8_t*>(src.data()));
+    cv::Mat out(s.h, s.w, CV_8UC3);
+    const int before = cv::getNumThreads();
+    if (threads > 0)
+        cv::setNumThreads(threads);
+    for (auto _ : state) {
+        cv::cvtColor(in, out, code);
+        benchmark::ClobberMemory();
+    }
+    cv::setNumThreads(before);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
+}
+#endif
+
+std::vector<uint8_t> encodeJpeg(Size s, int components)
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = JDIMENSION(s.w);
+    c.image_height = JDIMENSION(s.h);
+    c.input_components = components;
+    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    const auto pixels = makePayload(uint64_t(s.w) * uint64_t(components), 4);
+    std::vector<uint8_t> row(pixels);
+    while (c.next_scanline < c.image_height) {
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = uint8_t(pixels[i] + c.next_scanline / 4);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> out(mem, mem + size);
+    free(mem);
+    return out;
+}
+
+void jpegConvert(benchmark::State& state, Size s, int components)
+{
+    const auto data = encodeJpeg(s, components);
+    RGBConverter c;
+    c.setConverter(0, PayloadType::Jpeg);
+    c.setSource(data.data(), uint32_t(data.size()), 0, 0, 0, 0, 0, 0);
+    for (auto _ : state) {
+        if (!c.convert())
+            state.SkipWithError("decode failed");
+        dropOutput(c);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.w) * s.h * components);
+}
+
+#ifdef VISTREL_BENCH_TURBOJPEG
+void jpegTurbo(benchmark::State& state, Size s, int components)
+{
+    const auto data = encodeJpeg(s, components);
+    tjhandle h = tjInitDecompress();
+    std::vector<uint8_t> out(size_t(s.w) * size_t(s.h) * size_t(components));
+    for (auto _ : state) {
+        if (tjDecompress2(h, data.data(), (unsigned long)data.size(), out.data(), s.w, 0, s.h,
+                          components == 1 ? TJPF_GRAY : TJPF_BGR, 0) != 0)
+            state.SkipWithError("tjDecompress2 failed");
+        benchmark::ClobberMemory();
+    }
+    tjDestroy(h);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.w) * s.h * components);
+}
+#endif
+
+// Keeps the throughput of every run to print ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> rate;  // bytes per second
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            auto it = r.counters.find("bytes_per_second");
+            if (it != r.counters.end())
+                rate[r.benchmark_name()] = it->second;
+        }
+    }
+};
+
+std::string sizeName(Size s)
+{
+    return std::to_string(s.w) + "x" + std::to_string(s.h);
+}
+
+const char* kModes[] = {"nearest", "bilinear", "edge"};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    std::vector<std::pair<std::string, std::string>> ratios;  // (numerator, denominator)
+    for (const Size& s : kSizes) {
+        const std::string sz = sizeName(s);
+        for (const Format& f : kFormats) {
+            const bool bayer = std::string(f.name).rfind("Bayer", 0) == 0;
+            const uint64_t bytes = f.rowBytes(uint64_t(s.w)) * uint64_t(s.h);
+            const std::string copy = "memcpy/" + std::to_string(bytes);
+            for (int mode = bayer ? 0 : 1; mode <= (bayer ? 2 : 1); ++mode) {
+                std::string base = std::string(f.name) + (bayer ? std::string("/") + kModes[mode] : "") + "/" + sz;
+                benchmark::RegisterBenchmark(("convert/" + base).c_str(), convertOnly, f, s, mode)->UseRealTime();
+                benchmark::RegisterBenchmark(("frame/" + base).c_str(), frameConstruction, f, s, mode)->UseRealTime();
+                ratios.push_back({"convert/" + base, copy});
+            }
+        }
+        std::vector<uint64_t> copies;
+        for (const Format& f : kFormats)
+            copies.push_back(f.rowBytes(uint64_t(s.w)) * uint64_t(s.h));
+        std::sort(copies.begin(), copies.end());
+        copies.erase(std::unique(copies.begin(), copies.end()), copies.end());
+        for (uint64_t b : copies)
+            benchmark::RegisterBenchmark(("memcpy/" + std::to_string(b)).c_str(), memcpyCeiling, b)->UseRealTime();
+
+        for (int mode = 0; mode < 3; ++mode) {
+            const std::string k = std::string("kernel/BayerRG8/") + kModes[mode] + "/" + sz;
+            benchmark::RegisterBenchmark(k.c_str(), kernelOnly, demosaicBayerRG8, 1, s, mode)->UseRealTime();
+            benchmark::RegisterBenchmark((std::string("kernel/BayerRG10/") + kModes[mode] + "/" + sz).c_str(),
+                                         kernelOnly, demosaicBayerRG10, 2, s, mode)->UseRealTime();
+        }
+#ifdef VISTREL_BENCH_OPENCV
+        for (int threads : {1, 0}) {
+            const std::string t = threads == 1 ? "1thread" : "defaultthreads";
+            const std::string bl = "opencv/bilinear/" + t + "/" + sz;
+            const std::string ea = "opencv/edgeaware/" + t + "/" + sz;
+            benchmark::RegisterBenchmark(bl.c_str(), opencvBayer, s, int(cv::COLOR_BayerBG2BGR), threads)->UseRealTime();
+            benchmark::RegisterBenchmark(ea.c_str(), opencvBayer, s, int(cv::COLOR_BayerBG2BGR_EA), threads)->UseRealTime();
+            ratios.push_back({"kernel/BayerRG8/bilinear/" + sz, bl});
+            ratios.push_back({"kernel/BayerRG8/edge/" + sz, ea});
+        }
+#endif
+        for (int comp : {1, 3}) {
+            const std::string j = std::string("jpeg/convert/") + (comp == 1 ? "grey/" : "colour/") + sz;
+            benchmark::RegisterBenchmark(j.c_str(), jpegConvert, s, comp)->UseRealTime();
+#ifdef VISTREL_BENCH_TURBOJPEG
+            const std::string t = std::string("jpeg/tjDecompress2/") + (comp == 1 ? "grey/" : "colour/") + sz;
+            benchmark::RegisterBenchmark(t.c_str(), jpegTurbo, s, comp)->UseRealTime();
+            ratios.push_back({j, t});
+#endif
+        }
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nThroughput ratios (higher is better for the first name):\n");
+    for (const auto& r : ratios) {
+        auto a = reporter.rate.find(r.first + "/real_time");
+        auto b = reporter.rate.find(r.second + "/real_time");
+        if (a == reporter.rate.end())
+            a = reporter.rate.find(r.first);
+        if (b == reporter.rate.end())
+            b = reporter.rate.find(r.second);
+        if (a != reporter.rate.end() && b != reporter.rate.end() && b->second > 0)
+            std::printf("  %-48s / %-40s = %6.3f\n", r.first.c_str(), r.second.c_str(), a->second / b->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

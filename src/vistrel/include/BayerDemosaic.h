@@ -1,0 +1,49 @@
+// Bayer demosaic kernels: one per colour layout (RG, BG, GB) and sample kind.
+// Each turns `height` source rows of `rowLength` bytes (the last `rowPadding`
+// of them not samples) into rows of blue, green, red bytes followed by
+// `dstRowPadding` untouched bytes. For an odd height the destination must hold
+// one more (scratch) row. `mode` is an EBayerDemosaic value. The width is
+// derived from rowLength - rowPadding; an odd width is demosaiced as if a
+// column repeating column width - 2 followed the last one.
+// Return false only when the kernel's working memory cannot be had.
+#pragma once
+
+#include "VistrelExport.h"
+
+#include <cstdint>
+
+#define VISTREL_BAYER_KERNEL(name)                                                               \
+    VISTREL_API bool name(const unsigned char* source, unsigned char* destination, int32_t height, \
+                          int32_t rowLength, int32_t rowPadding, uint32_t dstRowPadding, int32_t mode)
+
+VISTREL_BAYER_KERNEL(demosaicBayerRG8);
+VISTREL_BAYER_KERNEL(demosaicBayerRG10);
+VISTREL_BAYER_KERNEL(demosaicBayerRGPacked);
+VISTREL_BAYER_KERNEL(demosaicBayerRG12);
+VISTREL_BAYER_KERNEL(demosaicBayerBG8);
+VISTREL_BAYER_KERNEL(demosaicBayerBG10);
+VISTREL_BAYER_KERNEL(demosaicBayerBGPacked);
+VISTREL_BAYER_KERNEL(demosaicBayerBG12);
+VISTREL_BAYER_KERNEL(demosaicBayerGB8);
+VISTREL_BAYER_KERNEL(demosaicBayerGB10);
+VISTREL_BAYER_KERNEL(demosaicBayerGBPacked);
+VISTREL_BAYER_KERNEL(demosaicBayerGB12);
+
+typedef bool (*BayerKernel)(const unsigned char*, unsigned char*, int32_t, int32_t, int32_t, uint32_t, int32_t);
+
+// Table of source row starts of one kernel call. For an odd height the working
+// image gets one more row, which repeats row height - 2.
+class VISTREL_API BayerOper {
+public:
+    BayerOper(const unsigned char* source, int32_t height, int32_t rowLength, int32_t rowPadding);
+    virtual ~BayerOper();
+    BayerOper(const BayerOper&) = delete;
+    BayerOper& operator=(const BayerOper&) = delete;
+
+    bool isValid() const { return m_pRows != nullptr; }
+
+    int32_t m_nHeight;      // working height (even)
+    int32_t m_nRowLength;
+    int32_t m_nRowPadding;
+    const unsigned char** m_pRows;
+};
