@@ -351,7 +351,7 @@ bool CCameraDevice::openStream()
     if (isGigECamera() && !source->setInterPacketTimeout(0))
         LOG_ERROR("set InterPacketTimeout %u errror.", 0u);
     if (source->startGrabbing(0, 0)) {
-        m_retrieveThread->start(QThread::NormalPriority);
+        m_retrieveThread->startRetrieval(QThread::NormalPriority);
         return true;
     }
     m_retrieveThread->stop();

@@ -221,18 +221,27 @@ void CRvDevice::setOnlineState()
 
 void CRvDevice::setDevice(const ICameraPtr& camera)
 {
-    QWriteLocker lock(&m_cameraLock);
-    if (m_ptrDevice) {
-        const char* key = m_ptrDevice->getKey();
-        LOG_INFO("device disconnect. [%s]", key ? key : "");
-        m_statistic.reset();
-        subscribeCameraEvents(false);
-        {
-            std::lock_guard<std::mutex> streamLock(m_streamMutex);
-            m_streamSource.reset();
+    {
+        // The write lock covers the replacement of the camera objects; the
+        // layer's attach below reads through the read lock, which a holder of
+        // the write lock cannot take.
+        QWriteLocker lock(&m_cameraLock);
+        if (m_ptrDevice) {
+            const char* key = m_ptrDevice->getKey();
+            LOG_INFO("device disconnect. [%s]", key ? key : "");
+            m_statistic.reset();
+            subscribeCameraEvents(false);
+            {
+                std::lock_guard<std::mutex> streamLock(m_streamMutex);
+                m_streamSource.reset();
+            }
+            if (m_ptrDevice->isConnected())
+                m_ptrDevice->disconnect();
         }
-        if (m_ptrDevice->isConnected())
-            m_ptrDevice->disconnect();
+        m_ptrDevice = camera;
+        const char* key = camera ? camera->getKey() : nullptr;
+        internalPtr = camera ? CInternalSystem::getInstance().getCameraPtr(key ? key : "") : CInternalCameraPtr();
+        m_weakCamera = internalPtr;
     }
     attachCamera(camera);
     LOG_INFO("CRvDevice setCamera. m_ptrDevice=%p internalPtr=%p", static_cast<void*>(m_ptrDevice.get()),
@@ -271,11 +280,15 @@ void CRvDevice::stopPollingThreads()
         delete m_autoUpdateThread;
         m_autoUpdateThread = nullptr;
     }
-    if (m_paramUpdateThread) {
-        m_paramUpdateThread->setRunFlag(false);
-        m_paramUpdateThread->wait();
-        delete m_paramUpdateThread;
-        m_paramUpdateThread = nullptr;
+    CParamUpdateThread* thread = nullptr;
+    {
+        QMutexLocker lock(&m_paramThreadMutex);
+        std::swap(thread, m_paramUpdateThread);
+    }
+    if (thread) {
+        thread->setRunFlag(false);
+        thread->wait();
+        delete thread;
     }
 }
 
@@ -303,7 +316,10 @@ void CRvDevice::onDeviceConnect(bool connected)
     emit CSignalCenter::instance()->sigCameraConnect(this);
     m_connecting = false;
     onDeviceConnected();
-    m_paramUpdateThread = new CParamUpdateThread();
+    {
+        QMutexLocker threadLock(&m_paramThreadMutex);
+        m_paramUpdateThread = new CParamUpdateThread();
+    }
     m_autoUpdateThread = new AutoUpdateThread();
     m_autoUpdateThread->setTiming(m_autoCycleMs, m_autoIdleMs);
     connect(m_paramUpdateThread, &CParamUpdateThread::device_param_update, this, &CRvDevice::on_device_param_update,
@@ -377,8 +393,8 @@ void CRvDevice::onDeviceStatus(const SConnectArg& arg)
 void CRvDevice::onParamUpdateArg(const SParamUpdataArg& arg)
 {
     CCameraDevice::onParamUpdateArg(arg);
-    // The thread pointer changes only under the device lock, on connect and close.
-    QMutexLocker lock(&m_deviceLock);
+    // Not the device lock: a close holding it may wait for this SDK thread.
+    QMutexLocker lock(&m_paramThreadMutex);
     if (!m_paramUpdateThread)
         return;
     const QString key = getCameraKey();

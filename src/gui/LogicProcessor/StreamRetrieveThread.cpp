@@ -106,6 +106,14 @@ void StreamRetrieveThread::setStreamListener(IStreamListener* listener)
     m_frameThread->setStreamListener(listener);
 }
 
+void StreamRetrieveThread::startRetrieval(QThread::Priority priority)
+{
+    if (isRunning())
+        return;
+    m_run = true;
+    start(priority);
+}
+
 void StreamRetrieveThread::stop()
 {
     m_run = false;
@@ -117,7 +125,6 @@ void StreamRetrieveThread::stop()
 void StreamRetrieveThread::run()
 {
     LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] StreamRetrieveThread run begin id = %d", static_cast<int>(thread_id()));
-    m_run = true;
     if (IStreamListener* listener = m_listener)
         listener->resetStatistic();
     m_frameThread->startThread();

@@ -45,6 +45,9 @@ public:
     int64_t height() const { return m_height; }
     uint64_t framesReceived() const { return m_framesReceived; }
     FrameThread* frameThread() const { return m_frameThread; }
+    // Raises the run flag, then starts the thread: a stop that comes before
+    // run() begins is never lost.
+    void startRetrieval(QThread::Priority priority = QThread::InheritPriority);
     // Clears the run flag, waits for the thread, then stops the frame thread
     // (queued frames are freed).
     void stop();

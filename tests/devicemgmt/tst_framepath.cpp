@@ -1,0 +1,345 @@
+// Frame path: retrieval thread, frame queue, frame objects with their records.
+#include "DeviceFixture.h"
+
+#include "../chunk/SmatBuffer.h"
+
+#include "LogicProcessor/FrameThread.h"
+#include "LogicProcessor/StreamRetrieveThread.h"
+
+#include <QDateTime>
+#include <QSemaphore>
+
+#include <atomic>
+#include <thread>
+
+using namespace devtest;
+
+namespace {
+
+// Collects what the device emits, from any thread.
+struct FrameSink {
+    QMutex lock;
+    QList<CQtHybridFramePtr> frames;
+    QList<AlgResultSptr> results;
+    QStringList resultKeys;
+    QObject ctx;
+    QSemaphore* gate = nullptr;  // when set, the first frame waits on it
+
+    void attach(CRvDevice* device)
+    {
+        QObject::connect(device, &CRvDevice::newFrame, &ctx,
+                         [this](CQtHybridFramePtr frame, bool) {
+                             bool first = false;
+                             {
+                                 QMutexLocker l(&lock);
+                                 frames.append(frame);
+                                 first = frames.size() == 1;
+                             }
+                             if (first && gate)
+                                 gate->acquire();
+                         },
+                         Qt::DirectConnection);
+        QObject::connect(device, &CRvDevice::signalAlgorithmResultsReceived, &ctx,
+                         [this](AlgResultSptr result, QString key) {
+                             QMutexLocker l(&lock);
+                             results.append(result);
+                             resultKeys.append(key);
+                         },
+                         Qt::DirectConnection);
+    }
+    int frameCount()
+    {
+        QMutexLocker l(&lock);
+        return frames.size();
+    }
+    int resultCount()
+    {
+        QMutexLocker l(&lock);
+        return results.size();
+    }
+};
+
+// Frame-thread listener that can hold the thread inside the first arrival.
+class HoldingListener : public IStreamListener {
+public:
+    QSemaphore entered;
+    QSemaphore release;
+    QMutex lock;
+    QList<uint64_t> blockIds;
+    std::atomic<int> completes{0};
+
+    void resetStatistic() override {}
+    void increaseReceivedBytes(uint32_t) override {}
+    void setStreamStatusText(const QString&) override {}
+    void setStreamStatusValue(uint64_t) override {}
+    void onFrameArrived(const SFrameInfo& info, CFrameChunkData* record) override
+    {
+        bool first = false;
+        {
+            QMutexLocker l(&lock);
+            blockIds.append(info.nBlockId);
+            first = blockIds.size() == 1;
+        }
+        delete record;
+        if (first) {
+            entered.release();
+            release.acquire();
+        }
+    }
+    bool isTimeToDisplay(int64_t) override { return true; }
+    void signalProjectRunResultProc(CFrameChunkData*) override {}
+    void onGrabComplete() override { ++completes; }
+    bool isUseCameraTime() override { return false; }
+    QList<uint64_t> ids()
+    {
+        QMutexLocker l(&lock);
+        return blockIds;
+    }
+};
+
+bool queueFrame(FrameThread& thread, uint64_t blockId)
+{
+    auto* info = new SFrameInfo();
+    info->nBlockId = blockId;
+    return thread.addFrame(new CFrame(), info, new CFrameChunkData());
+}
+
+}  // namespace
+
+class TestFramePath : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { simtest::initSimulator(); }
+    void cleanup() { Sim::CSimulator::instance().clear(); }
+
+    void framesReachNewFrameWithRecordsAndResults_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("chunk") << "chunk";
+        QTest::newRow("multi-part") << "smat";
+    }
+    void framesReachNewFrameWithRecordsAndResults()
+    {
+        QFETCH(QString, form);
+        Rig rig;
+        QVERIFY(rig.make());
+        QVERIFY(rig.sim->setImageSize(320, 240));
+        rig.sim->setResultForm(form.toStdString());
+        FrameSink sink;
+        sink.attach(rig.device.get());
+        rig.device->setUseCameraTimeSource([] { return false; });
+        QVERIFY(rig.device->openDevice(true));
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(rig.device->startStream());
+        QTRY_VERIFY_WITH_TIMEOUT(sink.frameCount() >= 3, 10000);
+        rig.device->stopStream();
+        QMutexLocker l(&sink.lock);
+        QVERIFY(sink.results.size() >= sink.frames.size());
+        QCOMPARE(sink.resultKeys.first(), QString::fromStdString(rig.key));
+        for (const CQtHybridFramePtr& frame : sink.frames) {
+            QCOMPARE(frame->isHybridFrameValid(), 0);
+            QCOMPARE(frame->getConvertedWidth(), 320u);
+            QCOMPARE(frame->getConvertedHeight(), 240u);
+            auto* record = static_cast<CFrameChunkData*>(frame->getUserData());
+            QVERIFY(record);
+            QVERIFY(record->m_timeStamp >= uint64_t(before));
+            Sim::SReadResult truth;
+            QVERIFY(rig.sim->readResult(frame->getBlockId(), truth));
+            QCOMPARE(record->m_pipeline.getTotalCount(), truth.total);
+        }
+        QVERIFY(sink.results.first());
+    }
+
+    void cameraTimeStampsTheRecord()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        FrameSink sink;
+        sink.attach(rig.device.get());
+        rig.device->setUseCameraTimeSource([] { return true; });
+        QVERIFY(rig.device->openDevice(true));
+        QVERIFY(rig.device->startStream());
+        QTRY_VERIFY_WITH_TIMEOUT(sink.frameCount() >= 2, 10000);
+        rig.device->stopStream();
+        QMutexLocker l(&sink.lock);
+        auto* record = static_cast<CFrameChunkData*>(sink.frames.first()->getUserData());
+        Sim::SReadResult truth;
+        QVERIFY(rig.sim->readResult(sink.frames.first()->getBlockId(), truth));
+        QCOMPARE(record->m_timeStamp, truth.triggerTsUs / 1000);
+    }
+
+    // While the frame thread is held, frames are dropped from the queue but the
+    // read result of every frame is still signalled.
+    void resultSignalledForDroppedFrames()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        QSemaphore gate;
+        FrameSink sink;
+        sink.gate = &gate;
+        sink.attach(rig.device.get());
+        QVERIFY(rig.device->openDevice(true));
+        QVERIFY(rig.device->startStream());
+        FrameThread* frames = rig.device->getStreamRetrieveThread()->frameThread();
+        QTRY_VERIFY_WITH_TIMEOUT(frames->droppedCount() >= 2, 20000);
+        QVERIFY(frames->queuedCount() <= FrameThread::kMaxQueued);
+        QCOMPARE(sink.frameCount(), 1);
+        QVERIFY(sink.resultCount() >= 1 + FrameThread::kMaxQueued + 2);
+        gate.release();
+        rig.device->stopStream();
+        QCOMPARE(frames->queuedCount(), 0);
+    }
+
+    void queueKeepsTheNewestFive()
+    {
+        HoldingListener listener;
+        FrameThread thread;
+        thread.setStreamListener(&listener);
+        thread.startThread();
+        QVERIFY(queueFrame(thread, 100));
+        QVERIFY(listener.entered.tryAcquire(1, 10000));
+        for (uint64_t id = 1; id <= 6; ++id)
+            QVERIFY(queueFrame(thread, id));
+        QCOMPARE(thread.queuedCount(), 5);
+        QCOMPARE(thread.droppedCount(), uint64_t(1));
+        listener.release.release();
+        QTRY_COMPARE(listener.ids(), (QList<uint64_t>{100, 2, 3, 4, 5, 6}));
+        QTRY_COMPARE(listener.completes.load(), 6);
+        thread.stopThread();
+    }
+
+    void stopFreesQueuedFrames()
+    {
+        HoldingListener listener;
+        FrameThread thread;
+        thread.setStreamListener(&listener);
+        thread.startThread();
+        QVERIFY(queueFrame(thread, 1));
+        QVERIFY(listener.entered.tryAcquire(1, 10000));
+        for (uint64_t id = 2; id <= 4; ++id)
+            QVERIFY(queueFrame(thread, id));
+        std::thread releaser([&listener] {
+            QThread::msleep(50);
+            listener.release.release();
+        });
+        thread.stopThread();
+        releaser.join();
+        QCOMPARE(thread.queuedCount(), 0);
+        QCOMPARE(listener.ids(), (QList<uint64_t>{1}));
+        QVERIFY(!thread.isRunning());
+        QVERIFY(!thread.addFrame(nullptr, nullptr, nullptr));
+    }
+
+    void stopBeforeTheThreadRuns()
+    {
+        HoldingListener listener;
+        for (int i = 0; i < 50; ++i) {
+            FrameThread thread;
+            thread.setStreamListener(&listener);
+            thread.startThread();
+            thread.stopThread();  // must never hang
+            QVERIFY(!thread.isRunning());
+        }
+    }
+
+    void multiPartImagePart_data()
+    {
+        QTest::addColumn<QByteArray>("buffer");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<uint>("size");
+        QTest::addColumn<uint>("width");
+        QTest::addColumn<uint>("payload");
+
+        auto imagePart = [](uint32_t w, uint32_t h, uint32_t encoding, int bytes) {
+            SmatPart p;
+            p.type = 0;
+            p.data = QByteArray(bytes, '\x7f');
+            QByteArray b = makeSmat({p});
+            putLE32(b, 24 + 12, w);
+            putLE32(b, 24 + 16, h);
+            putLE32(b, 24 + 32, encoding);
+            return b;
+        };
+        QTest::newRow("raw image") << imagePart(8, 4, 0, 32) << true << 32u << 8u << 1u;
+        QTest::newRow("jpeg") << imagePart(640, 480, 1, 100) << true << 100u << 640u << 6u;
+        SmatPart json;
+        json.type = 2;
+        json.data = "{}";
+        QTest::newRow("no image part") << makeSmat({json}) << false << 0u << 0u << 1u;
+        QByteArray beyond = imagePart(8, 4, 0, 32);
+        putLE32(beyond, 24 + 4, 0x7FFFFFF0u);
+        QTest::newRow("offset beyond") << beyond << false << 0u << 0u << 1u;
+        QByteArray longer = imagePart(8, 4, 0, 32);
+        putLE32(longer, 24 + 8, 0xFFFFFFFFu);
+        QTest::newRow("length beyond") << longer << false << 0u << 0u << 1u;
+        QTest::newRow("size beyond length") << imagePart(4096, 4096, 0, 32) << false << 0u << 0u << 1u;
+        QByteArray manyParts = imagePart(8, 4, 0, 32);
+        putLE32(manyParts, 8, 1000000u);
+        QTest::newRow("part count beyond buffer") << manyParts << true << 32u << 8u << 1u;
+        QTest::newRow("header only") << QByteArray("SMAT", 4) << false << 0u << 0u << 1u;
+    }
+    void multiPartImagePart()
+    {
+        QFETCH(QByteArray, buffer);
+        QFETCH(bool, ok);
+        QFETCH(uint, size);
+        QFETCH(uint, width);
+        QFETCH(uint, payload);
+        SFrameInfo info;
+        const auto* data = reinterpret_cast<const uint8_t*>(buffer.constData());
+        QCOMPARE(StreamFrame::fillFromMultiPart(data, size_t(buffer.size()), info), ok);
+        QCOMPARE(info.nDataSize, size);
+        QCOMPARE(info.nWidth, width);
+        QCOMPARE(info.nPayloadType, payload);
+        QVERIFY(info.pData >= data && info.pData + info.nDataSize <= data + buffer.size());
+    }
+
+    // A frame without image payload has its result signalled but is not queued.
+    void framesWithoutImagePayload()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        rig.sim->setFault(Sim::EFault::NoImagePayload, true);
+        FrameSink sink;
+        sink.attach(rig.device.get());
+        QVERIFY(rig.device->openDevice(true));
+        QVERIFY(rig.device->startStream());
+        QTRY_VERIFY_WITH_TIMEOUT(sink.resultCount() >= 3, 10000);
+        rig.device->stopStream();
+        QCOMPARE(sink.frameCount(), 0);
+    }
+
+    void invalidFramesAreNotQueued()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        rig.sim->setFault(Sim::EFault::InvalidFrames, true);
+        FrameSink sink;
+        sink.attach(rig.device.get());
+        QVERIFY(rig.device->openDevice(true));
+        QVERIFY(rig.device->startStream());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.device->getStreamRetrieveThread()->framesReceived() >= 3, 10000);
+        rig.device->stopStream();
+        QCOMPARE(sink.frameCount(), 0);
+    }
+
+    void statisticsCountReceivedFrames()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        QVERIFY(rig.device->openDevice(true));
+        QVERIFY(rig.device->startStream());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.device->getStreamRetrieveThread()->framesReceived() >= 3, 10000);
+        rig.device->stopStream();
+        QString acquisition, display, bandwidth;
+        int64_t count = -1;
+        rig.device->getStreamStatistic(acquisition, display, count, bandwidth);
+        QCOMPARE(uint64_t(count), rig.device->getStreamRetrieveThread()->framesReceived());
+        QVERIFY(acquisition != QLatin1String("N/A"));
+        QVERIFY(bandwidth != QLatin1String("N/A"));
+    }
+};
+
+QTEST_MAIN(TestFramePath)
+#include "tst_framepath.moc"

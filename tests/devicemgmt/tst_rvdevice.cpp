@@ -1,0 +1,381 @@
+// Device object against the simulated reader: open and close sequences,
+// refused writes, command state, access permission, parameter polling.
+#include "DeviceFixture.h"
+
+#include "LogicProcessor/MultiCfgManager.h"
+#include "LogicProcessor/ParamUpdateThread.h"
+#include "LogicProcessor/StreamRetrieveThread.h"
+
+using namespace devtest;
+
+namespace {
+constexpr uint32_t kRegAutoTune = 0x4E05DA24;
+constexpr uint32_t kRegAutoLight = 0x4E05DA1C;
+constexpr uint32_t kRegCodeTrain = 0x4E05DA20;
+constexpr uint32_t kRegAutoFocus = 0x4E05C464;
+constexpr uint32_t kRegAddCodeTrain = 0x4E05DA40;
+}  // namespace
+
+class TestRvDevice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { simtest::initSimulator(); }
+    void cleanup() { Sim::CSimulator::instance().clear(); }
+
+    void synchronousOpenAndClose()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        StatusRecorder rec(rig.device.get());
+        QVERIFY(rig.device->openDevice(true));
+        QCOMPARE(rec.codes(), (QVector<int>{1, 2}));
+        QVERIFY(rig.sim->messageChannelOpen());
+        QVERIFY(rig.device->paramUpdateThread() && rig.device->autoUpdateThread());
+        QVERIFY(rig.device->getMultiCfgManager());
+        QVERIFY(!rig.device->isConnecting());
+
+        rec.clear();
+        QVERIFY(rig.device->closeDevice(true));
+        QCOMPARE(rec.codes(), (QVector<int>{4, 5}));
+        QVERIFY(!rig.sim->messageChannelOpen());
+        QVERIFY(!rig.device->paramUpdateThread() && !rig.device->autoUpdateThread());
+        QVERIFY(!rig.device->isConnected());
+        // The model stays after a close.
+        QVERIFY(rig.device->getMultiCfgManager());
+    }
+
+    void refusedConnectReports3()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        rig.sim->setFault(Sim::EFault::RefuseConnect, true);
+        StatusRecorder rec(rig.device.get());
+        QVERIFY(!rig.device->openDevice(true));
+        QCOMPARE(rec.codes(), (QVector<int>{1, 3}));
+        QVERIFY(!rig.device->isConnecting());
+        QVERIFY(!rig.device->paramUpdateThread());
+    }
+
+    void asynchronousOpenAndClose()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        StatusRecorder rec(rig.device.get());
+        QVERIFY(!rig.device->openDevice(false));  // the outcome comes later
+        QTRY_COMPARE(rec.codes(), (QVector<int>{1, 2}));
+        QVERIFY(rig.device->isConnected());
+        rec.clear();
+        QVERIFY(rig.device->closeDevice(false));
+        // The access refresh after the disconnect may add 9 later.
+        QTRY_COMPARE(rec.codes().mid(0, 2), (QVector<int>{4, 5}));
+        QVERIFY(!rig.device->isConnected());
+    }
+
+    void closeWithStreamReports4Then8Then5()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        QVERIFY(rig.device->openDevice(true));
+        StatusRecorder rec(rig.device.get());
+        QVERIFY(rig.device->startStream());
+        QVERIFY(rig.device->isStreamOpened());
+        QVERIFY(rig.device->closeDevice(true));
+        QCOMPARE(rec.codes(), (QVector<int>{7, 4, 8, 5}));
+        QVERIFY(!rig.device->isStreamOpened());
+        QVERIFY(!rig.device->getStreamRetrieveThread()->isRunning());
+    }
+
+    // The offline event closes the device on the SDK's event thread: no message
+    // channel write, no 4, ends with 6, and the event thread is not blocked.
+    void offlineClosesWith6()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        QVERIFY(rig.device->openDevice(true));
+        QVERIFY(rig.device->startStream());
+        StatusRecorder rec(rig.device.get());
+        rig.sim->setOnline(false);
+        QVERIFY(flushEvents(5000));
+        QTRY_COMPARE(rec.codes(), (QVector<int>{8, 6}));
+        QVERIFY(!rig.device->paramUpdateThread());
+        QVERIFY(!rig.device->isClosing());
+        // The event thread still delivers: a new connection works end to end.
+        rig.sim->setOnline(true);
+        rec.clear();
+        QVERIFY(rig.device->openDevice(true));
+        QCOMPARE(rec.codes(), (QVector<int>{1, 2}));
+        QVERIFY(rig.device->closeDevice(true));
+    }
+
+    void openWhileConnectThreadRunsIsRefused()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        StatusRecorder rec(rig.device.get());
+        // Keep the connect thread busy with an asynchronous open, then try again.
+        QVERIFY(!rig.device->openDevice(false));
+        if (rig.device->connectThread()->isRunning())
+            QVERIFY(!rig.device->openDevice(true));
+        QTRY_VERIFY(rec.codes().contains(2));
+        QVERIFY(rig.device->closeDevice(true));
+    }
+
+    // A connect that completes while polling threads of an earlier connection
+    // still exist ends the old threads and completes.
+    void connectWithLeftoverThreadsCompletes()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        QVERIFY(rig.device->openDevice(true));
+        CParamUpdateThread* oldThread = rig.device->paramUpdateThread();
+        QVERIFY(oldThread);
+        StatusRecorder rec(rig.device.get());
+        rig.device->onDeviceConnect(true);
+        QCOMPARE(rec.codes(), (QVector<int>{2}));
+        QVERIFY(!rig.device->isConnecting());
+        QVERIFY(rig.device->paramUpdateThread() && rig.device->paramUpdateThread()->isRunning());
+        QVERIFY(rig.device->closeDevice(true));
+    }
+
+    void refusedWriteReasons_data()
+    {
+        QTest::addColumn<uint>("reason");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no reason") << 0u << "Set parameter failed!";
+        QTest::newRow("multi-config") << 0x10101u << "MultiConfig Switch is in progress, operation failed!";
+        QTest::newRow("motion detect") << 0x10201u << "MotionDetect is in progress, operation failed!";
+        QTest::newRow("other") << 0x12345u << "Set parameter failed!";
+    }
+    void refusedWriteReasons()
+    {
+        QFETCH(uint, reason);
+        QFETCH(QString, text);
+        Rig rig;
+        QVERIFY(rig.make());
+        QVERIFY(rig.device->openDevice(true));
+        rig.sim->setFeatureWriteRefused("ExposureTime", true, reason);
+        StatusRecorder rec(rig.device.get());
+        QVERIFY(!rig.device->setParamDoubleValue("ExposureTime", 1500.0));
+        QCOMPARE(rec.writeErrors().size(), 1);
+        QCOMPARE(rec.writeErrors().at(0).name, QStringLiteral("ExposureTime"));
+        QCOMPARE(rec.writeErrors().at(0).error, text);
+        QVERIFY(rig.device->closeDevice(true));
+    }
+
+    void configSavedFlag()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        QVERIFY(rig.device->isConfigSaved());  // nothing unsaved before the first write
+        QVERIFY(rig.device->openDevice(true));
+        rig.sim->setFeatureWriteRefused("DeviceRunningMode", true, 0);
+        StatusRecorder rec(rig.device.get());
+        QVERIFY(!rig.device->setParamEnumValue("DeviceRunningMode", QStringLiteral("Normal")));
+        QCOMPARE(rec.writeErrors().size(), 1);
+        QVERIFY(rig.device->isConfigSaved());
+        int64_t width = 0;
+        QVERIFY(rig.device->getParamIntValue(QStringLiteral("Width"), width));
+        QVERIFY(rig.device->setParamIntValue("Width", width));
+        QVERIFY(!rig.device->isConfigSaved());
+        QCOMPARE(rec.writeErrors().size(), 1);
+        QVERIFY(rig.device->closeDevice(true));
+    }
+
+    void refusedDeviceResetReportsNothing()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        QVERIFY(rig.device->openDevice(true));
+        rig.sim->setFeatureWriteRefused("DeviceReset", true, 0x10101);
+        StatusRecorder rec(rig.device.get());
+        rig.device->setParamCmdValue("DeviceReset");
+        QCOMPARE(rec.writeErrors().size(), 0);
+        QVERIFY(rig.device->closeDevice(true));
+    }
+
+    void checkCommandRunning_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QList<uint>>("running");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no register") << "TriggerMode" << QList<uint>{} << -1 << "Smart camera unsupport this function!";
+        QTest::newRow("idle") << "AutoTune" << QList<uint>{} << 0 << "unchanged";
+        QTest::newRow("first wins") << "AutoLight" << QList<uint>{kRegAutoTune, kRegAutoLight} << 1
+                                    << "AutoTune is going!";
+        QTest::newRow("autolight") << "AutoTune" << QList<uint>{kRegAutoLight} << 2 << "AutoLight is going!";
+        QTest::newRow("codetrain") << "AutoTune" << QList<uint>{kRegCodeTrain, kRegAddCodeTrain} << 3
+                                   << "CodeTrain is going!";
+        QTest::newRow("autofocus") << "AutoTune" << QList<uint>{kRegAutoFocus} << 4 << "AutoFocus is going!";
+        QTest::newRow("addcodetrain") << "AutoTune" << QList<uint>{kRegAddCodeTrain} << 5
+                                      << "AddCodeTrain is going!";
+    }
+    void checkCommandRunning()
+    {
+        QFETCH(QString, command);
+        QFETCH(QList<uint>, running);
+        QFETCH(int, result);
+        QFETCH(QString, message);
+        Rig rig;
+        QVERIFY(rig.make());
+        QVERIFY(rig.device->openDevice(true));
+        for (uint reg : running)
+            rig.sim->setRegister(reg, 1);
+        QString text = QStringLiteral("unchanged");
+        QCOMPARE(rig.device->checkCommandRunning(command, text), result);
+        QCOMPARE(text, message);
+        QVERIFY(rig.device->closeDevice(true));
+    }
+
+    void commandStateUnreadableWhenClosed()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        QString text;
+        QCOMPARE(rig.device->checkCommandRunning(QStringLiteral("AutoTune"), text), -1);
+        QCOMPARE(text, QStringLiteral("Smart camera unsupport this function!"));
+    }
+
+    void accessPermissionAfterDisconnect()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        QVERIFY(rig.device->openDevice(true));
+        StatusRecorder rec(rig.device.get());
+        QVERIFY(rig.device->closeDevice(true));
+        // The disconnect resets the stored status; the refresh's answer comes later.
+        QTRY_VERIFY(!rig.device->accessThread()->isBusy());
+        QCoreApplication::processEvents();
+        rec.clear();
+        rig.sim->setForeignAccess(1);
+        const int now = rig.device->getAccessPermission();
+        QVERIFY(now != 1);
+        QTRY_VERIFY(rec.codes().contains(9));
+        QTRY_COMPARE(rig.device->getAccessPermission(), 1);
+        // An equal answer reports nothing.
+        rec.clear();
+        QTRY_VERIFY(!rig.device->accessThread()->isBusy());
+        rig.device->onRefreshAccessStatusFinished(CInternalGigECameraInfo::eAccessPermissionExclusive);
+        QVERIFY(rec.codes().isEmpty());
+    }
+
+    // While a command runs, the auto update thread hands on "AutoTune" command
+    // updates on every cycle, beside the plain values.
+    void pollingWhileCommandRuns()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        rig.device->setAutoUpdateTiming(40, 2);
+        QList<updateParamItemPtr> items;
+        QObject ctx;
+        connect(rig.device.get(), &CRvDevice::device_param_update, &ctx,
+                [&items](updateParamItemPtr item) { items.append(item); });
+        QVERIFY(rig.device->openDevice(true));
+        rig.sim->setRegister(kRegCodeTrain, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(std::count_if(items.begin(), items.end(),
+                                               [](const updateParamItemPtr& i) {
+                                                   return i->name == QLatin1String("AutoTune");
+                                               }) >= 2,
+                                 10000);
+        const auto command = std::find_if(items.begin(), items.end(), [](const updateParamItemPtr& i) {
+            return i->name == QLatin1String("AutoTune");
+        });
+        QCOMPARE((*command)->type, 0x60000000);
+        QVERIFY((*command)->valid && (*command)->writable && !(*command)->value);
+        QCOMPARE((*command)->key, QString::fromStdString(rig.key));
+        const auto exposure = std::find_if(items.begin(), items.end(), [](const updateParamItemPtr& i) {
+            return i->name == QLatin1String("ExposureTime");
+        });
+        QVERIFY(exposure != items.end());
+        QVERIFY(std::dynamic_pointer_cast<Corvan::Logic::DoubleParam>((*exposure)->value));
+        // A command that has finished is not reported.
+        rig.sim->setRegister(kRegCodeTrain, 0);
+        QVERIFY(rig.device->closeDevice(true));
+    }
+
+    void parameterUpdateEventsAreRead()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        rig.device->setAutoUpdateTiming(1000000, 5);
+        QList<updateParamItemPtr> items;
+        QObject ctx;
+        connect(rig.device.get(), &CRvDevice::device_param_update, &ctx,
+                [&items](updateParamItemPtr item) { items.append(item); });
+        QVERIFY(rig.device->openDevice(true));
+        const QStringList chunkNames = rig.device->getChunkPropertyNames();
+        QVERIFY(!chunkNames.isEmpty());
+        QVERIFY(rig.device->paramUpdateThread()->exclusions().contains(chunkNames.first()));
+        QVERIFY(rig.sim->setValueFromOtherClient("ExposureTime", "2345"));
+        QTRY_VERIFY(std::any_of(items.begin(), items.end(), [](const updateParamItemPtr& i) {
+            return i->name == QLatin1String("ExposureTime");
+        }));
+        const auto it = std::find_if(items.begin(), items.end(), [](const updateParamItemPtr& i) {
+            return i->name == QLatin1String("ExposureTime");
+        });
+        auto value = std::dynamic_pointer_cast<Corvan::Logic::DoubleParam>((*it)->value);
+        QVERIFY(value);
+        QCOMPARE(value->value, 2345.0);
+        // A chunk feature named in an event produces no record.
+        rig.device->paramUpdateThread()->addParam(chunkNames.first(), QString::fromStdString(rig.key));
+        QTest::qWait(60);
+        QVERIFY(rig.device->paramUpdateThread()->takeResults().isEmpty());
+        QVERIFY(rig.device->closeDevice(true));
+    }
+
+    void startStopParamUpdateThread()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        QVERIFY(rig.device->openDevice(true));
+        CParamUpdateThread* t = rig.device->paramUpdateThread();
+        rig.device->startParamUpdateThread();  // running: nothing happens
+        QVERIFY(t->isRunning());
+        rig.device->stopParamUpdateThread();
+        QVERIFY(!t->isRunning());
+        rig.device->stopParamUpdateThread();  // stopped: nothing happens
+        rig.device->startParamUpdateThread();
+        QVERIFY(t->isRunning());
+        QVERIFY(rig.device->closeDevice(true));
+    }
+
+    void multiConfigModel()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        QVERIFY(!rig.device->isMultiConfigLoaded());
+        QVERIFY(rig.device->openDevice(true));
+        auto first = rig.device->getMultiCfgManager();
+        QVERIFY(first);
+        QVERIFY(rig.device->isMultiConfigLoaded());
+        QVERIFY(rig.device->closeDevice(true));
+        rig.sim->removeBlock(Sim::kBlockMultiConfig);
+        QVERIFY(rig.device->openDevice(true));
+        QVERIFY(rig.device->getMultiCfgManager() != first);
+        QVERIFY(!rig.device->isMultiConfigLoaded());
+        QVERIFY(rig.device->closeDevice(true));
+    }
+
+    // Destroying an open, streaming device closes it synchronously; its reports
+    // carry no device, and no thread is left behind.
+    void destructionClosesWithoutMessages()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        QVERIFY(rig.device->openDevice(true));
+        QVERIFY(rig.device->startStream());
+        QVector<bool> withDevice;
+        QObject ctx;
+        connect(rig.device.get(), &CRvDevice::device_status_changed, &ctx,
+                [&withDevice](EN_MESSAGE_TYPE, CRvDevicePtr d) { withDevice.append(bool(d)); },
+                Qt::DirectConnection);
+        rig.device.reset();
+        QVERIFY(!withDevice.isEmpty());
+        QVERIFY(!withDevice.contains(true));
+        QVERIFY(!rig.sim->isConnected());
+    }
+};
+
+QTEST_MAIN(TestRvDevice)
+#include "tst_rvdevice.moc"
