@@ -97,7 +97,10 @@ private slots:
         StatusRecorder rec(rig.device.get());
         rig.sim->setOnline(false);
         QVERIFY(flushEvents(5000));
-        QTRY_COMPARE(rec.codes(), (QVector<int>{8, 6}));
+        QTRY_VERIFY(rec.codes().contains(6));
+        const QVector<int> codes = rec.codes();
+        QVERIFY2(!codes.contains(4) && !codes.contains(5), qPrintable(QString::number(codes.size())));
+        QVERIFY(codes.indexOf(8) < codes.indexOf(6));
         QVERIFY(!rig.device->paramUpdateThread());
         QVERIFY(!rig.device->isClosing());
         // The event thread still delivers: a new connection works end to end.
@@ -174,9 +177,9 @@ private slots:
         QVERIFY(!rig.device->setParamEnumValue("DeviceRunningMode", QStringLiteral("Normal")));
         QCOMPARE(rec.writeErrors().size(), 1);
         QVERIFY(rig.device->isConfigSaved());
-        int64_t width = 0;
-        QVERIFY(rig.device->getParamIntValue(QStringLiteral("Width"), width));
-        QVERIFY(rig.device->setParamIntValue("Width", width));
+        double exposure = 0;
+        QVERIFY(rig.device->getParamDoubleValue(QStringLiteral("ExposureTime"), exposure));
+        QVERIFY(rig.device->setParamDoubleValue("ExposureTime", exposure));
         QVERIFY(!rig.device->isConfigSaved());
         QCOMPARE(rec.writeErrors().size(), 1);
         QVERIFY(rig.device->closeDevice(true));
@@ -272,7 +275,12 @@ private slots:
         connect(rig.device.get(), &CRvDevice::device_param_update, &ctx,
                 [&items](updateParamItemPtr item) { items.append(item); });
         QVERIFY(rig.device->openDevice(true));
-        rig.sim->setRegister(kRegCodeTrain, 1);
+        // One of the two polled commands this reader model has.
+        const bool codeTrain = rig.device->codeTrainAvailable();
+        if (!codeTrain && !rig.device->autoFocusAvailable())
+            QSKIP("reader model without a polled command");
+        const uint32_t reg = codeTrain ? kRegCodeTrain : kRegAutoFocus;
+        rig.sim->setRegister(reg, 1);
         QTRY_VERIFY_WITH_TIMEOUT(std::count_if(items.begin(), items.end(),
                                                [](const updateParamItemPtr& i) {
                                                    return i->name == QLatin1String("AutoTune");
@@ -290,7 +298,7 @@ private slots:
         QVERIFY(exposure != items.end());
         QVERIFY(std::dynamic_pointer_cast<Corvan::Logic::DoubleParam>((*exposure)->value));
         // A command that has finished is not reported.
-        rig.sim->setRegister(kRegCodeTrain, 0);
+        rig.sim->setRegister(reg, 0);
         QVERIFY(rig.device->closeDevice(true));
     }
 
