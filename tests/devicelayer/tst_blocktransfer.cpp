@@ -324,8 +324,12 @@ private slots:
         a.sim->setBlock(Sim::kBlockLedInfo, toTVector(one));
         a.sim->setBlock(Sim::kBlockRunLogTable, toTVector(two));
         std::atomic<int> bad{0};
+        std::atomic<int> ready{0};
         auto reader = [&](uint32_t type, const QByteArray& expected) {
-            for (int i = 0; i < 30; ++i) {
+            ++ready;
+            while (ready.load() < 2)
+                std::this_thread::yield();
+            for (int i = 0; i < 1000; ++i) {
                 std::vector<uint8_t> out;
                 if (device.readGeneralData(type, out) != 0 || out != bytesOf(expected))
                     ++bad;
