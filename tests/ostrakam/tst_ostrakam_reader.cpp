@@ -70,6 +70,7 @@ private slots:
     void roundTrip();
     void codeTypeSwitchedOff();
     void familySwitchedOff();
+    void readingRegionHonoured();
     void darkImageReadsNothing();
     void pcImage();
     void pcImageRefused();
@@ -240,6 +241,32 @@ void TestOstrakamReader::familySwitchedOff()
         QCOMPARE(record.m_barCode.m_status, std::string("NA"));
         QVERIFY(record.m_barCode.m_codeResults.empty());
     }
+}
+
+void TestOstrakamReader::readingRegionHonoured()
+{
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", "SR5000-G1.json", 640, 480));
+    QVERIFY(rig.set("BarCodeROILeft", "320")); // 1-D codes only in the right half
+    QVERIFY(rig.stream->startGrabbing());
+    CFrame frame;
+    int bars = 0, matrixLeft = 0;
+    for (int k = 0; k < 60; ++k) {
+        QVERIFY(rig.stream->getFrame(frame, 2000));
+        Sim::SReadResult r;
+        QVERIFY(rig.sim->readResult(frame.getBlockId(), r));
+        for (const auto& c : r.bar) {
+            int cx = 0;
+            for (const auto& p : c.corners)
+                cx += p.first;
+            QVERIFY2(cx / 4 >= 320, c.text.c_str());
+            ++bars;
+        }
+        for (const auto& c : r.matrix)
+            matrixLeft += c.corners[0].first < 300;
+    }
+    QVERIFY(bars > 0);
+    QVERIFY(matrixLeft > 0); // the 2-D reading region is the whole image
 }
 
 void TestOstrakamReader::darkImageReadsNothing()
