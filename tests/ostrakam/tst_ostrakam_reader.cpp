@@ -352,7 +352,9 @@ void TestOstrakamReader::phaseGroups()
     rig.sim->setPhaseFrameCount(3);
     rig.sim->setFault(Sim::EFault::DropTailFrames, dropTails);
     QVERIFY(rig.set("TriggerType", "PhaseMode"));
+    QVERIFY(rig.set("TriggerSource", "Software")); // one group per trigger
     QVERIFY(rig.stream->startGrabbing());
+    const size_t groupSize = dropTails ? 3 : 4;
     struct Seen {
         uint64_t group, frame;
         bool tail;
@@ -361,7 +363,9 @@ void TestOstrakamReader::phaseGroups()
     };
     std::vector<Seen> seen;
     CFrame frame;
-    for (int k = 0; k < 12; ++k) {
+    for (size_t k = 0; k < 12; ++k) {
+        if (k % groupSize == 0)
+            QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute());
         QVERIFY(rig.stream->getFrame(frame, 3000));
         CFrameChunkData record;
         QVERIFY(ChunkParse::parseFrame(frame, parseSettings(false, false), &record));
@@ -369,7 +373,7 @@ void TestOstrakamReader::phaseGroups()
         seen.push_back({record.m_pipeline.getResultGrpId(), record.m_pipeline.getResultFrmId(), tail,
                         record.m_pipeline.getStatus(), record.m_barCode.m_codeResults.size() + record.m_qrCode.m_codeResults.size()});
     }
-    const size_t groupSize = dropTails ? 3 : 4;
+    QVERIFY(!rig.stream->getFrame(frame, 100)); // nothing beyond the triggered groups
     for (size_t k = 0; k < seen.size(); ++k) {
         const size_t g = k / groupSize, pos = k % groupSize;
         QCOMPARE(seen[k].group, seen[0].group + g);
