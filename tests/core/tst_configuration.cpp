@@ -90,10 +90,21 @@ class TestConfiguration : public QObject {
         return std::make_unique<CConfiguration>(env(running));
     }
     QString registry() const { return m_appData + "/ConfigUse.ini"; }
+    // Read straight from the file: QSettings' per-process cache could show an
+    // older state of a file that was rewritten within the same clock tick.
     QVariant slotValue(const QString& key) const
     {
-        QSettings s(registry(), QSettings::IniFormat);
-        return s.value(key);
+        const QString name = key.section(QLatin1Char('/'), 1);
+        const QStringList lines = QString::fromUtf8(readFile(registry())).split(QLatin1Char('\n'));
+        bool inGroup = false;
+        for (const QString& raw : lines) {
+            const QString line = raw.trimmed();
+            if (line.startsWith(QLatin1Char('[')))
+                inGroup = line == QLatin1String("[UserConfig]");
+            else if (inGroup && line.section(QLatin1Char('='), 0, 0).trimmed() == name)
+                return line.section(QLatin1Char('='), 1).trimmed().toInt();
+        }
+        return QVariant();
     }
     void writeConfigIni(const QByteArray& body) { writeFile(m_program + "/Conf/config.ini", body); }
 
@@ -161,6 +172,20 @@ private slots:
         QCOMPARE(cfg->instanceSlot, 1);
         QCOMPARE(slotValue("UserConfig/User0").toInt(), 1); // the other instance keeps its slot
         QCOMPARE(slotValue("UserConfig/User2").toInt(), 1);
+    }
+
+    void registryKeepsOtherLinesAndStaysIniReadable()
+    {
+        writeFile(registry(), "[Other]\nnote=kept\n\n[UserConfig]\nCount=1\nUser0=1\n");
+        {
+            auto cfg = make(2);
+            QCOMPARE(cfg->instanceSlot, 1);
+        }
+        QSettings ini(registry(), QSettings::IniFormat);
+        QCOMPARE(ini.value("Other/note").toString(), QStringLiteral("kept"));
+        QCOMPARE(ini.value("UserConfig/Count").toInt(), 2);
+        QCOMPARE(ini.value("UserConfig/User0").toInt(), 1);
+        QCOMPARE(ini.value("UserConfig/User1").toInt(), 0);
     }
 
     void damagedSlotCountIsBounded()
@@ -289,7 +314,10 @@ private slots:
         QCOMPARE(cfg->languageCode, expected);
         QSettings ini(m_program + "/Conf/language.ini", QSettings::IniFormat);
         QCOMPARE(ini.value("language/lang").toInt(), expected);
-        writeFile(m_program + "/Conf/language.ini", "[language]\nlang=0\n");
+        {
+            QSettings edit(m_program + "/Conf/language.ini", QSettings::IniFormat);
+            edit.setValue("language/lang", 0);
+        }
         QCOMPARE(make()->languageCode, 0);
     }
 

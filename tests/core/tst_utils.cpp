@@ -158,6 +158,55 @@ private slots:
         QVERIFY(!::copyDirectory(QDir(root.filePath("src")), QDir(root.filePath("missing/dst"))));
     }
 
+    void frameToImageMono8ReadsPaddedRows()
+    {
+        // Width 5: the converted grey rows are padded to 8 bytes.
+        const int w = 5, h = 3;
+        QByteArray pixels(w * h, 0);
+        for (int i = 0; i < pixels.size(); ++i)
+            pixels[i] = char(10 * i);
+        SFrameInfo info;
+        info.pData = reinterpret_cast<const unsigned char*>(pixels.constData());
+        info.nDataSize = uint32_t(pixels.size());
+        info.nWidth = info.nWidthReg = w;
+        info.nHeight = info.nHeightReg = h;
+        info.nPixelType = PixelFormat::Mono8;
+        CQtHybridFramePtr frame(new CQtHybridFrame(info));
+        QVERIFY(frame->getConvertedDataSize() > uint32_t(w * h)); // the case under test
+        const QImage image = frameToImage(frame);
+        QCOMPARE(image.format(), QImage::Format_Indexed8);
+        QCOMPARE(image.size(), QSize(w, h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                QCOMPARE(qGray(image.pixel(x, y)), 10 * (y * w + x));
+        QCOMPARE(image.colorTable().value(200), qRgba(200, 200, 200, 255));
+    }
+
+    void frameToImageColour()
+    {
+        // Blue, green, red bytes in; the image shows the same colours.
+        const unsigned char bgr[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30};
+        SFrameInfo info;
+        info.pData = bgr;
+        info.nDataSize = sizeof(bgr);
+        info.nWidth = info.nWidthReg = 2;
+        info.nHeight = info.nHeightReg = 2;
+        info.nPixelType = PixelFormat::BGR8Packed;
+        const QImage image = frameToImage(CQtHybridFramePtr(new CQtHybridFrame(info)));
+        QCOMPARE(image.format(), QImage::Format_RGB888);
+        QCOMPARE(image.pixel(0, 0), qRgb(0, 0, 255));
+        QCOMPARE(image.pixel(1, 0), qRgb(0, 255, 0));
+        QCOMPARE(image.pixel(0, 1), qRgb(255, 0, 0));
+        QCOMPARE(image.pixel(1, 1), qRgb(30, 20, 10));
+    }
+
+    void frameToImageOfNothing()
+    {
+        QVERIFY(frameToImage(CQtHybridFramePtr()).isNull());
+        SFrameInfo empty; // no data: the frame holds no converted image
+        QVERIFY(frameToImage(CQtHybridFramePtr(new CQtHybridFrame(empty))).isNull());
+    }
+
     void itemTypes()
     {
         QCOMPARE(deviceItemType(0, true), 1005);

@@ -122,15 +122,100 @@ private:
     bool m_locked = false;
 };
 
-int boundedSlotCount(const QSettings& registry)
+// The slot registry is read and written as plain lines rather than through
+// QSettings: QSettings keeps a per-process cache that it refreshes by file time
+// and size, so it can miss another process's same-size change made within the
+// same clock tick and write the stale values back.
+class SlotRegistryFile {
+public:
+    explicit SlotRegistryFile(const QString& path) : m_path(path)
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            const QList<QByteArray> lines = file.readAll().split('\n');
+            for (const QByteArray& line : lines)
+                m_lines << QString::fromUtf8(line).trimmed();
+            while (!m_lines.isEmpty() && m_lines.last().isEmpty())
+                m_lines.removeLast();
+        }
+    }
+
+    int value(const QString& key, int fallback) const
+    {
+        const int index = find(key);
+        if (index < 0)
+            return fallback;
+        bool ok = false;
+        const int v = m_lines[index].mid(m_lines[index].indexOf(QLatin1Char('=')) + 1).trimmed().toInt(&ok);
+        return ok ? v : 0;
+    }
+
+    void setValue(const QString& key, int value)
+    {
+        const QString line = key + QLatin1Char('=') + QString::number(value);
+        const int index = find(key);
+        if (index >= 0) {
+            m_lines[index] = line;
+            return;
+        }
+        int group = groupStart();
+        if (group < 0) {
+            if (!m_lines.isEmpty())
+                m_lines << QString();
+            m_lines << QStringLiteral("[UserConfig]");
+            group = m_lines.size();
+        }
+        int end = group;
+        while (end < m_lines.size() && !m_lines[end].startsWith(QLatin1Char('[')))
+            ++end;
+        while (end > group && m_lines[end - 1].isEmpty())
+            --end;
+        m_lines.insert(end, line);
+    }
+
+    bool save() const
+    {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        QSaveFile file(m_path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write((m_lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        return file.commit();
+    }
+
+private:
+    // Index of the first line after the "[UserConfig]" header, -1 without it.
+    int groupStart() const
+    {
+        const int header = m_lines.indexOf(QStringLiteral("[UserConfig]"));
+        return header < 0 ? -1 : header + 1;
+    }
+
+    int find(const QString& key) const
+    {
+        const int group = groupStart();
+        if (group < 0)
+            return -1;
+        for (int i = group; i < m_lines.size() && !m_lines[i].startsWith(QLatin1Char('[')); ++i) {
+            const int eq = m_lines[i].indexOf(QLatin1Char('='));
+            if (eq > 0 && m_lines[i].left(eq).trimmed() == key)
+                return i;
+        }
+        return -1;
+    }
+
+    QString m_path;
+    QStringList m_lines;
+};
+
+int boundedSlotCount(const SlotRegistryFile& registry)
 {
-    const int count = registry.value(QStringLiteral("UserConfig/Count"), 0).toInt();
-    return qBound(0, count, kMaxSlots);
+    return qBound(0, registry.value(QStringLiteral("Count"), 0), kMaxSlots);
 }
 
 QString slotKey(int index)
 {
-    return QStringLiteral("UserConfig/User") + QString::number(index);
+    return QStringLiteral("User") + QString::number(index);
 }
 
 } // namespace
@@ -277,36 +362,36 @@ void CConfiguration::takeInstanceSlot(const QString& app)
     const int running = m_env.countInstances ? m_env.countInstances() : -1;
 
     SlotRegistryLock lock(slotRegistryPath);
-    QScopedPointer<QSettings> registry(openIni(slotRegistryPath));
-    registry->sync();
-    const int count = boundedSlotCount(*registry);
+    SlotRegistryFile registry(slotRegistryPath);
+    const int count = boundedSlotCount(registry);
     int slot = 0;
     if (running == 1) {
         // Alone: slots left taken by crashed instances are freed.
         for (int i = 0; i < count; ++i)
-            registry->setValue(slotKey(i), 0);
+            registry.setValue(slotKey(i), 0);
         if (count == 0)
-            registry->setValue(QStringLiteral("UserConfig/Count"), 1);
+            registry.setValue(QStringLiteral("Count"), 1);
         slot = 0;
     } else {
         // Another instance runs, or the process list could not be read: take
         // the first free slot and leave the others alone.
         slot = -1;
         for (int i = 0; i < count; ++i) {
-            if (registry->value(slotKey(i), 0).toInt() == 0) {
+            if (registry.value(slotKey(i), 0) == 0) {
                 slot = i;
                 break;
             }
         }
         if (slot < 0) {
             slot = count;
-            registry->setValue(QStringLiteral("UserConfig/Count"), count + 1);
+            registry.setValue(QStringLiteral("Count"), count + 1);
         }
         if (running < 0)
             LOG_WARN("process list not readable, taking free slot %d", slot);
     }
-    registry->setValue(slotKey(slot), 1);
-    registry->sync();
+    registry.setValue(slotKey(slot), 1);
+    if (!registry.save())
+        LOG_WARN("slot registry not written: %s", slotRegistryPath.toLocal8Bit().constData());
     instanceSlot = slot;
     userConfigPath = m_env.appDataDir + QStringLiteral("/") + app + QString::number(slot) + QStringLiteral(".cacfg");
 }
@@ -314,10 +399,10 @@ void CConfiguration::takeInstanceSlot(const QString& app)
 void CConfiguration::releaseInstanceSlot()
 {
     SlotRegistryLock lock(slotRegistryPath);
-    QScopedPointer<QSettings> registry(openIni(slotRegistryPath));
-    registry->sync();
-    registry->setValue(slotKey(instanceSlot), 0);
-    registry->sync();
+    SlotRegistryFile registry(slotRegistryPath);
+    registry.setValue(slotKey(instanceSlot), 0);
+    if (!registry.save())
+        LOG_WARN("slot registry not written: %s", slotRegistryPath.toLocal8Bit().constData());
 }
 
 void CConfiguration::readLanguage()

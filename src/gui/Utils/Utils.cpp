@@ -12,6 +12,9 @@
 
 #include <arpa/inet.h>
 
+#include <climits>
+#include <cstring>
+
 #include <mutex>
 
 namespace {
@@ -198,6 +201,53 @@ bool copyDirectory(const QDir& source, const QDir& target)
         }
     }
     return true;
+}
+
+QImage frameToImage(CQtHybridFramePtr frame)
+{
+    if (!frame) {
+        LOG_AT(PELLOR_LEVEL_ERROR, "frame is NULL");
+        return QImage();
+    }
+    const unsigned char* data = frame->getConvertedData();
+    const uint64_t size = frame->getConvertedDataSize();
+    const uint32_t width = frame->getConvertedWidth();
+    const uint32_t height = frame->getConvertedHeight();
+    if (!data || size == 0 || width < 1 || height < 1 || width > INT_MAX || height > INT_MAX)
+        return QImage();
+    const bool grey = frame->getConvertedPixelType() == static_cast<int>(PixelFormat::Mono8);
+    // Rows lie at r * size / height; a size too small for the width would make
+    // the rows overlap the end of the buffer.
+    const uint64_t stride = size / height;
+    if (stride < uint64_t(width) * (grey ? 1 : 3))
+        return QImage();
+    auto rowOffset = [&](uint32_t r) { return uint64_t(r) * size / height; };
+
+    if (grey) {
+        QImage image(int(width), int(height), QImage::Format_Indexed8);
+        if (image.isNull())
+            return QImage();
+        QVector<QRgb> palette(256);
+        for (int i = 0; i < 256; ++i)
+            palette[i] = qRgba(i, i, i, 255);
+        image.setColorTable(palette);
+        for (uint32_t r = 0; r < height; ++r)
+            std::memcpy(image.scanLine(int(r)), data + rowOffset(r), width);
+        return image;
+    }
+    QImage image(int(width), int(height), QImage::Format_RGB888);
+    if (image.isNull())
+        return QImage();
+    for (uint32_t r = 0; r < height; ++r) {
+        const unsigned char* src = data + rowOffset(r);
+        unsigned char* dst = image.scanLine(int(r));
+        for (uint32_t c = 0; c < width; ++c) {
+            dst[3 * c] = src[3 * c + 2];
+            dst[3 * c + 1] = src[3 * c + 1];
+            dst[3 * c + 2] = src[3 * c];
+        }
+    }
+    return image;
 }
 
 int deviceItemType(int interfaceKind, bool groupRow)

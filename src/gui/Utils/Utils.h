@@ -1,7 +1,10 @@
 // Free helper functions shared by the windows of Tavrin.
 #pragma once
 
+#include "QtHybridFrame.h"
+
 #include <QDir>
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -30,6 +33,10 @@ std::string ipToStdString(uint32_t address);
 
 QString md5Hex(const QString& text);
 bool copyDirectory(const QDir& source, const QDir& target);
+
+// The frame's converted image as a QImage (grey or 24-bit colour); a null image
+// when the frame is null, holds no converted image or its size does not add up.
+QImage frameToImage(CQtHybridFramePtr frame);
 
 int deviceItemType(int interfaceKind, bool groupRow);
 bool isDeviceItemType(int itemType);

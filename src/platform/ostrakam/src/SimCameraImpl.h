@@ -90,6 +90,7 @@ struct CSimulatedCamera::Impl {
     std::deque<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> work;
     std::thread worker;
     std::atomic<bool> stopWorker{false};
+    std::atomic<bool> orphaned{false}; // set when the camera died on the worker thread
 
     // Image stream (SimStream.cpp)
     std::weak_ptr<SimStream> stream;
