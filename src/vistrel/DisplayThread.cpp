@@ -59,6 +59,11 @@ void DisplayThread::clear()
         QMutexLocker lock(&m_queueMutex);
         m_queue.clear();
     }
+    clearRenderer();
+}
+
+void DisplayThread::clearRenderer()
+{
     QMutexLocker render(&m_renderMutex);
     m_render.close();
     m_width = 0;
@@ -115,7 +120,9 @@ bool DisplayThread::isIdle() { return m_idle.load(); }
 void DisplayThread::run()
 {
     DT_LOG(2, "DisplayThread::run", "DisplayThread run begin");
-    clear();
+    // Frames accepted between start() and this point stay queued: addFrame
+    // reported them as taken.
+    clearRenderer();
     {
         QMutexLocker lock(&m_queueMutex);
         // A stop that came before the thread got here wins.

@@ -73,6 +73,8 @@ protected:
     void run() override;
 
 private:
+    void clearRenderer();
+
     QList<CQtHybridFramePtr> m_queue;
     QMutex m_queueMutex;
     QWaitCondition m_wake;

@@ -38,8 +38,6 @@ struct Rig {
                 [this](quint32, quint32) { ++sizeAnnouncements; }, Qt::DirectConnection);
         }
         thread->start();
-        // run() begins by clearing the queue; offer frames once it waits.
-        QTest::qWaitFor([this] { return thread->isIdle(); }, 5000);
     }
     ~Rig() { thread->stopDisplay(); }
 
@@ -73,6 +71,7 @@ private slots:
     void clearDisplayAnnouncesSizeAgain();
     void idleRedrawRendersOnCaller();
     void framesRenderedInOrder();
+    void frameOfferedAtStartIsKept();
     void repeatedStartStop();
 };
 
@@ -194,6 +193,25 @@ void TestDisplayThread::framesRenderedInOrder()
     QTRY_COMPARE(seen.size(), size_t(6));
     for (uint64_t i = 0; i < 6; ++i)
         QCOMPARE(seen[i], i + 1);
+}
+
+void TestDisplayThread::frameOfferedAtStartIsKept()
+{
+    QWidget widget;
+    PlWindow window(&widget);
+    window.setSize(QSize(16, 16));
+    for (int round = 0; round < 20; ++round) {
+        DisplayThread t;
+        t.setWindowHandle(&window);
+        t.setHandshakePollMs(1);
+        QObject::connect(&t, &DisplayThread::signalUpdateSize, &t, [&t](quint32, quint32) { t.sizeAcknowledged(); },
+                         Qt::DirectConnection);
+        QSignalSpy displayed(&t, &DisplayThread::signalNewFrameDisplayed);
+        t.start();
+        QVERIFY(t.addFrame(disptest::flat(4, 4)));  // accepted, so it must be shown
+        QTRY_COMPARE(displayed.count(), 1);
+        t.stopDisplay();
+    }
 }
 
 void TestDisplayThread::repeatedStartStop()
