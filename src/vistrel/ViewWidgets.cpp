@@ -660,7 +660,7 @@ void VideoWidget::relayout()
         }
         m_oneToOne = false;
     }
-    if (m_surface->isHidden()) {
+    if (!m_surface->isVisible()) {
         m_relayoutPending = true;
         return;
     }
