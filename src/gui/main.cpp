@@ -1,32 +1,51 @@
-// Tavrin's entry point: log start-up and an empty main window until the real one exists.
+// Tavrin's entry: the fixed order of start-up steps, the event loop and the tear-down.
+#include "LogicProcessor/AppSettings.h"
+#include "LogicProcessor/CrashHandler.h"
+#include "LogicProcessor/StyleManager.h"
 #include "Pellor.h"
+#include "UnitMainWindow/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
 
+#include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    setLogLevel(2);
-    InitLogModule();
-    const char* hashes = "###########################################################################";
-    LogPrint(2, "./main", __LINE__, "main", "%s", hashes);
-    LogPrint(2, "./main", __LINE__, "main", "#                                    Start                                #");
-    LogPrint(2, "./main", __LINE__, "main", "%s", hashes);
-    LogPrint(2, "./main", __LINE__, "main", "[INFO] Application process id: %d", static_cast<int>(getpid()));
-    LogPrint(2, "./main", __LINE__, "main", "Tavrin mode is:Debug");
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    // Inherited by the programs Tavrin starts.
+    ::setenv("PPID", std::to_string(::getpid()).c_str(), 1);
 
-    int rc = 0;
+    installCrashHandler("DUMP_Qelt");
+
+    int result = 0;
     {
-        QMainWindow window;
-        window.setWindowTitle("Tavrin");
-        window.show();
-        rc = app.exec();
+        QApplication app(argc, argv);
+
+        // First use of the configuration: it reads the settings files before logging runs.
+        setLogLevel(CAppSettings::instance().logLevel());
+
+        // The current directory is still the start directory: the first log file goes there.
+        InitLogModule();
+        const char* hashes = "###########################################################################";
+        LogPrint(2, "./main", __LINE__, "main", "%s", hashes);
+        LogPrint(2, "./main", __LINE__, "main", "#                                    Start                                #");
+        LogPrint(2, "./main", __LINE__, "main", "%s", hashes);
+        LogPrint(2, "./main", __LINE__, "main", "[INFO] Application process id: %d", static_cast<int>(::getpid()));
+        LogPrint(2, "./main", __LINE__, "main", "Tavrin mode is:Debug");
+
+        QDir::setCurrent(QCoreApplication::applicationDirPath());
+
+        setStyleSheet(app, QStringLiteral("Skins/Default/style.qss"));
+
+        {
+            MainWindow window;
+            window.show();
+            result = app.exec();
+        }
     }
+    // Records still queued reach the file before the process ends.
     DestroyLogModule();
-    return rc;
+    return result;
 }

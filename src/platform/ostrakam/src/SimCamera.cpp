@@ -185,6 +185,12 @@ void CSimulatedCamera::Impl::runWorker()
         work.pop_front();
         l.unlock();
         fn();
+        if (orphaned) {
+            // The camera's last reference went away inside fn(): its destructor
+            // handed this state to us instead of joining its own thread.
+            delete this;
+            return;
+        }
         l.lock();
     }
 }
@@ -201,8 +207,17 @@ CSimulatedCamera::~CSimulatedCamera()
         d->work.clear();
     }
     d->workCond.notify_all();
-    if (d->worker.joinable())
+    if (d->worker.joinable()) {
+        if (d->worker.get_id() == std::this_thread::get_id()) {
+            // Released by a task on the worker itself: it cannot join itself, so
+            // the worker frees the state once the task has returned.
+            d->worker.detach();
+            d->orphaned = true;
+            d.release();
+            return;
+        }
         d->worker.join();
+    }
 }
 
 Backend::SDeviceIdentity CSimulatedCamera::identity() const

@@ -88,6 +88,7 @@ struct CSimulatedCamera::Impl {
     std::deque<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> work;
     std::thread worker;
     std::atomic<bool> stopWorker{false};
+    std::atomic<bool> orphaned{false}; // set when the camera died on the worker thread
 
     // helpers (SimCamera.cpp)
     bool fault(EFault f) const { return faults[static_cast<std::size_t>(f)].load(); }

@@ -4,11 +4,18 @@
 #include "Corvan/Memory/SharedPtr.h"
 
 #include <array>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+// Qt defines `emit` as an empty macro; keep TSignal1::emit usable next to Qt.
+#pragma push_macro("emit")
+#undef emit
 
 namespace Corvan {
 namespace Infra {
@@ -178,12 +185,43 @@ public:
                 continue;
             Function fn = m_slots[i].fn;
             Memory::TSharedPtr<void> keep = fn.owner();
+            // Registered under the lock, so a detach that returns before this
+            // point keeps the call from starting and one after it can wait for it.
+            auto running = m_running.insert(m_running.end(), Running{fn, std::this_thread::get_id()});
             lock.unlock();
+            struct Finish {
+                TSignal1* self;
+                std::unique_lock<CMutex>& lock;
+                typename std::list<Running>::iterator running;
+                Memory::TSharedPtr<void>& keep;
+                ~Finish()
+                {
+                    keep.reset();
+                    lock.lock();
+                    self->m_running.erase(running);
+                    self->m_idle.notify_all();
+                }
+            } finish{this, lock, running, keep};
             if (fn.kind() != Function::KindOwned || (keep && keep.use_count() != 0))
                 fn(std::forward<A>(arg));
-            keep.reset();
-            lock.lock();
         }
+    }
+
+    // Same as emit, callable where Qt's `emit` macro is defined.
+    void emitSignal(A arg) { emit(std::forward<A>(arg)); }
+
+    // Blocks until no thread other than the caller is inside a call of `fn`
+    // made by emit. Used after detach, so that the callback's object may go away.
+    void waitForCalls(const Function& fn) const
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        std::unique_lock<CMutex> lock(m_lock);
+        m_idle.wait(lock, [&] {
+            for (const Running& r : m_running)
+                if (r.thread != self && r.fn == fn)
+                    return false;
+            return true;
+        });
     }
 
     int attachedCount() const
@@ -198,10 +236,18 @@ private:
         Function fn;
         bool active = false;
     };
+    struct Running {
+        Function fn;
+        std::thread::id thread;
+    };
     mutable CMutex m_lock;
+    mutable std::condition_variable_any m_idle;
     std::vector<Slot> m_slots;
+    std::list<Running> m_running;
     int m_attached = 0;
 };
 
 } // namespace Infra
 } // namespace Corvan
+
+#pragma pop_macro("emit")

@@ -1,0 +1,26 @@
+// What the image capture and the image savers need from a device: its state,
+// identity, result mode and the object that emits its live frames.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class IFrameDevice {
+public:
+    virtual ~IFrameDevice() = default;
+
+    virtual bool isConnected() const = 0;
+    virtual QString getCameraKey() const = 0;
+    // Raw device tag; callers that make paths of it pass it through
+    // CCameraDevice::toFileNameComponent.
+    virtual QString getDeviceTag() const = 0;
+    virtual bool isCombineImageResult() const = 0;
+    virtual bool isCombineImageOrderedResult() const = 0;
+    // Object with the signal newFrame(CQtHybridFramePtr,bool), emitted on the
+    // frame thread for every live frame; null when the device has none.
+    virtual QObject* frameSignalSource() = 0;
+};
+
+using IFrameDevicePtr = std::shared_ptr<IFrameDevice>;

@@ -1,0 +1,34 @@
+// Writes one camera frame to a file: Mono8 frames as an 8-bit grey BMP of our
+// own making, other frames through QImage in the format of the extension.
+#pragma once
+
+#include "QtHybridFrame.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// Bytes available to the caller on the volume of folder; false when unknown.
+using FreeSpaceQuery = std::function<bool(const QString& folder, uint64_t& freeBytes)>;
+
+class CImageFileWriter {
+public:
+    // Who writes: decides the log function name, the log source and the
+    // save-as details (error text after a failure, no convert message).
+    enum Form { FormImageSave, FormSaveAs, FormPhaseSnap };
+
+    // Writes folder + fileName (nothing inserted between them). True when the
+    // whole file was written; a failed write leaves no partial file behind.
+    static bool write(const CQtHybridFramePtr& frame, const QString& folder, const QString& fileName, Form form);
+
+    // Header and palette (1078 bytes) of a top-down 8-bit grey BMP.
+    static QByteArray grayBmpHeader(uint32_t width, uint32_t height);
+    // Row length of a Mono8 frame: width raised to a multiple of 4.
+    static uint64_t grayStride(uint32_t width) { return (uint64_t(width) + 3) & ~uint64_t(3); }
+
+    // Replaces the free-space query (tests); an empty function restores statvfs.
+    static void setFreeSpaceQuery(FreeSpaceQuery query);
+    static bool systemFreeSpace(const QString& folder, uint64_t& freeBytes);
+};

@@ -1,0 +1,183 @@
+// Process-wide settings: installation INI files, instance slots, language, lock
+// passwords, play-device state and the XML user configuration.
+#pragma once
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QXmlStreamWriter;
+
+// Where the configuration lives and how running instances are counted; the
+// program uses system(), tests point every path at a scratch folder.
+struct SConfigurationEnvironment {
+    QString programDir;     // folder of the running executable
+    QString homeDir;        // the user's home folder
+    QString appDataDir;     // the user's application data folder of this program
+    QString appName;        // executable base name, "Tavrin" for the program
+    // Number of running processes of this program (this one included), -1 when
+    // the process list cannot be read.
+    std::function<int()> countInstances;
+
+    static SConfigurationEnvironment system();
+};
+
+// Number of running processes whose executable file name is executableName;
+// -1 when the process list cannot be read.
+int countRunningProcesses(const QString& executableName);
+
+class CConfiguration : public QObject {
+    Q_OBJECT
+public:
+    static CConfiguration* instance();
+
+    // A configuration over env; instance() makes the one of the program.
+    explicit CConfiguration(const SConfigurationEnvironment& env);
+    ~CConfiguration() override;
+
+    void saveLoginInfo();
+    void saveLanguage();
+
+    void setPlayDeviceKey(const QString& key);
+    void clearPlayDeviceKey(const QString& key);
+    bool isPlayDevice(const QString& key) const;
+    bool isPlaying(const QString& key) const;
+    void setPlayState(const QString& key, int state);
+    QString playDeviceKey() const;
+    int playState() const;
+
+    bool saveConfig(const QString& path);
+    bool saveUserConfig();
+    bool loadConfig(const QString& path);
+    void setDefaultConfig();
+
+    // Configuration lock (login file). Passwords are kept as salted hashes; an
+    // older MD5 digest is accepted once and rewritten.
+    bool hasUserPassword() const { return !m_userPassword.isEmpty(); }
+    bool checkUserPassword(const QString& password);
+    // Whether password is the current or the previous configuration-lock password.
+    bool isRecentUserPassword(const QString& password);
+    // The current password becomes the previous one; call saveLoginInfo to store.
+    void setUserPassword(const QString& password);
+    QString storedUserPassword() const { return m_userPassword; }
+    QString storedUserPasswordOld() const { return m_userPasswordOld; }
+
+    // Interface lock password (XML user configuration), kept as a salted hash.
+    bool hasControlPassword() const { return !m_controlPassword.isEmpty(); }
+    bool checkControlPassword(const QString& password) const;
+    void setControlPassword(const QString& password);
+    void resetControlPasswordToDefault() { setControlPassword(defaultControlPassword); }
+    QString storedControlPassword() const { return m_controlPassword; }
+
+    // Vendor-type list of "Conf/config.ini" as stored (bytes raised by a constant).
+    static QString scrambleVendorTypes(const QString& text);
+    static QString unscrambleVendorTypes(const QString& text);
+
+    // Paths
+    QString slotRegistryPath;
+    QString userConfigPath;
+    QString defaultConfigPath;
+    QString languageFilePath;
+    QString loginFilePath;
+    QString configIniPath() const;
+
+    // Values outside the XML user configuration
+    int instanceSlot = 0;
+    QString autoReconnect;
+    int roiLineWidth = 1;
+    QString discoveryName;
+    QString vendorTypes;
+    int autoSnapShot = 0;
+    int bayerDemosaicMethod = 1;
+    bool configLock = false;
+    int languageCode = 1;
+    QString languageFolder;
+    // Password the interface lock falls back to ("InterfaceLock/DefaultControlPassword").
+    QString defaultControlPassword;
+
+    // XML user configuration, in file order
+    int deviceCtrlVisibility = 0;
+    quint16 answerTimeout = 1000;
+    quint16 heartbeatIval = 1500;
+    uint interPacketTimeout = 0;
+    uint singleResendMaxPackNum = 50;
+    uint maximumLostPacketNum = 80;
+    uint streamingBufferCount = 8;
+    QString displayValue;
+    int displayRate = 30;
+    QString imageSavePath;
+    bool displayChunkDataEnable = true;
+    bool displayText = true;
+    bool autoRefreshEnable = false;
+    uint saveAllCheck = 0;
+    uint savePassCheck = 0;
+    uint saveFailCheck = 0;
+    uint savePartialCheck = 0;
+    uint saveTimeCheck = 0;
+    uint timeConsumingL = 0;
+    uint timeConsumingR = 100;
+    uint saveGradeCheck = 0;
+    char worstGrade = 'A';
+    int autoSnapShotTimeout = 0;
+    bool autoSnapShotChecked = false;
+    QString imageSavePrefix;
+    uint imageSaveFileNameFormat = 0;
+    QString imageSaveLineInfo;
+    QString imageSaveDevCodedInfo;
+    bool imageSaveOnePopDlg = false;
+    uint frameQueueMaxSize = 4;
+    bool setPersistentIP = true;
+    bool isShowCrosshair = false;
+    int redCrosshair = 255;
+    int blueCrosshair = 0;
+    int greenCrosshair = 0;
+    bool showChunkData = false;
+    int phaseModeSave = 0;
+    int phaseModeSave2 = 0;
+    int codeSave = 1;
+    int noDropCheck = 0;
+    int statisticPartialSuccess = 1;
+    QString exportPictureSavePath;
+    int exportPictureType = 0;
+    bool singleDetectTimeShowEnable = false;
+    bool isConSetCameraTimeEnable = false;
+    bool isUseCameraTimeEnable = true;
+    int controlLock = 0;
+    int logLevel = 2;
+    int autoRunValue = 0;
+    int driverSkipCheck = 0;
+    int displayCodeFontSize = 20;
+    int saveImageBufListSize = 200;
+
+signals:
+    void signalRestoreCfg();
+    void signalSaveConfigChanged();
+    void signalSaveLocationChanged();
+    void signalXYCountChanged();
+    void signalCalibAlgorithmChanged();
+    void signalCalibResultChanged();
+    void signalConfigLockChanged(bool locked);
+
+private:
+    void readAppConfig(const QString& app);
+    void takeInstanceSlot(const QString& app);
+    void releaseInstanceSlot();
+    void readLanguage();
+    void readLoginInfo();
+    void writeConfigElements(QXmlStreamWriter& writer) const;
+    void readConfigElement(const QString& name, const QString& text);
+    static bool ensureParentDir(const QString& path);
+    static bool hasAutoCalibrationElement(const QString& path);
+
+    SConfigurationEnvironment m_env;
+    QString m_userPassword;
+    QString m_userPasswordOld;
+    QString m_controlPassword;
+    bool m_controlPasswordMigrated = false;
+
+    mutable QMutex m_playLock;
+    QString m_playDeviceKey;
+    int m_playState = 0;
+};

@@ -1,0 +1,74 @@
+// The typing engine: types received bytes into the window that has the keyboard focus.
+#pragma once
+
+#include "KeyInjector.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+// A byte queue (first in, first out) without a bound of its own.
+class DataBuffer {
+public:
+    int append(const char* data, int count);
+    int size() const { return m_bytes.size(); }
+    int take(char* destination, int maximum);
+    void clear() { m_bytes.clear(); }
+
+private:
+    QByteArray m_bytes;
+};
+
+// Key names of the "<VK_CTRL+VK_TAB>" syntax and their virtual-key codes.
+const QMap<QString, int>& specialKeyMap();
+
+class DataThread : public QThread {
+    Q_OBJECT
+public:
+    static constexpr int FifoCapacity = 4096;
+    static constexpr int PieceSize = 128;
+    static constexpr int PieceSleepMs = 10;
+    static constexpr int IdlePollMs = 20;
+    static constexpr int IdlePollsBeforeTail = 5;
+    static constexpr int MaxTailLength = 32; // a held tail is shorter than this
+    static constexpr int MaxGroupKeys = 5;
+    // Repeats of an input call the system refuses, before the event is given up.
+    static constexpr int MaxInputRetries = 50;
+
+    explicit DataThread(QObject* parent = nullptr);
+    DataThread(std::shared_ptr<wendax::KeyInjector> injector, std::shared_ptr<wendax::EngineClock> clock,
+               QObject* parent = nullptr);
+    ~DataThread() override;
+
+    void setSpeed(int index);
+    int delay() const { return m_delay.load(); }
+    void pushData(const char* data, int length);
+    void startOutput();
+    void stopOutput();
+    int bufferedSize() const;
+
+protected:
+    void run() override;
+
+private:
+    void processChunk(QByteArray& tail, const QByteArray& piece);
+    void outputData(const char* data, int length);
+    void sendKeys(const char* data, int length);
+    int sendSpecialKeys(const char* data, int length, int position);
+    void sendEnterKey(char c);
+    void sendCharacter(char32_t codePoint);
+    bool inject(const wendax::KeyEvent* events, int count);
+
+    std::shared_ptr<wendax::KeyInjector> m_injector;
+    std::shared_ptr<wendax::EngineClock> m_clock;
+    std::atomic<int> m_delay{0};
+    std::atomic<bool> m_stop{true};
+    mutable std::mutex m_fifoMutex;
+    DataBuffer m_fifo;
+    bool m_reportedRefusal = false; // engine thread only
+};

@@ -1,0 +1,185 @@
+// Wendax's main window: chooses and opens the input (serial line or network
+// receiver), shows what arrives and hands it to the typing engine.
+#pragma once
+
+#include "KeyInjector.h"
+#include "MainWindowBase.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSerialPort>
+#include <QString>
+#include <QSystemTrayIcon>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class MainWindowClass;
+}
+
+class DataThread;
+class NetTCPServer;
+class NetTcpClient;
+class NetUDPClient;
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QTimer;
+class QTranslator;
+class ToolBar;
+
+// One serial port as the port scan lists it.
+struct SerialPortEntry {
+    QString name; // also what the port is opened by (a path when it starts with '/')
+    QString description;
+    QString manufacturer;
+};
+
+struct MainWindowOptions {
+    // Folder of the settings file, style sheet and translations (empty: the executable's).
+    QString programFolder;
+    int startDelayMs = 500;
+    int reopenIntervalMs = 5000;
+    // Where typed keys go (null: this desktop's key injection).
+    std::shared_ptr<wendax::KeyInjector> injector;
+    // Serial port scan (null: the system's serial ports).
+    std::function<QList<SerialPortEntry>()> listPorts;
+    // This computer's address for the TCP server and UDP receiver (null: host name lookup).
+    std::function<QString()> localAddress;
+};
+
+int receiveDataCallback(const char* data, int length, QObject* user);
+
+class MainWindow : public MainWindowBase {
+    Q_OBJECT
+public:
+    static constexpr int MaxShownCharacters = 20000;
+
+    explicit MainWindow(QWidget* parent = nullptr, bool externalStart = false,
+                        const MainWindowOptions& options = MainWindowOptions());
+    ~MainWindow() override;
+
+    void readSerialPortInfo();
+    void saveSerialPortInfo();
+    void applySettingsToForm();
+    bool refreshSerialPortList();
+    bool openSerialPort(int index);
+    bool openNetwork();
+    void setControlsEnabled(bool enabled);
+    void onReceiveData(const char* data, int length);
+    QString localIPv4Address();
+
+    void readLanguage();
+    void loadLanguage(int language);
+    void retranslate();
+    void saveLanguage(int language);
+    void loadStyleSheet();
+    bool isAutoStart();
+    void setAutoStart(bool on);
+
+    QString settingsPath() const;
+    QString roamingLanguagePath() const;
+    QString mode() const { return m_mode; }
+    bool hasSavedConfiguration() const { return m_savedConfiguration; }
+    bool outputEnabled() const { return m_output.load(); }
+    bool trayEnabled() const { return m_trayFlag; }
+    int language() const { return m_language; }
+    QTimer* startTimer() const { return m_startTimer; }
+    QTimer* reopenTimer() const { return m_reopenTimer; }
+    QSerialPort* serialPort() const { return m_serial; }
+    NetTcpClient* tcpClient() const { return m_tcpClient; }
+    NetTCPServer* tcpServer() const { return m_tcpServer; }
+    NetUDPClient* udpClient() const { return m_udpClient; }
+    DataThread* engine() const { return m_engine; }
+    ToolBar* toolBar() const { return m_toolBar; }
+    QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
+    QAction* minimizeAction() const { return m_minimizeAction; }
+    Ui::MainWindowClass* form() const { return ui; }
+
+signals:
+    void sendShowData(QString text);
+
+public slots:
+    void onLanguageBoxChanged(int index);
+    void trayiconActivated(QSystemTrayIcon::ActivationReason reason);
+    void setMinimized();
+    void setMaximized();
+    void setReduction();
+    void closeSlot();
+    void onStateChanged(int state);
+    void onTrayEnableChanged(int state);
+    void onAppAutoStartChanged(int state);
+    void onTcpTypeComboBoxChanged(int index);
+    void onOutputComBoxChanged(int index);
+    void onClearData();
+    void on_openBtn_clicked();
+    void on_openTcpBtn_clicked();
+    void timeoutSlot();
+    void timeoutStartFunctionSlot();
+    void readSerialPort();
+    void seriaPportError(QSerialPort::SerialPortError error);
+    void aboutToCloseSlot();
+    void readChannelFinishedSlot();
+    void printTip(QString text);
+    void showCallbackData(QString text);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void initControls();
+    void connectControls();
+    void initTrayIcon();
+    void fillProtocolBox();
+    void fillSpeedBox();
+    void setLampStatus(QLabel* lamp, int status);
+    void applyStyleSheet();
+    bool connectionOpen() const;
+    QString programFile(const QString& relative) const;
+
+    Ui::MainWindowClass* ui;
+    MainWindowOptions m_options;
+    QString m_programFolder;
+    ToolBar* m_toolBar = nullptr;
+    QSerialPort* m_serial = nullptr;
+    NetTCPServer* m_tcpServer = nullptr;
+    NetTcpClient* m_tcpClient = nullptr;
+    NetUDPClient* m_udpClient = nullptr;
+    DataThread* m_engine = nullptr;
+    QTimer* m_startTimer = nullptr;
+    QTimer* m_reopenTimer = nullptr;
+
+    QSystemTrayIcon* m_trayIcon = nullptr;
+    QAction* m_minimizeAction = nullptr;
+    QAction* m_maximizeAction = nullptr;
+    QAction* m_reductionAction = nullptr;
+    QAction* m_quitAction = nullptr;
+    QMenu* m_trayMenu = nullptr;
+
+    bool m_externalStart = false;
+    bool m_savedConfiguration = false;
+    QString m_serialName;
+    QString m_baudRate;
+    QString m_parity;
+    QString m_dataBit;
+    QString m_stopBit;
+    QString m_clientIp;
+    QString m_port;
+    QString m_mode;
+    int m_protocol = 0;
+    int m_speed = 0;
+    int m_keyOutput = 1;
+    int m_trayValue = 1;
+    int m_language = 2;
+    std::atomic<bool> m_output{false};
+    bool m_trayFlag = false;
+    bool m_haveSavedFlags = false;
+    bool m_closingLostPort = false;
+    Qt::WindowFlags m_savedFlags;
+    QString m_styleSheet;
+};

@@ -1,0 +1,101 @@
+#include "StartUp.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace wendax {
+
+const char* const ExternalStartArgument = "External_Start";
+
+QByteArray getExeDirectory()
+{
+    QString dir = QCoreApplication::applicationDirPath();
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    return dir.toLocal8Bit();
+}
+
+bool isExternalStart(const QStringList& arguments)
+{
+    return arguments.size() > 1 && arguments.at(1) == QLatin1String(ExternalStartArgument);
+}
+
+QString logFilePath(const QString& logFolder, const QDate& day)
+{
+    return logFolder + QStringLiteral("/log_Wendax_") + day.toString(QStringLiteral("yyyy_MM_dd"))
+        + QStringLiteral(".txt");
+}
+
+int removeOldLogFiles(const QString& folder, const QDateTime& now)
+{
+    QDir dir(folder);
+    int removed = 0;
+    const QFileInfoList entries =
+        dir.entryInfoList(QStringList{QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QDateTime modified = entry.lastModified();
+        if (modified.isValid() && modified.daysTo(now) >= 3 && QFile::remove(entry.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
+}
+
+SingleInstance::SingleInstance(const QString& lockPath) : m_lock(lockPath)
+{
+    // Only a lock whose process has ended is stale, however old it is.
+    m_lock.setStaleLockTime(0);
+}
+
+bool SingleInstance::acquire()
+{
+    if (m_held)
+        return true;
+    if (m_lock.tryLock(0)) {
+        m_held = true;
+        return true;
+    }
+    return m_lock.error() != QLockFile::LockFailedError;
+}
+
+QString SingleInstance::defaultLockPath()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath() + QStringLiteral("/Wendax-") + QString::number(getuid());
+    QDir().mkpath(dir);
+    return dir + QStringLiteral("/Wendax.lock");
+}
+
+namespace {
+MessageSeam& seam()
+{
+    static MessageSeam s;
+    return s;
+}
+} // namespace
+
+void setMessageSeam(MessageSeam s)
+{
+    seam() = std::move(s);
+}
+
+void showInformation(const QString& title, const QString& text)
+{
+    if (seam()) {
+        seam()(title, text);
+        return;
+    }
+    if (qEnvironmentVariableIntValue("WENDAX_ANSWER_MODALS") == 1) {
+        std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
+        return;
+    }
+    QMessageBox::information(nullptr, title, text, QMessageBox::Ok);
+}
+
+} // namespace wendax

@@ -1,0 +1,40 @@
+// Wendax: types what a code reader sends over a serial line or the network into
+// the window that has the keyboard focus.
+#include "FileLogger.h"
+#include "MainWindow.h"
+#include "StartUp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+
+void wendaxInitResources();
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    wendaxInitResources();
+    QDir::setCurrent(QString::fromLocal8Bit(wendax::getExeDirectory()));
+    const bool externalStart = argc > 1 && QString::fromUtf8(argv[1]) == QLatin1String(wendax::ExternalStartArgument);
+    app.setWindowIcon(QIcon(QStringLiteral("://app_icon.ico")));
+
+    const QString logFolder = QDir::currentPath() + QStringLiteral("/Log");
+    QDir().mkpath(logFolder);
+    FileLogger& logger = FileLogger::instance();
+    logger.init(QFile::encodeName(wendax::logFilePath(logFolder, QDate::currentDate())).toStdString());
+    logger.setLevel(FileLogger::Debug);
+    logger.info("[INFO] Lorvik start...");
+    wendax::removeOldLogFiles(logFolder);
+
+    // Checked before the window exists, so a second instance never opens ports or runs timers.
+    wendax::SingleInstance instance;
+    if (!instance.acquire()) {
+        wendax::showInformation(QObject::tr("Tip"),
+                                QObject::tr("A software instance is already running! The current instance will be closed."));
+        return -1;
+    }
+
+    MainWindow window(nullptr, externalStart);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,398 @@
+#include "ImageSaveFixture.h"
+#include "LogicProcessor/ImageFileWriter.h"
+#include "LogicProcessor/ImageSave.h"
+
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace fixture;
+
+class TestImageSave : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScratchConfig> m_cfg;
+    std::shared_ptr<FakeDevice> m_device;
+    std::unique_ptr<CImageSave> m_saver;
+
+    CConfiguration& cfg() { return *m_cfg->config; }
+    QString deviceFolder() const { return m_cfg->root() + "/SimReader_0001/"; }
+
+    static qint64 localMs(int y, int mo, int d, int h, int mi, int s)
+    {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s)).toMSecsSinceEpoch();
+    }
+    static CFrameChunkData* rec(const std::string& status, int barUs = 0, int qrUs = 0, const std::string& barErr = "",
+                                const std::string& qrErr = "", qint64 ts = 0)
+    {
+        CFrameChunkData* r = record(status, uint64_t(ts));
+        r->m_barCode.m_detectTime = barUs;
+        r->m_qrCode.m_detectTime = qrUs;
+        r->m_barCode.m_errorCode = barErr;
+        r->m_qrCode.m_errorCode = qrErr;
+        return r;
+    }
+
+private slots:
+    void init()
+    {
+        m_cfg.reset(new ScratchConfig);
+        m_device = std::make_shared<FakeDevice>();
+        m_saver.reset(new CImageSave(m_cfg->config.get()));
+        m_saver->setDevice(m_device);
+        m_saver->resetSave();
+        CImageSave::resetSnapshotNumber();
+        CImageFileWriter::setFreeSpaceQuery(FreeSpaceQuery());
+    }
+    void cleanup()
+    {
+        m_saver.reset();
+        m_device.reset();
+        m_cfg.reset();
+        CImageFileWriter::setFreeSpaceQuery(FreeSpaceQuery());
+    }
+
+    // The example of a recorded name, reached at sequence number 17.
+    void recordedNameExample()
+    {
+        cfg().imageSaveFileNameFormat = 0;
+        cfg().savePassCheck = 1;
+        cfg().saveTimeCheck = 1;
+        const CQtHybridFramePtr frame = monoFrame(8, 8, rec("Complete", 5000, 7000, "", "", localMs(2024, 5, 6, 7, 8, 9)));
+        QString folder, name;
+        for (int k = 1; k < 17; ++k)
+            QVERIFY(m_saver->orgContinueImageName("/root/", folder, name, "Complete", frame));
+        QVERIFY(m_saver->orgContinueImageName("/root/", folder, name, "Complete", frame));
+        QCOMPARE(folder, QString("/root/SimReader_0001/"));
+        QCOMPARE(name, QString("Pic_2024_05_06_070809_17_CodePass_(Complete)_12ms.bmp"));
+    }
+
+    void resultTags_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("barErr");
+        QTest::addColumn<QString>("qrErr");
+        QTest::addColumn<QString>("checks");  // a all, p pass, f fail, r partial, t time
+        QTest::addColumn<bool>("colour");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("all three, NoRead") << "NoRead" << "Timeout" << "Timeout" << "pfr" << false
+                                           << "Pic_1_CodePass_CodeFail_CodePartial_(NoRead).bmp";
+        QTest::newRow("bar NoCode") << "NoRead" << "NoCode" << "Timeout" << "f" << false
+                                    << "Pic_1_CodeFail_(BarCode_NoCode).bmp";
+        QTest::newRow("qr NoCode") << "NoRead" << "Timeout" << "NoCode" << "f" << false
+                                   << "Pic_1_CodeFail_(QRCode_NoCode).bmp";
+        QTest::newRow("both NoCode") << "NoRead" << "NoCode" << "NoCode" << "f" << true
+                                     << "Pic_1_CodeFail_(BarCode_QRCode_NoCode).jpeg";
+        QTest::newRow("save all") << "Partial" << "" << "" << "apt" << false << "Pic_1_CodeALL_(Partial).bmp";
+        QTest::newRow("time only") << "Complete" << "" << "" << "t" << false << "Pic_1_3ms.bmp";
+        QTest::newRow("camera status made safe") << "a/../b" << "" << "" << "p" << false << "Pic_1_CodePass_(a_.._b).bmp";
+    }
+    void resultTags()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, barErr);
+        QFETCH(QString, qrErr);
+        QFETCH(QString, checks);
+        QFETCH(bool, colour);
+        QFETCH(QString, expected);
+        cfg().imageSaveFileNameFormat = 1;
+        cfg().saveAllCheck = checks.contains('a');
+        cfg().savePassCheck = checks.contains('p');
+        cfg().saveFailCheck = checks.contains('f');
+        cfg().savePartialCheck = checks.contains('r');
+        cfg().saveTimeCheck = checks.contains('t');
+        CFrameChunkData* r = rec(status.toStdString(), 1000, 2500, barErr.toStdString(), qrErr.toStdString());
+        const CQtHybridFramePtr frame = colour ? bgrFrame(4, 4, r) : monoFrame(4, 4, r);
+        QString folder, name;
+        QVERIFY(m_saver->orgContinueImageName("/r/", folder, name, CImageSave::recordStatusText(*r), frame));
+        QCOMPARE(name, expected);
+    }
+
+    void fiveDigitCount()
+    {
+        cfg().imageSaveFileNameFormat = 2;
+        cfg().savePassCheck = 1;
+        const CQtHybridFramePtr frame = monoFrame(4, 4, rec("Complete"));
+        QString folder, name;
+        m_saver->setRecordFlag(1);  // five-digit count := 1
+        m_saver->setRecordFlag(0);
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(m_saver->orgContinueImageName("/r/", folder, name, "Complete", frame));
+        QVERIFY(name.startsWith("Pic_00006_6_"));
+        m_saver->startStream();  // sequence number := 1, count goes on
+        QVERIFY(m_saver->orgContinueImageName("/r/", folder, name, "Complete", frame));
+        QVERIFY2(name.startsWith("Pic_00007_1_"), qPrintable(name));
+        QVERIFY(m_saver->orgContinueImageName("/r/", folder, name, "Complete", frame));
+        QVERIFY(name.startsWith("Pic_00008_2_"));
+        m_saver->stopStream();
+    }
+
+    void noDeviceTagNoName()
+    {
+        LogCapture log;
+        CImageSave saver(m_cfg->config.get());
+        QString folder, name;
+        QVERIFY(!saver.orgContinueImageName("/r/", folder, name, "Complete", monoFrame(4, 4, rec("Complete"))));
+        QVERIFY(folder.isEmpty() && name.isEmpty());
+        QCOMPARE(LogCapture::count(log.take(), "[ERROR] DeviceName is empty"), 1);
+    }
+
+    void resultFilter_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("checks");
+        QTest::addColumn<int>("detectUs");  // split over both code sets
+        QTest::addColumn<bool>("admitted");
+        QTest::newRow("Complete pass") << "Complete" << "p" << 0 << true;
+        QTest::newRow("Complete fail only") << "Complete" << "f" << 0 << false;
+        QTest::newRow("Partial partial") << "Partial" << "r" << 0 << true;
+        QTest::newRow("NoRead fail") << "NoRead" << "f" << 0 << true;
+        QTest::newRow("PhaseComplete pass") << "PhaseComplete" << "p" << 0 << true;
+        QTest::newRow("PhasePartial partial") << "PhasePartial" << "r" << 0 << true;
+        QTest::newRow("PhaseNoRead fail") << "PhaseNoRead" << "f" << 0 << true;
+        QTest::newRow("time inside") << "NoRead" << "t" << 30000 << true;
+        QTest::newRow("time at upper end") << "NoRead" << "t" << 40999 << true;
+        QTest::newRow("time above") << "NoRead" << "t" << 41000 << false;
+        QTest::newRow("time below") << "NoRead" << "t" << 9999 << false;
+        QTest::newRow("nothing chosen") << "Complete" << "" << 0 << false;
+        QTest::newRow("other status") << "Weird" << "pfr" << 0 << false;
+    }
+    void resultFilter()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, checks);
+        QFETCH(int, detectUs);
+        QFETCH(bool, admitted);
+        cfg().savePassCheck = checks.contains('p');
+        cfg().saveFailCheck = checks.contains('f');
+        cfg().savePartialCheck = checks.contains('r');
+        cfg().saveTimeCheck = checks.contains('t');
+        cfg().timeConsumingL = 10;
+        cfg().timeConsumingR = 40;
+        CFrameChunkData* r = rec(status.toStdString(), detectUs / 2, detectUs - detectUs / 2);
+        QCOMPARE(m_saver->passesResultFilter(*r), admitted);
+        // The same through addFrame with recording on.
+        m_saver->setRecordFlag(1);
+        m_saver->addFrame(monoFrame(4, 4, r));
+        QCOMPARE(m_saver->queuedFrames(), admitted ? 1 : 0);
+        m_saver->setRecordFlag(0);
+    }
+
+    // Recording switched on but the stream not started: nothing drains the queue.
+    void queueBound_data()
+    {
+        QTest::addColumn<int>("noDrop");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("3 newest") << 0 << 10 << 3;
+        QTest::newRow("101 newest") << 1 << 150 << 101;
+    }
+    void queueBound()
+    {
+        QFETCH(int, noDrop);
+        QFETCH(int, frames);
+        QFETCH(int, kept);
+        cfg().noDropCheck = noDrop;
+        cfg().saveAllCheck = 1;
+        m_saver->setRecordFlag(1);
+        QList<CQtHybridFramePtr> sent;
+        for (int i = 0; i < frames; ++i) {
+            sent.append(monoFrame(4, 4, rec("Complete")));
+            m_saver->addFrame(sent.last());
+        }
+        QCOMPARE(m_saver->queuedFrames(), kept);
+        // The snap thread does not take frames while the stream is not running.
+        QTest::qWait(120);
+        QCOMPARE(m_saver->queuedFrames(), kept);
+        QVERIFY(!QDir(deviceFolder()).exists());
+        m_saver->setRecordFlag(0);
+        QCOMPARE(m_saver->queuedFrames(), 0);
+    }
+
+    void twoPixelFrames()
+    {
+        cfg().saveAllCheck = 1;
+        m_saver->setRecordFlag(1);
+        m_saver->addFrame(monoFrame(2, 2, rec("Complete")));
+        QVERIFY(!m_saver->hasLastFrame());
+        QCOMPARE(m_saver->queuedFrames(), 0);
+        m_saver->addFrame(monoFrame(2, 480, rec("Complete")));
+        QVERIFY(!m_saver->hasLastFrame());
+        QCOMPARE(m_saver->queuedFrames(), 1);
+        m_saver->addFrame(monoFrame(16, 2, rec("Complete")));
+        QVERIFY(!m_saver->hasLastFrame());
+        m_saver->setRecordFlag(0);
+    }
+
+    void frameWithoutConnectedDevice()
+    {
+        LogCapture log;
+        m_device->connected = false;
+        m_saver->addFrame(monoFrame(4, 4));
+        QVERIFY(m_saver->hasLastFrame());
+        QCOMPARE(LogCapture::count(log.take(), "[ERROR] CImageSave m_sptrDevice is invalid"), 1);
+    }
+
+    void snapshotNamesAndSignal()
+    {
+        LogCapture log;
+        cfg().imageSaveFileNameFormat = 0;
+        QSignalSpy spy(m_saver.get(), &CImageSave::sendSaveImageInfo);
+        bool existedAtSignal = false;
+        connect(m_saver.get(), &CImageSave::sendSaveImageInfo, this,
+                [&](QString, qlonglong, QString path) { existedAtSignal = QFile::exists(path); });
+        const qint64 ts = localMs(2024, 5, 6, 7, 8, 9);
+        m_saver->addFrame(monoFrame(8, 4, rec("Complete", 0, 0, "", "", ts)));
+        QVERIFY(m_saver->SaveCurrentImage());
+        const QString first = m_cfg->root() + "/Pic_2024_05_06_070809_1.bmp";
+        QVERIFY(QFile::exists(first));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy[0][0].toString(), QString("SimReader_0001"));
+        QCOMPARE(spy[0][1].toLongLong(), ts);
+        QCOMPARE(spy[0][2].toString(), first);
+        QVERIFY(existedAtSignal);
+
+        // The last frame was taken out: a second snapshot and a save-as find none.
+        QVERIFY(!m_saver->SaveCurrentImage());
+        QVERIFY(!m_saver->SaveCurrentImage(m_cfg->root(), "as.bmp"));
+        QCOMPARE(LogCapture::count(log.take(), "last frame is null"), 2);
+
+        cfg().imageSaveFileNameFormat = 1;
+        m_saver->addFrame(bgrFrame(8, 4, rec("Complete")));
+        QVERIFY(m_saver->SaveCurrentImage());
+        QVERIFY(QFile::exists(m_cfg->root() + "/Pic_2.jpeg"));
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void snapshotFailureNotAnnounced()
+    {
+        LogCapture log;
+        QSignalSpy spy(m_saver.get(), &CImageSave::sendSaveImageInfo);
+        CImageFileWriter::setFreeSpaceQuery([](const QString&, uint64_t& free) {
+            free = 10;
+            return true;
+        });
+        m_saver->addFrame(monoFrame(8, 4, rec("Complete")));
+        QVERIFY(!m_saver->SaveCurrentImage());
+        QCOMPARE(spy.count(), 0);
+        cfg().imageSavePath.clear();
+        m_saver->addFrame(monoFrame(8, 4, rec("Complete")));
+        QVERIFY(!m_saver->SaveCurrentImage());
+        const QStringList lines = log.take();
+        QCOMPARE(LogCapture::count(lines, "no free space"), 1);
+        QCOMPARE(LogCapture::count(lines, "savePath is empty"), 1);
+    }
+
+    void saveAs()
+    {
+        LogCapture log;
+        m_saver->addFrame(monoFrame(8, 4));
+        const QString dir = m_cfg->root() + "/as";
+        QVERIFY(m_saver->SaveCurrentImage(dir, "a.jpeg"));
+        QVERIFY(readFile(dir + "/a.jpeg").startsWith("BM"));
+        QVERIFY(m_saver->hasLastFrame());  // save-as keeps the last frame
+        QVERIFY(!m_saver->SaveCurrentImage(QString(), "b.bmp"));
+        QCOMPARE(LogCapture::count(log.take(), "strPath is empty"), 1);
+    }
+
+    // A running recording: frames pass the filter, the snap thread writes them
+    // and each written file is announced; a failed write does not stop it.
+    void recordingWritesAndContinuesAfterFailure()
+    {
+        cfg().savePassCheck = 1;
+        cfg().imageSaveFileNameFormat = 1;
+        std::atomic<int> calls{0};
+        CImageFileWriter::setFreeSpaceQuery([&calls](const QString&, uint64_t& free) {
+            free = calls.fetch_add(1) == 1 ? 0 : (1ull << 40);  // the second write finds the disk full
+            return true;
+        });
+        QSignalSpy spy(m_saver.get(), &CImageSave::sendSaveImageInfo);
+        m_saver->startStream();
+        m_saver->setRecordFlag(1);
+        for (int i = 0; i < 4; ++i) {
+            m_saver->addFrame(monoFrame(8, 4, rec(i == 2 ? "NoRead" : "Complete", 0, 0, "", "", 1000 * i)));
+            QTRY_COMPARE(m_saver->queuedFrames(), 0);
+            QTRY_COMPARE(calls.load(), i == 2 ? 2 : (i < 2 ? i + 1 : 3));
+        }
+        QTRY_COMPARE(spy.count(), 2);
+        m_saver->stopStream();
+        const QStringList files = QDir(deviceFolder()).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files, QStringList() << "Pic_1_CodePass_(Complete).bmp" << "Pic_3_CodePass_(Complete).bmp");
+        QCOMPARE(spy[0][2].toString(), deviceFolder() + files[0]);
+        QCOMPARE(spy[1][2].toString(), deviceFolder() + files[1]);
+        QCOMPARE(spy[1][1].toLongLong(), 3000);
+        QCOMPARE(calls.load(), 3);  // frame 2 was filtered out and used no number; frame 1 failed
+    }
+
+    void saveAllWithoutCodeSave()
+    {
+        LogCapture log;
+        cfg().saveAllCheck = 1;
+        cfg().codeSave = 0;
+        m_saver->startStream();
+        m_saver->setRecordFlag(1);
+        for (int i = 0; i < 3; ++i) {
+            m_saver->addFrame(monoFrame(8, 4, rec("Complete")));
+            QTRY_COMPARE(m_saver->queuedFrames(), 0);
+        }
+        m_saver->stopStream();
+        QStringList lines;
+        QTRY_COMPARE((lines += log.take(), LogCapture::count(lines, "[ERROR] image save get filename fail")), 3);
+        QVERIFY(!QDir(deviceFolder()).exists() || QDir(deviceFolder()).entryList(QDir::Files).isEmpty());
+    }
+
+    void recordFlagTwiceRestartsThread()
+    {
+        LogCapture log;
+        cfg().saveAllCheck = 1;
+        cfg().imageSaveFileNameFormat = 1;
+        m_saver->startStream();
+        m_saver->setRecordFlag(1);
+        m_saver->setRecordFlag(1);
+        QCOMPARE(LogCapture::count(log.take(), "[ERROR] setRecordFlag get thread is in invalid status"), 1);
+        QVERIFY(m_saver->snapThread().isRunning());
+        m_saver->addFrame(monoFrame(8, 4, rec("Complete")));
+        QTRY_COMPARE(QDir(deviceFolder()).entryList(QDir::Files).size(), 1);
+        // A stream restart switches recording off.
+        m_saver->startStream();
+        QVERIFY(!m_saver->snapThread().isRunning());
+        m_saver->addFrame(monoFrame(8, 4, rec("Complete")));
+        QCOMPARE(m_saver->queuedFrames(), 0);
+        m_saver->stopStream();
+    }
+
+    // Frames of a device in combined-image mode go to the phase savers, not to recording.
+    void phaseDeviceBypassesRecording()
+    {
+        m_device->combine = true;
+        cfg().saveAllCheck = 1;
+        m_saver->setRecordFlag(1);
+        m_saver->addFrame(monoFrame(8, 4, record("Phase", 0, 3, 1)));
+        QCOMPARE(m_saver->queuedFrames(), 0);
+        QCOMPARE(m_saver->phaseSaver().pendingFrames(), 1);
+        QCOMPARE(m_saver->phaseSaver2().pendingFrames(), 0);
+        m_saver->setRecordFlag(0);
+    }
+
+    // A settings change restarts the chosen phase saver with its files in the new place.
+    void settingsChangeRestartsPhaseSaver()
+    {
+        m_device->combine = true;
+        cfg().phaseModeSave = 1;
+        m_saver->startStream();
+        QVERIFY(m_saver->phaseSaver().snapThread().isRunning());
+        const QString moved = m_cfg->root() + "/moved";
+        cfg().imageSavePath = moved;
+        emit cfg().signalSaveConfigChanged();
+        QVERIFY(m_saver->phaseSaver().snapThread().isRunning());
+        QVERIFY(QFile::exists(moved + "/SimReader_0001/totalInfo.csv"));
+        QVERIFY(QFile::exists(moved + "/SimReader_0001/statisticInfo.csv"));
+        m_device->connected = false;
+        emit cfg().signalSaveConfigChanged();
+        QVERIFY(!m_saver->phaseSaver().snapThread().isRunning());
+        m_saver->stopStream();
+    }
+};
+
+QTEST_MAIN(TestImageSave)
+#include "tst_imagesave.moc"

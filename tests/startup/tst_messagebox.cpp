@@ -1,0 +1,257 @@
+// Message boxes: button masks, results, default button, form, text handling.
+#include "UIComponent/CommonMessageBox.h"
+#include "UIComponent/CommonTitleBar.h"
+#include "UIComponent/ModalSeam.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+// Answers a modal box by showing it and doing `action` on it; returns the loop result.
+tavrin::DialogAnswerer answerWith(std::function<void(QDialog*)> action)
+{
+    return [action](QDialog* d) {
+        d->show();
+        if (!QTest::qWaitForWindowExposed(d))
+            qWarning("dialog not exposed");
+        action(d);
+        return d->result();
+    };
+}
+
+void pressKey(QDialog* d, Qt::Key key) { QTest::keyClick(d, key); }
+
+template <typename T>
+T* child(QObject* parent, const char* name)
+{
+    return parent->findChild<T*>(QLatin1String(name));
+}
+} // namespace
+
+class TestMessageBox : public QObject {
+    Q_OBJECT
+private slots:
+    void buttonMask_data();
+    void buttonMask();
+    void clickResult_data();
+    void clickResult();
+    void closedByTitleBarGivesZero();
+    void form();
+    void textAlignment();
+    void showMessageBoxWrapsText();
+    void detailIsPlainAndShownOnlyWhenGiven();
+    void escapeHelper_data();
+    void escapeHelper();
+    void moreConfigBox();
+};
+
+void TestMessageBox::buttonMask_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QStringList>("visible");
+    QTest::addColumn<int>("enterResult");
+    QTest::newRow("none") << 0 << QStringList{} << 0;
+    QTest::newRow("ok") << 0x400 << QStringList{"btnOK"} << 0x400;
+    QTest::newRow("ok cancel") << 0x400400 << QStringList{"btnOK", "btnCancel"} << 0x400;
+    // Yes is an auto-default button with the focus: Enter presses it.
+    QTest::newRow("yes no") << (0x4000 | 0x10000) << QStringList{"btnYes", "btnNo"} << 0x4000;
+    QTest::newRow("all") << (0x400 | 0x4000 | 0x10000 | 0x400000)
+                         << QStringList{"btnOK", "btnCancel", "btnYes", "btnNo"} << 0x400;
+}
+
+void TestMessageBox::buttonMask()
+{
+    QFETCH(int, mask);
+    QFETCH(QStringList, visible);
+    QFETCH(int, enterResult);
+    QStringList shown;
+    tavrin::ScopedDialogAnswerer answer(answerWith([&](QDialog* d) {
+        for (const char* name : {"btnOK", "btnCancel", "btnYes", "btnNo"})
+            if (child<QPushButton>(d, name)->isVisible())
+                shown << QLatin1String(name);
+        pressKey(d, Qt::Key_Return);
+    }));
+    QCOMPARE(showMessageBox(QStringLiteral("Save?"), nullptr, mask, 4), enterResult);
+    QCOMPARE(shown, visible);
+
+    // Escape never counts as a button.
+    tavrin::ScopedDialogAnswerer escape(answerWith([](QDialog* d) { pressKey(d, Qt::Key_Escape); }));
+    QCOMPARE(showMessageBox(QStringLiteral("Save?"), nullptr, mask, 4), 0);
+}
+
+void TestMessageBox::clickResult_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("dialogResult");
+    QTest::newRow("ok") << "btnOK" << 0x400 << int(QDialog::Accepted);
+    QTest::newRow("yes") << "btnYes" << 0x4000 << int(QDialog::Accepted);
+    QTest::newRow("no") << "btnNo" << 0x10000 << int(QDialog::Rejected);
+    QTest::newRow("cancel") << "btnCancel" << 0x400000 << int(QDialog::Rejected);
+}
+
+void TestMessageBox::clickResult()
+{
+    QFETCH(QString, button);
+    QFETCH(int, code);
+    QFETCH(int, dialogResult);
+    CCommonMessageBox box;
+    box.setButtons(0x400 | 0x4000 | 0x10000 | 0x400000);
+    int loop = -1;
+    tavrin::ScopedDialogAnswerer answer(answerWith([&](QDialog* d) {
+        QTest::mouseClick(d->findChild<QPushButton*>(button), Qt::LeftButton);
+        loop = d->QDialog::result();
+    }));
+    QCOMPARE(box.result(), 0);
+    QCOMPARE(box.exec(), code);
+    QCOMPARE(box.result(), code);
+    QCOMPARE(loop, dialogResult);
+}
+
+void TestMessageBox::closedByTitleBarGivesZero()
+{
+    tavrin::ScopedDialogAnswerer answer(answerWith([](QDialog* d) {
+        auto* bar = child<CCommonTitleBar>(d, "titleBar");
+        auto* close = child<QToolButton>(bar, "btnClose");
+        QVERIFY(close->isVisible());
+        QVERIFY(!child<QToolButton>(bar, "btnMin")->isVisible());
+        QVERIFY(!child<QToolButton>(bar, "btnMax")->isVisible());
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(!d->isVisible());
+    }));
+    QCOMPARE(showMessageBox(QStringLiteral("No buttons"), nullptr, 0, 1), 0);
+}
+
+void TestMessageBox::form()
+{
+    CCommonMessageBox box;
+    QCOMPARE(box.objectName(), QStringLiteral("CCommonMessageBox"));
+    QCOMPARE(box.size(), QSize(492, 381));
+    QCOMPARE(box.windowTitle(), QStringLiteral("Form"));
+    QCOMPARE(int(box.windowFlags() & (Qt::WindowType_Mask | Qt::FramelessWindowHint)), 0x803);
+    auto* bar = child<CCommonTitleBar>(&box, "titleBar");
+    QVERIFY(bar);
+    QCOMPARE(bar->minimumHeight(), 36);
+    QCOMPARE(bar->maximumHeight(), 36);
+    QVERIFY(!bar->isMaximizeEnabled());
+    QCOMPARE(child<QLabel>(bar, "lbTitle")->text(), QCoreApplication::applicationName());
+    for (const char* name : {"mainFrame", "line", "line_2", "buttonsFrame"})
+        QVERIFY2(child<QFrame>(&box, name), name);
+    QCOMPARE(child<QFrame>(&box, "buttonsFrame")->maximumHeight(), 32);
+    auto* detail = child<QTextEdit>(&box, "textEdit");
+    QCOMPARE(detail->maximumHeight(), 40);
+    QVERIFY(detail->isReadOnly());
+    QVERIFY(detail->isHidden());
+    for (const char* name : {"btnOK", "btnCancel", "btnYes", "btnNo"}) {
+        auto* b = child<QPushButton>(&box, name);
+        QVERIFY2(b, name);
+        QCOMPARE(b->minimumHeight(), 32);
+        QVERIFY(!b->autoDefault());
+        QVERIFY(!b->isDefault());
+    }
+    QCOMPARE(child<QPushButton>(&box, "btnOK")->text(), QStringLiteral("OK"));
+    box.setButtons(0x400 | 0x4000);
+    QVERIFY(child<QPushButton>(&box, "btnOK")->isDefault());
+    QVERIFY(child<QPushButton>(&box, "btnYes")->autoDefault());
+    box.setIcon(3);
+    QCOMPARE(child<QLabel>(&box, "lbIcon")->property("icon").toInt(), 3);
+}
+
+void TestMessageBox::textAlignment()
+{
+    CCommonMessageBox box;
+    auto* msg = child<QLabel>(&box, "lbMsg");
+    box.setText(QStringLiteral("one line"));
+    QCOMPARE(msg->alignment(), Qt::Alignment(Qt::AlignHCenter));
+    box.setText(QStringLiteral("first\nsecond"));
+    QCOMPARE(msg->alignment(), Qt::Alignment(Qt::AlignLeft));
+}
+
+void TestMessageBox::showMessageBoxWrapsText()
+{
+    QString shown;
+    int icon = 0;
+    tavrin::ScopedDialogAnswerer answer([&](QDialog* d) {
+        shown = child<QLabel>(d, "lbMsg")->text();
+        icon = child<QLabel>(d, "lbIcon")->property("icon").toInt();
+        return 0;
+    });
+    // A caller's own font tags are wrapped once more.
+    showMessageBox(QStringLiteral("<font size='8'>Save Config failed.</font>"), nullptr, 0x400, 3);
+    QCOMPARE(shown, QStringLiteral("<font size='8'><font size='8'>Save Config failed.</font></font>"));
+    QCOMPARE(icon, 3);
+}
+
+void TestMessageBox::detailIsPlainAndShownOnlyWhenGiven()
+{
+    CCommonMessageBox box;
+    auto* detail = child<QTextEdit>(&box, "textEdit");
+    box.setDetail(QString());
+    QVERIFY(detail->isHidden());
+    box.setDetail(QStringLiteral("<b>cam-1</b>, cam-2"));
+    QVERIFY(!detail->isHidden());
+    QCOMPARE(detail->toPlainText(), QStringLiteral("<b>cam-1</b>, cam-2"));
+}
+
+void TestMessageBox::escapeHelper_data()
+{
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("rich");
+    QTest::newRow("plain") << "Camera 7" << "Camera 7";
+    QTest::newRow("markup") << "<img src=x>&\"" << "&lt;img src=x&gt;&amp;&quot;";
+    QTest::newRow("lines") << "a\r\nb\nc" << "a<br>\nb<br>\nc";
+}
+
+void TestMessageBox::escapeHelper()
+{
+    QFETCH(QString, plain);
+    QFETCH(QString, rich);
+    QCOMPARE(tavrin::escapeMessageText(plain), rich);
+    // Shown in a box, the camera's text reads exactly as sent.
+    QLabel label;
+    label.setText(QStringLiteral("<font size='8'>") + tavrin::escapeMessageText(plain) + QStringLiteral("</font>"));
+    QTextDocument doc;
+    doc.setHtml(label.text());
+    QCOMPARE(doc.toPlainText(), QString(plain).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void TestMessageBox::moreConfigBox()
+{
+    CMoreConfigMessageBox box;
+    QCOMPARE(box.objectName(), QStringLiteral("CMoreConfigMessageBox"));
+    QCOMPARE(box.size(), QSize(800, 600));
+    QCOMPARE(box.minimumSize(), QSize(400, 300));
+    QCOMPARE(child<QLabel>(&box, "lbMsg")->text(), QStringLiteral("msg"));
+    QCOMPARE(child<QFrame>(&box, "line")->styleSheet(), QStringLiteral("background-color: rgba(77, 78, 78, 0.6);"));
+    box.setTitle(QStringLiteral("Delete configuration"));
+    QCOMPARE(box.windowTitle(), QStringLiteral("Delete configuration"));
+    auto* title = child<QLabel>(child<CCommonTitleBar>(&box, "titleBar"), "lbTitle");
+    QCOMPARE(title->text(), QStringLiteral("Delete configuration"));
+    QCOMPARE(title->alignment(), Qt::Alignment(Qt::AlignCenter));
+    QVERIFY(!child<QPushButton>(&box, "btnOK")->isDefault());
+
+    {
+        tavrin::ScopedDialogAnswerer answer(
+            answerWith([](QDialog* d) { QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton); }));
+        QCOMPARE(box.exec(), 0x400);
+    }
+    CMoreConfigMessageBox cancelled;
+    {
+        tavrin::ScopedDialogAnswerer answer(
+            answerWith([](QDialog* d) { QTest::mouseClick(child<QPushButton>(d, "btnCancel"), Qt::LeftButton); }));
+        QCOMPARE(cancelled.exec(), 0x400000);
+    }
+    CMoreConfigMessageBox closed;
+    {
+        tavrin::ScopedDialogAnswerer answer(answerWith([](QDialog* d) {
+            QTest::mouseClick(child<QToolButton>(child<CCommonTitleBar>(d, "titleBar"), "btnClose"), Qt::LeftButton);
+        }));
+        QCOMPARE(closed.exec(), 0);
+    }
+}
+
+QTEST_MAIN(TestMessageBox)
+#include "tst_messagebox.moc"

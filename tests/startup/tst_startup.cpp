@@ -1,0 +1,294 @@
+// Start-up: version text, style sheet, and the Tavrin program itself (log place,
+// current directory, environment, one dump on a forced crash).
+#include "LogicProcessor/AppSettings.h"
+#include "LogicProcessor/CrashHandler.h"
+#include "LogicProcessor/StyleManager.h"
+#include "Pellor.h"
+#include "PellorTesting.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+QString readLogs(const QString& folder)
+{
+    QString all;
+    QDirIterator it(folder, {QStringLiteral("*.log")}, QDir::Files);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            all += QString::fromLocal8Bit(f.readAll());
+    }
+    return all;
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+bool copyTree(const QString& from, const QString& to)
+{
+    QDir src(from);
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo& fi : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + fi.fileName();
+        if (fi.isDir()) {
+            if (!copyTree(fi.filePath(), target))
+                return false;
+        } else if (!QFile::copy(fi.filePath(), target)) {
+            return false;
+        }
+    }
+    return true;
+}
+// Ends a program still running when a check fails.
+struct StopOnExit {
+    QProcess& p;
+    ~StopOnExit()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+    }
+};
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void parseVersion_data();
+    void parseVersion();
+    void versionFile();
+    void styleSheetApplied();
+    void missingStyleSheetLogged();
+    void laterLogFilesUnderProgramFolder();
+#ifdef TAVRIN_PROGRAM
+    void programStartAndCrash();
+    void programWithoutStyleSheet();
+#endif
+
+private:
+#ifdef TAVRIN_PROGRAM
+    // A copy of the program folder and a separate start directory.
+    struct Install {
+        QTemporaryDir root{QDir::currentPath() + QStringLiteral("/run-XXXXXX")};
+        QString program() const { return root.path() + QStringLiteral("/prog"); }
+        QString start() const { return root.path() + QStringLiteral("/start"); }
+    };
+    bool install(Install& inst);
+    qint64 startTavrin(QProcess& p, const Install& inst);
+#endif
+};
+
+void TestStartup::parseVersion_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("version");
+    QTest::newRow("field") << QByteArray("Version:V2.2.1\n") << "V2.2.1";
+    QTest::newRow("crlf") << QByteArray("Version:V2.2.1\r\n") << "V2.2.1";
+    QTest::newRow("three fields") << QByteArray("a:b:c") << "b";
+    QTest::newRow("empty middle") << QByteArray("a::c") << "";
+    QTest::newRow("trailing colon") << QByteArray("Version:") << "";
+    QTest::newRow("no colon") << QByteArray("V3.0.0\n") << "V3.0.0";
+    QTest::newRow("127 bytes at most") << (QByteArray("Version:") + QByteArray(200, 'x')) << QString(119, 'x');
+}
+
+void TestStartup::parseVersion()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, version);
+    QCOMPARE(tavrin::parseVersionLine(line), version);
+}
+
+void TestStartup::versionFile()
+{
+    QFile::remove(QStringLiteral("Conf/version"));
+    setDumpVersion("");
+    QCOMPARE(CAppSettings::instance().version(), QStringLiteral("Ver 2.2.1"));
+    QCOMPARE(QString::fromLatin1(tavrin::crashDumpVersion()), QString());
+
+    writeFile(QStringLiteral("Conf/version"), "Version:V2.4.0:build 17\nsecond line:x\n");
+    QCOMPARE(CAppSettings::instance().version(), QStringLiteral("V2.4.0"));
+    QCOMPARE(QString::fromLatin1(tavrin::crashDumpVersion()), QStringLiteral("V2.4.0"));
+    // A missing file later leaves the dump version as it was.
+    QFile::remove(QStringLiteral("Conf/version"));
+    QCOMPARE(CAppSettings::instance().version(), QStringLiteral("Ver 2.2.1"));
+    QCOMPARE(QString::fromLatin1(tavrin::crashDumpVersion()), QStringLiteral("V2.4.0"));
+}
+
+void TestStartup::styleSheetApplied()
+{
+    const QString rel = QStringLiteral("tst_startup_skin/style.qss");
+    const QString full = QCoreApplication::applicationDirPath() + QLatin1Char('/') + rel;
+    const QByteArray qss = QStringLiteral("/* gr\u00fcn */ QLabel#lbTitle { color: #1e88e5; }").toUtf8();
+    writeFile(full, qss);
+    QVERIFY(setStyleSheet(*qApp, rel));
+    QCOMPARE(qApp->styleSheet(), QString::fromUtf8(qss));
+    qApp->setStyleSheet(QString());
+    QDir(QFileInfo(full).absolutePath()).removeRecursively();
+}
+
+void TestStartup::missingStyleSheetLogged()
+{
+    QDir().mkpath(QStringLiteral("Log"));
+    for (const QString& f : QDir(QStringLiteral("Log")).entryList(QDir::Files))
+        QFile::remove(QStringLiteral("Log/") + f);
+    setLogLevel(4);
+    InitLogModule();
+    QVERIFY(!setStyleSheet(*qApp, QStringLiteral("Skins/Default/no-such-style.qss")));
+    DestroyLogModule();
+    const QString log = readLogs(QStringLiteral("Log"));
+    QVERIFY2(log.contains(QStringLiteral("open file error. path: [Skins/Default/no-such-style.qss]")), qPrintable(log));
+    QVERIFY(!log.contains(QCoreApplication::applicationDirPath() + QStringLiteral("/Skins")));
+}
+
+namespace {
+std::atomic<int64_t> g_nowMs{0};
+int64_t fakeClock() { return g_nowMs.load(); }
+} // namespace
+
+// The log module starts before the program folder becomes the current directory:
+// the first file lies under the start directory, a file opened later (the next day)
+// under the program folder.
+void TestStartup::laterLogFilesUnderProgramFolder()
+{
+    QTemporaryDir root(QDir::currentPath() + QStringLiteral("/logs-XXXXXX"));
+    const QString start = root.path() + QStringLiteral("/start");
+    const QString program = root.path() + QStringLiteral("/program");
+    QVERIFY(QDir().mkpath(start + "/Log") && QDir().mkpath(program + "/Log"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(start));
+
+    g_nowMs = QDateTime(QDate(2026, 3, 10), QTime(12, 0)).toMSecsSinceEpoch();
+    pellorSetClock(fakeClock);
+    setLogLevel(2);
+    InitLogModule();
+    LogPrint(2, "./main", __LINE__, "main", "first day");
+    QVERIFY(QDir::setCurrent(program));
+    g_nowMs += 25LL * 3600 * 1000;
+    for (int i = 0; i < 700; ++i)
+        LogPrint(2, "./main", __LINE__, "main", "next day %d", i);
+    DestroyLogModule();
+    pellorSetClock(nullptr);
+    QVERIFY(QDir::setCurrent(before));
+
+    const QStringList first = QDir(start + "/Log").entryList(QDir::Files);
+    const QStringList later = QDir(program + "/Log").entryList(QDir::Files);
+    QCOMPARE(first.size(), 1);
+    QVERIFY2(first.first().contains(QStringLiteral("2026-03-10")), qPrintable(first.first()));
+    QCOMPARE(later.size(), 1);
+    QVERIFY2(later.first().contains(QStringLiteral("2026-03-11")), qPrintable(later.first()));
+    QVERIFY(readLogs(start + "/Log").contains(QStringLiteral("first day")));
+    QVERIFY(readLogs(program + "/Log").contains(QStringLiteral("next day 699")));
+}
+
+#ifdef TAVRIN_PROGRAM
+bool TestStartup::install(Install& inst)
+{
+    const QDir bin = QFileInfo(QStringLiteral(TAVRIN_PROGRAM)).absoluteDir();
+    if (!inst.root.isValid() || !QDir().mkpath(inst.program()) || !QDir().mkpath(inst.start() + "/Log"))
+        return false;
+    if (!QFile::copy(QStringLiteral(TAVRIN_PROGRAM), inst.program() + QStringLiteral("/Tavrin")))
+        return false;
+    for (const QFileInfo& lib : bin.entryInfoList({QStringLiteral("*.so"), QStringLiteral("*.so.*")}, QDir::Files))
+        if (!QFile::copy(lib.filePath(), inst.program() + QLatin1Char('/') + lib.fileName()))
+            return false;
+    for (const char* dir : {"Conf", "Skins", "Language"})
+        if (bin.exists(QLatin1String(dir)) &&
+            !copyTree(bin.filePath(QLatin1String(dir)), inst.program() + QLatin1Char('/') + QLatin1String(dir)))
+            return false;
+    QDir().mkpath(inst.program() + QStringLiteral("/Log"));
+    return true;
+}
+
+qint64 TestStartup::startTavrin(QProcess& p, const Install& inst)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString home = inst.root.path() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("OSTRAKAM_SIMULATED_CAMERAS"), QStringLiteral("0"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(inst.start());
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(inst.program() + QStringLiteral("/Tavrin"), QStringList());
+    return p.waitForStarted(10000) ? p.processId() : -1;
+}
+
+void TestStartup::programStartAndCrash()
+{
+    Install inst;
+    QVERIFY(install(inst));
+    QProcess p;
+    const qint64 pid = startTavrin(p, inst);
+    StopOnExit stop{p};
+    QVERIFY(pid > 0);
+
+    // The first log file lies under the start directory and holds the banner.
+    QTRY_VERIFY_WITH_TIMEOUT(readLogs(inst.start() + "/Log").contains(QStringLiteral("Tavrin mode is:Debug")), 20000);
+    const QString log = readLogs(inst.start() + "/Log");
+    QVERIFY(log.contains(QStringLiteral("#                                    Start                                #")));
+    QVERIFY(log.contains(QStringLiteral("[INFO] Application process id: %1").arg(pid)));
+    QVERIFY(readLogs(inst.program() + "/Log").isEmpty());
+
+    // Then the program folder becomes the current directory.
+    const QString cwdLink = QStringLiteral("/proc/%1/cwd").arg(pid);
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(cwdLink).canonicalFilePath(), QFileInfo(inst.program()).canonicalFilePath(),
+                              20000);
+    QTest::qWait(300); // let the window come up before the crash
+    QVERIFY(!readLogs(inst.start() + "/Log").contains(QStringLiteral("open file error")));
+
+    // A forced crash writes exactly one dump into the program folder; no version text yet.
+    QVERIFY(::kill(static_cast<pid_t>(pid), SIGSEGV) == 0);
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    const QStringList dumps = QDir(inst.program()).entryList({QStringLiteral("*.dmp")}, QDir::Files);
+    QCOMPARE(dumps.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^DUMP_Qelt--\\d{8}-\\d{6}-%1\\.dmp$").arg(pid)).match(dumps.first()).hasMatch(),
+             qPrintable(dumps.first()));
+    QVERIFY(QDir(inst.start()).entryList({QStringLiteral("*.dmp")}, QDir::Files).isEmpty());
+}
+
+void TestStartup::programWithoutStyleSheet()
+{
+    Install inst;
+    QVERIFY(install(inst));
+    QVERIFY(QFile::remove(inst.program() + QStringLiteral("/Skins/Default/style.qss")));
+    QProcess p;
+    const qint64 pid = startTavrin(p, inst);
+    StopOnExit stop{p};
+    QVERIFY(pid > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(readLogs(inst.start() + "/Log").contains(
+                                 QStringLiteral("open file error. path: [Skins/Default/style.qss]")),
+                             20000);
+    // The program runs on unstyled.
+    QTest::qWait(200);
+    QCOMPARE(p.state(), QProcess::Running);
+    p.terminate();
+    QVERIFY(p.waitForFinished(20000));
+    QVERIFY(QDir(inst.program()).entryList({QStringLiteral("*.dmp")}, QDir::Files).isEmpty());
+}
+#endif
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

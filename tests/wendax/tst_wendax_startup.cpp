@@ -1,0 +1,178 @@
+// Wendax start-up: first argument, daily log and its cleanup, and single instance
+// with real processes of the program.
+#include "StartUp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+#include <signal.h>
+
+namespace {
+
+// A copy of the program in a folder of its own, so its log and settings stay there.
+struct ProgramCopy {
+    QString folder;
+    QString program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+    explicit ProgramCopy(const QString& name)
+    {
+        folder = QDir::currentPath() + QLatin1Char('/') + name;
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder + "/runtime");
+        QFile(folder + "/runtime").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        program = folder + "/Wendax";
+        QFile::copy(QStringLiteral(TAVRIN_PROGRAM_DIR "/Wendax"), program);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", folder + "/runtime");
+        env.insert("XDG_CONFIG_HOME", folder + "/config");
+        env.insert("WENDAX_ANSWER_MODALS", "1");
+    }
+    QString log() const
+    {
+        QFile f(wendax::logFilePath(folder + "/Log", QDate::currentDate()));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    void start(QProcess& p, const QStringList& args = {})
+    {
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QDir::currentPath()); // not the program's folder
+        p.start(program, args);
+    }
+};
+
+void stop(QProcess& p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.kill();
+    p.waitForFinished(5000);
+}
+
+} // namespace
+
+class TestStartUp : public QObject {
+    Q_OBJECT
+private slots:
+    void externalStart_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("external");
+        QTest::newRow("exact") << QStringList{"Wendax", "External_Start"} << true;
+        QTest::newRow("none") << QStringList{"Wendax"} << false;
+        QTest::newRow("other case") << QStringList{"Wendax", "external_start"} << false;
+        QTest::newRow("leading dash") << QStringList{"Wendax", "-External_Start"} << false;
+        QTest::newRow("second argument") << QStringList{"Wendax", "x", "External_Start"} << false;
+    }
+    void externalStart()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, external);
+        QCOMPARE(wendax::isExternalStart(args), external);
+    }
+
+    void logFileName()
+    {
+        QCOMPARE(wendax::logFilePath("/p/Log", QDate(2024, 9, 9)), QStringLiteral("/p/Log/log_Wendax_2024_09_09.txt"));
+    }
+
+    void oldLogFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("daysOld");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("three days") << "old.txt" << 3 << false;
+        QTest::newRow("ten days") << "log_Wendax_2020_01_01.txt" << 10 << false;
+        QTest::newRow("two days") << "recent.txt" << 2 << true;
+        QTest::newRow("today") << "today.txt" << 0 << true;
+        QTest::newRow("not txt") << "old.log" << 30 << true;
+    }
+    void oldLogFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, daysOld);
+        QFETCH(bool, kept);
+        const QString folder = QDir::currentPath() + "/oldlogs";
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        const QDateTime now(QDate(2024, 9, 9), QTime(0, 30));
+        QFile f(folder + "/" + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.flush();
+        QVERIFY(f.setFileTime(now.addDays(-daysOld).addSecs(3600 * 12), QFileDevice::FileModificationTime));
+        f.close();
+        wendax::removeOldLogFiles(folder, now);
+        QCOMPARE(QFileInfo::exists(folder + "/" + name), kept);
+    }
+
+    void lockInOneProcess()
+    {
+        const QString path = QDir::currentPath() + "/one.lock";
+        QFile::remove(path);
+        wendax::SingleInstance first(path);
+        QVERIFY(first.acquire());
+        wendax::SingleInstance second(path);
+        QVERIFY(!second.acquire());
+    }
+
+    void staleLockIsTakenOver()
+    {
+        const QString path = QDir::currentPath() + "/stale.lock";
+        QFile::remove(path);
+        // A lock file left by a process that no longer runs.
+        QProcess gone;
+        gone.start(QStringLiteral("true"), QStringList());
+        QVERIFY(gone.waitForFinished(5000));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::number(gone.processId() > 0 ? gone.processId() : 999999) + "\nWendax\n"
+                + QSysInfo::machineHostName().toUtf8() + "\n");
+        f.close();
+        wendax::SingleInstance instance(path);
+        QVERIFY(instance.acquire());
+    }
+
+    void twoProcesses()
+    {
+        ProgramCopy copy("twoprocesses");
+        QVERIFY(QFileInfo(copy.program).isExecutable());
+
+        QProcess first;
+        copy.start(first);
+        QVERIFY(first.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(copy.log().contains("[INFO] Read serial port info"), 15000);
+
+        QProcess second;
+        copy.start(second, {"External_Start"});
+        QVERIFY(second.waitForFinished(15000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 255); // -1
+        QVERIFY(QString::fromUtf8(second.readAllStandardError())
+                    .contains("Tip: A software instance is already running! The current instance will be closed."));
+        QCOMPARE(first.state(), QProcess::Running);
+
+        const QString log = copy.log();
+        QCOMPARE(log.count("[INFO] Lorvik start..."), 2); // both starts write into today's file
+        QCOMPARE(log.count("[INFO] Read serial port info"), 1); // the second never built its window
+        QVERIFY(QFileInfo::exists(copy.folder + "/Log"));
+        QVERIFY(!QFileInfo::exists(QDir::currentPath() + "/Log")); // the program folder, not the caller's
+
+        // The first one crashes: its lock is left behind and the next start takes it over.
+        ::kill(pid_t(first.processId()), SIGKILL);
+        QVERIFY(first.waitForFinished(5000));
+        QProcess third;
+        copy.start(third);
+        QVERIFY(third.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(copy.log().count("[INFO] Read serial port info") == 2, 15000);
+        QCOMPARE(third.state(), QProcess::Running);
+        stop(third);
+        stop(first);
+    }
+};
+
+QTEST_MAIN(TestStartUp)
+#include "tst_wendax_startup.moc"
