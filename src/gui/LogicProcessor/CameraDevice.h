@@ -56,7 +56,11 @@ public:
     int instanceNumber() const { return m_instanceNumber; }
     int64_t getCodeRegionCount() const { return m_codeRegionCount; }
     QStringList getChunkPropertyNames() const;
-    QString getResultModeFeatureName() const { return m_resultModeName; }
+    QString getResultModeFeatureName() const
+    {
+        std::lock_guard<std::mutex> lock(m_modeListMutex);
+        return m_resultModeName;
+    }
 
     CCameraState* getCameraState() const { return m_cameraState; }
     CameraTranslator* getTranslator() const { return m_translator; }
