@@ -36,7 +36,10 @@ void StreamRetrieveThread::setStreamListener(IStreamListener* listener)
 
 void StreamRetrieveThread::stop()
 {
+    // run() sets the run flag when it begins; a stop that comes before that
+    // must still end the thread, so it is also asked to stop through QThread.
     m_run = false;
+    requestInterruption();
     wait();
 }
 
@@ -45,7 +48,7 @@ void StreamRetrieveThread::run()
     LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] StreamRetrieveThread run begin id = %d", static_cast<int>(thread_id()));
     m_run = true;
     const Corvan::GenICam::CInternalStreamSourcePtr source = streamSource();
-    while (m_run) {
+    while (m_run && !isInterruptionRequested()) {
         if (!source || !source->isGrabbing()) {
             LOG_ERROR("m_pStream is null. StreamRetrieveThread will stop");
             break;
