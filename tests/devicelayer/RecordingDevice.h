@@ -90,6 +90,7 @@ public:
         return swallowMemory ? true : m_inner->writeMemory(address, buffer, length);
     }
     bool setEventQueueLength(uint32_t length) override { return m_inner->setEventQueueLength(length); }
+    std::shared_ptr<Backend::IStream> openStream(uint16_t channel) override { return m_inner->openStream(channel); }
     void setEventSink(const std::weak_ptr<Backend::IDeviceEventSink>& sink) override { m_inner->setEventSink(sink); }
 
 private:
