@@ -36,6 +36,18 @@ QString valueOf(const Sim::CSimulatedCameraPtr& sim, const char* name)
     return QString::fromStdString(v);
 }
 
+// A device whose camera takes "Default" but refuses to select the user's set again.
+class NoReturnDevice : public CCameraDevice {
+public:
+    using CCameraDevice::setParamEnumValue;
+    bool setParamEnumValue(const char* name, const QString& symbol) override
+    {
+        if (QByteArray(name) == "UserSetSelector" && symbol != QLatin1String("Default"))
+            return false;
+        return CCameraDevice::setParamEnumValue(name, symbol);
+    }
+};
+
 } // namespace
 
 class TestExportCamera : public QObject {
@@ -282,6 +294,20 @@ private slots:
         QVERIFY(!m_adapter->exportToPicture());
         QCOMPARE(m_rx->message, QStringLiteral("Failed to save picture."));
         QCOMPARE(valueOf(m_cam.sim, "UserSetSelector"), QStringLiteral("UserSet1"));
+    }
+
+    void userSetNotSelectedAgain()
+    {
+        m_adapter.reset();
+        delete m_device;
+        initSimulator();
+        m_device = new NoReturnDevice;
+        m_cam = attach(*m_device, gigeSpec());
+        changeFeatures(QStringLiteral("GO"));
+        makeAdapter(0);
+        QVERIFY(!m_adapter->exportToPicture());
+        QCOMPARE(m_rx->message, QStringLiteral("Error setting camera difference properties."));
+        QVERIFY(QDir(m_cfg->pictures()).entryList(QDir::Files).isEmpty());
     }
 
     void disconnectedDeviceReportsNothing()
