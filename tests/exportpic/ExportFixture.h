@@ -1,4 +1,4 @@
-// Shared pieces of the export tests: a scratch configuration, records, a result receiver.
+// Shared helpers of the export tests: a scratch configuration, records, a result receiver.
 #pragma once
 
 #include "LogicProcessor/ExportParamToPicAdapter.h"
