@@ -61,3 +61,21 @@ function(tavrin_add_bench)
   set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark ${B_LIBS})
 endfunction()
+
+# With Ninja (CMake 3.25), AUTOMOC does not rerun when a configure run adds a
+# header to a target's sources (a glob picking up a new file): the new Q_OBJECT
+# class would link without its moc code. When the source list changes, drop the
+# autogen step's output stamp so the next build reruns it.
+function(tavrin_autogen_tracks_sources target)
+  get_target_property(_srcs ${target} SOURCES)
+  string(REPLACE ";" "\n" _list "${_srcs}")
+  set(_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  set(_old "")
+  if(EXISTS ${_file})
+    file(READ ${_file} _old)
+  endif()
+  if(NOT _old STREQUAL "${_list}\n")
+    file(WRITE ${_file} "${_list}\n")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()

@@ -116,7 +116,9 @@ void StreamRetrieveThread::startRetrieval(QThread::Priority priority)
 
 void StreamRetrieveThread::stop()
 {
+    // A stop that comes before run() begins must still end the thread.
     m_run = false;
+    requestInterruption();
     wait();
     m_frameThread->stopThread();
     m_lastGroupId = 0;
@@ -129,7 +131,7 @@ void StreamRetrieveThread::run()
         listener->resetStatistic();
     m_frameThread->startThread();
     const CInternalStreamSourcePtr source = streamSource();
-    while (m_run) {
+    while (m_run && !isInterruptionRequested()) {
         if (!source || !source->isGrabbing()) {
             LOG_ERROR("m_pStream is null. StreamRetrieveThread will stop");
             break;
