@@ -124,8 +124,8 @@ CInternalStreamSourcePtr CCameraDevice::streamSource() const
 bool CCameraDevice::onDeviceConnected()
 {
     m_cameraState->initAtConnect();
-    // The language package and the connect-time feature probe join here once the
-    // block transfer and the probe exist.
+    getCameraTranslator();
+    cacheFeatureSupport();
     cacheChunkPropertyNames();
     {
         QReadLocker lock(&m_cameraLock);
@@ -269,8 +269,12 @@ void CCameraDevice::onParamUpdateArg(const SParamUpdataArg& arg)
 {
     std::vector<std::string> names(arg.paramNames.begin(), arg.paramNames.end());
     m_cameraState->markStale(names);
-    // The probe and the combine-image evaluation react to "WorkMode",
-    // "TriggerType" and the result-mode feature once they exist.
+    for (const std::string& name : names) {
+        if (name == "WorkMode")
+            cacheFeatureSupport();
+        else if (name == "TriggerType" || QString::fromStdString(name) == getResultModeFeatureName())
+            updateCombineImageFlags();
+    }
 }
 
 void CCameraDevice::onStreamArg(const SStreamArg&)

@@ -3,7 +3,9 @@
 // and the camera's translations, and gives access to the camera's features.
 #pragma once
 
+#include "LogicProcessor/DeviceResult.h"
 #include "LogicProcessor/ParamInfo.h"
+#include "LogicProcessor/UpdateParamItem.h"
 
 #include "Ostrakam/Ostrakam.h"
 
@@ -13,6 +15,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -23,6 +26,7 @@ class StreamRetrieveThread;
 class CCameraState;
 class CameraTranslator;
 class IStreamListener;
+class TiXmlElement;
 
 // Selector name -> names of the features it selects.
 using SelectedFeatureMap = std::map<std::string, std::set<std::string>>;
@@ -52,7 +56,11 @@ public:
     int instanceNumber() const { return m_instanceNumber; }
     int64_t getCodeRegionCount() const { return m_codeRegionCount; }
     QStringList getChunkPropertyNames() const;
-    QString getResultModeFeatureName() const { return m_resultModeName; }
+    QString getResultModeFeatureName() const
+    {
+        std::lock_guard<std::mutex> lock(m_modeListMutex);
+        return m_resultModeName;
+    }
 
     CCameraState* getCameraState() const { return m_cameraState; }
     CameraTranslator* getTranslator() const { return m_translator; }
@@ -138,6 +146,76 @@ public:
     bool isDriverInstalled(bool& installed) const;
     bool forceIpAddress(const QString& ip, const QString& mask, const QString& gateway);
 
+    // ======== Registers, device memory and block transfer (CameraDeviceRegisters.cpp,
+    // CameraDeviceBlocks.cpp); device-side operations (CameraDeviceOperations.cpp);
+    // parameter files (CameraDeviceXml.cpp). Results: 0 or an error code (DeviceResult).
+    // Register, memory and block calls take no device lock; block transfers on one
+    // camera are serialised by a per-camera mutex.
+    int readReg(uint64_t address, uint32_t& value);
+    int writeReg(uint64_t address, uint32_t value);
+    int readMemoryNoOffset(uint64_t address, void* buffer, uint32_t length);
+    int writeMemory(uint64_t address, const void* data, uint32_t length);
+    int writeMemoryNoOffset(uint64_t address, const void* data, uint32_t length);
+    int readGeneralData(uint32_t type, std::vector<uint8_t>& out);
+    int writeGeneralData(uint32_t type, const void* data, uint32_t length);
+    int readLogsData(uint32_t type, std::vector<uint8_t>& out);
+    int readOneLogData(uint32_t type, const QString& fileName, std::vector<uint8_t>& out);
+    int readCommondComplete(const QString& command, uint32_t& value);
+    void writeInvalidFlag(uint32_t value);
+    bool readConfigStatus();
+    bool writeConfigStatus(bool ok);
+    void getCameraLedInfo(QByteArray& out);
+    static uint32_t calcCrc32(const uint8_t* data, uint32_t count);
+
+    // Clock of the block write's status polling (monotonic milliseconds, sleep).
+    // Empty functions restore the real clock.
+    using BlockClockFn = std::function<int64_t()>;
+    using BlockSleepFn = std::function<void(int ms)>;
+    void setBlockClock(BlockClockFn now, BlockSleepFn sleep);
+
+    // Language package (block 0x10001) into the translator, when not loaded yet.
+    CameraTranslator* getCameraTranslator();
+
+    // Device-side operations.
+    void cacheFeatureSupport();
+    void updateCombineImageFlags();
+    bool isCombineImageResult() const { return m_combineImageResult; }
+    bool isCombineImageOrderedResult() const { return m_combineImageOrderedResult; }
+    bool isCodeRegionMatchAvailable() const;
+    bool isOcrAvailable() const;
+    int saveUserSet();
+    int restoreDefaultConfig();
+    int syncCameraTime();
+    // Camera clock source for syncCameraTime (milliseconds since 1970 UTC); empty = system clock.
+    void setWallClock(std::function<int64_t()> msSinceEpoch);
+    int getErrotTypeParams(TiXmlElement* element, const Corvan::GenICam::CInternalCameraPtr& camera,
+                           std::vector<std::string>& names);
+    bool getCameraParamValue(const updateParamItemPtr& item);
+
+    // Capability flags of the connect-time probe.
+    bool autoTuneAvailable() const { return m_autoTuneAvailable; }
+    bool codeTrainAvailable() const { return m_codeTrainAvailable; }
+    bool autoLightAvailable() const { return m_autoLightAvailable; }
+    bool autoFocusAvailable() const { return m_autoFocusAvailable; }
+    bool barCodeRoiAvailable() const { return m_barCodeRoiAvailable; }
+    bool matrixCodeRoiAvailable() const { return m_matrixCodeRoiAvailable; }
+    bool visionRoiAvailable() const { return m_visionRoiAvailable; }
+    bool horizontalFlipAvailable() const { return m_horizontalFlipAvailable; }
+    bool verticalFlipAvailable() const { return m_verticalFlipAvailable; }
+    bool inputProcAvailable() const { return m_inputProcAvailable; }
+    bool switchCfgEnableRegAvailable() const { return m_switchCfgEnableRegAvailable; }
+    bool exposureMeterAvailable() const { return m_exposureMeterAvailable; }
+    bool focusMeterAvailable() const { return m_focusMeterAvailable; }
+    QStringList getModeList() const;
+
+    // Parameter files. An empty filter uses the default one.
+    using ParamNameFilter = std::function<bool(const std::string&)>;
+    int saveParamsToFile(const std::string& path, bool mainSwitchOn, const ParamNameFilter& filter = ParamNameFilter());
+    int loadParamsFromFile(const std::string& path, std::vector<std::string>& failedNames);
+    // Wait between the retry passes of a load; tests pass 0.
+    void setLoadRetryDelayMs(int ms) { m_loadRetryDelayMs = ms; }
+    // ======== end of registers / operations / parameter files
+
 public slots:
     void onEventUpdataProperty(QString name);
 
@@ -176,6 +254,29 @@ protected:
     StreamRetrieveThread* m_retrieveThread = nullptr;
     CCameraState* m_cameraState = nullptr;
     CameraTranslator* m_translator = nullptr;
+
+    // Connect-time probe results (plain values, read by the GUI thread).
+    bool m_autoTuneAvailable = false;
+    bool m_codeTrainAvailable = false;
+    bool m_autoLightAvailable = false;
+    bool m_autoFocusAvailable = false;
+    bool m_barCodeRoiAvailable = false;
+    bool m_matrixCodeRoiAvailable = false;
+    bool m_visionRoiAvailable = false;
+    bool m_horizontalFlipAvailable = false;
+    bool m_verticalFlipAvailable = false;
+    bool m_inputProcAvailable = false;
+    bool m_switchCfgEnableRegAvailable = false;
+    bool m_exposureMeterAvailable = false;
+    bool m_focusMeterAvailable = false;
+    std::atomic<bool> m_combineImageResult{false};
+    std::atomic<bool> m_combineImageOrderedResult{false};
+    QStringList m_modeList;
+    mutable std::mutex m_modeListMutex;
+    BlockClockFn m_blockNow;
+    BlockSleepFn m_blockSleep;
+    std::function<int64_t()> m_wallClock;
+    int m_loadRetryDelayMs = 500;
 
 private:
     Corvan::GenICam::ConnectArgProc connectProc();

@@ -40,7 +40,11 @@ SParamInfo CCameraState::getProperty(const std::string& name)
 
 bool CCameraState::initAtConnect()
 {
-    // The identification text comes from device memory once memory access exists.
+    // Identification: 32 bytes of device memory, UTF-8 up to the first zero byte;
+    // a failed read leaves zeros and so an empty text.
+    char ident[32] = {};
+    m_device->readMemoryNoOffset(DeviceReg::Identification, ident, sizeof(ident));
+    m_identification = QString::fromUtf8(ident, static_cast<int>(strnlen(ident, sizeof(ident))));
     m_configEnableName.clear();
     if (m_device->isPropertyExist("ConfigEnable"))
         m_configEnableName = "ConfigEnable";

@@ -1,15 +1,32 @@
-// Retrieval thread of one camera's image stream.
+// Retrieval thread of one camera's image stream: waits for each frame, parses
+// its read result, has the result signalled, describes the image and queues
+// the frame for the frame thread.
 #pragma once
 
+#include "FrameChunkData.h"
+#include "FrameInfo.h"
 #include "Ostrakam/Stream.h"
 
 #include <QThread>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 class CCameraDevice;
+class FrameThread;
 class IStreamListener;
+
+namespace StreamFrame {
+
+// Image part of a multi-part buffer, checked against the buffer. False when the
+// buffer holds no part of type 0 or when that part's offset/length/size lie
+// outside the buffer; then `info` gets start = buffer, size and size fields 0,
+// payload type image.
+bool fillFromMultiPart(const uint8_t* buffer, size_t size, SFrameInfo& info);
+
+}  // namespace StreamFrame
 
 class StreamRetrieveThread : public QThread {
     Q_OBJECT
@@ -27,8 +44,16 @@ public:
     int64_t width() const { return m_width; }
     int64_t height() const { return m_height; }
     uint64_t framesReceived() const { return m_framesReceived; }
-    // Clears the run flag and waits for the thread to end.
+    FrameThread* frameThread() const { return m_frameThread; }
+    // Clears the run flag, waits for the thread, then stops the frame thread
+    // (queued frames are freed).
     void stop();
+
+    // One received frame: parse, stamp, signal the result (true when the record
+    // is ready to be queued).
+    bool addReadCodeFrame(Corvan::GenICam::CFrame& frame, CFrameChunkData& record);
+    // Describes the frame and queues it; takes ownership of frame and record when true.
+    bool addFrame(Corvan::GenICam::CFrame* frame, CFrameChunkData* record);
 
 protected:
     void run() override;
@@ -42,4 +67,6 @@ private:
     std::atomic<int64_t> m_width{0};
     std::atomic<int64_t> m_height{0};
     std::atomic<uint64_t> m_framesReceived{0};
+    uint64_t m_lastGroupId = 0;
+    FrameThread* m_frameThread = nullptr;
 };

@@ -579,6 +579,8 @@ bool CSimulatedCamera::executeNode(const CString& name)
         });
         return true;
     } else {
+        if (name == "TriggerSoftware")
+            d->softwareTrigger();
         for (const auto& e : f->effects) {
             const SimFeature* t = d->model->find(e.first);
             SimValue v = t ? d->get(*t) : SimValue();

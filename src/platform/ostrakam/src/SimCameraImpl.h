@@ -38,6 +38,8 @@ struct MultiConfigState {
     TVector<CString> publicParams;
 };
 
+class SimStream;
+
 struct CSimulatedCamera::Impl {
     std::shared_ptr<SimModel> model;
     mutable std::recursive_mutex lock;
@@ -89,6 +91,15 @@ struct CSimulatedCamera::Impl {
     std::thread worker;
     std::atomic<bool> stopWorker{false};
     std::atomic<bool> orphaned{false}; // set when the camera died on the worker thread
+
+    // Image stream (SimStream.cpp)
+    std::weak_ptr<SimStream> stream;
+    uint32_t paddingX = 0, paddingY = 0;
+    int phaseFrames = 3;
+    int sceneSpeed = -1; // -1: by image width
+    CString resultForm = "chunk";
+    std::deque<SReadResult> results; // newest last
+    void softwareTrigger();
 
     // helpers (SimCamera.cpp)
     bool fault(EFault f) const { return faults[static_cast<std::size_t>(f)].load(); }

@@ -279,6 +279,9 @@ bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, 
     const QJsonObject files = root.value("files").toObject();
     for (auto it = files.begin(); it != files.end(); ++it)
         m_files.insert(it.key(), it.value());
+    const QJsonObject stream = root.value("stream").toObject();
+    for (auto it = stream.begin(); it != stream.end(); ++it)
+        m_stream.insert(it.key(), it.value());
     return true;
 }
 

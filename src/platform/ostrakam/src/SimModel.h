@@ -75,6 +75,8 @@ public:
     const SimIdentity& identity() const { return m_identity; }
     const QJsonObject& blocks() const { return m_blocks; }
     const QJsonObject& files() const { return m_files; }
+    // Image stream settings: "resultForm" ("chunk" or "smat"), "phaseFrames".
+    const QJsonObject& stream() const { return m_stream; }
     const CString& name() const { return m_name; }
 
 private:
@@ -88,6 +90,7 @@ private:
     TVector<CString> m_order;
     QJsonObject m_blocks;
     QJsonObject m_files;
+    QJsonObject m_stream;
     std::map<CString, CString> m_rename;
     TVector<CString> m_remove;
 };

@@ -180,6 +180,8 @@ CSimulatedCameraPtr CSimulator::Impl::make(const SCameraSpec& spec, CString* err
             d->values[f->name][""] = v;
             d->values["GevPersistentIPAddress"][""] = v;
         }
+    d->resultForm = model->stream().value("resultForm").toString("chunk").toStdString();
+    d->phaseFrames = std::max(1, std::min(64, model->stream().value("phaseFrames").toInt(3)));
     d->factory = d->snapshot();
     d->initMultiConfig();
     return std::make_shared<CSimulatedCamera>(std::move(d));

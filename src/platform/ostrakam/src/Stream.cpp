@@ -1,6 +1,7 @@
-// Stream classes: declared for the device layer; acquisition is not provided by
-// this build, so every call refuses with a clear error.
+// Stream source and frames on top of a device's IStream.
 #include "Ostrakam/Stream.h"
+
+#include <QFile>
 
 namespace Corvan {
 namespace GenICam {
@@ -8,41 +9,115 @@ namespace GenICam {
 using Infra::setLastError;
 
 namespace {
-bool noStream()
+bool fail(int code, const CString& text)
 {
-    setLastError(eErrNotSupported, "image stream is not available in this SDK build");
+    setLastError(code, text);
     return false;
 }
+constexpr qint64 kMaxImageFileBytes = 256ll * 1024 * 1024;
 } // namespace
-
-struct CFrame::Data {};
-struct CInternalStreamSource::Impl {};
 
 CFrame::CFrame() = default;
 CFrame::~CFrame() = default;
-bool CFrame::valid() const { return false; }
-uint64_t CFrame::getBlockId() const { return 0; }
-const void* CFrame::getImage() const { return nullptr; }
-uint32_t CFrame::getImageSize() const { return 0; }
-uint32_t CFrame::getImageWidth() const { return 0; }
-uint32_t CFrame::getImageHeight() const { return 0; }
-uint32_t CFrame::getImagePixelFormat() const { return 0; }
-uint32_t CFrame::getImagePadddingX() const { return 0; }
-uint32_t CFrame::getImagePadddingY() const { return 0; }
-uint64_t CFrame::getImageTimeStamp() const { return 0; }
-TVector<uint32_t> CFrame::getPayLoadTypes() const { return {}; }
-uint32_t CFrame::getChunkCount() const { return 0; }
-bool CFrame::getChunkDataByIndex(uint32_t, uint32_t&, TVector<CString>&) const { return noStream(); }
+void CFrame::reset() { m_data.reset(); }
+bool CFrame::valid() const { return m_data && m_data->valid; }
+uint64_t CFrame::getBlockId() const { return m_data ? m_data->blockId : 0; }
+const void* CFrame::getImage() const { return m_data && !m_data->data.empty() ? m_data->data.data() : nullptr; }
+uint32_t CFrame::getImageSize() const { return m_data ? static_cast<uint32_t>(m_data->data.size()) : 0; }
+uint32_t CFrame::getImageWidth() const { return m_data ? m_data->width : 0; }
+uint32_t CFrame::getImageHeight() const { return m_data ? m_data->height : 0; }
+uint32_t CFrame::getImagePixelFormat() const { return m_data ? m_data->pixelFormat : 0; }
+uint32_t CFrame::getImagePadddingX() const { return m_data ? m_data->paddingX : 0; }
+uint32_t CFrame::getImagePadddingY() const { return m_data ? m_data->paddingY : 0; }
+uint64_t CFrame::getImageTimeStamp() const { return m_data ? m_data->timeStamp : 0; }
+TVector<uint32_t> CFrame::getPayLoadTypes() const { return m_data ? m_data->payloadTypes : TVector<uint32_t>(); }
+uint32_t CFrame::getChunkCount() const { return m_data ? static_cast<uint32_t>(m_data->chunks.size()) : 0; }
 
-CInternalStreamSource::CInternalStreamSource(const CInternalCameraPtr& camera, uint16_t) : m_camera(camera) {}
-CInternalStreamSource::~CInternalStreamSource() = default;
-bool CInternalStreamSource::setBufferCount(uint32_t) { return noStream(); }
-bool CInternalStreamSource::setInterPacketTimeout(uint32_t) { return noStream(); }
-bool CInternalStreamSource::startGrabbing(uint64_t, int32_t) { return noStream(); }
-bool CInternalStreamSource::stopGrabbing() { return noStream(); }
-bool CInternalStreamSource::isGrabbing() const { return false; }
-bool CInternalStreamSource::getFrame(CFrame&, uint32_t) { return noStream(); }
-bool CInternalStreamSource::getStatisticsInfo(SStreamStatisticsInfo&) const { return noStream(); }
+bool CFrame::getChunkDataByIndex(uint32_t index, uint32_t& id, TVector<CString>& params) const
+{
+    if (!m_data || index >= m_data->chunks.size())
+        return fail(eErrOutOfRange, "no chunk " + std::to_string(index) + " in this frame");
+    const auto& chunk = m_data->chunks[index];
+    id = chunk.id;
+    if (!chunk.readable)
+        return fail(eErrRefused, "chunk " + std::to_string(index) + " cannot be read");
+    params = chunk.texts;
+    return true;
+}
+
+CInternalStreamSource::CInternalStreamSource(const CInternalCameraPtr& camera, uint16_t channel) : m_camera(camera)
+{
+    if (camera && camera->device())
+        m_stream = camera->device()->openStream(channel);
+}
+
+CInternalStreamSource::~CInternalStreamSource()
+{
+    if (m_stream)
+        m_stream->stop();
+}
+
+#define NEED_STREAM()                                                                                   \
+    if (!m_stream)                                                                                      \
+    return fail(eErrNotAvailable, "this camera has no image stream")
+
+bool CInternalStreamSource::setBufferCount(uint32_t count)
+{
+    NEED_STREAM();
+    return m_stream->setBufferCount(count);
+}
+
+bool CInternalStreamSource::setInterPacketTimeout(uint32_t timeout)
+{
+    NEED_STREAM();
+    return m_stream->setInterPacketTimeout(timeout);
+}
+
+bool CInternalStreamSource::startGrabbing(uint64_t, int32_t)
+{
+    NEED_STREAM();
+    return m_stream->start();
+}
+
+bool CInternalStreamSource::stopGrabbing()
+{
+    NEED_STREAM();
+    return m_stream->stop();
+}
+
+bool CInternalStreamSource::isGrabbing() const { return m_stream && m_stream->isRunning(); }
+
+bool CInternalStreamSource::getFrame(CFrame& frame, uint32_t timeoutMs)
+{
+    frame.reset();
+    NEED_STREAM();
+    std::shared_ptr<const Backend::SFrameBuffer> buffer;
+    if (!m_stream->grab(buffer, timeoutMs))
+        return false;
+    frame.m_data = std::move(buffer);
+    return true;
+}
+
+bool CInternalStreamSource::getStatisticsInfo(SStreamStatisticsInfo& info) const
+{
+    NEED_STREAM();
+    info = m_stream->statistics();
+    return true;
+}
+
+bool CInternalStreamSource::feedImageFile(const char* path)
+{
+    NEED_STREAM();
+    if (!path || !*path)
+        return fail(eErrInvalidArg, "no image file given");
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(eErrNotFound, CString("cannot open image file ") + path);
+    if (file.size() <= 0 || file.size() > kMaxImageFileBytes)
+        return fail(eErrOutOfRange, CString("image file ") + path + " is empty or too large");
+    const QByteArray bytes = file.readAll();
+    return m_stream->feedImage(TVector<uint8_t>(bytes.begin(), bytes.end()));
+}
 
 } // namespace GenICam
 } // namespace Corvan

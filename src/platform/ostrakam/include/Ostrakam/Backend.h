@@ -80,6 +80,40 @@ struct SNodeValue {
     bool bySymbol = false;
 };
 
+// One frame as a stream delivers it; shared read-only by every CFrame holding it.
+struct SFrameBuffer {
+    bool valid = true;
+    uint64_t blockId = 0;
+    uint64_t timeStamp = 0; // device time, microseconds since 1970
+    uint32_t width = 0, height = 0;
+    uint32_t pixelFormat = 0;
+    uint32_t paddingX = 0, paddingY = 0;
+    TVector<uint32_t> payloadTypes;
+    TVector<uint8_t> data; // image data (a multi-part buffer for "SMAT" frames)
+    struct SChunk {
+        uint32_t id = 0;
+        TVector<CString> texts;
+        bool readable = true;
+    };
+    TVector<SChunk> chunks;
+};
+
+// The image stream of one device channel.
+class IStream {
+public:
+    virtual ~IStream() = default;
+    virtual bool setBufferCount(uint32_t count) = 0;
+    virtual bool setInterPacketTimeout(uint32_t timeout) = 0;
+    virtual bool start() = 0;
+    virtual bool stop() = 0;
+    virtual bool isRunning() const = 0;
+    // The oldest waiting frame, or false after `timeoutMs`.
+    virtual bool grab(std::shared_ptr<const SFrameBuffer>& out, uint32_t timeoutMs) = 0;
+    virtual SStreamStatisticsInfo statistics() const = 0;
+    // An image file the PC hands the device (image source "PC"); decoded and sent as a frame.
+    virtual bool feedImage(const TVector<uint8_t>& fileBytes) = 0;
+};
+
 // What a device reports to the SDK; called on any device thread.
 class IDeviceEventSink {
 public:
@@ -119,6 +153,9 @@ public:
     virtual bool writeMemory(uint64_t address, const uint8_t* buffer, uint32_t length) = 0;
 
     virtual bool setEventQueueLength(uint32_t length) = 0;
+
+    // The stream of a channel (0); null with the last error set when there is none.
+    virtual std::shared_ptr<IStream> openStream(uint16_t channel) = 0;
 
     // The sink is held weakly; events stop when it goes.
     virtual void setEventSink(const std::weak_ptr<IDeviceEventSink>& sink) = 0;

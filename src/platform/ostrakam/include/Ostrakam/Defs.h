@@ -105,6 +105,63 @@ struct SStreamArg {
     char description[64];
 };
 
+// Stream event ids (SStreamArg::eventId).
+enum EStreamEvent : int32_t {
+    eStreamStarted = 1,
+    eStreamStopped = 2,
+    eStreamFrameLost = 3,   // a frame found no free buffer or was lost on the way
+    eStreamFrameInvalid = 4,
+};
+
+// Counters of one stream source.
+struct SStreamStatisticsInfo {
+    uint64_t imageReceived = 0; // frames delivered into buffers
+    uint64_t imageError = 0;    // frames delivered incomplete (invalid)
+    uint64_t lostPacket = 0;    // pkL: frames lost (no free buffer, or lost on the way)
+    uint64_t errorPacket = 0;   // pkE: invalid frames
+    uint64_t bandwidth = 0;     // bytes per second, last second
+    double fps = 0;             // frames per second, last second
+};
+
+// Payload types of a frame (CFrame::getPayLoadTypes).
+enum EPayloadType : uint32_t { ePayloadImage = 1, ePayloadChunk = 4, ePayloadJpeg = 6 };
+
+// Pixel format codes (GenICam naming convention).
+enum EPixelFormat : uint32_t {
+    ePixelMono1p = 0x01010037,
+    ePixelMono4p = 0x01040039,
+    ePixelMono8 = 0x01080001,
+    ePixelMono10 = 0x01100003,
+    ePixelMono10Packed = 0x010C0004,
+    ePixelMono12 = 0x01100005,
+    ePixelMono12Packed = 0x010C0006,
+    ePixelMono16 = 0x01100007,
+    ePixelRGB8Packed = 0x02180014,
+    ePixelBGR8Packed = 0x02180015,
+    ePixelBayerGR8 = 0x01080008,
+    ePixelBayerRG8 = 0x01080009,
+    ePixelBayerGB8 = 0x0108000A,
+    ePixelBayerBG8 = 0x0108000B,
+    ePixelBayerRG10 = 0x0110000D,
+    ePixelBayerGB10 = 0x0110000E,
+    ePixelBayerBG10 = 0x0110000F,
+    ePixelBayerRG12 = 0x01100011,
+    ePixelBayerGB12 = 0x01100012,
+    ePixelBayerBG12 = 0x01100013,
+    ePixelBayerRG10Packed = 0x010C0027,
+    ePixelBayerGB10Packed = 0x010C0028,
+    ePixelBayerBG10Packed = 0x010C0029,
+    ePixelBayerRG12Packed = 0x010C002B,
+    ePixelBayerGB12Packed = 0x010C002C,
+    ePixelBayerBG12Packed = 0x010C002D,
+    ePixelYUV411Packed = 0x020C001E,
+    ePixelYUV422Packed = 0x0210001F,
+    ePixelYUV422YUYVPacked = 0x02100032,
+    ePixelYUV444Packed = 0x02180020,
+    // "PixelFormat" entry of a JPEG payload; its frames report Mono8 with payload type 6.
+    ePixelJpegEntry = 0x80000001,
+};
+
 // Message-channel event of the event subscription.
 struct SMsgChannelArg {
     uint16_t eventId;

@@ -62,6 +62,15 @@ enum class EFault {
     RefuseConnect,
     NoRegisterAccess,    // no register access object
     RefuseEventQueueLength,
+    // Image stream
+    LoseFrames,          // every frame is lost on the way (block ids skip, pkL counts)
+    InvalidFrames,       // frames arrive incomplete (CFrame::valid false)
+    BlockIdGap,          // block ids jump by 5 between frames
+    DropTailFrames,      // phase groups end without their 2x2 tail frame
+    MalformedChunkText,  // a chunk text without a colon, and an unreadable chunk
+    MalformedJson,       // the JSON part of multi-part buffers is cut short
+    PartOffsetBeyond,    // the JSON part's offset lies beyond the buffer
+    NoImagePayload,      // frames report neither an image nor a JPEG payload
     Count
 };
 
@@ -73,6 +82,53 @@ struct SCameraSpec {
     CString macAddress, serialNumber, userId;
     CString vendorName, modelName, version; // empty: from the description
     CString interfaceIp;       // host interface address the camera is attached to
+};
+
+// What the reader read in one frame (the source of its chunk texts or JSON part).
+struct SGradeValue {
+    int score = 0;   // 0..100
+    CString grade;   // "A".."F"
+};
+struct SReadCode {
+    CString text;
+    CString type;            // "Code128", "EAN13", "QRCode", "DataMatrix", ...
+    bool matrix = false;     // 2-D code
+    TVector<std::pair<int32_t, int32_t>> corners; // four, in image pixels
+    double ppm = 0;          // pixels per module, 2 decimals
+    uint64_t triggerTsUs = 0;
+    TVector<SGradeValue> iso15416; // 8 items, item 0 the total
+    TVector<SGradeValue> iso15415; // 13 items
+    TVector<SGradeValue> dpm;      // 13 items
+    CString gradeOk15416, gradeOk15415, gradeOk29158; // "OK" / "NG"
+};
+struct SReadRegion {
+    CString name;
+    CString status; // "NotAvail", "NoRead", "PartialRead", "CompleteRead", "OverRead"
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+struct SReadResult {
+    uint64_t blockId = 0;
+    uint64_t frameId = 0, groupId = 0;
+    bool tail = false;               // 2x2 tail frame of a phase group
+    bool pcImage = false;            // made from an image the PC fed
+    CString status;                  // "Complete", "Partial", "NoRead", "Phase..." on tails
+    uint64_t total = 0, complete = 0, partial = 0, noRead = 0;
+    uint64_t triggerTsUs = 0;
+    bool barEnabled = true, matrixEnabled = true;
+    CString barStatus, barError, matrixStatus, matrixError;
+    uint32_t barTimeUs = 0, matrixTimeUs = 0;
+    TVector<SReadCode> bar, matrix;
+    bool regionsEnabled = false;
+    TVector<SReadRegion> regions;
+    int32_t inWidth = 0, inHeight = 0, outWidth = 0, outHeight = 0;
+    bool iso15416 = false, iso15415 = false, iso29158 = false;
+};
+
+// A code on the simulated conveyor.
+struct SSceneCode {
+    CString text;  // what a reader returns for it
+    CString type;
+    bool matrix = false;
 };
 
 class OSTRAKAM_API CSimulatedCamera : public Backend::IDevice, public std::enable_shared_from_this<CSimulatedCamera> {
@@ -100,6 +156,7 @@ public:
     bool readMemory(uint64_t address, uint8_t* buffer, uint32_t& length) override;
     bool writeMemory(uint64_t address, const uint8_t* buffer, uint32_t length) override;
     bool setEventQueueLength(uint32_t length) override;
+    std::shared_ptr<Backend::IStream> openStream(uint16_t channel) override;
     void setEventSink(const std::weak_ptr<Backend::IDeviceEventSink>& sink) override;
 
     // --- control (tests, tool)
@@ -124,6 +181,16 @@ public:
     TVector<CString> featureNames() const;            // every feature, tree order
     bool messageChannelOpen() const;
     CString descriptionName() const;                  // description file this camera was made from
+
+    // --- image stream
+    bool setImageSize(int width, int height);         // sets "Width"/"Height" (the sensor size)
+    void setImagePadding(uint32_t paddingX, uint32_t paddingY); // bytes after each row / after the image
+    void setPhaseFrameCount(int frames);              // image frames per phase group (1..64)
+    void setSceneSpeed(int pixelsPerFrame);           // conveyor motion; 0 holds it still
+    TVector<SSceneCode> sceneCodes() const;           // the codes on the conveyor
+    bool readResult(uint64_t blockId, SReadResult& out) const; // of the last 256 frames
+    CString resultForm() const;                       // "chunk" or "smat"
+    void setResultForm(const CString& form);
 
     struct Impl;
     explicit CSimulatedCamera(std::unique_ptr<Impl> impl);

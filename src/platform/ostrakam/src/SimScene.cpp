@@ -1,0 +1,291 @@
+// The conveyor scene: labels with real codes drawn by libzint, rendered once
+// per image size and focus, then moved under the camera frame by frame.
+#include "SimStream.h"
+
+#include <zint.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace Corvan {
+namespace GenICam {
+namespace Sim {
+
+namespace {
+
+uint32_t fnv(const CString& s)
+{
+    uint32_t h = 2166136261u;
+    for (unsigned char c : s)
+        h = (h ^ c) * 16777619u;
+    return h;
+}
+
+CString digits(uint32_t& h, int n)
+{
+    CString out;
+    for (int i = 0; i < n; ++i) {
+        h = h * 1103515245u + 12345u;
+        out += char('0' + (h >> 16) % 10);
+    }
+    return out;
+}
+
+// GS1 check digit of a digit string.
+char gs1Check(const CString& payload)
+{
+    int sum = 0;
+    bool three = true;
+    for (auto it = payload.rbegin(); it != payload.rend(); ++it, three = !three)
+        sum += (*it - '0') * (three ? 3 : 1);
+    return char('0' + (10 - sum % 10) % 10);
+}
+
+// Symbol as a module bitmap: true = dark.
+struct ModuleBitmap {
+    int width = 0, height = 0;
+    TVector<uint8_t> dark;
+    bool at(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && dark[y * width + x]; }
+};
+
+bool renderSymbol(const SceneCodeDef& def, double barHeightModules, ModuleBitmap& out)
+{
+    zint_symbol* symbol = ZBarcode_Create();
+    if (!symbol)
+        return false;
+    symbol->symbology = def.symbology;
+    symbol->scale = 0.5f; // one pixel per module
+    symbol->show_hrt = 0;
+    symbol->whitespace_width = 0;
+    symbol->whitespace_height = 0;
+    symbol->border_width = 0;
+    if (!def.matrix)
+        symbol->height = static_cast<float>(barHeightModules);
+    const int rc = ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char*>(def.input.data()),
+                                              static_cast<int>(def.input.size()), 0);
+    bool ok = rc < ZINT_ERROR && symbol->bitmap && symbol->bitmap_width > 0 && symbol->bitmap_height > 0;
+    if (ok) {
+        out.width = symbol->bitmap_width;
+        out.height = symbol->bitmap_height;
+        out.dark.assign(std::size_t(out.width) * out.height, 0);
+        for (int i = 0; i < out.width * out.height; ++i)
+            out.dark[i] = symbol->bitmap[3 * i] < 128 ? 1 : 0;
+    }
+    ZBarcode_Delete(symbol);
+    return ok;
+}
+
+void boxBlurRows(TVector<uint8_t>& img, int w, int h, int r, bool wrap)
+{
+    TVector<uint8_t> row(w);
+    const int n = 2 * r + 1;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* p = img.data() + std::size_t(y) * w;
+        std::memcpy(row.data(), p, w);
+        auto px = [&](int x) { return wrap ? row[(x % w + w) % w] : row[std::min(std::max(x, 0), w - 1)]; };
+        int sum = 0;
+        for (int k = -r; k <= r; ++k)
+            sum += px(k);
+        for (int x = 0; x < w; ++x) {
+            p[x] = uint8_t(sum / n);
+            sum += px(x + r + 1) - px(x - r);
+        }
+    }
+}
+
+void boxBlurColumns(TVector<uint8_t>& img, int w, int h, int r)
+{
+    TVector<int> sum(w, 0);
+    TVector<uint8_t> src(img);
+    const int n = 2 * r + 1;
+    auto at = [&](int x, int y) { return src[std::size_t(std::min(std::max(y, 0), h - 1)) * w + x]; };
+    for (int x = 0; x < w; ++x)
+        for (int k = -r; k <= r; ++k)
+            sum[x] += at(x, k);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* p = img.data() + std::size_t(y) * w;
+        for (int x = 0; x < w; ++x) {
+            p[x] = uint8_t(sum[x] / n);
+            sum[x] += at(x, y + r + 1) - at(x, y - r);
+        }
+    }
+}
+
+} // namespace
+
+TVector<SceneCodeDef> Scene::defaultCodes(const CString& serial)
+{
+    uint32_t h = fnv(serial);
+    TVector<SceneCodeDef> defs;
+    auto add = [&](const CString& input, const CString& text, const char* type, bool matrix, int symbology) {
+        defs.push_back({input, text, type, matrix, symbology});
+    };
+    const CString n1 = digits(h, 6);
+    add("PKG-" + n1 + "-A", "PKG-" + n1 + "-A", "Code128", false, BARCODE_CODE128);
+    add("LOT:" + digits(h, 8) + ";QTY:12", "", "QRCode", true, BARCODE_QRCODE);
+    const CString e13 = "69" + digits(h, 10);
+    add(e13, e13 + gs1Check(e13), "EAN13", false, BARCODE_EANX);
+    add("SN" + digits(h, 10), "", "DataMatrix", true, BARCODE_DATAMATRIX);
+    const CString c39 = "C39-" + digits(h, 6);
+    add(c39, c39, "Code39", false, BARCODE_CODE39);
+    const CString upc = "0" + digits(h, 10);
+    add(upc, upc + gs1Check(upc), "UPCA", false, BARCODE_UPCA);
+    const CString itf = digits(h, 10);
+    add(itf, itf, "ITF25", false, BARCODE_C25INTER);
+    add("M" + digits(h, 5), "", "MicroQR", true, BARCODE_MICROQR);
+    const CString c93 = "C93-" + digits(h, 6);
+    add(c93, c93, "Code93", false, BARCODE_CODE93);
+    const CString e8 = digits(h, 7);
+    add(e8, e8 + gs1Check(e8), "EAN8", false, BARCODE_EANX);
+    const CString cb = digits(h, 8);
+    add("A" + cb + "B", cb, "Codabar", false, BARCODE_CODABAR);
+    for (auto& d : defs)
+        if (d.text.empty())
+            d.text = d.input;
+    return defs;
+}
+
+bool Scene::build(int width, int height, int blurRadius, uint32_t seed, const TVector<SceneCodeDef>& defs)
+{
+    if (width < 16 || height < 16 || defs.empty())
+        return false;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> uni(0.0, 1.0);
+    const double m1 = std::min(4.0, std::max(2.0, std::round(height / 500.0 * 2) / 2));
+    const double m2 = std::min(8.0, std::max(3.0, std::round(height / 170.0)));
+
+    struct Item {
+        int def;
+        ModuleBitmap bmp;
+        double module, angle, lw, lh, ew, eh, q;
+    };
+    TVector<Item> items;
+    double slotW = width / 4.0;
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        Item it;
+        it.def = int(i);
+        const bool matrix = defs[i].matrix;
+        if (!renderSymbol(defs[i], 0, it.bmp))
+            continue;
+        if (!matrix) {
+            // Bars tall enough that a horizontal scan crosses all of them at the tilt used.
+            const double bars = std::max(30.0, it.bmp.width * 0.3);
+            if (!renderSymbol(defs[i], bars, it.bmp))
+                continue;
+        }
+        it.module = matrix ? m2 : m1;
+        it.angle = matrix ? uni(rng) * 360.0 : (uni(rng) * 20.0 - 10.0) + (uni(rng) < 0.3 ? 180.0 : 0.0);
+        it.q = (matrix ? 3 : 10);
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            it.lw = (it.bmp.width + 2 * it.q) * it.module;
+            it.lh = (it.bmp.height + 2 * it.q) * it.module;
+            const double a = it.angle * M_PI / 180.0;
+            it.ew = std::abs(it.lw * std::cos(a)) + std::abs(it.lh * std::sin(a));
+            it.eh = std::abs(it.lw * std::sin(a)) + std::abs(it.lh * std::cos(a));
+            const double fit = std::min((height - 8) / it.eh, (width - 8) / it.ew);
+            if (fit >= 1.0 || it.module <= 1.0)
+                break;
+            it.module = std::max(1.0, std::floor(it.module * fit * 2) / 2);
+        }
+        if (it.eh > height - 4 || it.ew > width - 4)
+            continue; // does not fit this frame size
+        slotW = std::max(slotW, it.ew + 16);
+        items.push_back(std::move(it));
+    }
+    if (items.empty())
+        return false;
+    // The belt holds every label once, more often when the frame is wider than that.
+    std::size_t count = items.size();
+    while (count * slotW < width + slotW)
+        count += items.size();
+    const int slot = int(std::ceil(slotW));
+    m_beltWidth = int(count) * slot;
+    m_width = width;
+    m_height = height;
+    m_blur = blurRadius;
+    m_defs = defs;
+    m_placed.clear();
+    m_belt.assign(std::size_t(m_beltWidth) * height, 0);
+    // Belt: dark with faint lengthwise texture.
+    for (int y = 0; y < height; ++y) {
+        const uint8_t base = uint8_t(62 + ((y / 7) % 3) * 4);
+        std::memset(m_belt.data() + std::size_t(y) * m_beltWidth, base, m_beltWidth);
+    }
+    for (std::size_t s = 0; s < count; ++s) {
+        const Item& it = items[s % items.size()];
+        const double cx = s * slot + slot / 2.0;
+        const double cy = it.eh / 2 + 4 + uni(rng) * std::max(0.0, height - it.eh - 8);
+        const double a = it.angle * M_PI / 180.0, ca = std::cos(a), sa = std::sin(a);
+        PlacedCode pc;
+        pc.def = it.def;
+        pc.module = it.module;
+        pc.x0 = std::max(0, int(std::floor(cx - it.ew / 2)));
+        pc.x1 = std::min(m_beltWidth, int(std::ceil(cx + it.ew / 2)) + 1);
+        pc.y0 = std::max(0, int(std::floor(cy - it.eh / 2)));
+        pc.y1 = std::min(height, int(std::ceil(cy + it.eh / 2)) + 1);
+        const double cw = it.bmp.width * it.module, ch = it.bmp.height * it.module;
+        for (int y = pc.y0; y < pc.y1; ++y) {
+            uint8_t* row = m_belt.data() + std::size_t(y) * m_beltWidth;
+            for (int x = pc.x0; x < pc.x1; ++x) {
+                const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+                const double u = dx * ca + dy * sa, v = -dx * sa + dy * ca;
+                if (std::abs(u) > it.lw / 2 || std::abs(v) > it.lh / 2)
+                    continue;
+                // Bilinear coverage of the dark modules.
+                const double mu = (u + cw / 2) / it.module - 0.5, mv = (v + ch / 2) / it.module - 0.5;
+                const int iu = int(std::floor(mu)), iv = int(std::floor(mv));
+                const double fu = mu - iu, fv = mv - iv;
+                const double dark = (1 - fu) * (1 - fv) * it.bmp.at(iu, iv) + fu * (1 - fv) * it.bmp.at(iu + 1, iv)
+                    + (1 - fu) * fv * it.bmp.at(iu, iv + 1) + fu * fv * it.bmp.at(iu + 1, iv + 1);
+                row[x] = uint8_t(std::lround(232 - dark * 200));
+            }
+        }
+        m_placed.push_back(pc);
+    }
+    if (blurRadius > 0) {
+        boxBlurRows(m_belt, m_beltWidth, height, blurRadius, true);
+        boxBlurColumns(m_belt, m_beltWidth, height, blurRadius);
+    }
+    return true;
+}
+
+void Scene::render(uint64_t offset, uint8_t* dst, int stride, const uint8_t* lut, const int8_t* noise,
+                   std::size_t noiseLength, uint32_t& rng) const
+{
+    const int o = int(offset % uint64_t(m_beltWidth));
+    const int first = std::min(m_width, m_beltWidth - o);
+    for (int y = 0; y < m_height; ++y) {
+        const uint8_t* src = m_belt.data() + std::size_t(y) * m_beltWidth;
+        uint8_t* out = dst + std::size_t(y) * stride;
+        rng = rng * 1664525u + 1013904223u;
+        const int8_t* nz = noise + (rng >> 8) % (noiseLength - m_width);
+        for (int x = 0; x < first; ++x) {
+            const int v = lut[src[o + x]] + nz[x];
+            out[x] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+        }
+        for (int x = first; x < m_width; ++x) {
+            const int v = lut[src[x - first]] + nz[x];
+            out[x] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+        }
+    }
+}
+
+TVector<Scene::Visible> Scene::visible(uint64_t offset) const
+{
+    TVector<Visible> out;
+    if (m_beltWidth <= 0)
+        return out;
+    const int o = int(offset % uint64_t(m_beltWidth));
+    for (const PlacedCode& p : m_placed) {
+        const int rel = ((p.x0 - o) % m_beltWidth + m_beltWidth) % m_beltWidth;
+        if (rel + (p.x1 - p.x0) <= m_width)
+            out.push_back({p.def, rel, p.y0, rel + (p.x1 - p.x0), p.y1, p.module});
+    }
+    return out;
+}
+
+} // namespace Sim
+} // namespace GenICam
+} // namespace Corvan

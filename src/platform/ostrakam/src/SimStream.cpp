@@ -1,0 +1,750 @@
+// The generator thread of a simulated reader's stream: takes the camera's
+// settings, moves the conveyor, reads the frame, encodes the result and hands
+// the frame to the stream's buffers.
+#include "SimCameraImpl.h"
+#include "SimStream.h"
+
+#include <ZXing/BarcodeFormat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <random>
+
+namespace Corvan {
+namespace GenICam {
+namespace Sim {
+
+using Infra::setLastError;
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+using SteadyClock = std::chrono::steady_clock;
+
+bool refuse(int code, const CString& text)
+{
+    setLastError(code, text);
+    return false;
+}
+
+uint64_t nowUs()
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+uint32_t fnv(const CString& s)
+{
+    uint32_t h = 2166136261u;
+    for (unsigned char c : s)
+        h = (h ^ c) * 16777619u;
+    return h;
+}
+
+constexpr uint32_t kMaxBuffers = 64;
+constexpr std::size_t kMaxPendingImages = 4;
+constexpr std::size_t kKeptResults = 256;
+constexpr std::size_t kNoiseLength = 65536 + 16384;
+
+struct StreamSettings {
+    int width = 0, height = 0;
+    uint32_t pixelFormat = ePixelMono8;
+    bool jpeg = false;
+    double fps = 30;
+    bool software = false;
+    bool phase = false;
+    double brightness = 1, gamma = 1, noiseSigma = 4;
+    int blur = 0;
+    bool chunkMode = true;
+    ChunkSelection sel;
+    bool pcSource = false;
+    bool smat = false;
+    uint32_t padX = 0, padY = 0;
+    int phaseFrames = 3;
+    int speed = -1;
+    ReaderSettings reader;
+    CString serial;
+};
+
+// Code-type switches and the zxing formats they stand for.
+struct TypeSwitch {
+    const char* feature;
+    ZXing::BarcodeFormat format;
+    bool matrix;
+};
+const TypeSwitch kTypeSwitches[] = {
+    {"CODE128Enable", ZXing::BarcodeFormat::Code128, false}, {"EAN13Enable", ZXing::BarcodeFormat::EAN13, false},
+    {"EAN8Enable", ZXing::BarcodeFormat::EAN8, false},       {"UPCAEnable", ZXing::BarcodeFormat::UPCA, false},
+    {"UPCEEnable", ZXing::BarcodeFormat::UPCE, false},       {"CODE39Enable", ZXing::BarcodeFormat::Code39, false},
+    {"CODE93Enable", ZXing::BarcodeFormat::Code93, false},   {"ITF25Enable", ZXing::BarcodeFormat::ITF, false},
+    {"CODABAREnable", ZXing::BarcodeFormat::Codabar, false}, {"QREnable", ZXing::BarcodeFormat::QRCode, true},
+    {"MQREnable", ZXing::BarcodeFormat::MicroQRCode, true},  {"DMEnable", ZXing::BarcodeFormat::DataMatrix, true},
+};
+
+} // namespace
+
+class SimStream : public Backend::IStream, public std::enable_shared_from_this<SimStream> {
+public:
+    SimStream(std::shared_ptr<CSimulatedCamera> owner, CSimulatedCamera::Impl* d) : m_owner(std::move(owner)), d(d) {}
+    ~SimStream() override { stop(); }
+
+    bool setBufferCount(uint32_t count) override
+    {
+        if (count == 0 || count > kMaxBuffers)
+            return refuse(eErrOutOfRange, "buffer count " + std::to_string(count) + " outside 1.." + std::to_string(kMaxBuffers));
+        std::lock_guard<std::mutex> l(m_lock);
+        m_bufferCount = count;
+        return true;
+    }
+    bool setInterPacketTimeout(uint32_t timeout) override
+    {
+        if (timeout > 1000000)
+            return refuse(eErrOutOfRange, "inter-packet time-out too large");
+        return true; // frames never travel in packets here
+    }
+    bool start() override
+    {
+        {
+            Lock l(d->lock);
+            if (!d->online || !d->connected)
+                return refuse(eErrNotConnected, "camera " + d->id.key + " is not connected");
+        }
+        std::lock_guard<std::mutex> control(m_control);
+        if (m_running)
+            return refuse(eErrRefused, "the stream is already grabbing");
+        if (m_thread.joinable())
+            m_thread.join();
+        {
+            std::lock_guard<std::mutex> l(m_lock);
+            m_queue.clear();
+            m_triggers = 0;
+            m_stop = false;
+        }
+        m_running = true;
+        m_thread = std::thread([this] { run(); });
+        event(eStreamStarted, 0, "grabbing started");
+        return true;
+    }
+    bool stop() override
+    {
+        std::lock_guard<std::mutex> control(m_control);
+        {
+            std::lock_guard<std::mutex> l(m_lock);
+            m_stop = true;
+        }
+        m_cond.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        const bool was = m_running.exchange(false);
+        {
+            std::lock_guard<std::mutex> l(m_lock);
+            m_queue.clear();
+        }
+        m_cond.notify_all();
+        if (was)
+            event(eStreamStopped, 0, "grabbing stopped");
+        return true;
+    }
+    bool isRunning() const override { return m_running; }
+
+    bool grab(std::shared_ptr<const Backend::SFrameBuffer>& out, uint32_t timeoutMs) override
+    {
+        std::unique_lock<std::mutex> l(m_lock);
+        const auto until = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+        while (m_queue.empty()) {
+            if (!m_running)
+                return refuse(eErrNotAvailable, "the stream is not grabbing");
+            if (m_cond.wait_until(l, until) == std::cv_status::timeout && m_queue.empty())
+                return refuse(eErrTimeout, "no frame within " + std::to_string(timeoutMs) + " ms");
+        }
+        out = std::move(m_queue.front());
+        m_queue.pop_front();
+        return true;
+    }
+
+    SStreamStatisticsInfo statistics() const override
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_stats;
+    }
+
+    bool feedImage(const TVector<uint8_t>& bytes) override
+    {
+        Pending p;
+        CString error;
+        if (!decodeImageFile(bytes, p.gray, p.width, p.height, error))
+            return refuse(eErrInvalidArg, error);
+        {
+            Lock l(d->lock);
+            const SimFeature* f = d->model->find("ImageSource");
+            if (!f || valueToText(*f, d->get(*f)) != "PCClient")
+                return refuse(eErrRefused, "the camera's image source is not \"PCClient\"");
+        }
+        std::lock_guard<std::mutex> l(m_lock);
+        if (m_pending.size() >= kMaxPendingImages)
+            return refuse(eErrRefused, "the camera is still reading earlier images");
+        m_pending.push_back(std::move(p));
+        m_cond.notify_all();
+        return true;
+    }
+
+    void trigger()
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        if (m_running && m_triggers < 1000)
+            ++m_triggers;
+        m_cond.notify_all();
+    }
+
+private:
+    struct Pending {
+        TVector<uint8_t> gray;
+        int width = 0, height = 0;
+    };
+
+    bool snapshot(StreamSettings& s);
+    void run();
+    void shot(const StreamSettings& s, const Pending* pc);
+    std::shared_ptr<Backend::SFrameBuffer> makeFrame(const StreamSettings& s, const uint8_t* gray, int w, int h,
+                                                     SReadResult& r);
+    void finalCounters(SReadResult& r);
+    void deliver(std::shared_ptr<Backend::SFrameBuffer> frame, const SReadResult& r);
+    void event(int32_t id, uint64_t blockId, const char* text)
+    {
+        SStreamArg a{};
+        a.channel = 0;
+        a.blockId = blockId;
+        a.timeStamp = nowUs();
+        a.eventId = id;
+        std::snprintf(a.description, sizeof a.description, "%s", text);
+        std::weak_ptr<Backend::IDeviceEventSink> sink;
+        {
+            Lock l(d->lock);
+            sink = d->sink;
+        }
+        if (auto s = sink.lock())
+            s->onStreamEvent(a);
+    }
+
+    std::shared_ptr<CSimulatedCamera> m_owner; // keeps the camera while the stream exists
+    CSimulatedCamera::Impl* d;
+
+    std::mutex m_control; // start and stop
+    mutable std::mutex m_lock;
+    std::condition_variable m_cond;
+    std::deque<std::shared_ptr<const Backend::SFrameBuffer>> m_queue;
+    std::deque<Pending> m_pending;
+    uint32_t m_bufferCount = 8;
+    uint32_t m_triggers = 0;
+    bool m_stop = false;
+    std::atomic<bool> m_running{false};
+    std::thread m_thread;
+    SStreamStatisticsInfo m_stats;
+
+    // generator thread only
+    Scene m_scene;
+    uint64_t m_offset = 0;
+    uint64_t m_blockId = 0;
+    uint64_t m_frameId = 0;
+    uint64_t m_groupId = 0;
+    uint32_t m_rng = 12345;
+    double m_noiseSigma = -1;
+    TVector<int8_t> m_noise;
+    TVector<uint8_t> m_gray;
+    SteadyClock::time_point m_windowStart = SteadyClock::now();
+    uint64_t m_windowFrames = 0, m_windowBytes = 0;
+};
+
+bool SimStream::snapshot(StreamSettings& s)
+{
+    Lock l(d->lock);
+    if (!d->online || !d->connected)
+        return false;
+    auto feature = [&](const char* name) { return d->model->find(name); };
+    auto i = [&](const char* name, int64_t def) {
+        const SimFeature* f = feature(name);
+        return f ? d->get(*f).i : def;
+    };
+    auto fl = [&](const char* name, double def) {
+        const SimFeature* f = feature(name);
+        return f ? d->get(*f).f : def;
+    };
+    auto text = [&](const char* name) {
+        const SimFeature* f = feature(name);
+        return f ? valueToText(*f, d->get(*f)) : CString();
+    };
+    // Value of a feature for one entry of its selector.
+    auto selected = [&](const char* name, const char* selector, const CString& entry) {
+        const SimFeature* f = feature(name);
+        if (!f)
+            return SimValue();
+        auto it = d->values.find(f->name);
+        if (it != d->values.end()) {
+            auto v = it->second.find(CString(selector) + "=" + entry);
+            if (v != it->second.end())
+                return v->second;
+        }
+        auto p = f->perEntry.find(entry);
+        return p != f->perEntry.end() ? p->second : f->initial;
+    };
+    s.width = int(i("Width", 1280));
+    s.height = int(i("Height", 1024));
+    const uint32_t format = uint32_t(i("PixelFormat", ePixelMono8));
+    s.jpeg = format == ePixelJpegEntry;
+    s.pixelFormat = s.jpeg ? uint32_t(ePixelMono8) : format;
+    s.fps = std::max(0.1, fl("AcquisitionFrameRate", 30));
+    const CString triggerType = text("TriggerType");
+    const CString combine = feature("MultiFrameGroup") ? text("MultiFrameGroup") : text("TriggerResultOutputMode");
+    s.phase = triggerType == "PhaseMode" || (triggerType == "MultiFrame" && combine.find("Combin") != CString::npos);
+    s.software = triggerType == "SoftTrigger" || (triggerType != "Continuous" && !triggerType.empty() && text("TriggerSource") == "Software");
+    const double exposure = fl("ExposureTime", 1000);
+    const double gain = feature("GainRaw") ? fl("GainRaw", 1) : 1;
+    s.brightness = exposure / 1000.0 * (0.25 + 0.75 * gain);
+    s.gamma = feature("Gamma") ? std::max(0.1, fl("Gamma", 1)) : 1;
+    s.noiseSigma = 1.5 + 2.5 * gain;
+    s.blur = feature("FocusPosition") ? int(std::min<int64_t>(6, std::abs(i("FocusPosition", 500) - 500) / 80)) : 0;
+    s.chunkMode = feature("ChunkModeActive") ? i("ChunkModeActive", 1) != 0 : true;
+    if (feature("ChunkEnable")) {
+        s.sel.pipeline = selected("ChunkEnable", "ChunkSelector", "PipelineStatus").i != 0;
+        s.sel.barCode = selected("ChunkEnable", "ChunkSelector", "BarCodeResult").i != 0;
+        s.sel.matrixCode = selected("ChunkEnable", "ChunkSelector", "MatrixCodeResult").i != 0;
+        s.sel.codeRegion = selected("ChunkEnable", "ChunkSelector", "CodeRegion").i != 0;
+    }
+    s.pcSource = text("ImageSource") == "PCClient";
+    s.smat = d->resultForm == "smat";
+    s.padX = d->paddingX;
+    s.padY = d->paddingY;
+    s.phaseFrames = d->phaseFrames;
+    s.speed = d->sceneSpeed;
+    s.serial = d->id.serialNumber;
+
+    ReaderSettings& r = s.reader;
+    r.barEnabled = text("BarCodeMainEnable") != "Disable";
+    r.matrixEnabled = text("MatrixCodeMainEnable") != "Disable";
+    r.formats1D = r.formats2D = 0;
+    for (const TypeSwitch& t : kTypeSwitches)
+        if (!feature(t.feature) || i(t.feature, 1) != 0)
+            (t.matrix ? r.formats2D : r.formats1D) |= int(t.format);
+    r.barNum = int(std::max<int64_t>(1, i("BarCodeDeCodeNum", 1)));
+    r.matrixNum = int(std::max<int64_t>(1, i("DecodeNum", 1)));
+    r.iso15416 = i("ISO15416Enable", 0) != 0;
+    r.iso15415 = i("ISO15415Enable", 0) != 0;
+    r.iso29158 = i("ISO29158Enable", 0) != 0;
+    const CString ok = text("CodeQualityOKGrade");
+    r.okGrade = ok.empty() ? 'C' : ok.back();
+    auto roi = [&](const char* prefix, int out[4]) {
+        const CString p = prefix;
+        out[0] = int(i((p + "Left").c_str(), 0));
+        out[1] = int(i((p + "Top").c_str(), 0));
+        out[2] = int(i((p + "Right").c_str(), 1 << 30));
+        out[3] = int(i((p + "Bottom").c_str(), 1 << 30));
+    };
+    roi("BarCodeROI", r.barRoi);
+    roi("MatrixCodeROI", r.matrixRoi);
+    r.regionMatch = i("CodeRegionMatchEnable", 0) != 0 && feature("CodeRegionSelector");
+    r.regions.clear();
+    if (r.regionMatch) {
+        const int n = int(std::min<int64_t>(64, std::max<int64_t>(0, i("CodeRegionMatchRegionNum", 0))));
+        for (int b = 0; b < n; ++b) {
+            const CString entry = "Region" + std::to_string(b + 1);
+            ReaderSettings::Region g;
+            g.enable = selected("CodeRegionEnable", "CodeRegionSelector", entry).i != 0;
+            g.left = int(selected("CodeRegionLeft", "CodeRegionSelector", entry).i);
+            g.top = int(selected("CodeRegionTop", "CodeRegionSelector", entry).i);
+            g.right = int(selected("CodeRegionRight", "CodeRegionSelector", entry).i);
+            g.bottom = int(selected("CodeRegionBottom", "CodeRegionSelector", entry).i);
+            g.expected = int(selected("CodeRegionExpectedNum", "CodeRegionSelector", entry).i);
+            g.name = selected("CodeRegionUserName", "CodeRegionSelector", entry).s;
+            if (g.name.empty())
+                g.name = entry;
+            r.regions.push_back(g);
+        }
+    }
+    return true;
+}
+
+void SimStream::run()
+{
+    auto next = SteadyClock::now();
+    while (true) {
+        StreamSettings s;
+        if (!snapshot(s)) {
+            // The camera went away: grabbing ends.
+            {
+                std::lock_guard<std::mutex> l(m_lock);
+                m_running = false;
+            }
+            m_cond.notify_all();
+            event(eStreamStopped, m_blockId, "camera disconnected");
+            return;
+        }
+        bool fire = false;
+        Pending pc;
+        {
+            std::unique_lock<std::mutex> l(m_lock);
+            if (m_stop)
+                return;
+            if (s.pcSource) {
+                m_cond.wait_for(l, std::chrono::milliseconds(50), [&] { return m_stop || !m_pending.empty(); });
+                if (!m_stop && !m_pending.empty()) {
+                    pc = std::move(m_pending.front());
+                    m_pending.pop_front();
+                    fire = true;
+                }
+            } else if (s.software) {
+                m_cond.wait_for(l, std::chrono::milliseconds(50), [&] { return m_stop || m_triggers > 0; });
+                if (!m_stop && m_triggers > 0) {
+                    --m_triggers;
+                    fire = true;
+                }
+            } else {
+                const auto until = std::min(next, SteadyClock::now() + std::chrono::milliseconds(50));
+                m_cond.wait_until(l, until, [&] { return m_stop; });
+                const auto now = SteadyClock::now();
+                if (!m_stop && now >= next) {
+                    fire = true;
+                    const auto interval = std::chrono::microseconds(int64_t(1e6 / s.fps));
+                    next += interval;
+                    if (next < now)
+                        next = now + interval; // the reader could not keep up: no catching up in bursts
+                }
+            }
+            if (m_stop)
+                return;
+        }
+        if (fire)
+            shot(s, pc.gray.empty() ? nullptr : &pc);
+    }
+}
+
+void SimStream::finalCounters(SReadResult& r)
+{
+    Lock l(d->lock);
+    auto bump = [&](const char* name) -> uint64_t {
+        const SimFeature* f = d->model->find(name);
+        if (!f)
+            return 0;
+        SimValue v = d->get(*f);
+        v.i = std::min<int64_t>(v.i + 1, f->hasRange ? f->imax : INT64_MAX);
+        d->put(*f, v);
+        return uint64_t(v.i);
+    };
+    auto value = [&](const char* name) -> uint64_t {
+        const SimFeature* f = d->model->find(name);
+        return f ? uint64_t(d->get(*f).i) : 0;
+    };
+    r.total = bump("StatisPipelineTotal");
+    const CString& st = r.status;
+    if (st.size() >= 8 && st.compare(st.size() - 8, 8, "Complete") == 0)
+        bump("StatisPipelineComplete");
+    else if (st.size() >= 7 && st.compare(st.size() - 7, 7, "Partial") == 0)
+        bump("StatisPipelinePartial");
+    else
+        bump("StatisPipelineNoRead");
+    r.complete = value("StatisPipelineComplete");
+    r.partial = value("StatisPipelinePartial");
+    r.noRead = value("StatisPipelineNoRead");
+}
+
+std::shared_ptr<Backend::SFrameBuffer> SimStream::makeFrame(const StreamSettings& s, const uint8_t* gray, int w, int h,
+                                                             SReadResult& r)
+{
+    auto frame = std::make_shared<Backend::SFrameBuffer>();
+    frame->width = uint32_t(w);
+    frame->height = uint32_t(h);
+    frame->timeStamp = r.triggerTsUs;
+    frame->pixelFormat = s.pixelFormat;
+    TVector<uint8_t> payload;
+    bool packed = false;
+    if (s.jpeg) {
+        packed = encodeJpeg(gray, w, h, 85, payload);
+    } else {
+        packed = packPixels(gray, w, h, s.pixelFormat, s.padX, s.padY, payload);
+        frame->paddingX = s.padX;
+        frame->paddingY = s.padY;
+    }
+    if (!packed) { // unknown format: Mono8
+        frame->pixelFormat = ePixelMono8;
+        packPixels(gray, w, h, ePixelMono8, s.padX, s.padY, payload);
+    }
+    frame->payloadTypes = {s.jpeg && packed ? uint32_t(ePayloadJpeg) : uint32_t(ePayloadImage)};
+    if (s.chunkMode && s.smat) {
+        QByteArray json = encodeJson(r);
+        if (d->fault(EFault::MalformedJson))
+            json.truncate(json.size() / 2);
+        frame->data = buildSmat(payload.data(), payload.size(), uint32_t(w), uint32_t(h), s.jpeg, frame->pixelFormat, json,
+                                d->fault(EFault::PartOffsetBeyond));
+    } else {
+        frame->data = std::move(payload);
+        if (s.chunkMode) {
+            frame->chunks = encodeChunks(r, s.sel);
+            if (d->fault(EFault::MalformedChunkText)) {
+                Backend::SFrameBuffer::SChunk bad;
+                bad.id = kChunkBarCode;
+                bad.readable = false;
+                frame->chunks.insert(frame->chunks.begin(), bad);
+                for (auto& c : frame->chunks)
+                    if (c.id == kChunkPipeline)
+                        c.texts.insert(c.texts.begin(), "PipelineStatus Value without separator");
+            }
+        }
+    }
+    if (d->fault(EFault::NoImagePayload))
+        frame->payloadTypes = {uint32_t(ePayloadChunk)};
+    return frame;
+}
+
+void SimStream::deliver(std::shared_ptr<Backend::SFrameBuffer> frame, const SReadResult& result)
+{
+    m_blockId += d->fault(EFault::BlockIdGap) ? 5 : 1;
+    frame->blockId = m_blockId;
+    SReadResult r = result;
+    r.blockId = m_blockId;
+    {
+        Lock l(d->lock);
+        d->results.push_back(r);
+        while (d->results.size() > kKeptResults)
+            d->results.pop_front();
+    }
+    bool lost = d->fault(EFault::LoseFrames);
+    const bool invalid = !lost && d->fault(EFault::InvalidFrames);
+    if (invalid) {
+        frame->valid = false;
+        frame->data.resize(frame->data.size() / 2);
+    }
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        if (!lost && m_queue.size() >= m_bufferCount)
+            lost = true; // no free buffer: the newest frame is lost
+        if (lost) {
+            ++m_stats.lostPacket;
+        } else {
+            ++m_stats.imageReceived;
+            if (invalid) {
+                ++m_stats.imageError;
+                ++m_stats.errorPacket;
+            }
+            m_windowBytes += frame->data.size();
+            m_queue.push_back(std::move(frame));
+        }
+        ++m_windowFrames;
+        const auto now = SteadyClock::now();
+        const double secs = std::chrono::duration<double>(now - m_windowStart).count();
+        if (secs >= 1.0) {
+            m_stats.fps = m_windowFrames / secs;
+            m_stats.bandwidth = uint64_t(m_windowBytes / secs);
+            m_windowFrames = m_windowBytes = 0;
+            m_windowStart = now;
+        }
+    }
+    m_cond.notify_all();
+    if (lost)
+        event(eStreamFrameLost, m_blockId, "frame lost");
+    else if (invalid)
+        event(eStreamFrameInvalid, m_blockId, "frame incomplete");
+}
+
+void SimStream::shot(const StreamSettings& s, const Pending* pc)
+{
+    if (pc) {
+        SReadResult r;
+        r.pcImage = true;
+        ReaderSettings rs = s.reader;
+        rs.triggerTsUs = nowUs();
+        readImage(pc->gray.data(), pc->width, pc->height, pc->width, rs, nullptr, r);
+        r.frameId = ++m_frameId;
+        r.status = pipelineStatus(r, rs.barNum, rs.matrixNum, "");
+        finalCounters(r);
+        deliver(makeFrame(s, pc->gray.data(), pc->width, pc->height, r), r);
+        return;
+    }
+    if (!m_scene.matches(s.width, s.height, s.blur)) {
+        if (!m_scene.build(s.width, s.height, s.blur, fnv(s.serial), Scene::defaultCodes(s.serial)))
+            return;
+    }
+    // Brightness and noise tables follow exposure, gain and gamma.
+    uint8_t lut[256];
+    for (int v = 0; v < 256; ++v) {
+        const double x = std::pow(std::min(1.0, v / 255.0 * s.brightness), 1.0 / s.gamma);
+        lut[v] = uint8_t(std::lround(x * 255));
+    }
+    if (m_noiseSigma != s.noiseSigma) {
+        std::mt19937 gen(7);
+        std::normal_distribution<double> nd(0, s.noiseSigma);
+        m_noise.resize(kNoiseLength);
+        for (auto& n : m_noise)
+            n = int8_t(std::max(-127.0, std::min(127.0, std::round(nd(gen)))));
+        m_noiseSigma = s.noiseSigma;
+    }
+    const int frames = s.phase ? s.phaseFrames : 1;
+    const int speed = s.speed >= 0 ? s.speed : std::max(8, s.width / 12);
+    if (s.phase)
+        ++m_groupId;
+    SReadResult group;
+    m_gray.resize(std::size_t(s.width) * s.height);
+    for (int k = 0; k < frames; ++k) {
+        m_offset += uint64_t(speed);
+        m_scene.render(m_offset, m_gray.data(), s.width, lut, m_noise.data(), m_noise.size(), m_rng);
+        TVector<Candidate> candidates;
+        for (const auto& v : m_scene.visible(m_offset))
+            candidates.push_back({v.x0, v.y0, v.x1, v.y1, m_scene.defs()[v.def].matrix});
+        SReadResult r;
+        ReaderSettings rs = s.reader;
+        rs.triggerTsUs = nowUs();
+        readImage(m_gray.data(), s.width, s.height, s.width, rs, &candidates, r);
+        r.frameId = ++m_frameId;
+        r.groupId = s.phase ? m_groupId : 0;
+        r.status = pipelineStatus(r, rs.barNum, rs.matrixNum, "");
+        if (s.phase) {
+            // Image frames of a group carry the running counters; the tail counts the group.
+            Lock l(d->lock);
+            auto value = [&](const char* name) -> uint64_t {
+                const SimFeature* f = d->model->find(name);
+                return f ? uint64_t(d->get(*f).i) : 0;
+            };
+            r.total = value("StatisPipelineTotal");
+            r.complete = value("StatisPipelineComplete");
+            r.partial = value("StatisPipelinePartial");
+            r.noRead = value("StatisPipelineNoRead");
+            if (k == 0)
+                group = r;
+            else {
+                for (int m = 0; m < 2; ++m) {
+                    auto& dst = m ? group.matrix : group.bar;
+                    for (const auto& c : m ? r.matrix : r.bar) {
+                        const bool seen = std::any_of(dst.begin(), dst.end(), [&](const SReadCode& o) { return o.text == c.text; });
+                        if (!seen && int(dst.size()) < (m ? rs.matrixNum : rs.barNum))
+                            dst.push_back(c);
+                    }
+                }
+                group.barTimeUs += r.barTimeUs;
+                group.matrixTimeUs += r.matrixTimeUs;
+            }
+        } else {
+            finalCounters(r);
+        }
+        deliver(makeFrame(s, m_gray.data(), s.width, s.height, r), r);
+    }
+    if (!s.phase)
+        return;
+    // Tail frame: 2x2 pixels with the group's result.
+    group.tail = true;
+    group.frameId = 0;
+    group.groupId = m_groupId;
+    group.triggerTsUs = nowUs();
+    const bool barOk = group.barEnabled, matrixOk = group.matrixEnabled;
+    CString e;
+    if (barOk) {
+        group.barStatus = group.bar.empty() ? "NoRead" : int(group.bar.size()) < s.reader.barNum ? "Partial" : "Complete";
+        group.barError = group.bar.empty() ? "NoCode" : "NoError";
+    }
+    if (matrixOk) {
+        group.matrixStatus = group.matrix.empty() ? "NoRead" : int(group.matrix.size()) < s.reader.matrixNum ? "Partial" : "Complete";
+        group.matrixError = group.matrix.empty() ? "NoCode" : "NoError";
+    }
+    group.status = pipelineStatus(group, s.reader.barNum, s.reader.matrixNum, "Phase");
+    group.inWidth = group.outWidth = 2;
+    group.inHeight = group.outHeight = 2;
+    finalCounters(group);
+    if (d->fault(EFault::DropTailFrames))
+        return;
+    const uint8_t tail[4] = {0, 0, 0, 0};
+    StreamSettings ts = s;
+    ts.jpeg = false;
+    ts.pixelFormat = ePixelMono8;
+    ts.padX = ts.padY = 0;
+    deliver(makeFrame(ts, tail, 2, 2, group), group);
+}
+
+// ---------------------------------------------------------------------------
+// Camera side
+
+void CSimulatedCamera::Impl::softwareTrigger()
+{
+    if (auto s = stream.lock())
+        s->trigger();
+}
+
+std::shared_ptr<Backend::IStream> CSimulatedCamera::openStream(uint16_t channel)
+{
+    Lock l(d->lock);
+    if (channel != 0) {
+        setLastError(eErrNotFound, "camera " + d->id.key + " has one stream channel (0)");
+        return nullptr;
+    }
+    if (auto existing = d->stream.lock())
+        return existing;
+    auto s = std::make_shared<SimStream>(shared_from_this(), d.get());
+    d->stream = s;
+    return s;
+}
+
+bool CSimulatedCamera::setImageSize(int width, int height)
+{
+    Lock l(d->lock);
+    const SimFeature* w = d->model->find("Width");
+    const SimFeature* h = d->model->find("Height");
+    if (!w || !h || width < 16 || height < 16 || width > 16384 || height > 16384)
+        return refuse(eErrOutOfRange, "image size outside 16..16384");
+    SimValue vw = d->get(*w), vh = d->get(*h);
+    vw.i = width;
+    vh.i = height;
+    d->put(*w, vw);
+    d->put(*h, vh);
+    d->raise({"Width", "Height"});
+    return true;
+}
+
+void CSimulatedCamera::setImagePadding(uint32_t paddingX, uint32_t paddingY)
+{
+    Lock l(d->lock);
+    d->paddingX = std::min<uint32_t>(paddingX, 4096);
+    d->paddingY = std::min<uint32_t>(paddingY, 1u << 20);
+}
+
+void CSimulatedCamera::setPhaseFrameCount(int frames)
+{
+    Lock l(d->lock);
+    d->phaseFrames = std::max(1, std::min(64, frames));
+}
+
+void CSimulatedCamera::setSceneSpeed(int pixelsPerFrame)
+{
+    Lock l(d->lock);
+    d->sceneSpeed = std::max(0, pixelsPerFrame);
+}
+
+TVector<SSceneCode> CSimulatedCamera::sceneCodes() const
+{
+    TVector<SSceneCode> out;
+    for (const auto& def : Scene::defaultCodes(d->id.serialNumber))
+        out.push_back({def.text, def.type, def.matrix});
+    return out;
+}
+
+bool CSimulatedCamera::readResult(uint64_t blockId, SReadResult& out) const
+{
+    Lock l(d->lock);
+    for (const auto& r : d->results)
+        if (r.blockId == blockId) {
+            out = r;
+            return true;
+        }
+    return refuse(eErrNotFound, "no read result kept for block " + std::to_string(blockId));
+}
+
+CString CSimulatedCamera::resultForm() const
+{
+    Lock l(d->lock);
+    return d->resultForm;
+}
+
+void CSimulatedCamera::setResultForm(const CString& form)
+{
+    Lock l(d->lock);
+    d->resultForm = form == "smat" ? "smat" : "chunk";
+}
+
+} // namespace Sim
+} // namespace GenICam
+} // namespace Corvan

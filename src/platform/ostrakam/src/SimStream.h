@@ -1,0 +1,128 @@
+// Image stream of a simulated reader: the conveyor scene, the code reader, the
+// result encodings and the generator thread.
+#pragma once
+
+#include "Ostrakam/Backend.h"
+#include "Ostrakam/Simulator.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace Corvan {
+namespace GenICam {
+namespace Sim {
+
+// ---------------------------------------------------------------------------
+// Scene
+
+struct SceneCodeDef {
+    CString input;   // what the symbol encodes
+    CString text;    // what a reader returns
+    CString type;
+    bool matrix = false;
+    int symbology = 0; // zint
+};
+
+struct PlacedCode {
+    int def = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // label box on the belt (x1, y1 exclusive)
+    double module = 1;
+};
+
+// A conveyor belt with labels, rendered once per size and focus and moved under
+// the camera. The belt repeats every `beltWidth` columns.
+class Scene {
+public:
+    static TVector<SceneCodeDef> defaultCodes(const CString& serial);
+    bool build(int width, int height, int blurRadius, uint32_t seed, const TVector<SceneCodeDef>& defs);
+    bool matches(int width, int height, int blurRadius) const
+    {
+        return m_width == width && m_height == height && m_blur == blurRadius && !m_belt.empty();
+    }
+    // Frame at belt column `offset`: dst = lut[belt] + noise, clamped.
+    void render(uint64_t offset, uint8_t* dst, int stride, const uint8_t* lut, const int8_t* noise, std::size_t noiseLength,
+                uint32_t& rng) const;
+    // Label boxes wholly inside the frame at `offset`, in frame pixels.
+    struct Visible {
+        int def;
+        int x0, y0, x1, y1;
+        double module;
+    };
+    TVector<Visible> visible(uint64_t offset) const;
+    const TVector<SceneCodeDef>& defs() const { return m_defs; }
+    int beltWidth() const { return m_beltWidth; }
+
+private:
+    int m_width = 0, m_height = 0, m_blur = -1, m_beltWidth = 0;
+    TVector<uint8_t> m_belt;
+    TVector<PlacedCode> m_placed;
+    TVector<SceneCodeDef> m_defs;
+};
+
+// ---------------------------------------------------------------------------
+// Reader
+
+struct ReaderSettings {
+    bool barEnabled = true, matrixEnabled = true;
+    int formats1D = 0, formats2D = 0; // zxing format flags of the enabled code types
+    int barNum = 1, matrixNum = 1;
+    bool iso15416 = false, iso15415 = false, iso29158 = false;
+    char okGrade = 'C';
+    int barRoi[4] = {0, 0, 1 << 30, 1 << 30};    // left, top, right, bottom (inclusive)
+    int matrixRoi[4] = {0, 0, 1 << 30, 1 << 30};
+    bool regionMatch = false;
+    struct Region {
+        bool enable = false;
+        int left = 0, top = 0, right = 0, bottom = 0, expected = 1;
+        CString name;
+    };
+    TVector<Region> regions;
+    uint64_t triggerTsUs = 0;
+};
+
+struct Candidate {
+    int x0, y0, x1, y1;
+    bool matrix;
+};
+
+// Reads the codes of a grey image into `out` (codes, set statuses, regions,
+// image scale). Candidates limit the search to label boxes; without them the
+// whole image is searched.
+void readImage(const uint8_t* gray, int width, int height, int stride, const ReaderSettings& settings,
+               const TVector<Candidate>* candidates, SReadResult& out);
+// Pipeline status of a frame from its code counts.
+CString pipelineStatus(const SReadResult& r, int barNum, int matrixNum, const char* prefix);
+
+// ---------------------------------------------------------------------------
+// Encodings
+
+struct ChunkSelection {
+    bool pipeline = true, barCode = true, matrixCode = true, codeRegion = true;
+};
+enum : uint32_t {
+    kChunkBarCode = 0x80000000u,
+    kChunkQRCode = 0x80000001u,
+    kChunkPipeline = 0x80000003u,
+    kChunkImageScale = 0x80000006u,
+    kChunkCodeRegion = 0x80000010u,
+};
+TVector<Backend::SFrameBuffer::SChunk> encodeChunks(const SReadResult& r, const ChunkSelection& sel);
+QByteArray encodeJson(const SReadResult& r);
+// Multi-part buffer: header, image part (0), JSON part (2).
+TVector<uint8_t> buildSmat(const uint8_t* image, std::size_t imageLength, uint32_t width, uint32_t height, bool jpeg,
+                           uint32_t pixelFormat, const QByteArray& json, bool jsonOffsetBeyond);
+// Grey image to the payload of a pixel format; false for an unknown format.
+bool packPixels(const uint8_t* gray, int width, int height, uint32_t format, uint32_t paddingX, uint32_t paddingY,
+                TVector<uint8_t>& out);
+bool encodeJpeg(const uint8_t* gray, int width, int height, int quality, TVector<uint8_t>& out);
+// Image file bytes to grey pixels; false when not an image or too large.
+bool decodeImageFile(const TVector<uint8_t>& bytes, TVector<uint8_t>& gray, int& width, int& height, CString& error);
+
+} // namespace Sim
+} // namespace GenICam
+} // namespace Corvan

@@ -1,0 +1,394 @@
+// The simulated reader's results: real decoding of the conveyor and of images
+// the PC feeds, round trips of chunk texts and "SMAT" buffers through the
+// device layer's parsers, code-type switches, phase groups and result faults.
+#include "StreamFixture.h"
+
+#include "LogicProcessor/ChunkDataParser.h"
+
+#include <QImage>
+#include <QtTest>
+
+#include <zint.h>
+
+#include <set>
+
+using namespace simtest;
+
+namespace {
+
+ChunkParse::SParseSettings parseSettings(bool iso, bool regions)
+{
+    ChunkParse::SParseSettings s;
+    s.iso15416Enable = s.iso15415Enable = s.iso29158Enable = iso;
+    s.codeRegionMatchEnabled = regions;
+    s.codeRegionNum = regions ? 10 : 0;
+    return s;
+}
+
+int regionCode(const CString& s)
+{
+    const char* names[] = {"NotAvail", "NoRead", "PartialRead", "CompleteRead", "OverRead"};
+    for (int k = 0; k < 5; ++k)
+        if (s == names[k])
+            return k;
+    return -1;
+}
+
+// Writes a QR code of `text` as a PNG file.
+bool writeQrPng(const QString& path, const std::string& text, int scale)
+{
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = BARCODE_QRCODE;
+    symbol->scale = 0.5f;
+    symbol->show_hrt = 0;
+    if (ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char*>(text.data()), int(text.size()), 0) >= ZINT_ERROR) {
+        ZBarcode_Delete(symbol);
+        return false;
+    }
+    const int q = 4, w = symbol->bitmap_width, h = symbol->bitmap_height;
+    QImage image((w + 2 * q) * scale, (h + 2 * q) * scale, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (symbol->bitmap[3 * (y * w + x)] < 128)
+                for (int dy = 0; dy < scale; ++dy)
+                    for (int dx = 0; dx < scale; ++dx)
+                        image.setPixelColor((x + q) * scale + dx, (y + q) * scale + dy, Qt::black);
+    ZBarcode_Delete(symbol);
+    return image.save(path, "PNG");
+}
+
+} // namespace
+
+class TestOstrakamReader : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { resetSimulator(); }
+    void cleanup() { Sim::CSimulator::instance().clear(); }
+
+    void roundTrip_data();
+    void roundTrip();
+    void codeTypeSwitchedOff();
+    void familySwitchedOff();
+    void darkImageReadsNothing();
+    void pcImage();
+    void pcImageRefused();
+    void phaseGroups_data();
+    void phaseGroups();
+    void jsonFaults_data();
+    void jsonFaults();
+};
+
+void TestOstrakamReader::roundTrip_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("iso");
+    QTest::addColumn<bool>("regions");
+    QTest::newRow("chunks, grades, regions") << "SR5000-G1.json" << true << true;
+    QTest::newRow("chunks, plain") << "SR5000-G1.json" << false << false;
+    QTest::newRow("SMAT, grades, regions") << "SR7000-G3.json" << true << true;
+    QTest::newRow("SMAT, plain") << "SR7000-G3.json" << false << false;
+}
+
+void TestOstrakamReader::roundTrip()
+{
+    QFETCH(QString, description);
+    QFETCH(bool, iso);
+    QFETCH(bool, regions);
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", description.toStdString(), 1280, 1024));
+    const bool smat = description.startsWith("SR7000");
+    QCOMPARE(rig.sim->resultForm(), CString(smat ? "smat" : "chunk"));
+    for (const char* f : {"ISO15416Enable", "ISO15415Enable", "ISO29158Enable"})
+        QVERIFY(rig.set(f, iso ? "true" : "false"));
+    QVERIFY(rig.set("BarCodeDeCodeNum", "2"));
+    QVERIFY(rig.set("DecodeNum", "2"));
+    if (regions) {
+        QVERIFY(rig.set("CodeRegionMatchEnable", "true"));
+        QVERIFY(rig.set("CodeRegionSelector", "Region1"));
+        QVERIFY(rig.set("CodeRegionEnable", "true"));
+        QVERIFY(rig.set("CodeRegionRight", "639"));
+        QVERIFY(rig.set("CodeRegionBottom", "1023"));
+        QVERIFY(rig.set("CodeRegionSelector", "Region2"));
+        QVERIFY(rig.set("CodeRegionEnable", "true"));
+        QVERIFY(rig.set("CodeRegionLeft", "640"));
+        QVERIFY(rig.set("CodeRegionExpectedNum", "2"));
+    }
+    QVERIFY(rig.stream->startGrabbing());
+    std::set<CString> scene;
+    for (const auto& c : rig.sim->sceneCodes())
+        scene.insert(c.text);
+
+    // A frame with a 1-D and a 2-D code read.
+    Sim::SReadResult r;
+    CFrame frame;
+    QVERIFY(rig.next(frame, [&](const CFrame& f) {
+        return rig.sim->readResult(f.getBlockId(), r) && !r.bar.empty() && !r.matrix.empty();
+    }, 120));
+    QCOMPARE(ChunkParse::isSmatBuffer(frame.getImage(), frame.getImageSize()), smat);
+    QCOMPARE(frame.getChunkCount() > 0, !smat);
+    CFrameChunkData record;
+    QVERIFY(ChunkParse::parseFrame(frame, parseSettings(iso, regions), &record));
+
+    // What the reader read is on the conveyor.
+    for (const auto* list : {&r.bar, &r.matrix})
+        for (const auto& c : *list)
+            QVERIFY2(scene.count(c.text), c.text.c_str());
+
+    auto& p = record.m_pipeline;
+    QCOMPARE(p.getStatus(), r.status);
+    QCOMPARE(p.getTotalCount(), r.total);
+    QCOMPARE(p.getCompleteCount(), r.complete);
+    QCOMPARE(p.getPartialCount(), r.partial);
+    QCOMPARE(p.getNoReadCount(), r.noRead);
+    QCOMPARE(p.getResultFrmId(), r.frameId);
+    QCOMPARE(p.getResultGrpId(), r.groupId);
+    QCOMPARE(p.getTriggerTimestamp(), r.triggerTsUs / 1000);
+    QCOMPARE(record.m_imageScale.m_inWidth, 1280);
+    QCOMPARE(record.m_imageScale.m_outHeight, 1024);
+
+    for (int m = 0; m < 2; ++m) {
+        const CChunkDataBarCode& set = m ? static_cast<const CChunkDataBarCode&>(record.m_qrCode) : record.m_barCode;
+        const auto& codes = m ? r.matrix : r.bar;
+        QCOMPARE(set.m_status, m ? r.matrixStatus : r.barStatus);
+        QCOMPARE(set.m_errorCode, m ? r.matrixError : r.barError);
+        QCOMPARE(set.m_detectTime, int32_t(m ? r.matrixTimeUs : r.barTimeUs));
+        QCOMPARE(set.m_codeNum, int32_t(codes.size()));
+        QCOMPARE(set.m_codeResults.size(), codes.size());
+        for (size_t i = 0; i < codes.size(); ++i) {
+            const SCodeResult& got = set.m_codeResults[i];
+            const Sim::SReadCode& want = codes[i];
+            QCOMPARE(got.codeData, want.text);
+            QCOMPARE(got.codeType, want.type);
+            QCOMPARE(got.ppm, want.ppm);
+            QVERIFY(want.ppm > 0.5);
+            QCOMPARE(got.corners.size(), size_t(4));
+            for (int k = 0; k < 4; ++k)
+                QCOMPARE(got.corners[k], (SChunkPoint{want.corners[k].first, want.corners[k].second}));
+            if (!iso)
+                continue;
+            if (m == 0) {
+                QCOMPARE(got.totalScore, std::to_string(want.iso15416[0].score));
+                QCOMPARE(got.totalGrade, want.iso15416[0].grade);
+                QCOMPARE(got.gradeOk, want.gradeOk15416);
+                for (int k = 0; k < 8; ++k)
+                    QCOMPARE(got.iso15416[k], (SGradeItem{std::to_string(want.iso15416[k].score), want.iso15416[k].grade}));
+            } else {
+                QCOMPARE(got.totalScore, "ISO15415:" + std::to_string(want.iso15415[0].score) + "  DPM:" + std::to_string(want.dpm[0].score));
+                QCOMPARE(got.totalGrade, "ISO15415:" + want.iso15415[0].grade + "  DPM:" + want.dpm[0].grade);
+                QCOMPARE(got.gradeOk, "ISO15415:" + want.gradeOk15415 + "  DPM:" + want.gradeOk29158);
+                for (int k = 0; k < 13; ++k) {
+                    QCOMPARE(got.iso15415[k], (SGradeItem{std::to_string(want.iso15415[k].score), want.iso15415[k].grade}));
+                    QCOMPARE(got.iso29158[k], (SGradeItem{std::to_string(want.dpm[k].score), want.dpm[k].grade}));
+                }
+            }
+        }
+    }
+    QCOMPARE(record.m_codeRegion.m_regions.size(), regions ? size_t(10) : size_t(0));
+    for (size_t b = 0; b < record.m_codeRegion.m_regions.size(); ++b) {
+        const auto& got = record.m_codeRegion.m_regions[b];
+        const auto& want = r.regions[b];
+        QCOMPARE(got.name, want.name);
+        QCOMPARE(got.status, regionCode(want.status));
+        QCOMPARE(got.corners[2], (SChunkPoint{want.right, want.bottom}));
+        QCOMPARE(got.status, b < 2 ? got.status : 0); // regions 3.. are off
+    }
+    if (regions) {
+        QVERIFY(record.m_codeRegion.m_regions[0].status >= 1);
+        QCOMPARE(record.m_codeRegion.m_regions[0].name, std::string("Region1"));
+    }
+}
+
+void TestOstrakamReader::codeTypeSwitchedOff()
+{
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", "SR5000-G1.json", 640, 480));
+    QVERIFY(rig.set("DecodeNum", "4"));
+    QVERIFY(rig.stream->startGrabbing());
+    auto seen = [&](int frames) {
+        std::set<CString> types;
+        CFrame frame;
+        for (int k = 0; k < frames && rig.stream->getFrame(frame, 2000); ++k) {
+            Sim::SReadResult r;
+            if (rig.sim->readResult(frame.getBlockId(), r))
+                for (const auto& c : r.matrix)
+                    types.insert(c.type);
+        }
+        return types;
+    };
+    QVERIFY(seen(80).count("QRCode"));
+    QVERIFY(rig.set("QREnable", "false"));
+    CFrame drain;
+    while (rig.stream->getFrame(drain, 0)) {
+    }
+    const auto after = seen(80);
+    QVERIFY(!after.count("QRCode"));
+    QVERIFY(after.count("DataMatrix")); // the other types are still read
+}
+
+void TestOstrakamReader::familySwitchedOff()
+{
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", "SR5000-G1.json", 640, 480));
+    QVERIFY(rig.set("BarCodeMainEnable", "Disable"));
+    QVERIFY(rig.stream->startGrabbing());
+    CFrame frame;
+    for (int k = 0; k < 20; ++k) {
+        QVERIFY(rig.stream->getFrame(frame, 2000));
+        CFrameChunkData record;
+        QVERIFY(ChunkParse::parseFrame(frame, parseSettings(false, false), &record));
+        QCOMPARE(record.m_barCode.m_status, std::string("NA"));
+        QVERIFY(record.m_barCode.m_codeResults.empty());
+    }
+}
+
+void TestOstrakamReader::darkImageReadsNothing()
+{
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", "SR5000-G1.json", 640, 480));
+    QVERIFY(rig.set("ExposureTime", "20"));
+    QVERIFY(rig.stream->startGrabbing());
+    CFrame frame;
+    for (int k = 0; k < 20; ++k) {
+        QVERIFY(rig.stream->getFrame(frame, 2000));
+        CFrameChunkData record;
+        QVERIFY(ChunkParse::parseFrame(frame, parseSettings(false, false), &record));
+        QCOMPARE(record.m_pipeline.getStatus(), std::string("NoRead"));
+        QCOMPARE(record.m_qrCode.m_errorCode, std::string("NoCode"));
+        const auto* p = static_cast<const uint8_t*>(frame.getImage());
+        QVERIFY(*std::max_element(p, p + frame.getImageSize()) < 40);
+    }
+}
+
+void TestOstrakamReader::pcImage()
+{
+    const QString path = QDir::current().absoluteFilePath("fed-qr.png");
+    const std::string text = "https://example.invalid/lot/4711?q=12";
+    QVERIFY(writeQrPng(path, text, 5));
+    for (const char* description : {"SR5000-G1.json", "SR7000-G3.json"}) {
+        resetSimulator();
+        StreamRig rig;
+        QVERIFY(rig.open("cam1", description, 640, 480));
+        QVERIFY(rig.set("ImageSource", "PCClient"));
+        QVERIFY(rig.stream->startGrabbing());
+        CFrame frame;
+        QVERIFY(!rig.stream->getFrame(frame, 150)); // no scene frames from the PC source
+        QVERIFY2(rig.stream->feedImageFile(path.toLocal8Bit().constData()), Corvan::Infra::getLastError().getErrMsg());
+        QVERIFY(rig.stream->getFrame(frame, 5000));
+        QImage fed(path);
+        QCOMPARE(frame.getImageWidth(), uint32_t(fed.width()));
+        QCOMPARE(frame.getImageHeight(), uint32_t(fed.height()));
+        CFrameChunkData record;
+        QVERIFY(ChunkParse::parseFrame(frame, parseSettings(false, false), &record));
+        QCOMPARE(record.m_qrCode.m_codeResults.size(), size_t(1));
+        QCOMPARE(record.m_qrCode.m_codeResults[0].codeData, text);
+        QCOMPARE(record.m_qrCode.m_codeResults[0].codeType, std::string("QRCode"));
+        QVERIFY(std::abs(record.m_qrCode.m_codeResults[0].ppm - 5.0) < 1.01);
+        QCOMPARE(record.m_pipeline.getStatus(), std::string("Partial")); // no 1-D code in it
+    }
+}
+
+void TestOstrakamReader::pcImageRefused()
+{
+    QFile junk("junk.png");
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("not an image at all");
+    junk.close();
+    const QString qr = QDir::current().absoluteFilePath("ok-qr.png");
+    QVERIFY(writeQrPng(qr, "X", 3));
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", "SR5000-G1.json"));
+    QVERIFY(rig.stream->startGrabbing());
+    QVERIFY(!rig.stream->feedImageFile(qr.toLocal8Bit().constData())); // image source is the camera
+    QVERIFY(rig.set("ImageSource", "PCClient"));
+    QVERIFY(!rig.stream->feedImageFile("junk.png"));
+    QVERIFY(!rig.stream->feedImageFile("missing.png"));
+    QVERIFY(!rig.stream->feedImageFile(""));
+    QVERIFY(rig.stream->feedImageFile(qr.toLocal8Bit().constData()));
+}
+
+void TestOstrakamReader::phaseGroups_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("dropTails");
+    QTest::newRow("chunks") << "SR5000-G1.json" << false;
+    QTest::newRow("SMAT") << "SR7000-G3.json" << false;
+    QTest::newRow("missing tails") << "SR5000-G1.json" << true;
+}
+
+void TestOstrakamReader::phaseGroups()
+{
+    QFETCH(QString, description);
+    QFETCH(bool, dropTails);
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", description.toStdString(), 640, 480));
+    rig.sim->setPhaseFrameCount(3);
+    rig.sim->setFault(Sim::EFault::DropTailFrames, dropTails);
+    QVERIFY(rig.set("TriggerType", "PhaseMode"));
+    QVERIFY(rig.stream->startGrabbing());
+    struct Seen {
+        uint64_t group, frame;
+        bool tail;
+        std::string status;
+        size_t codes;
+    };
+    std::vector<Seen> seen;
+    CFrame frame;
+    for (int k = 0; k < 12; ++k) {
+        QVERIFY(rig.stream->getFrame(frame, 3000));
+        CFrameChunkData record;
+        QVERIFY(ChunkParse::parseFrame(frame, parseSettings(false, false), &record));
+        const bool tail = frame.getImageWidth() == 2 && frame.getImageHeight() == 2;
+        seen.push_back({record.m_pipeline.getResultGrpId(), record.m_pipeline.getResultFrmId(), tail,
+                        record.m_pipeline.getStatus(), record.m_barCode.m_codeResults.size() + record.m_qrCode.m_codeResults.size()});
+    }
+    const size_t groupSize = dropTails ? 3 : 4;
+    for (size_t k = 0; k < seen.size(); ++k) {
+        const size_t g = k / groupSize, pos = k % groupSize;
+        QCOMPARE(seen[k].group, seen[0].group + g);
+        QCOMPARE(seen[k].tail, pos == 3);
+        if (pos < 3) {
+            QCOMPARE(seen[k].frame, seen[k - pos].frame + pos); // consecutive frame ids
+            QVERIFY(seen[k].status.rfind("Phase", 0) != 0);
+        } else {
+            QVERIFY(seen[k].status == "PhaseComplete" || seen[k].status == "PhasePartial" || seen[k].status == "PhaseNoRead");
+            size_t most = 0;
+            for (size_t j = k - 3; j < k; ++j)
+                most = std::max(most, seen[j].codes);
+            QVERIFY(seen[k].codes >= most); // the group result holds what its frames read
+        }
+    }
+}
+
+void TestOstrakamReader::jsonFaults_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("malformed JSON") << int(Sim::EFault::MalformedJson);
+    QTest::newRow("part offset beyond the buffer") << int(Sim::EFault::PartOffsetBeyond);
+}
+
+void TestOstrakamReader::jsonFaults()
+{
+    QFETCH(int, fault);
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", "SR7000-G3.json"));
+    QVERIFY(rig.set("TriggerType", "SoftTrigger"));
+    QVERIFY(rig.stream->startGrabbing());
+    auto shot = [&](CFrame& frame) {
+        return CCmdNode(rig.camera, "TriggerSoftware").execute() && rig.stream->getFrame(frame, 2000);
+    };
+    CFrame good, bad;
+    QVERIFY(shot(good));
+    rig.sim->setFault(static_cast<Sim::EFault>(fault), true);
+    QVERIFY(shot(bad));
+    CFrameChunkData record;
+    QVERIFY(ChunkParse::parseFrame(good, parseSettings(false, false), &record));
+    std::string error;
+    const auto* p = static_cast<const uint8_t*>(bad.getImage());
+    QVERIFY(ChunkParse::isSmatBuffer(p, bad.getImageSize()));
+    QVERIFY(!ChunkParse::parseJsonChunkData(p, bad.getImageSize(), parseSettings(false, false), &record, &error));
+    QVERIFY(!error.empty());
+}
+
+QTEST_GUILESS_MAIN(TestOstrakamReader)
+#include "tst_ostrakam_reader.moc"

@@ -1,0 +1,329 @@
+// Stream source and frames: pixel formats, sizes and padding, buffers and
+// statistics, triggers, stream events and injected faults.
+#include "StreamFixture.h"
+
+#include "Ostrakam/Events.h"
+
+#include <QImage>
+#include <QtTest>
+
+#include <atomic>
+
+using namespace simtest;
+
+class TestOstrakamStream : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { resetSimulator(); }
+    void cleanup() { Sim::CSimulator::instance().clear(); }
+
+    void refusesWithoutConnection();
+    void formats_data();
+    void formats();
+    void jpegPayload();
+    void frameOutlivesStream();
+    void chunkModeOff();
+    void softwareTrigger();
+    void buffersFullLoseNewest();
+    void streamEvents();
+    void disconnectEndsGrabbing();
+    void faults_data();
+    void faults();
+};
+
+void TestOstrakamStream::refusesWithoutConnection()
+{
+    addCamera("cam1");
+    ICameraPtr camera = discoverByKey("cam1");
+    QVERIFY(camera);
+    CInternalStreamSource stream(camera->getInternalCamera(), 0);
+    QVERIFY(!stream.startGrabbing());
+    QVERIFY(!stream.isGrabbing());
+    CFrame frame;
+    QVERIFY(!stream.getFrame(frame, 10));
+    QVERIFY(!frame.valid());
+    QCOMPARE(frame.getImage(), nullptr);
+    QVERIFY(!stream.setBufferCount(0));
+    QVERIFY(!stream.setBufferCount(65));
+    QVERIFY(stream.setBufferCount(8));
+    CInternalStreamSource other(camera->getInternalCamera(), 1);
+    QVERIFY(!other.setBufferCount(8)); // one channel only
+}
+
+void TestOstrakamStream::formats_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<int>("rowBytes"); // for 320 pixels; 0: no rows (bit packed)
+    QTest::addColumn<int>("size");     // whole payload, without padding
+    const int w = 320, h = 240;
+    QTest::newRow("Mono8") << "Mono8" << uint(ePixelMono8) << w << w * h;
+    QTest::newRow("Mono10") << "Mono10" << uint(ePixelMono10) << 2 * w << 2 * w * h;
+    QTest::newRow("Mono10Packed") << "Mono10Packed" << uint(ePixelMono10Packed) << 3 * w / 2 << 3 * w / 2 * h;
+    QTest::newRow("Mono12") << "Mono12" << uint(ePixelMono12) << 2 * w << 2 * w * h;
+    QTest::newRow("Mono12Packed") << "Mono12Packed" << uint(ePixelMono12Packed) << 3 * w / 2 << 3 * w / 2 * h;
+    QTest::newRow("Mono16") << "Mono16" << uint(ePixelMono16) << 2 * w << 2 * w * h;
+    QTest::newRow("Mono1p") << "Mono1p" << uint(ePixelMono1p) << 0 << w * h / 8;
+    QTest::newRow("Mono4p") << "Mono4p" << uint(ePixelMono4p) << 0 << w * h / 2;
+    QTest::newRow("RGB8Packed") << "RGB8Packed" << uint(ePixelRGB8Packed) << 3 * w << 3 * w * h;
+    QTest::newRow("BGR8Packed") << "BGR8Packed" << uint(ePixelBGR8Packed) << 3 * w << 3 * w * h;
+    QTest::newRow("BayerRG8") << "BayerRG8" << uint(ePixelBayerRG8) << w << w * h;
+    QTest::newRow("BayerGB10") << "BayerGB10" << uint(ePixelBayerGB10) << 2 * w << 2 * w * h;
+    QTest::newRow("BayerBG12Packed") << "BayerBG12Packed" << uint(ePixelBayerBG12Packed) << 3 * w / 2 << 3 * w / 2 * h;
+    QTest::newRow("BayerRG10Packed") << "BayerRG10Packed" << uint(ePixelBayerRG10Packed) << 3 * w / 2 << 3 * w / 2 * h;
+    QTest::newRow("YUV411Packed") << "YUV411Packed" << uint(ePixelYUV411Packed) << 3 * w / 2 << 3 * w / 2 * h;
+    QTest::newRow("YUV422Packed") << "YUV422Packed" << uint(ePixelYUV422Packed) << 2 * w << 2 * w * h;
+    QTest::newRow("YUV422_YUYV_Packed") << "YUV422_YUYV_Packed" << uint(ePixelYUV422YUYVPacked) << 2 * w << 2 * w * h;
+    QTest::newRow("YUV444Packed") << "YUV444Packed" << uint(ePixelYUV444Packed) << 3 * w << 3 * w * h;
+}
+
+void TestOstrakamStream::formats()
+{
+    QFETCH(QString, format);
+    QFETCH(uint, code);
+    QFETCH(int, rowBytes);
+    QFETCH(int, size);
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", "SR5000-G1.json"));
+    QVERIFY(rig.set("PixelFormat", format.toStdString()));
+    rig.sim->setImagePadding(rowBytes ? 6 : 0, 10);
+    QVERIFY(rig.stream->startGrabbing());
+    CFrame frame;
+    QVERIFY(rig.next(frame));
+    QVERIFY(frame.valid());
+    QCOMPARE(frame.getImagePixelFormat(), code);
+    QCOMPARE(frame.getImageWidth(), 320u);
+    QCOMPARE(frame.getImageHeight(), 240u);
+    QCOMPARE(frame.getPayLoadTypes(), TVector<uint32_t>{ePayloadImage});
+    const uint32_t padX = rowBytes ? 6 : 0;
+    QCOMPARE(frame.getImagePadddingX(), padX);
+    QCOMPARE(frame.getImagePadddingY(), 10u);
+    QCOMPARE(int(frame.getImageSize()), size + int(padX) * 240 + 10);
+    QVERIFY(frame.getImage());
+    if (rowBytes) {
+        // Padding bytes are zero; the image is not: the conveyor is in it.
+        const auto* p = static_cast<const uint8_t*>(frame.getImage());
+        for (int y = 0; y < 240; y += 47)
+            for (uint32_t k = 0; k < padX; ++k)
+                QCOMPARE(int(p[y * (rowBytes + padX) + rowBytes + k]), 0);
+        int nonZero = 0;
+        for (int k = 0; k < rowBytes; ++k)
+            nonZero += p[120 * (rowBytes + padX) + k] != 0;
+        QVERIFY(nonZero > rowBytes / 3);
+    }
+}
+
+void TestOstrakamStream::jpegPayload()
+{
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", "SR5000-G1.json"));
+    QVERIFY(rig.set("PixelFormat", "JPEG"));
+    QVERIFY(rig.stream->startGrabbing());
+    CFrame frame;
+    QVERIFY(rig.next(frame));
+    QCOMPARE(frame.getPayLoadTypes(), TVector<uint32_t>{ePayloadJpeg});
+    QCOMPARE(frame.getImagePixelFormat(), uint32_t(ePixelMono8));
+    const auto* p = static_cast<const uint8_t*>(frame.getImage());
+    QVERIFY(frame.getImageSize() > 100 && frame.getImageSize() < 320u * 240u);
+    QCOMPARE(int(p[0]), 0xFF);
+    QCOMPARE(int(p[1]), 0xD8);
+    QImage image;
+    QVERIFY(image.loadFromData(p, int(frame.getImageSize()), "JPEG"));
+    QCOMPARE(image.size(), QSize(320, 240));
+}
+
+void TestOstrakamStream::frameOutlivesStream()
+{
+    CFrame kept;
+    std::vector<uint8_t> copy;
+    {
+        StreamRig rig;
+        QVERIFY(rig.open("cam1", "SR5000-G1.json"));
+        QVERIFY(rig.stream->startGrabbing());
+        QVERIFY(rig.next(kept));
+        const auto* p = static_cast<const uint8_t*>(kept.getImage());
+        copy.assign(p, p + kept.getImageSize());
+    }
+    Sim::CSimulator::instance().clear();
+    QVERIFY(kept.valid());
+    QCOMPARE(size_t(kept.getImageSize()), copy.size());
+    QVERIFY(std::equal(copy.begin(), copy.end(), static_cast<const uint8_t*>(kept.getImage())));
+    QVERIFY(kept.getChunkCount() > 0);
+}
+
+void TestOstrakamStream::chunkModeOff()
+{
+    for (const char* description : {"SR5000-G1.json", "SR7000-G3.json"}) {
+        resetSimulator();
+        StreamRig rig;
+        QVERIFY(rig.open("cam1", description));
+        QVERIFY(rig.set("ChunkModeActive", "false"));
+        QVERIFY(rig.stream->startGrabbing());
+        CFrame frame;
+        QVERIFY(rig.next(frame));
+        QCOMPARE(frame.getChunkCount(), 0u);
+        QCOMPARE(frame.getImageSize(), 320u * 240u); // a plain image, no multi-part buffer
+        uint32_t id = 0;
+        TVector<CString> texts;
+        QVERIFY(!frame.getChunkDataByIndex(0, id, texts));
+    }
+}
+
+void TestOstrakamStream::softwareTrigger()
+{
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", "SR5000-G1.json"));
+    QVERIFY(rig.set("TriggerType", "SoftTrigger"));
+    QVERIFY(rig.stream->startGrabbing());
+    CFrame frame;
+    QVERIFY(!rig.stream->getFrame(frame, 150));
+    QCOMPARE(Corvan::Infra::getLastError().code, int(eErrTimeout));
+    for (int k = 0; k < 3; ++k)
+        QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute());
+    for (int k = 0; k < 3; ++k)
+        QVERIFY(rig.stream->getFrame(frame, 2000));
+    QVERIFY(!rig.stream->getFrame(frame, 150));
+}
+
+void TestOstrakamStream::buffersFullLoseNewest()
+{
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", "SR5000-G1.json"));
+    QVERIFY(rig.set("TriggerType", "SoftTrigger"));
+    QVERIFY(rig.stream->setBufferCount(2));
+    QVERIFY(rig.stream->startGrabbing());
+    for (int k = 0; k < 5; ++k)
+        QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute());
+    SStreamStatisticsInfo info;
+    QTRY_VERIFY_WITH_TIMEOUT(rig.stream->getStatisticsInfo(info) && info.lostPacket == 3, 5000);
+    QCOMPARE(info.imageReceived, 2u);
+    CFrame a, b, c;
+    QVERIFY(rig.stream->getFrame(a, 100));
+    QVERIFY(rig.stream->getFrame(b, 100));
+    QVERIFY(!rig.stream->getFrame(c, 50));
+    QCOMPARE(a.getBlockId(), 1u); // the oldest frames were kept
+    QCOMPARE(b.getBlockId(), 2u);
+}
+
+void TestOstrakamStream::streamEvents()
+{
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", "SR5000-G1.json"));
+    QVERIFY(rig.internal->isConnected());
+    CInternalEventManager events(rig.internal);
+    struct Receiver {
+        std::mutex lock;
+        std::vector<int> ids;
+        void onStream(const SStreamArg& a)
+        {
+            std::lock_guard<std::mutex> l(lock);
+            ids.push_back(a.eventId);
+        }
+    } receiver;
+    QVERIFY(events.subscribeStreamArg(StreamArgProc(&Receiver::onStream, &receiver)));
+    QVERIFY(rig.set("TriggerType", "SoftTrigger"));
+    QVERIFY(rig.stream->setBufferCount(1));
+    QVERIFY(rig.stream->startGrabbing());
+    QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute());
+    QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute());
+    SStreamStatisticsInfo info;
+    QTRY_VERIFY_WITH_TIMEOUT(rig.stream->getStatisticsInfo(info) && info.lostPacket == 1, 5000);
+    QVERIFY(rig.stream->stopGrabbing());
+    QVERIFY(flushEvents());
+    std::lock_guard<std::mutex> l(receiver.lock);
+    QCOMPARE(receiver.ids, (std::vector<int>{eStreamStarted, eStreamFrameLost, eStreamStopped}));
+}
+
+void TestOstrakamStream::disconnectEndsGrabbing()
+{
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", "SR5000-G1.json"));
+    QVERIFY(rig.stream->startGrabbing());
+    CFrame frame;
+    QVERIFY(rig.next(frame));
+    rig.sim->setOnline(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.stream->isGrabbing(), 3000);
+    while (rig.stream->getFrame(frame, 0)) {
+    }
+    QVERIFY(!rig.stream->getFrame(frame, 50));
+}
+
+void TestOstrakamStream::faults_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("lost") << int(Sim::EFault::LoseFrames) << "SR5000-G1.json";
+    QTest::newRow("invalid") << int(Sim::EFault::InvalidFrames) << "SR5000-G1.json";
+    QTest::newRow("block id gap") << int(Sim::EFault::BlockIdGap) << "SR5000-G1.json";
+    QTest::newRow("no image payload") << int(Sim::EFault::NoImagePayload) << "SR5000-G1.json";
+    QTest::newRow("unreadable chunk") << int(Sim::EFault::MalformedChunkText) << "SR5000-G1.json";
+}
+
+void TestOstrakamStream::faults()
+{
+    QFETCH(int, fault);
+    QFETCH(QString, description);
+    const auto f = static_cast<Sim::EFault>(fault);
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", description.toStdString()));
+    QVERIFY(rig.set("TriggerType", "SoftTrigger"));
+    QVERIFY(rig.stream->startGrabbing());
+    auto shoot = [&] { return CCmdNode(rig.camera, "TriggerSoftware").execute(); };
+    CFrame before, frame, after;
+    QVERIFY(shoot());
+    QVERIFY(rig.stream->getFrame(before, 2000));
+    rig.sim->setFault(f, true);
+    QVERIFY(shoot());
+    const bool got = rig.stream->getFrame(frame, f == Sim::EFault::LoseFrames ? 300 : 2000);
+    rig.sim->setFault(f, false);
+    QVERIFY(shoot());
+    QVERIFY(rig.stream->getFrame(after, 2000));
+    SStreamStatisticsInfo info;
+    QVERIFY(rig.stream->getStatisticsInfo(info));
+    switch (f) {
+    case Sim::EFault::LoseFrames:
+        QVERIFY(!got);
+        QCOMPARE(info.lostPacket, 1u);
+        QCOMPARE(after.getBlockId(), before.getBlockId() + 2); // the lost frame used its block id
+        break;
+    case Sim::EFault::InvalidFrames:
+        QVERIFY(got);
+        QVERIFY(!frame.valid());
+        QVERIFY(frame.getImageSize() < before.getImageSize());
+        QCOMPARE(info.errorPacket, 1u);
+        QVERIFY(after.valid());
+        break;
+    case Sim::EFault::BlockIdGap:
+        QVERIFY(got);
+        QCOMPARE(frame.getBlockId(), before.getBlockId() + 5);
+        QCOMPARE(after.getBlockId(), frame.getBlockId() + 1);
+        break;
+    case Sim::EFault::NoImagePayload: {
+        QVERIFY(got);
+        const auto types = frame.getPayLoadTypes();
+        QVERIFY(std::find(types.begin(), types.end(), uint32_t(ePayloadImage)) == types.end());
+        QVERIFY(std::find(types.begin(), types.end(), uint32_t(ePayloadJpeg)) == types.end());
+        break;
+    }
+    case Sim::EFault::MalformedChunkText: {
+        QVERIFY(got);
+        uint32_t id = 0;
+        TVector<CString> texts;
+        QVERIFY(!frame.getChunkDataByIndex(0, id, texts)); // unreadable
+        QCOMPARE(frame.getChunkCount(), before.getChunkCount() + 1);
+        bool colonless = false;
+        for (uint32_t i = 1; i < frame.getChunkCount(); ++i) {
+            QVERIFY(frame.getChunkDataByIndex(i, id, texts));
+            for (const auto& t : texts)
+                colonless = colonless || t.find(':') == CString::npos;
+        }
+        QVERIFY(colonless);
+        break;
+    }
+    default:
+        QFAIL("unhandled fault");
+    }
+}
+
+QTEST_GUILESS_MAIN(TestOstrakamStream)
+#include "tst_ostrakam_stream.moc"
