@@ -3,16 +3,7 @@
 #include "LogicProcessor/RvDevice.h"
 
 namespace {
-CMultiCfgManager::BlockReader& blockReader()
-{
-    static CMultiCfgManager::BlockReader reader;
-    return reader;
-}
-}  // namespace
-
-void CMultiCfgManager::setBlockReader(BlockReader reader)
-{
-    blockReader() = std::move(reader);
+constexpr uint32_t kBlockMultiConfig = 0x70001;
 }
 
 CMultiCfgManager::CMultiCfgManager(CRvDevicePtr device)
@@ -26,17 +17,22 @@ CMultiCfgManager::~CMultiCfgManager() = default;
 bool CMultiCfgManager::loadData()
 {
     const CRvDevicePtr device = m_device.lock();
-    const BlockReader reader = blockReader();
-    if (!device || !reader)
+    if (!device)
         return false;
-    QByteArray bytes;
-    if (!reader(*device, bytes) || bytes.isEmpty())
+    std::vector<uint8_t> bytes;
+    if (device->readGeneralData(kBlockMultiConfig, bytes) != 0 || bytes.empty())
         return false;
     QMutexLocker lock(&m_dataMutex);
-    m_data = bytes;
+    m_data = QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
     return true;
 }
 
 void CMultiCfgManager::update(CRvMessagePtr)
 {
+}
+
+QByteArray CMultiCfgManager::data()
+{
+    QMutexLocker lock(&m_dataMutex);
+    return m_data;
 }

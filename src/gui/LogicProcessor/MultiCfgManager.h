@@ -20,10 +20,8 @@ public:
     bool isDataLoaded() const { return m_loaded; }
     void update(CRvMessagePtr message) override;
 
-    // Reads block 0x70001 of a device into `bytes`; true on success. Empty until
-    // the device layer's block transfer is bound in.
-    using BlockReader = std::function<bool(CRvDevice&, QByteArray& bytes)>;
-    static void setBlockReader(BlockReader reader);
+    // The camera's multi-configuration data as last read.
+    QByteArray data();
 
 private:
     bool loadData();

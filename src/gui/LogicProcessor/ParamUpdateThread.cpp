@@ -1,7 +1,6 @@
 #include "LogicProcessor/ParamUpdateThread.h"
 
 #include "LogicProcessor/CameraDevice.h"
-#include "LogicProcessor/DeviceLayerCalls.h"
 
 #include "Pellor.h"
 
@@ -25,15 +24,39 @@ bool isCompletionCommand(const QString& name)
            name == QLatin1String("CodeTrain") || name == QLatin1String("AutoFocus");
 }
 
+bool hasCompletionRegister(const QString& name)
+{
+    static const QStringList names{QStringLiteral("AutoLight"),       QStringLiteral("CodeTrain"),
+                                   QStringLiteral("AutoTune"),        QStringLiteral("AutoFocus"),
+                                   QStringLiteral("FocusDepthClick"), QStringLiteral("FocusCaliBrat"),
+                                   QStringLiteral("AddCodeTrain")};
+    return names.contains(name);
+}
+
+namespace {
+bool commandFound(CCameraDevice& device, const QString& name)
+{
+    if (name == QLatin1String("AutoTune"))
+        return device.autoTuneAvailable();
+    if (name == QLatin1String("AutoLight"))
+        return device.autoLightAvailable();
+    if (name == QLatin1String("CodeTrain"))
+        return device.codeTrainAvailable();
+    if (name == QLatin1String("AutoFocus"))
+        return device.autoFocusAvailable();
+    return true;
+}
+}  // namespace
+
 bool checkCommand(CCameraDevice& device, const QString& name, updateParamItem& item)
 {
-    if (isCompletionCommand(name) && !DeviceLayer::isCommandFeatureSupported(device, name))
+    if (!commandFound(device, name))
         return false;
     const QByteArray n = name.toLatin1();
     if (!device.isPropertyReadable(n.constData()))
         return false;
     uint32_t value = 0;
-    if (DeviceLayer::readCommondComplete(device, name, value) != 0 || value != 1)
+    if (device.readCommondComplete(name, value) != 0 || value != 1)
         return false;
     // Receivers know every running command by this one name.
     item.value.reset();
@@ -111,7 +134,7 @@ void CParamUpdateThread::run()
             if (ParamPolling::isCompletionCommand(item->name) &&
                 !ParamPolling::checkCommand(*device, item->name, *item))
                 continue;
-            DeviceLayer::getCameraParamValue(*device, item);
+            device->getCameraParamValue(item);
             {
                 QMutexLocker lock(&m_finishedMutex);
                 m_finished.append(item);
@@ -174,7 +197,7 @@ void AutoUpdateThread::run()
         item->key = device->getCameraKey();
         item->name = name;
         const bool ok = ParamPolling::isCompletionCommand(name) ? ParamPolling::checkCommand(*device, name, *item)
-                                                                : DeviceLayer::getCameraParamValue(*device, item);
+                                                                : device->getCameraParamValue(item);
         if (!ok)
             continue;
         {

@@ -2,7 +2,7 @@
 // in its parameter-update events, and a fixed list read on a cycle.
 #pragma once
 
-#include "LogicProcessor/ParamUpdateItem.h"
+#include "LogicProcessor/UpdateParamItem.h"
 
 #include <QList>
 #include <QMutex>
@@ -20,6 +20,8 @@ namespace ParamPolling {
 const QStringList& autoUpdateFeatures();
 // The commands tested for completion instead of read as values.
 bool isCompletionCommand(const QString& name);
+// Whether the command has a completion register the device can read.
+bool hasCompletionRegister(const QString& name);
 // Command check: true (and the item becomes an "AutoTune" command update) when
 // the command is supported, readable and its completion register reads 1.
 bool checkCommand(CCameraDevice& device, const QString& name, updateParamItem& item);

@@ -1,6 +1,5 @@
 #include "LogicProcessor/RvDevice.h"
 
-#include "LogicProcessor/DeviceLayerCalls.h"
 #include "LogicProcessor/MultiCfgManager.h"
 #include "LogicProcessor/ParamUpdateThread.h"
 #include "LogicProcessor/Preferences.h"
@@ -130,19 +129,6 @@ void AccessStatusThread::run()
 
 // --- CDeviceResetThread
 
-namespace {
-CDeviceResetThread::RestoreFunction& restoreFunction()
-{
-    static CDeviceResetThread::RestoreFunction function;
-    return function;
-}
-}  // namespace
-
-void CDeviceResetThread::setRestoreFunction(RestoreFunction function)
-{
-    restoreFunction() = std::move(function);
-}
-
 void CDeviceResetThread::setDevice(const CRvDevicePtr& device)
 {
     QMutexLocker lock(&m_mutex);
@@ -156,8 +142,7 @@ void CDeviceResetThread::run()
     QMutexLocker lock(&m_mutex);
     LOG_INFO("CDeviceResetThread run begin");
     if (m_device) {
-        const RestoreFunction restore = restoreFunction();
-        emit device_reset(restore ? restore(*m_device) : int(0x80000004u));
+        emit device_reset(m_device->restoreDefaultConfig());
     } else {
         LOG_ERROR("m_spCamera.get() is NULL!");
     }
@@ -313,7 +298,7 @@ void CRvDevice::onDeviceConnect(bool connected)
         QMutexLocker modelLock(&m_multiCfgMutex);
         m_multiCfg = model;
     }
-    if (DeviceLayer::writeReg(*this, kRegMessageChannel, 1) != 0)
+    if (writeReg(kRegMessageChannel, 1) != 0)
         LOG_ERROR("open message channel fail.");
     emit CSignalCenter::instance()->sigCameraConnect(this);
     m_connecting = false;
@@ -343,7 +328,7 @@ bool CRvDevice::closeDevice(bool synchronous)
     LOG_INFO("begin to closeDevice. [%s]", key.constData());
     m_closing = true;
     if (isOnline()) {
-        if (DeviceLayer::writeReg(*this, kRegMessageChannel, 0) != 0)
+        if (writeReg(kRegMessageChannel, 0) != 0)
             LOG_ERROR("close message channel fail.");
         report(EN_MSG_CLOSE_BEGIN);
     }
@@ -474,10 +459,10 @@ void CRvDevice::onRefreshAccessStatusFinished(int accessCode)
 
 int CRvDevice::commandState(const QString& name)
 {
-    if (!DeviceLayer::hasCompletionRegister(name))
+    if (!ParamPolling::hasCompletionRegister(name))
         return -1;
     uint32_t value = 0;
-    if (DeviceLayer::readCommondComplete(*this, name, value) != 0)
+    if (readCommondComplete(name, value) != 0)
         return -1;
     return static_cast<int>(value);
 }
@@ -553,7 +538,7 @@ void CRvDevice::reportWriteError(const QString& name)
 {
     QString text = tr("Set parameter failed!");
     uint32_t reason = 0;
-    if (DeviceLayer::readReg(*this, kRegWriteErrorReason, reason) == 0) {
+    if (readReg(kRegWriteErrorReason, reason) == 0) {
         if (reason == 0x10101)
             text = tr("MultiConfig Switch is in progress, operation failed!");
         else if (reason == 0x10201)
@@ -670,15 +655,6 @@ bool CRvDevice::isUseCameraTime()
     return config && config->isUseCameraTimeEnable;
 }
 
-bool CRvDevice::isCombineImageResult() const
-{
-    return DeviceLayer::isCombineImageResult(const_cast<CRvDevice&>(*this));
-}
-
-bool CRvDevice::isCombineImageOrderedResult() const
-{
-    return DeviceLayer::isCombineImageOrderedResult(const_cast<CRvDevice&>(*this));
-}
 
 void CRvDevice::onNewFrameDisplayed()
 {

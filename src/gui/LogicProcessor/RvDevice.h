@@ -7,7 +7,7 @@
 #include "LogicProcessor/CameraDevice.h"
 #include "LogicProcessor/CaptureImage.h"
 #include "LogicProcessor/FrameDevice.h"
-#include "LogicProcessor/ParamUpdateItem.h"
+#include "LogicProcessor/UpdateParamItem.h"
 #include "LogicProcessor/RvMessageFwd.h"
 #include "LogicProcessor/StreamListener.h"
 #include "LogicProcessor/StreamStatistic.h"
@@ -107,9 +107,6 @@ public:
     void setDevice(const CRvDevicePtr& device);
     // Delay before the restore (2000 ms unless changed).
     void setDelayMs(int ms) { m_delayMs = ms; }
-    // The restore operation; the device layer binds it in.
-    using RestoreFunction = std::function<int(CRvDevice&)>;
-    static void setRestoreFunction(RestoreFunction function);
 
 signals:
     void device_reset(int result);
@@ -179,8 +176,8 @@ public:
     bool isConnected() const override { return CCameraDevice::isConnected(); }
     QString getCameraKey() const override { return CCameraDevice::getCameraKey(); }
     QString getDeviceTag() const override { return CCameraDevice::getDeviceTag(); }
-    bool isCombineImageResult() const override;
-    bool isCombineImageOrderedResult() const override;
+    bool isCombineImageResult() const override { return CCameraDevice::isCombineImageResult(); }
+    bool isCombineImageOrderedResult() const override { return CCameraDevice::isCombineImageOrderedResult(); }
     QObject* frameSignalSource() override { return this; }
 
     // Companions, threads and timing (tests and the video area).

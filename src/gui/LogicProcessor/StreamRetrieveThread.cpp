@@ -3,7 +3,6 @@
 #include "LogicProcessor/CameraDevice.h"
 #include "LogicProcessor/CameraState.h"
 #include "LogicProcessor/ChunkDataParser.h"
-#include "LogicProcessor/DeviceLayerCalls.h"
 #include "LogicProcessor/FrameThread.h"
 #include "LogicProcessor/StreamListener.h"
 
@@ -168,7 +167,7 @@ bool StreamRetrieveThread::addReadCodeFrame(CFrame& frame, CFrameChunkData& reco
         record.m_timeStamp = record.m_pipeline.getTriggerTimestamp();
     else
         record.m_timeStamp = static_cast<uint64_t>(QDateTime::currentMSecsSinceEpoch());
-    if (DeviceLayer::isCombineImageResult(*device) || DeviceLayer::isCombineImageOrderedResult(*device)) {
+    if (device->isCombineImageResult() || device->isCombineImageOrderedResult()) {
         SStreamStatisticsInfo stats;
         if (const CInternalStreamSourcePtr source = streamSource())
             source->getStatisticsInfo(stats);
