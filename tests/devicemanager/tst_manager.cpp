@@ -86,6 +86,8 @@ private slots:
     void resultOfDroppedDeviceIsDropped();
     void connectAllThreeReaders();
     void disconnectAll();
+    void connectAllWhileRunningChangesTag();
+    void disconnectAllBounded();
 
 private:
     // Asks for a pass and waits for its message 0.
@@ -406,6 +408,62 @@ void TestManager::disconnectAll()
         QTRY_VERIFY(m_rec.codesOf(key).contains(5));
         QCOMPARE(m_rec.codesOf(key).mid(0, 2), (QList<int>{4, 5}));
     }
+}
+
+void TestManager::connectAllWhileRunningChangesTag()
+{
+    addReader("T1", "127.0.0.101");
+    addReader("T2", "127.0.0.102");
+    pass();
+    QSignalSpy begin(m_mgr, &CDeviceManager::connectAllBegin);
+    QSignalSpy finished(m_mgr, &CDeviceManager::connectAllFinished);
+    // Message 1 of the first open comes on the connect-all thread while it runs.
+    bool asked = false;
+    m_rec.hook = [this, &asked](const CRvMessagePtr& m) {
+        if (m->getType() == EN_MSG_OPEN_BEGIN && !asked) {
+            asked = true;
+            m_mgr->connectAll(99);
+        }
+    };
+    m_mgr->connectAll(5);
+    QTRY_COMPARE(finished.count(), 1);
+    m_rec.hook = nullptr;
+    QVERIFY(asked);
+    QCOMPARE(finished.at(0).at(0).toInt(), 99);
+    // The start while running did not run a second pass.
+    QTest::qWait(50);
+    QCOMPARE(begin.count(), 1);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(m_mgr->getConnectedDeviceCount(), 2);
+    for (const CRvDevicePtr& d : m_mgr->getDeviceMap())
+        QVERIFY(d->closeDevice(true));
+}
+
+void TestManager::disconnectAllBounded()
+{
+    addReader("Y1", "127.0.0.111");
+    pass();
+    const CRvDevicePtr device = m_mgr->getDevice("GEV:Y1");
+    QVERIFY(device && device->openDevice(true));
+
+    // Another client takes the camera again as soon as the close has disconnected it.
+    QObject context;
+    connect(device.get(), &CRvDevice::device_status_changed, &context,
+            [device](EN_MESSAGE_TYPE code, CRvDevicePtr) {
+                if (code == EN_MSG_DISCONNECTED)
+                    device->getCamera()->connect(eAccessControl);
+            },
+            Qt::DirectConnection);
+    CDisconnectAllThread::instance()->setWaitTiming(5, 100);
+    QSignalSpy finished(m_mgr, &CDeviceManager::closeAllFinished);
+    m_mgr->disconnectAll(3);
+    // The wait ends at its bound and the end is signalled anyway.
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), 3);
+    QCOMPARE(m_mgr->getConnectedDeviceCount(), 1);
+    CDisconnectAllThread::instance()->setWaitTiming(5, 5000);
+    context.disconnect();
+    device->getCamera()->disconnect();
 }
 
 QTEST_MAIN(TestManager)
