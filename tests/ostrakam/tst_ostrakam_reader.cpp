@@ -70,6 +70,7 @@ private slots:
     void roundTrip();
     void codeTypeSwitchedOff();
     void familySwitchedOff();
+    void readingRegionHonoured();
     void darkImageReadsNothing();
     void pcImage();
     void pcImageRefused();
@@ -242,6 +243,32 @@ void TestOstrakamReader::familySwitchedOff()
     }
 }
 
+void TestOstrakamReader::readingRegionHonoured()
+{
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", "SR5000-G1.json", 640, 480));
+    QVERIFY(rig.set("BarCodeROILeft", "320")); // 1-D codes only in the right half
+    QVERIFY(rig.stream->startGrabbing());
+    CFrame frame;
+    int bars = 0, matrixLeft = 0;
+    for (int k = 0; k < 60; ++k) {
+        QVERIFY(rig.stream->getFrame(frame, 2000));
+        Sim::SReadResult r;
+        QVERIFY(rig.sim->readResult(frame.getBlockId(), r));
+        for (const auto& c : r.bar) {
+            int cx = 0;
+            for (const auto& p : c.corners)
+                cx += p.first;
+            QVERIFY2(cx / 4 >= 320, c.text.c_str());
+            ++bars;
+        }
+        for (const auto& c : r.matrix)
+            matrixLeft += c.corners[0].first < 300;
+    }
+    QVERIFY(bars > 0);
+    QVERIFY(matrixLeft > 0); // the 2-D reading region is the whole image
+}
+
 void TestOstrakamReader::darkImageReadsNothing()
 {
     StreamRig rig;
@@ -325,7 +352,9 @@ void TestOstrakamReader::phaseGroups()
     rig.sim->setPhaseFrameCount(3);
     rig.sim->setFault(Sim::EFault::DropTailFrames, dropTails);
     QVERIFY(rig.set("TriggerType", "PhaseMode"));
+    QVERIFY(rig.set("TriggerSource", "Software")); // one group per trigger
     QVERIFY(rig.stream->startGrabbing());
+    const size_t groupSize = dropTails ? 3 : 4;
     struct Seen {
         uint64_t group, frame;
         bool tail;
@@ -334,7 +363,9 @@ void TestOstrakamReader::phaseGroups()
     };
     std::vector<Seen> seen;
     CFrame frame;
-    for (int k = 0; k < 12; ++k) {
+    for (size_t k = 0; k < 12; ++k) {
+        if (k % groupSize == 0)
+            QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute());
         QVERIFY(rig.stream->getFrame(frame, 3000));
         CFrameChunkData record;
         QVERIFY(ChunkParse::parseFrame(frame, parseSettings(false, false), &record));
@@ -342,7 +373,7 @@ void TestOstrakamReader::phaseGroups()
         seen.push_back({record.m_pipeline.getResultGrpId(), record.m_pipeline.getResultFrmId(), tail,
                         record.m_pipeline.getStatus(), record.m_barCode.m_codeResults.size() + record.m_qrCode.m_codeResults.size()});
     }
-    const size_t groupSize = dropTails ? 3 : 4;
+    QVERIFY(!rig.stream->getFrame(frame, 100)); // nothing beyond the triggered groups
     for (size_t k = 0; k < seen.size(); ++k) {
         const size_t g = k / groupSize, pos = k % groupSize;
         QCOMPARE(seen[k].group, seen[0].group + g);

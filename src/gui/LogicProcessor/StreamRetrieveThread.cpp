@@ -108,7 +108,10 @@ void StreamRetrieveThread::setStreamListener(IStreamListener* listener)
 
 void StreamRetrieveThread::stop()
 {
+    // run() sets the run flag when it begins; a stop that comes before that
+    // must still end the thread, so it is also asked to stop through QThread.
     m_run = false;
+    requestInterruption();
     wait();
     m_frameThread->stopThread();
     m_lastGroupId = 0;
@@ -122,7 +125,7 @@ void StreamRetrieveThread::run()
         listener->resetStatistic();
     m_frameThread->startThread();
     const CInternalStreamSourcePtr source = streamSource();
-    while (m_run) {
+    while (m_run && !isInterruptionRequested()) {
         if (!source || !source->isGrabbing()) {
             LOG_ERROR("m_pStream is null. StreamRetrieveThread will stop");
             break;

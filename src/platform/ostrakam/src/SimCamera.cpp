@@ -479,6 +479,8 @@ bool CSimulatedCamera::setNodeValue(const CString& name, const SNodeValue& in)
 
 bool CSimulatedCamera::executeNode(const CString& name)
 {
+    // A triggered stream is released after the lock: its end joins a thread that takes it.
+    std::shared_ptr<SimStream> triggered;
     Lock l(d->lock);
     NEED_CONNECTION();
     const SimFeature* f = d->model->find(name);
@@ -580,7 +582,7 @@ bool CSimulatedCamera::executeNode(const CString& name)
         return true;
     } else {
         if (name == "TriggerSoftware")
-            d->softwareTrigger();
+            triggered = d->softwareTrigger();
         for (const auto& e : f->effects) {
             const SimFeature* t = d->model->find(e.first);
             SimValue v = t ? d->get(*t) : SimValue();

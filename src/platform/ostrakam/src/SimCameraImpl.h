@@ -99,7 +99,7 @@ struct CSimulatedCamera::Impl {
     int sceneSpeed = -1; // -1: by image width
     CString resultForm = "chunk";
     std::deque<SReadResult> results; // newest last
-    void softwareTrigger();
+    std::shared_ptr<SimStream> softwareTrigger(); // the stream, to be released without the lock
 
     // helpers (SimCamera.cpp)
     bool fault(EFault f) const { return faults[static_cast<std::size_t>(f)].load(); }

@@ -659,10 +659,12 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
 // ---------------------------------------------------------------------------
 // Camera side
 
-void CSimulatedCamera::Impl::softwareTrigger()
+std::shared_ptr<SimStream> CSimulatedCamera::Impl::softwareTrigger()
 {
-    if (auto s = stream.lock())
+    auto s = stream.lock();
+    if (s)
         s->trigger();
+    return s;
 }
 
 std::shared_ptr<Backend::IStream> CSimulatedCamera::openStream(uint16_t channel)
