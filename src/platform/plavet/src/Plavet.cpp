@@ -1,0 +1,353 @@
+#include "Plavet/Plavet.h"
+#include "Plavet/Gdi.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QPen>
+#include <QString>
+#include <QWidget>
+
+#include <set>
+#include <vector>
+
+namespace {
+
+struct PlRenderer {
+    PlWindow* window = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    QMutex callbackMutex;
+    PL_DRAW_CALLBACK callback = nullptr;
+    void* context = nullptr;
+};
+
+struct PlFont {
+    int size = 20;
+};
+
+enum GdiKind { GdiPen = 1, GdiBrush = 2 };
+
+struct GdiObject {
+    int kind = GdiPen;
+    QColor color;
+    int width = 1;
+    bool hollow = false;
+    bool stock = false;
+};
+
+struct PlDC {
+    QPainter* painter = nullptr;
+    GdiObject* pen = nullptr;
+    GdiObject* brush = nullptr;
+    QPoint current;
+};
+
+GdiObject g_hollowBrush{GdiBrush, QColor(), 0, true, true};
+GdiObject g_blackPen{GdiPen, QColor(Qt::black), 1, false, true};
+
+// Live windows, so that a stale or foreign window handle is refused instead of used.
+QMutex g_registryMutex;
+std::set<const PlWindow*>& windows()
+{
+    static std::set<const PlWindow*> s;
+    return s;
+}
+bool isLiveWindow(const void* w)
+{
+    QMutexLocker lock(&g_registryMutex);
+    return w && windows().count(static_cast<const PlWindow*>(w)) != 0;
+}
+
+QColor fromColorRef(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// Nearest-neighbour scale of the crop over the whole target.
+void compose(QImage& target, const PL_FRAME& frame, uint32_t stride, const QRect& crop)
+{
+    const int tw = target.width();
+    const int th = target.height();
+    std::vector<int> columns(static_cast<size_t>(tw));
+    const bool mono = frame.nFormat == PL_FORMAT_MONO8;
+    for (int x = 0; x < tw; ++x) {
+        const int sx = crop.left() + int(int64_t(x) * crop.width() / tw);
+        columns[size_t(x)] = mono ? sx : sx * 3;
+    }
+    for (int y = 0; y < th; ++y) {
+        const int sy = crop.top() + int(int64_t(y) * crop.height() / th);
+        const unsigned char* row = frame.pData + size_t(sy) * stride;
+        QRgb* out = reinterpret_cast<QRgb*>(target.scanLine(y));
+        if (mono) {
+            for (int x = 0; x < tw; ++x) {
+                const unsigned v = row[columns[size_t(x)]];
+                out[x] = 0xFF000000u | (v << 16) | (v << 8) | v;
+            }
+        } else {
+            for (int x = 0; x < tw; ++x) {
+                const unsigned char* p = row + columns[size_t(x)];
+                out[x] = 0xFF000000u | (unsigned(p[2]) << 16) | (unsigned(p[1]) << 8) | p[0];
+            }
+        }
+    }
+}
+
+}  // namespace
+
+PlWindow::PlWindow(QWidget* widget) : m_widget(widget)
+{
+    QMutexLocker lock(&g_registryMutex);
+    windows().insert(this);
+}
+
+PlWindow::~PlWindow()
+{
+    QMutexLocker lock(&g_registryMutex);
+    windows().erase(this);
+}
+
+void PlWindow::setSize(const QSize& size)
+{
+    QMutexLocker lock(&m_mutex);
+    m_size = size;
+}
+
+QSize PlWindow::size() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_size;
+}
+
+QImage PlWindow::takePicture(bool* published)
+{
+    QMutexLocker lock(&m_mutex);
+    if (published)
+        *published = m_publishPending;
+    m_publishPending = false;
+    return m_picture;
+}
+
+void PlWindow::publish(const QImage& picture)
+{
+    QMutexLocker lock(&m_mutex);
+    m_picture = picture;
+    m_publishPending = true;
+    ++m_publishCount;
+    if (m_widget)
+        QMetaObject::invokeMethod(m_widget.data(), "update", Qt::QueuedConnection);
+}
+
+void PlWindow::detachWidget()
+{
+    QMutexLocker lock(&m_mutex);
+    m_widget.clear();
+}
+
+uint64_t PlWindow::publishCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_publishCount;
+}
+
+uint32_t Pl_Open(const PL_OPEN_PARAM* param, PL_HANDLE* handle)
+{
+    if (!param || !handle)
+        return PL_E_PARAM;
+    if (param->nMode != PL_MODE_GDI || param->nWidth == 0 || param->nHeight == 0 || param->nWidth > 0x7FFF ||
+        param->nHeight > 0x7FFF)
+        return PL_E_PARAM;
+    if (!isLiveWindow(param->hWnd))
+        return PL_E_HANDLE;
+    auto* r = new PlRenderer;
+    r->window = static_cast<PlWindow*>(param->hWnd);
+    r->width = param->nWidth;
+    r->height = param->nHeight;
+    *handle = r;
+    return PL_OK;
+}
+
+void Pl_Close(PL_HANDLE handle) { delete static_cast<PlRenderer*>(handle); }
+
+void Pl_SetDrawCallback(PL_HANDLE handle, PL_DRAW_CALLBACK callback, void* context)
+{
+    auto* r = static_cast<PlRenderer*>(handle);
+    if (!r)
+        return;
+    QMutexLocker lock(&r->callbackMutex);
+    r->callback = callback;
+    r->context = context;
+}
+
+void Pl_CreateFont(const PL_FONT_PARAM* param, PL_HANDLE* font)
+{
+    if (!font)
+        return;
+    auto* f = new PlFont;
+    if (param)
+        f->size = param->nSize;
+    *font = f;
+}
+
+void Pl_DestroyFont(PL_HANDLE font) { delete static_cast<PlFont*>(font); }
+
+void Pl_DrawText(PL_HANDLE font, void* hWnd, void* hDC, const char* text, uint32_t length, uint32_t color,
+                 const PL_POINT* point)
+{
+    auto* dc = static_cast<PlDC*>(hDC);
+    if (!font || !hWnd || !dc || !dc->painter || !text || !point)
+        return;
+    QFont f = dc->painter->font();
+    f.setPixelSize(qBound(1, static_cast<PlFont*>(font)->size, 1000));
+    dc->painter->save();
+    dc->painter->setFont(f);
+    dc->painter->setPen(fromColorRef(color));
+    const QString s = QString::fromUtf8(text, int(qMin<uint32_t>(length, 0x7FFFFFFF)));
+    dc->painter->drawText(QPoint(point->x, point->y + QFontMetrics(f).ascent()), s);
+    dc->painter->restore();
+}
+
+uint32_t Pl_Render(PL_HANDLE handle, const PL_FRAME* frame, const PL_RECT* crop)
+{
+    auto* r = static_cast<PlRenderer*>(handle);
+    if (!r || !isLiveWindow(r->window))
+        return PL_E_HANDLE;
+    if (!frame || !frame->pData)
+        return PL_E_PARAM;
+    if (frame->nFormat != PL_FORMAT_MONO8 && frame->nFormat != PL_FORMAT_BGR24)
+        return PL_E_FORMAT;
+    const uint32_t w = frame->nImageWidth;
+    const uint32_t h = frame->nImageHeight;
+    if (w == 0 || h == 0 || w > 0x10000 || h > 0x10000)
+        return PL_E_SIZE;
+    const uint32_t bpp = frame->nFormat == PL_FORMAT_MONO8 ? 1 : 3;
+    const uint32_t stride = frame->nRowStride ? frame->nRowStride : w * bpp;
+    if (stride < w * bpp)
+        return PL_E_SIZE;
+
+    QRect source(0, 0, int(w), int(h));
+    if (crop) {
+        const QRect c = QRect(QPoint(crop->left, crop->top), QPoint(crop->right - 1, crop->bottom - 1));
+        source = c.intersected(source);
+        if (source.isEmpty())
+            return PL_E_PARAM;
+    }
+
+    const QSize surface = r->window->size();
+    if (surface.width() <= 0 || surface.height() <= 0)
+        return PL_OK;  // nothing visible to draw on
+    QImage picture(surface, QImage::Format_RGB32);
+    compose(picture, *frame, stride, source);
+
+    PL_DRAW_CALLBACK callback;
+    void* context;
+    {
+        QMutexLocker lock(&r->callbackMutex);
+        callback = r->callback;
+        context = r->context;
+    }
+    if (callback) {
+        QPainter painter(&picture);
+        PlDC dc;
+        dc.painter = &painter;
+        dc.pen = &g_blackPen;
+        dc.brush = &g_hollowBrush;
+        callback(r->window, &dc, context);
+    }
+    r->window->publish(picture);
+    return PL_OK;
+}
+
+bool GdiGetWindowRect(HWND hWnd, GdiRect* rect)
+{
+    if (!rect || !isLiveWindow(hWnd))
+        return false;
+    const QSize s = static_cast<PlWindow*>(hWnd)->size();
+    *rect = GdiRect{0, 0, s.width(), s.height()};
+    return true;
+}
+
+HPEN GdiCreatePen(int /*style*/, int width, COLORREF color)
+{
+    return new GdiObject{GdiPen, fromColorRef(color), qMax(1, width), false, false};
+}
+
+HBRUSH GdiCreateSolidBrush(COLORREF color) { return new GdiObject{GdiBrush, fromColorRef(color), 0, false, false}; }
+
+HGDIOBJ GdiGetStockObject(int which) { return which == HOLLOW_BRUSH ? &g_hollowBrush : nullptr; }
+
+HGDIOBJ GdiSelectObject(HDC hDC, HGDIOBJ object)
+{
+    auto* dc = static_cast<PlDC*>(hDC);
+    auto* o = static_cast<GdiObject*>(object);
+    if (!dc || !o)
+        return nullptr;
+    GdiObject*& slot = o->kind == GdiPen ? dc->pen : dc->brush;
+    GdiObject* previous = slot;
+    slot = o;
+    return previous;
+}
+
+bool GdiDeleteObject(HGDIOBJ object)
+{
+    auto* o = static_cast<GdiObject*>(object);
+    if (!o || o->stock)
+        return false;
+    delete o;
+    return true;
+}
+
+bool GdiMoveTo(HDC hDC, int x, int y)
+{
+    auto* dc = static_cast<PlDC*>(hDC);
+    if (!dc)
+        return false;
+    dc->current = QPoint(x, y);
+    return true;
+}
+
+bool GdiLineTo(HDC hDC, int x, int y)
+{
+    auto* dc = static_cast<PlDC*>(hDC);
+    if (!dc || !dc->painter)
+        return false;
+    QPen pen(dc->pen->color, dc->pen->width);
+    pen.setCapStyle(Qt::FlatCap);
+    dc->painter->setPen(pen);
+    dc->painter->drawLine(dc->current, QPoint(x, y));
+    dc->current = QPoint(x, y);
+    return true;
+}
+
+int GdiFrameRect(HDC hDC, const GdiRect* rect, HBRUSH brush)
+{
+    auto* dc = static_cast<PlDC*>(hDC);
+    auto* b = static_cast<GdiObject*>(brush);
+    if (!dc || !dc->painter || !rect || !b || b->hollow)
+        return 0;
+    if (rect->right <= rect->left || rect->bottom <= rect->top)
+        return 1;
+    // One-pixel frame inside the rectangle (right and bottom exclusive).
+    const QColor c = b->color;
+    QPainter& p = *dc->painter;
+    p.fillRect(QRect(rect->left, rect->top, rect->right - rect->left, 1), c);
+    p.fillRect(QRect(rect->left, rect->bottom - 1, rect->right - rect->left, 1), c);
+    p.fillRect(QRect(rect->left, rect->top, 1, rect->bottom - rect->top), c);
+    p.fillRect(QRect(rect->right - 1, rect->top, 1, rect->bottom - rect->top), c);
+    return 1;
+}
+
+bool GdiEllipse(HDC hDC, int left, int top, int right, int bottom)
+{
+    auto* dc = static_cast<PlDC*>(hDC);
+    if (!dc || !dc->painter)
+        return false;
+    QPainter& p = *dc->painter;
+    p.setPen(QPen(dc->pen->color, dc->pen->width));
+    if (dc->brush->hollow)
+        p.setBrush(Qt::NoBrush);
+    else
+        p.setBrush(dc->brush->color);
+    p.drawEllipse(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+    return true;
+}

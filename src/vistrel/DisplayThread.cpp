@@ -1,0 +1,182 @@
+#include "DisplayThread.h"
+
+#include "Pellor.h"
+
+#include <QMutexLocker>
+
+#define DT_LOG(level, function, ...) LogPrint((level), "Vistrel/DisplayThread", __LINE__, function, __VA_ARGS__)
+
+DisplayThread::DisplayThread(QObject* parent) : QThread(parent)
+{
+    connect(&m_render, &CRender::signalDispWndEmpty, this, &DisplayThread::signalDispWndEmpty);
+    emit signalDispWndEmpty(true);
+}
+
+DisplayThread::~DisplayThread() { stopDisplay(); }
+
+bool DisplayThread::addFrame(const CQtHybridFramePtr& frame)
+{
+    QMutexLocker lock(&m_queueMutex);
+    m_idle.store(false);
+    if (m_queue.size() >= kMaxQueued) {
+        m_wake.wakeAll();
+        DT_LOG(1, "DisplayThread::addFrame", "display list is full. block id: %u.",
+               unsigned(frame ? frame->getBlockId() : 0));
+        return false;
+    }
+    m_queue.append(frame);
+    m_wake.wakeAll();
+    return true;
+}
+
+void DisplayThread::onShowEvent()
+{
+    QMutexLocker lock(&m_visibleMutex);
+    m_visible = true;
+}
+
+void DisplayThread::onHideEvent()
+{
+    QMutexLocker lock(&m_visibleMutex);
+    m_visible = false;
+}
+
+void DisplayThread::redraw()
+{
+    QMutexLocker render(&m_renderMutex);
+    if (m_idle.load()) {
+        m_render.redraw();
+        return;
+    }
+    render.unlock();
+    QMutexLocker lock(&m_queueMutex);
+    m_wake.wakeAll();
+}
+
+void DisplayThread::clear()
+{
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_queue.clear();
+    }
+    clearRenderer();
+}
+
+void DisplayThread::clearRenderer()
+{
+    QMutexLocker render(&m_renderMutex);
+    m_render.close();
+    m_width = 0;
+    m_height = 0;
+}
+
+void DisplayThread::clearDisplay()
+{
+    clear();
+    QMutexLocker lock(&m_queueMutex);
+    m_wake.wakeAll();
+}
+
+void DisplayThread::stopDisplay()
+{
+    {
+        // Flag and wake under the queue lock, so the thread cannot test the
+        // flag, miss the wake-up and then sleep for ever.
+        QMutexLocker lock(&m_queueMutex);
+        m_stopRequested.store(true);
+        m_running.store(false);
+        m_wake.wakeAll();
+    }
+    wait();
+    clear();
+}
+
+void DisplayThread::setDrawCallback(DrawCallback callback, void* user)
+{
+    m_render.setDrawCallback(callback, user);
+    redraw();
+}
+
+void DisplayThread::setTextSize(int size)
+{
+    QMutexLocker render(&m_renderMutex);
+    m_render.setTextSize(size);
+}
+
+int DisplayThread::getTextSize()
+{
+    QMutexLocker render(&m_renderMutex);
+    return m_render.getTextSize();
+}
+
+int DisplayThread::queuedCount()
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_queue.size();
+}
+
+bool DisplayThread::isIdle() { return m_idle.load(); }
+
+void DisplayThread::run()
+{
+    DT_LOG(2, "DisplayThread::run", "DisplayThread run begin");
+    // Frames accepted between start() and this point stay queued: addFrame
+    // reported them as taken.
+    clearRenderer();
+    {
+        QMutexLocker lock(&m_queueMutex);
+        // A stop that came before the thread got here wins.
+        m_running.store(!m_stopRequested.load());
+    }
+    {
+        QMutexLocker render(&m_renderMutex);
+        m_render.open(m_hWnd, 16, 16);
+    }
+    while (m_running.load()) {
+        CQtHybridFramePtr frame;
+        {
+            QMutexLocker lock(&m_queueMutex);
+            // One wait per pass; the outer loop re-tests the predicate, and a
+            // wake-up without a frame (redraw, clear, spurious) is an idle pass.
+            if (m_queue.isEmpty() && m_running.load()) {
+                m_idle.store(true);
+                m_wake.wait(&m_queueMutex);
+            }
+            if (!m_queue.isEmpty())
+                frame = m_queue.takeFirst();
+        }
+        if (!m_running.load())
+            break;
+        bool visible;
+        {
+            QMutexLocker lock(&m_visibleMutex);
+            visible = m_visible;
+        }
+        if (!frame || !visible) {
+            QMutexLocker render(&m_renderMutex);
+            m_idle.store(true);
+            continue;
+        }
+        m_idle.store(false);
+        const uint32_t w = frame->getConvertedWidth();
+        const uint32_t h = frame->getConvertedHeight();
+        if (w != m_width || h != m_height) {
+            m_sizeAcknowledged.store(false);
+            emit signalUpdateSize(w, h);
+            while (!m_sizeAcknowledged.load() && m_running.load())
+                QThread::msleep(unsigned(m_pollMs.load()));
+            if (!m_running.load())
+                break;
+            m_width = w;
+            m_height = h;
+        }
+        QMutexLocker render(&m_renderMutex);
+        if (!m_render.isOpen() && !m_render.open(m_hWnd, int(w), int(h))) {
+            DT_LOG(0, "DisplayThread::run", "render open error.");
+            continue;
+        }
+        if (m_render.renderFrame(frame))
+            emit signalNewFrameDisplayed();
+    }
+    DT_LOG(2, "DisplayThread::run", "DisplayThread run end");
+}
