@@ -50,7 +50,7 @@ private slots:
         QTest::newRow("enum") << "TriggerType" << 0x30000000 << true << true << true << true << 0;
         QTest::newRow("bool") << "CodeRegionMatchEnable" << 0x40000000 << true << true << true << true << 0;
         QTest::newRow("string") << "TimeSyncSetTimeStamp" << 0x50000000 << true << true << true << false << 0;
-        QTest::newRow("command") << "AutoTune" << 0x60000000 << true << true << false << true << 0;
+        QTest::newRow("command") << "TriggerSoftware" << 0x60000000 << true << true << false << true << 0;
         QTest::newRow("invisible") << "TestInvisibleInt" << 0x10000000 << true << true << true << true << 3;
         QTest::newRow("unavailable") << "TestUnavailableInt" << 0x10000000 << true << false << false << false << 0;
         QTest::newRow("write only") << "TestWriteOnlyInt" << 0x10000000 << true << true << false << true << 0;

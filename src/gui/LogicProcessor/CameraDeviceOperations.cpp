@@ -46,7 +46,9 @@ void CCameraDevice::cacheFeatureSupport()
     m_inputProcAvailable = probe("InputProcEnable");
 
     QStringList modes;
-    if (!getParamEnumList(getCameraType() == 1 ? "AcquisitionMode" : "TriggerType", modes))
+    const CInternalCameraPtr camera = getInternalCamera();
+    const bool usb3 = camera && camera->getType() == eTypeUsb3; // SDK camera type 1
+    if (!getParamEnumList(usb3 ? "AcquisitionMode" : "TriggerType", modes))
         modes.clear();
     {
         std::lock_guard<std::mutex> lock(m_modeListMutex);

@@ -71,7 +71,8 @@ struct SnapshotWalk {
                 group.push_back(read(child));
                 if (selected.count(child) && depth < 8) {
                     ++depth;
-                    const bool ok = walkSelector(child, childNode, !lastEntry);
+                    // As the file writer: a selector already written is not walked again.
+                    const bool ok = written.count(child) || walkSelector(child, childNode, !lastEntry);
                     --depth;
                     if (!ok)
                         return false;

@@ -1,0 +1,330 @@
+// XML parameter files: save on one simulated reader, load on another.
+#include "SimFixture.h"
+
+#include "LogicProcessor/CameraDevice.h"
+
+#include <QtTest>
+
+#include <tinyxml.h>
+
+using namespace simtest;
+
+namespace {
+
+// Every element as "path=type:value" lines, selectors with their entry.
+void flatten(TiXmlElement* e, const QString& path, QStringList& out)
+{
+    for (TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+        QString name = QString::fromUtf8(c->Value());
+        if (name == QLatin1String("Selector"))
+            name += QStringLiteral("[%1=%2]").arg(QString::fromUtf8(c->Attribute("name")), QString::fromUtf8(c->Attribute("value")));
+        const QString p = path + "/" + name;
+        const char* type = c->Attribute("type");
+        const char* value = c->Attribute("value");
+        out << QStringLiteral("%1=%2:%3").arg(p, QString::fromUtf8(type ? type : ""), QString::fromUtf8(value ? value : ""));
+        flatten(c, p, out);
+    }
+}
+
+QStringList fileLines(const QString& path)
+{
+    TiXmlDocument doc;
+    if (!doc.LoadFile(path.toStdString(), TIXML_ENCODING_UTF8))
+        return {QStringLiteral("<unreadable>")};
+    QStringList out;
+    flatten(doc.RootElement(), QString(), out);
+    return out;
+}
+
+QString fileText(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+void writeFile(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+QStringList toList(const std::vector<std::string>& v)
+{
+    QStringList out;
+    for (const std::string& s : v)
+        out << QString::fromStdString(s);
+    return out;
+}
+
+// Values that differ between two readers by nature (identity, counters, clocks).
+bool perCamera(const QString& line)
+{
+    for (const char* n : {"DeviceSerialNumber", "DeviceUserID", "DeviceTemperature", "StatisPipeline", "NTPNowSysTime",
+                          "UserSetLoadStatus"})
+        if (line.contains(QLatin1String(n)))
+            return true;
+    return false;
+}
+
+QByteArray header(const char* model = "SR7000")
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<Root><Manifest><DeviceModel>") +
+           model + "</DeviceModel></Manifest>";
+}
+
+} // namespace
+
+class TestParamFile : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { initSimulator(); }
+
+    void roundTripBetweenReaders()
+    {
+        CCameraDevice a;
+        Attached ca = attach(a, gigeSpec("SNA", "127.0.0.31"));
+        QVERIFY(ca.camera);
+        QVERIFY(a.setParamDoubleValue("ExposureTime", 2500.5));
+        QVERIFY(a.setParamIntValue("BarCodeDeCodeNum", 3));
+        QVERIFY(a.setParamEnumValue("TriggerType", QStringLiteral("PhaseMode")));
+        QVERIFY(a.setParamBoolValue("InputProcEnable", true));
+        QVERIFY(a.setParamStringValue("ImageUrl", QStringLiteral("127.0.0.1:/img")));
+        // Selector entries, one of them with a nested selector.
+        QVERIFY(a.setParamEnumValue("LightSelector", QStringLiteral("InnerLight1")));
+        QVERIFY(a.setParamIntValue("LightBrightness", 33));
+        QVERIFY(a.setParamEnumValue("CommSelector", QStringLiteral("TCPServer")));
+        QVERIFY(a.setParamIntValue("CommPort", 2555));
+        QVERIFY(a.setParamEnumValue("CmdTriggerSource", QStringLiteral("StopCmd")));
+        QVERIFY(a.setParamStringValue("CmdTriggerString", QStringLiteral("halt")));
+        QVERIFY(a.setParamEnumValue("CommSelector", QStringLiteral("RS232")));
+        QVERIFY(a.setParamEnumValue("CodeRegionSelector", QStringLiteral("Region3")));
+        QVERIFY(a.setParamStringValue("CodeRegionUserName", QStringLiteral("gate")));
+        QVERIFY(a.setParamEnumValue("CodeRegionSelector", QStringLiteral("Region1")));
+
+        QCOMPARE(a.saveParamsToFile("a.xml", false), 0);
+        const QStringList linesA = fileLines("a.xml");
+        QVERIFY(linesA.size() > 100);
+        QVERIFY(linesA.contains("/CameraConfig/CommunicationControl/Selector[CommSelector=1]/CommPort=int:2555"));
+        QVERIFY(linesA.contains(
+            "/CameraConfig/CommunicationControl/Selector[CommSelector=1]/CmdTriggerSource=enum:1"));
+        QVERIFY(linesA.contains("/CameraConfig/CommunicationControl/Selector[CommSelector=1]/CmdTriggerSource/"
+                                "Selector[CmdTriggerSource=1]/CmdTriggerString=string:halt"));
+        QVERIFY(fileText("a.xml").startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>"));
+
+        CCameraDevice b;
+        b.setLoadRetryDelayMs(0);
+        Attached cb = attach(b, gigeSpec("SNB", "127.0.0.32"));
+        QVERIFY(cb.camera);
+        std::vector<std::string> failed{"stale"};
+        const int result = b.loadParamsFromFile("a.xml", failed);
+        QCOMPARE(toList(failed).join(','), QString(result == 0 ? "stale" : ""));
+        QCOMPARE(result, 0);
+        QCOMPARE(b.saveParamsToFile("b.xml", false), 0);
+        QStringList la, lb;
+        for (const QString& l : linesA)
+            if (!perCamera(l))
+                la << l;
+        for (const QString& l : fileLines("b.xml"))
+            if (!perCamera(l))
+                lb << l;
+        QCOMPARE(lb, la);
+        // Selectors end on the entry current before the save.
+        QString symbol;
+        QVERIFY(b.getParamEnumValue(QStringLiteral("CommSelector"), symbol));
+        QCOMPARE(symbol, QStringLiteral("RS232"));
+        QVERIFY(a.getParamEnumValue(QStringLiteral("LightSelector"), symbol));
+        QCOMPARE(symbol, QStringLiteral("InnerLight1"));
+    }
+
+    void selectorOrderCurrentLast()
+    {
+        CCameraDevice a;
+        Attached ca = attach(a, gigeSpec());
+        QVERIFY(ca.camera);
+        QVERIFY(a.setParamEnumValue("LightSelector", QStringLiteral("InnerLight1")));
+        QCOMPARE(a.saveParamsToFile("order.xml", false), 0);
+        QStringList values;
+        for (const QString& l : fileLines("order.xml"))
+            if (l.startsWith("/CameraConfig/LightControl/Selector[LightSelector=") && l.count('/') == 3)
+                values << l.mid(l.indexOf('=') + 1, 1);
+        QCOMPARE(values, (QStringList{"0", "2", "1"}));
+    }
+
+    void defaultAndCustomFilter()
+    {
+        CCameraDevice a;
+        Attached ca = attach(a, gigeSpec());
+        QVERIFY(ca.camera);
+        QCOMPARE(a.saveParamsToFile("filtered.xml", false), 0);
+        const QString text = fileText("filtered.xml");
+        QVERIFY(!text.contains("ChunkDataControl"));
+        QVERIFY(!text.contains("ChunkModeActive"));
+        QVERIFY(!text.contains("GevCurrent"));
+        QVERIFY(!text.contains("GevPersistent"));
+        QVERIFY(text.contains("GevHeartbeatTimeout"));
+        QVERIFY(text.contains("<ExposureTime type=\"float\""));
+        QVERIFY(!text.contains("TestInvisibleInt")); // invisible
+        QVERIFY(!text.contains("TestWriteOnlyInt")); // unreadable
+        QCOMPARE(a.saveParamsToFile("custom.xml", false,
+                                    [](const std::string& n) { return n == "LightControl" || n == "ExposureTime"; }),
+                 0);
+        const QString custom = fileText("custom.xml");
+        QVERIFY(!custom.contains("LightBrightness"));
+        QVERIFY(!custom.contains("<ExposureTime "));
+        QVERIFY(custom.contains("ChunkModeActive"));
+    }
+
+    void mainSwitchFlag()
+    {
+        CCameraDevice a;
+        Attached ca = attach(a, gigeSpec());
+        QVERIFY(ca.camera);
+        QCOMPARE(a.saveParamsToFile("off.xml", false), 0);
+        QVERIFY(fileText("off.xml").contains("<MainSwitchEnable type=\"bool\" value=\"0\""));
+        QCOMPARE(a.saveParamsToFile("on.xml", true), 0);
+        QVERIFY(fileText("on.xml").contains("<MainSwitchEnable type=\"bool\" value=\"1\""));
+
+        CCameraDevice b;
+        b.setLoadRetryDelayMs(0);
+        Attached cb = attach(b, gigeSpec("SNB", "127.0.0.32"));
+        QVERIFY(cb.camera);
+        cb.sim->clearWriteLog();
+        std::vector<std::string> failed;
+        QCOMPARE(b.loadParamsFromFile("on.xml", failed), 0);
+        const auto log = cb.sim->writeLog();
+        QVERIFY(!log.empty());
+        QCOMPARE(QString::fromStdString(log.back()), QStringLiteral("MainSwitchEnable=true"));
+        bool on = false;
+        QVERIFY(b.getParamBoolValue(QStringLiteral("MainSwitchEnable"), on));
+        QVERIFY(on);
+        // A file with the switch off does not write it at all.
+        cb.sim->clearWriteLog();
+        QCOMPARE(b.loadParamsFromFile("off.xml", failed), 0);
+        for (const CString& l : cb.sim->writeLog())
+            QVERIFY2(l.rfind("MainSwitchEnable", 0) != 0, l.c_str());
+    }
+
+    void loadWritesWhatItCan()
+    {
+        CCameraDevice b;
+        b.setLoadRetryDelayMs(0);
+        Attached cb = attach(b, gigeSpec());
+        QVERIFY(cb.camera);
+        writeFile("partial.xml", header() +
+                                     "<CameraConfig><AcquisitionControl type=\"group\" value=\"\">"
+                                     "<NoSuchFeature type=\"int\" value=\"1\"/>"
+                                     "<ExposureTime type=\"float\" value=\"777.000000\"/>"
+                                     "<Gamma type=\"float\" value=\"2.000000\"/>"
+                                     "<InputProcEnable type=\"bool\" value=\"\"/>"
+                                     "</AcquisitionControl></CameraConfig></Root>");
+        cb.sim->setFeatureWriteRefused("Gamma", true);
+        std::vector<std::string> failed;
+        QCOMPARE(b.loadParamsFromFile("partial.xml", failed), int(0x8000000Bu));
+        QCOMPARE(toList(failed), (QStringList{"NoSuchFeature", "Gamma"}));
+        double exposure = 0;
+        QVERIFY(b.getParamDoubleValue(QStringLiteral("ExposureTime"), exposure));
+        QCOMPARE(exposure, 777.0);
+        bool input = false;
+        QVERIFY(b.getParamBoolValue(QStringLiteral("InputProcEnable"), input));
+        QVERIFY(input); // an empty boolean value means true
+    }
+
+    void failedSelectorGroupIsReported()
+    {
+        CCameraDevice a;
+        Attached ca = attach(a, gigeSpec());
+        QVERIFY(ca.camera);
+        QCOMPARE(a.saveParamsToFile("sel.xml", false), 0);
+        CCameraDevice b;
+        b.setLoadRetryDelayMs(0);
+        Attached cb = attach(b, gigeSpec("SNB", "127.0.0.32"));
+        QVERIFY(cb.camera);
+        cb.sim->setFeatureWriteRefused("LightBrightness", true);
+        std::vector<std::string> failed;
+        QCOMPARE(b.loadParamsFromFile("sel.xml", failed), int(0x8000000Bu));
+        QVERIFY(toList(failed).contains("Selector"));
+    }
+
+    void resultCodes_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no file
+        QTest::addColumn<int>("result");
+        QTest::newRow("no file") << QByteArray() << int(0x80000008u);
+        QTest::newRow("not xml") << QByteArray("<Root><Manifest>") << int(0x80000008u);
+        QTest::newRow("no manifest") << QByteArray("<Root><CameraConfig/></Root>") << int(0x80000009u);
+        QTest::newRow("no model") << QByteArray("<Root><Manifest/><CameraConfig><A/></CameraConfig></Root>")
+                                  << int(0x8000000Au);
+        QTest::newRow("model case") << (header("sr7000") + "<CameraConfig><A/></CameraConfig></Root>")
+                                    << int(0x8000000Au);
+        QTest::newRow("other model") << (header("SR5000") + "<CameraConfig><A/></CameraConfig></Root>")
+                                     << int(0x8000000Au);
+        QTest::newRow("no config") << (header() + "</Root>") << int(0x80000009u);
+        QTest::newRow("empty config") << (header() + "<CameraConfig/></Root>") << int(0x80000009u);
+        QTest::newRow("any root name") << (QByteArray("<Other><Manifest><DeviceModel>SR7000</DeviceModel></Manifest>"
+                                                      "<CameraConfig><DeviceControl type=\"group\" value=\"\"/>"
+                                                      "</CameraConfig></Other>"))
+                                       << 0;
+    }
+    void resultCodes()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, result);
+        CCameraDevice b;
+        b.setLoadRetryDelayMs(0);
+        Attached cb = attach(b, gigeSpec());
+        QVERIFY(cb.camera);
+        QFile::remove("case.xml");
+        if (!content.isEmpty())
+            writeFile("case.xml", content);
+        std::vector<std::string> failed;
+        QCOMPARE(b.loadParamsFromFile("case.xml", failed), result);
+    }
+
+    void saveAndLoadWithoutCamera()
+    {
+        CCameraDevice none;
+        std::vector<std::string> failed;
+        QCOMPARE(none.saveParamsToFile("x.xml", false), int(0x80000004u));
+        QCOMPARE(none.loadParamsFromFile("x.xml", failed), int(0x80000007u));
+        CCameraDevice a;
+        Attached ca = attach(a, gigeSpec());
+        QVERIFY(ca.camera);
+        QCOMPARE(a.saveParamsToFile("no/such/folder/x.xml", false), int(0x80000005u));
+        QCOMPARE(a.saveParamsToFile("x.xml", false), 0);
+        ca.camera->disconnect();
+        QCOMPARE(a.saveParamsToFile("y.xml", false), int(0x80000004u));
+        QCOMPARE(a.loadParamsFromFile("x.xml", failed), int(0x80000007u));
+    }
+
+    void olderReaderRoundTrip()
+    {
+        CCameraDevice a;
+        Sim::SCameraSpec spec = gigeSpec("OLD1", "127.0.0.41");
+        spec.description = "SR5000-G1.json";
+        Attached ca = attach(a, spec);
+        QVERIFY(ca.camera);
+        QVERIFY(a.setParamEnumValue("TriggerResultOutputMode", QStringLiteral("Test")));
+        QCOMPARE(a.saveParamsToFile("old.xml", false), 0);
+        CCameraDevice b;
+        b.setLoadRetryDelayMs(0);
+        spec.serialNumber = "OLD2";
+        spec.ipAddress = "127.0.0.42";
+        Attached cb = attach(b, spec);
+        QVERIFY(cb.camera);
+        std::vector<std::string> failed;
+        QCOMPARE(b.loadParamsFromFile("old.xml", failed), 0);
+        QString symbol;
+        QVERIFY(b.getParamEnumValue(QStringLiteral("TriggerResultOutputMode"), symbol));
+        QCOMPARE(symbol, QStringLiteral("Test"));
+        // The newer model's file does not fit.
+        CCameraDevice c;
+        Attached cc = attach(c, gigeSpec("NEW1", "127.0.0.43"));
+        QVERIFY(cc.camera);
+        QCOMPARE(c.loadParamsFromFile("old.xml", failed), int(0x8000000Au));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestParamFile)
+#include "tst_paramfile.moc"
