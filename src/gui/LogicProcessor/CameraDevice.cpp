@@ -91,7 +91,8 @@ bool CCameraDevice::attachCamera(const ICameraPtr& camera)
         m_eventSubscribe->unsubscribeMsgChannel(msgChannelProc());
     m_eventSubscribe = camera ? CSystem::getInstance().createEventSubscribe(camera) : IEventSubscribePtr();
     m_retrieveThread->setCameraDevice(this);
-    m_cameraState->readVersionCode();
+    // Not through getInternalCamera: setDevice calls this holding the camera lock for writing.
+    m_cameraState->readVersionCode(internalPtr);
     return true;
 }
 

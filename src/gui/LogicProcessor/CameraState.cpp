@@ -82,7 +82,11 @@ int CCameraState::versionCodeFromText(const std::string& version)
 
 void CCameraState::readVersionCode()
 {
-    CInternalCameraPtr camera = m_device ? m_device->getInternalCamera() : CInternalCameraPtr();
+    readVersionCode(m_device ? m_device->getInternalCamera() : CInternalCameraPtr());
+}
+
+void CCameraState::readVersionCode(const CInternalCameraPtr& camera)
+{
     if (!camera)
         return;
     CInternalGigECameraInfo info(camera);

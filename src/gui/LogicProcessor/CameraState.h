@@ -3,6 +3,8 @@
 
 #include "LogicProcessor/ParamInfo.h"
 
+#include "Ostrakam/Camera.h"
+
 #include <QString>
 
 #include <map>
@@ -19,6 +21,8 @@ public:
     SParamInfo getProperty(const std::string& name);
     bool initAtConnect();
     void readVersionCode();
+    // The same from a given camera, for callers that hold the device's camera lock.
+    void readVersionCode(const Corvan::GenICam::CInternalCameraPtr& camera);
     int getVersionCode() const { return m_versionCode; }
     QString getDeviceIdentification() const { return m_identification; }
     std::string getConfigEnableName() const { return m_configEnableName; }

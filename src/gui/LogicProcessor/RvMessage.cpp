@@ -1,0 +1,6 @@
+#include "LogicProcessor/RvMessage.h"
+
+bool CRvMessage::parseMsgChannelEvent(SMsgChannelEvent& event) const
+{
+    return parseMsgChannelText(m_msgEventArg.data, event);
+}

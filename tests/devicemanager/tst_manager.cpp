@@ -1,0 +1,470 @@
+#include "DevMgrFixture.h"
+
+#include "LogicProcessor/DeviceManager.h"
+#include "LogicProcessor/DiscoveryDevicesThread.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+
+using namespace devmgr;
+
+namespace {
+
+struct Seen {
+    int code;
+    CRvDevicePtr device;
+    QString key;
+    bool onGuiThread;
+    CRvMessagePtr message;
+};
+
+// Records every message from any thread; an optional hook runs inside update.
+class Recorder : public CObserver {
+public:
+    Recorder() : CObserver(QStringLiteral("Recorder")) {}
+
+    void update(CRvMessagePtr message) override
+    {
+        if (hook)
+            hook(message);
+        Seen s{int(message->getType()), message->getDevice(),
+               message->getDevice() ? message->getDevice()->getCameraKey() : QString(),
+               QThread::currentThread() == qApp->thread(), message};
+        QMutexLocker locker(&m_lock);
+        m_seen.append(s);
+    }
+    QList<Seen> seen()
+    {
+        QMutexLocker locker(&m_lock);
+        return m_seen;
+    }
+    QList<int> codes()
+    {
+        QList<int> c;
+        for (const Seen& s : seen())
+            c << s.code;
+        return c;
+    }
+    // Codes of the messages of one key, in order.
+    QList<int> codesOf(const QString& key)
+    {
+        QList<int> c;
+        for (const Seen& s : seen())
+            if (s.key == key)
+                c << s.code;
+        return c;
+    }
+    void clear()
+    {
+        QMutexLocker locker(&m_lock);
+        m_seen.clear();
+    }
+
+    std::function<void(const CRvMessagePtr&)> hook;
+
+private:
+    QMutex m_lock;
+    QList<Seen> m_seen;
+};
+
+} // namespace
+
+class TestManager : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void emptyPass();
+    void sameAndReplacedDevices();
+    void observerCallsManagerInUpdate();
+    void routingByKey();
+    void cameraEventsBecomeMessages();
+    void resultOfDroppedDeviceIsDropped();
+    void connectAllThreeReaders();
+    void disconnectAll();
+    void connectAllWhileRunningChangesTag();
+    void disconnectAllBounded();
+
+private:
+    // Asks for a pass and waits for its message 0.
+    void pass();
+
+    ScratchConfig m_cfg;
+    Recorder m_rec;
+    CDeviceManager* m_mgr = nullptr;
+};
+
+void TestManager::initTestCase()
+{
+    resetSimulator();
+    CDiscoveryDevicesThread* discovery = CDiscoveryDevicesThread::instance();
+    discovery->setConfiguration(m_cfg.config.get());
+    discovery->setPollInterval(2);
+    CConnectAllThread::instance()->setConfiguration(m_cfg.config.get());
+    CDisconnectAllThread::instance()->setConfiguration(m_cfg.config.get());
+    CDisconnectAllThread::instance()->setWaitTiming(5, 5000);
+
+    m_mgr = CDeviceManager::instance();
+    QCOMPARE(CDeviceManager::instance(), m_mgr);
+    m_mgr->attach(&m_rec);
+    // The first pass runs without a request.
+    QTRY_VERIFY(m_rec.codes().contains(0));
+}
+
+void TestManager::init()
+{
+    // Every test starts from an empty map.
+    Sim::CSimulator::instance().clear();
+    pass();
+    QCOMPARE(m_mgr->getDeviceCount(), 0);
+    m_rec.clear();
+}
+
+void TestManager::cleanupTestCase()
+{
+    m_rec.hook = nullptr;
+    m_mgr->detach(&m_rec);
+}
+
+void TestManager::pass()
+{
+    const int before = m_rec.codes().count(0);
+    m_mgr->refreshDevices();
+    QTRY_COMPARE(m_rec.codes().count(0), before + 1);
+}
+
+void TestManager::emptyPass()
+{
+    addReader("E1", "127.0.0.21");
+    pass();
+    QCOMPARE(m_mgr->getDeviceCount(), 1);
+    m_rec.clear();
+
+    Sim::CSimulator::instance().clear();
+    pass();
+    // Devices that vanished leave without a message of their own.
+    QCOMPARE(m_rec.codes(), QList<int>{0});
+    QVERIFY(!m_rec.seen().first().device);
+    QCOMPARE(m_mgr->getDeviceCount(), 0);
+    QVERIFY(m_mgr->getDeviceMap().isEmpty());
+}
+
+void TestManager::sameAndReplacedDevices()
+{
+    addReader("A1", "127.0.0.31");
+    addReader("B1", "127.0.0.32");
+    pass();
+    QCOMPARE(m_mgr->getDeviceMap().keys(), (QStringList{"GEV:A1", "GEV:B1"}));
+    const CRvDevicePtr a = m_mgr->getDevice("GEV:A1");
+    const CRvDevicePtr b = m_mgr->getDevice("GEV:B1");
+    QVERIFY(a && b);
+    QCOMPARE(a->getCameraKey(), QString("GEV:A1"));
+    QVERIFY(!m_mgr->getDevice("GEV:C1"));
+
+    // Same SDK camera object: the same device object, only message 0.
+    m_rec.clear();
+    pass();
+    QCOMPARE(m_rec.codes(), QList<int>{0});
+    QCOMPARE(m_mgr->getDevice("GEV:A1"), a);
+    QCOMPARE(m_mgr->getDevice("GEV:B1"), b);
+
+    // Another SDK camera object: 5 then 6 for the old device, then 0; a new device.
+    m_rec.clear();
+    QVERIFY(Sim::CSimulator::instance().replaceCamera("GEV:B1"));
+    pass();
+    const QList<Seen> seen = m_rec.seen();
+    QCOMPARE(m_rec.codes(), (QList<int>{5, 6, 0}));
+    QCOMPARE(seen.at(0).device, b);
+    QCOMPARE(seen.at(1).device, b);
+    const CRvDevicePtr b2 = m_mgr->getDevice("GEV:B1");
+    QVERIFY(b2 && b2 != b);
+    QCOMPARE(b2->getInternalCamera(), CInternalSystem::getInstance().getCameraPtr("GEV:B1"));
+    QCOMPARE(m_mgr->getDevice("GEV:A1"), a);
+}
+
+void TestManager::observerCallsManagerInUpdate()
+{
+    addReader("O1", "127.0.0.41");
+    pass();
+    QVERIFY(m_mgr->getDevice("GEV:O1"));
+    m_rec.clear();
+
+    // Messages 5 and 6 of a replaced device reach an observer that asks the manager.
+    QList<int> counts;
+    QList<bool> present;
+    m_rec.hook = [this, &counts, &present](const CRvMessagePtr& m) {
+        counts << m_mgr->getDeviceCount();
+        present << bool(m_mgr->getDevice("GEV:O1"));
+        m_mgr->getDeviceMap();
+        m_mgr->getConnectedDeviceCount();
+    };
+    QVERIFY(Sim::CSimulator::instance().replaceCamera("GEV:O1"));
+    pass();
+    m_rec.hook = nullptr;
+    QCOMPARE(m_rec.codes(), (QList<int>{5, 6, 0}));
+    // The map is already rebuilt when the messages go out.
+    QCOMPARE(counts, (QList<int>{1, 1, 1}));
+    QCOMPARE(present, (QList<bool>{true, true, true}));
+}
+
+void TestManager::routingByKey()
+{
+    addReader("R1", "127.0.0.51");
+    addReader("R2", "127.0.0.52");
+    pass();
+    const CRvDevicePtr r1 = m_mgr->getDevice("GEV:R1");
+    const CRvDevicePtr r2 = m_mgr->getDevice("GEV:R2");
+    QVERIFY(r1 && r2);
+    m_rec.clear();
+
+    // Keyed signals find their device by the key they carry, not by the sender.
+    SStreamArg streamArg{};
+    streamArg.eventId = 5;
+    emit r1->device_stream_event(streamArg, "GEV:R2");
+    TMsgEventArg msgArg;
+    msgArg.data = R"({"evtID":4,"evtName":"N","evtContent":{"k":"v"}})";
+    emit r2->device_msg_channel(msgArg, "GEV:R1");
+    auto result = std::make_shared<SAlgorithmResult>();
+    result->totalCount = 3;
+    emit r1->signalAlgorithmResultsReceived(result, "GEV:R1");
+    auto item = std::make_shared<updateParamItem>();
+    item->key = "GEV:R2";
+    item->name = "ExposureTime";
+    emit r1->device_param_update(item);
+    // Keys not in the map: no message.
+    emit r1->device_stream_event(streamArg, "GEV:XX");
+    emit r1->signalAlgorithmResultsReceived(result, QString());
+    // Status with an empty device pointer: no message.
+    emit r1->device_status_changed(EN_MSG_STREAM_STARTED, CRvDevicePtr());
+    emit r1->device_status_changed(EN_MSG_STREAM_STARTED, r1);
+
+    const QList<Seen> seen = m_rec.seen();
+    QCOMPARE(m_rec.codes(), (QList<int>{12, 11, 15, 10, 7}));
+    QCOMPARE(seen.at(0).device, r2);
+    QCOMPARE(seen.at(0).message->getStreamArg().eventId, 5);
+    QCOMPARE(seen.at(1).device, r1);
+    SMsgChannelEvent event;
+    QVERIFY(seen.at(1).message->parseMsgChannelEvent(event));
+    QCOMPARE(event.evtID, 4);
+    QCOMPARE(event.evtContent.value("k"), QString("v"));
+    QCOMPARE(seen.at(2).message->getAlgResult(), result);
+    QCOMPARE(seen.at(3).device, r2);
+    QCOMPARE(seen.at(3).message->getParamItem(), item);
+    QCOMPARE(seen.at(4).device, r1);
+
+    // A refused write reaches the observers queued, with name and text.
+    SParamWRErrArg error{"ExposureTime", "Set parameter failed!"};
+    emit r2->device_param_wrerr_event(error, r2);
+    QCOMPARE(m_rec.codes().size(), 5);
+    QTRY_COMPARE(m_rec.codes().size(), 6);
+    QCOMPARE(m_rec.seen().at(5).code, 16);
+    QCOMPARE(m_rec.seen().at(5).message->getFeatureName(), QString("ExposureTime"));
+    QCOMPARE(m_rec.seen().at(5).message->getErrorText(), QString("Set parameter failed!"));
+}
+
+void TestManager::cameraEventsBecomeMessages()
+{
+    Sim::CSimulatedCameraPtr sim = addReader("M1", "127.0.0.61");
+    pass();
+    const CRvDevicePtr device = m_mgr->getDevice("GEV:M1");
+    QVERIFY(device);
+    QVERIFY(device->openDevice(true));
+    QTRY_VERIFY(m_rec.codesOf("GEV:M1").contains(2));
+    m_rec.clear();
+
+    // From the camera's message channel, through the SDK's event thread, to the GUI thread.
+    sim->pushMessageChannelEvent(7, R"({"evtID":7,"evtTime":"t","evtName":"TuneModel","evtContent":{"step":2.5}})");
+    QTRY_VERIFY(m_rec.codes().contains(11));
+    Seen channel;
+    for (const Seen& s : m_rec.seen())
+        if (s.code == 11)
+            channel = s;
+    QCOMPARE(channel.device, device);
+    QVERIFY(channel.onGuiThread);
+    SMsgChannelEvent event;
+    QVERIFY(channel.message->parseMsgChannelEvent(event));
+    QCOMPARE(event.evtName, QString("TuneModel"));
+    QCOMPARE(event.evtContent.value("step"), QString("2"));
+
+    // A value changed by another client comes back as a parameter update.
+    QVERIFY(sim->setValueFromOtherClient("ExposureTime", "2345"));
+    auto exposureUpdate = [this] {
+        const QList<Seen> seen = m_rec.seen();
+        return std::any_of(seen.begin(), seen.end(), [](const Seen& s) {
+            return s.code == 10 && s.message->getParamItem() && s.message->getParamItem()->name == "ExposureTime";
+        });
+    };
+    QTRY_VERIFY(exposureUpdate());
+
+    // A refused write of the camera: message 16 with the camera's reason.
+    sim->setFeatureWriteRefused("ExposureTime", true, 0x10201);
+    QVERIFY(!device->setParamDoubleValue("ExposureTime", 1500.0));
+    QTRY_VERIFY(m_rec.codes().contains(16));
+    for (const Seen& s : m_rec.seen())
+        if (s.code == 16) {
+            QCOMPARE(s.message->getFeatureName(), QString("ExposureTime"));
+            QCOMPARE(s.message->getErrorText(), QString("MotionDetect is in progress, operation failed!"));
+        }
+    QVERIFY(device->closeDevice(true));
+}
+
+void TestManager::resultOfDroppedDeviceIsDropped()
+{
+    addReader("D1", "127.0.0.71");
+    pass();
+    const CRvDevicePtr device = m_mgr->getDevice("GEV:D1");
+    QVERIFY(device);
+    QVERIFY(Sim::CSimulator::instance().removeCamera("GEV:D1"));
+    pass();
+    QVERIFY(!m_mgr->getDevice("GEV:D1"));
+    m_rec.clear();
+
+    emit device->signalAlgorithmResultsReceived(std::make_shared<SAlgorithmResult>(), "GEV:D1");
+    emit device->device_status_changed(EN_MSG_STREAM_STARTED, device);
+    m_mgr->on_Result_Msg_Receive(std::make_shared<SAlgorithmResult>(), "GEV:D1");
+    QCoreApplication::processEvents();
+    QVERIFY(m_rec.codes().isEmpty());
+
+    // A device held elsewhere still reports refused writes.
+    emit device->device_param_wrerr_event(SParamWRErrArg{"Gain", "x"}, device);
+    QTRY_COMPARE(m_rec.codes(), QList<int>{16});
+}
+
+void TestManager::connectAllThreeReaders()
+{
+    addReader("C1", "127.0.0.81");
+    addReader("C2", "127.0.0.82", "SR5000-G1.json");
+    addReader("C3", "127.0.0.83");
+    pass();
+    QCOMPARE(m_mgr->getDeviceCount(), 3);
+    QCOMPARE(m_mgr->getAccessibleDeviceCount(), 3);
+    m_rec.clear();
+
+    QSignalSpy begin(m_mgr, &CDeviceManager::connectAllBegin);
+    QSignalSpy device(m_mgr, &CDeviceManager::connectDeviceFinished);
+    QSignalSpy finished(m_mgr, &CDeviceManager::connectAllFinished);
+    m_mgr->connectAll(11);
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), 11);
+    QCOMPARE(begin.count(), 1);
+    QCOMPARE(device.count(), 3);
+    QStringList order;
+    for (const QList<QVariant>& args : device) {
+        QVERIFY(args.at(1).toBool());
+        order << args.at(0).value<CRvDevicePtr>()->getCameraKey();
+    }
+    // Key order.
+    QCOMPARE(order, (QStringList{"GEV:C1", "GEV:C2", "GEV:C3"}));
+    QCOMPARE(m_mgr->getConnectedDeviceCount(), 3);
+    QCOMPARE(m_cfg.config->playDeviceKey(), m_mgr->getDevice("GEV:C3")->getDeviceTag());
+
+    for (const QString& key : order) {
+        QTRY_COMPARE(m_rec.codesOf(key), (QList<int>{1, 2}));
+        // Message 1 of a synchronous open is sent on the opening thread.
+        for (const Seen& s : m_rec.seen())
+            if (s.key == key)
+                QCOMPARE(s.onGuiThread, s.code != 1);
+    }
+
+    // A second run leaves connected devices alone.
+    m_rec.clear();
+    m_mgr->connectAll(12);
+    QTRY_COMPARE(finished.count(), 2);
+    QCOMPARE(finished.at(1).at(0).toInt(), 12);
+    QCOMPARE(device.count(), 3);
+
+    for (const CRvDevicePtr& d : m_mgr->getDeviceMap())
+        QVERIFY(d->closeDevice(true));
+}
+
+void TestManager::disconnectAll()
+{
+    addReader("X1", "127.0.0.91");
+    addReader("X2", "127.0.0.92");
+    addReader("X3", "127.0.0.93");
+    pass();
+    QSignalSpy connected(m_mgr, &CDeviceManager::connectAllFinished);
+    m_mgr->connectAll(1);
+    QTRY_COMPARE(connected.count(), 1);
+    QCOMPARE(m_mgr->getConnectedDeviceCount(), 3);
+    QVERIFY(!m_cfg.config->playDeviceKey().isEmpty());
+    QTRY_COMPARE(m_rec.codesOf("GEV:X3"), (QList<int>{1, 2}));
+    m_rec.clear();
+
+    QSignalSpy begin(m_mgr, &CDeviceManager::closeAllBegin);
+    QSignalSpy finished(m_mgr, &CDeviceManager::closeAllFinished);
+    m_mgr->disconnectAll(21);
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(begin.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), 21);
+    QCOMPARE(m_mgr->getConnectedDeviceCount(), 0);
+    QVERIFY(m_cfg.config->playDeviceKey().isEmpty());
+    // Close begun, then disconnected (an access-permission change may follow).
+    for (const QString& key : {"GEV:X1", "GEV:X2", "GEV:X3"}) {
+        QTRY_VERIFY(m_rec.codesOf(key).contains(5));
+        QCOMPARE(m_rec.codesOf(key).mid(0, 2), (QList<int>{4, 5}));
+    }
+}
+
+void TestManager::connectAllWhileRunningChangesTag()
+{
+    addReader("T1", "127.0.0.101");
+    addReader("T2", "127.0.0.102");
+    pass();
+    QSignalSpy begin(m_mgr, &CDeviceManager::connectAllBegin);
+    QSignalSpy finished(m_mgr, &CDeviceManager::connectAllFinished);
+    // Message 1 of the first open comes on the connect-all thread while it runs.
+    bool asked = false;
+    m_rec.hook = [this, &asked](const CRvMessagePtr& m) {
+        if (m->getType() == EN_MSG_OPEN_BEGIN && !asked) {
+            asked = true;
+            m_mgr->connectAll(99);
+        }
+    };
+    m_mgr->connectAll(5);
+    QTRY_COMPARE(finished.count(), 1);
+    m_rec.hook = nullptr;
+    QVERIFY(asked);
+    QCOMPARE(finished.at(0).at(0).toInt(), 99);
+    // The start while running did not run a second pass.
+    QTest::qWait(50);
+    QCOMPARE(begin.count(), 1);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(m_mgr->getConnectedDeviceCount(), 2);
+    for (const CRvDevicePtr& d : m_mgr->getDeviceMap())
+        QVERIFY(d->closeDevice(true));
+}
+
+void TestManager::disconnectAllBounded()
+{
+    addReader("Y1", "127.0.0.111");
+    pass();
+    const CRvDevicePtr device = m_mgr->getDevice("GEV:Y1");
+    QVERIFY(device && device->openDevice(true));
+
+    // Another client takes the camera again as soon as the close has disconnected it.
+    QObject context;
+    connect(device.get(), &CRvDevice::device_status_changed, &context,
+            [device](EN_MESSAGE_TYPE code, CRvDevicePtr) {
+                if (code == EN_MSG_DISCONNECTED)
+                    device->getCamera()->connect(eAccessControl);
+            },
+            Qt::DirectConnection);
+    CDisconnectAllThread::instance()->setWaitTiming(5, 100);
+    QSignalSpy finished(m_mgr, &CDeviceManager::closeAllFinished);
+    m_mgr->disconnectAll(3);
+    // The wait ends at its bound and the end is signalled anyway.
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), 3);
+    QCOMPARE(m_mgr->getConnectedDeviceCount(), 1);
+    CDisconnectAllThread::instance()->setWaitTiming(5, 5000);
+    context.disconnect();
+    device->getCamera()->disconnect();
+}
+
+QTEST_MAIN(TestManager)
+#include "tst_manager.moc"
