@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-Q_DECLARE_METATYPE(CQtHybridFramePtr)
 
 namespace fixture {
 
