@@ -2,6 +2,8 @@
 // scratch folder and a transport that records every discovery call.
 #pragma once
 
+#include "ScratchConfig.h"
+
 #include "LogicProcessor/Preferences.h"
 
 #include "Ostrakam/Backend.h"
@@ -106,25 +108,6 @@ inline Sim::CSimulatedCameraPtr addReader(const char* serial, const char* ip, co
     return cam;
 }
 
-// A configuration of its own in a scratch folder.
-class ScratchConfig {
-public:
-    ScratchConfig()
-    {
-        for (const char* sub : {"program/Conf", "appdata", "home"})
-            QDir().mkpath(m_dir.path() + "/" + sub);
-        SConfigurationEnvironment env;
-        env.programDir = m_dir.path() + "/program";
-        env.appDataDir = m_dir.path() + "/appdata";
-        env.homeDir = m_dir.path() + "/home";
-        env.appName = QStringLiteral("Tavrin");
-        env.countInstances = [] { return 1; };
-        config.reset(new CConfiguration(env));
-    }
-    std::unique_ptr<CConfiguration> config;
-
-private:
-    QTemporaryDir m_dir;
-};
+using ScratchConfig = testsupport::ScratchConfig;
 
 } // namespace devmgr

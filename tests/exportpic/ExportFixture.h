@@ -1,6 +1,8 @@
 // Shared helpers of the export tests: a scratch configuration, records, a result receiver.
 #pragma once
 
+#include "ScratchConfig.h"
+
 #include "LogicProcessor/ExportParamToPicAdapter.h"
 #include "LogicProcessor/ParamInfo.h"
 #include "LogicProcessor/Preferences.h"
@@ -14,25 +16,10 @@
 
 namespace exporttest {
 
-class ScratchConfig {
+class ScratchConfig : public testsupport::ScratchConfig {
 public:
-    ScratchConfig()
-    {
-        for (const char* sub : {"program/Conf", "appdata", "home", "pictures"})
-            QDir().mkpath(m_dir.path() + "/" + sub);
-        SConfigurationEnvironment env;
-        env.programDir = m_dir.path() + "/program";
-        env.appDataDir = m_dir.path() + "/appdata";
-        env.homeDir = m_dir.path() + "/home";
-        env.appName = QStringLiteral("Tavrin");
-        env.countInstances = [] { return 1; };
-        config.reset(new CConfiguration(env));
-    }
-    QString pictures() const { return m_dir.path() + "/pictures"; }
-    std::unique_ptr<CConfiguration> config;
-
-private:
-    QTemporaryDir m_dir;
+    ScratchConfig() { QDir().mkpath(pictures()); }
+    QString pictures() const { return path("pictures"); }
 };
 
 struct Receiver : IExportResultReceiver {

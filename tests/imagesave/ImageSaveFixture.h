@@ -2,6 +2,8 @@
 // the image capture and image saving tests.
 #pragma once
 
+#include "ScratchConfig.h"
+
 #include "LogCapture.h"
 
 #include "FrameChunkData.h"
@@ -141,28 +143,15 @@ private:
     std::atomic<int> m_sent{0};
 };
 
-// A configuration of its own in a scratch folder.
-class ScratchConfig {
+// A configuration of its own in a scratch folder, saving images below it.
+class ScratchConfig : public testsupport::ScratchConfig {
 public:
     ScratchConfig()
     {
-        for (const char* sub : {"program/Conf", "appdata", "home"})
-            QDir().mkpath(m_dir.path() + "/" + sub);
-        SConfigurationEnvironment env;
-        env.programDir = m_dir.path() + "/program";
-        env.appDataDir = m_dir.path() + "/appdata";
-        env.homeDir = m_dir.path() + "/home";
-        env.appName = QStringLiteral("Tavrin");
-        env.countInstances = [] { return 1; };
-        config.reset(new CConfiguration(env));
-        config->imageSavePath = m_dir.path() + "/images";
+        config->imageSavePath = path("images");
         config->imageSavePrefix = QStringLiteral("Pic");
     }
     QString root() const { return config->imageSavePath; }
-    std::unique_ptr<CConfiguration> config;
-
-private:
-    QTemporaryDir m_dir;
 };
 
 inline QByteArray readFile(const QString& path)

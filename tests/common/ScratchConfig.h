@@ -1,0 +1,36 @@
+// A CConfiguration of its own in a scratch folder, for tests.
+#pragma once
+
+#include "LogicProcessor/Preferences.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testsupport {
+
+class ScratchConfig {
+public:
+    ScratchConfig()
+    {
+        for (const char* sub : {"program/Conf", "appdata", "home"})
+            QDir().mkpath(path(sub));
+        SConfigurationEnvironment env;
+        env.programDir = path("program");
+        env.appDataDir = path("appdata");
+        env.homeDir = path("home");
+        env.appName = QStringLiteral("Tavrin");
+        env.countInstances = [] { return 1; };
+        config.reset(new CConfiguration(env));
+    }
+    // A folder below the scratch folder.
+    QString path(const QString& sub) const { return m_dir.path() + "/" + sub; }
+
+    std::unique_ptr<CConfiguration> config;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace testsupport
