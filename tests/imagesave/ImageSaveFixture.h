@@ -2,6 +2,8 @@
 // the image capture and image saving tests.
 #pragma once
 
+#include "LogCapture.h"
+
 #include "FrameChunkData.h"
 #include "FrameInfo.h"
 #include "LogicProcessor/FrameDevice.h"
@@ -23,7 +25,6 @@
 #include <string>
 #include <vector>
 
-Q_DECLARE_METATYPE(CQtHybridFramePtr)
 
 namespace fixture {
 
@@ -162,71 +163,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
-};
-
-// Collects log lines through the log library's filter.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        static bool started = (QDir().mkpath(QStringLiteral("Log")), InitLogModule(), setLogLevel(4), true);
-        Q_UNUSED(started);
-        {
-            QMutexLocker l(&mutex());
-            lines().clear();
-        }
-        RegisterLogFilter(&LogCapture::filter);
-    }
-    ~LogCapture() { RegisterLogFilter(nullptr); }
-
-    // Every line logged before this call.
-    QStringList take()
-    {
-        static std::atomic<int> serial{0};
-        const QString marker = QStringLiteral("imagesave-test-marker-%1").arg(++serial);
-        LogPrint(PELLOR_LEVEL_ERROR, "test", 0, "test", "%s", marker.toUtf8().constData());
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 5000) {
-            {
-                QMutexLocker l(&mutex());
-                for (int i = 0; i < lines().size(); ++i) {
-                    if (lines()[i].contains(marker)) {
-                        QStringList out = lines().mid(0, i);
-                        lines().clear();
-                        return out;
-                    }
-                }
-            }
-            QThread::msleep(1);
-        }
-        return QStringList() << QStringLiteral("log marker never arrived");
-    }
-
-    static int count(const QStringList& lines, const QString& text)
-    {
-        int n = 0;
-        for (const QString& l : lines)
-            n += l.contains(text) ? 1 : 0;
-        return n;
-    }
-
-private:
-    static QMutex& mutex()
-    {
-        static QMutex m;
-        return m;
-    }
-    static QStringList& lines()
-    {
-        static QStringList l;
-        return l;
-    }
-    static void filter(int, const char* line, int length)
-    {
-        QMutexLocker l(&mutex());
-        lines().append(QString::fromUtf8(line, length));
-    }
 };
 
 inline QByteArray readFile(const QString& path)

@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(answer->status, 1);
         QCOMPARE(answer->name, QString("sim-key-1"));
         QVERIFY(answer->image.isNull());
-        QCOMPARE(LogCapture::count(log.take(), message), 1);
+        QCOMPARE(LogCapture::countContaining(log.take(), message), 1);
     }
 
     // The image-input worker's exchange for one file: "start;" + name, then "stop".

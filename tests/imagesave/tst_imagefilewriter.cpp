@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(m_queries, 1);
         const QStringList lines = log.take();
         if (!written)
-            QCOMPARE(LogCapture::count(lines, message), 1);
+            QCOMPARE(LogCapture::countContaining(lines, message), 1);
     }
 
     void systemQueryReportsSpace()
@@ -148,8 +148,8 @@ private slots:
         QVERIFY(!CImageFileWriter::write(monoFrame(4, 4), dir, "x.bmp", CImageFileWriter::FormPhaseSnap));
         QCOMPARE(m_queries, 0);
         const QStringList lines = log.take();
-        QCOMPARE(LogCapture::count(lines, dir + " isn't exists and mkpath fail!"), 1);
-        QCOMPARE(LogCapture::count(lines, "no free space"), 0);
+        QCOMPARE(LogCapture::countContaining(lines, dir + " isn't exists and mkpath fail!"), 1);
+        QCOMPARE(LogCapture::countContaining(lines, "no free space"), 0);
     }
 
     // The target cannot be created: every form logs the failure; only save-as
@@ -177,8 +177,8 @@ private slots:
         QVERIFY(!CImageFileWriter::write(mono ? monoFrame(16, 4) : bgrFrame(16, 4), dir, name,
                                          CImageFileWriter::Form(form)));
         const QStringList lines = log.take();
-        QCOMPARE(LogCapture::count(lines, "fail to save image: [" + dir + name + "]"), 1);
-        QCOMPARE(LogCapture::count(lines, "error msg:["), reasonLines);
+        QCOMPARE(LogCapture::countContaining(lines, "fail to save image: [" + dir + name + "]"), 1);
+        QCOMPARE(LogCapture::countContaining(lines, "error msg:["), reasonLines);
         QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 0);
         QVERIFY(QFileInfo(dir + name).isDir());
     }
@@ -190,11 +190,11 @@ private slots:
         const CQtHybridFramePtr none;
         QVERIFY(!CImageFileWriter::write(none, folder("none"), "n.jpeg", CImageFileWriter::FormImageSave));
         QStringList lines = log.take();
-        QCOMPARE(LogCapture::count(lines, "[ERROR] convert image fail"), 1);
+        QCOMPARE(LogCapture::countContaining(lines, "[ERROR] convert image fail"), 1);
         QVERIFY(!CImageFileWriter::write(none, folder("none"), "n.jpeg", CImageFileWriter::FormSaveAs));
         lines = log.take();
-        QCOMPARE(LogCapture::count(lines, "[ERROR] convert image fail"), 0);
-        QCOMPARE(LogCapture::count(lines, "fail to save image: ["), 1);
+        QCOMPARE(LogCapture::countContaining(lines, "[ERROR] convert image fail"), 0);
+        QCOMPARE(LogCapture::countContaining(lines, "fail to save image: ["), 1);
     }
 
     void existingFileIsReplaced()

@@ -134,7 +134,7 @@ private slots:
         QString folder, name;
         QVERIFY(!saver.orgContinueImageName("/r/", folder, name, "Complete", monoFrame(4, 4, rec("Complete"))));
         QVERIFY(folder.isEmpty() && name.isEmpty());
-        QCOMPARE(LogCapture::count(log.take(), "[ERROR] DeviceName is empty"), 1);
+        QCOMPARE(LogCapture::countContaining(log.take(), "[ERROR] DeviceName is empty"), 1);
     }
 
     void resultFilter_data()
@@ -230,7 +230,7 @@ private slots:
         m_device->connected = false;
         m_saver->addFrame(monoFrame(4, 4));
         QVERIFY(m_saver->hasLastFrame());
-        QCOMPARE(LogCapture::count(log.take(), "[ERROR] CImageSave m_sptrDevice is invalid"), 1);
+        QCOMPARE(LogCapture::countContaining(log.take(), "[ERROR] CImageSave m_sptrDevice is invalid"), 1);
     }
 
     void snapshotNamesAndSignal()
@@ -255,7 +255,7 @@ private slots:
         // The last frame was taken out: a second snapshot and a save-as find none.
         QVERIFY(!m_saver->SaveCurrentImage());
         QVERIFY(!m_saver->SaveCurrentImage(m_cfg->root(), "as.bmp"));
-        QCOMPARE(LogCapture::count(log.take(), "last frame is null"), 2);
+        QCOMPARE(LogCapture::countContaining(log.take(), "last frame is null"), 2);
 
         cfg().imageSaveFileNameFormat = 1;
         m_saver->addFrame(bgrFrame(8, 4, rec("Complete")));
@@ -279,8 +279,8 @@ private slots:
         m_saver->addFrame(monoFrame(8, 4, rec("Complete")));
         QVERIFY(!m_saver->SaveCurrentImage());
         const QStringList lines = log.take();
-        QCOMPARE(LogCapture::count(lines, "no free space"), 1);
-        QCOMPARE(LogCapture::count(lines, "savePath is empty"), 1);
+        QCOMPARE(LogCapture::countContaining(lines, "no free space"), 1);
+        QCOMPARE(LogCapture::countContaining(lines, "savePath is empty"), 1);
     }
 
     void saveAs()
@@ -292,7 +292,7 @@ private slots:
         QVERIFY(readFile(dir + "/a.jpeg").startsWith("BM"));
         QVERIFY(m_saver->hasLastFrame());  // save-as keeps the last frame
         QVERIFY(!m_saver->SaveCurrentImage(QString(), "b.bmp"));
-        QCOMPARE(LogCapture::count(log.take(), "strPath is empty"), 1);
+        QCOMPARE(LogCapture::countContaining(log.take(), "strPath is empty"), 1);
     }
 
     // A running recording: frames pass the filter, the snap thread writes them
@@ -337,7 +337,7 @@ private slots:
         }
         m_saver->stopStream();
         QStringList lines;
-        QTRY_COMPARE((lines += log.take(), LogCapture::count(lines, "[ERROR] image save get filename fail")), 3);
+        QTRY_COMPARE((lines += log.take(), LogCapture::countContaining(lines, "[ERROR] image save get filename fail")), 3);
         QVERIFY(!QDir(deviceFolder()).exists() || QDir(deviceFolder()).entryList(QDir::Files).isEmpty());
     }
 
@@ -349,7 +349,7 @@ private slots:
         m_saver->startStream();
         m_saver->setRecordFlag(1);
         m_saver->setRecordFlag(1);
-        QCOMPARE(LogCapture::count(log.take(), "[ERROR] setRecordFlag get thread is in invalid status"), 1);
+        QCOMPARE(LogCapture::countContaining(log.take(), "[ERROR] setRecordFlag get thread is in invalid status"), 1);
         QVERIFY(m_saver->snapThread().isRunning());
         m_saver->addFrame(monoFrame(8, 4, rec("Complete")));
         QTRY_COMPARE(QDir(deviceFolder()).entryList(QDir::Files).size(), 1);

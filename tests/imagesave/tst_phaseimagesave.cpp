@@ -100,7 +100,7 @@ private slots:
 
         QCOMPARE(lines(devDir() + "statisticInfo.csv").size(), 1);
         QCOMPARE(lines(devDir() + "totalInfo.csv").size(), 1);
-        QCOMPARE(LogCapture::count(log.take(), "[WARN] FrameID lost Range (11 , 13)"), 1);
+        QCOMPARE(LogCapture::countContaining(log.take(), "[WARN] FrameID lost Range (11 , 13)"), 1);
     }
 
     void unchosenGroupWritesRowsOnly()
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(folder.endsWith("_Exception/"));
         QTRY_COMPARE(QDir(folder).entryList(QStringList() << "*(Exception).bmp", QDir::Files).size(), 2);
         saver.stopStream();
-        QCOMPARE(LogCapture::count(log.take(), "[ERROR] CPhaseImageSave pushImage get invalid end 8 7 2"), 1);
+        QCOMPARE(LogCapture::countContaining(log.take(), "[ERROR] CPhaseImageSave pushImage get invalid end 8 7 2"), 1);
     }
 
     void groupIdJump_data()
@@ -199,7 +199,7 @@ private slots:
         const QStringList images = QDir(group).entryList(QStringList() << "*.bmp", QDir::Files, QDir::Name);
         QCOMPARE(images.size(), 5);
         QVERIFY(images.first().startsWith("2_"));
-        QCOMPARE(LogCapture::count(log.take(), "[ERROR] CPhaseImageSave pushImage queue overflow, clear queue"), 1);
+        QCOMPARE(LogCapture::countContaining(log.take(), "[ERROR] CPhaseImageSave pushImage queue overflow, clear queue"), 1);
     }
 
     void statisticRow_data()
@@ -323,7 +323,7 @@ private slots:
         saver.pushImage(tail(tailRecord("PhaseNoRead", 3)));
         saver.stopStream();
         QCOMPARE(lines(devDir() + "statisticInfo.csv").size(), 2);
-        QCOMPARE(LogCapture::count(log.take(), "[WARN] CPhaseImageSave log file is close"), 1);
+        QCOMPARE(LogCapture::countContaining(log.take(), "[WARN] CPhaseImageSave log file is close"), 1);
     }
 
     // The pending groups are bounded: the oldest goes first, with a message.
@@ -343,7 +343,7 @@ private slots:
             thread.enqueue(group);
         }
         QCOMPARE(thread.pendingGroups(), 2);
-        QCOMPARE(LogCapture::count(log.take(), "queue full, drop oldest group 1"), 1);
+        QCOMPARE(LogCapture::countContaining(log.take(), "queue full, drop oldest group 1"), 1);
         thread.startIfStopped();
         QTRY_COMPARE(thread.pendingGroups(), 0);
         QTRY_COMPARE(subFolders(m_cfg->root() + "/Dev"),
@@ -374,7 +374,7 @@ private slots:
         const QStringList images = QDir(group).entryList(QStringList() << "*.bmp", QDir::Files, QDir::Name);
         QCOMPARE(images.size(), 2);
         QVERIFY(images[0].startsWith("2_") && images[1].startsWith("3_"));
-        QCOMPARE(LogCapture::count(log.take(), "no free space. nFreeDisk: 0"), 1);
+        QCOMPARE(LogCapture::countContaining(log.take(), "no free space. nFreeDisk: 0"), 1);
     }
 
     void emptySavePathDropsGroup()
@@ -386,7 +386,7 @@ private slots:
         group.frames.append(image(1, 1));
         thread.saveImage(group);
         QVERIFY(group.frames.isEmpty());
-        QCOMPARE(LogCapture::count(log.take(), "[ERROR] PhaseMode savePath is empty"), 1);
+        QCOMPARE(LogCapture::countContaining(log.take(), "[ERROR] PhaseMode savePath is empty"), 1);
     }
 };
 

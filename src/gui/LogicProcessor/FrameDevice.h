@@ -2,6 +2,9 @@
 // identity, result mode and the object that emits its live frames.
 #pragma once
 
+#include "QtHybridFrame.h"
+
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 
@@ -24,3 +27,5 @@ public:
 };
 
 using IFrameDevicePtr = std::shared_ptr<IFrameDevice>;
+
+Q_DECLARE_METATYPE(CQtHybridFramePtr)

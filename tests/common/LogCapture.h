@@ -1,18 +1,21 @@
-// Collects the log lines the parsers write, through the log library's filter.
+// Collects log lines through the log library's filter, for tests that check what was logged.
 #pragma once
 
 #include "Pellor.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
+
 class LogCapture {
 public:
     LogCapture()
     {
-        static bool started = (InitLogModule(), setLogLevel(4), true);
+        static bool started = (QDir().mkpath(QStringLiteral("Log")), InitLogModule(), setLogLevel(4), true);
         Q_UNUSED(started);
         clear();
         RegisterLogFilter(&LogCapture::filter);
@@ -28,8 +31,8 @@ public:
     // Every line logged before this call, once the writer has passed a marker.
     QStringList take()
     {
-        static int serial = 0;
-        const QString marker = QStringLiteral("chunk-test-marker-%1").arg(++serial);
+        static std::atomic<int> serial{0};
+        const QString marker = QStringLiteral("log-capture-marker-%1").arg(++serial);
         LogPrint(PELLOR_LEVEL_ERROR, "test", 0, "test", "%s", marker.toUtf8().constData());
         QElapsedTimer timer;
         timer.start();
