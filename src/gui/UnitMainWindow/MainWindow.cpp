@@ -373,6 +373,7 @@ void MainWindow::showVideo(const CRvDevicePtr& device)
     auto* caption = new QLabel(deviceTitle(device), pane);
     caption->setObjectName(QStringLiteral("deviceCaption"));
     caption->setTextFormat(Qt::PlainText);
+    caption->setStyleSheet(QStringLiteral("color: #c8ccd2;"));
     paneLayout->addWidget(caption);
     auto* display = new CQtDisplayWndEx(pane);
     display->SetLineWidth(2);
