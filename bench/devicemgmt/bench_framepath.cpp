@@ -51,7 +51,7 @@ void BM_FramePath(benchmark::State& state)
     for (int i = 0; i < count; ++i) {
         Sim::SCameraSpec spec;
         spec.key = "BENCHDEV" + std::to_string(i);
-        spec.description = "SR7000-G3.json";
+        spec.description = "SimReader-G3.json";
         spec.ipAddress = "127.0.31." + std::to_string(10 + i);
         spec.serialNumber = "D" + std::to_string(1000 + i);
         sims.push_back(simulator.addCamera(spec));

@@ -118,14 +118,14 @@ void runCameras(benchmark::State& state, int count, int width, int height, const
     Sim::CSimulator::instance().clear();
 }
 
-void BM_OneCamera1280(benchmark::State& s) { runCameras(s, 1, 1280, 1024, "SR5000-G1.json"); }
-void BM_OneCamera2448(benchmark::State& s) { runCameras(s, 1, 2448, 2048, "SR5000-G1.json"); }
-void BM_OneCamera2448Smat(benchmark::State& s) { runCameras(s, 1, 2448, 2048, "SR7000-G3.json"); }
-void BM_FlatOut1280(benchmark::State& s) { runCameras(s, 1, 1280, 1024, "SR5000-G1.json", true); }
-void BM_FlatOut2448(benchmark::State& s) { runCameras(s, 1, 2448, 2048, "SR5000-G1.json", true); }
-void BM_FlatOutSixteen1280(benchmark::State& s) { runCameras(s, 16, 1280, 1024, "SR5000-G1.json", true); }
-void BM_SixteenCameras1280(benchmark::State& s) { runCameras(s, 16, 1280, 1024, "SR5000-G1.json"); }
-void BM_SixteenCameras2448(benchmark::State& s) { runCameras(s, 16, 2448, 2048, "SR7000-G3.json"); }
+void BM_OneCamera1280(benchmark::State& s) { runCameras(s, 1, 1280, 1024, "SimReader-G1.json"); }
+void BM_OneCamera2448(benchmark::State& s) { runCameras(s, 1, 2448, 2048, "SimReader-G1.json"); }
+void BM_OneCamera2448Smat(benchmark::State& s) { runCameras(s, 1, 2448, 2048, "SimReader-G3.json"); }
+void BM_FlatOut1280(benchmark::State& s) { runCameras(s, 1, 1280, 1024, "SimReader-G1.json", true); }
+void BM_FlatOut2448(benchmark::State& s) { runCameras(s, 1, 2448, 2048, "SimReader-G1.json", true); }
+void BM_FlatOutSixteen1280(benchmark::State& s) { runCameras(s, 16, 1280, 1024, "SimReader-G1.json", true); }
+void BM_SixteenCameras1280(benchmark::State& s) { runCameras(s, 16, 1280, 1024, "SimReader-G1.json"); }
+void BM_SixteenCameras2448(benchmark::State& s) { runCameras(s, 16, 2448, 2048, "SimReader-G3.json"); }
 
 } // namespace
 

@@ -174,7 +174,7 @@ inline Recorded attachRecorded(CCameraDevice& device, const Sim::SCameraSpec& sp
 inline Sim::SCameraSpec usbSpec(const char* serial = "USB0001")
 {
     Sim::SCameraSpec spec;
-    spec.description = "SR7000-G3.json";
+    spec.description = "SimReader-G3.json";
     spec.interfaceType = eInterfaceUsb;
     spec.serialNumber = serial;
     return spec;

@@ -47,7 +47,7 @@ inline Sim::CSimulatedCameraPtr addCamera(Sim::SCameraSpec spec, CString* keyOut
 inline Sim::SCameraSpec gigeSpec(const char* serial = "SN0001", const char* ip = "127.0.0.20")
 {
     Sim::SCameraSpec spec;
-    spec.description = "SR7000-G3.json";
+    spec.description = "SimReader-G3.json";
     spec.interfaceType = eInterfaceGigE;
     spec.serialNumber = serial;
     spec.ipAddress = ip;

@@ -46,7 +46,7 @@ private slots:
     {
         CCameraDevice device;
         Sim::SCameraSpec spec;
-        spec.description = "SR7000-G3.json";
+        spec.description = "SimReader-G3.json";
         spec.interfaceType = eInterfaceUsb;
         spec.serialNumber = "S1";
         Attached a = attach(device, spec);
@@ -85,7 +85,7 @@ private slots:
     {
         CCameraDevice device;
         Sim::SCameraSpec spec;
-        spec.description = "SR7000-G3.json";
+        spec.description = "SimReader-G3.json";
         spec.interfaceType = eInterfaceUsb;
         spec.serialNumber = "S2";
         spec.userId = CString(300, 'u');

@@ -18,7 +18,7 @@ namespace {
 Sim::SCameraSpec olderSpec(const char* serial = "SN5000")
 {
     Sim::SCameraSpec spec = gigeSpec(serial, "127.0.0.21");
-    spec.description = "SR5000-G1.json";
+    spec.description = "SimReader-G1.json";
     return spec;
 }
 QStringList userSetLines(const Sim::CSimulatedCameraPtr& sim)
@@ -43,7 +43,7 @@ private slots:
         CCameraDevice device;
         Attached a = attach(device, gigeSpec("SN0042"));
         QVERIFY(a.camera);
-        QCOMPARE(device.getDeviceIdentification(), QStringLiteral("SR7000 SN0042"));
+        QCOMPARE(device.getDeviceIdentification(), QStringLiteral("SimReader-G3 SN0042"));
         QCOMPARE(device.getDeviceVersionCode(), 3);
         QCOMPARE(device.getResultModeFeatureName(), QStringLiteral("MultiFrameGroup"));
         QCOMPARE(device.getModeList(), (QStringList{"Continuous", "PhaseMode", "MultiFrame", "SoftTrigger"}));

@@ -68,7 +68,7 @@ bool perCamera(const QString& line)
     return false;
 }
 
-QByteArray header(const char* model = "SR7000")
+QByteArray header(const char* model = "SimReader-G3")
 {
     return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<Root><Manifest><DeviceModel>") +
            model + "</DeviceModel></Manifest>";
@@ -258,11 +258,11 @@ private slots:
                                   << int(0x8000000Au);
         QTest::newRow("model case") << (header("sr7000") + "<CameraConfig><A/></CameraConfig></Root>")
                                     << int(0x8000000Au);
-        QTest::newRow("other model") << (header("SR5000") + "<CameraConfig><A/></CameraConfig></Root>")
+        QTest::newRow("other model") << (header("SimReader-G1") + "<CameraConfig><A/></CameraConfig></Root>")
                                      << int(0x8000000Au);
         QTest::newRow("no config") << (header() + "</Root>") << int(0x80000009u);
         QTest::newRow("empty config") << (header() + "<CameraConfig/></Root>") << int(0x80000009u);
-        QTest::newRow("any root name") << (QByteArray("<Other><Manifest><DeviceModel>SR7000</DeviceModel></Manifest>"
+        QTest::newRow("any root name") << (QByteArray("<Other><Manifest><DeviceModel>SimReader-G3</DeviceModel></Manifest>"
                                                       "<CameraConfig><DeviceControl type=\"group\" value=\"\"/>"
                                                       "</CameraConfig></Other>"))
                                        << 0;
@@ -302,7 +302,7 @@ private slots:
     {
         CCameraDevice a;
         Sim::SCameraSpec spec = gigeSpec("OLD1", "127.0.0.41");
-        spec.description = "SR5000-G1.json";
+        spec.description = "SimReader-G1.json";
         Attached ca = attach(a, spec);
         QVERIFY(ca.camera);
         QVERIFY(a.setParamEnumValue("TriggerResultOutputMode", QStringLiteral("Test")));

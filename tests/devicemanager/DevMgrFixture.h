@@ -91,7 +91,7 @@ inline void resetSimulator()
 }
 
 // A GigE reader of vendor "General" (the descriptions' vendor) at `ip`.
-inline Sim::CSimulatedCameraPtr addReader(const char* serial, const char* ip, const char* description = "SR7000-G3.json")
+inline Sim::CSimulatedCameraPtr addReader(const char* serial, const char* ip, const char* description = "SimReader-G3.json")
 {
     Sim::SCameraSpec spec;
     spec.description = description;

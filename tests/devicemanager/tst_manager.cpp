@@ -337,7 +337,7 @@ void TestManager::resultOfDroppedDeviceIsDropped()
 void TestManager::connectAllThreeReaders()
 {
     addReader("C1", "127.0.0.81");
-    addReader("C2", "127.0.0.82", "SR5000-G1.json");
+    addReader("C2", "127.0.0.82", "SimReader-G1.json");
     addReader("C3", "127.0.0.83");
     pass();
     QCOMPARE(m_mgr->getDeviceCount(), 3);

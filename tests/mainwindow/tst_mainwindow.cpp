@@ -61,7 +61,7 @@ void TestMainWindow::listsOpensShowsAndCloses()
     for (QTreeWidgetItem* item : readers(window))
         texts << item->text(MainWindow::ColumnName);
     texts.sort();
-    QCOMPARE(texts, (QStringList{QStringLiteral("SR5000 [127.0.10.22]"), QStringLiteral("SR7000 [127.0.10.21]")}));
+    QCOMPARE(texts, (QStringList{QStringLiteral("SimReader-G1 [127.0.10.22]"), QStringLiteral("SimReader-G3 [127.0.10.21]")}));
 
     QTreeWidgetItem* item = readers(window).first();
     const QString key = item->data(MainWindow::ColumnName, MainWindow::KeyRole).toString();

@@ -21,7 +21,7 @@ inline void resetSimulator(int commandDurationMs = 20)
     sim.setDefaultCommandDurationMs(commandDurationMs);
 }
 
-inline Sim::CSimulatedCameraPtr addCamera(const CString& key, const CString& description = "SR7000-G3.json",
+inline Sim::CSimulatedCameraPtr addCamera(const CString& key, const CString& description = "SimReader-G3.json",
                                           EInterfaceType iface = eInterfaceGigE, const CString& ip = "127.0.20.10")
 {
     Sim::SCameraSpec spec;

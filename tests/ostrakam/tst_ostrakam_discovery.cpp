@@ -27,12 +27,12 @@ private slots:
     void init()
     {
         resetSimulator();
-        QVERIFY(addCamera("G1", "SR7000-G3.json", eInterfaceGigE, "127.0.20.11"));
-        QVERIFY(addCamera("G2", "SR5000-G1.json", eInterfaceGigE, "127.0.20.12"));
-        QVERIFY(addCamera("U1", "SR7000-G3.json", eInterfaceUsb));
+        QVERIFY(addCamera("G1", "SimReader-G3.json", eInterfaceGigE, "127.0.20.11"));
+        QVERIFY(addCamera("G2", "SimReader-G1.json", eInterfaceGigE, "127.0.20.12"));
+        QVERIFY(addCamera("U1", "SimReader-G3.json", eInterfaceUsb));
         Sim::SCameraSpec other;
         other.key = "V1";
-        other.description = "SR7000-G3.json";
+        other.description = "SimReader-G3.json";
         other.ipAddress = "127.0.20.13";
         other.vendorName = "Acme";
         QVERIFY(Sim::CSimulator::instance().addCamera(other));
@@ -209,7 +209,7 @@ private slots:
         auto g = CInternalSystem::getInstance().getCameraPtr("G1");
         QCOMPARE(int(g->getType()), 0);
         QCOMPARE(int(g->getInterfaceType()), 0);
-        QCOMPARE(QString(g->getModelName()), QString("SR7000"));
+        QCOMPARE(QString(g->getModelName()), QString("SimReader-G3"));
         QCOMPARE(QString(g->getName()), QString());
         bool installed = false;
         QVERIFY(g->isDriverInstalled(installed));

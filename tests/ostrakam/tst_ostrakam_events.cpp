@@ -74,7 +74,7 @@ private slots:
     void init()
     {
         resetSimulator(20);
-        sim = addCamera("E1", "SR7000-G3.json", eInterfaceGigE, "127.0.23.1");
+        sim = addCamera("E1", "SimReader-G3.json", eInterfaceGigE, "127.0.23.1");
         QVERIFY(sim);
         cam = discoverByKey("E1");
         QVERIFY(cam->connect(eAccessControl));

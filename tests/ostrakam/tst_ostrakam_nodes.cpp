@@ -14,8 +14,8 @@ private slots:
     void init()
     {
         resetSimulator();
-        QVERIFY(addCamera("N3", "SR7000-G3.json", eInterfaceGigE, "127.0.21.3"));
-        QVERIFY(addCamera("N1", "SR5000-G1.json", eInterfaceGigE, "127.0.21.1"));
+        QVERIFY(addCamera("N3", "SimReader-G3.json", eInterfaceGigE, "127.0.21.3"));
+        QVERIFY(addCamera("N1", "SimReader-G1.json", eInterfaceGigE, "127.0.21.1"));
         g3 = discoverByKey("N3");
         g1 = discoverByKey("N1");
         QVERIFY(g3 && g1);

@@ -85,10 +85,10 @@ void TestOstrakamReader::roundTrip_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<bool>("iso");
     QTest::addColumn<bool>("regions");
-    QTest::newRow("chunks, grades, regions") << "SR5000-G1.json" << true << true;
-    QTest::newRow("chunks, plain") << "SR5000-G1.json" << false << false;
-    QTest::newRow("SMAT, grades, regions") << "SR7000-G3.json" << true << true;
-    QTest::newRow("SMAT, plain") << "SR7000-G3.json" << false << false;
+    QTest::newRow("chunks, grades, regions") << "SimReader-G1.json" << true << true;
+    QTest::newRow("chunks, plain") << "SimReader-G1.json" << false << false;
+    QTest::newRow("SMAT, grades, regions") << "SimReader-G3.json" << true << true;
+    QTest::newRow("SMAT, plain") << "SimReader-G3.json" << false << false;
 }
 
 void TestOstrakamReader::roundTrip()
@@ -98,7 +98,7 @@ void TestOstrakamReader::roundTrip()
     QFETCH(bool, regions);
     StreamRig rig;
     QVERIFY(rig.open("cam1", description.toStdString(), 1280, 1024));
-    const bool smat = description.startsWith("SR7000");
+    const bool smat = description.startsWith("SimReader-G3");
     QCOMPARE(rig.sim->resultForm(), CString(smat ? "smat" : "chunk"));
     for (const char* f : {"ISO15416Enable", "ISO15415Enable", "ISO29158Enable"})
         QVERIFY(rig.set(f, iso ? "true" : "false"));
@@ -203,7 +203,7 @@ void TestOstrakamReader::roundTrip()
 void TestOstrakamReader::codeTypeSwitchedOff()
 {
     StreamRig rig;
-    QVERIFY(rig.open("cam1", "SR5000-G1.json", 640, 480));
+    QVERIFY(rig.open("cam1", "SimReader-G1.json", 640, 480));
     QVERIFY(rig.set("DecodeNum", "4"));
     QVERIFY(rig.stream->startGrabbing());
     auto seen = [&](int frames) {
@@ -230,7 +230,7 @@ void TestOstrakamReader::codeTypeSwitchedOff()
 void TestOstrakamReader::familySwitchedOff()
 {
     StreamRig rig;
-    QVERIFY(rig.open("cam1", "SR5000-G1.json", 640, 480));
+    QVERIFY(rig.open("cam1", "SimReader-G1.json", 640, 480));
     QVERIFY(rig.set("BarCodeMainEnable", "Disable"));
     QVERIFY(rig.stream->startGrabbing());
     CFrame frame;
@@ -246,7 +246,7 @@ void TestOstrakamReader::familySwitchedOff()
 void TestOstrakamReader::readingRegionHonoured()
 {
     StreamRig rig;
-    QVERIFY(rig.open("cam1", "SR5000-G1.json", 640, 480));
+    QVERIFY(rig.open("cam1", "SimReader-G1.json", 640, 480));
     QVERIFY(rig.set("BarCodeROILeft", "320")); // 1-D codes only in the right half
     QVERIFY(rig.stream->startGrabbing());
     CFrame frame;
@@ -272,7 +272,7 @@ void TestOstrakamReader::readingRegionHonoured()
 void TestOstrakamReader::darkImageReadsNothing()
 {
     StreamRig rig;
-    QVERIFY(rig.open("cam1", "SR5000-G1.json", 640, 480));
+    QVERIFY(rig.open("cam1", "SimReader-G1.json", 640, 480));
     QVERIFY(rig.set("ExposureTime", "20"));
     QVERIFY(rig.stream->startGrabbing());
     CFrame frame;
@@ -292,7 +292,7 @@ void TestOstrakamReader::pcImage()
     const QString path = QDir::current().absoluteFilePath("fed-qr.png");
     const std::string text = "https://example.invalid/lot/4711?q=12";
     QVERIFY(writeQrPng(path, text, 5));
-    for (const char* description : {"SR5000-G1.json", "SR7000-G3.json"}) {
+    for (const char* description : {"SimReader-G1.json", "SimReader-G3.json"}) {
         resetSimulator();
         StreamRig rig;
         QVERIFY(rig.open("cam1", description, 640, 480));
@@ -324,7 +324,7 @@ void TestOstrakamReader::pcImageRefused()
     const QString qr = QDir::current().absoluteFilePath("ok-qr.png");
     QVERIFY(writeQrPng(qr, "X", 3));
     StreamRig rig;
-    QVERIFY(rig.open("cam1", "SR5000-G1.json"));
+    QVERIFY(rig.open("cam1", "SimReader-G1.json"));
     QVERIFY(rig.stream->startGrabbing());
     QVERIFY(!rig.stream->feedImageFile(qr.toLocal8Bit().constData())); // image source is the camera
     QVERIFY(rig.set("ImageSource", "PCClient"));
@@ -338,9 +338,9 @@ void TestOstrakamReader::phaseGroups_data()
 {
     QTest::addColumn<QString>("description");
     QTest::addColumn<bool>("dropTails");
-    QTest::newRow("chunks") << "SR5000-G1.json" << false;
-    QTest::newRow("SMAT") << "SR7000-G3.json" << false;
-    QTest::newRow("missing tails") << "SR5000-G1.json" << true;
+    QTest::newRow("chunks") << "SimReader-G1.json" << false;
+    QTest::newRow("SMAT") << "SimReader-G3.json" << false;
+    QTest::newRow("missing tails") << "SimReader-G1.json" << true;
 }
 
 void TestOstrakamReader::phaseGroups()
@@ -402,7 +402,7 @@ void TestOstrakamReader::jsonFaults()
 {
     QFETCH(int, fault);
     StreamRig rig;
-    QVERIFY(rig.open("cam1", "SR7000-G3.json"));
+    QVERIFY(rig.open("cam1", "SimReader-G3.json"));
     QVERIFY(rig.set("TriggerType", "SoftTrigger"));
     QVERIFY(rig.stream->startGrabbing());
     auto shot = [&](CFrame& frame) {

@@ -27,9 +27,9 @@ private slots:
     void init()
     {
         resetSimulator();
-        sim = addCamera("R1", "SR7000-G3.json", eInterfaceGigE, "127.0.22.1");
-        simUsb = addCamera("R2", "SR7000-G3.json", eInterfaceUsb);
-        simLegacy = addCamera("R3", "SR5000-G1.json", eInterfaceGigE, "127.0.22.3");
+        sim = addCamera("R1", "SimReader-G3.json", eInterfaceGigE, "127.0.22.1");
+        simUsb = addCamera("R2", "SimReader-G3.json", eInterfaceUsb);
+        simLegacy = addCamera("R3", "SimReader-G1.json", eInterfaceGigE, "127.0.22.3");
         QVERIFY(sim && simUsb && simLegacy);
         host = hostFor("R1", 512);
         usb = hostFor("R2", 492);
@@ -102,7 +102,7 @@ private slots:
         uint32_t len = 32;
         QVERIFY(host.a->readMemory(Sim::kMemIdentification, buf, len));
         QCOMPARE(len, 32u);
-        QVERIFY(QByteArray(reinterpret_cast<char*>(buf)).startsWith("SR7000 S-R1"));
+        QVERIFY(QByteArray(reinterpret_cast<char*>(buf)).startsWith("SimReader-G3 S-R1"));
         len = 33;
         QVERIFY(!host.a->readMemory(Sim::kMemIdentification, buf, len)); // past the field
         len = 0;

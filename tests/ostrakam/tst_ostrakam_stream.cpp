@@ -84,7 +84,7 @@ void TestOstrakamStream::formats()
     QFETCH(int, rowBytes);
     QFETCH(int, size);
     StreamRig rig;
-    QVERIFY(rig.open("cam1", "SR5000-G1.json"));
+    QVERIFY(rig.open("cam1", "SimReader-G1.json"));
     QVERIFY(rig.set("PixelFormat", format.toStdString()));
     rig.sim->setImagePadding(rowBytes ? 6 : 0, 10);
     QVERIFY(rig.stream->startGrabbing());
@@ -116,7 +116,7 @@ void TestOstrakamStream::formats()
 void TestOstrakamStream::jpegPayload()
 {
     StreamRig rig;
-    QVERIFY(rig.open("cam1", "SR5000-G1.json"));
+    QVERIFY(rig.open("cam1", "SimReader-G1.json"));
     QVERIFY(rig.set("PixelFormat", "JPEG"));
     QVERIFY(rig.stream->startGrabbing());
     CFrame frame;
@@ -138,7 +138,7 @@ void TestOstrakamStream::frameOutlivesStream()
     std::vector<uint8_t> copy;
     {
         StreamRig rig;
-        QVERIFY(rig.open("cam1", "SR5000-G1.json"));
+        QVERIFY(rig.open("cam1", "SimReader-G1.json"));
         QVERIFY(rig.stream->startGrabbing());
         QVERIFY(rig.next(kept));
         const auto* p = static_cast<const uint8_t*>(kept.getImage());
@@ -153,7 +153,7 @@ void TestOstrakamStream::frameOutlivesStream()
 
 void TestOstrakamStream::chunkModeOff()
 {
-    for (const char* description : {"SR5000-G1.json", "SR7000-G3.json"}) {
+    for (const char* description : {"SimReader-G1.json", "SimReader-G3.json"}) {
         resetSimulator();
         StreamRig rig;
         QVERIFY(rig.open("cam1", description));
@@ -172,7 +172,7 @@ void TestOstrakamStream::chunkModeOff()
 void TestOstrakamStream::softwareTrigger()
 {
     StreamRig rig;
-    QVERIFY(rig.open("cam1", "SR5000-G1.json"));
+    QVERIFY(rig.open("cam1", "SimReader-G1.json"));
     QVERIFY(rig.set("TriggerType", "SoftTrigger"));
     QVERIFY(rig.stream->startGrabbing());
     CFrame frame;
@@ -188,7 +188,7 @@ void TestOstrakamStream::softwareTrigger()
 void TestOstrakamStream::buffersFullLoseNewest()
 {
     StreamRig rig;
-    QVERIFY(rig.open("cam1", "SR5000-G1.json"));
+    QVERIFY(rig.open("cam1", "SimReader-G1.json"));
     QVERIFY(rig.set("TriggerType", "SoftTrigger"));
     QVERIFY(rig.stream->setBufferCount(2));
     QVERIFY(rig.stream->startGrabbing());
@@ -208,7 +208,7 @@ void TestOstrakamStream::buffersFullLoseNewest()
 void TestOstrakamStream::streamEvents()
 {
     StreamRig rig;
-    QVERIFY(rig.open("cam1", "SR5000-G1.json"));
+    QVERIFY(rig.open("cam1", "SimReader-G1.json"));
     QVERIFY(rig.internal->isConnected());
     CInternalEventManager events(rig.internal);
     struct Receiver {
@@ -237,7 +237,7 @@ void TestOstrakamStream::streamEvents()
 void TestOstrakamStream::disconnectEndsGrabbing()
 {
     StreamRig rig;
-    QVERIFY(rig.open("cam1", "SR5000-G1.json"));
+    QVERIFY(rig.open("cam1", "SimReader-G1.json"));
     QVERIFY(rig.stream->startGrabbing());
     CFrame frame;
     QVERIFY(rig.next(frame));
@@ -252,11 +252,11 @@ void TestOstrakamStream::faults_data()
 {
     QTest::addColumn<int>("fault");
     QTest::addColumn<QString>("description");
-    QTest::newRow("lost") << int(Sim::EFault::LoseFrames) << "SR5000-G1.json";
-    QTest::newRow("invalid") << int(Sim::EFault::InvalidFrames) << "SR5000-G1.json";
-    QTest::newRow("block id gap") << int(Sim::EFault::BlockIdGap) << "SR5000-G1.json";
-    QTest::newRow("no image payload") << int(Sim::EFault::NoImagePayload) << "SR5000-G1.json";
-    QTest::newRow("unreadable chunk") << int(Sim::EFault::MalformedChunkText) << "SR5000-G1.json";
+    QTest::newRow("lost") << int(Sim::EFault::LoseFrames) << "SimReader-G1.json";
+    QTest::newRow("invalid") << int(Sim::EFault::InvalidFrames) << "SimReader-G1.json";
+    QTest::newRow("block id gap") << int(Sim::EFault::BlockIdGap) << "SimReader-G1.json";
+    QTest::newRow("no image payload") << int(Sim::EFault::NoImagePayload) << "SimReader-G1.json";
+    QTest::newRow("unreadable chunk") << int(Sim::EFault::MalformedChunkText) << "SimReader-G1.json";
 }
 
 void TestOstrakamStream::faults()

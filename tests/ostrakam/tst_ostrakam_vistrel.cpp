@@ -77,7 +77,7 @@ void TestOstrakamVistrel::convert()
     QFETCH(int, tolerance);
     QFETCH(int, status);
     StreamRig rig;
-    QVERIFY(rig.open("cam1", "SR5000-G1.json"));
+    QVERIFY(rig.open("cam1", "SimReader-G1.json"));
     rig.sim->setSceneSpeed(0); // the conveyor stands: frames differ by noise only
     rig.sim->setImagePadding(8, 0);
     QVERIFY(rig.set("GainRaw", "0")); // little noise; the longer exposure keeps the brightness

@@ -200,11 +200,11 @@ void TestAddressTool::run_data()
         << QStringList{"usb0" + untouched};
 
     QTest::newRow("no matching adapter: no echo request, no configuration")
-        << std::vector<AdapterInfo>{adapter("eth0", "Intel Gigabit", true), adapter("lo", kUsb, true, true)}
+        << std::vector<AdapterInfo>{adapter("eth0", "Onboard Gigabit", true), adapter("lo", kUsb, true, true)}
         << Script{} << QStringList() << QStringList() << QStringList{"eth0" + untouched};
 
     QTest::newRow("two adapters, each probing from .2")
-        << std::vector<AdapterInfo>{adapter("usb0", kUsb, true), adapter("eth0", "Intel", true),
+        << std::vector<AdapterInfo>{adapter("usb0", kUsb, true), adapter("eth0", "Onboard", true),
                                     adapter("usb1", kUsb + " (2)", true)}
         << Script{{"192.168.1.2"}, {}, {}} << addresses(2, 3) + addresses(2, 4)
         << configured("usb0", "192.168.1.3") + configured("usb1", "192.168.1.4")
@@ -356,7 +356,7 @@ void TestAddressTool::recordsKeepOrderAndSkipLoopback()
 {
     Network net;
     FakeAdapterSource source;
-    source.list = {adapter("lo", "Loopback", false, true), adapter("eth0", "Intel", false), adapter("usb0", kUsb, true)};
+    source.list = {adapter("lo", "Loopback", false, true), adapter("eth0", "Onboard", false), adapter("usb0", kUsb, true)};
     source.list[2].gateway = "192.168.1.1";
     RecordingConfigurator configurator(net);
     const std::vector<NetCardInfoPtr> cards = getNetCardInfos(source, configurator);

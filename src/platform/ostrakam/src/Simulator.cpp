@@ -250,9 +250,9 @@ bool CSimulator::loadDefaultCameras(CString* error)
     } else {
         // Built-in default: two GigE readers and one USB reader.
         list = QJsonArray{
-            QJsonObject{{"description", "SR7000-G3.json"}, {"interface", "GigE"}, {"ip", "127.0.10.21"}, {"mac", "02:1C:A3:00:10:21"}, {"serial", "SR7K00021"}},
-            QJsonObject{{"description", "SR5000-G1.json"}, {"interface", "GigE"}, {"ip", "127.0.10.22"}, {"mac", "02:1C:A3:00:10:22"}, {"serial", "SR5K00022"}},
-            QJsonObject{{"description", "SR7000-G3.json"}, {"interface", "USB"}, {"serial", "SR7U00031"}},
+            QJsonObject{{"description", "SimReader-G3.json"}, {"interface", "GigE"}, {"ip", "127.0.10.21"}, {"mac", "02:1C:A3:00:10:21"}, {"serial", "SIMG300021"}},
+            QJsonObject{{"description", "SimReader-G1.json"}, {"interface", "GigE"}, {"ip", "127.0.10.22"}, {"mac", "02:1C:A3:00:10:22"}, {"serial", "SIMG100022"}},
+            QJsonObject{{"description", "SimReader-G3.json"}, {"interface", "USB"}, {"serial", "SIMG3U00031"}},
         };
     }
     int count = list.size();
@@ -276,7 +276,7 @@ bool CSimulator::loadDefaultCameras(CString* error)
             for (const QJsonValue& v : list)
                 if (v.toObject().value("interface").toString() != "USB") { o = v.toObject(); break; }
             if (o.isEmpty())
-                o = QJsonObject{{"description", "SR7000-G3.json"}, {"interface", "GigE"}, {"ip", "127.0.10.21"}, {"serial", "SR7K00021"}};
+                o = QJsonObject{{"description", "SimReader-G3.json"}, {"interface", "GigE"}, {"ip", "127.0.10.21"}, {"serial", "SIMG300021"}};
             clone = k;
         }
         SCameraSpec spec;

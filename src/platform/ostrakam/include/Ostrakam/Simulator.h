@@ -76,7 +76,7 @@ enum class EFault {
 
 struct SCameraSpec {
     CString key;               // empty: made from interface and serial
-    CString description;       // description file name (without folder), e.g. "SR7000-G3.json"
+    CString description;       // description file name (without folder), e.g. "SimReader-G3.json"
     EInterfaceType interfaceType = eInterfaceGigE;
     CString ipAddress, subnetMask = "255.255.255.0", gateway;
     CString macAddress, serialNumber, userId;
