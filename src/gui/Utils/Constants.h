@@ -188,3 +188,34 @@ static const QString STREAM_STATISTICS_KEYS[STREAM_STATISTICS_COUNT] = {
     QStringLiteral("INVALID_FORMAT_PACKET"),
     QStringLiteral("All"),
 };
+
+// Work models (title bar, device chooser, central area) and page buttons (title bar).
+#include <QMetaType>
+
+enum EN_WORK_MODEL {
+    WORK_MODEL_NORMAL = 0,       // live video only
+    WORK_MODEL_QUICK = 1,        // quick configuration
+    WORK_MODEL_EXPERT = 2,       // expert configuration
+    WORK_MODEL_MULTI_DEVICE = 3, // multi-device configuration
+};
+
+enum EN_BUTTON_TYPE {
+    BUTTON_DEVICE_LIST = 0,
+    BUTTON_SCAN_SETTING = 1,
+    BUTTON_CODE_READING_SETTING = 2,
+    BUTTON_COMMUNICATION_SETTING = 3,
+    BUTTON_TRIGGER_SETTING = 4,
+    BUTTON_OUTPUT_SETTING = 5,
+    BUTTON_CFG_MANAGEMENT = 6,
+    BUTTON_EXIT_CONFIG = 7,
+    BUTTON_FULL_PARAM = 8,
+    BUTTON_ONE_KEY_SETTING = 9,
+    BUTTON_TUNE_MODEL = 10,
+    BUTTON_AUTO_TUNE = 11,
+};
+
+Q_DECLARE_METATYPE(EN_WORK_MODEL)
+Q_DECLARE_METATYPE(EN_BUTTON_TYPE)
+
+// Registers both for queued connections; cheap to call more than once.
+void registerWorkModelMetaTypes();
