@@ -309,6 +309,42 @@ private slots:
     }
 
     void duplicateKeyIsRefused() { QVERIFY(!addCamera("G1")); }
+
+    // "<stem>.d/*.json" parts extend a description in name order, also when it is a base.
+    void descriptionPartsApplyInOrder()
+    {
+        QTemporaryDir dir;
+        auto write = [&](const QString& name, const QByteArray& text) {
+            QDir().mkpath(QFileInfo(dir.filePath(name)).absolutePath());
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        QVERIFY(QFile::copy(TAVRIN_SOURCE_DIR "/resources/Conf/Ostrakam/SimReader-G3.json", dir.filePath("Base.json")));
+        write("Child.json", R"({"extends": "Base.json"})");
+        write("Base.d/a.json", R"({"add": [{"parent": "Root", "feature": {"name": "PartFeature", "type": "int", "min": 0, "max": 9, "value": 1}}]})");
+        write("Base.d/b.json", R"({"override": {"PartFeature": {"value": 7}}})");
+        auto& sim = Sim::CSimulator::instance();
+        const CString previous = sim.descriptionFolder();
+        sim.setDescriptionFolder(dir.path().toStdString());
+        Sim::SCameraSpec spec;
+        spec.key = "PARTS";
+        spec.description = "Child.json";
+        spec.ipAddress = "127.0.20.41";
+        CString error;
+        auto cam = sim.addCamera(spec, &error);
+        QVERIFY2(cam, error.c_str());
+        CString value;
+        QVERIFY(cam->valueText("PartFeature", value));
+        QCOMPARE(QString::fromStdString(value), QStringLiteral("7"));
+        sim.removeCamera("PARTS");
+
+        write("Base.d/c.json", R"({"tree": {}})");
+        spec.key = "PARTS2";
+        QVERIFY(!sim.addCamera(spec, &error));
+        QVERIFY(QString::fromStdString(error).contains("c.json"));
+        sim.setDescriptionFolder(previous);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDiscovery)

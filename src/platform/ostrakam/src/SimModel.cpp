@@ -1,5 +1,6 @@
 #include "SimModel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -207,7 +208,7 @@ std::shared_ptr<SimModel> SimModel::load(const CString& folder, const CString& f
     if (!readFile(folder + "/" + file, root, error))
         return nullptr;
     model->m_name = file;
-    if (!model->parse(root, folder, 0, error))
+    if (!model->parse(root, folder, 0, error) || !model->parseParts(folder, file, 0, error))
         return nullptr;
     model->finish();
     if (!model->find("Root")) {
@@ -230,7 +231,8 @@ bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, 
             if (error) *error = "camera description names a base outside its folder: " + baseFile;
             return false;
         }
-        if (!readFile(folder + "/" + baseFile, base, error) || !parse(base, folder, depth + 1, error))
+        if (!readFile(folder + "/" + baseFile, base, error) || !parse(base, folder, depth + 1, error)
+            || !parseParts(folder, baseFile, depth + 1, error))
             return false;
     }
     const QJsonObject id = root.value("identity").toObject();
@@ -282,6 +284,37 @@ bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, 
     const QJsonObject stream = root.value("stream").toObject();
     for (auto it = stream.begin(); it != stream.end(); ++it)
         m_stream.insert(it.key(), it.value());
+    return true;
+}
+
+bool SimModel::parseParts(const CString& folder, const CString& file, int depth, CString* error)
+{
+    constexpr int kMaxParts = 64;
+    QString stem = QString::fromStdString(file);
+    if (stem.endsWith(QLatin1String(".json")))
+        stem.chop(5);
+    const QDir dir(QString::fromStdString(folder) + "/" + stem + ".d");
+    if (!dir.exists())
+        return true;
+    const QStringList parts = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    if (parts.size() > kMaxParts) {
+        if (error) *error = "camera description " + file + " has more than 64 parts";
+        return false;
+    }
+    for (const QString& part : parts) {
+        QJsonObject o;
+        const CString path = dir.filePath(part).toStdString();
+        if (!readFile(path, o, error))
+            return false;
+        if (o.contains("extends") || o.contains("tree")) {
+            if (error) *error = "description part " + path + " may only add, override, remove, rename, blocks, files, stream";
+            return false;
+        }
+        if (!parse(o, folder, depth + 1, error)) {
+            if (error) *error = "in " + path + ": " + *error;
+            return false;
+        }
+    }
     return true;
 }
 

@@ -81,6 +81,8 @@ public:
 
 private:
     bool parse(const QJsonObject& root, const CString& folder, int depth, CString* error);
+    // Parses "<stem>.d/*.json" beside a description, in name order: parts that add to it.
+    bool parseParts(const CString& folder, const CString& file, int depth, CString* error);
     bool addFeature(const QJsonObject& o, const CString& parent, CString* error);
     void finish();
 
