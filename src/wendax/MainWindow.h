@@ -124,6 +124,7 @@ public slots:
     void aboutToCloseSlot();
     void readChannelFinishedSlot();
     void printTip(QString text);
+    void onTcpClientConnectionLost();
     void showCallbackData(QString text);
 
 protected:
