@@ -416,11 +416,7 @@ bool MainWindow::openNetwork()
             m_udpClient->close();
             ui->openTcpBtn->setText(tr("Connect"));
         }
-        setLampStatus(ui->label_TCP, 0);
-        applyStyleSheet();
-        setControlsEnabled(true);
-        if (ui->checkBox_output->isChecked())
-            m_engine->stopOutput();
+        showNetworkClosed();
         return true;
     }
 
@@ -458,6 +454,16 @@ bool MainWindow::openNetwork()
     return true;
 }
 
+// Network lamp off, controls unlocked, typing stopped.
+void MainWindow::showNetworkClosed()
+{
+    setLampStatus(ui->label_TCP, 0);
+    applyStyleSheet();
+    setControlsEnabled(true);
+    if (ui->checkBox_output->isChecked())
+        m_engine->stopOutput();
+}
+
 // The camera hung up: the window shows the closed state, as after "Disconnect".
 void MainWindow::onTcpClientConnectionLost()
 {
@@ -466,11 +472,7 @@ void MainWindow::onTcpClientConnectionLost()
         return;
     m_tcpClient->disconnect(false);
     ui->openTcpBtn->setText(tr("Connect"));
-    setLampStatus(ui->label_TCP, 0);
-    applyStyleSheet();
-    setControlsEnabled(true);
-    if (ui->checkBox_output->isChecked())
-        m_engine->stopOutput();
+    showNetworkClosed();
     logInfo(QStringLiteral("[INFO] TCP client connection closed by the camera."));
 }
 

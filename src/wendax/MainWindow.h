@@ -139,6 +139,7 @@ private:
     void fillProtocolBox();
     void fillSpeedBox();
     void setLampStatus(QLabel* lamp, int status);
+    void showNetworkClosed();
     void applyStyleSheet();
     bool connectionOpen() const;
     QString programFile(const QString& relative) const;
