@@ -46,9 +46,13 @@ function(tavrin_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # A temporary folder of its own: what a test leaves there is found by tst_scratch_left.
+  set(tmp ${CMAKE_BINARY_DIR}/tests/tmp/${T_NAME})
+  file(MAKE_DIRECTORY ${tmp})
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIN_TEST_WORKDIR=${wd};${T_ENV}")
+    FIXTURES_REQUIRED scratch_tmp
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIN_TEST_WORKDIR=${wd};TMPDIR=${tmp};${T_ENV}")
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()

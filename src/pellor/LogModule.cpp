@@ -85,6 +85,11 @@ private:
     void closeFile();
 
     std::deque<SLogRecord> m_queue;
+    // The writer's current batch; `m_batchNext` is the next record to write. A stop
+    // called on the writer itself writes the rest of it before the queue.
+    std::deque<SLogRecord> m_batch;
+    size_t m_batchNext = 0;
+    bool m_stoppedByWriter = false;
     PellorEventHandle m_wake = nullptr;
     std::atomic<int> m_stop {0};
     std::thread m_writer;
@@ -95,6 +100,7 @@ private:
     // Used only by the writer thread, or by the stopping thread after it.
     int m_fileCheckCounter = 0;
     int m_dateCheckCounter = 0;
+    bool m_openFailureReported = false;
 
     friend void queueRecord(SLogRecord&& record);
 };
@@ -162,7 +168,12 @@ int CLogModule::start()
         std::lock_guard<std::mutex> lock(gQueueLock);
         gStarted = 1;
     }
-    m_writer = std::thread([this] { msgWorkLoop(); });
+    m_stoppedByWriter = false;
+    m_writer = std::thread([this] {
+        msgWorkLoop();
+        if (m_stoppedByWriter)
+            delete this; // stopped from its own thread: nobody else deletes the module
+    });
     gWriterId = m_writer.get_id();
     return 0;
 }
@@ -171,13 +182,22 @@ void CLogModule::stop()
 {
     m_stop = 1;
     set_event(&m_wake);
-    if (m_writer.joinable()) {
-        if (m_writer.get_id() == std::this_thread::get_id())
-            m_writer.detach(); // called from the writer itself: nothing to wait for
-        else
-            m_writer.join();
-    }
+    const bool onWriter = m_writer.joinable() && m_writer.get_id() == std::this_thread::get_id();
+    if (onWriter)
+        m_writer.detach(); // called from the writer itself: it ends when this call returns
+    else if (m_writer.joinable())
+        m_writer.join();
     gWriterId = std::thread::id();
+    if (onWriter) {
+        m_stoppedByWriter = true;
+        // The records the writer took off the queue but has not written come first.
+        while (m_batchNext < m_batch.size()) {
+            const SLogRecord r = std::move(m_batch[m_batchNext++]);
+            writeRecord(r);
+        }
+        m_batch.clear();
+        m_batchNext = 0;
+    }
     std::deque<SLogRecord> rest;
     {
         std::lock_guard<std::mutex> lock(gQueueLock);
@@ -195,7 +215,6 @@ void CLogModule::msgWorkLoop()
     set_thread_name("msgWorkLoop");
     LogPrint(4, "./LogModule", 466, "CLogModule::msgWorkLoop",
              "[INFO] create msgWorkLoop source thread id [%d] success\n", static_cast<int>(thread_id()));
-    std::deque<SLogRecord> batch;
     for (;;) {
         if (wait_event_object(&m_wake, PELLOR_INFINITE) != PELLOR_WAIT_OBJECT_0)
             return;
@@ -203,11 +222,16 @@ void CLogModule::msgWorkLoop()
             return;
         {
             std::lock_guard<std::mutex> lock(gQueueLock);
-            batch.swap(m_queue);
+            m_batch.swap(m_queue);
         }
-        for (const SLogRecord& r : batch)
+        m_batchNext = 0;
+        while (m_batchNext < m_batch.size()) {
+            const SLogRecord r = std::move(m_batch[m_batchNext++]);
             writeRecord(r);
-        batch.clear();
+            if (m_stoppedByWriter)
+                return; // a filter stopped the module: the stop wrote the rest and closed the file
+        }
+        m_batch.clear();
     }
 }
 
@@ -287,6 +311,18 @@ void CLogModule::openNewFile()
     m_dateKey = key;
     const std::string path = m_folder + "/sdk" + m_dateKey + ".log";
     m_file = std::fopen(path.c_str(), "a");
+    if (!m_file && errno == ENOENT) {
+        ::mkdir(m_folder.c_str(), 0777); // a missing "Log" folder is made
+        m_file = std::fopen(path.c_str(), "a");
+    }
+    if (m_file) {
+        m_openFailureReported = false;
+    } else if (!m_openFailureReported) {
+        // Said once until a file opens again; the opening is retried at every file record.
+        m_openFailureReported = true;
+        std::fprintf(stderr, "Pellor: cannot write the log file %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fflush(stderr);
+    }
 }
 
 void CLogModule::deleteOldFiles()
@@ -350,7 +386,7 @@ int DestroyLogModule()
         pellor::gModule = nullptr;
     }
     if (!onWriter)
-        delete m; // the writer's own frame still uses the module when it stops itself
+        delete m; // stopped from the writer: its thread deletes the module when it ends
     return 0;
 }
 

@@ -14,7 +14,7 @@ unsigned char* CMemoryPool::alloc(int nSize)
 {
     unsigned char* p = nSize < 0 ? nullptr : new (std::nothrow) unsigned char[size_t(nSize)];
     if (!p)
-        LOG_ERROR("new uchar[%d] failed.", nSize);
+        LOG_AT(PELLOR_LEVEL_ERROR, "new uchar[%d] failed.", nSize);
     return p;
 }
 

@@ -45,13 +45,13 @@ CQtHybridFrame::Impl::Impl(const SFrameInfo& info)
 
     if (!m_converter.setConverter(info.nPixelType, info.nPayloadType)) {
         m_nStatus = FrameStatus::NoConverter;
-        LOG_ERROR("Converter not found! PixelType:[%0x] PayloadType:[%0x]", info.nPixelType, info.nPayloadType);
+        LOG_AT(PELLOR_LEVEL_ERROR, "Converter not found! PixelType:[%0x] PayloadType:[%0x]", info.nPixelType, info.nPayloadType);
         return;
     }
     if (!m_converter.setSource(info.pData, info.nDataSize, m_nWidth, m_nHeight, m_nWidthReg, m_nHeightReg,
                                info.nPaddingX, info.nPaddingY)) {
         m_nStatus = FrameStatus::ConvertFailed;
-        LOG_ERROR("setSource fail");
+        LOG_AT(PELLOR_LEVEL_ERROR, "setSource fail");
         return;
     }
     {
@@ -59,11 +59,11 @@ CQtHybridFrame::Impl::Impl(const SFrameInfo& info)
         m_converter.setDemosaic(g_demosaic);
     }
     if (!m_bJpeg && (m_nWidth <= 0 || m_nHeight <= 0)) {
-        LOG_ERROR("m_nWidth:[%d] m_nHeight:[%d]", m_nWidth, m_nHeight);
+        LOG_AT(PELLOR_LEVEL_ERROR, "m_nWidth:[%d] m_nHeight:[%d]", m_nWidth, m_nHeight);
         m_nStatus = FrameStatus::ConvertFailed;
     }
     if (!m_converter.convert()) {
-        LOG_ERROR("convert fail");
+        LOG_AT(PELLOR_LEVEL_ERROR, "convert fail");
         m_nStatus = FrameStatus::ConvertFailed;
     }
 }
@@ -91,7 +91,7 @@ CQtHybridFrame::~CQtHybridFrame()
 
 #define REQUIRE_IMPL(result)                \
     if (!m_pImpl) {                         \
-        LOG_ERROR("m_pImpl is NULL!");      \
+        LOG_AT(PELLOR_LEVEL_ERROR, "m_pImpl is NULL!");      \
         return result;                      \
     }
 

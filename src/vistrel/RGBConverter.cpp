@@ -539,11 +539,11 @@ bool RGBConverter::setSource(const unsigned char* data, uint32_t size, int32_t w
 bool RGBConverter::convert()
 {
     if (!m_pSrc || m_nSrcSize == 0) {
-        LOG_ERROR("m_nSrcSize:[%u]", m_nSrcSize);
+        LOG_AT(PELLOR_LEVEL_ERROR, "m_nSrcSize:[%u]", m_nSrcSize);
         return false;
     }
     if (!m_fnConverter) {
-        LOG_ERROR("this->m_fnConverter is null");
+        LOG_AT(PELLOR_LEVEL_ERROR, "this->m_fnConverter is null");
         return false;
     }
     return m_fnConverter(this, m_pSrc, m_nSrcSize, m_nWidth, m_nHeight);

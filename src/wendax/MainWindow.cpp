@@ -128,6 +128,8 @@ MainWindow::MainWindow(QWidget* parent, bool externalStart, const MainWindowOpti
     m_udpClient->setCallback(receiveDataCallback, this);
     connect(m_tcpServer, &NetTCPServer::sendMsgSig, this, &MainWindow::printTip, Qt::UniqueConnection);
     connect(m_tcpClient, &NetTcpClient::sendMsgSig, this, &MainWindow::printTip, Qt::UniqueConnection);
+    connect(m_tcpClient, &NetTcpClient::connectionLost, this, &MainWindow::onTcpClientConnectionLost,
+            Qt::QueuedConnection);
     connect(m_udpClient, &NetUDPClient::sigSendMsg, this, &MainWindow::printTip, Qt::UniqueConnection);
 
     readSerialPortInfo();
@@ -414,11 +416,7 @@ bool MainWindow::openNetwork()
             m_udpClient->close();
             ui->openTcpBtn->setText(tr("Connect"));
         }
-        setLampStatus(ui->label_TCP, 0);
-        applyStyleSheet();
-        setControlsEnabled(true);
-        if (ui->checkBox_output->isChecked())
-            m_engine->stopOutput();
+        showNetworkClosed();
         return true;
     }
 
@@ -454,6 +452,28 @@ bool MainWindow::openNetwork()
     if (ui->checkBox_output->isChecked())
         m_engine->startOutput();
     return true;
+}
+
+// Network lamp off, controls unlocked, typing stopped.
+void MainWindow::showNetworkClosed()
+{
+    setLampStatus(ui->label_TCP, 0);
+    applyStyleSheet();
+    setControlsEnabled(true);
+    if (ui->checkBox_output->isChecked())
+        m_engine->stopOutput();
+}
+
+// The camera hung up: the window shows the closed state, as after "Disconnect".
+void MainWindow::onTcpClientConnectionLost()
+{
+    if (m_tcpClient->isConnected() || ui->label_TCP->property("status").toInt() == 0 ||
+        ui->comboBox_tcp->currentText() != tr("TCP Client"))
+        return;
+    m_tcpClient->disconnect(false);
+    ui->openTcpBtn->setText(tr("Connect"));
+    showNetworkClosed();
+    logInfo(QStringLiteral("[INFO] TCP client connection closed by the camera."));
 }
 
 void MainWindow::setControlsEnabled(bool enabled)
@@ -853,6 +873,7 @@ void MainWindow::retranslate()
     ui->retranslateUi(this);
     m_toolBar->retranslate();
     m_toolBar->setTitle(tr("Virtual keyboard output tool"));
+    setWindowTitle(tr("Virtual keyboard output tool"));
     ui->openBtn->setText(ui->label_serial->property("status").toInt() == 0 ? tr("Open serial port")
                                                                             : tr("Close serial port"));
     const bool netOpen = ui->label_TCP->property("status").toInt() != 0;

@@ -124,6 +124,7 @@ public slots:
     void aboutToCloseSlot();
     void readChannelFinishedSlot();
     void printTip(QString text);
+    void onTcpClientConnectionLost();
     void showCallbackData(QString text);
 
 protected:
@@ -138,6 +139,7 @@ private:
     void fillProtocolBox();
     void fillSpeedBox();
     void setLampStatus(QLabel* lamp, int status);
+    void showNetworkClosed();
     void applyStyleSheet();
     bool connectionOpen() const;
     QString programFile(const QString& relative) const;

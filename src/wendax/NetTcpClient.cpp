@@ -82,11 +82,13 @@ int NetTcpClient::connect(const QString& ip, const QString& port)
     }
     emit sendMsgSig(tr("Link to server successfully!"));
     m_connected = true;
+    m_linked = true;
     return 0;
 }
 
-int NetTcpClient::disconnect()
+int NetTcpClient::disconnect(bool report)
 {
+    const bool linked = m_linked.exchange(false);
     {
         std::lock_guard<std::mutex> lock(m_connectionLock);
         if (!m_connection) {
@@ -98,7 +100,8 @@ int NetTcpClient::disconnect()
             m_connection.reset();
     }
     releaseLibrary();
-    emit sendMsgSig(tr("Disconnected server successfully!"));
+    if (linked && report)
+        emit sendMsgSig(tr("Disconnected server successfully!"));
     return 0;
 }
 
@@ -137,6 +140,7 @@ void NetTcpClient::onDisconnected(const Hessock::SessionPtr& session, int)
         port = m_peerPort;
     }
     emit sendMsgSig(tr("This device is disconnected from camera %1:%2 !").arg(ip).arg(port));
+    emit connectionLost();
 }
 
 void NetTcpClient::onReceive(const Hessock::SessionPtr&, const Hessock::CMemoryPacket& packet)

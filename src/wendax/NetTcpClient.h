@@ -21,8 +21,9 @@ public:
     int setCallback(ReceiveCallback callback, QObject* user);
     // 0 connected, 1 failed.
     int connect(const QString& ip, const QString& port);
-    // 0 closed, 1 there was no connection.
-    int disconnect();
+    // 0 closed, 1 there was no connection. The status text is given only for a
+    // connection that was made, and only when `report` is true.
+    int disconnect(bool report = true);
     bool isConnected() const { return m_connected; }
     // Time limit of a connection attempt.
     void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
@@ -34,6 +35,8 @@ public:
 
 signals:
     void sendMsgSig(QString text);
+    // The camera closed the connection (emitted on the network thread).
+    void connectionLost();
 
 private:
     void storePeer(const Hessock::SessionPtr& session);
@@ -41,6 +44,7 @@ private:
 
     Corvan::Memory::TSharedPtr<Hessock::ITcpClient> m_connection;
     std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_linked{false}; // the last connect succeeded
     std::mutex m_connectionLock;
     std::mutex m_receiveLock;
     std::mutex m_peerLock;

@@ -24,6 +24,11 @@ public:
         env.countInstances = [] { return 1; };
         config.reset(new CConfiguration(env));
     }
+    // The configuration saves at destruction: it goes before the scratch folder.
+    ~ScratchConfig() { config.reset(); }
+    ScratchConfig(const ScratchConfig&) = delete;
+    ScratchConfig& operator=(const ScratchConfig&) = delete;
+
     // A folder below the scratch folder.
     QString path(const QString& sub) const { return m_dir.path() + "/" + sub; }
 

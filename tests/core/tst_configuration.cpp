@@ -509,7 +509,7 @@ private slots:
         QCOMPARE(other->imageSavePath, cfg->imageSavePath);
         QCOMPARE(other->displayChunkDataEnable, false);
         QCOMPARE(other->displayText, false);
-        QCOMPARE(other->autoRefreshEnable, true);
+        QCOMPARE(other->autoRefreshEnable, false); // written, never taken from the file
         QCOMPARE(other->saveAllCheck, 1u);
         QCOMPARE(other->savePassCheck, 2u);
         QCOMPARE(other->saveFailCheck, 3u);
@@ -606,8 +606,8 @@ private slots:
         QTest::newRow("grade B") << ac + "<WorstGrade>B</WorstGrade>" + acEnd << "grade" << "66";
         QTest::newRow("grade empty") << ac + "<WorstGrade></WorstGrade>" + acEnd << "grade" << "0";
         QTest::newRow("grade multibyte") << ac + "<WorstGrade>\xc3\x84</WorstGrade>" + acEnd << "grade" << "-61";
-        QTest::newRow("autoRefresh kept") << ac + "<autoRefreshEnable>1</autoRefreshEnable>" + acEnd << "autoRefresh"
-                                          << "1";
+        QTest::newRow("autoRefresh not taken") << ac + "<autoRefreshEnable>1</autoRefreshEnable>" + acEnd
+                                               << "autoRefresh" << "0";
         QTest::newRow("bool non-zero") << ac + "<isShowCrosshair>5</isShowCrosshair>" + acEnd << "crosshair" << "1";
         QTest::newRow("bool text") << ac + "<displayChunkDataEnable>yes</displayChunkDataEnable>" + acEnd << "chunk"
                                    << "0";

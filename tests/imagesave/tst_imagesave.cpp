@@ -84,6 +84,8 @@ private slots:
         QTest::newRow("both NoCode") << "NoRead" << "NoCode" << "NoCode" << "f" << true
                                      << "Pic_1_CodeFail_(BarCode_QRCode_NoCode).jpeg";
         QTest::newRow("save all") << "Partial" << "" << "" << "apt" << false << "Pic_1_CodeALL_(Partial).bmp";
+        QTest::newRow("save all, empty status") << "" << "" << "" << "a" << false << "Pic_1_CodeALL_().bmp";
+        QTest::newRow("status made empty by safety") << ".." << "" << "" << "p" << false << "Pic_1_CodePass_(unknown).bmp";
         QTest::newRow("time only") << "Complete" << "" << "" << "t" << false << "Pic_1_3ms.bmp";
         QTest::newRow("camera status made safe") << "a/../b" << "" << "" << "p" << false << "Pic_1_CodePass_(a_.._b).bmp";
     }

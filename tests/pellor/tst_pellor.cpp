@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 #include <atomic>
 #include <cstring>
@@ -127,6 +128,8 @@ private slots:
     void oldFileDeletion_data();
     void oldFileDeletion();
     void missingFolderRetriesOpening();
+    void unwritableFolderSaidOnce();
+    void destroyOnWriterThread();
     void drainOnDestroy();
     void drainAtExitWithoutDestroy();
     void recordsOutsideModuleDropped();
@@ -360,20 +363,114 @@ void TestPellor::oldFileDeletion()
 
 void TestPellor::missingFolderRetriesOpening()
 {
-    // No folder: file records are skipped, the other outputs still get them, and
-    // the file is opened by the first file-bound record after the folder exists.
+    // A missing folder is made at the first file-bound record; nothing is lost.
     QDir("Log").removeRecursively();
     setLogLevel(2);
     InitLogModule();
-    LogPrint(0, "f", 1, "g", "lost");
-    // The writer has tried (and failed) to open a file before the folder appears.
-    QTRY_VERIFY(seen("lost"));
-    QVERIFY(QDir().mkpath("Log"));
-    LogPrint(0, "f", 2, "g", "kept");
+    LogPrint(0, "f", 1, "g", "first");
+    QTRY_VERIFY(seen("first"));
+    LogPrint(0, "f", 2, "g", "second");
     DestroyLogModule();
     const QStringList lines = allFileLines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.at(0).endsWith(" first"));
+    QVERIFY(lines.at(1).endsWith(" second"));
+}
+
+void TestPellor::unwritableFolderSaidOnce()
+{
+    // "Log" is a plain file: no log file can be made. stderr says so once, the
+    // other outputs still receive every record, and a later folder is used.
+    QDir("Log").removeRecursively();
+    QFile blocker("Log");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QTemporaryFile errFile;
+    QVERIFY(errFile.open());
+    fflush(stderr);
+    const int savedErr = dup(STDERR_FILENO);
+    QVERIFY(savedErr >= 0);
+    dup2(errFile.handle(), STDERR_FILENO);
+    setLogLevel(2);
+    InitLogModule();
+    for (int i = 0; i < 5; ++i)
+        LogPrint(0, "f", i, "g", "blocked %d", i);
+    QTRY_VERIFY(seen("blocked 4"));
+    fflush(stderr);
+    dup2(savedErr, STDERR_FILENO);
+    ::close(savedErr);
+    QVERIFY(QFile::remove("Log"));
+    QVERIFY(QDir().mkpath("Log"));
+    LogPrint(0, "f", 9, "g", "after");
+    DestroyLogModule();
+
+    errFile.seek(0);
+    const QString err = QString::fromLocal8Bit(errFile.readAll());
+    QCOMPARE(err.count(QStringLiteral("Pellor: cannot write the log file ./Log//sdk")), 1);
+    const QStringList lines = allFileLines();
     QCOMPARE(lines.size(), 1);
-    QVERIFY(lines.first().endsWith(" kept"));
+    QVERIFY(lines.first().endsWith(" after"));
+}
+
+namespace {
+std::atomic<bool> gQueuedAll {false};
+std::atomic<int> gStopResult {-2};
+
+// Holds the writer on its first record until the test has queued the rest, then
+// stops the module from the writer itself at "stop-here".
+void stoppingFilter(int, const char* line, int length)
+{
+    const QByteArray text(line, length);
+    if (text.contains("early 0")) {
+        for (int i = 0; i < 5000 && !gQueuedAll.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (text.contains("stop-here"))
+        gStopResult = DestroyLogModule();
+}
+
+int openLogFiles()
+{
+    int n = 0;
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::NoDotAndDotDot | QDir::System))
+        n += fd.symLinkTarget().contains(QStringLiteral("/Log/sdk")) ? 1 : 0;
+    return n;
+}
+} // namespace
+
+void TestPellor::destroyOnWriterThread()
+{
+    setLogLevel(2);
+    gQueuedAll = false;
+    gStopResult = -2;
+    RegisterLogFilter(stoppingFilter);
+    InitLogModule();
+    LogPrint(2, "f", 1, "g", "early 0");
+    for (int i = 1; i < 50; ++i)
+        LogPrint(2, "f", 1, "g", "early %d", i);
+    LogPrint(2, "f", 1, "g", "stop-here");
+    for (int i = 0; i < 50; ++i)
+        LogPrint(2, "f", 1, "g", "late %d", i);
+    gQueuedAll = true;
+    QTRY_COMPARE(gStopResult.load(), 0);
+    // The writer has ended and left no log file open.
+    QTRY_COMPARE(openLogFiles(), 0);
+    LogPrint(2, "f", 1, "g", "after stop");
+
+    QStringList expected;
+    for (int i = 0; i < 50; ++i)
+        expected << QStringLiteral("early %1").arg(i);
+    expected << "stop-here";
+    for (int i = 0; i < 50; ++i)
+        expected << QStringLiteral("late %1").arg(i);
+    QStringList written;
+    for (const QString& l : allFileLines())
+        written << l.section(QStringLiteral("[f 1 g] "), 1);
+    QCOMPARE(written, expected);
+    // A new module starts and stops normally afterwards.
+    RegisterLogFilter(filterHook);
+    QCOMPARE(InitLogModule(), 0);
+    QCOMPARE(DestroyLogModule(), 0);
 }
 
 void TestPellor::drainOnDestroy()

@@ -82,6 +82,7 @@ private slots:
 #ifdef TAVRIN_PROGRAM
     void programStartAndCrash();
     void programWithoutStyleSheet();
+    void programWithoutDisplay();
 #endif
 
 private:
@@ -93,7 +94,7 @@ private:
         QString start() const { return root.path() + QStringLiteral("/start"); }
     };
     bool install(Install& inst);
-    qint64 startTavrin(QProcess& p, const Install& inst);
+    qint64 startTavrin(QProcess& p, const Install& inst, bool offscreen = true);
 #endif
 };
 
@@ -218,7 +219,7 @@ bool TestStartup::install(Install& inst)
     return true;
 }
 
-qint64 TestStartup::startTavrin(QProcess& p, const Install& inst)
+qint64 TestStartup::startTavrin(QProcess& p, const Install& inst, bool offscreen)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString home = inst.root.path() + QStringLiteral("/home");
@@ -226,11 +227,17 @@ qint64 TestStartup::startTavrin(QProcess& p, const Install& inst)
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (offscreen) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QLatin1String(name));
+    }
     env.insert(QStringLiteral("OSTRAKAM_SIMULATED_CAMERAS"), QStringLiteral("0"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(inst.start());
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (offscreen)
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(inst.program() + QStringLiteral("/Tavrin"), QStringList());
     return p.waitForStarted(10000) ? p.processId() : -1;
 }
@@ -287,6 +294,24 @@ void TestStartup::programWithoutStyleSheet()
     p.terminate();
     QVERIFY(p.waitForFinished(20000));
     QVERIFY(QDir(inst.program()).entryList({QStringLiteral("*.dmp")}, QDir::Files).isEmpty());
+}
+
+// No display: one line on stderr, exit code 1, no crash dump.
+void TestStartup::programWithoutDisplay()
+{
+    Install inst;
+    QVERIFY(install(inst));
+    QProcess p;
+    QVERIFY(startTavrin(p, inst, false) > 0);
+    StopOnExit stop{p};
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    const QStringList err = QString::fromLocal8Bit(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(err.size(), 1);
+    QVERIFY2(err.first().startsWith(QStringLiteral("Tavrin: no display (DISPLAY is not set)")), qPrintable(err.first()));
+    for (const QString& folder : {inst.program(), inst.start()})
+        QVERIFY(QDir(folder).entryList({QStringLiteral("*.dmp")}, QDir::Files).isEmpty());
 }
 #endif
 

@@ -5,6 +5,7 @@
 #include "FileLogger.h"
 #include "NetTcpClient.h"
 #include "ToolBar.h"
+#include "Screens.h"
 #include "WindowFixture.h"
 
 #include <QAction>
@@ -307,6 +308,43 @@ private slots:
         QVERIFY(f.ui()->openBtn->isEnabled());
     }
 
+    // The camera closes the connection: the window follows (lamp off, "Connect",
+    // fields unlocked) without claiming that the user disconnected.
+    void tcpClientCameraHangsUp()
+    {
+        QTcpServer camera;
+        QVERIFY(camera.listen(QHostAddress::LocalHost, 0));
+        WindowFixture f("tcphangup");
+        f.writeSettings(QStringLiteral("[General]\nBaudRate=9600\nTcpType=0\nTcpClientIP=127.0.0.1\nTcpPort=%1\n"
+                                       "OutputType=TCP\nKeyOutput=1\n")
+                            .arg(camera.serverPort()));
+        MainWindow* w = f.build();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Virtual keyboard output tool"));
+        QTest::mouseClick(f.ui()->openTcpBtn, Qt::LeftButton);
+        QCOMPARE(f.ui()->label_TCP->property("status").toInt(), 1);
+        QVERIFY(!f.ui()->lineEdit_IP->isEnabled());
+        QVERIFY(camera.waitForNewConnection(5000));
+        QTcpSocket* peer = camera.nextPendingConnection();
+        QTRY_VERIFY(boxText(f.ui()->textEdit_log).contains("This device is successfully connected to camera"));
+        peer->disconnectFromHost();
+
+        QTRY_COMPARE(f.ui()->label_TCP->property("status").toInt(), 0);
+        QCOMPARE(f.ui()->openTcpBtn->text(), QStringLiteral("Connect"));
+        QVERIFY(f.ui()->lineEdit_IP->isEnabled());
+        QVERIFY(f.ui()->comboBox_tcp->isEnabled());
+        QVERIFY(!w->engine()->isRunning());
+        QVERIFY(!w->tcpClient()->isConnected());
+        const QString log = boxText(f.ui()->textEdit_log);
+        QVERIFY(log.contains(QStringLiteral("This device is disconnected from camera 127.0.0.1:%1 !").arg(camera.serverPort())));
+        QVERIFY2(!log.contains("Disconnected server successfully!"), qPrintable(log));
+        testsupport::saveScreen(w, "wendax_camera_hung_up");
+
+        // Connecting again works.
+        QTest::mouseClick(f.ui()->openTcpBtn, Qt::LeftButton);
+        QCOMPARE(f.ui()->openTcpBtn->text(), QStringLiteral("Disconnect"));
+        QVERIFY(camera.waitForNewConnection(5000));
+    }
+
     void tcpClientFailures_data()
     {
         QTest::addColumn<QString>("ip");
@@ -334,6 +372,7 @@ private slots:
         f.ui()->lineEdit_port->setText(emptyPort ? QString() : QString::number(closedPort));
         QTest::mouseClick(f.ui()->openTcpBtn, Qt::LeftButton);
         QVERIFY(boxText(f.ui()->textEdit_log).contains(expected));
+        QVERIFY(!boxText(f.ui()->textEdit_log).contains("Disconnected server successfully!"));
         QCOMPARE(f.ui()->openTcpBtn->text(), QStringLiteral("Connect"));
         QCOMPARE(f.ui()->label_TCP->property("status").toInt(), 0);
         QVERIFY(!w->reopenTimer()->isActive());

@@ -335,7 +335,7 @@ bool CCameraDevice::openStream()
     const CInternalStreamSourcePtr source = streamSource();
     const bool connected = isConnected();
     if (!connected || !source) {
-        LOG_ERROR("open stream error. isConnected: %d.", connected ? 1 : 0);
+        LOG_AT(PELLOR_LEVEL_ERROR, "open stream error. isConnected: %d.", connected ? 1 : 0);
         return false;
     }
     m_retrieveThread->setStreamSource(source);
@@ -348,9 +348,9 @@ bool CCameraDevice::openStream()
     m_retrieveThread->setWidth(width);
     m_retrieveThread->setHeight(height);
     if (!source->setBufferCount(8))
-        LOG_ERROR("set buffer count 8 errror.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "set buffer count 8 errror.");
     if (isGigECamera() && !source->setInterPacketTimeout(0))
-        LOG_ERROR("set InterPacketTimeout %u errror.", 0u);
+        LOG_AT(PELLOR_LEVEL_ERROR, "set InterPacketTimeout %u errror.", 0u);
     if (source->startGrabbing(0, 0)) {
         m_retrieveThread->startRetrieval(QThread::NormalPriority);
         return true;

@@ -79,16 +79,16 @@ void CCameraDevice::setBlockClock(BlockClockFn now, BlockSleepFn sleep)
 
 // Length register, bound check, data and CRC: the part every block read shares.
 // `compareCrc` false: the CRC register is read but not compared (log files).
-static int readBlockBody(CCameraDevice* device, std::vector<uint8_t>& out, bool compareCrc)
+static int readBlockBody(CCameraDevice* device, const char* function, std::vector<uint8_t>& out, bool compareCrc)
 {
     uint32_t length = 0;
     int result = device->readReg(DeviceReg::BlockLength, length);
     if (result != 0) {
-        LOG_ERROR("read data length error");
+        LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, function, "read data length error");
         return result;
     }
     if (length > kMaxBlockLength) {
-        LOG_ERROR("read data length error, len: %u above the limit %u", length, kMaxBlockLength);
+        LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, function, "read data length error, len: %u above the limit %u", length, kMaxBlockLength);
         return static_cast<int>(DeviceResult::MemoryReadFailed);
     }
     out.assign(length, 0);
@@ -96,18 +96,18 @@ static int readBlockBody(CCameraDevice* device, std::vector<uint8_t>& out, bool 
         uint32_t remoteCrc = 0;
         result = device->readReg(DeviceReg::BlockCrc, remoteCrc);
         if (result != 0) {
-            LOG_ERROR("read data crc error");
+            LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, function, "read data crc error");
             return result;
         }
         result = device->readMemoryNoOffset(DeviceReg::BlockData, out.data(), length);
         if (result != 0) {
-            LOG_ERROR("read data error, len: %d", static_cast<int>(length));
+            LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, function, "read data error, len: %d", static_cast<int>(length));
             return result;
         }
         if (compareCrc) {
             const uint32_t localCrc = CCameraDevice::calcCrc32(out.data(), length);
             if (localCrc != remoteCrc) {
-                LOG_ERROR("data crc check failed, local crc: 0x%08x, remote crc: 0x%08x", localCrc, remoteCrc);
+                LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, function, "data crc check failed, local crc: 0x%08x, remote crc: 0x%08x", localCrc, remoteCrc);
                 return static_cast<int>(DeviceResult::CrcMismatch);
             }
         }
@@ -123,39 +123,39 @@ int CCameraDevice::readGeneralData(uint32_t type, std::vector<uint8_t>& out)
     const int result = writeReg(DeviceReg::BlockType, type);
     if (result != 0) {
         // Without its type the camera would stage some other block.
-        LOG_ERROR("write data type error, type: 0x%08x", type);
+        LOG_AT(PELLOR_LEVEL_ERROR, "write data type error, type: 0x%08x", type);
         return result;
     }
-    return readBlockBody(this, out, true);
+    return readBlockBody(this, "CCameraDevice::readGeneralData", out, true);
 }
 
 int CCameraDevice::writeGeneralData(uint32_t type, const void* data, uint32_t length)
 {
     if (length > kMaxBlockLength || (length > 0 && !data)) {
-        LOG_ERROR("write data error, data: %p, len: %u", data, length);
+        LOG_AT(PELLOR_LEVEL_ERROR, "write data error, data: %p, len: %u", data, length);
         return static_cast<int>(DeviceResult::WriteFailed);
     }
     const std::shared_ptr<std::mutex> mutex = blockMutexFor(getCameraKey());
     std::lock_guard<std::mutex> lock(*mutex);
     int result = writeReg(DeviceReg::BlockType, type);
     if (result != 0) {
-        LOG_ERROR("write data type error, type: 0x%08x", type);
+        LOG_AT(PELLOR_LEVEL_ERROR, "write data type error, type: 0x%08x", type);
         return result;
     }
     result = writeReg(DeviceReg::BlockLength, length);
     if (result != 0) {
-        LOG_ERROR("write data len error, len: %d", static_cast<int>(length));
+        LOG_AT(PELLOR_LEVEL_ERROR, "write data len error, len: %d", static_cast<int>(length));
         return result;
     }
     const uint32_t crc = calcCrc32(static_cast<const uint8_t*>(data), length);
     result = writeReg(DeviceReg::BlockCrc, crc);
     if (result != 0) {
-        LOG_ERROR("write data crc error, crc: 0x%08x", crc);
+        LOG_AT(PELLOR_LEVEL_ERROR, "write data crc error, crc: 0x%08x", crc);
         return result;
     }
     result = writeMemoryNoOffset(DeviceReg::BlockData, data, length);
     if (result != 0) {
-        LOG_ERROR("write data error, data: %p, len: %u", data, length);
+        LOG_AT(PELLOR_LEVEL_ERROR, "write data error, data: %p, len: %u", data, length);
         return result;
     }
     const BlockClockFn now = m_blockNow ? m_blockNow : BlockClockFn(steadyNowMs);
@@ -166,15 +166,15 @@ int CCameraDevice::writeGeneralData(uint32_t type, const void* data, uint32_t le
         uint32_t status = 0;
         result = readReg(DeviceReg::BlockStatus, status);
         if (result != 0) {
-            LOG_ERROR("read status error");
+            LOG_AT(PELLOR_LEVEL_ERROR, "read status error");
             return result;
         }
         if (status == 0 || status == 2) {
-            LOG_INFO("write data finished, status: %d", static_cast<int>(status));
+            LOG_AT(PELLOR_LEVEL_INFO, "write data finished, status: %d", static_cast<int>(status));
             return 0;
         }
         if (status == 3) {
-            LOG_ERROR("write data failed, status: %d", static_cast<int>(status));
+            LOG_AT(PELLOR_LEVEL_ERROR, "write data failed, status: %d", static_cast<int>(status));
             return static_cast<int>(DeviceResult::WriteFailed);
         }
         sleep(kStatusPollMs);
@@ -189,15 +189,15 @@ int CCameraDevice::readLogsData(uint32_t type, std::vector<uint8_t>& out)
     std::lock_guard<std::mutex> lock(*mutex);
     int result = writeReg(DeviceReg::BlockType, type);
     if (result != 0) {
-        LOG_ERROR("write data type error, type: 0x%08x", type);
+        LOG_AT(PELLOR_LEVEL_ERROR, "write data type error, type: 0x%08x", type);
         return result;
     }
     result = writeReg(DeviceReg::FileList, 0);
     if (result != 0) {
-        LOG_ERROR("set FileList error, 0");
+        LOG_AT(PELLOR_LEVEL_ERROR, "set FileList error, 0");
         return result;
     }
-    return readBlockBody(this, out, false);
+    return readBlockBody(this, "CCameraDevice::readLogsData", out, false);
 }
 
 int CCameraDevice::readOneLogData(uint32_t type, const QString& fileName, std::vector<uint8_t>& out)
@@ -205,24 +205,24 @@ int CCameraDevice::readOneLogData(uint32_t type, const QString& fileName, std::v
     const QByteArray name = fileName.toLocal8Bit();
     // The field holds the name and at least one terminating zero.
     if (name.size() >= static_cast<int>(kFileNameField)) {
-        LOG_ERROR("write fileName error, fileName: %s (longer than %u bytes)", name.constData(), kFileNameField - 1);
+        LOG_AT(PELLOR_LEVEL_ERROR, "write fileName error, fileName: %s (longer than %u bytes)", name.constData(), kFileNameField - 1);
         return static_cast<int>(DeviceResult::WriteFailed);
     }
     const std::shared_ptr<std::mutex> mutex = blockMutexFor(getCameraKey());
     std::lock_guard<std::mutex> lock(*mutex);
     int result = writeReg(DeviceReg::BlockType, type);
     if (result != 0) {
-        LOG_ERROR("write data type error, type: 0x%08x", type);
+        LOG_AT(PELLOR_LEVEL_ERROR, "write data type error, type: 0x%08x", type);
         return result;
     }
     char field[kFileNameField] = {};
     std::memcpy(field, name.constData(), static_cast<size_t>(name.size()));
     result = writeMemoryNoOffset(DeviceReg::FileName, field, kFileNameField);
     if (result != 0) {
-        LOG_ERROR("write fileName error, fileName: %s", name.constData());
+        LOG_AT(PELLOR_LEVEL_ERROR, "write fileName error, fileName: %s", name.constData());
         return result;
     }
-    return readBlockBody(this, out, false);
+    return readBlockBody(this, "CCameraDevice::readOneLogData", out, false);
 }
 
 void CCameraDevice::getCameraLedInfo(QByteArray& out)

@@ -131,7 +131,7 @@ template <typename Info> bool appendSerialName(const CInternalCameraPtr& camera,
     if (!prefix) {
         CString model;
         if (!info.getModelName(model)) {
-            LOG_ERROR("getModelName failed.");
+            LOG_AT(PELLOR_LEVEL_ERROR, "getModelName failed.");
             return false;
         }
         out += QString::fromLocal8Bit(model.c_str());
@@ -141,7 +141,7 @@ template <typename Info> bool appendSerialName(const CInternalCameraPtr& camera,
     out += QStringLiteral(" [");
     CString serial;
     if (!info.getSerialNum(serial)) {
-        LOG_ERROR("getSerialNum failed.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "getSerialNum failed.");
         return false;
     }
     out += QString::fromLocal8Bit(serial.c_str()) + QStringLiteral("]");
@@ -161,13 +161,13 @@ bool CCameraDevice::generateDeviceName(QString& out) const
         CInternalGigECameraInfo info(internalPtr);
         CString model;
         if (!info.getModelName(model)) {
-            LOG_ERROR("getModelName failed.");
+            LOG_AT(PELLOR_LEVEL_ERROR, "getModelName failed.");
             return false;
         }
         out += QString::fromLocal8Bit(model.c_str()) + QStringLiteral(" [");
         CString ip;
         if (!info.getIpAddress(ip)) {
-            LOG_ERROR("getIpAddress failed.");
+            LOG_AT(PELLOR_LEVEL_ERROR, "getIpAddress failed.");
             return false;
         }
         out += QString::fromLocal8Bit(ip.c_str()) + QStringLiteral("]");
@@ -197,7 +197,7 @@ bool CCameraDevice::generateDeviceNameByUserID(QString& out) const
         CInternalGigECameraInfo info(internalPtr);
         CString ip;
         if (!info.getIpAddress(ip)) {
-            LOG_ERROR("getIPAddress failed.");
+            LOG_AT(PELLOR_LEVEL_ERROR, "getIPAddress failed.");
             return false;
         }
         out += QString::fromLocal8Bit(ip.c_str()) + QStringLiteral("]");

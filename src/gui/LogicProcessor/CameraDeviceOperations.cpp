@@ -109,7 +109,7 @@ int CCameraDevice::saveUserSet()
 {
     const CInternalCameraPtr camera = m_weakCamera.lock();
     if (!camera) {
-        LOG_ERROR("%s camera is invalid.\n", "CCameraDevice::saveUserSet");
+        LOG_AT(PELLOR_LEVEL_ERROR, "%s camera is invalid.\n", "CCameraDevice::saveUserSet");
         return static_cast<int>(DeviceResult::NoCamera);
     }
     if (getDeviceVersionCode() <= 2) {
@@ -126,7 +126,7 @@ int CCameraDevice::saveUserSet()
     }
     CInternalParameterNode save(camera, "UserSetSave");
     if (!save.execute()) {
-        LOG_ERROR("%s failed to set property: UserSetSave", "CCameraDevice::saveUserSet");
+        LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR]%s failed to set property: UserSetSave", "CCameraDevice::saveUserSet");
         return static_cast<int>(DeviceResult::WriteFailed);
     }
     return 0;

@@ -471,7 +471,7 @@ bool CCameraDevice::setParamEnumValue(const char* name, const QString& symbol)
     if (!node.isValid() || !node.isWriteable())
         return false;
     const std::string s = local8(symbol);
-    LOG_TRACE("set param name: [%s], value:[%s]", name, s.c_str());
+    LOG_AT(PELLOR_LEVEL_TRACE, "set param name: [%s], value:[%s]", name, s.c_str());
     return node.setEnumValueBySymbol(s.c_str());
 }
 
@@ -485,7 +485,7 @@ bool CCameraDevice::setParamEnumValue(const char* name, uint64_t value)
     CInternalParameterNode node(internalPtr, name);
     if (!node.isValid() || !node.isWriteable())
         return false;
-    LOG_TRACE("set param name: [%s], value:[%" PRIu64 "}", name, value);
+    LOG_AT(PELLOR_LEVEL_TRACE, "set param name: [%s], value:[%" PRIu64 "}", name, value);
     return node.setEnumValue(value);
 }
 
@@ -497,7 +497,7 @@ bool CCameraDevice::setParamBoolValue(const char* name, bool value)
     CBoolNode node(camera, name);
     if (!node.isValid() || !node.isWriteable())
         return false;
-    LOG_TRACE("set param name: [%s], value:[%d}", name, value ? 1 : 0);
+    LOG_AT(PELLOR_LEVEL_TRACE, "set param name: [%s], value:[%d}", name, value ? 1 : 0);
     return node.setValue(value);
 }
 
@@ -511,9 +511,9 @@ bool CCameraDevice::setParamCmdValue(const char* name)
         return false;
     const bool ok = node.execute();
     if (ok)
-        LOG_INFO("set param:%s .success!", name);
+        LOG_AT(PELLOR_LEVEL_INFO, "set param:%s .success!", name);
     else
-        LOG_INFO("set param:%s .failed!", name);
+        LOG_AT(PELLOR_LEVEL_INFO, "set param:%s .failed!", name);
     return ok;
 }
 
@@ -526,7 +526,7 @@ bool CCameraDevice::setParamStringValue(const char* name, const QString& value)
     if (!node.isValid() || !node.isWriteable())
         return false;
     const QByteArray utf8 = value.toUtf8();
-    LOG_TRACE("setParamStringValue set param name: [%s], value:[%s}", name, utf8.constData());
+    LOG_AT(PELLOR_LEVEL_TRACE, "setParamStringValue set param name: [%s], value:[%s}", name, utf8.constData());
     return node.setValue(CString(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
@@ -753,7 +753,7 @@ bool getParamValueString(CInternalParameterNode& node, std::string& text)
     if (!ok) {
         CString name;
         node.getName(name);
-        LOG_INFO("Get param[%s] value from camera failed.\n", name.c_str());
+        LOG_AT(PELLOR_LEVEL_INFO, "Get param[%s] value from camera failed.\n", name.c_str());
     }
     return ok;
 }

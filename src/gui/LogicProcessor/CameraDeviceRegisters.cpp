@@ -1,5 +1,6 @@
 // CCameraDevice: 32-bit device registers and device memory.
 #include "LogicProcessor/CameraDevice.h"
+#include "LogicProcessor/RegisterBuffer.h"
 
 #include "Pellor.h"
 
@@ -28,13 +29,13 @@ static bool takeAccess(CCameraDevice* device, const char* function, RegisterAcce
 {
     access.camera = device->getInternalCamera();
     if (!access.camera) {
-        LOG_ERROR("%s camera is invalid.\n", function);
+        LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, function, "%s camera is invalid.\n", function);
         result = static_cast<int>(DeviceResult::NoCamera);
         return false;
     }
     access.assistant = CInternalAssistant::getInstance(access.camera);
     if (!access.assistant) {
-        LOG_ERROR("%s", noAccessText);
+        LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, function, "%s", noAccessText);
         result = noAccessCode;
         return false;
     }
@@ -46,7 +47,7 @@ int CCameraDevice::readReg(uint64_t address, uint32_t& value)
     RegisterAccess access;
     int result = 0;
     if (!takeAccess(this, "CCameraDevice::readReg", access, result, DeviceResult::RegReadFailed,
-                    "CInternalAssistant is null"))
+                    "[ERROR] CInternalAssistant is null"))
         return result;
     uint64_t buffer = 0;
     if (!access.assistant->readReg(address, buffer, 8)) {
@@ -64,10 +65,9 @@ int CCameraDevice::writeReg(uint64_t address, uint32_t value)
     if (!takeAccess(this, "CCameraDevice::writeReg", access, result, static_cast<int>(DeviceResult::NoAccessObject),
                     "CInternalAssistant is null"))
         return result;
-    // Big-endian word in the first four bytes of the 64-bit buffer.
-    const uint64_t buffer = toRegBuffer(value);
+    const uint64_t buffer = tavrin::registerWriteBuffer(value);
     if (!access.assistant->writeReg(address, buffer, 8)) {
-        LOG_ERROR("writeReg error. address: 0x%llx, value: 0x%llx", static_cast<unsigned long long>(address),
+        LOG_AT(PELLOR_LEVEL_ERROR, "writeReg error. address: 0x%llx, value: 0x%llx", static_cast<unsigned long long>(address),
                   static_cast<unsigned long long>(value));
         return static_cast<int>(DeviceResult::WriteFailed);
     }
@@ -92,14 +92,14 @@ int CCameraDevice::readMemoryNoOffset(uint64_t address, void* buffer, uint32_t l
         const uint32_t want = std::min(length - done, chunkSize);
         uint32_t got = want;
         if (!access.assistant->readMemory(address, chunk.data(), got)) {
-            LOG_ERROR("readMemory error. address: %llx, len: %d", static_cast<unsigned long long>(address),
+            LOG_AT(PELLOR_LEVEL_ERROR, "readMemory error. address: %llx, len: %d", static_cast<unsigned long long>(address),
                       static_cast<int>(want));
             return static_cast<int>(DeviceResult::MemoryReadFailed);
         }
         // A chunk that delivers nothing would never end the loop; one that claims
         // more than asked is cut to what was asked.
         if (got == 0) {
-            LOG_ERROR("readMemory error. address: %llx, len: %d, no bytes delivered",
+            LOG_AT(PELLOR_LEVEL_ERROR, "readMemory error. address: %llx, len: %d, no bytes delivered",
                       static_cast<unsigned long long>(address), static_cast<int>(want));
             return static_cast<int>(DeviceResult::MemoryReadFailed);
         }
@@ -139,9 +139,9 @@ static int writeMemoryChunks(CCameraDevice* device, const char* function, uint64
         }
         if (!access.assistant->writeMemory(chunkAddress, send, sendLength)) {
             if (advanceAddress)
-                LOG_ERROR("writeMemory error. address: 0x%llx", static_cast<unsigned long long>(chunkAddress));
+                LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, function, "writeMemory error. address: 0x%llx", static_cast<unsigned long long>(chunkAddress));
             else
-                LOG_ERROR("write camera reg memory failed, address: 0x%llx",
+                LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, function, "write camera reg memory failed, address: 0x%llx",
                           static_cast<unsigned long long>(chunkAddress));
             return static_cast<int>(DeviceResult::WriteFailed);
         }

@@ -42,17 +42,17 @@ struct SnapshotWalk {
     {
         TVector<SEnumEntry> entries;
         if (!node.getEnumEntry(entries) || entries.empty()) {
-            LOG_ERROR("get enum entry error. %s\n", name.c_str());
+            LOG_AT(PELLOR_LEVEL_ERROR, "get enum entry error. %s\n", name.c_str());
             return false;
         }
         uint64_t current = 0;
         if (!node.getEnumValue(current)) {
-            LOG_ERROR("get enum value error. %s\n", name.c_str());
+            LOG_AT(PELLOR_LEVEL_ERROR, "get enum value error. %s\n", name.c_str());
             return false;
         }
         auto it = std::find_if(entries.begin(), entries.end(), [&](const SEnumEntry& e) { return e.value == current; });
         if (it == entries.end()) {
-            LOG_ERROR("enum value does not match enties. name: %s, value: %d", name.c_str(), static_cast<int>(current));
+            LOG_AT(PELLOR_LEVEL_ERROR, "enum value does not match enties. name: %s, value: %d", name.c_str(), static_cast<int>(current));
             return false;
         }
         SEnumEntry last = *it;
@@ -90,7 +90,7 @@ struct SnapshotWalk {
     bool walk(const std::string& name)
     {
         if (isFilteredFeatureName(name.c_str())) {
-            LOG_INFO("Filter: %s", name.c_str());
+            LOG_AT(PELLOR_LEVEL_INFO, "Filter: %s", name.c_str());
             return true;
         }
         if (written.count(name) || depth > 64)
@@ -107,7 +107,7 @@ struct SnapshotWalk {
         if (listed && node.getType(type) && type == eFeatureCategory) {
             TVector<CString> children;
             node.getChildren(children);
-            LOG_INFO("write param[%s]'s children, count: %d.\n", name.c_str(), static_cast<int>(children.size()));
+            LOG_AT(PELLOR_LEVEL_INFO, "write param[%s]'s children, count: %d.\n", name.c_str(), static_cast<int>(children.size()));
             ++depth;
             for (const CString& child : children) {
                 if (!walk(child)) {

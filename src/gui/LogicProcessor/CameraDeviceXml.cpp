@@ -50,7 +50,7 @@ struct XmlWriter {
         if (!parent || name.empty() || depth > kMaxTreeDepth)
             return;
         if (filter(name)) {
-            LOG_INFO("Filter: %s", name.c_str());
+            LOG_AT(PELLOR_LEVEL_INFO, "Filter: %s", name.c_str());
             return;
         }
         if (written.count(name))
@@ -76,7 +76,7 @@ struct XmlWriter {
         if (node.getType(type) && type == eFeatureCategory) {
             TVector<CString> children;
             node.getChildren(children);
-            LOG_INFO("write param[%s]'s children, count: %d.\n", name.c_str(), static_cast<int>(children.size()));
+            LOG_AT(PELLOR_LEVEL_INFO, "write param[%s]'s children, count: %d.\n", name.c_str(), static_cast<int>(children.size()));
             ++depth;
             for (const CString& child : children)
                 write(own, child, false);
@@ -90,17 +90,17 @@ struct XmlWriter {
     {
         TVector<SEnumEntry> entries;
         if (!node.getEnumEntry(entries) || entries.empty()) {
-            LOG_ERROR("get enum entry error. %s\n", name.c_str());
+            LOG_AT(PELLOR_LEVEL_ERROR, "get enum entry error. %s\n", name.c_str());
             return;
         }
         uint64_t current = 0;
         if (!node.getEnumValue(current)) {
-            LOG_ERROR("get enum value error. %s\n", name.c_str());
+            LOG_AT(PELLOR_LEVEL_ERROR, "get enum value error. %s\n", name.c_str());
             return;
         }
         auto it = std::find_if(entries.begin(), entries.end(), [&](const SEnumEntry& e) { return e.value == current; });
         if (it == entries.end()) {
-            LOG_ERROR("enum value does not match enties. name: %s, value: %d", name.c_str(), static_cast<int>(current));
+            LOG_AT(PELLOR_LEVEL_ERROR, "enum value does not match enties. name: %s, value: %d", name.c_str(), static_cast<int>(current));
             return;
         }
         const SEnumEntry last = *it;
@@ -197,7 +197,7 @@ int CCameraDevice::getErrotTypeParams(TiXmlElement* element, const CInternalCame
                                       std::vector<std::string>& names)
 {
     if (!element || !camera) {
-        LOG_ERROR("xml element or camera is null.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "xml element or camera is null.");
         return 0;
     }
     std::function<void(TiXmlElement*, int)> check = [&](TiXmlElement* parent, int depth) {
@@ -307,7 +307,7 @@ struct XmlLoader {
         if (!node.isValid() || !node.isWriteable()) {
             if (node.isValid() && type == eFeatureCategory)
                 return true;
-            LOG_ERROR("Param[%s] is not writable or invalid.\n", name.c_str());
+            LOG_AT(PELLOR_LEVEL_ERROR, "Param[%s] is not writable or invalid.\n", name.c_str());
             if (queue)
                 addOnce(failed, element);
             return true;
@@ -342,7 +342,7 @@ struct XmlLoader {
             break;
         }
         if (!ok) {
-            LOG_ERROR("Param[%s] set value to camera failed.\n", name.c_str());
+            LOG_AT(PELLOR_LEVEL_ERROR, "Param[%s] set value to camera failed.\n", name.c_str());
             addOnce(failed, element);
         }
         return ok;
@@ -352,7 +352,7 @@ struct XmlLoader {
     {
         const std::string tag = element->ValueStr();
         const char* value = element->Attribute("value");
-        LOG_INFO("paramName: %s, paramVal: %s", tag.c_str(), attributeOrNull(value));
+        LOG_AT(PELLOR_LEVEL_INFO, "paramName: %s, paramVal: %s", tag.c_str(), attributeOrNull(value));
         if (!element->FirstChildElement())
             return writeLeaf(element, tag, value, failed, queue);
         if (depth > kMaxTreeDepth)
@@ -402,23 +402,23 @@ int CCameraDevice::loadParamsFromFile(const std::string& path, std::vector<std::
 {
     QReadLocker lock(&m_cameraLock);
     if (!internalConnected()) {
-        LOG_ERROR("Load params-cfg to camera failed, camera[%s] is disconnected.\n",
+        LOG_AT(PELLOR_LEVEL_ERROR, "Load params-cfg to camera failed, camera[%s] is disconnected.\n",
                   internalPtr && internalPtr->getKey() ? internalPtr->getKey() : "");
         return static_cast<int>(DeviceResult::DisconnectedAtLoad);
     }
     TiXmlDocument doc;
     if (!doc.LoadFile(path, TIXML_ENCODING_UTF8)) {
-        LOG_ERROR("Load params-cfg[%s] failed, err[%s]\n", path.c_str(), doc.ErrorDesc());
+        LOG_AT(PELLOR_LEVEL_ERROR, "Load params-cfg[%s] failed, err[%s]\n", path.c_str(), doc.ErrorDesc());
         return static_cast<int>(DeviceResult::FileNotLoaded);
     }
     TiXmlElement* root = doc.FirstChildElement();
     if (!root) {
-        LOG_ERROR("Params-cfg[%s] get root element failed.\n", path.c_str());
+        LOG_AT(PELLOR_LEVEL_ERROR, "Params-cfg[%s] get root element failed.\n", path.c_str());
         return static_cast<int>(DeviceResult::FileStructureMissing);
     }
     TiXmlElement* manifest = root->FirstChildElement("Manifest");
     if (!manifest) {
-        LOG_ERROR("get xml element[%s] failed.\n", "Manifest");
+        LOG_AT(PELLOR_LEVEL_ERROR, "get xml element[%s] failed.\n", "Manifest");
         return static_cast<int>(DeviceResult::FileStructureMissing);
     }
     TiXmlElement* modelElement = manifest->FirstChildElement("DeviceModel");
@@ -426,16 +426,16 @@ int CCameraDevice::loadParamsFromFile(const std::string& path, std::vector<std::
     const QByteArray cameraModel = QString::fromLocal8Bit(model ? model : "").toUtf8();
     const char* fileModel = modelElement ? modelElement->GetText() : nullptr;
     if (!modelElement || cameraModel != QByteArray(fileModel ? fileModel : "")) {
-        LOG_ERROR("config file does not fit to this camera: %s\n", path.c_str());
+        LOG_AT(PELLOR_LEVEL_ERROR, "config file does not fit to this camera: %s\n", path.c_str());
         return static_cast<int>(DeviceResult::FileOtherModel);
     }
     TiXmlElement* config = root->FirstChildElement("CameraConfig");
     if (!config) {
-        LOG_ERROR("get xml element[%s] failed.\n", "CameraConfig");
+        LOG_AT(PELLOR_LEVEL_ERROR, "get xml element[%s] failed.\n", "CameraConfig");
         return static_cast<int>(DeviceResult::FileStructureMissing);
     }
     if (!config->FirstChildElement()) {
-        LOG_ERROR("Params-cfg[%s] get first camera config element failed.\n", path.c_str());
+        LOG_AT(PELLOR_LEVEL_ERROR, "Params-cfg[%s] get first camera config element failed.\n", path.c_str());
         return static_cast<int>(DeviceResult::FileStructureMissing);
     }
 
@@ -452,7 +452,7 @@ int CCameraDevice::loadParamsFromFile(const std::string& path, std::vector<std::
     if (loader.mainSwitchSeen && loader.mainSwitchValue) {
         CInternalParameterNode mainSwitch(internalPtr, "MainSwitchEnable");
         if (!mainSwitch.setBoolValue(true))
-            LOG_ERROR("Param[%s] set value to camera failed.\n", "MainSwitchEnable");
+            LOG_AT(PELLOR_LEVEL_ERROR, "Param[%s] set value to camera failed.\n", "MainSwitchEnable");
     }
     if (all)
         return 0;

@@ -308,7 +308,9 @@ bool CImageSave::orgContinueImageName(const QString& root, QString& folder, QStr
     default: break;
     }
     name += isMono8(frame) ? QStringLiteral(".bmp") : QStringLiteral(".jpeg");
-    fileName = applyResultTags(name, tavrin::safeFileName(status, QStringLiteral("unknown")), detectMs(r));
+    // An empty status stays empty ("_CodeALL_()"); only camera text is made safe.
+    const QString safeStatus = status.isEmpty() ? QString() : tavrin::safeFileName(status, QStringLiteral("unknown"));
+    fileName = applyResultTags(name, safeStatus, detectMs(r));
     return true;
 }
 

@@ -758,7 +758,9 @@ void CConfiguration::readConfigElement(const QString& name, const QString& text)
     else if (name == CFG_IMAGE_SAVE_PATH) imageSavePath = text;
     else if (name == CFG_DISPLAY_CHUNK_DATA_ENABLE) displayChunkDataEnable = flag();
     else if (name == kDisplayText) displayText = flag();
-    else if (name == CFG_AUTO_REFRESH_ENABLE) autoRefreshEnable = flag();
+    else if (name == CFG_AUTO_REFRESH_ENABLE) {
+        // Recognised and kept at 0: the discovery poll never starts from the file.
+    }
     else if (name == CFG_SAVE_ALL_CHECK) saveAllCheck = u32();
     else if (name == CFG_SAVE_PASS_CHECK) savePassCheck = u32();
     else if (name == CFG_SAVE_FAIL_CHECK) saveFailCheck = u32();

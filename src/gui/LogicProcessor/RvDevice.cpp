@@ -74,7 +74,7 @@ void CDeviceConnectThread::setCamera(const ICameraPtr& camera, int mode)
 void CDeviceConnectThread::run()
 {
     if (!m_spCamera) {
-        LOG_ERROR("m_spCamera.get() is NULL!");
+        LOG_AT(PELLOR_LEVEL_ERROR, "m_spCamera.get() is NULL!");
     } else if (m_mode == Connect) {
         LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDeviceConnectThread connect run begin id = %d",
                static_cast<int>(thread_id()));
@@ -92,7 +92,7 @@ void CDeviceConnectThread::run()
 void AccessStatusThread::RefreshAccessStatus(const ICameraPtr& camera)
 {
     if (!camera) {
-        LOG_ERROR("sptrDevice is NULL!");
+        LOG_AT(PELLOR_LEVEL_ERROR, "sptrDevice is NULL!");
         return;
     }
     bool expected = false;
@@ -121,7 +121,7 @@ void AccessStatusThread::run()
             info.getAccessPermission(permission);
             emit signalRefreshAccessStatus(permission);
         } else {
-            LOG_ERROR("ptrInternalCamera.get() is NULL!");
+            LOG_AT(PELLOR_LEVEL_ERROR, "ptrInternalCamera.get() is NULL!");
         }
     }
     m_busy = false;
@@ -140,13 +140,13 @@ void CDeviceResetThread::run()
     LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDeviceResetThread run begin id = %d", static_cast<int>(thread_id()));
     QThread::msleep(static_cast<unsigned long>(m_delayMs.load()));
     QMutexLocker lock(&m_mutex);
-    LOG_INFO("CDeviceResetThread run begin");
+    LOG_AT(PELLOR_LEVEL_INFO, "CDeviceResetThread run begin");
     if (m_device) {
         emit device_reset(m_device->restoreDefaultConfig());
     } else {
-        LOG_ERROR("m_spCamera.get() is NULL!");
+        LOG_AT(PELLOR_LEVEL_ERROR, "m_spCamera.get() is NULL!");
     }
-    LOG_INFO("CDeviceResetThread run end");
+    LOG_AT(PELLOR_LEVEL_INFO, "CDeviceResetThread run end");
 }
 
 // --- CRvDevice
@@ -164,12 +164,12 @@ CRvDevice::CRvDevice() : m_captureImage(this)
                 &CRvDevice::onRefreshAccessStatusFinished));
     setOnlineState();
     setStreamListener(this);
-    LOG_INFO("CRvDevice construction. m_ptrDevice=%p", static_cast<void*>(m_ptrDevice.get()));
+    LOG_AT(PELLOR_LEVEL_INFO, "CRvDevice construction. m_ptrDevice=%p", static_cast<void*>(m_ptrDevice.get()));
 }
 
 CRvDevice::~CRvDevice()
 {
-    LOG_INFO("CRvDevice destruction. m_ptrDevice=%p", static_cast<void*>(m_ptrDevice.get()));
+    LOG_AT(PELLOR_LEVEL_INFO, "CRvDevice destruction. m_ptrDevice=%p", static_cast<void*>(m_ptrDevice.get()));
     if (m_ptrDevice && m_ptrDevice->isConnected())
         closeDevice(true);
     // No SDK callback may reach this object once its parts go: drop the
@@ -228,7 +228,7 @@ void CRvDevice::setDevice(const ICameraPtr& camera)
         QWriteLocker lock(&m_cameraLock);
         if (m_ptrDevice) {
             const char* key = m_ptrDevice->getKey();
-            LOG_INFO("device disconnect. [%s]", key ? key : "");
+            LOG_AT(PELLOR_LEVEL_INFO, "device disconnect. [%s]", key ? key : "");
             m_statistic.reset();
             subscribeCameraEvents(false);
             {
@@ -244,7 +244,7 @@ void CRvDevice::setDevice(const ICameraPtr& camera)
         m_weakCamera = internalPtr;
     }
     attachCamera(camera);
-    LOG_INFO("CRvDevice setCamera. m_ptrDevice=%p internalPtr=%p", static_cast<void*>(m_ptrDevice.get()),
+    LOG_AT(PELLOR_LEVEL_INFO, "CRvDevice setCamera. m_ptrDevice=%p internalPtr=%p", static_cast<void*>(m_ptrDevice.get()),
              static_cast<void*>(internalPtr.get()));
 }
 
@@ -341,7 +341,7 @@ bool CRvDevice::closeDevice(bool synchronous)
     if (!m_connectThread || m_connectThread->isRunning())
         return false;
     const QByteArray key = getCameraKey().toLocal8Bit();
-    LOG_INFO("begin to closeDevice. [%s]", key.constData());
+    LOG_AT(PELLOR_LEVEL_INFO, "begin to closeDevice. [%s]", key.constData());
     m_closing = true;
     if (isOnline()) {
         if (writeReg(kRegMessageChannel, 0) != 0)
@@ -368,7 +368,7 @@ bool CRvDevice::closeDevice(bool synchronous)
         m_connectThread->setCamera(camera, CDeviceConnectThread::Disconnect);
         m_connectThread->start(QThread::InheritPriority);
     }
-    LOG_INFO("end to closeDevice. [%s]", key.constData());
+    LOG_AT(PELLOR_LEVEL_INFO, "end to closeDevice. [%s]", key.constData());
     return true;
 }
 
@@ -385,7 +385,7 @@ void CRvDevice::onDeviceStatus(const SConnectArg& arg)
 {
     CCameraDevice::onDeviceStatus(arg);
     if (arg.state == eOffLine) {
-        LOG_INFO("Device offline.Device Key[%s]", getCameraKey().toLocal8Bit().constData());
+        LOG_AT(PELLOR_LEVEL_INFO, "Device offline.Device Key[%s]", getCameraKey().toLocal8Bit().constData());
         closeDevice(true);
     }
 }

@@ -133,7 +133,7 @@ void StreamRetrieveThread::run()
     const CInternalStreamSourcePtr source = streamSource();
     while (m_run && !isInterruptionRequested()) {
         if (!source || !source->isGrabbing()) {
-            LOG_ERROR("m_pStream is null. StreamRetrieveThread will stop");
+            LOG_AT(PELLOR_LEVEL_ERROR, "m_pStream is null. StreamRetrieveThread will stop");
             break;
         }
         std::unique_ptr<CFrame> frame(new CFrame());
@@ -149,7 +149,7 @@ void StreamRetrieveThread::run()
         }
     }
     m_run = false;
-    LOG_INFO("StreamRetrieveThread run end");
+    LOG_AT(PELLOR_LEVEL_INFO, "StreamRetrieveThread run end");
 }
 
 bool StreamRetrieveThread::addReadCodeFrame(CFrame& frame, CFrameChunkData& record)

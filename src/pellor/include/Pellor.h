@@ -86,6 +86,8 @@ PELLOR_API std::string pellorQualifiedName(const char* prettyFunction);
 
 // Call-site macros: source path below the source root, line, qualified function.
 #define LOG_AT(level, fmt, ...) LogPrint((level), __FILE__, __LINE__, PELLOR_FUNCTION_NAME, fmt, ##__VA_ARGS__)
+// Helpers shared by several operations log under the operation's name.
+#define LOG_AT_FUNCTION(level, function, fmt, ...) LogPrint((level), __FILE__, __LINE__, (function), fmt, ##__VA_ARGS__)
 #define LOG_ERROR(fmt, ...) LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR] " fmt, ##__VA_ARGS__)
 #define LOG_WARN(fmt, ...) LOG_AT(PELLOR_LEVEL_WARN, "[WARN] " fmt, ##__VA_ARGS__)
 #define LOG_INFO(fmt, ...) LOG_AT(PELLOR_LEVEL_INFO, "[INFO] " fmt, ##__VA_ARGS__)

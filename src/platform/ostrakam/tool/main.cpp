@@ -2,6 +2,8 @@
 #include "Ostrakam/Ostrakam.h"
 #include "Ostrakam/Simulator.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +17,9 @@ using Corvan::Infra::TVector;
 
 namespace {
 
-int usage()
+int usage(FILE* out = stderr)
 {
-    std::fprintf(stderr,
+    std::fprintf(out,
                  "usage: ostrakam-tool [--dir FOLDER] COMMAND ...\n"
                  "  list                          list the cameras discovery finds\n"
                  "  tree KEY                      dump the feature tree\n"
@@ -26,8 +28,66 @@ int usage()
                  "  exec KEY FEATURE              execute a command\n"
                  "  read-reg KEY ADDRESS          read a 32-bit register\n"
                  "  write-reg KEY ADDRESS VALUE   write a 32-bit register\n"
-                 "  read-block KEY TYPE [FILE]    read a block (to FILE, else to standard output)\n");
+                 "  read-block KEY TYPE [FILE]    read a block (to FILE, else to standard output)\n"
+                 "Numbers are decimal, 0x-prefixed hexadecimal or 0-prefixed octal.\n");
+    return out == stdout ? 0 : 2;
+}
+
+int badNumber(const char* what, const char* text)
+{
+    std::fprintf(stderr, "ostrakam-tool: %s \"%s\" is not a valid number\n", what, text);
     return 2;
+}
+
+// Whole text as an unsigned number no larger than `max`; no sign, no trailing characters.
+bool parseUnsigned(const char* text, uint64_t max, uint64_t& out)
+{
+    if (!text || !*text || *text == '-' || *text == '+' || *text == ' ')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(text, &end, 0);
+    if (errno != 0 || end == text || *end != '\0' || v > max)
+        return false;
+    out = v;
+    return true;
+}
+
+bool parseSigned(const char* text, int64_t& out)
+{
+    if (!text || !*text || *text == ' ')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 0);
+    if (errno != 0 || end == text || *end != '\0')
+        return false;
+    out = v;
+    return true;
+}
+
+bool parseDouble(const char* text, double& out)
+{
+    if (!text || !*text || *text == ' ')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (errno != 0 || end == text || *end != '\0')
+        return false;
+    out = v;
+    return true;
+}
+
+bool parseBool(const char* text, bool& out)
+{
+    if (std::strcmp(text, "true") == 0 || std::strcmp(text, "1") == 0)
+        out = true;
+    else if (std::strcmp(text, "false") == 0 || std::strcmp(text, "0") == 0)
+        out = false;
+    else
+        return false;
+    return true;
 }
 
 int fail(const char* what)
@@ -83,6 +143,9 @@ ICameraPtr findCamera(const CString& key)
 
 int main(int argc, char** argv)
 {
+    for (int a = 1; a < argc; ++a)
+        if (std::strcmp(argv[a], "--help") == 0 || std::strcmp(argv[a], "-h") == 0)
+            return usage(stdout);
     int i = 1;
     if (i + 1 < argc && std::strcmp(argv[i], "--dir") == 0) {
         Sim::CSimulator::instance().setDescriptionFolder(argv[i + 1]);
@@ -106,6 +169,25 @@ int main(int argc, char** argv)
     }
     if (i >= argc)
         return usage();
+    // Arguments are checked before the camera is opened.
+    const int argsLeft = argc - i - 1;
+    uint64_t address = 0, number = 0;
+    if (cmd == "read-reg" || cmd == "write-reg") {
+        if (argsLeft < (cmd == "read-reg" ? 1 : 2))
+            return usage();
+        if (!parseUnsigned(argv[i + 1], UINT64_MAX, address))
+            return badNumber("address", argv[i + 1]);
+        if (cmd == "write-reg" && !parseUnsigned(argv[i + 2], UINT32_MAX, number))
+            return badNumber("32-bit value", argv[i + 2]);
+    } else if (cmd == "read-block") {
+        if (argsLeft < 1)
+            return usage();
+        if (!parseUnsigned(argv[i + 1], UINT32_MAX, number))
+            return badNumber("block type", argv[i + 1]);
+    } else if (!((cmd == "tree" && argsLeft >= 0) || ((cmd == "get" || cmd == "exec") && argsLeft >= 1) ||
+                 (cmd == "set" && argsLeft >= 2))) {
+        return usage();
+    }
     ICameraPtr cam = findCamera(argv[i++]);
     if (!cam) {
         std::fprintf(stderr, "no camera with key %s\n", argv[i - 1]);
@@ -153,11 +235,33 @@ int main(int argc, char** argv)
         int32_t type = 0;
         bool ok = n.getType(type);
         const char* v = argv[i + 1];
+        int64_t iv = 0;
+        double fv = 0;
+        bool bv = false;
         if (ok) {
             switch (type) {
-            case eFeatureInt: ok = n.setIntValue(std::strtoll(v, nullptr, 0)); break;
-            case eFeatureFloat: ok = n.setFloatValue(std::strtod(v, nullptr)); break;
-            case eFeatureBool: ok = n.setBoolValue(std::strcmp(v, "true") == 0 || std::strcmp(v, "1") == 0); break;
+            case eFeatureInt:
+                if (!parseSigned(v, iv)) {
+                    cam->disConnect();
+                    return badNumber("integer value", v);
+                }
+                ok = n.setIntValue(iv);
+                break;
+            case eFeatureFloat:
+                if (!parseDouble(v, fv)) {
+                    cam->disConnect();
+                    return badNumber("float value", v);
+                }
+                ok = n.setFloatValue(fv);
+                break;
+            case eFeatureBool:
+                if (!parseBool(v, bv)) {
+                    cam->disConnect();
+                    std::fprintf(stderr, "ostrakam-tool: boolean value \"%s\" is not true, false, 1 or 0\n", v);
+                    return 2;
+                }
+                ok = n.setBoolValue(bv);
+                break;
             case eFeatureString: ok = n.setStringValue(v); break;
             case eFeatureEnum: ok = n.setEnumValueBySymbol(v); break;
             default: ok = false; Corvan::Infra::setLastError(eErrWrongType, "feature has no value");
@@ -170,7 +274,6 @@ int main(int argc, char** argv)
         auto assistant = CInternalAssistant::getInstance(internal);
         if (!assistant)
             return fail("register access");
-        const uint64_t address = std::strtoull(argv[i], nullptr, 0);
         if (cmd == "read-reg") {
             uint64_t buf = 0;
             if (assistant->readReg(address, buf, 8))
@@ -178,13 +281,13 @@ int main(int argc, char** argv)
             else
                 rc = fail("read-reg");
         } else {
-            rc = assistant->writeReg(address, toRegBuffer(uint32_t(std::strtoul(argv[i + 1], nullptr, 0))), 8) ? 0 : fail("write-reg");
+            rc = assistant->writeReg(address, toRegBuffer(uint32_t(number)), 8) ? 0 : fail("write-reg");
         }
     } else if (cmd == "read-block" && i < argc) {
         auto assistant = CInternalAssistant::getInstance(internal);
         if (!assistant)
             return fail("register access");
-        const uint32_t type = uint32_t(std::strtoul(argv[i], nullptr, 0));
+        const uint32_t type = uint32_t(number);
         uint64_t buf = 0;
         if (!assistant->writeReg(Sim::kRegBlockType, toRegBuffer(type), 8) || !assistant->readReg(Sim::kRegBlockLength, buf, 8))
             return fail("read-block");

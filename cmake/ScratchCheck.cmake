@@ -1,0 +1,26 @@
+# cmake -DROOT=<folder> -DMODE=clear|check -P ScratchCheck.cmake
+# Every test gets its own temporary folder below ROOT (TMPDIR). "clear" empties them
+# before a run; "check" fails when a test left anything behind.
+file(GLOB _tests LIST_DIRECTORIES true "${ROOT}/*")
+set(_left "")
+foreach(_t ${_tests})
+  if(IS_DIRECTORY "${_t}")
+    file(GLOB _entries LIST_DIRECTORIES true "${_t}/*" "${_t}/.*")
+    foreach(_e ${_entries})
+      get_filename_component(_name "${_e}" NAME)
+      if(_name MATCHES "^runtime-" AND NOT MODE STREQUAL "clear")
+        continue() # Qt's per-user runtime folder when XDG_RUNTIME_DIR is not set
+      endif()
+      if(MODE STREQUAL "clear")
+        file(REMOVE_RECURSE "${_e}")
+      else()
+        list(APPEND _left "${_e}")
+      endif()
+    endforeach()
+  endif()
+endforeach()
+if(_left)
+  list(LENGTH _left _n)
+  string(REPLACE ";" "\n  " _text "${_left}")
+  message(FATAL_ERROR "${_n} entries left in the tests' temporary folders:\n  ${_text}")
+endif()
