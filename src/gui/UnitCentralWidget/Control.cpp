@@ -18,19 +18,7 @@
 
 #include <cstring>
 
-namespace {
-QByteArray latin(const QString& name) { return name.toLocal8Bit(); }
-
-updateParamItemPtr itemFor(const CRvMessagePtr& message, const QString& name)
-{
-    if (!message || message->getType() != EN_MSG_PARAM_UPDATE)
-        return nullptr;
-    updateParamItemPtr item = message->getParamItem();
-    return item && item->name == name ? item : nullptr;
-}
-
-bool connected(const CRvDevicePtr& device) { return device && device->isConnected(); }
-} // namespace
+using namespace controlsupport;
 
 // ---------------------------------------------------------------- shared mechanics
 
@@ -80,14 +68,6 @@ QString entryOf(const SParamInfo& record, int index)
 }
 int entryCount(const SParamInfo& record) { return std::min<int>(std::max<int>(record.enumCount, 0), PARAM_MAX_ENUM_ENTRIES); }
 
-// Logs a null object or event of an event filter; true when one was null.
-bool nullEvent(const char* function, const char* format, QObject* watched, QEvent* event)
-{
-    if (watched && event)
-        return false;
-    CONTROL_LOG(function, format, function, static_cast<void*>(watched), static_cast<void*>(event));
-    return true;
-}
 } // namespace
 
 // ---------------------------------------------------------------- check box

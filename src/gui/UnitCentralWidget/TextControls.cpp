@@ -24,28 +24,10 @@
 #include <cmath>
 #include <cstring>
 
+using namespace controlsupport;
+
 namespace {
-QByteArray latin(const QString& name) { return name.toLocal8Bit(); }
-
-updateParamItemPtr itemFor(const CRvMessagePtr& message, const QString& name)
-{
-    if (!message || message->getType() != EN_MSG_PARAM_UPDATE)
-        return nullptr;
-    updateParamItemPtr item = message->getParamItem();
-    return item && item->name == name ? item : nullptr;
-}
-
-bool connected(const CRvDevicePtr& device) { return device && device->isConnected(); }
-
-bool nullEvent(const char* function, const char* format, QObject* watched, QEvent* event)
-{
-    if (watched && event)
-        return false;
-    CONTROL_LOG(function, format, function, static_cast<void*>(watched), static_cast<void*>(event));
-    return true;
-}
-
-constexpr int64_t kMaxShown = 2147483647;
+constexpr int64_t kMaxShown = 2147483647; // widgets show at most this
 } // namespace
 
 namespace tavrin {
