@@ -8,4 +8,52 @@
         <translation>Tavrin</translation>
     </message>
 </context>
+<context>
+    <name>CLabelControl</name>
+    <message>
+        <source>True</source>
+        <translation>True</translation>
+    </message>
+    <message>
+        <source>False</source>
+        <translation>False</translation>
+    </message>
+</context>
+<context>
+    <name>CControl</name>
+    <message>
+        <source>Config</source>
+        <translation>Config</translation>
+    </message>
+</context>
+<context>
+    <name>CLineEditControl</name>
+    <message>
+        <source>please enter valid IP Address</source>
+        <translation>please enter valid IP Address</translation>
+    </message>
+    <message>
+        <source>Failed to set property value, please check!</source>
+        <translation>Failed to set property value, please check!</translation>
+    </message>
+</context>
+<context>
+    <name>CCodeAngleFilterDlg</name>
+    <message>
+        <source>CCodeAngleFilterDlg</source>
+        <translation>CCodeAngleFilterDlg</translation>
+    </message>
+    <message>
+        <source>Code Angle Filter Selector</source>
+        <translation>Code Angle Filter Selector</translation>
+    </message>
+    <message>
+        <source>CodeAngleDirect</source>
+        <translation>CodeAngleDirect</translation>
+    </message>
+    <message>
+        <source>CodeAngleInverse</source>
+        <translation>CodeAngleInverse</translation>
+    </message>
+</context>
 </TS>
