@@ -65,8 +65,8 @@ DecoratedDoubleSpinBoxFactory::DecoratedDoubleSpinBoxFactory(QObject* parent)
 DecoratedDoubleSpinBoxFactory::~DecoratedDoubleSpinBoxFactory()
 {
     // The inner factory (a child) deletes the spin boxes; stop following them first.
-    for (auto it = m_editorToProperty.begin(); it != m_editorToProperty.end(); ++it)
-        disconnect(it.key(), nullptr, this, nullptr);
+    for (QDoubleSpinBox* spinBox : m_editors.allEditors())
+        disconnect(spinBox, nullptr, this, nullptr);
 }
 
 void DecoratedDoubleSpinBoxFactory::connectPropertyManager(DecoratedDoublePropertyManager* manager)
@@ -91,8 +91,7 @@ QWidget* DecoratedDoubleSpinBoxFactory::createEditor(DecoratedDoublePropertyMana
         return nullptr;
     spinBox->setPrefix(manager->prefix(property));
     spinBox->setSuffix(manager->suffix(property));
-    m_propertyToEditors[property].append(spinBox);
-    m_editorToProperty.insert(spinBox, property);
+    m_editors.add(property, spinBox);
     connect(spinBox, &QObject::destroyed, this, &DecoratedDoubleSpinBoxFactory::slotEditorDestroyed);
     return spinBox;
 }
@@ -101,7 +100,7 @@ void DecoratedDoubleSpinBoxFactory::slotPrefixChanged(QtProperty* property, cons
 {
     if (!propertyManager(property))
         return;
-    for (QDoubleSpinBox* spinBox : m_propertyToEditors.value(property))
+    for (QDoubleSpinBox* spinBox : m_editors.editors(property))
         spinBox->setPrefix(prefix);
 }
 
@@ -109,22 +108,8 @@ void DecoratedDoubleSpinBoxFactory::slotSuffixChanged(QtProperty* property, cons
 {
     if (!propertyManager(property))
         return;
-    for (QDoubleSpinBox* spinBox : m_propertyToEditors.value(property))
+    for (QDoubleSpinBox* spinBox : m_editors.editors(property))
         spinBox->setSuffix(suffix);
 }
 
-void DecoratedDoubleSpinBoxFactory::slotEditorDestroyed(QObject* object)
-{
-    for (auto it = m_editorToProperty.begin(); it != m_editorToProperty.end(); ++it) {
-        if (static_cast<QObject*>(it.key()) != object)
-            continue;
-        auto list = m_propertyToEditors.find(it.value());
-        if (list != m_propertyToEditors.end()) {
-            list->removeAll(it.key());
-            if (list->isEmpty())
-                m_propertyToEditors.erase(list);
-        }
-        m_editorToProperty.erase(it);
-        return;
-    }
-}
+void DecoratedDoubleSpinBoxFactory::slotEditorDestroyed(QObject* object) { m_editors.forget(object); }

@@ -2,6 +2,7 @@
 // after the number), in the value cell and in the spin box.
 #pragma once
 
+#include <EditorBookkeeping.h>
 #include <qteditorfactory.h>
 #include <qtpropertymanager.h>
 
@@ -57,6 +58,6 @@ private slots:
 
 private:
     QtDoubleSpinBoxFactory* m_inner;
-    QMap<QtProperty*, QList<QDoubleSpinBox*>> m_propertyToEditors;
-    QMap<QDoubleSpinBox*, QtProperty*> m_editorToProperty;
+    // The spin boxes open now; the inner factory owns them.
+    propertybrowser::EditorBookkeeping<QDoubleSpinBox> m_editors;
 };
