@@ -12,7 +12,7 @@
 namespace {
 constexpr uint32_t kBlockMultiConfig = 0x70001;
 constexpr uint32_t kBlockMultiConfigChange = 0x70002;
-std::atomic<bool> g_traceFile{true};
+std::atomic<bool> g_traceFile{false};
 }  // namespace
 
 // Ends a change whose camera write failed: the camera may have taken part of it,

@@ -55,7 +55,7 @@ public:
     // Reads and decodes the camera's document; the block read's status.
     int loadMultiCfgData();
 
-    // "./MultiData.txt", the trace of the last document read (on unless switched off).
+    // "./MultiData.txt", the trace of the last document read; off until the program switches it on.
     static void setTraceFileEnabled(bool enabled);
 
 signals:
