@@ -4,6 +4,7 @@
 #include "LogicProcessor/StyleManager.h"
 #include "Pellor.h"
 #include "UnitMainWindow/MainWindow.h"
+#include "UnitMultiConfig/MultiCfgManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,6 +79,8 @@ int main(int argc, char* argv[])
         LogPrint(2, "./main", __LINE__, "main", "Tavrin mode is:Debug");
 
         QDir::setCurrent(QCoreApplication::applicationDirPath());
+        // The program keeps "./MultiData.txt", the last multi-configuration document read.
+        CMultiCfgManager::setTraceFileEnabled(true);
 
         setStyleSheet(app, QStringLiteral("Skins/Default/style.qss"));
 

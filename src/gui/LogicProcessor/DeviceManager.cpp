@@ -119,6 +119,18 @@ CDeviceManager* CDeviceManager::instance()
     return g_instance;
 }
 
+void CDeviceManager::detachIfAlive(CObserver* observer)
+{
+    CDeviceManager* manager = nullptr;
+    {
+        QMutexLocker locker(&g_instanceLock);
+        manager = g_instance;
+    }
+    // Outside the instance lock: an observer's update may call instance().
+    if (manager)
+        manager->detach(observer);
+}
+
 void CDeviceManager::destroyInstance()
 {
     CDeviceManager* manager = nullptr;

@@ -79,6 +79,8 @@ class CDeviceManager : public QObject, public CSubject {
 public:
     // The one manager; the first call constructs it and starts discovery.
     static CDeviceManager* instance();
+    // Detaches the observer when the manager exists; never makes one.
+    static void detachIfAlive(CObserver* observer);
 
     CRvDevicePtr getDevice(const QString& key);
     QMap<QString, CRvDevicePtr> getDeviceMap();

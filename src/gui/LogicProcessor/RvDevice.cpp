@@ -1,6 +1,6 @@
 #include "LogicProcessor/RvDevice.h"
 
-#include "LogicProcessor/MultiCfgManager.h"
+#include "UnitMultiConfig/MultiCfgManager.h"
 #include "LogicProcessor/ParamUpdateThread.h"
 #include "LogicProcessor/Preferences.h"
 #include "LogicProcessor/SignalCenter.h"

@@ -451,8 +451,15 @@ bool CSimulatedCamera::setNodeValue(const CString& name, const SNodeValue& in)
         d->log(name + "=" + valueToText(*f, v));
         // Trigger-style booleans of the multi-configuration store.
         if (f->type == eFeatureBool && v.i && (name == "ConfigLoad" || name == "ConfigSave" || name == "ConfigDelete")) {
+            const Snapshot before = name == "ConfigLoad" ? d->snapshot() : Snapshot();
             if (!d->multiConfigCommand(name))
                 return refuse(eErrRefused, "camera refused " + name);
+            if (name == "ConfigLoad")
+                for (const auto& kv : d->snapshot()) {
+                    auto it = before.find(kv.first);
+                    if (it == before.end() || it->second != kv.second)
+                        changed.push_back(kv.first);
+                }
             changed.push_back(name);
         } else {
             const SimValue before = d->get(*f);
@@ -466,6 +473,9 @@ bool CSimulatedCamera::setNodeValue(const CString& name, const SNodeValue& in)
                         if (p == name)
                             d->mc.values[d->mc.current][name] = f->type == eFeatureFloat ? v.f : double(v.i);
             }
+            if (name == "ConfigSwitchEnable" && d->mc.enabled)
+                for (int k = 0; k < 8; ++k)
+                    d->mc.switchEnable[k] = int((v.i >> k) & 1);
             if (name == "ConfigName" && d->mc.enabled) {
                 const int index = static_cast<int>(d->get("ConfigIndex").i);
                 if (index >= 0 && index < 8)
@@ -512,6 +522,7 @@ bool CSimulatedCamera::executeNode(const CString& name)
             for (int k = 0; k < 8; ++k)
                 if (d->mc.configured[k] == 0 && k == d->mc.current)
                     d->mc.configured[k] = 1;
+        d->userSetStores[target] = d->mc;
         changed.push_back(name);
     } else if (name == "UserSetLoad") {
         auto it = d->userSets.find(selected);
@@ -522,10 +533,14 @@ bool CSimulatedCamera::executeNode(const CString& name)
         const CString def = d->model->find("UserSetDefault") ? valueToText(*d->model->find("UserSetDefault"), d->get("UserSetDefault")) : CString("Default");
         auto it = d->userSets.find(def);
         changed = d->restore(it == d->userSets.end() ? d->factory : it->second);
+        auto store = d->userSetStores.find(def);
+        d->mc = store == d->userSetStores.end() ? d->mcFactory : store->second;
         changed.push_back(name);
     } else if (name == "UserSetRecoveryFactory") {
         changed = d->restore(d->factory);
         d->userSets.clear();
+        d->userSetStores.clear();
+        d->mc = d->mcFactory;
         changed.push_back(name);
     } else if (name == "ResultStatisticsReset") {
         for (const char* c : {"StatisPipelineTotal", "StatisPipelineComplete", "StatisPipelinePartial", "StatisPipelineNoRead"})
@@ -914,6 +929,7 @@ void CSimulatedCamera::Impl::initMultiConfig()
             const SimValue v = get(*f);
             mc.values[0][p] = f->type == eFeatureFloat ? v.f : double(v.i);
         }
+    mcFactory = mc;
 }
 
 bool CSimulatedCamera::Impl::multiConfigCommand(const CString& name)

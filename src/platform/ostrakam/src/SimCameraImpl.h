@@ -78,6 +78,8 @@ struct CSimulatedCamera::Impl {
     Snapshot factory;
     std::map<CString, Snapshot> userSets;
     MultiConfigState mc;
+    MultiConfigState mcFactory;                        // the store of the factory user set
+    std::map<CString, MultiConfigState> userSetStores; // the store kept with each user set
 
     TVector<CString> writeLog;
     int durationMs = 300;
