@@ -28,9 +28,16 @@ inline Kind roiKind() { return {"AutoTuneRoiSelector", "AutoTuneRoi", "ROI"}; }
 
 class Reader {
 public:
-    explicit Reader(const char* serial = "RGN0001", const char* ip = "127.0.41.1")
+    explicit Reader(const char* serial = "RGN0001", const char* ip = "127.0.41.1",
+                    const char* description = "SimReader-G3.json", const QByteArray& descriptionText = QByteArray())
     {
-        key = readers.addGigE(serial, ip);
+        // A description of the test's own, written into the scratch program folder.
+        if (!descriptionText.isEmpty()) {
+            QFile file(readers.program().path(QStringLiteral("Conf/Ostrakam/") + description));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(descriptionText);
+        }
+        key = readers.addGigE(serial, ip, description);
         device = readers.connect(key);
         cam = readers.camera(key);
     }
