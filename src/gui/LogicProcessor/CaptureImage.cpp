@@ -56,12 +56,22 @@ bool CCaptureImage::waitForFrame(unsigned long ms)
 {
     // A wake-up counts only when a frame was taken since the wait began.
     const uint64_t seen = m_frameCount;
+    const uint64_t cancels = m_cancelCount;
     const QDeadlineTimer deadline{qint64(ms)};
     while (m_frameCount == seen) {
+        if (m_cancelCount != cancels)
+            return false;
         if (!m_frameCond.wait(&m_lock, deadline))
             return m_frameCount != seen;
     }
     return true;
+}
+
+void CCaptureImage::cancelWaits()
+{
+    QMutexLocker l(&m_lock);
+    ++m_cancelCount;
+    m_frameCond.wakeAll();
 }
 
 int CCaptureImage::captureImage(QImageParam& answer)

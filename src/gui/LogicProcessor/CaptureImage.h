@@ -31,6 +31,8 @@ public:
 
     // 0 image taken; 1 no connected device (record untouched) or no frame in time (status 2).
     int captureImage(QImageParam& answer);
+    // Ends every captureImage wait in progress at once, as a time-out.
+    void cancelWaits();
     void EventCenterLoadImageCallBack(EventPayload& payload);
     void infoToLogFile(const CQtHybridFramePtr& frame);
 
@@ -57,6 +59,7 @@ private:
     QWaitCondition m_frameCond;
     int m_ready = 0;
     uint64_t m_frameCount = 0;  // frames taken; what waiters wait on
+    uint64_t m_cancelCount = 0; // cancelWaits calls; a change ends the waits
     QMutex m_lock;
     QString m_key;
     unsigned long m_captureWaitMs = 3000;

@@ -420,6 +420,12 @@ bool CSimulatedCamera::setNodeValue(const CString& name, const SNodeValue& in)
                 return refuse(eErrOutOfRange, name + ": " + std::to_string(in.i) + " outside " + std::to_string(f->imin) + ".." + std::to_string(f->imax));
             if (f->hasRange && f->inc > 1 && (in.i - f->imin) % f->inc != 0)
                 return refuse(eErrOutOfRange, name + ": " + std::to_string(in.i) + " is not a step of " + std::to_string(f->inc));
+            if (const SimFeature* bound = f->atMost.empty() ? nullptr : d->model->find(f->atMost))
+                if (in.i > d->get(*bound).i)
+                    return refuse(eErrOutOfRange, name + ": " + std::to_string(in.i) + " above " + f->atMost);
+            if (const SimFeature* bound = f->atLeast.empty() ? nullptr : d->model->find(f->atLeast))
+                if (in.i < d->get(*bound).i)
+                    return refuse(eErrOutOfRange, name + ": " + std::to_string(in.i) + " below " + f->atLeast);
             v.i = in.i;
             break;
         case eFeatureFloat:

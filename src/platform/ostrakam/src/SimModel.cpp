@@ -168,6 +168,8 @@ void applyProps(SimFeature& f, const QJsonObject& o)
         f.requiresValue = str(r.at(1));
     }
     if (o.contains("volatile")) f.volatileValue = o.value("volatile").toBool();
+    if (o.contains("atMost")) f.atMost = str(o.value("atMost"));
+    if (o.contains("atLeast")) f.atLeast = str(o.value("atLeast"));
 }
 
 void applyValue(SimFeature& f, const QJsonValue& v, SimValue& out)
@@ -389,6 +391,8 @@ void SimModel::finish()
             for (auto& c : kv.second.children) if (c == rn.first) c = rn.second;
             for (auto& s : kv.second.selects) if (s == rn.first) s = rn.second;
             if (kv.second.requiresFeature == rn.first) kv.second.requiresFeature = rn.second;
+            if (kv.second.atMost == rn.first) kv.second.atMost = rn.second;
+            if (kv.second.atLeast == rn.first) kv.second.atLeast = rn.second;
         }
     }
     for (auto& kv : m_features)

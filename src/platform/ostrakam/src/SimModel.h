@@ -58,6 +58,9 @@ struct SimFeature {
     CString requiresFeature, requiresValue;
     // Writes are not part of user sets / snapshots
     bool volatileValue = false;
+    // Integer bound by another integer of the same selector entry: refused above
+    // "atMost" or below "atLeast" (an edge pair never inverts)
+    CString atMost, atLeast;
 };
 
 struct SimIdentity {
