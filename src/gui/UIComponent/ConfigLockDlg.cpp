@@ -3,6 +3,7 @@
 #include "LogicProcessor/Preferences.h"
 #include "UIComponent/CommonMessageBox.h"
 #include "UIComponent/CommonTitleBar.h"
+#include "UIComponent/FormHelpers.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -53,12 +54,7 @@ struct CConfigLockDlg::Form {
     QToolButton* btnCancel;
 
     template <typename T>
-    static T* make(QWidget* parent, const char* name)
-    {
-        auto* w = new T(parent);
-        w->setObjectName(QLatin1String(name));
-        return w;
-    }
+    static T* make(QWidget* parent, const char* name) { return tavrin::makeNamed<T>(parent, name); }
     static QToolButton* eye(QWidget* parent, const char* name)
     {
         auto* b = make<QToolButton>(parent, name);

@@ -2,6 +2,7 @@
 
 #include "LogicProcessor/Preferences.h"
 #include "UIComponent/CommonMessageBox.h"
+#include "UIComponent/FormHelpers.h"
 #include "UIComponent/LoadingWidget.h"
 #include "UIComponent/ModalSeam.h"
 
@@ -36,12 +37,7 @@ struct ExportParamToPicDialog::Form {
     QPushButton* btnCancel;
 
     template <typename T>
-    static T* make(QWidget* parent, const char* name)
-    {
-        auto* w = new T(parent);
-        w->setObjectName(QLatin1String(name));
-        return w;
-    }
+    static T* make(QWidget* parent, const char* name) { return tavrin::makeNamed<T>(parent, name); }
 
     void setupUi(QDialog* d)
     {
@@ -63,10 +59,7 @@ struct ExportParamToPicDialog::Form {
         top->addStretch(1);
         top->addWidget(btn_Close);
         v->addLayout(top);
-        line = make<QFrame>(d, "line");
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Sunken);
-        line->setFixedHeight(1);
+        line = tavrin::makeHLine(d, "line");
         v->addWidget(line);
         v->addStretch(1);
 
@@ -103,10 +96,7 @@ struct ExportParamToPicDialog::Form {
         v->addLayout(pathRow);
         v->addStretch(1);
 
-        auto* line2 = make<QFrame>(d, "line_2");
-        line2->setFrameShape(QFrame::HLine);
-        line2->setFrameShadow(QFrame::Sunken);
-        line2->setFixedHeight(1);
+        auto* line2 = tavrin::makeHLine(d, "line_2");
         v->addWidget(line2);
         auto* buttons = new QHBoxLayout();
         buttons->setContentsMargins(0, 14, 14, 0);

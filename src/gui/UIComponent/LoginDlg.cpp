@@ -3,6 +3,7 @@
 #include "LogicProcessor/Preferences.h"
 #include "UIComponent/CommonMessageBox.h"
 #include "UIComponent/CommonTitleBar.h"
+#include "UIComponent/FormHelpers.h"
 
 #include "Pellor.h"
 
@@ -19,16 +20,6 @@
 namespace {
 QString tr_(const char* text) { return QCoreApplication::translate("CLoginDlg", text); }
 
-QFrame* makeLine(QWidget* parent, const char* name)
-{
-    auto* line = new QFrame(parent);
-    line->setObjectName(QLatin1String(name));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setFixedHeight(1);
-    line->setMaximumWidth(452);
-    return line;
-}
 } // namespace
 
 struct CLoginDlg::Form {
@@ -55,7 +46,7 @@ struct CLoginDlg::Form {
         v->setContentsMargins(11, 0, 11, 0);
         v->setSpacing(0);
         outer->addLayout(v, 1);
-        v->addWidget(makeLine(d, "line1"));
+        v->addWidget(tavrin::makeHLine(d, "line1", 452));
         v->addSpacing(16);
         label = new QLabel(d);
         label->setObjectName(QStringLiteral("label"));
@@ -79,7 +70,7 @@ struct CLoginDlg::Form {
         v->addLayout(row);
         v->addSpacing(16);
         v->addStretch(1);
-        v->addWidget(makeLine(d, "line2"));
+        v->addWidget(tavrin::makeHLine(d, "line2", 452));
         auto* buttons = new QHBoxLayout();
         buttons->setContentsMargins(0, 12, 3, 0);
         buttons->addStretch(1);

@@ -3,6 +3,7 @@
 #include "LogicProcessor/AppSettings.h"
 #include "LogicProcessor/Preferences.h"
 #include "UIComponent/CommonTitleBar.h"
+#include "UIComponent/FormHelpers.h"
 
 #include "Pellor.h"
 
@@ -18,17 +19,6 @@
 namespace {
 const char* const kNotice = QT_TRANSLATE_NOOP("CHelpDlg", "Copyright (C) Tavrin developers. All rights reserved.");
 
-QFrame* makeLine(QWidget* parent, const char* name, int maxWidth)
-{
-    auto* line = new QFrame(parent);
-    line->setObjectName(QLatin1String(name));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setFixedHeight(1);
-    if (maxWidth > 0)
-        line->setMaximumWidth(maxWidth);
-    return line;
-}
 } // namespace
 
 struct CHelpDlg::Form {
@@ -52,7 +42,7 @@ struct CHelpDlg::Form {
         widgetTitleBar->setMinimumSize(452, 36);
         widgetTitleBar->setMaximumHeight(36);
         v->addWidget(widgetTitleBar);
-        v->addWidget(makeLine(d, "line", 0));
+        v->addWidget(tavrin::makeHLine(d, "line"));
         v->addItem(new QSpacerItem(20, 57, QSizePolicy::Minimum, QSizePolicy::Fixed));
         lbAboutLogo = new QLabel(d);
         lbAboutLogo->setObjectName(QStringLiteral("lbAboutLogo"));
@@ -76,7 +66,7 @@ struct CHelpDlg::Form {
         block->addWidget(lbCopyRight, 0, Qt::AlignHCenter);
         v->addLayout(block);
         v->addItem(new QSpacerItem(20, 55, QSizePolicy::Minimum, QSizePolicy::Expanding));
-        v->addWidget(makeLine(d, "line_2", 452));
+        v->addWidget(tavrin::makeHLine(d, "line_2", 452));
         auto* buttons = new QHBoxLayout();
         buttons->setContentsMargins(0, 12, 14, 0);
         buttons->addStretch(1);

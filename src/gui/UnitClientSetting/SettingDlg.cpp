@@ -3,6 +3,7 @@
 #include "LogicProcessor/Preferences.h"
 #include "UIComponent/CommonMessageBox.h"
 #include "UIComponent/CommonTitleBar.h"
+#include "UIComponent/FormHelpers.h"
 #include "UIComponent/ModalSeam.h"
 
 #include "Pellor.h"
@@ -53,12 +54,7 @@ struct CSettingDlg::Form {
     QPushButton* btnCancel;
 
     template <typename T>
-    static T* make(QWidget* parent, const char* name)
-    {
-        auto* w = new T(parent);
-        w->setObjectName(QLatin1String(name));
-        return w;
-    }
+    static T* make(QWidget* parent, const char* name) { return tavrin::makeNamed<T>(parent, name); }
 
     void setupUi(QDialog* d)
     {
@@ -70,10 +66,7 @@ struct CSettingDlg::Form {
         widgetTitleBar = make<CCommonTitleBar>(d, "widgetTitleBar");
         widgetTitleBar->setFixedHeight(36);
         v->addWidget(widgetTitleBar);
-        auto* line = make<QFrame>(d, "line");
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Sunken);
-        line->setFixedHeight(1);
+        auto* line = tavrin::makeHLine(d, "line");
         v->addWidget(line);
 
         auto* grid = new QGridLayout();
