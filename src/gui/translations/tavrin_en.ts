@@ -327,4 +327,111 @@
         <translation>The new password does not meet the third rule.Please re-enter it.</translation>
     </message>
 </context>
+<context>
+    <name>NTPDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>NTP</source>
+        <translation>NTP</translation>
+    </message>
+    <message>
+        <source>Time Mode</source>
+        <translation>Time Mode</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>Camera Time</source>
+        <translation>Camera Time</translation>
+    </message>
+    <message>
+        <source>Get Camera Time</source>
+        <translation>Get Camera Time</translation>
+    </message>
+    <message>
+        <source>System Time</source>
+        <translation>System Time</translation>
+    </message>
+    <message>
+        <source>NTP Enabled</source>
+        <translation>NTP Enabled</translation>
+    </message>
+    <message>
+        <source>NTP Server IP</source>
+        <translation>NTP Server IP</translation>
+    </message>
+    <message>
+        <source>NTP Time Interval (s)</source>
+        <translation>NTP Time Interval (s)</translation>
+    </message>
+    <message>
+        <source>Time Zone</source>
+        <translation>Time Zone</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Please connect camera!</source>
+        <translation>Please connect camera!</translation>
+    </message>
+    <message>
+        <source>set camera parameter failed!</source>
+        <translation>set camera parameter failed!</translation>
+    </message>
+    <message>
+        <source>Set NTP parameter failed!</source>
+        <translation>Set NTP parameter failed!</translation>
+    </message>
+    <message>
+        <source>The NTP server IP address is invalid.</source>
+        <translation>The NTP server IP address is invalid.</translation>
+    </message>
+    <message>
+        <source>NTP Server</source>
+        <translation>NTP Server</translation>
+    </message>
+    <message>
+        <source>Starting the NTP server, please wait...</source>
+        <translation>Starting the NTP server, please wait...</translation>
+    </message>
+    <message>
+        <source>Stopping the NTP server, please wait...</source>
+        <translation>Stopping the NTP server, please wait...</translation>
+    </message>
+    <message>
+        <source>start NTP server succeed!</source>
+        <translation>start NTP server succeed!</translation>
+    </message>
+    <message>
+        <source>start NTP server failed!</source>
+        <translation>start NTP server failed!</translation>
+    </message>
+    <message>
+        <source>Close  NTP server succeed!</source>
+        <translation>Close  NTP server succeed!</translation>
+    </message>
+    <message>
+        <source>Close NTP server failed!</source>
+        <translation>Close NTP server failed!</translation>
+    </message>
+    <message>
+        <source>Set NTP NTPSynTriggerOnce parameter succeed!</source>
+        <translation>Set NTP NTPSynTriggerOnce parameter succeed!</translation>
+    </message>
+    <message>
+        <source>Set NTP NTPSynTriggerOnce parameter failed!</source>
+        <translation>Set NTP NTPSynTriggerOnce parameter failed!</translation>
+    </message>
+</context>
 </TS>

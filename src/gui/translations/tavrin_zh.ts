@@ -327,4 +327,111 @@
         <translation>新密码不符合第三条规则，请重新输入。</translation>
     </message>
 </context>
+<context>
+    <name>NTPDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <source>NTP</source>
+        <translation>NTP</translation>
+    </message>
+    <message>
+        <source>Time Mode</source>
+        <translation>时间模式</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>手动</translation>
+    </message>
+    <message>
+        <source>Camera Time</source>
+        <translation>相机时间</translation>
+    </message>
+    <message>
+        <source>Get Camera Time</source>
+        <translation>获取相机时间</translation>
+    </message>
+    <message>
+        <source>System Time</source>
+        <translation>系统时间</translation>
+    </message>
+    <message>
+        <source>NTP Enabled</source>
+        <translation>NTP 使能</translation>
+    </message>
+    <message>
+        <source>NTP Server IP</source>
+        <translation>NTP 服务器 IP</translation>
+    </message>
+    <message>
+        <source>NTP Time Interval (s)</source>
+        <translation>NTP 同步间隔 (s)</translation>
+    </message>
+    <message>
+        <source>Time Zone</source>
+        <translation>时区</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>重启</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Please connect camera!</source>
+        <translation>请连接相机！</translation>
+    </message>
+    <message>
+        <source>set camera parameter failed!</source>
+        <translation>设置相机参数失败！</translation>
+    </message>
+    <message>
+        <source>Set NTP parameter failed!</source>
+        <translation>设置 NTP 参数失败！</translation>
+    </message>
+    <message>
+        <source>The NTP server IP address is invalid.</source>
+        <translation>NTP 服务器 IP 地址无效。</translation>
+    </message>
+    <message>
+        <source>NTP Server</source>
+        <translation>NTP 服务器</translation>
+    </message>
+    <message>
+        <source>Starting the NTP server, please wait...</source>
+        <translation>正在启动 NTP 服务器，请稍候...</translation>
+    </message>
+    <message>
+        <source>Stopping the NTP server, please wait...</source>
+        <translation>正在停止 NTP 服务器，请稍候...</translation>
+    </message>
+    <message>
+        <source>start NTP server succeed!</source>
+        <translation>启动 NTP 服务器成功！</translation>
+    </message>
+    <message>
+        <source>start NTP server failed!</source>
+        <translation>启动 NTP 服务器失败！</translation>
+    </message>
+    <message>
+        <source>Close  NTP server succeed!</source>
+        <translation>关闭 NTP 服务器成功！</translation>
+    </message>
+    <message>
+        <source>Close NTP server failed!</source>
+        <translation>关闭 NTP 服务器失败！</translation>
+    </message>
+    <message>
+        <source>Set NTP NTPSynTriggerOnce parameter succeed!</source>
+        <translation>NTP 单次同步设置成功！</translation>
+    </message>
+    <message>
+        <source>Set NTP NTPSynTriggerOnce parameter failed!</source>
+        <translation>NTP 单次同步设置失败！</translation>
+    </message>
+</context>
 </TS>
