@@ -266,4 +266,430 @@
             <translation>Fail to add region, over Limit!</translation>
         </message>
     </context>
+    <context>
+        <name>CHelpDlg</name>
+        <message>
+            <source>About Demo</source>
+            <translation>About Demo</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Version</source>
+            <translation>Version</translation>
+        </message>
+        <message>
+            <source>About</source>
+            <translation>About</translation>
+        </message>
+        <message>
+            <source>Copyright (C) Tavrin developers. All rights reserved.</source>
+            <translation>Copyright (C) Tavrin developers. All rights reserved.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CSettingDlg</name>
+        <message>
+            <source>CSettingDlg</source>
+            <translation>CSettingDlg</translation>
+        </message>
+        <message>
+            <source>Saving Policy</source>
+            <translation>Saving Policy</translation>
+        </message>
+        <message>
+            <source>All</source>
+            <translation>All</translation>
+        </message>
+        <message>
+            <source>Pass</source>
+            <translation>Pass</translation>
+        </message>
+        <message>
+            <source>Fail</source>
+            <translation>Fail</translation>
+        </message>
+        <message>
+            <source>Partial</source>
+            <translation>Partial</translation>
+        </message>
+        <message>
+            <source>Time-consuming</source>
+            <translation>Time-consuming</translation>
+        </message>
+        <message>
+            <source>Code Quality Grade</source>
+            <translation>Code Quality Grade</translation>
+        </message>
+        <message>
+            <source>Location</source>
+            <translation>Location</translation>
+        </message>
+        <message>
+            <source>Specify location by path select dialog when snapshot.</source>
+            <translation>Specify location by path select dialog when snapshot.</translation>
+        </message>
+        <message>
+            <source>Naming Format</source>
+            <translation>Naming Format</translation>
+        </message>
+        <message>
+            <source>Prefix</source>
+            <translation>Prefix</translation>
+        </message>
+        <message>
+            <source>NO Drop Image</source>
+            <translation>NO Drop Image</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Prefix_TimeStamp_No.</source>
+            <translation>Prefix_TimeStamp_No.</translation>
+        </message>
+        <message>
+            <source>Prefix_No.</source>
+            <translation>Prefix_No.</translation>
+        </message>
+        <message>
+            <source>ImageSave</source>
+            <translation>ImageSave</translation>
+        </message>
+        <message>
+            <source>Save Config failed.</source>
+            <translation>Save Config failed.</translation>
+        </message>
+        <message>
+            <source>The time on the left cannot be longer than the time on the right.</source>
+            <translation>The time on the left cannot be longer than the time on the right.</translation>
+        </message>
+        <message>
+            <source>Save as</source>
+            <translation>Save as</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExportParamToPicDialog</name>
+        <message>
+            <source>Export Config To Picture</source>
+            <translation>Export Config To Picture</translation>
+        </message>
+        <message>
+            <source>Export Code Type</source>
+            <translation>Export Code Type</translation>
+        </message>
+        <message>
+            <source>DM code</source>
+            <translation>DM code</translation>
+        </message>
+        <message>
+            <source>QR code</source>
+            <translation>QR code</translation>
+        </message>
+        <message>
+            <source>Bar code</source>
+            <translation>Bar code</translation>
+        </message>
+        <message>
+            <source>Save Path</source>
+            <translation>Save Path</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Save Config failed.</source>
+            <translation>Save Config failed.</translation>
+        </message>
+        <message>
+            <source>Path selection</source>
+            <translation>Path selection</translation>
+        </message>
+        <message>
+            <source>This operation cannot be performed because the device is disconnected.</source>
+            <translation>This operation cannot be performed because the device is disconnected.</translation>
+        </message>
+        <message>
+            <source>The current camera is the default configuration, cannot export the configuration picture, please switch the camera configuration!</source>
+            <translation>The current camera is the default configuration, cannot export the configuration picture, please switch the camera configuration!</translation>
+        </message>
+        <message>
+            <source>The path to save the image cannot be empty.</source>
+            <translation>The path to save the image cannot be empty.</translation>
+        </message>
+        <message>
+            <source>The path to save the image does not exist.</source>
+            <translation>The path to save the image does not exist.</translation>
+        </message>
+        <message>
+            <source>Export Config Picture</source>
+            <translation>Export Config Picture</translation>
+        </message>
+        <message>
+            <source>Exporting, please wait...</source>
+            <translation>Exporting, please wait...</translation>
+        </message>
+    </context>
+    <context>
+        <name>CLoginDlg</name>
+        <message>
+            <source>Control Password Lock</source>
+            <translation>Control Password Lock</translation>
+        </message>
+        <message>
+            <source>The current window has been locked. </source>
+            <translation>The current window has been locked. </translation>
+        </message>
+        <message>
+            <source>Enter the correct control password to unlock it</source>
+            <translation>Enter the correct control password to unlock it</translation>
+        </message>
+        <message>
+            <source>Control Password</source>
+            <translation>Control Password</translation>
+        </message>
+        <message>
+            <source>Unlock</source>
+            <translation>Unlock</translation>
+        </message>
+        <message>
+            <source>Password is not right</source>
+            <translation>Password is not right</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigLockDlg</name>
+        <message>
+            <source>Config Lock</source>
+            <translation>Config Lock</translation>
+        </message>
+        <message>
+            <source>Please enter the correct password to shut down the device and configure the lock.</source>
+            <translation>Please enter the correct password to shut down the device and configure the lock.</translation>
+        </message>
+        <message>
+            <source>PassWord</source>
+            <translation>PassWord</translation>
+        </message>
+        <message>
+            <source>The current device configuration has been locked out. Enter the correct password to unlock it.</source>
+            <translation>The current device configuration has been locked out. Enter the correct password to unlock it.</translation>
+        </message>
+        <message>
+            <source>Old password</source>
+            <translation>Old password</translation>
+        </message>
+        <message>
+            <source>New password</source>
+            <translation>New password</translation>
+        </message>
+        <message>
+            <source>Confirm new password</source>
+            <translation>Confirm new password</translation>
+        </message>
+        <message>
+            <source>  (1) Password length not less than 8 digits
+  (2) Do not use the last two historical passwords
+  (3) It must include three of the following four types:
+      English uppercase letters (from A to Z)
+      English lowercase letters (from a to z)
+      10 basic numbers (from 0 to 9)
+      Special symbols (#, $, %, &amp;, *, _, @, &amp;)</source>
+            <translation>  (1) Password length not less than 8 digits
+  (2) Do not use the last two historical passwords
+  (3) It must include three of the following four types:
+      English uppercase letters (from A to Z)
+      English lowercase letters (from a to z)
+      10 basic numbers (from 0 to 9)
+      Special symbols (#, $, %, &amp;, *, _, @, &amp;)</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Close Config Lock</source>
+            <translation>Close Config Lock</translation>
+        </message>
+        <message>
+            <source>Config Lock Password</source>
+            <translation>Config Lock Password</translation>
+        </message>
+        <message>
+            <source>Set Password</source>
+            <translation>Set Password</translation>
+        </message>
+        <message>
+            <source>Modify Lock Password</source>
+            <translation>Modify Lock Password</translation>
+        </message>
+        <message>
+            <source>Please enter password.</source>
+            <translation>Please enter password.</translation>
+        </message>
+        <message>
+            <source>The password is incorrect.</source>
+            <translation>The password is incorrect.</translation>
+        </message>
+        <message>
+            <source>Please enter new password.</source>
+            <translation>Please enter new password.</translation>
+        </message>
+        <message>
+            <source>The new passwords entered twice do not match..</source>
+            <translation>The new passwords entered twice do not match..</translation>
+        </message>
+        <message>
+            <source>The new password length not less than 8 digits.</source>
+            <translation>The new password length not less than 8 digits.</translation>
+        </message>
+        <message>
+            <source>The password does not meet the third rule.Please re-enter it.</source>
+            <translation>The password does not meet the third rule.Please re-enter it.</translation>
+        </message>
+        <message>
+            <source>Please enter your old password.</source>
+            <translation>Please enter your old password.</translation>
+        </message>
+        <message>
+            <source>Please enter your new password.</source>
+            <translation>Please enter your new password.</translation>
+        </message>
+        <message>
+            <source>The old password is incorrect.</source>
+            <translation>The old password is incorrect.</translation>
+        </message>
+        <message>
+            <source>The new password can't be the same as the last two passwords.</source>
+            <translation>The new password can't be the same as the last two passwords.</translation>
+        </message>
+        <message>
+            <source>The new password does not meet the third rule.Please re-enter it.</source>
+            <translation>The new password does not meet the third rule.Please re-enter it.</translation>
+        </message>
+    </context>
+    <context>
+        <name>NTPDialog</name>
+        <message>
+            <source>Dialog</source>
+            <translation>Dialog</translation>
+        </message>
+        <message>
+            <source>NTP</source>
+            <translation>NTP</translation>
+        </message>
+        <message>
+            <source>Time Mode</source>
+            <translation>Time Mode</translation>
+        </message>
+        <message>
+            <source>Manual</source>
+            <translation>Manual</translation>
+        </message>
+        <message>
+            <source>Camera Time</source>
+            <translation>Camera Time</translation>
+        </message>
+        <message>
+            <source>Get Camera Time</source>
+            <translation>Get Camera Time</translation>
+        </message>
+        <message>
+            <source>System Time</source>
+            <translation>System Time</translation>
+        </message>
+        <message>
+            <source>NTP Enabled</source>
+            <translation>NTP Enabled</translation>
+        </message>
+        <message>
+            <source>NTP Server IP</source>
+            <translation>NTP Server IP</translation>
+        </message>
+        <message>
+            <source>NTP Time Interval (s)</source>
+            <translation>NTP Time Interval (s)</translation>
+        </message>
+        <message>
+            <source>Time Zone</source>
+            <translation>Time Zone</translation>
+        </message>
+        <message>
+            <source>Restart</source>
+            <translation>Restart</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Please connect camera!</source>
+            <translation>Please connect camera!</translation>
+        </message>
+        <message>
+            <source>set camera parameter failed!</source>
+            <translation>set camera parameter failed!</translation>
+        </message>
+        <message>
+            <source>Set NTP parameter failed!</source>
+            <translation>Set NTP parameter failed!</translation>
+        </message>
+        <message>
+            <source>The NTP server IP address is invalid.</source>
+            <translation>The NTP server IP address is invalid.</translation>
+        </message>
+        <message>
+            <source>NTP Server</source>
+            <translation>NTP Server</translation>
+        </message>
+        <message>
+            <source>Starting the NTP server, please wait...</source>
+            <translation>Starting the NTP server, please wait...</translation>
+        </message>
+        <message>
+            <source>Stopping the NTP server, please wait...</source>
+            <translation>Stopping the NTP server, please wait...</translation>
+        </message>
+        <message>
+            <source>start NTP server succeed!</source>
+            <translation>start NTP server succeed!</translation>
+        </message>
+        <message>
+            <source>start NTP server failed!</source>
+            <translation>start NTP server failed!</translation>
+        </message>
+        <message>
+            <source>Close  NTP server succeed!</source>
+            <translation>Close  NTP server succeed!</translation>
+        </message>
+        <message>
+            <source>Close NTP server failed!</source>
+            <translation>Close NTP server failed!</translation>
+        </message>
+        <message>
+            <source>Set NTP NTPSynTriggerOnce parameter succeed!</source>
+            <translation>Set NTP NTPSynTriggerOnce parameter succeed!</translation>
+        </message>
+        <message>
+            <source>Set NTP NTPSynTriggerOnce parameter failed!</source>
+            <translation>Set NTP NTPSynTriggerOnce parameter failed!</translation>
+        </message>
+    </context>
 </TS>

@@ -266,4 +266,430 @@
             <translation>添加区域失败，超出上限！</translation>
         </message>
     </context>
+    <context>
+        <name>CHelpDlg</name>
+        <message>
+            <source>About Demo</source>
+            <translation>关于</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>确定</translation>
+        </message>
+        <message>
+            <source>Version</source>
+            <translation>版本</translation>
+        </message>
+        <message>
+            <source>About</source>
+            <translation>关于</translation>
+        </message>
+        <message>
+            <source>Copyright (C) Tavrin developers. All rights reserved.</source>
+            <translation>版权所有 (C) Tavrin 开发者。保留所有权利。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CSettingDlg</name>
+        <message>
+            <source>CSettingDlg</source>
+            <translation>CSettingDlg</translation>
+        </message>
+        <message>
+            <source>Saving Policy</source>
+            <translation>保存策略</translation>
+        </message>
+        <message>
+            <source>All</source>
+            <translation>全部</translation>
+        </message>
+        <message>
+            <source>Pass</source>
+            <translation>成功</translation>
+        </message>
+        <message>
+            <source>Fail</source>
+            <translation>失败</translation>
+        </message>
+        <message>
+            <source>Partial</source>
+            <translation>部分成功</translation>
+        </message>
+        <message>
+            <source>Time-consuming</source>
+            <translation>耗时</translation>
+        </message>
+        <message>
+            <source>Code Quality Grade</source>
+            <translation>码质量等级</translation>
+        </message>
+        <message>
+            <source>Location</source>
+            <translation>保存位置</translation>
+        </message>
+        <message>
+            <source>Specify location by path select dialog when snapshot.</source>
+            <translation>抓图时通过路径选择对话框指定位置。</translation>
+        </message>
+        <message>
+            <source>Naming Format</source>
+            <translation>命名格式</translation>
+        </message>
+        <message>
+            <source>Prefix</source>
+            <translation>前缀</translation>
+        </message>
+        <message>
+            <source>NO Drop Image</source>
+            <translation>不丢图</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>确定</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>Prefix_TimeStamp_No.</source>
+            <translation>前缀_时间戳_序号</translation>
+        </message>
+        <message>
+            <source>Prefix_No.</source>
+            <translation>前缀_序号</translation>
+        </message>
+        <message>
+            <source>ImageSave</source>
+            <translation>图像保存</translation>
+        </message>
+        <message>
+            <source>Save Config failed.</source>
+            <translation>保存配置失败。</translation>
+        </message>
+        <message>
+            <source>The time on the left cannot be longer than the time on the right.</source>
+            <translation>左侧时间不能大于右侧时间。</translation>
+        </message>
+        <message>
+            <source>Save as</source>
+            <translation>另存为</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExportParamToPicDialog</name>
+        <message>
+            <source>Export Config To Picture</source>
+            <translation>导出配置到图片</translation>
+        </message>
+        <message>
+            <source>Export Code Type</source>
+            <translation>导出码制</translation>
+        </message>
+        <message>
+            <source>DM code</source>
+            <translation>DM码</translation>
+        </message>
+        <message>
+            <source>QR code</source>
+            <translation>QR码</translation>
+        </message>
+        <message>
+            <source>Bar code</source>
+            <translation>条码</translation>
+        </message>
+        <message>
+            <source>Save Path</source>
+            <translation>保存路径</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>确定</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>Save Config failed.</source>
+            <translation>保存配置失败。</translation>
+        </message>
+        <message>
+            <source>Path selection</source>
+            <translation>路径选择</translation>
+        </message>
+        <message>
+            <source>This operation cannot be performed because the device is disconnected.</source>
+            <translation>设备已断开，无法执行此操作。</translation>
+        </message>
+        <message>
+            <source>The current camera is the default configuration, cannot export the configuration picture, please switch the camera configuration!</source>
+            <translation>当前相机为默认配置，无法导出配置图片，请切换相机配置！</translation>
+        </message>
+        <message>
+            <source>The path to save the image cannot be empty.</source>
+            <translation>图片保存路径不能为空。</translation>
+        </message>
+        <message>
+            <source>The path to save the image does not exist.</source>
+            <translation>图片保存路径不存在。</translation>
+        </message>
+        <message>
+            <source>Export Config Picture</source>
+            <translation>导出配置图片</translation>
+        </message>
+        <message>
+            <source>Exporting, please wait...</source>
+            <translation>正在导出，请稍候...</translation>
+        </message>
+    </context>
+    <context>
+        <name>CLoginDlg</name>
+        <message>
+            <source>Control Password Lock</source>
+            <translation>控制密码锁</translation>
+        </message>
+        <message>
+            <source>The current window has been locked. </source>
+            <translation>当前窗口已锁定。</translation>
+        </message>
+        <message>
+            <source>Enter the correct control password to unlock it</source>
+            <translation>请输入正确的控制密码解锁</translation>
+        </message>
+        <message>
+            <source>Control Password</source>
+            <translation>控制密码</translation>
+        </message>
+        <message>
+            <source>Unlock</source>
+            <translation>解锁</translation>
+        </message>
+        <message>
+            <source>Password is not right</source>
+            <translation>密码不正确</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigLockDlg</name>
+        <message>
+            <source>Config Lock</source>
+            <translation>配置锁</translation>
+        </message>
+        <message>
+            <source>Please enter the correct password to shut down the device and configure the lock.</source>
+            <translation>请输入正确的密码以关闭设备配置锁。</translation>
+        </message>
+        <message>
+            <source>PassWord</source>
+            <translation>密码</translation>
+        </message>
+        <message>
+            <source>The current device configuration has been locked out. Enter the correct password to unlock it.</source>
+            <translation>当前设备配置已锁定，请输入正确的密码解锁。</translation>
+        </message>
+        <message>
+            <source>Old password</source>
+            <translation>旧密码</translation>
+        </message>
+        <message>
+            <source>New password</source>
+            <translation>新密码</translation>
+        </message>
+        <message>
+            <source>Confirm new password</source>
+            <translation>确认新密码</translation>
+        </message>
+        <message>
+            <source>  (1) Password length not less than 8 digits
+  (2) Do not use the last two historical passwords
+  (3) It must include three of the following four types:
+      English uppercase letters (from A to Z)
+      English lowercase letters (from a to z)
+      10 basic numbers (from 0 to 9)
+      Special symbols (#, $, %, &amp;, *, _, @, &amp;)</source>
+            <translation>  (1) 密码长度不少于8位
+  (2) 不能使用最近两次的历史密码
+  (3) 必须包含以下四类中的三类：
+      英文大写字母（A 到 Z）
+      英文小写字母（a 到 z）
+      10个基本数字（0 到 9）
+      特殊符号（#, $, %, &amp;, *, _, @, &amp;）</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>确定</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>Close Config Lock</source>
+            <translation>关闭配置锁</translation>
+        </message>
+        <message>
+            <source>Config Lock Password</source>
+            <translation>配置锁密码</translation>
+        </message>
+        <message>
+            <source>Set Password</source>
+            <translation>设置密码</translation>
+        </message>
+        <message>
+            <source>Modify Lock Password</source>
+            <translation>修改锁密码</translation>
+        </message>
+        <message>
+            <source>Please enter password.</source>
+            <translation>请输入密码。</translation>
+        </message>
+        <message>
+            <source>The password is incorrect.</source>
+            <translation>密码不正确。</translation>
+        </message>
+        <message>
+            <source>Please enter new password.</source>
+            <translation>请输入新密码。</translation>
+        </message>
+        <message>
+            <source>The new passwords entered twice do not match..</source>
+            <translation>两次输入的新密码不一致。</translation>
+        </message>
+        <message>
+            <source>The new password length not less than 8 digits.</source>
+            <translation>新密码长度不少于8位。</translation>
+        </message>
+        <message>
+            <source>The password does not meet the third rule.Please re-enter it.</source>
+            <translation>密码不符合第三条规则，请重新输入。</translation>
+        </message>
+        <message>
+            <source>Please enter your old password.</source>
+            <translation>请输入旧密码。</translation>
+        </message>
+        <message>
+            <source>Please enter your new password.</source>
+            <translation>请输入新密码。</translation>
+        </message>
+        <message>
+            <source>The old password is incorrect.</source>
+            <translation>旧密码不正确。</translation>
+        </message>
+        <message>
+            <source>The new password can't be the same as the last two passwords.</source>
+            <translation>新密码不能与最近两次密码相同。</translation>
+        </message>
+        <message>
+            <source>The new password does not meet the third rule.Please re-enter it.</source>
+            <translation>新密码不符合第三条规则，请重新输入。</translation>
+        </message>
+    </context>
+    <context>
+        <name>NTPDialog</name>
+        <message>
+            <source>Dialog</source>
+            <translation>对话框</translation>
+        </message>
+        <message>
+            <source>NTP</source>
+            <translation>NTP</translation>
+        </message>
+        <message>
+            <source>Time Mode</source>
+            <translation>时间模式</translation>
+        </message>
+        <message>
+            <source>Manual</source>
+            <translation>手动</translation>
+        </message>
+        <message>
+            <source>Camera Time</source>
+            <translation>相机时间</translation>
+        </message>
+        <message>
+            <source>Get Camera Time</source>
+            <translation>获取相机时间</translation>
+        </message>
+        <message>
+            <source>System Time</source>
+            <translation>系统时间</translation>
+        </message>
+        <message>
+            <source>NTP Enabled</source>
+            <translation>NTP 使能</translation>
+        </message>
+        <message>
+            <source>NTP Server IP</source>
+            <translation>NTP 服务器 IP</translation>
+        </message>
+        <message>
+            <source>NTP Time Interval (s)</source>
+            <translation>NTP 同步间隔 (s)</translation>
+        </message>
+        <message>
+            <source>Time Zone</source>
+            <translation>时区</translation>
+        </message>
+        <message>
+            <source>Restart</source>
+            <translation>重启</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>Please connect camera!</source>
+            <translation>请连接相机！</translation>
+        </message>
+        <message>
+            <source>set camera parameter failed!</source>
+            <translation>设置相机参数失败！</translation>
+        </message>
+        <message>
+            <source>Set NTP parameter failed!</source>
+            <translation>设置 NTP 参数失败！</translation>
+        </message>
+        <message>
+            <source>The NTP server IP address is invalid.</source>
+            <translation>NTP 服务器 IP 地址无效。</translation>
+        </message>
+        <message>
+            <source>NTP Server</source>
+            <translation>NTP 服务器</translation>
+        </message>
+        <message>
+            <source>Starting the NTP server, please wait...</source>
+            <translation>正在启动 NTP 服务器，请稍候...</translation>
+        </message>
+        <message>
+            <source>Stopping the NTP server, please wait...</source>
+            <translation>正在停止 NTP 服务器，请稍候...</translation>
+        </message>
+        <message>
+            <source>start NTP server succeed!</source>
+            <translation>启动 NTP 服务器成功！</translation>
+        </message>
+        <message>
+            <source>start NTP server failed!</source>
+            <translation>启动 NTP 服务器失败！</translation>
+        </message>
+        <message>
+            <source>Close  NTP server succeed!</source>
+            <translation>关闭 NTP 服务器成功！</translation>
+        </message>
+        <message>
+            <source>Close NTP server failed!</source>
+            <translation>关闭 NTP 服务器失败！</translation>
+        </message>
+        <message>
+            <source>Set NTP NTPSynTriggerOnce parameter succeed!</source>
+            <translation>NTP 单次同步设置成功！</translation>
+        </message>
+        <message>
+            <source>Set NTP NTPSynTriggerOnce parameter failed!</source>
+            <translation>NTP 单次同步设置失败！</translation>
+        </message>
+    </context>
 </TS>

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
+#include <ctime>
 #include <sstream>
 
 namespace Corvan {
@@ -482,6 +484,15 @@ bool CSimulatedCamera::setNodeValue(const CString& name, const SNodeValue& in)
             if (name == "ConfigSwitchEnable" && d->mc.enabled)
                 for (int k = 0; k < 8; ++k)
                     d->mc.switchEnable[k] = int((v.i >> k) & 1);
+            if (name == "TimeSyncSetTimeStamp") {
+                char* end = nullptr;
+                const long long us = std::strtoll(v.s.c_str(), &end, 10);
+                if (end && *end == '\0' && !v.s.empty()) {
+                    d->clockSet = true;
+                    d->clockBaseUs = us;
+                    d->clockSetAt = std::chrono::steady_clock::now();
+                }
+            }
             if (name == "ConfigName" && d->mc.enabled) {
                 const int index = static_cast<int>(d->get("ConfigIndex").i);
                 if (index >= 0 && index < 8)
@@ -554,6 +565,33 @@ bool CSimulatedCamera::executeNode(const CString& name)
                 d->put(*s, SimValue());
                 changed.push_back(c);
             }
+        changed.push_back(name);
+    } else if (name == "NTPShowSysTime") {
+        // Publishes the clock in the camera's time zone ("UTC+5:30" style symbols).
+        const SimFeature* zone = d->model->find("NTPSynTimeZone");
+        const SimFeature* shown = d->model->find("NTPNowSysTime");
+        int offsetMin = 0;
+        if (zone) {
+            const CString z = valueToText(*zone, d->get(*zone));
+            if (z.size() > 4 && (z[3] == '+' || z[3] == '-')) {
+                const int sign = z[3] == '-' ? -1 : 1;
+                const int hours = std::atoi(z.c_str() + 4);
+                const std::size_t colon = z.find(':');
+                const int minutes = colon == CString::npos ? 0 : std::atoi(z.c_str() + colon + 1);
+                offsetMin = sign * (hours * 60 + minutes);
+            }
+        }
+        const int64_t us = d->clockNowUs();
+        time_t secs = static_cast<time_t>((us >= 0 ? us / 1000000 : (us - 999999) / 1000000) + int64_t(offsetMin) * 60);
+        struct tm parts {};
+        char text[32] = {0};
+        if (shown && gmtime_r(&secs, &parts) && std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &parts) > 0) {
+            SimValue v = d->get(*shown);
+            v.s = text;
+            d->put(*shown, v);
+        }
+        for (const auto& u : f->updates)
+            changed.push_back(u);
         changed.push_back(name);
     } else if (name == "DeviceReset") {
         const SimFeature* def = d->model->find("UserSetDefault");
@@ -1160,6 +1198,15 @@ uint32_t crc32(const uint8_t* data, std::size_t length, uint32_t crc)
     for (std::size_t i = 0; i < length; ++i)
         crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return crc;
+}
+
+int64_t CSimulatedCamera::Impl::clockNowUs() const
+{
+    if (!clockSet)
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::system_clock::now().time_since_epoch()).count();
+    return clockBaseUs + std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now() - clockSetAt).count();
 }
 
 } // namespace Sim

@@ -82,6 +82,12 @@ struct CSimulatedCamera::Impl {
     std::map<CString, MultiConfigState> userSetStores; // the store kept with each user set
 
     TVector<CString> writeLog;
+    // Camera clock: set by "TimeSyncSetTimeStamp" (microseconds since 1970), runs on
+    // from there; the PC's time until set.
+    bool clockSet = false;
+    int64_t clockBaseUs = 0;
+    std::chrono::steady_clock::time_point clockSetAt;
+    int64_t clockNowUs() const;
     int durationMs = 300;
     uint32_t answerTimeout = 1000, heartbeat = 3000;
     std::weak_ptr<Backend::IDeviceEventSink> sink;

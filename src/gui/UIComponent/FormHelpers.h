@@ -1,0 +1,30 @@
+// Small builders of the code-built dialog forms: named child widgets and lines.
+#pragma once
+
+#include <QFrame>
+#include <QLatin1String>
+
+namespace tavrin {
+
+// A new child widget of type T of parent, named `name` (slots connect by name).
+template <typename T>
+T* makeNamed(QWidget* parent, const char* name)
+{
+    auto* w = new T(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+// A sunken horizontal line one pixel high.
+inline QFrame* makeHLine(QWidget* parent, const char* name, int maxWidth = 0)
+{
+    auto* line = makeNamed<QFrame>(parent, name);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setFixedHeight(1);
+    if (maxWidth > 0)
+        line->setMaximumWidth(maxWidth);
+    return line;
+}
+
+} // namespace tavrin

@@ -1,0 +1,34 @@
+// About box: program version with its build date and the copyright notice.
+#pragma once
+
+#include "UIComponent/CommonDlg.h"
+
+class CCommonTitleBar;
+class CConfiguration;
+class QLabel;
+class QPushButton;
+
+class CHelpDlg : public CCommonDlg {
+    Q_OBJECT
+public:
+    // config: the configuration whose log level is applied (the program's when null).
+    explicit CHelpDlg(QWidget* parent = nullptr, CConfiguration* config = nullptr);
+    ~CHelpDlg() override;
+
+    void retranslateUi();
+    QString versionText() const;
+
+    // Build date of the program as "Oct 30 2024".
+    static QString buildDate();
+
+private slots:
+    void on_btnOk_clicked();
+
+private:
+    void init();
+
+    struct Form;
+    Form* ui;
+    QString m_version;
+    QString m_notice;
+};
