@@ -7,6 +7,7 @@
 #include "UnitCentralWidget/BaseSetting.h"
 #include "UnitCentralWidget/GroupConfig.h"
 #include "UnitCentralWidget/GroupConfigWithGridLayout.h"
+#include "UnitDeviceList/CommunicationStatusDialog.h"
 
 #include <QScrollArea>
 

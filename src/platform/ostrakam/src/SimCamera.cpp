@@ -702,9 +702,17 @@ bool CSimulatedCamera::writeRegister(uint64_t address, uint32_t value)
             return refuse(eErrOutOfRange, "message channel takes 0 or 1");
         const bool opened = value == 1 && d->regs[address] != 1;
         d->regs[address] = value;
-        if (opened)
-            for (const SPeer& peer : d->peers)
-                d->announcePeer(peer, true);
+        if (opened && !d->peers.empty()) {
+            // Announced shortly after: the host subscribes to events right after opening the channel.
+            std::weak_ptr<CSimulatedCamera> weak = shared_from_this();
+            d->schedule(20, [weak] {
+                if (auto self = weak.lock()) {
+                    Lock l2(self->d->lock);
+                    for (const SPeer& peer : self->d->peers)
+                        self->d->announcePeer(peer, true);
+                }
+            });
+        }
         return true;
     }
     case kRegParamInvalid:
