@@ -1,6 +1,7 @@
 #include "UnitCentralWidget/GroupConfig.h"
 
 #include "UnitCentralWidget/Control.h"
+#include "UnitCentralWidget/GroupRows.h"
 
 #include "LogicProcessor/RvDevice.h"
 #include "LogicProcessor/RvMessage.h"
@@ -23,12 +24,7 @@
 #include <algorithm>
 
 namespace {
-struct SSuffix {
-    const char* text;
-    bool lock;
-    bool keyboardButton;
-    int keyboardKind;
-};
+using grouprows::SSuffix;
 // Searched in this order; the first found decides.
 const SSuffix kListSuffixes[] = {
     {":Lock", true, true, 0},
@@ -135,35 +131,20 @@ void CGroupConfig::createControls()
     m_groupIcon->setObjectName(m_name + QStringLiteral("_icon"));
 
     for (int i = 0; i < m_entries.size(); ++i) {
-        const QString entry = m_entries[i];
-        bool lock = false, keyboardButton = true;
-        int keyboardKind = 0;
-        QString name = entry;
-        for (const SSuffix& s : kListSuffixes) {
-            if (entry.contains(QLatin1String(s.text))) {
-                lock = s.lock;
-                keyboardButton = s.keyboardButton;
-                keyboardKind = s.keyboardKind;
-                name = entry.left(entry.indexOf(QLatin1Char(':')));
-                m_entries[i] = name;
-                break;
-            }
-        }
+        QString name = m_entries[i];
+        const SSuffix* suffix = grouprows::findSuffix(kListSuffixes, name);
+        const bool lock = suffix && suffix->lock;
+        const bool keyboardButton = !suffix || suffix->keyboardButton;
+        const int keyboardKind = suffix ? suffix->keyboardKind : 0;
+        m_entries[i] = name;
         const QByteArray latinName = name.toLocal8Bit();
         if (name.isEmpty() || !m_device->isPropertyImplemented(latinName.constData()))
             continue;
 
-        auto* row = new QWidget(m_paramsFrame);
-        row->setObjectName(name + QStringLiteral("_wg"));
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 4, 0);
-        row->setFixedHeight(35);
-        auto* icon = new QLabel(row);
-        icon->setObjectName(name + QStringLiteral("_icon"));
-        icon->setFixedSize(35, 35);
-        icon->setToolTip(m_device->translateName(name));
-        auto* nameLabel = new QLabel(row);
-        nameLabel->setMinimumSize(100, 26);
+        QLabel* icon = nullptr;
+        QLabel* nameLabel = nullptr;
+        QWidget* row = grouprows::makeRow(m_paramsFrame, name, 35, name + QStringLiteral("_icon"),
+                                          m_device->translateName(name), &icon, &nameLabel);
 
         int type = 0x90000000;
         if (m_device->getParamType(latinName.constData(), type) != 0)
@@ -184,12 +165,9 @@ void CGroupConfig::createControls()
                 control = c;
                 widget = edit;
             } else {
-                auto* inner = new QHBoxLayout;
-                auto* slider = new QSlider(Qt::Horizontal, row);
-                auto* spin = new QSpinBox(row);
-                spin->setFixedWidth(80);
-                inner->addWidget(slider);
-                inner->addWidget(spin);
+                QSlider* slider = nullptr;
+                QSpinBox* spin = nullptr;
+                QHBoxLayout* inner = grouprows::sliderWidgets(row, -1, &slider, &spin);
                 auto* c = new CSliderIntControl(true);
                 c->init(m_device, name, nameLabel, slider, spin);
                 control = c;
@@ -199,12 +177,9 @@ void CGroupConfig::createControls()
             break;
         }
         case PARAM_TYPE_FLOAT: {
-            auto* inner = new QHBoxLayout;
-            auto* slider = new QSlider(Qt::Horizontal, row);
-            auto* spin = new QDoubleSpinBox(row);
-            spin->setFixedWidth(80);
-            inner->addWidget(slider);
-            inner->addWidget(spin);
+            QSlider* slider = nullptr;
+            QDoubleSpinBox* spin = nullptr;
+            QHBoxLayout* inner = grouprows::sliderWidgets(row, -1, &slider, &spin);
             auto* c = new CSliderDoubleControl(true);
             c->init(m_device, name, nameLabel, slider, spin);
             control = c;
@@ -229,16 +204,9 @@ void CGroupConfig::createControls()
             break;
         }
         case PARAM_TYPE_STRING: {
-            auto* inner = new QHBoxLayout;
-            inner->setSpacing(3);
-            auto* edit = new QLineEdit(row);
-            inner->addWidget(edit);
+            QLineEdit* edit = nullptr;
             QToolButton* button = nullptr;
-            if (keyboardButton) {
-                button = new QToolButton(row);
-                button->setObjectName(QStringLiteral("btnKeyboard"));
-                inner->addWidget(button);
-            }
+            QHBoxLayout* inner = grouprows::textWidgets(row, keyboardButton, &edit, &button);
             auto* c = new CLineEditControl(keyboardKind, lock, this);
             c->init(m_device, name, nameLabel, edit, button, false, 7);
             control = c;
@@ -277,12 +245,7 @@ void CGroupConfig::createControls()
             delete row;
             continue;
         }
-        rowLayout->addWidget(icon);
-        rowLayout->addWidget(nameLabel, 2);
-        if (widget)
-            rowLayout->addWidget(widget, 3);
-        else
-            rowLayout->addLayout(widgets, 3);
+        grouprows::finishRow(row, icon, nameLabel, widget, widgets);
         m_paramsLayout->addWidget(row);
         // A repeated name: the later control is the one in the map; both stay listed.
         m_controls.insert(name, control);

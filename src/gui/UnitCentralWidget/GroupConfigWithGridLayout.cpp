@@ -2,6 +2,7 @@
 
 #include "UnitCentralWidget/Control.h"
 #include "UnitCentralWidget/ControlWithDepend.h"
+#include "UnitCentralWidget/GroupRows.h"
 
 #include "LogicProcessor/RvDevice.h"
 #include "LogicProcessor/RvMessage.h"
@@ -28,12 +29,7 @@
 #include <algorithm>
 
 namespace {
-struct SSuffix {
-    const char* text;
-    bool lock;
-    bool keyboardButton;
-    int keyboardKind;
-};
+using grouprows::SSuffix;
 // Searched in this order; the first found decides. ":NOKeyboard" is no suffix here.
 const SSuffix kGridSuffixes[] = {
     {":Lock", true, false, 3},
@@ -150,18 +146,11 @@ void CGroupConfigWithGridLayout::createControls()
         const int x = posIt == m_positions.end() ? 0 : posIt->second.first;
         const int y = posIt == m_positions.end() ? 0 : posIt->second.second;
 
-        bool lock = false, keyboardButton = false;
-        int keyboardKind = 3;
         QString entry = original;
-        for (const SSuffix& s : kGridSuffixes) {
-            if (entry.contains(QLatin1String(s.text))) {
-                lock = s.lock;
-                keyboardButton = s.keyboardButton;
-                keyboardKind = s.keyboardKind;
-                entry = entry.left(entry.indexOf(QLatin1Char(':')));
-                break;
-            }
-        }
+        const SSuffix* suffix = grouprows::findSuffix(kGridSuffixes, entry);
+        const bool lock = suffix && suffix->lock;
+        const bool keyboardButton = suffix && suffix->keyboardButton;
+        const int keyboardKind = suffix ? suffix->keyboardKind : 3;
         QString name = entry, selector, selectorEntry;
         if (entry.contains(QLatin1String("&&"))) {
             const int amp = entry.indexOf(QLatin1Char('&'));
@@ -182,18 +171,12 @@ void CGroupConfigWithGridLayout::createControls()
                 continue;
         }
 
-        auto* row = new QWidget(m_paramsFrame);
-        row->setObjectName(name + QStringLiteral("_wg"));
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 4, 0);
-        row->setFixedHeight(34);
-        auto* icon = new QLabel(row);
-        icon->setObjectName(name + QStringLiteral("_icon_w"));
-        icon->setFixedSize(34, 34);
-        icon->setToolTip(m_device->translateName(name));
-        auto* nameLabel = new QLabel(row);
+        QLabel* icon = nullptr;
+        QLabel* nameLabel = nullptr;
+        QWidget* row = grouprows::makeRow(m_paramsFrame, name, 34, name + QStringLiteral("_icon_w"),
+                                          m_device->translateName(name), &icon, &nameLabel);
         nameLabel->setObjectName(name);
-        nameLabel->setMinimumSize(100, 26);
+        auto* rowLayout = static_cast<QHBoxLayout*>(row->layout());
         highestRow = std::max(highestRow, x);
 
         int type = 0;
@@ -243,13 +226,9 @@ void CGroupConfigWithGridLayout::createControls()
                 }
                 widget = edit;
             } else {
-                auto* inner = new QHBoxLayout;
-                inner->setSpacing(10);
-                auto* slider = new QSlider(Qt::Horizontal, row);
-                auto* spin = new QSpinBox(row);
-                spin->setFixedWidth(80);
-                inner->addWidget(slider);
-                inner->addWidget(spin);
+                QSlider* slider = nullptr;
+                QSpinBox* spin = nullptr;
+                QHBoxLayout* inner = grouprows::sliderWidgets(row, 10, &slider, &spin);
                 if (bound) {
                     auto* c = new CSliderIntControlWithDepend(true);
                     c->init(m_device, depend, name, nameLabel, slider, spin);
@@ -265,13 +244,9 @@ void CGroupConfigWithGridLayout::createControls()
             break;
         }
         case PARAM_TYPE_FLOAT: {
-            auto* inner = new QHBoxLayout;
-            inner->setSpacing(10);
-            auto* slider = new QSlider(Qt::Horizontal, row);
-            auto* spin = new QDoubleSpinBox(row);
-            spin->setFixedWidth(80);
-            inner->addWidget(slider);
-            inner->addWidget(spin);
+            QSlider* slider = nullptr;
+            QDoubleSpinBox* spin = nullptr;
+            QHBoxLayout* inner = grouprows::sliderWidgets(row, 10, &slider, &spin);
             if (boundBoth) {
                 auto* c = new CSliderDoubleControlWithDepend(true);
                 c->init(m_device, depend, name, nameLabel, slider, spin);
@@ -350,16 +325,9 @@ void CGroupConfigWithGridLayout::createControls()
             break;
         }
         case PARAM_TYPE_STRING: {
-            auto* inner = new QHBoxLayout;
-            inner->setSpacing(3);
-            auto* edit = new QLineEdit(row);
-            inner->addWidget(edit);
+            QLineEdit* edit = nullptr;
             QToolButton* button = nullptr;
-            if (keyboardButton) {
-                button = new QToolButton(row);
-                button->setObjectName(QStringLiteral("btnKeyboard"));
-                inner->addWidget(button);
-            }
+            QHBoxLayout* inner = grouprows::textWidgets(row, keyboardButton, &edit, &button);
             if (bound) {
                 auto* c = new CLineEditControlWithDepend(keyboardKind, lock, this);
                 c->init(m_device, depend, name, nameLabel, edit, button, false, 7);
@@ -403,12 +371,7 @@ void CGroupConfigWithGridLayout::createControls()
             delete row;
             continue;
         }
-        rowLayout->addWidget(icon);
-        rowLayout->addWidget(nameLabel, 2);
-        if (widget)
-            rowLayout->addWidget(widget, 3);
-        else
-            rowLayout->addLayout(widgets, 3);
+        grouprows::finishRow(row, icon, nameLabel, widget, widgets);
         m_grid->addWidget(row, x, y);
         m_controls.push_back(control);
         if (lockList)
