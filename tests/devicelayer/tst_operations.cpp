@@ -43,7 +43,7 @@ private slots:
         CCameraDevice device;
         Attached a = attach(device, gigeSpec("SN0042"));
         QVERIFY(a.camera);
-        QCOMPARE(device.getDeviceIdentification(), QStringLiteral("SimReader-G3 SN0042"));
+        QCOMPARE(device.getDeviceIdentification(), QStringLiteral("SRG3-CR"));
         QCOMPARE(device.getDeviceVersionCode(), 3);
         QCOMPARE(device.getResultModeFeatureName(), QStringLiteral("MultiFrameGroup"));
         QCOMPARE(device.getModeList(), (QStringList{"Continuous", "PhaseMode", "MultiFrame", "SoftTrigger"}));

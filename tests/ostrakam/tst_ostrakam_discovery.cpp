@@ -265,7 +265,7 @@ private slots:
         qunsetenv("OSTRAKAM_SIMULATED_CAMERAS");
         CString error;
         QVERIFY2(sim.loadDefaultCameras(&error), error.c_str());
-        QCOMPARE(int(sim.keys().size()), 3);
+        QCOMPARE(int(sim.keys().size()), 4);
         int usb = 0;
         for (const auto& k : sim.keys())
             usb += sim.camera(k)->identity().interfaceType == eInterfaceUsb ? 1 : 0;

@@ -102,7 +102,7 @@ private slots:
         uint32_t len = 32;
         QVERIFY(host.a->readMemory(Sim::kMemIdentification, buf, len));
         QCOMPARE(len, 32u);
-        QVERIFY(QByteArray(reinterpret_cast<char*>(buf)).startsWith("SimReader-G3 S-R1"));
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(buf)), QByteArray("SRG3-CR")); // the model's text from its description
         len = 33;
         QVERIFY(!host.a->readMemory(Sim::kMemIdentification, buf, len)); // past the field
         len = 0;

@@ -692,4 +692,65 @@
             <translation>Set NTP NTPSynTriggerOnce parameter failed!</translation>
         </message>
     </context>
+    <context>
+        <name>CGroupConfig</name>
+        <message>
+            <source>Click to collapse</source>
+            <translation>Click to collapse</translation>
+        </message>
+        <message>
+            <source>Click to expand</source>
+            <translation>Click to expand</translation>
+        </message>
+    </context>
+    <context>
+        <name>CGroupConfigWithGridLayout</name>
+        <message>
+            <source>CGroupConfig</source>
+            <translation>CGroupConfig</translation>
+        </message>
+        <message>
+            <source>Click to collapse</source>
+            <translation>Click to collapse</translation>
+        </message>
+        <message>
+            <source>Click to expand</source>
+            <translation>Click to expand</translation>
+        </message>
+        <message>
+            <source>BarCodeResuleFilterRules</source>
+            <translation>Bar code result filter rules</translation>
+        </message>
+        <message>
+            <source>MatrixCodeResuleFilterRules</source>
+            <translation>Matrix code result filter rules</translation>
+        </message>
+    </context>
+    <context>
+        <name>CommunicationStatusDialog</name>
+        <message>
+            <source>Communication Status Display</source>
+            <translation>Communication Status Display</translation>
+        </message>
+        <message>
+            <source>TCP Communication connection equipments</source>
+            <translation>TCP Communication connection equipments</translation>
+        </message>
+        <message>
+            <source>Serial Communication connection equipments</source>
+            <translation>Serial Communication connection equipments</translation>
+        </message>
+        <message>
+            <source>PLC Communication connection equipments</source>
+            <translation>PLC Communication connection equipments</translation>
+        </message>
+        <message>
+            <source>FTP Communication connection equipments</source>
+            <translation>FTP Communication connection equipments</translation>
+        </message>
+        <message>
+            <source>NetBuilding Communication connection equipments</source>
+            <translation>NetBuilding Communication connection equipments</translation>
+        </message>
+    </context>
 </TS>

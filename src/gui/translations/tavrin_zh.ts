@@ -692,4 +692,65 @@
             <translation>NTP 单次同步设置失败！</translation>
         </message>
     </context>
+    <context>
+        <name>CGroupConfig</name>
+        <message>
+            <source>Click to collapse</source>
+            <translation>点击收起</translation>
+        </message>
+        <message>
+            <source>Click to expand</source>
+            <translation>点击展开</translation>
+        </message>
+    </context>
+    <context>
+        <name>CGroupConfigWithGridLayout</name>
+        <message>
+            <source>CGroupConfig</source>
+            <translation>参数组</translation>
+        </message>
+        <message>
+            <source>Click to collapse</source>
+            <translation>点击收起</translation>
+        </message>
+        <message>
+            <source>Click to expand</source>
+            <translation>点击展开</translation>
+        </message>
+        <message>
+            <source>BarCodeResuleFilterRules</source>
+            <translation>一维码结果过滤规则</translation>
+        </message>
+        <message>
+            <source>MatrixCodeResuleFilterRules</source>
+            <translation>二维码结果过滤规则</translation>
+        </message>
+    </context>
+    <context>
+        <name>CommunicationStatusDialog</name>
+        <message>
+            <source>Communication Status Display</source>
+            <translation>通信状态显示</translation>
+        </message>
+        <message>
+            <source>TCP Communication connection equipments</source>
+            <translation>TCP通信连接设备</translation>
+        </message>
+        <message>
+            <source>Serial Communication connection equipments</source>
+            <translation>串口通信连接设备</translation>
+        </message>
+        <message>
+            <source>PLC Communication connection equipments</source>
+            <translation>PLC通信连接设备</translation>
+        </message>
+        <message>
+            <source>FTP Communication connection equipments</source>
+            <translation>FTP通信连接设备</translation>
+        </message>
+        <message>
+            <source>NetBuilding Communication connection equipments</source>
+            <translation>组网通信连接设备</translation>
+        </message>
+    </context>
 </TS>

@@ -756,11 +756,24 @@ bool CSimulatedCamera::writeRegister(uint64_t address, uint32_t value)
         d->writing = false;
         d->stageBlock(d->blockType);
         return true;
-    case kRegMessageChannel:
+    case kRegMessageChannel: {
         if (value > 1)
             return refuse(eErrOutOfRange, "message channel takes 0 or 1");
+        const bool opened = value == 1 && d->regs[address] != 1;
         d->regs[address] = value;
+        if (opened && !d->peers.empty()) {
+            // Announced shortly after: the host subscribes to events right after opening the channel.
+            std::weak_ptr<CSimulatedCamera> weak = shared_from_this();
+            d->schedule(20, [weak] {
+                if (auto self = weak.lock()) {
+                    Lock l2(self->d->lock);
+                    for (const SPeer& peer : self->d->peers)
+                        self->d->announcePeer(peer, true);
+                }
+            });
+        }
         return true;
+    }
     case kRegParamInvalid:
     case kRegTransferGuard:
         d->regs[address] = value;
@@ -1174,6 +1187,47 @@ TVector<CString> CSimulatedCamera::writeLog() const { Lock l(d->lock); return d-
 void CSimulatedCamera::clearWriteLog() { Lock l(d->lock); d->writeLog.clear(); }
 int CSimulatedCamera::generation() const { return d->generation; }
 TVector<CString> CSimulatedCamera::featureNames() const { return d->model->order(); }
+void CSimulatedCamera::Impl::announcePeer(const SPeer& peer, bool connect)
+{
+    if (!connected || regs[kRegMessageChannel] != 1)
+        return;
+    const QJsonObject content{{"actionID", connect ? "0" : "1"},
+                              {"IP", QString::fromStdString(peer.ip)},
+                              {"Port", QString::number(peer.port)}};
+    const QJsonObject event{{"evtID", peer.eventId},
+                            {"evtTime", "2026-12-14 09:00:00"},
+                            {"evtName", connect ? "ConnectionEstablished" : "ConnectionClosed"},
+                            {"evtContent", content}};
+    const QByteArray text = QJsonDocument(event).toJson(QJsonDocument::Compact);
+    if (auto s = sink.lock())
+        s->onMessageChannel(peer.eventId, TVector<uint8_t>(text.begin(), text.end()));
+}
+
+namespace {
+bool samePeer(const SPeer& a, const SPeer& b) { return a.eventId == b.eventId && a.ip == b.ip && a.port == b.port; }
+} // namespace
+
+void CSimulatedCamera::connectPeer(const SPeer& peer)
+{
+    Lock l(d->lock);
+    for (const SPeer& p : d->peers)
+        if (samePeer(p, peer))
+            return;
+    d->peers.push_back(peer);
+    d->announcePeer(peer, true);
+}
+
+void CSimulatedCamera::disconnectPeer(const SPeer& peer)
+{
+    Lock l(d->lock);
+    for (auto it = d->peers.begin(); it != d->peers.end(); ++it)
+        if (samePeer(*it, peer)) {
+            d->peers.erase(it);
+            d->announcePeer(peer, false);
+            return;
+        }
+}
+
 bool CSimulatedCamera::messageChannelOpen() const
 {
     Lock l(d->lock);

@@ -130,6 +130,10 @@ struct CSimulatedCamera::Impl {
     bool applyMultiConfigChange(const TVector<uint8_t>& data);
     void initMultiConfig();
     bool multiConfigCommand(const CString& name);
+
+    // Communication peers (SimCamera.cpp)
+    TVector<SPeer> peers;
+    void announcePeer(const SPeer& peer, bool connect);
 };
 
 // Block contents (SimBlocks.cpp)

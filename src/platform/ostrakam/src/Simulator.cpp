@@ -143,7 +143,11 @@ CSimulatedCameraPtr CSimulator::Impl::make(const SCameraSpec& spec, CString* err
     }
     d->generation = generationOf(id.version);
     d->durationMs = durationMs;
-    const CString ident = model->identity().model + " " + id.serialNumber;
+    // The identification memory holds the model's text from its description ("blocks"
+    // member "identification"), else the model name and serial number.
+    const QString modelIdent = model->blocks().value("identification").toString();
+    const CString ident = modelIdent.isEmpty() ? model->identity().model + " " + id.serialNumber : modelIdent.toStdString();
+    d->peers = spec.peers;
     std::memcpy(d->identification.data(), ident.data(), std::min<std::size_t>(ident.size(), 31));
     std::memcpy(d->configStatus.data(), "OK---", 5);
     for (uint64_t r : {uint64_t(kRegMessageChannel), uint64_t(kRegWriteErrorReason), uint64_t(kRegParamInvalid), uint64_t(kRegTransferGuard)})
@@ -291,6 +295,14 @@ bool CSimulator::loadDefaultCameras(CString* error)
         spec.serialNumber = o.value("serial").toString().toStdString();
         spec.userId = o.value("userId").toString().toStdString();
         spec.interfaceIp = o.value("interfaceIp").toString().toStdString();
+        for (const QJsonValue& pv : o.value("peers").toArray()) { // {"event": 0, "ip": "...", "port": 5000}
+            const QJsonObject po = pv.toObject();
+            SPeer peer;
+            peer.eventId = static_cast<uint16_t>(std::clamp(po.value("event").toInt(), 0, 0xFFFF));
+            peer.ip = po.value("ip").toString().toStdString();
+            peer.port = static_cast<uint16_t>(std::clamp(po.value("port").toInt(), 0, 0xFFFF));
+            spec.peers.push_back(peer);
+        }
         if (clone) {
             uint32_t a = 0;
             if (ipv4(spec.ipAddress, a))

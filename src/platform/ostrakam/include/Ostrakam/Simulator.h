@@ -74,6 +74,14 @@ enum class EFault {
     Count
 };
 
+// A peer connected to one of the reader's communication channels, announced on the
+// message channel with the event id of its channel (0/1 TCP, 2..8 and 10..14 PLC).
+struct SPeer {
+    uint16_t eventId = 0;
+    CString ip;
+    uint16_t port = 0;
+};
+
 struct SCameraSpec {
     CString key;               // empty: made from interface and serial
     CString description;       // description file name (without folder), e.g. "SimReader-G3.json"
@@ -82,6 +90,7 @@ struct SCameraSpec {
     CString macAddress, serialNumber, userId;
     CString vendorName, modelName, version; // empty: from the description
     CString interfaceIp;       // host interface address the camera is attached to
+    TVector<SPeer> peers;      // connected when the message channel opens
 };
 
 // What the reader read in one frame (the source of its chunk texts or JSON part).
@@ -181,6 +190,10 @@ public:
     TVector<CString> featureNames() const;            // every feature, tree order
     bool messageChannelOpen() const;
     CString descriptionName() const;                  // description file this camera was made from
+    // Peers: a connect event (actionID "0") for a new peer, a disconnect event ("1")
+    // for a listed one; listed peers are announced again whenever the channel opens.
+    void connectPeer(const SPeer& peer);
+    void disconnectPeer(const SPeer& peer);
 
     // --- image stream
     bool setImageSize(int width, int height);         // sets "Width"/"Height" (the sensor size)
