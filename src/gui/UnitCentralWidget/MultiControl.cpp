@@ -50,6 +50,8 @@ void CMultiBaseControl::buildRow(const CRvDevicePtr& device, const QString& name
     m_nameLabel = new QLabel(this);
     m_nameLabel->setObjectName(QStringLiteral("multiControlName"));
     m_nameLabel->setMinimumSize(kMinWidth, kMinHeight);
+    // The name is elided to the width it gets; it never widens the row.
+    m_nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_valueLabel = new QLabel(m_stack);
     m_valueLabel->setObjectName(QStringLiteral("multiControlValue"));
     m_valueLabel->setMinimumSize(kMinWidth, kMinHeight);

@@ -89,6 +89,7 @@ CConfigGroup::CConfigGroup(QWidget* parent) : QWidget(parent)
     auto* scroll = new QScrollArea(frame);
     scroll->setObjectName(QStringLiteral("scrollArea"));
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* contents = new QWidget();
     contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
     contents->setGeometry(0, 0, 504, 509);
