@@ -58,6 +58,16 @@ struct Readers {
         return true;
     }
     std::shared_ptr<CMultiCfgManager> model(int i) { return devices[i]->getMultiCfgManager(); }
+    // Records of the first device's configuration 0.
+    bool firstConfiguration(SMultiCfgParamList& list, SMultiCfgInfo& info)
+    {
+        std::vector<SMultiCfgInfo> infos;
+        model(0)->getAllMultiConfig(infos);
+        if (infos.empty() || !model(0)->getMultiConfigByIndex(list, 0))
+            return false;
+        info = infos[0];
+        return true;
+    }
     Corvan::GenICam::Sim::CSimulatedCameraPtr sim(int i) { return readers.camera(keys[i]); }
 };
 
@@ -328,16 +338,15 @@ private slots:
         Readers r;
         QVERIFY(r.open(1, 1));
         SMultiCfgParamList list;
-        QVERIFY(r.model(0)->getMultiConfigByIndex(list, 0));
-        std::vector<SMultiCfgInfo> infos;
-        r.model(0)->getAllMultiConfig(infos);
+        SMultiCfgInfo info;
+        QVERIFY(r.firstConfiguration(list, info));
         AppStyle style;
         QVERIFY(style.ok);
         CConfigShowForm form;
         form.initUI(r.devices[0]);
         form.setPageSize(pageSize);
         for (int i = 0; i < columns; ++i)
-            form.addConfigGroup(list, infos[0]);
+            form.addConfigGroup(list, info);
         form.resize(900, 500);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -383,14 +392,13 @@ private slots:
         Readers r;
         QVERIFY(r.open(1, 1));
         SMultiCfgParamList list;
-        QVERIFY(r.model(0)->getMultiConfigByIndex(list, 0));
-        std::vector<SMultiCfgInfo> infos;
-        r.model(0)->getAllMultiConfig(infos);
+        SMultiCfgInfo info;
+        QVERIFY(r.firstConfiguration(list, info));
         CConfigShowForm form;
         form.initUI(r.devices[0]);
         for (int i = 0; i < 5; ++i) {
             list.index = uint8_t(i);
-            form.addConfigGroup(list, infos[0]);
+            form.addConfigGroup(list, info);
             form.setConfigGroupName(i, QString("C%1").arg(i));
         }
         form.lastPageButton()->click();

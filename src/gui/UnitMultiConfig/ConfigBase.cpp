@@ -77,9 +77,7 @@ void CConfigBase::setDevice(CRvDevicePtr device)
 void CConfigBase::init(const SMultiCfgGroup& group, bool live)
 {
     m_groupName = QString::fromStdString(group.groupName);
-    m_nodes = group.params;
-    std::stable_sort(m_nodes.begin(), m_nodes.end(),
-                     [](const SMultiCfgParamNode& a, const SMultiCfgParamNode& b) { return a.nodeId < b.nodeId; });
+    m_nodes = sortedByNodeId(group.params);
     m_paramNames.clear();
     for (const SMultiCfgParamNode& node : m_nodes)
         m_paramNames << QString::fromStdString(node.name);
@@ -153,10 +151,7 @@ QStringList CConfigBase::rowNames() const
 
 void CConfigBase::updateParams(const SMultiCfgGroup& group)
 {
-    std::vector<SMultiCfgParamNode> nodes = group.params;
-    std::stable_sort(nodes.begin(), nodes.end(),
-                     [](const SMultiCfgParamNode& a, const SMultiCfgParamNode& b) { return a.nodeId < b.nodeId; });
-    for (const SMultiCfgParamNode& node : nodes)
+    for (const SMultiCfgParamNode& node : sortedByNodeId(group.params))
         if (CMultiBaseControl* control = m_controls.value(QString::fromStdString(node.name)))
             control->setConfigParam(node);
 }

@@ -142,9 +142,7 @@ void CConfigGroup::markCurrent()
 
 void CConfigGroup::init(const SMultiCfgParamList& params, const SMultiCfgInfo& info, bool live)
 {
-    std::vector<SMultiCfgGroup> groups = params.groups;
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const SMultiCfgGroup& a, const SMultiCfgGroup& b) { return a.groupId < b.groupId; });
+    const std::vector<SMultiCfgGroup> groups = sortedByGroupId(params.groups);
     m_configIndex = params.index;
     disconnectCheckBoxes();
     markCurrent();
@@ -165,9 +163,7 @@ void CConfigGroup::init(const SMultiCfgParamList& params, const SMultiCfgInfo& i
 
 void CConfigGroup::updateParamList(const SMultiCfgParamList& params)
 {
-    std::vector<SMultiCfgGroup> groups = params.groups;
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const SMultiCfgGroup& a, const SMultiCfgGroup& b) { return a.groupId < b.groupId; });
+    const std::vector<SMultiCfgGroup> groups = sortedByGroupId(params.groups);
     m_configIndex = params.index;
     disconnectCheckBoxes();
     markCurrent();
