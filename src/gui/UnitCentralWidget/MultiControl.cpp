@@ -672,11 +672,10 @@ bool CEnumControl::refresh()
         return false;
     }
     connectEdit(false);
-    fillComboBox();
     if (m_mode != MULTI_CONTROL_LIVE)
         setControlsEnabled(true);
     takeReference();
-    _setValue(int(m_referenceIndex));
+    // Refills the combo box with the translated entries and shows the reference entry.
     updateDisplayName();
     connectEdit(true);
     return true;
