@@ -132,8 +132,8 @@ private slots:
         QVERIFY(qobject_cast<CEnumControl*>(base.control("TriggerType")));
         QVERIFY(qobject_cast<CBoolControl*>(base.control("CodeRegionMatchEnable")));
         QVERIFY(!base.groupFrame()->isHidden());
-        QCOMPARE(base.findChild<QLabel*>("label_groupName")->text(), r.devices[0]->translateName("Trigger"));
-        QVERIFY(base.findChild<QLabel*>("label_groupName")->text() != "Trigger");  // the package names the group
+        QCOMPARE(base.findChild<QLabel*>("label_groupName")->toolTip(), r.devices[0]->translateName("Trigger"));
+        QVERIFY(base.findChild<QLabel*>("label_groupName")->toolTip() != "Trigger");  // the package names the group
         QCOMPARE(base.control("LineDebounceTime")->valueLabel()->text(), QString("70000"));
         // A second init builds no further rows.
         base.init(group, false);

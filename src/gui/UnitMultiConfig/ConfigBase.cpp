@@ -39,6 +39,9 @@ CConfigBase::CConfigBase(QWidget* parent) : QWidget(parent)
     m_labelGroupName = new QLabel(m_groupFrame);
     m_labelGroupName->setObjectName(QStringLiteral("label_groupName"));
     m_labelGroupName->setMouseTracking(true);
+    // In a narrow column the name gives way first; the toggle stays whole.
+    m_labelGroupName->setMinimumWidth(1);
+    m_labelGroupName->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_labelCollapse = new QLabel(tr("Click to collapse"), m_groupFrame);
     m_labelCollapse->setObjectName(QStringLiteral("label_collapse"));
     m_labelCollapse->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -47,7 +50,8 @@ CConfigBase::CConfigBase(QWidget* parent) : QWidget(parent)
     m_labelIcon->setFixedSize(22, 22);
     m_labelIcon->setMouseTracking(true);
     header->addWidget(m_labelGroupName);
-    header->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    // The name takes the free width itself, elided when the column is narrow.
+    header->addSpacerItem(new QSpacerItem(0, 20, QSizePolicy::Minimum, QSizePolicy::Minimum));
     header->addWidget(m_labelCollapse);
     header->addWidget(m_labelIcon);
     layout->addWidget(m_groupFrame);
@@ -65,6 +69,7 @@ CConfigBase::CConfigBase(QWidget* parent) : QWidget(parent)
 
     m_labelIcon->installEventFilter(this);
     m_labelCollapse->installEventFilter(this);
+    m_labelGroupName->installEventFilter(this);
     setExpanded(true);
     connect(this, &CConfigBase::update_recieve, this, &CConfigBase::handleMessage);
 }
@@ -98,7 +103,7 @@ void CConfigBase::createControls()
         return;
     const QString title = m_device ? m_device->translateName(m_groupName, false) : m_groupName;
     if (!title.isEmpty())
-        m_labelGroupName->setText(title);
+        showTitle(title);
     else
         m_groupFrame->hide();
     auto* layout = new QVBoxLayout();
@@ -179,7 +184,7 @@ void CConfigBase::setMode(int mode)
 
 void CConfigBase::retranslate()
 {
-    m_labelGroupName->setText(m_device ? m_device->translateName(m_groupName, false) : m_groupName);
+    showTitle(m_device ? m_device->translateName(m_groupName, false) : m_groupName);
     m_labelCollapse->setText(m_paramsFrame->isVisibleTo(this) ? tr("Click to collapse") : tr("Click to expand"));
     for (CMultiBaseControl* control : qAsConst(m_controls))
         control->updateDisplayName();
@@ -201,8 +206,20 @@ void CConfigBase::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
+void CConfigBase::showTitle(const QString& title)
+{
+    m_title = title;
+    m_labelGroupName->setToolTip(title);
+    m_labelGroupName->setText(
+        m_labelGroupName->fontMetrics().elidedText(title, Qt::ElideRight, m_labelGroupName->width()));
+}
+
 bool CConfigBase::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_labelGroupName && event && event->type() == QEvent::Resize) {
+        showTitle(m_title);
+        return false;
+    }
     if ((watched == m_labelIcon || watched == m_labelCollapse) && event &&
         event->type() == QEvent::MouseButtonPress) {
         setExpanded(!m_paramsFrame->isVisibleTo(this));

@@ -48,9 +48,11 @@ private:
     void createControls();
     void handleMessage(CRvMessagePtr message);
     void refreshAll();
+    void showTitle(const QString& title);
 
     CRvDevicePtr m_device;
     QString m_groupName;
+    QString m_title; // the translated group name, whole
     std::vector<SMultiCfgParamNode> m_nodes;
     QStringList m_paramNames;
     bool m_built = false;
