@@ -92,6 +92,17 @@ TVector<uint8_t> makeLanguagePackage(const SimModel& model)
             root.insert("EnumEntry:" + q(name) + "/" + q(e.symbol), eo);
         }
     }
+    // Multi-configuration group keys with names of their own.
+    const QJsonObject groups = model.blocks().value("multiConfig").toObject().value("groups").toObject();
+    for (auto it = groups.begin(); it != groups.end(); ++it) {
+        const QJsonObject g = it.value().toObject();
+        if (!g.contains("zh"))
+            continue;
+        QJsonObject o;
+        o.insert("Name", g.value("zh").toString());
+        o.insert("Eng", g.value("eng").toString(it.key()));
+        root.insert("Feature:" + it.key(), o);
+    }
     return bytes(QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 

@@ -125,6 +125,8 @@ public:
     bool setValueBySymbol(const CString& symbol);
     TVector<CString> getEnumSymbolList() const; // empty when refused
     bool getEnumSymbolList(TVector<CString>& symbols) const;
+    bool getValueBySymbol(const CString& symbol, uint64_t& value) const;
+    bool getSymbolByValue(uint64_t value, CString& symbol) const;
 };
 
 } // namespace GenICam
