@@ -155,11 +155,13 @@ void TestPagesGroups::updateRouting()
     auto* spin = group.findChild<QWidget*>("TarLuma_wg")->findChild<QSpinBox*>();
     auto* nestedSpin = group.findChild<QWidget*>("NTPSynInterval_wg")->findChild<QDoubleSpinBox*>();
     // A nested parameter is no entry of the parent: ignored.
+    const double shown = nestedSpin->value();
+    QVERIFY(shown != 90.0);
     QVERIFY(gens.cams[3]->setValueFromOtherClient("NTPSynInterval", "90"));
     CRvMessagePtr m = gens.tap.waitFor("NTPSynInterval");
     QVERIFY(m);
     group.updateParam(m);
-    QCOMPARE(nestedSpin->value(), 60.0);
+    QCOMPARE(nestedSpin->value(), shown);
     QVERIFY(!group.isHidden());
     // "UserSetSave" reaches the controls: the group recomputes its visibility from them.
     group.hide();
