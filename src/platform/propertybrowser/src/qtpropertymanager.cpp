@@ -182,7 +182,8 @@ void QtEnumPropertyManager::setValue(QtProperty* property, int value, bool emitV
     auto it = m_values.find(property);
     if (it == m_values.end())
         return;
-    const bool valid = it->names.isEmpty() ? value == -1 : (value >= 0 && value < it->names.size());
+    // -1: no entry selected.
+    const bool valid = value >= -1 && value < it->names.size();
     if (!valid || it->value == value)
         return;
     it->value = value;
@@ -198,10 +199,8 @@ void QtEnumPropertyManager::setEnumNames(QtProperty* property, const QStringList
     if (it == m_values.end() || it->names == names)
         return;
     it->names = names;
-    if (names.isEmpty())
-        it->value = -1;
-    else if (it->value < 0 || it->value >= names.size())
-        it->value = 0;
+    if (it->value >= names.size())
+        it->value = names.isEmpty() ? -1 : 0;
     emit enumNamesChanged(property, names);
     emit propertyChanged(property);
 }
