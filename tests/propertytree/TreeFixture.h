@@ -8,10 +8,12 @@
 #include "LogicProcessor/Preferences.h"
 #include "Ostrakam/ParameterNode.h"
 #include "UnitDeviceProperty/DecoratedDoubleProperty.h"
+#include "UIComponent/CommonMessageBox.h"
 #include "UnitDeviceProperty/PropertyFeaturesForm.h"
 
 #include <qttreepropertybrowser.h>
 
+#include <QAbstractButton>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +21,16 @@
 #include <memory>
 
 namespace treetest {
+
+// Answers a message box as a user would: presses its Ok button when `ok`.
+inline int answerBox(QDialog* dialog, bool ok)
+{
+    if (auto* button = dialog->findChild<QAbstractButton*>("btnOK"); ok && button) {
+        button->click();
+        return QDialog::Accepted;
+    }
+    return QDialog::Rejected;
+}
 
 struct Rig {
     testsupport::SimReaders readers;

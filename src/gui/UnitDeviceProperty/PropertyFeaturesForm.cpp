@@ -33,8 +33,6 @@ const char* const kExclamationIcon = "Skins/Default/LumoIco/Icon_Common_Exclamat
 const QStringList kTrainingCommands{"AutoLight", "CodeTrain", "AddCodeTrain", "AutoTune",
                                     "AutoFocus", "FocusDepthClick", "FocusCaliBrat"};
 
-QString bigFont(const QString& text) { return QStringLiteral("<font size='8'>") + text + QStringLiteral("</font>"); }
-
 // Equal when the difference times 10^12 is at most the smaller magnitude.
 bool fuzzyEqual(double a, double b) { return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b)); }
 
@@ -1110,7 +1108,7 @@ void CPropertyFeaturesForm::setSpecialIntValue(QtProperty* p, const QString& nam
         m_device->setParamIntValue(key.constData(), value);
         return;
     }
-    showMessageBox(bigFont(refusal), window(), tavrin::MsgOk, 3);
+    showMessageBox(refusal, window(), tavrin::MsgOk, 3);
     restoreSpecialText(p, name);
 }
 
@@ -1133,7 +1131,7 @@ void CPropertyFeaturesForm::onCommandPropertyClicked(QtProperty* p, bool)
     if (kTrainingCommands.contains(name)) {
         QString message;
         if (m_device->checkCommandRunning(name, message) != 0) {
-            showMessageBox(bigFont(message.toHtmlEscaped()), this, tavrin::MsgOk, 3);
+            showMessageBox(message.toHtmlEscaped(), this, tavrin::MsgOk, 3);
             return;
         }
         emit signalAutoTrainning(m_device, name, false);
@@ -1169,7 +1167,7 @@ void CPropertyFeaturesForm::onResetEnable(bool enable) { ui->btnReset->setEnable
 
 void CPropertyFeaturesForm::on_btnReset_clicked()
 {
-    if (showMessageBox(bigFont(tr("Are you sure to reset?")), this, tavrin::MsgOk, 4) != tavrin::MsgOk)
+    if (showMessageBox(tr("Are you sure to reset?"), this, tavrin::MsgOk, 4) != tavrin::MsgOk)
         return;
     if (m_device)
         m_device->restoreDefaultConfig();
@@ -1184,5 +1182,5 @@ void CPropertyFeaturesForm::on_btnReset_clicked()
 void CPropertyFeaturesForm::onDeviceReset(int result)
 {
     m_waitDialog->close();
-    showMessageBox(bigFont(result == 0 ? tr("Reset success!") : tr("Reset failed!")), this, tavrin::MsgOk, 1);
+    showMessageBox(result == 0 ? tr("Reset success!") : tr("Reset failed!"), this, tavrin::MsgOk, 1);
 }
