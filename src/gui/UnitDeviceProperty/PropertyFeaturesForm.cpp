@@ -425,6 +425,14 @@ void CPropertyFeaturesForm::OnPropertyLoadFinish()
         root = std::move(m_loadedRoot);
         m_loadedRoot = SFeatureSnapshot();
     }
+    buildTree(root);
+    m_bLoading = false;
+    emit showGenParamFinish(m_device);
+}
+
+void CPropertyFeaturesForm::buildTree(const SFeatureSnapshot& root)
+{
+    clearBuild();
     if (root.valid && !root.children.empty()) {
         m_pRootProperty = addGroupProperty(root.children.front());
         if (!m_pRootProperty) {
@@ -436,8 +444,6 @@ void CPropertyFeaturesForm::OnPropertyLoadFinish()
     }
     m_bEnableEdit = false;
     applyVisibilityLevel(ui->cbVisibility->currentIndex());
-    m_bLoading = false;
-    emit showGenParamFinish(m_device);
 }
 
 void CPropertyFeaturesForm::clearBuild()

@@ -123,6 +123,11 @@ public:
     QtProperty* propertyByName(const QString& name) const;
     const QMap<QtProperty*, SParamControlInfo>& paramMap() const { return m_mapParamToControl; }
 
+    // Builds the properties of a node tree read by the load thread (GUI thread);
+    // the properties and records of an earlier build go first.
+    void buildTree(const featuretree::SFeatureSnapshot& root);
+    // Puts a refreshed node into its row (GUI thread).
+    void applyRefresh(const featuretree::SFeatureSnapshot& node);
     // Refresh of one feature from the camera, at once, on the GUI thread.
     void UpdateParameter(const QString& name);
     // Reads one feature for a refresh: the update thread's step, under the form mutex.
@@ -172,7 +177,6 @@ public slots:
     void onResetEnable(bool enable);
 
 private slots:
-    void applyRefresh(const featuretree::SFeatureSnapshot& node);
     void onBoolPropertyValueChanged(QtProperty* property, int value);
     void onIntPropertyValueChanged(QtProperty* property, double value);
     void onDoublePropertyValueChanged(QtProperty* property, double value);
