@@ -3,6 +3,7 @@
 // applying a refresh of every row visible in a 1000-px view; each beside a plain
 // QTreeWidget filled with the same rows and texts.
 #include "RatioReporter.h"
+#include "TreeWidgetMirror.h"
 
 #include <SimReaders.h>
 
@@ -100,30 +101,6 @@ SFeatureSnapshot generatedTree(int count)
     return root;
 }
 
-// The same rows and texts in a plain tree.
-void fillTreeWidget(QTreeWidget& tree, QtTreePropertyBrowser* browser)
-{
-    std::function<void(QTreeWidgetItem*, QtBrowserItem*)> add = [&](QTreeWidgetItem* parent, QtBrowserItem* b) {
-        QtProperty* p = b->property();
-        auto* item = new QTreeWidgetItem;
-        item->setText(0, p->propertyName());
-        item->setToolTip(0, p->propertyName());
-        if (p->hasValue()) {
-            item->setText(1, p->valueText());
-            item->setToolTip(1, p->valueText());
-        }
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
-        if (parent)
-            parent->addChild(item);
-        else
-            tree.addTopLevelItem(item);
-        for (QtBrowserItem* child : b->children())
-            add(item, child);
-    };
-    for (QtBrowserItem* top : browser->topLevelItems())
-        add(nullptr, top);
-}
-
 void buildBrowser(benchmark::State& state, const SFeatureSnapshot& root)
 {
     for (auto _ : state) {
@@ -141,7 +118,7 @@ void buildTreeWidget(benchmark::State& state, const SFeatureSnapshot& root)
         tree.setUniformRowHeights(true);
         tree.resize(400, 1000);
         tree.show();
-        fillTreeWidget(tree, env->form->browser());
+        benchsupport::fillTreeWidget(tree, env->form->browser()->properties());
         QApplication::processEvents();
         state.PauseTiming();
         tree.clear();
@@ -207,7 +184,7 @@ void BM_Refresh_Visible_TreeWidget(benchmark::State& state)
     tree.setColumnCount(2);
     tree.resize(400, 1000);
     tree.show();
-    fillTreeWidget(tree, env->form->browser());
+    benchsupport::fillTreeWidget(tree, env->form->browser()->properties());
     tree.expandAll();
     QApplication::processEvents();
     std::vector<QTreeWidgetItem*> rows;

@@ -52,11 +52,11 @@ void TstPropertyForm::pageMadeWhenShown()
     window.resize(520, 700);
     window.setCurrentDevice(rig.device);
     QCOMPARE(window.pageCount(), 0); // hidden: recorded only
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.show(); // makes the page at once, before any event is processed
     QCOMPARE(window.pageCount(), 1);
     QVERIFY(overlayShown(window));
     QCOMPARE(window.waitOverlay()->size(), window.size());
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(waitForTree(window.page(rig.device)));
     QApplication::processEvents();
     QVERIFY(!overlayShown(window));

@@ -18,17 +18,13 @@ namespace featuretree {
 
 using Corvan::GenICam::SEnumEntry;
 
-enum EFeatureType : int {
-    eInt = 0x10000000,
-    eFloat = 0x20000000,
-    eEnum = 0x30000000,
-    eBool = 0x40000000,
-    eString = 0x50000000,
-    eCommand = 0x60000000,
-    eCategory = 0x70000000,
-    eRegister = static_cast<int>(0x80000000u),
-};
-enum ERepresentation : uint32_t { eHex = 4, eIpv4 = 5, eMac = 6 };
+// Node type codes and the integer representations shown as text.
+constexpr int eInt = Corvan::GenICam::eFeatureInt, eFloat = Corvan::GenICam::eFeatureFloat,
+              eEnum = Corvan::GenICam::eFeatureEnum, eBool = Corvan::GenICam::eFeatureBool,
+              eString = Corvan::GenICam::eFeatureString, eCommand = Corvan::GenICam::eFeatureCommand,
+              eCategory = Corvan::GenICam::eFeatureCategory, eRegister = Corvan::GenICam::eFeatureRegister;
+constexpr uint32_t eHex = Corvan::GenICam::eRepHexNumber, eIpv4 = Corvan::GenICam::eRepIPV4Address,
+                   eMac = Corvan::GenICam::eRepMACAddress;
 
 // Bounds on what a camera may hand over.
 constexpr int kMaxDepth = 32;

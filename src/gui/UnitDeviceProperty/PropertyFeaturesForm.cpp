@@ -131,7 +131,7 @@ QString CUpdateParamThread::takeFirst()
     return m_queue.isEmpty() ? QString() : m_queue.takeFirst();
 }
 
-QStringList CUpdateParamThread::queue() const
+QStringList CFeatureQueueThread::queue() const
 {
     QMutexLocker lock(&m_queueMutex);
     return m_queue;
@@ -157,12 +157,6 @@ void CCommandParamDoneStatusThread::enqueue(const QString& name)
 {
     QMutexLocker lock(&m_queueMutex);
     m_queue.append(name);
-}
-
-int CCommandParamDoneStatusThread::queued() const
-{
-    QMutexLocker lock(&m_queueMutex);
-    return m_queue.size();
 }
 
 void CCommandParamDoneStatusThread::run()

@@ -62,32 +62,38 @@ private:
     QMutex m_mutex;
 };
 
-class CUpdateParamThread : public QThread {
+// A worker of the form that works through a queue of feature names.
+class CFeatureQueueThread : public QThread {
     Q_OBJECT
 public:
-    explicit CUpdateParamThread(CPropertyFeaturesForm* form) : m_form(form) {}
-    void replaceQueue(const QStringList& names);
-    QString takeFirst();
+    explicit CFeatureQueueThread(CPropertyFeaturesForm* form) : m_form(form) {}
     QStringList queue() const;
+    int queued() const { return queue().size(); }
     void stop() { m_run = false; }
 
 protected:
-    void run() override;
-
-private:
     CPropertyFeaturesForm* m_form;
     mutable QMutex m_queueMutex;
     QStringList m_queue;
     std::atomic<bool> m_run{true};
 };
 
-class CCommandParamDoneStatusThread : public QThread {
+class CUpdateParamThread : public CFeatureQueueThread {
     Q_OBJECT
 public:
-    explicit CCommandParamDoneStatusThread(CPropertyFeaturesForm* form) : m_form(form) {}
+    using CFeatureQueueThread::CFeatureQueueThread;
+    void replaceQueue(const QStringList& names);
+    QString takeFirst();
+
+protected:
+    void run() override;
+};
+
+class CCommandParamDoneStatusThread : public CFeatureQueueThread {
+    Q_OBJECT
+public:
+    using CFeatureQueueThread::CFeatureQueueThread;
     void enqueue(const QString& name);
-    int queued() const;
-    void stop() { m_run = false; }
 
 signals:
     // The command was checked: its row is done; carries the node as read.
@@ -95,12 +101,6 @@ signals:
 
 protected:
     void run() override;
-
-private:
-    CPropertyFeaturesForm* m_form;
-    mutable QMutex m_queueMutex;
-    QStringList m_queue;
-    std::atomic<bool> m_run{true};
 };
 
 class CPropertyFeaturesForm : public QDialog {

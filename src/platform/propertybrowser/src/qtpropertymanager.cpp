@@ -199,8 +199,10 @@ void QtEnumPropertyManager::setEnumNames(QtProperty* property, const QStringList
     if (it == m_values.end() || it->names == names)
         return;
     it->names = names;
-    if (it->value >= names.size())
-        it->value = names.isEmpty() ? -1 : 0;
+    if (names.isEmpty())
+        it->value = -1;
+    else if (it->value < 0 || it->value >= names.size())
+        it->value = 0;
     emit enumNamesChanged(property, names);
     emit propertyChanged(property);
 }
