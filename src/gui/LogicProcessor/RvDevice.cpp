@@ -145,6 +145,7 @@ void CDeviceResetThread::run()
         emit device_reset(m_device->restoreDefaultConfig());
     } else {
         LOG_AT(PELLOR_LEVEL_ERROR, "m_spCamera.get() is NULL!");
+        emit device_reset(1); // the waiting side always hears an end
     }
     LOG_AT(PELLOR_LEVEL_INFO, "CDeviceResetThread run end");
 }

@@ -191,6 +191,14 @@ bool CInternalParameterNode::getMaxStringLen(uint32_t& length) const
     length = info.maxStringLen;
     return true;
 }
+bool CInternalParameterNode::getRegLength(int64_t& length) const
+{
+    NODE_INFO(info);
+    if (info.type != eFeatureRegister)
+        return refuse(eErrWrongType, m_name + " is not a register");
+    length = info.registerLength;
+    return true;
+}
 bool CInternalParameterNode::getEnumValue(uint64_t& value) const
 {
     SNodeValue v;

@@ -351,15 +351,28 @@ bool CSimulatedCamera::nodeInfo(const CString& name, SNodeInfo& out) const
     out.unit = f->unit;
     out.children = f->children;
     out.selectors = f->selectedBy;
+    const auto range = d->ranges.find(name);
     if (f->type == eFeatureInt) {
         out.hasIntRange = f->hasRange;
         out.intMin = f->imin;
         out.intMax = f->imax;
         out.intInc = f->inc;
+        if (range != d->ranges.end()) {
+            out.hasIntRange = true;
+            out.intMin = static_cast<int64_t>(range->second.first);
+            out.intMax = static_cast<int64_t>(range->second.second);
+        }
     } else if (f->type == eFeatureFloat) {
         out.hasFloatRange = f->hasRange;
         out.floatMin = f->fmin;
         out.floatMax = f->fmax;
+        if (range != d->ranges.end()) {
+            out.hasFloatRange = true;
+            out.floatMin = range->second.first;
+            out.floatMax = range->second.second;
+        }
+    } else if (f->type == eFeatureRegister) {
+        out.registerLength = f->regLength;
     }
     out.maxStringLen = f->maxLen;
     for (const auto& e : f->entries)
@@ -1120,6 +1133,12 @@ void CSimulatedCamera::setFeatureAvailable(const CString& name, bool available)
 {
     Lock l(d->lock);
     d->availability[name] = available;
+}
+
+void CSimulatedCamera::setFeatureRange(const CString& name, double minimum, double maximum)
+{
+    Lock l(d->lock);
+    d->ranges[name] = {minimum, maximum};
 }
 
 bool CSimulatedCamera::setValueFromOtherClient(const CString& name, const CString& text)

@@ -54,6 +54,7 @@ struct CSimulatedCamera::Impl {
     std::map<CString, std::map<CString, SimValue>> values; // feature -> selector key -> value
     std::map<CString, uint32_t> refused;                   // feature -> reason word
     std::map<CString, bool> availability;                  // overrides
+    std::map<CString, std::pair<double, double>> ranges;   // range overrides (min, max)
     std::map<uint64_t, uint32_t> regs;
 
     std::array<uint8_t, 32> configStatus{};

@@ -68,6 +68,7 @@ struct SNodeInfo {
     bool hasFloatRange = false;
     double floatMin = 0, floatMax = 0, floatInc = 0;
     uint32_t maxStringLen = 0;
+    int64_t registerLength = 0; // register nodes: bytes
     TVector<SNodeEntry> entries;
 };
 

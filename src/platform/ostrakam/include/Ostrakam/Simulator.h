@@ -175,6 +175,8 @@ public:
     void setForeignAccess(int32_t permission);        // another client holds the camera (0 = none)
     void setFeatureWriteRefused(const CString& name, bool refused, uint32_t reason = 0);
     void setFeatureAvailable(const CString& name, bool available);
+    // Test call: the range a number feature reports from now on (value untouched).
+    void setFeatureRange(const CString& name, double minimum, double maximum);
     bool setValueFromOtherClient(const CString& name, const CString& valueText); // raises an update
     bool valueText(const CString& name, CString& out);   // current value as text
     void pushMessageChannelEvent(uint16_t eventId, const CString& text);
