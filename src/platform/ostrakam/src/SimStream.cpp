@@ -64,7 +64,27 @@ struct StreamSettings {
     int speed = -1;
     ReaderSettings reader;
     CString serial;
+    bool flipX = false, flipY = false; // "HorizontalFlip", "VerticalFlip"
 };
+
+// Mirrors a grey image and the code corners found in it.
+void mirrorShot(uint8_t* gray, int w, int h, bool flipX, bool flipY, SReadResult& r)
+{
+    if (flipX)
+        for (int y = 0; y < h; ++y)
+            std::reverse(gray + std::size_t(y) * w, gray + std::size_t(y + 1) * w);
+    if (flipY)
+        for (int y = 0; y < h / 2; ++y)
+            std::swap_ranges(gray + std::size_t(y) * w, gray + std::size_t(y + 1) * w, gray + std::size_t(h - 1 - y) * w);
+    for (auto* codes : {&r.bar, &r.matrix})
+        for (SReadCode& c : *codes)
+            for (auto& p : c.corners) {
+                if (flipX)
+                    p.first = w - 1 - p.first;
+                if (flipY)
+                    p.second = h - 1 - p.second;
+            }
+}
 
 // Code-type switches and the zxing formats they stand for.
 struct TypeSwitch {
@@ -317,6 +337,8 @@ bool SimStream::snapshot(StreamSettings& s)
     s.phaseFrames = d->phaseFrames;
     s.speed = d->sceneSpeed;
     s.serial = d->id.serialNumber;
+    s.flipX = text("HorizontalFlip") == "true";
+    s.flipY = text("VerticalFlip") == "true";
 
     ReaderSettings& r = s.reader;
     r.barEnabled = text("BarCodeMainEnable") != "Disable";
@@ -592,6 +614,7 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
         ReaderSettings rs = s.reader;
         rs.triggerTsUs = nowUs();
         readImage(m_gray.data(), s.width, s.height, s.width, rs, &candidates, r);
+        mirrorShot(m_gray.data(), s.width, s.height, s.flipX, s.flipY, r);
         r.frameId = ++m_frameId;
         r.groupId = s.phase ? m_groupId : 0;
         r.status = pipelineStatus(r, rs.barNum, rs.matrixNum, "");
