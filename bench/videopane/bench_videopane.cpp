@@ -105,7 +105,10 @@ void BM_PaneRender(benchmark::State& state)
     render.open(&window, 16, 16);
     render.setDisplayRect(QRect(0, 0, w, h));
     CVideoDisplayForm form;
-    form.displayWindow()->impl()->displayThread().setDisplayRect(QRect(0, 0, w, h));
+    // "Adapter only": an empty display rectangle makes every overlay call return
+    // before the painter, leaving the adapter's own work and the call chain.
+    const bool adapterOnly = !qEnvironmentVariableIsEmpty("PANE_BENCH_ADAPTER_ONLY");
+    form.displayWindow()->impl()->displayThread().setDisplayRect(adapterOnly ? QRect() : QRect(0, 0, w, h));
     CDisplayLayerAdapter adapter;
     adapter.setDisplayForm(&form);
     std::vector<std::unique_ptr<RectLayer>> layers;

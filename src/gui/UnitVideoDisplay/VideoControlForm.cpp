@@ -6,6 +6,7 @@
 #include "LogicProcessor/RvMessage.h"
 #include "UIComponent/ComboBoxEx.h"
 #include "UIComponent/MenuEx.h"
+#include "UnitVideoDisplay/ButtonStrip.h"
 #include "UnitVideoDisplay/VideoMoreFuncForm.h"
 
 #include "Pellor.h"
@@ -57,34 +58,11 @@ CVideoControlForm::CVideoControlForm(QWidget* parent) : QWidget(parent)
     resize(675, 44);
     setMinimumSize(0, 44);
     setMaximumSize(QWIDGETSIZE_MAX, 44);
-    auto* outer = new QVBoxLayout(this);
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    frame_VideoControl = new QFrame(this);
-    frame_VideoControl->setObjectName(QStringLiteral("frame_VideoControl"));
-    frame_VideoControl->setFrameShape(QFrame::StyledPanel);
-    frame_VideoControl->setFrameShadow(QFrame::Raised);
-    outer->addWidget(frame_VideoControl);
-    auto* horizontalLayout = new QHBoxLayout(frame_VideoControl);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setSpacing(10);
-    horizontalLayout->setContentsMargins(10, 0, 0, 0);
-    auto button = [&](const char* name, bool checkable = false) {
-        auto* b = new QToolButton(frame_VideoControl);
-        b->setObjectName(QLatin1String(name));
-        b->setCheckable(checkable);
-        horizontalLayout->addWidget(b);
-        return b;
-    };
-    auto vline = [&](const char* name) {
-        auto* l = new QFrame(frame_VideoControl);
-        l->setObjectName(QLatin1String(name));
-        l->setFrameShape(QFrame::VLine);
-        l->setFrameShadow(QFrame::Sunken);
-        l->setLineWidth(1);
-        horizontalLayout->addWidget(l);
-        return l;
-    };
+    ButtonStrip strip(this, "frame_VideoControl");
+    frame_VideoControl = strip.frame;
+    QHBoxLayout* horizontalLayout = strip.row;
+    auto button = [&](const char* name, bool checkable = false) { return strip.button(name, checkable); };
+    auto vline = [&](const char* name) { return strip.line(name); };
     btnPlay = button("btnPlay", true);
     btnStop = button("btnStop");
     comboBox_AcqMode = new CComboBoxEx(frame_VideoControl);

@@ -1,5 +1,7 @@
 #include "UnitVideoDisplay/VideoMoreFuncForm.h"
 
+#include "UnitVideoDisplay/ButtonStrip.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -25,37 +27,17 @@ CVideoMoreFuncForm::CVideoMoreFuncForm(QWidget* parent) : QWidget(parent)
     setFixedHeight(44);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    frame_VideoMoreFunc = new QFrame(this);
-    frame_VideoMoreFunc->setObjectName(QStringLiteral("frame_VideoMoreFunc"));
-    frame_VideoMoreFunc->setFrameShape(QFrame::StyledPanel);
-    frame_VideoMoreFunc->setFrameShadow(QFrame::Raised);
+    ButtonStrip strip(this, "frame_VideoMoreFunc");
+    frame_VideoMoreFunc = strip.frame;
     frame_VideoMoreFunc->setMouseTracking(true);
-    outer->addWidget(frame_VideoMoreFunc);
-    auto* horizontalLayout = new QHBoxLayout(frame_VideoMoreFunc);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setSpacing(10);
-    horizontalLayout->setContentsMargins(10, 0, 0, 0);
+    QHBoxLayout* horizontalLayout = strip.row;
     auto button = [&](const char* name, bool checkable = false) {
-        auto* b = new QToolButton(frame_VideoMoreFunc);
-        b->setObjectName(QLatin1String(name));
+        QToolButton* b = strip.button(name, checkable);
         b->setFixedSize(28, 28);
         b->setMouseTracking(true);
-        b->setCheckable(checkable);
-        horizontalLayout->addWidget(b);
         return b;
     };
-    auto vline = [&](const char* name) {
-        auto* l = new QFrame(frame_VideoMoreFunc);
-        l->setObjectName(QLatin1String(name));
-        l->setFrameShape(QFrame::VLine);
-        l->setFrameShadow(QFrame::Sunken);
-        l->setLineWidth(1);
-        horizontalLayout->addWidget(l);
-        return l;
-    };
+    auto vline = [&](const char* name) { return strip.line(name); };
     btnSnapShot = button("btnSnapShot");
     btnSaveImages = button("btnSaveImages", true);
     line_3 = vline("line_3");
