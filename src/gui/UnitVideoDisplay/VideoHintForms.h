@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMetaType>
 #include <QTimer>
 #include <QWidget>
 
@@ -14,6 +15,7 @@ class QVBoxLayout;
 
 // Message kind of the image-saving pop-up.
 enum EN_IMAGE_MSG_MODE { EN_SNAPSHOT_FINISHED = 0, EN_IMAGE_SAVING_START = 1, EN_IMAGE_SAVING_FINISHED = 2 };
+Q_DECLARE_METATYPE(EN_IMAGE_MSG_MODE)
 
 // Frameless, translucent pop-up that tells for three seconds that images were saved.
 class ImageSaveInfoDlg : public QDialog {

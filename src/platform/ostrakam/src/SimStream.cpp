@@ -129,6 +129,8 @@ public:
             if (!d->online || !d->connected)
                 return refuse(eErrNotConnected, "camera " + d->id.key + " is not connected");
         }
+        if (d->fault(EFault::RefuseStreamStart))
+            return refuse(eErrRefused, "the stream refused to start");
         std::lock_guard<std::mutex> control(m_control);
         if (m_running)
             return refuse(eErrRefused, "the stream is already grabbing");
@@ -310,13 +312,13 @@ bool SimStream::snapshot(StreamSettings& s)
     s.width = int(i("Width", 1280));
     s.height = int(i("Height", 1024));
     const uint32_t format = uint32_t(i("PixelFormat", ePixelMono8));
-    s.jpeg = format == ePixelJpegEntry;
+    s.jpeg = format == ePixelJpegEntry || text("EnableJpegCompress") == "true";
     s.pixelFormat = s.jpeg ? uint32_t(ePixelMono8) : format;
     s.fps = std::max(0.1, fl("AcquisitionFrameRate", 30));
     const CString triggerType = text("TriggerType");
     const CString combine = feature("MultiFrameGroup") ? text("MultiFrameGroup") : text("TriggerResultOutputMode");
     s.phase = triggerType == "PhaseMode" || (triggerType == "MultiFrame" && combine.find("Combin") != CString::npos);
-    s.software = triggerType == "SoftTrigger" || (triggerType != "Continuous" && !triggerType.empty() && text("TriggerSource") == "Software");
+    s.software = triggerType == "SoftTrigger" || (triggerType != "Continuous" && triggerType != "FreeRun" && !triggerType.empty() && text("TriggerSource") == "Software");
     const double exposure = fl("ExposureTime", 1000);
     const double gain = feature("GainRaw") ? fl("GainRaw", 1) : 1;
     s.brightness = exposure / 1000.0 * (0.25 + 0.75 * gain);
@@ -568,6 +570,8 @@ void SimStream::deliver(std::shared_ptr<Backend::SFrameBuffer> frame, const SRea
 
 void SimStream::shot(const StreamSettings& s, const Pending* pc)
 {
+    if (d->fault(EFault::StreamChannelError))
+        event(eStreamChannelError, m_blockId, "stream channel error");
     if (pc) {
         SReadResult r;
         r.pcImage = true;
