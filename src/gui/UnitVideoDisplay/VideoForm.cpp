@@ -3,6 +3,7 @@
 #include "UnitVideoDisplay/DisplayChunkDataDig.h"
 #include "UnitVideoDisplay/VideoControlForm.h"
 #include "UnitVideoDisplay/VideoDisplayForm.h"
+#include "UnitVideoDisplay/VideoHintForms.h"
 #include "UnitVideoDisplay/VideoRect.h"
 #include "UnitVideoDisplay/VideoStatusForm.h"
 #include "UnitVideoDisplay/VideoTitleForm.h"
@@ -479,6 +480,8 @@ void CVideoForm::OnUpdateReceive(CRvMessagePtr message)
         if (m_display) {
             m_display->controlBar()->OnUpdateReceive(message);
             m_clearBackground = true;
+            if (m_display->backgroundPanel()->errorType() == 2)
+                m_display->setErrorType(0);  // a new stream
         }
         if (!m_titleTimer.isActive())
             m_titleTimer.start(m_titleInterval);
@@ -531,7 +534,9 @@ void CVideoForm::onNewFrame(CQtHybridFramePtr frame, bool isTimeToDisplay)
         LOG_ERROR("CQtHybridFramePtr is invalid");
         return;
     }
-    if (m_display && m_display->hasError())
+    // A valid frame ends the format error only; frames still queued when a stream
+    // channel error stopped the stream must not wipe that error.
+    if (m_display && m_display->hasError() && m_display->backgroundPanel()->errorType() == 3)
         emit signalErrorStatusChanged(0);
     if (isTimeToDisplay) {
         m_frameShown = true;
