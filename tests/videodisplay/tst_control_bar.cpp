@@ -44,12 +44,18 @@ public:
         if (!m || m->getDevice() != m_device || m->getType() != EN_MSG_PARAM_UPDATE)
             return;
         CVideoControlForm* bar = m_bar;
-        QMetaObject::invokeMethod(bar, [bar, m] { bar->OnUpdateReceive(m); }, Qt::QueuedConnection);
+        std::atomic<int>* delivered = &m_delivered;
+        QMetaObject::invokeMethod(bar, [bar, m, delivered] {
+            bar->OnUpdateReceive(m);
+            ++*delivered;
+        }, Qt::QueuedConnection);
     }
+    int delivered() const { return m_delivered.load(); }
 
 private:
     CVideoControlForm* m_bar;
     CRvDevicePtr m_device;
+    std::atomic<int> m_delivered{0};
 };
 
 // Writes of the named features, in order, from the reader's write log.
@@ -386,9 +392,10 @@ void TestControlBar::modeLists_data()
     QTest::addColumn<int>("language");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QString>("current");
-    const QStringList symbols{"Continuous", "PhaseMode", "MultiFrame", "SoftTrigger"};
+    const QStringList symbols{"Continuous", "PhaseMode", "MultiFrame", "SoftTrigger", "FreeRun", "SingleFrame"};
     QTest::newRow("symbols") << 1 << symbols << "Continuous";
-    QTest::newRow("chinese") << 0 << QStringList{"连续触发", "相位模式", "多帧触发", "软触发"} << "连续触发";
+    QTest::newRow("chinese") << 0 << QStringList{"连续触发", "相位模式", "多帧触发", "软触发", "自由运行", "单帧触发"}
+                             << "连续触发";
 }
 
 void TestControlBar::modeLists()
@@ -404,7 +411,8 @@ void TestControlBar::modeLists()
     CVideoControlForm bar;
     bar.setDevice(device);
     QCOMPARE(bar.modeFeature(), QStringLiteral("TriggerType"));
-    QCOMPARE(bar.modeValues(), (QStringList{"Continuous", "PhaseMode", "MultiFrame", "SoftTrigger"}));
+    QCOMPARE(bar.modeValues(),
+             (QStringList{"Continuous", "PhaseMode", "MultiFrame", "SoftTrigger", "FreeRun", "SingleFrame"}));
     QStringList combo;
     for (int i = 0; i < bar.modeCombo()->count(); ++i)
         combo << bar.modeCombo()->itemText(i);
@@ -420,7 +428,7 @@ void TestControlBar::modeLists()
     UpdateForwarder forward(&bar, device);
     QVERIFY(readers.camera(key)->setValueFromOtherClient("TriggerType", "MultiFrame"));
     QTRY_COMPARE_WITH_TIMEOUT(bar.modeCombo()->currentText(), shown.at(2), 5000);
-    QTRY_VERIFY(bar.acquisitionModeMenu()->actions().size() == 4
+    QTRY_VERIFY(bar.acquisitionModeMenu()->actions().size() == 6
                 && bar.acquisitionModeMenu()->actions().at(2)->isChecked());
 }
 
@@ -493,15 +501,16 @@ void TestControlBar::reconnectsRebuildOncePerUpdate()
     for (int i = 0; i < 12; ++i)
         bar.OnUpdateReceive(message(EN_MSG_CONNECTED, device));
     QCoreApplication::processEvents();
-    QSignalSpy refills(bar.modeCombo()->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy refills(bar.modeCombo()->model(), &QAbstractItemModel::rowsRemoved);  // one clear per refill
     UpdateForwarder forward(&bar, device);
     QVERIFY(readers.camera(key)->setValueFromOtherClient("ExposureTime", "2345"));
     QTRY_VERIFY_WITH_TIMEOUT(refills.count() >= 1, 5000);
     QTest::qWait(100);
-    // One refill: one inserted row per entry (twelve connections would give twelve).
-    QCOMPARE(refills.count(), bar.modeCombo()->count());
-    QCOMPARE(bar.modeCombo()->count(), 4);
-    QCOMPARE(bar.acquisitionModeMenu()->actions().size(), 4);
+    // One refill per update (twelve connections would refill twelve times each).
+    QVERIFY(forward.delivered() >= 1);
+    QCOMPARE(refills.count(), forward.delivered());
+    QCOMPARE(bar.modeCombo()->count(), 6);
+    QCOMPARE(bar.acquisitionModeMenu()->actions().size(), 6);
 }
 
 QTEST_MAIN(TestControlBar)

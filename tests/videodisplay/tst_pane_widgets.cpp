@@ -443,7 +443,7 @@ void TestPaneWidgets::chineseTextsFinished()
     QVERIFY(ts.open(QIODevice::ReadOnly));
     const QStringList contexts{"ImageSaveInfoDlg", "ErrHintDlg", "CVideoBackgroundForm", "CVideoTitleForm",
                                "CVideoStatusForm", "DisplayChunkDataDig", "CVideoControlForm", "CVideoMoreFuncForm",
-                               "CVideoDisplayForm"};
+                               "CVideoDisplayForm", "CVideoForm", "CMultiVideoForm"};
     QXmlStreamReader xml(&ts);
     QString context;
     QStringList seen, unfinished;

@@ -21,6 +21,7 @@
 #include "Utils/Utils.h"
 
 #include <QAction>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QLabel>
 #include <QtTest>
@@ -102,6 +103,7 @@ private slots:
     void oneShotOnSoftwareTriggerWritesNothing();
     void saveAsCancelledOrFailed();
     void recordingHintNamesSaverFolder();
+    void snapshotAndRecordingWriteFiles();
     void streamingScreen();
 };
 
@@ -509,6 +511,41 @@ void TestVideoPane::recordingHintNamesSaverFolder()
     QVERIFY(pane.titleBar()->label("label_SaveImages")->isVisibleTo(pane.titleBar()));
     pane.onRecordClicked(false);
     QCOMPARE(hints.at(1).at(0).value<EN_IMAGE_MSG_MODE>(), EN_IMAGE_SAVING_FINISHED);
+}
+
+void TestVideoPane::snapshotAndRecordingWriteFiles()
+{
+    testsupport::SimReaders readers;
+    CRvDevicePtr a = readers.connect(readers.addGigE("PAN0017", "127.0.34.17"));
+    QVERIFY(a);
+    const QString pictures = readers.program().path("Shots");
+    CConfiguration::instance()->imageSavePath = pictures;
+    CConfiguration::instance()->saveAllCheck = 1;  // record every frame
+    CVideoForm pane;
+    pane.setLayoutCount(1);
+    pane.setDevice(a);
+    QSignalSpy hints(&pane, &CVideoForm::signalShowImageSaveDlg);
+    QVERIFY(pane.onStartPlay());
+    QTRY_VERIFY_WITH_TIMEOUT(pane.imageSaver().hasLastFrame(), 10000);
+    pane.onSnapShotClicked();
+    QCOMPARE(hints.count(), 1);
+    QCOMPARE(hints.at(0).at(1).toString(), pictures);
+    auto files = [](const QString& root) {
+        QStringList out;
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next();
+        return out;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!files(pictures).isEmpty(), 5000);
+    const int afterSnapshot = files(pictures).size();
+    pane.onRecordClicked(true);
+    const QString folder = hints.at(1).at(1).toString();
+    QTRY_VERIFY_WITH_TIMEOUT(files(folder).size() >= 3, 10000);
+    pane.onRecordClicked(false);
+    QVERIFY(files(pictures).size() > afterSnapshot);
+    CConfiguration::instance()->saveAllCheck = 0;
+    a->stopStream();
 }
 
 void TestVideoPane::streamingScreen()

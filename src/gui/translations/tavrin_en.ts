@@ -219,4 +219,62 @@
         <translation>CVideoDisplayForm</translation>
     </message>
 </context>
+<context>
+    <name>CVideoForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Code: %1
+PPM: %3
+Coordinates: %2</source>
+        <translation>Code: %1
+PPM: %3
+Coordinates: %2</translation>
+    </message>
+    <message>
+        <source>%1 Images   </source>
+        <translation>%1 Images   </translation>
+    </message>
+    <message>
+        <source>%1 FPS   </source>
+        <translation>%1 FPS   </translation>
+    </message>
+    <message>
+        <source>%1 Mbps   </source>
+        <translation>%1 Mbps   </translation>
+    </message>
+    <message>
+        <source>%1 FPS</source>
+        <translation>%1 FPS</translation>
+    </message>
+    <message>
+        <source>Please install the device driver.</source>
+        <translation>Please install the device driver.</translation>
+    </message>
+    <message>
+        <source>The installed driver version does not match. Please reinstall.</source>
+        <translation>The installed driver version does not match. Please reinstall.</translation>
+    </message>
+    <message>
+        <source>Open stream error.</source>
+        <translation>Open stream error.</translation>
+    </message>
+    <message>
+        <source>Save as </source>
+        <translation>Save as </translation>
+    </message>
+    <message>
+        <source>Snapshot failed !</source>
+        <translation>Snapshot failed !</translation>
+    </message>
+</context>
+<context>
+    <name>CMultiVideoForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+</context>
 </TS>

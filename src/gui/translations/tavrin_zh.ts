@@ -219,4 +219,62 @@
         <translation>视频显示</translation>
     </message>
 </context>
+<context>
+    <name>CVideoForm</name>
+    <message>
+        <source>Form</source>
+        <translation>视频窗格</translation>
+    </message>
+    <message>
+        <source>Code: %1
+PPM: %3
+Coordinates: %2</source>
+        <translation>条码: %1
+PPM: %3
+坐标: %2</translation>
+    </message>
+    <message>
+        <source>%1 Images   </source>
+        <translation>%1 张   </translation>
+    </message>
+    <message>
+        <source>%1 FPS   </source>
+        <translation>%1 帧/秒   </translation>
+    </message>
+    <message>
+        <source>%1 Mbps   </source>
+        <translation>%1 Mbps   </translation>
+    </message>
+    <message>
+        <source>%1 FPS</source>
+        <translation>%1 帧/秒</translation>
+    </message>
+    <message>
+        <source>Please install the device driver.</source>
+        <translation>请安装设备驱动。</translation>
+    </message>
+    <message>
+        <source>The installed driver version does not match. Please reinstall.</source>
+        <translation>已安装的驱动版本不匹配，请重新安装。</translation>
+    </message>
+    <message>
+        <source>Open stream error.</source>
+        <translation>打开取流失败。</translation>
+    </message>
+    <message>
+        <source>Save as </source>
+        <translation>另存为 </translation>
+    </message>
+    <message>
+        <source>Snapshot failed !</source>
+        <translation>抓图失败！</translation>
+    </message>
+</context>
+<context>
+    <name>CMultiVideoForm</name>
+    <message>
+        <source>Form</source>
+        <translation>视频区域</translation>
+    </message>
+</context>
 </TS>
