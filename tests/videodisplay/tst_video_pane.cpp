@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QMimeData>
 #include <QLabel>
 #include <QtTest>
 
@@ -104,6 +105,8 @@ private slots:
     void saveAsCancelledOrFailed();
     void recordingHintNamesSaverFolder();
     void snapshotAndRecordingWriteFiles();
+    void drops_data();
+    void drops();
     void streamingScreen();
 };
 
@@ -546,6 +549,50 @@ void TestVideoPane::snapshotAndRecordingWriteFiles()
     QVERIFY(files(pictures).size() > afterSnapshot);
     CConfiguration::instance()->saveAllCheck = 0;
     a->stopStream();
+}
+
+void TestVideoPane::drops_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("exchanged");  // dragged id, -1 none
+    QTest::newRow("pane") << QByteArray("VideoForm") << QByteArray("5") << true << 5;
+    QTest::newRow("same pane") << QByteArray("VideoForm") << QByteArray("7") << true << 7;
+    QTest::newRow("id out of range") << QByteArray("VideoForm") << QByteArray("16") << true << -1;
+    QTest::newRow("id not a number") << QByteArray("VideoForm") << QByteArray("x") << true << -1;
+    QTest::newRow("plain text") << QByteArray() << QByteArray("5") << false << -1;
+}
+
+void TestVideoPane::drops()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, id);
+    QFETCH(bool, accepted);
+    QFETCH(int, exchanged);
+    CVideoForm pane;
+    pane.setFormId(7);
+    pane.resize(300, 200);
+    pane.show();
+    QMimeData mime;
+    if (!type.isEmpty())
+        mime.setData(QStringLiteral("Drag-Type"), type);
+    else
+        mime.setText(QStringLiteral("VideoForm"));
+    mime.setData(QStringLiteral("Drag-FormID"), id);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&pane, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    if (accepted)
+        QCOMPARE(enter.dropAction(), Qt::MoveAction);
+    QSignalSpy swaps(&pane, &CVideoForm::exchange_form);
+    QDropEvent drop(QPointF(10, 10), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&pane, &drop);
+    QCOMPARE(swaps.count(), exchanged >= 0 ? 1 : 0);
+    if (exchanged >= 0) {
+        QCOMPARE(swaps.at(0).at(0).toInt(), exchanged);
+        QCOMPARE(swaps.at(0).at(1).toInt(), 7);
+    }
 }
 
 void TestVideoPane::streamingScreen()

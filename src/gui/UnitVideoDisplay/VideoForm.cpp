@@ -500,6 +500,7 @@ void CVideoForm::OnUpdateReceive(CRvMessagePtr message)
     case EN_MSG_STREAM_EVENT:
         if (message->getStreamArg().eventId == 5) {
             onStopPlay();
+            m_clearBackground = false;  // frames still queued keep the error panel
             if (m_display) {
                 m_display->setErrorType(2);
                 m_display->showBackground(true);
