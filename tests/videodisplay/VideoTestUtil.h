@@ -143,3 +143,29 @@ inline void applyProgramStyle()
 }
 
 } // namespace videotest
+
+#ifdef VIDEOTEST_WITH_READERS
+#include "LogicProcessor/RvMessage.h"
+#include "Ostrakam/Simulator.h"
+
+namespace videotest {
+
+inline CRvMessagePtr message(EN_MESSAGE_TYPE type, const CRvDevicePtr& device)
+{
+    return CRvMessagePtr(new CRvMessage(type, device));
+}
+
+// Writes of the named features, in order, from a simulated reader's write log.
+inline QStringList writesOf(const Corvan::GenICam::Sim::CSimulatedCameraPtr& cam, const QStringList& names)
+{
+    QStringList out;
+    for (const auto& line : cam->writeLog()) {
+        const QString l = QString::fromStdString(line);
+        if (names.contains(l.section('=', 0, 0)))
+            out << l;
+    }
+    return out;
+}
+
+} // namespace videotest
+#endif

@@ -5,9 +5,11 @@
 #include "UnitVideoDisplay/VideoMoreFuncForm.h"
 
 #include "LogCapture.h"
+#define VIDEOTEST_WITH_READERS
 #include "Screens.h"
 #include "VideoTestUtil.h"
 #include "SimReaders.h"
+#include "LogicProcessor/RvMessage.h"
 
 #include "LogicProcessor/ApplicationState.h"
 #include "LogicProcessor/Observer.h"
@@ -21,14 +23,12 @@
 #include <QToolButton>
 #include <QtTest>
 
+using namespace videotest;
+
 namespace {
 
 using Sim = Corvan::GenICam::Sim::CSimulatedCameraPtr;
 
-CRvMessagePtr message(EN_MESSAGE_TYPE type, const CRvDevicePtr& device)
-{
-    return CRvMessagePtr(new CRvMessage(type, device));
-}
 
 // Hands the device manager's parameter updates of one device to the bar, on the GUI thread.
 class UpdateForwarder : public CObserver {
@@ -58,17 +58,6 @@ private:
     std::atomic<int> m_delivered{0};
 };
 
-// Writes of the named features, in order, from the reader's write log.
-QStringList writes(const Sim& cam, const QStringList& names)
-{
-    QStringList out;
-    for (const auto& line : cam->writeLog()) {
-        const QString l = QString::fromStdString(line);
-        if (names.contains(l.section('=', 0, 0)))
-            out << l;
-    }
-    return out;
-}
 
 const QStringList kFlipNames{"InputProcEnable", "HorizontalFlip", "VerticalFlip"};
 
@@ -218,10 +207,10 @@ void TestControlBar::flipsWithoutInputProc()
     cam->clearWriteLog();
     CVideoControlForm bar;
     bar.setDevice(device);
-    QVERIFY(writes(cam, kFlipNames).isEmpty());
+    QVERIFY(writesOf(cam, kFlipNames).isEmpty());
     // Without "InputProcEnable" the flip is written at once.
     bar.clickReverseX();
-    QCOMPARE(writes(cam, kFlipNames), QStringList{"HorizontalFlip=true"});
+    QCOMPARE(writesOf(cam, kFlipNames), QStringList{"HorizontalFlip=true"});
     QVERIFY(bar.reverseXAction()->isChecked());
     QVERIFY(bar.button("btnReverseX")->isChecked());
     QVERIFY(bar.morePanel()->btnReverseX->isChecked());
@@ -239,7 +228,7 @@ void TestControlBar::flipsWithInputProcOff()
     CVideoControlForm bar;
     bar.setDevice(device);
     // On connect: switched on, both flips written off.
-    QCOMPARE(writes(cam, kFlipNames),
+    QCOMPARE(writesOf(cam, kFlipNames),
              (QStringList{"InputProcEnable=true", "HorizontalFlip=false", "VerticalFlip=false"}));
     QVERIFY(!bar.reverseXAction()->isChecked());
     QVERIFY(bar.reverseXAction()->isEnabled());
@@ -248,12 +237,12 @@ void TestControlBar::flipsWithInputProcOff()
     QVERIFY(cam->setValueFromOtherClient("InputProcEnable", "false"));
     cam->clearWriteLog();
     bar.clickReverseY();
-    QCOMPARE(writes(cam, kFlipNames), (QStringList{"InputProcEnable=true", "VerticalFlip=true"}));
+    QCOMPARE(writesOf(cam, kFlipNames), (QStringList{"InputProcEnable=true", "VerticalFlip=true"}));
     QVERIFY(bar.reverseYAction()->isChecked());
     // Switching off writes only the flip.
     cam->clearWriteLog();
     bar.clickReverseY();
-    QCOMPARE(writes(cam, kFlipNames), QStringList{"VerticalFlip=false"});
+    QCOMPARE(writesOf(cam, kFlipNames), QStringList{"VerticalFlip=false"});
     QVERIFY(!bar.reverseYAction()->isChecked());
 }
 
@@ -339,7 +328,7 @@ void TestControlBar::flipUpdateFromCamera()
     QTRY_VERIFY_WITH_TIMEOUT(bar.reverseXAction()->isChecked(), 5000);
     QVERIFY(bar.button("btnReverseX")->isChecked());
     QVERIFY(!bar.reverseYAction()->isChecked());
-    QVERIFY(writes(cam, kFlipNames).isEmpty());
+    QVERIFY(writesOf(cam, kFlipNames).isEmpty());
 }
 
 void TestControlBar::lockEmitsFalseThenTrue()

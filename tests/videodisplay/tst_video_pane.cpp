@@ -10,8 +10,10 @@
 #include "UnitVideoDisplay/VideoStatusForm.h"
 #include "UnitVideoDisplay/VideoTitleForm.h"
 
+#define VIDEOTEST_WITH_READERS
 #include "Screens.h"
 #include "SimReaders.h"
+#include "LogicProcessor/RvMessage.h"
 #include "VideoTestUtil.h"
 
 #include "LogicProcessor/ApplicationState.h"
@@ -33,21 +35,7 @@ namespace {
 
 using Sim = Corvan::GenICam::Sim::CSimulatedCameraPtr;
 
-CRvMessagePtr message(EN_MESSAGE_TYPE type, const CRvDevicePtr& device)
-{
-    return CRvMessagePtr(new CRvMessage(type, device));
-}
 
-QStringList writesOf(const Sim& cam, const QStringList& names)
-{
-    QStringList out;
-    for (const auto& line : cam->writeLog()) {
-        const QString l = QString::fromStdString(line);
-        if (names.contains(l.section('=', 0, 0)))
-            out << l;
-    }
-    return out;
-}
 
 // Texts of the message boxes the pane ran, answered with OK.
 struct Boxes {
