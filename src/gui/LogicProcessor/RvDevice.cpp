@@ -439,10 +439,10 @@ void CRvDevice::setDisplayRate(int fps)
     m_displayCounter.setInterval(fps);
 }
 
-void CRvDevice::getStreamStatistic(QString& acquisitionRate, QString& displayRate, int64_t& frameCount,
+bool CRvDevice::getStreamStatistic(QString& acquisitionRate, QString& displayRate, int64_t& frameCount,
                                    QString& bandwidth)
 {
-    m_statistic.getStatistics(acquisitionRate, displayRate, frameCount, bandwidth);
+    return m_statistic.getStatistics(acquisitionRate, displayRate, frameCount, bandwidth);
 }
 
 void CRvDevice::refreshAccessPermission()

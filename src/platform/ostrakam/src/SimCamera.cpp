@@ -316,7 +316,7 @@ bool CSimulatedCamera::forceIp(const CString& ip, const CString& mask, const CSt
     return true;
 }
 
-bool CSimulatedCamera::isDriverInstalled() const { return true; }
+bool CSimulatedCamera::isDriverInstalled() const { return !fault(EFault::DriverNotInstalled); }
 void CSimulatedCamera::setAnswerTimeout(uint32_t ms) { Lock l(d->lock); d->answerTimeout = ms; }
 void CSimulatedCamera::setHeartbeatInterval(uint32_t ms) { Lock l(d->lock); d->heartbeat = ms; }
 

@@ -71,6 +71,9 @@ enum class EFault {
     MalformedJson,       // the JSON part of multi-part buffers is cut short
     PartOffsetBeyond,    // the JSON part's offset lies beyond the buffer
     NoImagePayload,      // frames report neither an image nor a JPEG payload
+    RefuseStreamStart,   // the stream refuses to start grabbing
+    StreamChannelError,  // every frame raises stream event 5 (channel error)
+    DriverNotInstalled,  // the filter driver does not serve this camera
     Count
 };
 
