@@ -192,7 +192,7 @@ Memory::TSharedPtr<CInternalUsbInterfaceInfo> CInternalSystem::getUsbInterfaceIn
 
 Memory::TSharedPtr<CInternalCLInterfaceInfo> CInternalSystem::getCLInterfaceInfoByCamera(const CInternalCameraPtr& camera)
 {
-    if (!camera || camera->getType() != eTypeCameraLink) {
+    if (!camera || camera->getType() != eTypeCameraLink || !camera->device()->identity().hasInterfaceInfo) {
         setLastError(eErrNotFound, "no CameraLink interface information for this camera");
         return nullptr;
     }
@@ -354,7 +354,7 @@ INFO_GETTER(CInternalUsbCameraInfo, getFamilyName, USB, id.usbFamilyName)
 INFO_GETTER(CInternalUsbCameraInfo, getU3VSerialNumber, USB, id.usbU3VSerial)
 INFO_GETTER(CInternalUsbCameraInfo, getSpeedType, USB, id.usbSpeed)
 INFO_GETTER(CInternalUsbCameraInfo, getMaxPower, USB, id.usbMaxPower)
-INFO_GETTER(CInternalUsbCameraInfo, getDriverValid, USB, CString("True"))
+INFO_GETTER(CInternalUsbCameraInfo, getDriverValid, USB, id.usbDriverValid)
 
 bool CInternalUsbCameraInfo::getSpeedSupportType(TVector<CString>& out) const
 {
@@ -383,9 +383,9 @@ INFO_GETTER(CInternalCLCameraInfo, getManufactureInfo, CL, id.manufactureInfo)
 INFO_GETTER(CInternalCLCameraInfo, getSerialNum, CL, id.serialNumber)
 
 CInternalCLInterfaceInfo::CInternalCLInterfaceInfo(const CInternalCameraPtr& camera) : m_camera(camera) {}
-INFO_GETTER(CInternalCLInterfaceInfo, getDescription, CL, id.ifDescription)
-INFO_GETTER(CInternalCLInterfaceInfo, getVendorName, CL, id.vendorName)
-INFO_GETTER(CInternalCLInterfaceInfo, getPortId, CL, CString("0"))
+INFO_GETTER(CInternalCLInterfaceInfo, getDescription, CL && id.hasInterfaceInfo, id.ifDescription)
+INFO_GETTER(CInternalCLInterfaceInfo, getVendorName, CL && id.hasInterfaceInfo, id.vendorName)
+INFO_GETTER(CInternalCLInterfaceInfo, getPortId, CL && id.hasInterfaceInfo, CString("0"))
 
 CInternalPCIeCameraInfo::CInternalPCIeCameraInfo(const CInternalCameraPtr& camera) : m_camera(camera) {}
 INFO_GETTER(CInternalPCIeCameraInfo, getVenderName, PCIE, id.vendorName)

@@ -32,6 +32,7 @@ struct SDeviceIdentity {
     CString usbVendorId, usbDeviceId, usbSubsystemId, usbRevision, usbSpeed;
     CString usbGuid, usbFamilyName, usbU3VSerial, usbGenCPVersion, usbMaxPower;
     TVector<CString> usbSpeedSupport;
+    CString usbDriverValid = "True";
     // Network interface of the host the device is attached to
     bool hasInterfaceInfo = true;
     CString ifDescription, ifMacAddress, ifIpAddress, ifSubnetMask, ifGateway;

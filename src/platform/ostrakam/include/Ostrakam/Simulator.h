@@ -82,6 +82,14 @@ struct SCameraSpec {
     CString macAddress, serialNumber, userId;
     CString vendorName, modelName, version; // empty: from the description
     CString interfaceIp;       // host interface address the camera is attached to
+    // Device-list details
+    ECameraType cameraType = eTypeUnknown; // eTypeCameraLink / eTypePCIe; unknown: from interfaceType
+    CString ipConfig;          // GigE IP configuration text; empty: "Persistent, DHCP, LLA"
+    bool interfaceInfo = true; // whether the host interface information is served
+    int32_t foreignAccess = 0; // access permission another client holds at start (0 = none)
+    CString usbSpeed;          // empty: "Super"
+    TVector<CString> usbSpeedSupport; // empty: Full, High, Super
+    CString driverValid;       // USB driver-valid text; empty: "True"
 };
 
 // What the reader read in one frame (the source of its chunk texts or JSON part).
