@@ -44,6 +44,17 @@ QString infoText(const Info& info, Getter getter)
     CString text;
     return (info.*getter)(text) ? local(text) : QString();
 }
+
+// The device fields of CameraLink and PCIe cameras.
+template <typename Info, typename Put>
+void putFiveFields(const Info& info, Put put)
+{
+    put("Vendor", infoText(info, &Info::getVenderName));
+    put("Model", infoText(info, &Info::getModelName));
+    put("Version", infoText(info, &Info::getVersion));
+    put("Manufacture", infoText(info, &Info::getManufactureInfo));
+    put("Serial Number", infoText(info, &Info::getSerialNum));
+}
 } // namespace
 
 struct CDiscoveryDevicesForm::Form {
@@ -1053,26 +1064,12 @@ void CDiscoveryDevicesForm::fillDeviceInfo(const CRvDevicePtr& device)
         put("Driver Installed", infoText(info, &I::getDriverValid));
         break;
     }
-    case eTypeCameraLink: {
-        using I = CInternalCLCameraInfo;
-        const I info(camera);
-        put("Vendor", infoText(info, &I::getVenderName));
-        put("Model", infoText(info, &I::getModelName));
-        put("Version", infoText(info, &I::getVersion));
-        put("Manufacture", infoText(info, &I::getManufactureInfo));
-        put("Serial Number", infoText(info, &I::getSerialNum));
+    case eTypeCameraLink:
+        putFiveFields(CInternalCLCameraInfo(camera), put);
         break;
-    }
-    case eTypePCIe: {
-        using I = CInternalPCIeCameraInfo;
-        const I info(camera);
-        put("Vendor", infoText(info, &I::getVenderName));
-        put("Model", infoText(info, &I::getModelName));
-        put("Version", infoText(info, &I::getVersion));
-        put("Manufacture", infoText(info, &I::getManufactureInfo));
-        put("Serial Number", infoText(info, &I::getSerialNum));
+    case eTypePCIe:
+        putFiveFields(CInternalPCIeCameraInfo(camera), put);
         break;
-    }
     default:
         break;
     }
