@@ -4,6 +4,7 @@
 #include "LogicProcessor/StyleManager.h"
 #include "Pellor.h"
 #include "UnitMainWindow/MainWindow.h"
+#include "Utils/Utils.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,6 +39,8 @@ int main(int argc, char* argv[])
         QDir::setCurrent(QCoreApplication::applicationDirPath());
 
         setStyleSheet(app, QStringLiteral("Skins/Default/style.qss"));
+        // No GigE filter driver exists here: connects ask nothing about it.
+        installAcceptedDriverVersionQuery();
 
         {
             MainWindow window;

@@ -6,6 +6,7 @@
 #include "LogicProcessor/RvDevice.h"
 #include "UIComponent/CommonMessageBox.h"
 #include "UIComponent/WaitDialog.h"
+#include "UnitDeviceList/BatchThread.h"
 #include "UnitDeviceList/DiscoveryRowForms.h"
 #include "Utils/Utils.h"
 
@@ -99,6 +100,7 @@ CDiscoveryDevicesForm::CDiscoveryDevicesForm(QWidget* parent)
             Qt::QueuedConnection);
     connect(CDiscoveryDevicesThread::instance(), &CDiscoveryDevicesThread::sigUnicastFail, this,
             &CDiscoveryDevicesForm::showUnicastFail);
+    ensureBatchThread();
 
     ui->deviceList->setRootIsDecorated(false);
     ui->deviceInfo->setRootIsDecorated(false);
@@ -133,6 +135,7 @@ CDiscoveryDevicesForm::~CDiscoveryDevicesForm()
     CDeviceManager::instance()->detach(this);
     m_refreshTimer->stop();
     m_reconnectTimer->stop();
+    delete m_batchThread;
     delete m_waitDialog;
     m_stripRow = m_hoveredRow = m_selectedRow = nullptr;
     ui->deviceList->clear();

@@ -119,6 +119,14 @@ public:
     void setClock(std::function<qint64()> msNow);
     void setUsbAdapterTool(std::shared_ptr<IUsbAdapterTool> tool);
     void setReconnectDelayMs(int ms) { m_reconnectDelayMs = ms; }
+    // Runs a context menu at a global position (QMenu::exec unless replaced).
+    void setMenuRunner(std::function<void(QMenu*, const QPoint&)> runner);
+
+    void modifyIP(QTreeWidgetItem* item);
+    BatchThread* batchThread() const { return m_batchThread; }
+    QMenu* deviceMenu() const { return m_deviceMenu; }
+    QMenu* groupMenu() const { return m_groupMenu; }
+    QMenu* collectMenu() const { return m_collectMenu; }
 
     // Looking inside (tests, benchmark).
     QTreeWidget* deviceList() const;
@@ -263,6 +271,9 @@ private:
     void forEachChildRow(const std::function<void(QTreeWidgetItem*)>& fn) const;
     QList<QTreeWidgetItem*> allGroups() const;
     void armEarlyRefresh();
+    void runMenu(QMenu* menu, const QPoint& globalPos);
+    void ensureBatchThread();
+    QStringList selectedKeys() const;
     void reconnectNext();
     qint64 nowMs() const;
     CRvDevicePtr deviceOf(QTreeWidgetItem* item) const;
@@ -283,6 +294,11 @@ private:
     QMenu* m_groupMenu = nullptr;
     QMenu* m_deviceMenu = nullptr;
     QAction* m_actionAddRemote = nullptr;
+    QMenu* m_collectMenu = nullptr;
+    QAction* m_actionRenameUserId = nullptr;
+    QAction* m_actionCreateList = nullptr;
+    QAction* m_actionRemoveFromList = nullptr;
+    std::function<void(QMenu*, const QPoint&)> m_menuRunner;
     QAction* m_actionImport = nullptr;
     QAction* m_actionExport = nullptr;
     CWaitDialog* m_waitDialog = nullptr;

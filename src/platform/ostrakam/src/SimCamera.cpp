@@ -295,6 +295,8 @@ bool CSimulatedCamera::forceIp(const CString& ip, const CString& mask, const CSt
         return refuse(eErrNotSupported, "force IP applies to GigE cameras only");
     if (!d->online)
         return refuse(eErrOffline, "camera " + d->id.key + " does not answer");
+    if (d->fault(EFault::RefuseForceIp))
+        return refuse(eErrRefused, "camera " + d->id.key + " refused the new address");
     uint32_t a, m, g;
     if (!parseIpv4(ip, a) || !parseIpv4(mask, m) || !parseIpv4(gateway, g))
         return refuse(eErrInvalidArg, "invalid address text");
@@ -622,7 +624,8 @@ bool CSimulatedCamera::readRegister(uint64_t address, uint32_t& value)
     NEED_CONNECTION();
     if (d->fault(EFault::RefuseRegisterRead))
         return refuse(eErrRefused, "register read refused at " + hex(address));
-    if (address % 4 != 0)
+    // The transfer-guard register sits at an unaligned address; it alone is served there.
+    if (address % 4 != 0 && address != kRegTransferGuard)
         return refuse(eErrInvalidArg, "register address " + hex(address) + " is not aligned");
     switch (address) {
     case kRegBlockType: value = d->blockType; return true;
@@ -658,7 +661,8 @@ bool CSimulatedCamera::writeRegister(uint64_t address, uint32_t value)
     NEED_CONNECTION();
     if (d->fault(EFault::RefuseRegisterWrite))
         return refuse(eErrRefused, "register write refused at " + hex(address));
-    if (address % 4 != 0)
+    // The transfer-guard register sits at an unaligned address; it alone is served there.
+    if (address % 4 != 0 && address != kRegTransferGuard)
         return refuse(eErrInvalidArg, "register address " + hex(address) + " is not aligned");
     d->log("reg " + hex(address) + "=" + hex(value));
     switch (address) {

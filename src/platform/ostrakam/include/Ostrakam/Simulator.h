@@ -71,6 +71,7 @@ enum class EFault {
     MalformedJson,       // the JSON part of multi-part buffers is cut short
     PartOffsetBeyond,    // the JSON part's offset lies beyond the buffer
     NoImagePayload,      // frames report neither an image nor a JPEG payload
+    RefuseForceIp,       // force-IP requests are refused
     Count
 };
 
