@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
@@ -48,6 +49,16 @@ inline QString dialogText(QDialog* dialog)
     for (QTextEdit* edit : dialog->findChildren<QTextEdit*>())
         text += edit->toPlainText() + QLatin1Char('\n');
     return text;
+}
+
+// Presses the message box's button for `answer` (Ok or Cancel); returns `answer`.
+inline int pressBoxButton(QDialog* box, int answer)
+{
+    const char* name = answer == 0x400 ? "btnOK" : answer == 0x400000 ? "btnCancel" : nullptr;
+    if (name)
+        if (auto* button = box->findChild<QPushButton*>(QLatin1String(name)))
+            button->click();
+    return answer;
 }
 
 inline CRvMessagePtr message(EN_MESSAGE_TYPE type, const CRvDevicePtr& device = CRvDevicePtr())
@@ -177,5 +188,24 @@ inline void applyStyleSheet()
     QFile file(QStringLiteral("Skins/Default/style.qss"));
     if (file.open(QIODevice::ReadOnly))
         qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+} // namespace devlist
+
+#include "UIComponent/WaitDialog.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace devlist {
+// The modal run of a busy dialog: shown until closed (at most `limitMs`).
+inline int runUntilClosed(QDialog* dialog, int limitMs = 15000)
+{
+    QEventLoop loop;
+    QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    dialog->show();
+    if (dialog->isVisible())
+        loop.exec();
+    return dialog->result();
 }
 } // namespace devlist

@@ -487,8 +487,8 @@ private slots:
         const QString key = readers.addGigE("CFG01", "127.0.39.1");
         CDiscoveryIconForm form(nullptr);
         form.setDevice(readers.device(key));
-        form.setConfigStatus(1); // enabled
-        testsupport::RecordingAnswerer answerer([](QDialog*) { return int(tavrin::MsgOk); });
+        form.setConfigStatus(2);
+        testsupport::RecordingAnswerer answerer([](QDialog* d) { return devlist::pressBoxButton(d, tavrin::MsgOk); });
         form.onBtnConfiguredClicked();
         QCOMPARE(answerer.count(), 0);
         QVERIFY(readers.connect(key));

@@ -457,16 +457,21 @@ void CSetIPDlg::on_btnOk_clicked()
     const std::string ifIp = field("txtInterfaceIP")->text().toLocal8Bit().toStdString();
     const std::string ifMask = field("txtInterfaceSubnetMask")->text().toLocal8Bit().toStdString();
     const std::string ifGateway = field("txtInterfaceGateway")->text().toLocal8Bit().toStdString();
-    const QString ip = field("txtDevIP")->text();
-    const QString mask = field("txtDevSubnetMask")->text();
-    QString gateway = field("txtDevGateway")->text();
+    // A masked field with no digits reads "...": nothing was typed.
+    auto typed = [this](const char* name) {
+        const QString text = field(name)->text();
+        return text == QLatin1String("...") ? QString() : text;
+    };
+    const QString ip = typed("txtDevIP");
+    const QString mask = typed("txtDevSubnetMask");
+    QString gateway = typed("txtDevGateway");
     const QString userId = field("txtDeviceUserID")->text();
     if (userId.size() > kUserIdMax) {
         message(tr("User ID Length Over 16 Limit"));
         return;
     }
     // Nothing typed in the gateway (the mask leaves its dots): no gateway.
-    if (gateway.isEmpty() || gateway == QLatin1String("..."))
+    if (gateway.isEmpty())
         gateway = QStringLiteral("0.0.0.0");
     const int code = checkIpSettings(ifIp, ifMask, ifGateway, ip.toLocal8Bit().toStdString(),
                                      mask.toLocal8Bit().toStdString(), gateway.toLocal8Bit().toStdString());

@@ -8,6 +8,7 @@
 #include "LogicProcessor/RvDevice.h"
 #include "UIComponent/CommonMessageBox.h"
 #include "UIComponent/ModalSeam.h"
+#include "UIComponent/QFileDialogEx.h"
 #include "UIComponent/WaitDialog.h"
 #include "UnitDeviceIPConfig/SetIPDlg.h"
 #include "UnitDeviceList/BatchThread.h"
@@ -16,11 +17,13 @@
 #include "Utils/Utils.h"
 
 #include "Pellor.h"
+#include "SafeFileName.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QTreeWidget>
@@ -407,9 +410,38 @@ void CDiscoveryDevicesForm::onActionPlayTriggered()
 
 void CDiscoveryDevicesForm::onActionSaveGenICamXml()
 {
-    // The SDK of this platform serves no GenICam description files.
-    LOG_ERROR("%s: no GenICam description file available.", "CDiscoveryDevicesForm::onActionSaveGenICamXml");
-    showMessageBox(wrapped(tr("Download xml file failed.")), this, tavrin::MsgOk, tavrin::MsgCritical);
+    const CRvDevicePtr device =
+        m_selectedRow ? CDeviceManager::instance()->getDevice(m_selectedRow->data(1, KeyRole).toString()) : CRvDevicePtr();
+    const CInternalCameraPtr camera = device ? device->getInternalCamera() : CInternalCameraPtr();
+    if (!camera) {
+        LOG_ERROR("%s getDeviceByKey failed.", "CDiscoveryDevicesForm::onActionSaveGenICamXml");
+        return;
+    }
+    CString defaultName;
+    camera->getDefXMLFilename(defaultName);
+    // The camera names the file; only its last path component is proposed.
+    const QString proposed = QString::fromStdString(tavrin::safeFileName(QFileInfo(QString::fromLocal8Bit(defaultName.c_str())).fileName().toStdString()));
+    QFileDialogEx dialog(this, QString(),
+                         QStandardPaths::writableLocation(QStandardPaths::HomeLocation) + QLatin1Char('/')
+                             + QCoreApplication::applicationName());
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.selectFile(proposed);
+    const QString ending = proposed.section(QLatin1Char('.'), -1).toLower();
+    if (ending == SUFFIX_ZIP) {
+        dialog.setNameFilter(FILTER_ZIP_FILES);
+        dialog.setDefaultSuffix(SUFFIX_ZIP);
+    } else if (ending == SUFFIX_XML) {
+        dialog.setNameFilter(FILTER_XML_FILES);
+        dialog.setDefaultSuffix(SUFFIX_XML);
+    }
+    if (tavrin::execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().first();
+    if (!camera->downLoadGenICamXML(path.toLocal8Bit().constData()))
+        showMessageBox(wrapped(tr("Download xml file failed.")), this, tavrin::MsgOk, tavrin::MsgCritical);
 }
 
 // ---------------------------------------------------------------------------

@@ -1118,6 +1118,10 @@ TVector<CString> CSimulatedCamera::writeLog() const { Lock l(d->lock); return d-
 void CSimulatedCamera::clearWriteLog() { Lock l(d->lock); d->writeLog.clear(); }
 int CSimulatedCamera::generation() const { return d->generation; }
 TVector<CString> CSimulatedCamera::featureNames() const { return d->model->order(); }
+bool CSimulatedCamera::genicamFile(CString& name, TVector<uint8_t>& bytes) const
+{
+    return makeGenICamFile(*d->model, name, bytes);
+}
 bool CSimulatedCamera::messageChannelOpen() const
 {
     Lock l(d->lock);

@@ -5,6 +5,7 @@
 #include "Ostrakam/Events.h"
 #include "Ostrakam/Simulator.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace Corvan {
@@ -262,6 +263,42 @@ bool CInternalCamera::isDriverInstalled(bool& installed) const
         return false;
     }
     installed = m_device->isDriverInstalled();
+    return true;
+}
+
+bool CInternalCamera::getDefXMLFilename(CString& out) const
+{
+    TVector<uint8_t> bytes;
+    if (!m_device->genicamFile(out, bytes)) {
+        setLastError(eErrNotSupported, "the camera serves no GenICam description file");
+        return false;
+    }
+    return true;
+}
+
+bool CInternalCamera::downLoadGenICamXML(const char* path) const
+{
+    CString name;
+    TVector<uint8_t> bytes;
+    if (!path || !*path) {
+        setLastError(eErrInvalidArg, "no file path");
+        return false;
+    }
+    if (!m_device->genicamFile(name, bytes)) {
+        setLastError(eErrNotSupported, "the camera serves no GenICam description file");
+        return false;
+    }
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) {
+        setLastError(eErrRefused, CString("cannot write ") + path);
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        setLastError(eErrRefused, CString("cannot write ") + path);
+        return false;
+    }
     return true;
 }
 

@@ -160,6 +160,14 @@ public:
 
     // The sink is held weakly; events stop when it goes.
     virtual void setEventSink(const std::weak_ptr<IDeviceEventSink>& sink) = 0;
+
+    // The device's GenICam description file (name and bytes); false when it has none.
+    virtual bool genicamFile(CString& name, TVector<uint8_t>& bytes) const
+    {
+        (void)name;
+        (void)bytes;
+        return false;
+    }
 };
 
 // A transport: answers discovery passes.

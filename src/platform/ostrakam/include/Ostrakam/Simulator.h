@@ -167,6 +167,7 @@ public:
     bool setEventQueueLength(uint32_t length) override;
     std::shared_ptr<Backend::IStream> openStream(uint16_t channel) override;
     void setEventSink(const std::weak_ptr<Backend::IDeviceEventSink>& sink) override;
+    bool genicamFile(CString& name, TVector<uint8_t>& bytes) const override;
 
     // --- control (tests, tool)
     void setFault(EFault fault, bool on);
