@@ -209,3 +209,18 @@ inline int runUntilClosed(QDialog* dialog, int limitMs = 15000)
     return dialog->result();
 }
 } // namespace devlist
+
+namespace devlist {
+// Answers message boxes by pressing `boxAnswer`'s button and busy dialogs by waiting
+// for their end; records the boxes' texts.
+struct BoxAnswers {
+    QStringList texts;
+    int boxAnswer = 0x400;
+    testsupport::RecordingAnswerer answerer{[this](QDialog* d) {
+        if (qobject_cast<CWaitDialog*>(d))
+            return runUntilClosed(d);
+        texts << dialogText(d);
+        return pressBoxButton(d, boxAnswer);
+    }};
+};
+} // namespace devlist

@@ -29,17 +29,7 @@ void acceptedDriver()
     });
 }
 
-// Answers message boxes with `answer`, busy dialogs by waiting for their end; records box texts.
-struct Boxes {
-    QStringList texts;
-    int answer = tavrin::MsgOk;
-    testsupport::RecordingAnswerer answerer{[this](QDialog* d) {
-        if (qobject_cast<CWaitDialog*>(d))
-            return devlist::runUntilClosed(d);
-        texts << devlist::dialogText(d);
-        return devlist::pressBoxButton(d, answer);
-    }};
-};
+using Boxes = devlist::BoxAnswers;
 } // namespace
 
 class TestActions : public QObject {
@@ -75,7 +65,7 @@ private slots:
         panel.form->setSelectedRow(panel.row(key));
         QSignalSpy selected(panel.form.get(), &CDiscoveryDevicesForm::select_device);
         Boxes boxes;
-        boxes.answer = answer;
+        boxes.boxAnswer = answer;
         panel.form->on_connectDevice();
         QCOMPARE(boxes.texts.size(), 1);
         QVERIFY2(boxes.texts[0].contains(question), qPrintable(boxes.texts[0]));

@@ -149,6 +149,31 @@ private slots:
         QCOMPARE(exposure, 1234.0);
     }
 
+    void failedFeaturesAreNamed()
+    {
+        testsupport::SimReaders readers;
+        const QString key = readers.addGigE("FEAT1", "127.0.64.1", "SimReader-G3.json", "Feat");
+        QTemporaryDir dir;
+        const QString file = dir.path() + "/f.xml";
+        {
+            CRvDevicePtr device = readers.connect(key);
+            QVERIFY(device && device->setParamDoubleValue("ExposureTime", 1500.0));
+            QCOMPARE(device->saveParamsToFile(file.toStdString(), false), 0);
+            QVERIFY(device->setParamDoubleValue("ExposureTime", 900.0));
+            device->closeDevice(true);
+        }
+        readers.camera(key)->setFeatureWriteRefused("ExposureTime", true);
+        devlist::Panel panel(readers);
+        panel.rebuild();
+        panel.form->deviceList()->setCurrentItem(panel.row(key));
+        Run run;
+        run.file = file;
+        panel.form->onActionImportTriggered();
+        QCOMPARE(run.boxes.size(), 1);
+        QVERIFY2(run.boxes[0].contains("Import device properties failed."), qPrintable(run.boxes[0]));
+        QVERIFY2(run.boxes[0].contains("Failed properties: ") && run.boxes[0].contains("ExposureTime"), qPrintable(run.boxes[0]));
+    }
+
     void reportsBySelection()
     {
         testsupport::SimReaders readers;

@@ -44,16 +44,7 @@ void type(CSetIPDlg& dialog, const char* name, const QString& text)
         dialog.on_txtDevGateway_textEdited(edit->text());
 }
 
-struct Answers {
-    QStringList texts;
-    int boxAnswer = tavrin::MsgOk;
-    testsupport::RecordingAnswerer answerer{[this](QDialog* d) {
-        if (qobject_cast<CWaitDialog*>(d))
-            return devlist::runUntilClosed(d);
-        texts << devlist::dialogText(d);
-        return devlist::pressBoxButton(d, boxAnswer);
-    }};
-};
+using Answers = devlist::BoxAnswers;
 } // namespace
 
 class TestSetIp : public QObject {

@@ -465,26 +465,28 @@ QStringList CDiscoveryDevicesForm::selectedKeys() const
     return keys;
 }
 
+void CDiscoveryDevicesForm::runBatch(int mode, const QString& file, const QString& waitText)
+{
+    if (file.isEmpty())
+        return;
+    m_batchThread->startBatch(file, mode, selectedKeys());
+    m_waitDialog->showWithText(waitText);
+}
+
 void CDiscoveryDevicesForm::onActionExportTriggered()
 {
     ensureBatchThread();
-    const QStringList keys = selectedKeys();
-    const QString file = tavrin::getSaveFileName(this, tr("Export Config"), QString(), QStringLiteral("XML file (*.xml)"));
-    if (file.isEmpty())
-        return;
-    m_batchThread->startBatch(file, BatchThread::Export, keys);
-    m_waitDialog->showWithText(tr("Exporting configuration file, please wait"));
+    runBatch(BatchThread::Export,
+             tavrin::getSaveFileName(this, tr("Export Config"), QString(), QStringLiteral("XML file (*.xml)")),
+             tr("Exporting configuration file, please wait"));
 }
 
 void CDiscoveryDevicesForm::onActionImportTriggered()
 {
     ensureBatchThread();
-    const QStringList keys = selectedKeys();
-    const QString file = tavrin::getOpenFileName(this, tr("Import Config"), QString(), QStringLiteral("XML file (*.xml)"));
-    if (file.isEmpty())
-        return;
-    m_batchThread->startBatch(file, BatchThread::Import, keys);
-    m_waitDialog->showWithText(tr("Importing configuration file, please wait"));
+    runBatch(BatchThread::Import,
+             tavrin::getOpenFileName(this, tr("Import Config"), QString(), QStringLiteral("XML file (*.xml)")),
+             tr("Importing configuration file, please wait"));
 }
 
 void CDiscoveryDevicesForm::onBatchFinished(QStringList failed, QStringList userSetFailed, QStringList failedFeatures,

@@ -274,6 +274,7 @@ private:
     void runMenu(QMenu* menu, const QPoint& globalPos);
     void ensureBatchThread();
     QStringList selectedKeys() const;
+    void runBatch(int mode, const QString& file, const QString& waitText);
     void reconnectNext();
     qint64 nowMs() const;
     CRvDevicePtr deviceOf(QTreeWidgetItem* item) const;
