@@ -32,17 +32,12 @@ private slots:
         CSetDevUserIDDlg dialog;
         dialog.setUserId(text, cameraMax);
         QCOMPARE(dialog.lineEdit()->maxLength(), limit);
-        QString box;
-        testsupport::RecordingAnswerer answerer([&](QDialog* d) {
-            box = devlist::dialogText(d);
-            return int(tavrin::MsgOk);
-        });
+        devlist::BoxAnswers boxes;
         dialog.on_btnOk_clicked();
         QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
+        QCOMPARE(boxes.texts.size(), accepted ? 0 : 1);
         if (!accepted)
-            QVERIFY2(box.contains(QString("The length of DeviceUserID can not be longer than %1.").arg(limit)), qPrintable(box));
-        else
-            QCOMPARE(answerer.count(), 0);
+            QVERIFY(boxes.texts[0].contains(QString("The length of DeviceUserID can not be longer than %1.").arg(limit)));
     }
 
     void addressTable_data()
@@ -63,15 +58,12 @@ private slots:
         CUnicastDlg dialog;
         QCOMPARE(dialog.ip(), QString("255.255.255.255"));
         dialog.setIp(typed);
-        QString box;
-        testsupport::RecordingAnswerer answerer([&](QDialog* d) {
-            box = devlist::dialogText(d);
-            return int(tavrin::MsgOk);
-        });
+        devlist::BoxAnswers boxes;
         dialog.on_btnOk_clicked();
         QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
+        QCOMPARE(boxes.texts.size(), accepted ? 0 : 1);
         if (!accepted)
-            QVERIFY2(box.contains("Invalid ip!"), qPrintable(box));
+            QVERIFY(boxes.texts[0].contains("Invalid ip!"));
     }
 
     void cancelRejects()
