@@ -71,7 +71,9 @@ private slots:
         QTest::newRow("reason read-only") << qulonglong(0xE0001000) << true << false;
         QTest::newRow("completion read-only") << qulonglong(0x4E05DA24) << true << false;
         QTest::newRow("message channel") << qulonglong(0xB00) << true << true;
-        QTest::newRow("transfer guard") << qulonglong(0xCCEDDD93 & ~3ull) << false << false;
+        QTest::newRow("word below transfer guard") << qulonglong(0xCCEDDD93 & ~3ull) << false << false;
+        QTest::newRow("transfer guard, unaligned") << qulonglong(0xCCEDDD93) << true << true;
+        QTest::newRow("other unaligned beside it") << qulonglong(0xCCEDDD91) << false << false;
         QTest::newRow("huge address") << qulonglong(0xFFFFFFFFFFFFFFF0ull) << false << false;
     }
     void registerBounds()

@@ -66,6 +66,14 @@ void setDriverVersionQuery(DriverVersionQuery query)
     g_driverQuery = std::move(query);
 }
 
+void installAcceptedDriverVersionQuery()
+{
+    setDriverVersionQuery([](std::string& version) {
+        version = "2.2.1";
+        return true;
+    });
+}
+
 int CheckDriverVersion()
 {
     DriverVersionQuery query;

@@ -19,6 +19,8 @@ int CheckDriverVersion();
 // driver counts as not installed.
 using DriverVersionQuery = std::function<bool(std::string& version)>;
 void setDriverVersionQuery(DriverVersionQuery query);
+// Start-up on a platform without a GigE filter driver: the query answers the accepted version.
+void installAcceptedDriverVersionQuery();
 // Version-resource string of a file; there are no version resources on this platform.
 bool fileVersionString(const std::string& key, const std::string& path, std::string& out);
 // 0 done, 1 failed, 2 (un)installer missing.

@@ -190,6 +190,31 @@ TVector<uint8_t> makeMultiConfigDocument(const MultiConfigState& mc)
     return bytes(QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
 
+bool makeGenICamFile(const SimModel& model, CString& name, TVector<uint8_t>& out)
+{
+    const QString declared = model.files().value("genicam").toObject().value("name").toString();
+    if (declared.isEmpty())
+        return false;
+    name = declared.toStdString();
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<RegisterDescription ModelName=\"";
+    xml += QString::fromStdString(model.identity().model).toHtmlEscaped().toUtf8() + "\" VendorName=\"";
+    xml += QString::fromStdString(model.identity().vendor).toHtmlEscaped().toUtf8() + "\">\n";
+    for (const CString& feature : model.order()) {
+        const SimFeature* f = model.find(feature);
+        if (!f)
+            continue;
+        xml += "  <Node Name=\"" + QString::fromStdString(feature).toHtmlEscaped().toUtf8() + "\"/>\n";
+    }
+    xml += "</RegisterDescription>\n";
+    if (declared.endsWith(".zip", Qt::CaseInsensitive)) {
+        const CString inner = declared.left(declared.size() - 4).toStdString() + ".xml";
+        out = makeZip({{inner, bytes(xml)}});
+    } else {
+        out = bytes(xml);
+    }
+    return true;
+}
+
 } // namespace Sim
 } // namespace GenICam
 } // namespace Corvan

@@ -297,6 +297,8 @@ bool CSimulatedCamera::forceIp(const CString& ip, const CString& mask, const CSt
         return refuse(eErrNotSupported, "force IP applies to GigE cameras only");
     if (!d->online)
         return refuse(eErrOffline, "camera " + d->id.key + " does not answer");
+    if (d->fault(EFault::RefuseForceIp))
+        return refuse(eErrRefused, "camera " + d->id.key + " refused the new address");
     uint32_t a, m, g;
     if (!parseIpv4(ip, a) || !parseIpv4(mask, m) || !parseIpv4(gateway, g))
         return refuse(eErrInvalidArg, "invalid address text");
@@ -694,7 +696,8 @@ bool CSimulatedCamera::readRegister(uint64_t address, uint32_t& value)
     NEED_CONNECTION();
     if (d->fault(EFault::RefuseRegisterRead))
         return refuse(eErrRefused, "register read refused at " + hex(address));
-    if (address % 4 != 0)
+    // The transfer-guard register sits at an unaligned address; it alone is served there.
+    if (address % 4 != 0 && address != kRegTransferGuard)
         return refuse(eErrInvalidArg, "register address " + hex(address) + " is not aligned");
     switch (address) {
     case kRegBlockType: value = d->blockType; return true;
@@ -730,7 +733,8 @@ bool CSimulatedCamera::writeRegister(uint64_t address, uint32_t value)
     NEED_CONNECTION();
     if (d->fault(EFault::RefuseRegisterWrite))
         return refuse(eErrRefused, "register write refused at " + hex(address));
-    if (address % 4 != 0)
+    // The transfer-guard register sits at an unaligned address; it alone is served there.
+    if (address % 4 != 0 && address != kRegTransferGuard)
         return refuse(eErrInvalidArg, "register address " + hex(address) + " is not aligned");
     d->log("reg " + hex(address) + "=" + hex(value));
     switch (address) {
@@ -1247,6 +1251,11 @@ void CSimulatedCamera::disconnectPeer(const SPeer& peer)
         }
 }
 
+
+bool CSimulatedCamera::genicamFile(CString& name, TVector<uint8_t>& bytes) const
+{
+    return makeGenICamFile(*d->model, name, bytes);
+}
 bool CSimulatedCamera::messageChannelOpen() const
 {
     Lock l(d->lock);

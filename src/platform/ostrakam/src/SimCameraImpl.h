@@ -144,6 +144,9 @@ TVector<uint8_t> makeRunLogTable(const SimModel& model);
 TVector<uint8_t> makeLedPackage(const SimModel& model);
 TVector<uint8_t> makeMultiConfigDocument(const MultiConfigState& mc);
 TVector<uint8_t> makeBitmap(int width, int height, uint8_t shade);
+// The GenICam description file the description declares under files/"genicam" ("name");
+// an XML of the feature tree, inside a ZIP when the name ends in ".zip". False without one.
+bool makeGenICamFile(const SimModel& model, CString& name, TVector<uint8_t>& bytes);
 
 } // namespace Sim
 } // namespace GenICam

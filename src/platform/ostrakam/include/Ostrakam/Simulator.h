@@ -74,6 +74,7 @@ enum class EFault {
     RefuseStreamStart,   // the stream refuses to start grabbing
     StreamChannelError,  // every frame raises stream event 5 (channel error)
     DriverNotInstalled,  // the filter driver does not serve this camera
+    RefuseForceIp,       // force-IP requests are refused
     Count
 };
 
@@ -94,6 +95,14 @@ struct SCameraSpec {
     CString vendorName, modelName, version; // empty: from the description
     CString interfaceIp;       // host interface address the camera is attached to
     TVector<SPeer> peers;      // connected when the message channel opens
+    // Device-list details
+    ECameraType cameraType = eTypeUnknown; // eTypeCameraLink / eTypePCIe; unknown: from interfaceType
+    CString ipConfig;          // GigE IP configuration text; empty: "Persistent, DHCP, LLA"
+    bool interfaceInfo = true; // whether the host interface information is served
+    int32_t foreignAccess = 0; // access permission another client holds at start (0 = none)
+    CString usbSpeed;          // empty: "Super"
+    TVector<CString> usbSpeedSupport; // empty: Full, High, Super
+    CString driverValid;       // USB driver-valid text; empty: "True"
 };
 
 // What the reader read in one frame (the source of its chunk texts or JSON part).
@@ -170,6 +179,7 @@ public:
     bool setEventQueueLength(uint32_t length) override;
     std::shared_ptr<Backend::IStream> openStream(uint16_t channel) override;
     void setEventSink(const std::weak_ptr<Backend::IDeviceEventSink>& sink) override;
+    bool genicamFile(CString& name, TVector<uint8_t>& bytes) const override;
 
     // --- control (tests, tool)
     void setFault(EFault fault, bool on);
