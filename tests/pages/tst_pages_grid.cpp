@@ -143,10 +143,10 @@ void TestPagesGrid::radiosCombosAndAngleButton()
     Generations gens;
     CGroupConfigWithGridLayout group;
     group.setDevice(gens.devices[3]);
-    group.setGroup("G", {"FocusMeterMode", "TriggerSource", "CodeAngleFilterSelector", "TransferHeader:KB_Special", "TransferTail"},
-                   Positions{{"FocusMeterMode", {0, 0}}, {"TriggerSource", {0, 1}}, {"CodeAngleFilterSelector", {1, 0}},
+    group.setGroup("G", {"TimeSyncMode", "TriggerSource", "CodeAngleFilterSelector", "TransferHeader:KB_Special", "TransferTail"},
+                   Positions{{"TimeSyncMode", {0, 0}}, {"TriggerSource", {0, 1}}, {"CodeAngleFilterSelector", {1, 0}},
                              {"TransferHeader:KB_Special", {2, 0}}, {"TransferTail", {2, 1}}});
-    QWidget* radioRow = group.findChild<QWidget*>("FocusMeterMode_wg");
+    QWidget* radioRow = group.findChild<QWidget*>("TimeSyncMode_wg");
     const auto radios = radioRow->findChildren<QRadioButton*>();
     QCOMPARE(radios.size(), 2);
     QVERIFY(radios[0]->isChecked()); // the first until the camera is read

@@ -85,7 +85,7 @@ void TstBuild::rowsByKind_data()
     QTest::newRow("float without unit") << "TestFloatRange" << "float" << "50.25";
     QTest::newRow("hex") << "TestHexInt" << "text" << "0x1234";
     QTest::newRow("ipv4") << "NTPServerIPAddress" << "text" << "127.0.0.1";
-    QTest::newRow("mac") << "TestMacInt" << "text" << "00:00:00:00:1A:2B";
+    QTest::newRow("mac") << "TestMacValue" << "text" << "00:00:00:00:1A:2B";
     QTest::newRow("register") << "TestRegister" << "text" << "{Register}";
     QTest::newRow("int without range") << "TestIntNoRange" << "int" << "5";
     QTest::newRow("command") << "UserSetSave" << "command" << "";

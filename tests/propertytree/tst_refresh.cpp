@@ -123,8 +123,8 @@ void TstRefresh::specialTextsWritten_data()
     QTest::newRow("hex refused") << "TestHexInt" << "xyz" << false << 0x1234LL;
     QTest::newRow("ipv4") << "NTPServerIPAddress" << "192.168.1.30" << true << 0xC0A8011ELL;
     QTest::newRow("ipv4 refused") << "NTPServerIPAddress" << "192.168.1.300" << false << 2130706433LL;
-    QTest::newRow("mac") << "TestMacInt" << "AA:BB:CC:DD:EE:FF" << true << 0xAABBCCDDEEFFLL;
-    QTest::newRow("mac too short") << "TestMacInt" << "AA:BB:CC" << false << 0x1A2BLL;
+    QTest::newRow("mac") << "TestMacValue" << "AA:BB:CC:DD:EE:FF" << true << 0xAABBCCDDEEFFLL;
+    QTest::newRow("mac too short") << "TestMacValue" << "AA:BB:CC" << false << 0x1A2BLL;
 }
 
 void TstRefresh::specialTextsWritten()

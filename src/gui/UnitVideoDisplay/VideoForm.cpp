@@ -33,20 +33,6 @@ namespace {
 
 constexpr uint32_t kNoConverter = 0x80000010u;
 
-// The filter driver's accepted version. This platform has no filter driver: the
-// camera layer answers with the accepted version so that streams may start.
-void registerDriverVersionQueryOnce()
-{
-    static const bool registered = [] {
-        setDriverVersionQuery([](std::string& version) {
-            version = "2.2.1.0";
-            return true;
-        });
-        return true;
-    }();
-    (void)registered;
-}
-
 bool autoSnapShotAvailable()
 {
     const QSettings ini(QStringLiteral("Conf/config.ini"), QSettings::IniFormat);
@@ -71,7 +57,6 @@ const QColor kRectColours[5] = {QColor(0, 0, 255), QColor(0, 255, 0), QColor(50,
 
 CVideoForm::CVideoForm(QWidget* parent) : QWidget(parent), CObserver(QStringLiteral("CVideoForm"))
 {
-    registerDriverVersionQueryOnce();
     qRegisterMetaType<EN_ERROR_MSG>("EN_ERROR_MSG");
     qRegisterMetaType<EN_IMAGE_MSG_MODE>("EN_IMAGE_MSG_MODE");
 
