@@ -4,6 +4,7 @@
 
 #include "LogicProcessor/AlgorithmResult.h"
 #include "LogicProcessor/Preferences.h"
+#include "../servicedlg/ServiceFixture.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -12,15 +13,8 @@
 
 namespace historytest {
 
-inline void applySkin()
-{
-    QFile f(QStringLiteral(TAVRIN_PROGRAM_DIR "/Skins/Default/style.qss"));
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    QString sheet = QString::fromUtf8(f.readAll());
-    sheet.replace(QStringLiteral("url(Skins/"), QStringLiteral("url(" TAVRIN_PROGRAM_DIR "/Skins/"));
-    qApp->setStyleSheet(sheet);
-}
+// The program's style sheet, so that the screens look as the program does.
+inline void applySkin() { servicetest::applySkin(); }
 
 inline QByteArray readFile(const QString& path)
 {
