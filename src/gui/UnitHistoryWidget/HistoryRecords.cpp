@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QSignalBlocker>
 
 namespace {
 const char* const kRecordColumns[] = {"Trigger Time(ms)",   "ReadCode Time(ms)",  "Result State",
@@ -261,6 +262,8 @@ void CHistoryWidget::initHistoryTree()
 {
     QTreeWidget* tree = ui->treeWidget;
     tree->setColumnCount(9);
+    // Rows are single lines: no per-row text layout when the list changes.
+    tree->setUniformRowHeights(true);
     retranslateHistoryHeader();
     QHeaderView* header = tree->header();
     // Record columns start at 140 at least; the branch column stays narrow, which a
@@ -313,8 +316,15 @@ void CHistoryWidget::addHistoryEntry(const SRecordRows& rows, const SAlgorithmRe
     while (tree->topLevelItemCount() > m_entryLimit)
         delete tree->takeTopLevelItem(tree->topLevelItemCount() - 1);
 
-    tree->setCurrentItem(top);
-    tree->expandAll();
+    // The view would lay out every row at once to repaint the old and new current
+    // row; it repaints them with the next paint instead, which lays out anyway.
+    {
+        const QSignalBlocker block(tree->selectionModel());
+        tree->setCurrentItem(top);
+    }
+    tree->viewport()->update();
+    onTreeItemCurrentItemChanged(top);
+    top->setExpanded(true);
 }
 
 void CHistoryWidget::onFilterChanged(QAction* action)

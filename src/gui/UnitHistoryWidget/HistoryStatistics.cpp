@@ -301,14 +301,20 @@ void CHistoryWidget::setQualityRow(QTreeWidget* tree, int row, const QString& sc
     const ushort first = grade.isEmpty() ? 0 : grade.at(0).unicode();
     const signed char letter = first > 255 ? 0 : static_cast<signed char>(first);
     const int treeIndex = tree == ui->BarTreeWidget ? 0 : tree == ui->ISOTreeWidget ? 1 : 2;
-    if (letter > static_cast<signed char>(m_okGrades[treeIndex])) {
-        item->setFlags(Qt::ItemIsSelectable);
-        item->setSelected(true);
-    } else {
+    // Changed state only: each change costs the view a model signal.
+    const bool worse = letter > static_cast<signed char>(m_okGrades[treeIndex]);
+    const Qt::ItemFlags flags = worse ? Qt::ItemIsSelectable : Qt::NoItemFlags;
+    if (!worse && item->isSelected())
         item->setSelected(false);
-        item->setFlags(Qt::NoItemFlags);
-    }
+    if (item->flags() != flags)
+        item->setFlags(flags);
+    if (worse && !item->isSelected())
+        item->setSelected(true);
     const QString indent = row == 0 ? QString() : kIndent;
-    item->setText(1, indent + grade);
-    item->setText(2, indent + shownScore);
+    const QString gradeText = indent + grade;
+    const QString scoreText = indent + shownScore;
+    if (item->text(1) != gradeText)
+        item->setText(1, gradeText);
+    if (item->text(2) != scoreText)
+        item->setText(2, scoreText);
 }

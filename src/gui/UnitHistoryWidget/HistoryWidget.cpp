@@ -78,6 +78,7 @@ CHistoryWidget::CHistoryWidget(QWidget* parent) : QWidget(parent), ui(new Ui::QH
         t->setColumnWidth(1, 80);
         t->setColumnWidth(2, 80);
         t->setSelectionMode(QAbstractItemView::MultiSelection);
+        t->setUniformRowHeights(true);
     }
 
     // 5.
