@@ -132,11 +132,11 @@ void QHistoryRecord::setupUi(QWidget* form)
             QFont f = caption->font();
             f.setPixelSize(18);
             caption->setFont(f);
-            v->addStretch(1);
+            // No stretch items: a pair whose labels are hidden takes no room.
             v->addWidget(value);
             v->addWidget(caption);
-            v->addStretch(1);
             h->addLayout(v, 1);
+            v->setAlignment(Qt::AlignVCenter);
             if (line) {
                 QFrame* l = vLine(statisticsWidget);
                 // The line before the no-read rate goes with it.

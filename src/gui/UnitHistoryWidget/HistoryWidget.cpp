@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QBoxLayout>
 #include <QDir>
 #include <QHeaderView>
 #include <QMenu>
@@ -287,6 +288,9 @@ void CHistoryWidget::showEvent(QShowEvent* event)
     ui->lab_ReadNoCodeRate->hide();
     if (QWidget* line = findChild<QWidget*>(QStringLiteral("lineNoCodeRate")))
         line->hide();
+    // The hidden pair gives its share of the row to the others.
+    if (auto* row = qobject_cast<QBoxLayout*>(ui->statisticsWidget->layout()))
+        row->setStretch(row->count() - 1, 0);
     QWidget::showEvent(event);
 }
 
