@@ -1719,4 +1719,391 @@ Are you sure you want to continue?</translation>
             <translation>Cancel</translation>
         </message>
     </context>
+    <context>
+        <name>QHistoryRecord</name>
+        <message>
+            <source>Form</source>
+            <translation>Form</translation>
+        </message>
+        <message>
+            <source>Statistics</source>
+            <translation>Statistics</translation>
+        </message>
+        <message>
+            <source>History</source>
+            <translation>History</translation>
+        </message>
+        <message>
+            <source>Quality</source>
+            <translation>Quality</translation>
+        </message>
+        <message>
+            <source>Train Infomation</source>
+            <translation>Train Infomation</translation>
+        </message>
+        <message>
+            <source>Output Results</source>
+            <translation>Output Results</translation>
+        </message>
+        <message>
+            <source>Clear Statistics</source>
+            <translation>Clear Statistics</translation>
+        </message>
+        <message>
+            <source>Clear All Statistics</source>
+            <translation>Clear All Statistics</translation>
+        </message>
+        <message>
+            <source>Clear History</source>
+            <translation>Clear History</translation>
+        </message>
+        <message>
+            <source>Export</source>
+            <translation>Export</translation>
+        </message>
+        <message>
+            <source>ResultFilt</source>
+            <translation>ResultFilt</translation>
+        </message>
+        <message>
+            <source>Expand</source>
+            <translation>Expand</translation>
+        </message>
+        <message>
+            <source>collapse</source>
+            <translation>collapse</translation>
+        </message>
+        <message>
+            <source>Quality Paramter</source>
+            <translation>Quality Paramter</translation>
+        </message>
+        <message>
+            <source>Score</source>
+            <translation>Score</translation>
+        </message>
+        <message>
+            <source>Grade</source>
+            <translation>Grade</translation>
+        </message>
+        <message>
+            <source>Total</source>
+            <translation>Total</translation>
+        </message>
+        <message>
+            <source>Succeed</source>
+            <translation>Succeed</translation>
+        </message>
+        <message>
+            <source>Failed</source>
+            <translation>Failed</translation>
+        </message>
+        <message>
+            <source>Rate</source>
+            <translation>Rate</translation>
+        </message>
+        <message>
+            <source>NocodeRate</source>
+            <translation>NocodeRate</translation>
+        </message>
+        <message>
+            <source>ISO15416</source>
+            <translation>ISO15416</translation>
+        </message>
+        <message>
+            <source>ISO15415</source>
+            <translation>ISO15415</translation>
+        </message>
+        <message>
+            <source>DPM</source>
+            <translation>DPM</translation>
+        </message>
+        <message>
+            <source>Item</source>
+            <translation>Item</translation>
+        </message>
+        <message>
+            <source>Scan Configuration</source>
+            <translation>Scan Configuration</translation>
+        </message>
+        <message>
+            <source>Code Reading Configuration</source>
+            <translation>Code Reading Configuration</translation>
+        </message>
+        <message>
+            <source>BarCodeProcessControl</source>
+            <translation>BarCodeProcessControl</translation>
+        </message>
+        <message>
+            <source>MatrixCodeProcessControl</source>
+            <translation>MatrixCodeProcessControl</translation>
+        </message>
+        <message>
+            <source>Light Configuration</source>
+            <translation>Light Configuration</translation>
+        </message>
+        <message>
+            <source>Code Score</source>
+            <translation>Code Score</translation>
+        </message>
+        <message>
+            <source>Best Score :</source>
+            <translation>Best Score :</translation>
+        </message>
+        <message>
+            <source>Tune Time</source>
+            <translation>Tune Time</translation>
+        </message>
+        <message>
+            <source>Time Take</source>
+            <translation>Time Take</translation>
+        </message>
+        <message>
+            <source>Code Data</source>
+            <translation>Code Data</translation>
+        </message>
+        <message>
+            <source>Output</source>
+            <translation>Output</translation>
+        </message>
+        <message>
+            <source>Connect Method</source>
+            <translation>Connect Method</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>Destination</translation>
+        </message>
+    </context>
+    <context>
+        <name>CHistoryWidget</name>
+        <message>
+            <source>All</source>
+            <translation>All</translation>
+        </message>
+        <message>
+            <source>Complete</source>
+            <translation>Complete</translation>
+        </message>
+        <message>
+            <source>Partial</source>
+            <translation>Partial</translation>
+        </message>
+        <message>
+            <source>NoRead</source>
+            <translation>NoRead</translation>
+        </message>
+        <message>
+            <source>PhaseComplete</source>
+            <translation>PhaseComplete</translation>
+        </message>
+        <message>
+            <source>PhaseNoRead</source>
+            <translation>PhaseNoRead</translation>
+        </message>
+        <message>
+            <source>PhasePartial</source>
+            <translation>PhasePartial</translation>
+        </message>
+        <message>
+            <source>PhaseFail</source>
+            <translation>PhaseFail</translation>
+        </message>
+        <message>
+            <source>Statistics Reset</source>
+            <translation>Statistics Reset</translation>
+        </message>
+        <message>
+            <source>Trigger Time(ms)</source>
+            <translation>Trigger Time(ms)</translation>
+        </message>
+        <message>
+            <source>ReadCode Time(ms)</source>
+            <translation>ReadCode Time(ms)</translation>
+        </message>
+        <message>
+            <source>Result State</source>
+            <translation>Result State</translation>
+        </message>
+        <message>
+            <source>Recode Type</source>
+            <translation>Recode Type</translation>
+        </message>
+        <message>
+            <source>ReadCode Content</source>
+            <translation>ReadCode Content</translation>
+        </message>
+        <message>
+            <source>Quality Evaluation</source>
+            <translation>Quality Evaluation</translation>
+        </message>
+        <message>
+            <source>Quality Grade</source>
+            <translation>Quality Grade</translation>
+        </message>
+        <message>
+            <source>Quality Grade Judgment</source>
+            <translation>Quality Grade Judgment</translation>
+        </message>
+        <message>
+            <source>Save File</source>
+            <translation>Save File</translation>
+        </message>
+        <message>
+            <source>Failed to export the record file:</source>
+            <translation>Failed to export the record file:</translation>
+        </message>
+        <message>
+            <source>Picture</source>
+            <translation>Picture</translation>
+        </message>
+        <message>
+            <source>deviceName</source>
+            <translation>deviceName</translation>
+        </message>
+        <message>
+            <source>totalNum</source>
+            <translation>totalNum</translation>
+        </message>
+        <message>
+            <source>succeedNum</source>
+            <translation>succeedNum</translation>
+        </message>
+        <message>
+            <source>failedNum</source>
+            <translation>failedNum</translation>
+        </message>
+        <message>
+            <source>succeedRate</source>
+            <translation>succeedRate</translation>
+        </message>
+        <message>
+            <source>Do you want to reset the result statistics for all connected device?</source>
+            <translation>Do you want to reset the result statistics for all connected device?</translation>
+        </message>
+        <message>
+            <source>Total</source>
+            <translation>Total</translation>
+        </message>
+        <message>
+            <source>Decode</source>
+            <translation>Decode</translation>
+        </message>
+        <message>
+            <source>SymbolContrast</source>
+            <translation>SymbolContrast</translation>
+        </message>
+        <message>
+            <source>Decodability</source>
+            <translation>Decodability</translation>
+        </message>
+        <message>
+            <source>MinimumEdgeContrast</source>
+            <translation>MinimumEdgeContrast</translation>
+        </message>
+        <message>
+            <source>Modulation</source>
+            <translation>Modulation</translation>
+        </message>
+        <message>
+            <source>MinimumReflectance</source>
+            <translation>MinimumReflectance</translation>
+        </message>
+        <message>
+            <source>Defects</source>
+            <translation>Defects</translation>
+        </message>
+        <message>
+            <source>ReflectanceMargin</source>
+            <translation>ReflectanceMargin</translation>
+        </message>
+        <message>
+            <source>FixedPatternDamage</source>
+            <translation>FixedPatternDamage</translation>
+        </message>
+        <message>
+            <source>AxialNonuniformity</source>
+            <translation>AxialNonuniformity</translation>
+        </message>
+        <message>
+            <source>GridNonuniformity</source>
+            <translation>GridNonuniformity</translation>
+        </message>
+        <message>
+            <source>PrintGrowthHorizontal</source>
+            <translation>PrintGrowthHorizontal</translation>
+        </message>
+        <message>
+            <source>PrintGrowthVertical</source>
+            <translation>PrintGrowthVertical</translation>
+        </message>
+        <message>
+            <source>UnusedErrorCorrection</source>
+            <translation>UnusedErrorCorrection</translation>
+        </message>
+        <message>
+            <source>FormatInformationDamage</source>
+            <translation>FormatInformationDamage</translation>
+        </message>
+        <message>
+            <source>VersionInformationDamage</source>
+            <translation>VersionInformationDamage</translation>
+        </message>
+        <message>
+            <source>CellContrast</source>
+            <translation>CellContrast</translation>
+        </message>
+        <message>
+            <source>CellModulation</source>
+            <translation>CellModulation</translation>
+        </message>
+    </context>
+    <context>
+        <name>CImageShowDlg</name>
+        <message>
+            <source>File Directory</source>
+            <translation>File Directory</translation>
+        </message>
+        <message>
+            <source>Save Copy</source>
+            <translation>Save Copy</translation>
+        </message>
+        <message>
+            <source>Save a copy as</source>
+            <translation>Save a copy as</translation>
+        </message>
+        <message>
+            <source>Failed to save a copy of the picture:</source>
+            <translation>Failed to save a copy of the picture:</translation>
+        </message>
+    </context>
+    <context>
+        <name>LoadImageThread</name>
+        <message>
+            <source>Input Happen Error</source>
+            <translation>Input Happen Error</translation>
+        </message>
+        <message>
+            <source>Input timeout: </source>
+            <translation>Input timeout: </translation>
+        </message>
+        <message>
+            <source>Input Image Complete</source>
+            <translation>Input Image Complete</translation>
+        </message>
+    </context>
+    <context>
+        <name>CInputImageFile</name>
+        <message>
+            <source>Failed to write image file.</source>
+            <translation>Failed to write image file.</translation>
+        </message>
+        <message>
+            <source>Error image file format.</source>
+            <translation>Error image file format.</translation>
+        </message>
+        <message>
+            <source>Failed to copy file.</source>
+            <translation>Failed to copy file.</translation>
+        </message>
+    </context>
 </TS>

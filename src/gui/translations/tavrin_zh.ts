@@ -1719,4 +1719,391 @@ Are you sure you want to continue?</source>
             <translation>取消</translation>
         </message>
     </context>
+    <context>
+        <name>QHistoryRecord</name>
+        <message>
+            <source>Form</source>
+            <translation>窗体</translation>
+        </message>
+        <message>
+            <source>Statistics</source>
+            <translation>统计</translation>
+        </message>
+        <message>
+            <source>History</source>
+            <translation>历史</translation>
+        </message>
+        <message>
+            <source>Quality</source>
+            <translation>质量</translation>
+        </message>
+        <message>
+            <source>Train Infomation</source>
+            <translation>训练信息</translation>
+        </message>
+        <message>
+            <source>Output Results</source>
+            <translation>输出结果</translation>
+        </message>
+        <message>
+            <source>Clear Statistics</source>
+            <translation>清除统计</translation>
+        </message>
+        <message>
+            <source>Clear All Statistics</source>
+            <translation>清除全部统计</translation>
+        </message>
+        <message>
+            <source>Clear History</source>
+            <translation>清除历史</translation>
+        </message>
+        <message>
+            <source>Export</source>
+            <translation>导出</translation>
+        </message>
+        <message>
+            <source>ResultFilt</source>
+            <translation>结果筛选</translation>
+        </message>
+        <message>
+            <source>Expand</source>
+            <translation>展开</translation>
+        </message>
+        <message>
+            <source>collapse</source>
+            <translation>收起</translation>
+        </message>
+        <message>
+            <source>Quality Paramter</source>
+            <translation>质量参数</translation>
+        </message>
+        <message>
+            <source>Score</source>
+            <translation>分数</translation>
+        </message>
+        <message>
+            <source>Grade</source>
+            <translation>等级</translation>
+        </message>
+        <message>
+            <source>Total</source>
+            <translation>总数</translation>
+        </message>
+        <message>
+            <source>Succeed</source>
+            <translation>成功</translation>
+        </message>
+        <message>
+            <source>Failed</source>
+            <translation>失败</translation>
+        </message>
+        <message>
+            <source>Rate</source>
+            <translation>读码率</translation>
+        </message>
+        <message>
+            <source>NocodeRate</source>
+            <translation>无码率</translation>
+        </message>
+        <message>
+            <source>ISO15416</source>
+            <translation>ISO15416</translation>
+        </message>
+        <message>
+            <source>ISO15415</source>
+            <translation>ISO15415</translation>
+        </message>
+        <message>
+            <source>DPM</source>
+            <translation>DPM</translation>
+        </message>
+        <message>
+            <source>Item</source>
+            <translation>项目</translation>
+        </message>
+        <message>
+            <source>Scan Configuration</source>
+            <translation>扫描配置</translation>
+        </message>
+        <message>
+            <source>Code Reading Configuration</source>
+            <translation>读码配置</translation>
+        </message>
+        <message>
+            <source>BarCodeProcessControl</source>
+            <translation>条码处理控制</translation>
+        </message>
+        <message>
+            <source>MatrixCodeProcessControl</source>
+            <translation>二维码处理控制</translation>
+        </message>
+        <message>
+            <source>Light Configuration</source>
+            <translation>光源配置</translation>
+        </message>
+        <message>
+            <source>Code Score</source>
+            <translation>码评分</translation>
+        </message>
+        <message>
+            <source>Best Score :</source>
+            <translation>最佳分数：</translation>
+        </message>
+        <message>
+            <source>Tune Time</source>
+            <translation>调优时间</translation>
+        </message>
+        <message>
+            <source>Time Take</source>
+            <translation>耗时</translation>
+        </message>
+        <message>
+            <source>Code Data</source>
+            <translation>码内容</translation>
+        </message>
+        <message>
+            <source>Output</source>
+            <translation>输出</translation>
+        </message>
+        <message>
+            <source>Connect Method</source>
+            <translation>连接方式</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>目标</translation>
+        </message>
+    </context>
+    <context>
+        <name>CHistoryWidget</name>
+        <message>
+            <source>All</source>
+            <translation>全部</translation>
+        </message>
+        <message>
+            <source>Complete</source>
+            <translation>完全成功</translation>
+        </message>
+        <message>
+            <source>Partial</source>
+            <translation>部分成功</translation>
+        </message>
+        <message>
+            <source>NoRead</source>
+            <translation>未读到</translation>
+        </message>
+        <message>
+            <source>PhaseComplete</source>
+            <translation>阶段完全成功</translation>
+        </message>
+        <message>
+            <source>PhaseNoRead</source>
+            <translation>阶段未读到</translation>
+        </message>
+        <message>
+            <source>PhasePartial</source>
+            <translation>阶段部分成功</translation>
+        </message>
+        <message>
+            <source>PhaseFail</source>
+            <translation>阶段失败</translation>
+        </message>
+        <message>
+            <source>Statistics Reset</source>
+            <translation>统计清零</translation>
+        </message>
+        <message>
+            <source>Trigger Time(ms)</source>
+            <translation>触发时间(ms)</translation>
+        </message>
+        <message>
+            <source>ReadCode Time(ms)</source>
+            <translation>读码时间(ms)</translation>
+        </message>
+        <message>
+            <source>Result State</source>
+            <translation>结果状态</translation>
+        </message>
+        <message>
+            <source>Recode Type</source>
+            <translation>码类型</translation>
+        </message>
+        <message>
+            <source>ReadCode Content</source>
+            <translation>读码内容</translation>
+        </message>
+        <message>
+            <source>Quality Evaluation</source>
+            <translation>质量评分</translation>
+        </message>
+        <message>
+            <source>Quality Grade</source>
+            <translation>质量等级</translation>
+        </message>
+        <message>
+            <source>Quality Grade Judgment</source>
+            <translation>质量等级判定</translation>
+        </message>
+        <message>
+            <source>Save File</source>
+            <translation>保存文件</translation>
+        </message>
+        <message>
+            <source>Failed to export the record file:</source>
+            <translation>导出记录文件失败：</translation>
+        </message>
+        <message>
+            <source>Picture</source>
+            <translation>图片</translation>
+        </message>
+        <message>
+            <source>deviceName</source>
+            <translation>设备名称</translation>
+        </message>
+        <message>
+            <source>totalNum</source>
+            <translation>总数</translation>
+        </message>
+        <message>
+            <source>succeedNum</source>
+            <translation>成功数</translation>
+        </message>
+        <message>
+            <source>failedNum</source>
+            <translation>失败数</translation>
+        </message>
+        <message>
+            <source>succeedRate</source>
+            <translation>成功率</translation>
+        </message>
+        <message>
+            <source>Do you want to reset the result statistics for all connected device?</source>
+            <translation>是否清零所有已连接设备的结果统计？</translation>
+        </message>
+        <message>
+            <source>Total</source>
+            <translation>总计</translation>
+        </message>
+        <message>
+            <source>Decode</source>
+            <translation>解码</translation>
+        </message>
+        <message>
+            <source>SymbolContrast</source>
+            <translation>符号对比度</translation>
+        </message>
+        <message>
+            <source>Decodability</source>
+            <translation>可解码性</translation>
+        </message>
+        <message>
+            <source>MinimumEdgeContrast</source>
+            <translation>最小边缘对比度</translation>
+        </message>
+        <message>
+            <source>Modulation</source>
+            <translation>调制比</translation>
+        </message>
+        <message>
+            <source>MinimumReflectance</source>
+            <translation>最小反射率</translation>
+        </message>
+        <message>
+            <source>Defects</source>
+            <translation>缺陷度</translation>
+        </message>
+        <message>
+            <source>ReflectanceMargin</source>
+            <translation>反射率余量</translation>
+        </message>
+        <message>
+            <source>FixedPatternDamage</source>
+            <translation>固定图形损伤</translation>
+        </message>
+        <message>
+            <source>AxialNonuniformity</source>
+            <translation>轴向不均匀性</translation>
+        </message>
+        <message>
+            <source>GridNonuniformity</source>
+            <translation>网格不均匀性</translation>
+        </message>
+        <message>
+            <source>PrintGrowthHorizontal</source>
+            <translation>水平印刷增长</translation>
+        </message>
+        <message>
+            <source>PrintGrowthVertical</source>
+            <translation>垂直印刷增长</translation>
+        </message>
+        <message>
+            <source>UnusedErrorCorrection</source>
+            <translation>未用纠错</translation>
+        </message>
+        <message>
+            <source>FormatInformationDamage</source>
+            <translation>格式信息损伤</translation>
+        </message>
+        <message>
+            <source>VersionInformationDamage</source>
+            <translation>版本信息损伤</translation>
+        </message>
+        <message>
+            <source>CellContrast</source>
+            <translation>单元对比度</translation>
+        </message>
+        <message>
+            <source>CellModulation</source>
+            <translation>单元调制比</translation>
+        </message>
+    </context>
+    <context>
+        <name>CImageShowDlg</name>
+        <message>
+            <source>File Directory</source>
+            <translation>文件目录</translation>
+        </message>
+        <message>
+            <source>Save Copy</source>
+            <translation>保存副本</translation>
+        </message>
+        <message>
+            <source>Save a copy as</source>
+            <translation>副本另存为</translation>
+        </message>
+        <message>
+            <source>Failed to save a copy of the picture:</source>
+            <translation>保存图片副本失败：</translation>
+        </message>
+    </context>
+    <context>
+        <name>LoadImageThread</name>
+        <message>
+            <source>Input Happen Error</source>
+            <translation>输入发生错误</translation>
+        </message>
+        <message>
+            <source>Input timeout: </source>
+            <translation>输入超时：</translation>
+        </message>
+        <message>
+            <source>Input Image Complete</source>
+            <translation>图片输入完成</translation>
+        </message>
+    </context>
+    <context>
+        <name>CInputImageFile</name>
+        <message>
+            <source>Failed to write image file.</source>
+            <translation>写入图片文件失败。</translation>
+        </message>
+        <message>
+            <source>Error image file format.</source>
+            <translation>图片文件格式错误。</translation>
+        </message>
+        <message>
+            <source>Failed to copy file.</source>
+            <translation>复制文件失败。</translation>
+        </message>
+    </context>
 </TS>
