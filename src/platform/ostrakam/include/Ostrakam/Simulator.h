@@ -166,6 +166,8 @@ public:
     void setForeignAccess(int32_t permission);        // another client holds the camera (0 = none)
     void setFeatureWriteRefused(const CString& name, bool refused, uint32_t reason = 0);
     void setFeatureAvailable(const CString& name, bool available);
+    void setEnumEntryRefused(const CString& name, const CString& symbol, bool refused); // writes of that entry refused
+    void setReadDelayMs(int ms);                      // every value read waits this long first (0 = none)
     bool setValueFromOtherClient(const CString& name, const CString& valueText); // raises an update
     bool valueText(const CString& name, CString& out);   // current value as text
     void pushMessageChannelEvent(uint16_t eventId, const CString& text);
