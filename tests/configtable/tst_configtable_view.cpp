@@ -46,6 +46,8 @@ configParamPtr floatRecord(const char* name)
 class TestConfigTableView : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { applySkin(); }
+
     void headerRowAndGroupsAreLaidOut()
     {
         Loaded t;

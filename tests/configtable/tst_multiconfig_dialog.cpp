@@ -81,7 +81,11 @@ struct Opened {
 class TestMultiConfigDialog : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { CMultiConfigDialog::setProgressPollIntervalMs(5); }
+    void initTestCase()
+    {
+        applySkin();
+        CMultiConfigDialog::setProgressPollIntervalMs(5);
+    }
 
     void syncShowsTheLoadedTable()
     {
