@@ -97,6 +97,17 @@ CMainSwitchAdapter::~CMainSwitchAdapter()
     m_device->writeInvalidFlag(0);
 }
 
+// ---------------------------------------------------------------- editors
+
+void myComboBox::showPopup()
+{
+    if (!m_delegateSet) {
+        m_delegateSet = true;
+        setItemDelegate(new QStyledItemDelegate(this));
+    }
+    QComboBox::showPopup();
+}
+
 // ---------------------------------------------------------------- table
 
 const QColor& MyTableWidget::shadeColor()
@@ -533,7 +544,6 @@ void MyTableWidget::createParamWidget(const configParamPtr& record, bool shade)
     }
     case PARAM_TYPE_ENUM: {
         auto* box = new myComboBox;
-        box->setItemDelegate(new QStyledItemDelegate(box));
         const int count = std::clamp<int>(info.enumCount, 0, PARAM_MAX_ENUM_ENTRIES);
         for (int i = 0; i < count; ++i) {
             const QString symbol = QString::fromLocal8Bit(info.enumEntries[i], int(strnlen(info.enumEntries[i], PARAM_SYMBOL_LEN)));
@@ -546,7 +556,6 @@ void MyTableWidget::createParamWidget(const configParamPtr& record, bool shade)
     }
     case PARAM_TYPE_BOOL: {
         auto* box = new myComboBox;
-        box->setItemDelegate(new QStyledItemDelegate(box));
         box->addItem(tr("True"), true);
         box->addItem(tr("False"), false);
         box->setCurrentIndex(info.boolValue ? 0 : 1);

@@ -64,9 +64,15 @@ class myComboBox : public QComboBox {
     Q_OBJECT
 public:
     using QComboBox::QComboBox;
+    // The pop-up's items are drawn by a styled item delegate. It is installed when the
+    // pop-up first opens: making the pop-up of every cell up front dominates the grid build.
+    void showPopup() override;
 
 protected:
     void wheelEvent(QWheelEvent*) override {}
+
+private:
+    bool m_delegateSet = false;
 };
 
 class MyTableWidget : public QTableWidget {
