@@ -3,6 +3,7 @@
 // helpers.
 #pragma once
 
+#include "../servicedlg/ServiceFixture.h"
 #include "Screens.h"
 #include "SimReaders.h"
 
@@ -73,16 +74,7 @@ struct Reader {
     }
 };
 
-// The program's style sheet with absolute picture paths.
-inline void applySkin()
-{
-    QFile f(QStringLiteral(TAVRIN_PROGRAM_DIR "/Skins/Default/style.qss"));
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    QString sheet = QString::fromUtf8(f.readAll());
-    sheet.replace(QStringLiteral("url(Skins/"), QStringLiteral("url(" TAVRIN_PROGRAM_DIR "/Skins/"));
-    qApp->setStyleSheet(sheet);
-}
+using servicetest::applySkin;
 
 constexpr const char* kInvalidOn = "reg 0xEFFFFA10=0x1";
 constexpr const char* kInvalidOff = "reg 0xEFFFFA10=0x0";
