@@ -2106,4 +2106,81 @@ Are you sure you want to continue?</translation>
             <translation>Failed to copy file.</translation>
         </message>
     </context>
+    <context>
+        <name>MyTableWidget</name>
+        <message>
+            <source>Setting Project</source>
+            <translation>Setting Project</translation>
+        </message>
+        <message>
+            <source>General Configuration</source>
+            <translation>General Configuration</translation>
+        </message>
+        <message>
+            <source>True</source>
+            <translation>True</translation>
+        </message>
+        <message>
+            <source>False</source>
+            <translation>False</translation>
+        </message>
+    </context>
+    <context>
+        <name>CMultiConfigSwitch</name>
+        <message>
+            <source>CurrentConfig</source>
+            <translation>CurrentConfig</translation>
+        </message>
+        <message>
+            <source>Independent Configuration</source>
+            <translation>Independent Configuration</translation>
+        </message>
+    </context>
+    <context>
+        <name>CMultiConfigDialog</name>
+        <message>
+            <source>MultiConfigDialog</source>
+            <translation>MultiConfigDialog</translation>
+        </message>
+        <message>
+            <source>MultiConfigPage</source>
+            <translation>MultiConfigPage</translation>
+        </message>
+        <message>
+            <source>ConfigSave</source>
+            <translation>ConfigSave</translation>
+        </message>
+        <message>
+            <source>Camera Syncing....</source>
+            <translation>Camera Syncing....</translation>
+        </message>
+        <message>
+            <source>cancel</source>
+            <translation>cancel</translation>
+        </message>
+        <message>
+            <source>Camera Syncing failed!</source>
+            <translation>Camera Syncing failed!</translation>
+        </message>
+        <message>
+            <source>current effective userSet is:</source>
+            <translation>current effective userSet is:</translation>
+        </message>
+        <message>
+            <source>Set parameter succeed!</source>
+            <translation>Set parameter succeed!</translation>
+        </message>
+        <message>
+            <source>Set parameter failed!</source>
+            <translation>Set parameter failed!</translation>
+        </message>
+        <message>
+            <source>Userset Config</source>
+            <translation>Userset Config</translation>
+        </message>
+        <message>
+            <source>Setting userset, Please wait...</source>
+            <translation>Setting userset, Please wait...</translation>
+        </message>
+    </context>
 </TS>

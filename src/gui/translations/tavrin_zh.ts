@@ -2106,4 +2106,81 @@ Are you sure you want to continue?</source>
             <translation>复制文件失败。</translation>
         </message>
     </context>
+    <context>
+        <name>MyTableWidget</name>
+        <message>
+            <source>Setting Project</source>
+            <translation>设置项目</translation>
+        </message>
+        <message>
+            <source>General Configuration</source>
+            <translation>通用配置</translation>
+        </message>
+        <message>
+            <source>True</source>
+            <translation>是</translation>
+        </message>
+        <message>
+            <source>False</source>
+            <translation>否</translation>
+        </message>
+    </context>
+    <context>
+        <name>CMultiConfigSwitch</name>
+        <message>
+            <source>CurrentConfig</source>
+            <translation>当前配置</translation>
+        </message>
+        <message>
+            <source>Independent Configuration</source>
+            <translation>独立配置</translation>
+        </message>
+    </context>
+    <context>
+        <name>CMultiConfigDialog</name>
+        <message>
+            <source>MultiConfigDialog</source>
+            <translation>多配置</translation>
+        </message>
+        <message>
+            <source>MultiConfigPage</source>
+            <translation>多配置页</translation>
+        </message>
+        <message>
+            <source>ConfigSave</source>
+            <translation>配置保存</translation>
+        </message>
+        <message>
+            <source>Camera Syncing....</source>
+            <translation>相机同步中....</translation>
+        </message>
+        <message>
+            <source>cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>Camera Syncing failed!</source>
+            <translation>相机同步失败！</translation>
+        </message>
+        <message>
+            <source>current effective userSet is:</source>
+            <translation>当前生效的用户参数组：</translation>
+        </message>
+        <message>
+            <source>Set parameter succeed!</source>
+            <translation>设置参数成功！</translation>
+        </message>
+        <message>
+            <source>Set parameter failed!</source>
+            <translation>设置参数失败！</translation>
+        </message>
+        <message>
+            <source>Userset Config</source>
+            <translation>用户参数组配置</translation>
+        </message>
+        <message>
+            <source>Setting userset, Please wait...</source>
+            <translation>正在设置用户参数组，请稍候...</translation>
+        </message>
+    </context>
 </TS>

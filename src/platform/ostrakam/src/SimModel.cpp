@@ -203,6 +203,17 @@ void applyValue(SimFeature& f, const QJsonValue& v, SimValue& out)
     }
 }
 
+// Initial values by the first selector's entry symbol.
+void applyPerEntry(SimFeature& f, const QJsonObject& o)
+{
+    const QJsonObject per = o.value("perEntry").toObject();
+    for (auto it = per.begin(); it != per.end(); ++it) {
+        SimValue v = f.initial;
+        applyValue(f, it.value(), v);
+        f.perEntry[it.key().toStdString()] = v;
+    }
+}
+
 } // namespace
 
 std::shared_ptr<SimModel> SimModel::load(const CString& folder, const CString& file, CString* error)
@@ -260,6 +271,17 @@ bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, 
             if (error) *error = "description adds below unknown category " + parent;
             return false;
         }
+        if (ao.contains("link")) { // an existing feature listed under one more category
+            const CString linked = str(ao.value("link"));
+            SimFeature* p = find(parent);
+            if (!find(linked)) {
+                if (error) *error = "description links unknown feature " + linked;
+                return false;
+            }
+            if (std::find(p->children.begin(), p->children.end(), linked) == p->children.end())
+                p->children.push_back(linked);
+            continue;
+        }
         if (!addFeature(ao.value("feature").toObject(), parent, error))
             return false;
     }
@@ -273,6 +295,7 @@ bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, 
         applyProps(*f, it.value().toObject());
         if (it.value().toObject().contains("value"))
             applyValue(*f, it.value().toObject().value("value"), f->initial);
+        applyPerEntry(*f, it.value().toObject());
     }
     for (const QJsonValue& r : root.value("remove").toArray())
         m_remove.push_back(str(r));
@@ -347,12 +370,7 @@ bool SimModel::addFeature(const QJsonObject& o, const CString& parent, CString* 
     else if (f.type == eFeatureInt && f.hasRange) f.initial.i = f.imin;
     else if (f.type == eFeatureFloat && f.hasRange) f.initial.f = f.fmin;
     if (f.type == eFeatureString && f.maxLen == 0) f.maxLen = 64;
-    const QJsonObject per = o.value("perEntry").toObject();
-    for (auto it = per.begin(); it != per.end(); ++it) {
-        SimValue v = f.initial;
-        applyValue(f, it.value(), v);
-        f.perEntry[it.key().toStdString()] = v;
-    }
+    applyPerEntry(f, o);
     const QJsonArray kids = o.value("children").toArray();
     for (const QJsonValue& k : kids) {
         const QJsonObject ko = k.toObject();
