@@ -2,6 +2,7 @@
 // three-level tree of 200 and 5000 features of mixed kinds, and changing the name
 // filter over 5000 rows.
 #include "RatioReporter.h"
+#include "TreeWidgetMirror.h"
 
 #include <qteditorfactory.h>
 #include <qttreepropertybrowser.h>
@@ -64,28 +65,6 @@ struct Model {
     }
 };
 
-void fillTreeWidget(QTreeWidget& tree, const QList<QtProperty*>& tops)
-{
-    std::function<void(QTreeWidgetItem*, QtProperty*)> add = [&](QTreeWidgetItem* parent, QtProperty* p) {
-        auto* item = new QTreeWidgetItem;
-        item->setText(0, p->propertyName());
-        item->setToolTip(0, p->propertyName());
-        if (p->hasValue()) {
-            item->setText(1, p->valueText());
-            item->setToolTip(1, p->valueText());
-        }
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
-        if (parent)
-            parent->addChild(item);
-        else
-            tree.addTopLevelItem(item);
-        for (QtProperty* child : p->subProperties())
-            add(item, child);
-    };
-    for (QtProperty* top : tops)
-        add(nullptr, top);
-}
-
 void BM_Insert_Browser(benchmark::State& state)
 {
     Model model(int(state.range(0)));
@@ -112,7 +91,7 @@ void BM_Insert_TreeWidget(benchmark::State& state)
         tree->setUniformRowHeights(true);
         tree->resize(400, 800);
         tree->show();
-        fillTreeWidget(*tree, model.tops);
+        benchsupport::fillTreeWidget(*tree, model.tops);
         QApplication::processEvents();
         state.PauseTiming();
         tree.reset();
@@ -148,7 +127,7 @@ void BM_Filter_TreeWidget(benchmark::State& state)
     tree.setUniformRowHeights(true);
     tree.resize(400, 800);
     tree.show();
-    fillTreeWidget(tree, model.tops);
+    benchsupport::fillTreeWidget(tree, model.tops);
     QApplication::processEvents();
     int n = 0;
     for (auto _ : state) {
@@ -186,7 +165,7 @@ int main(int argc, char** argv)
         for (QtProperty* top : warm.tops)
             browser.addProperty(top);
         QTreeWidget tree;
-        fillTreeWidget(tree, warm.tops);
+        benchsupport::fillTreeWidget(tree, warm.tops);
     }
     benchsupport::RatioReporter reporter({{"BM_Insert_Browser/200/real_time", "BM_Insert_TreeWidget/200/real_time"},
                                           {"BM_Insert_Browser/5000/real_time", "BM_Insert_TreeWidget/5000/real_time"},

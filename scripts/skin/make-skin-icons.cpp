@@ -166,6 +166,28 @@ void busyAnimation(const QString& path)
     }
     writeGif(path, images, palette, 8);
 }
+// Recording indicator: a red dot that pulses, 22 x 22 pixels.
+void recordingAnimation(const QString& path)
+{
+    const int size = 22;
+    const std::vector<QRgb> palette{qRgb(255, 255, 255), qRgb(0xe5, 0x39, 0x35), qRgb(0xf2, 0x9c, 0x9a)};
+    std::vector<QImage> images;
+    for (int f = 0; f < 6; ++f) {
+        QImage img(size, size, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(QColor(palette[2]), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(11, 11), 9, 9);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(palette[1]));
+        const qreal r = 3.5 + (f < 3 ? f : 6 - f) * 1.2;
+        p.drawEllipse(QPointF(11, 11), r, r);
+        images.push_back(img);
+    }
+    writeGif(path, images, palette, 15);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -191,6 +213,7 @@ int main(int argc, char** argv)
     save(arrow(false, QColor(0x5f, 0x6b, 0x7a)), dir, "Icon_Arrow_Down.png");
     save(logo(), dir, "Icon_Logo.png");
     busyAnimation(dir + "/Icon_Common_Processing.gif");
+    recordingAnimation(dir + "/Icon_Video_Recording.gif");
     for (IconSetFn set : iconSets())
         set(dir);
     return 0;

@@ -5,6 +5,7 @@
 #include "Pellor.h"
 #include "UnitMainWindow/MainWindow.h"
 #include "UnitMultiConfig/MultiCfgManager.h"
+#include "Utils/Utils.h"
 
 #include <QApplication>
 #include <QDir>
@@ -83,6 +84,8 @@ int main(int argc, char* argv[])
         CMultiCfgManager::setTraceFileEnabled(true);
 
         setStyleSheet(app, QStringLiteral("Skins/Default/style.qss"));
+        // No GigE filter driver exists here: connects ask nothing about it.
+        installAcceptedDriverVersionQuery();
 
         {
             MainWindow window;

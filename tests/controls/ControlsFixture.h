@@ -27,10 +27,28 @@ public:
     ~MessageTap() { CDeviceManager::instance()->detach(this); }
     void update(CRvMessagePtr message) override
     {
-        if (!message || message->getType() != EN_MSG_PARAM_UPDATE || !message->getParamItem())
+        if (!message)
             return;
         QMutexLocker l(&m_mutex);
-        m_messages.append(message);
+        if (message->getType() == EN_MSG_PARAM_UPDATE && message->getParamItem())
+            m_messages.append(message);
+        else if (message->getType() == EN_MSG_CHANNEL_EVENT)
+            m_events.append(message);
+    }
+    // The next message-channel event, waiting up to 5 s.
+    CRvMessagePtr waitForEvent()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000) {
+            {
+                QMutexLocker l(&m_mutex);
+                if (!m_events.isEmpty())
+                    return m_events.takeFirst();
+            }
+            QTest::qWait(5);
+        }
+        return nullptr;
     }
     // The next update naming `name`, waiting up to 5 s; older ones are dropped.
     CRvMessagePtr waitFor(const QString& name)
@@ -54,11 +72,13 @@ public:
     {
         QMutexLocker l(&m_mutex);
         m_messages.clear();
+        m_events.clear();
     }
 
 private:
     QMutex m_mutex;
     QList<CRvMessagePtr> m_messages;
+    QList<CRvMessagePtr> m_events;
 };
 
 // Rows as the groups make them: a container "<name>_wg" holding name label and widgets.

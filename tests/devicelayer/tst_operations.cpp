@@ -43,10 +43,11 @@ private slots:
         CCameraDevice device;
         Attached a = attach(device, gigeSpec("SN0042"));
         QVERIFY(a.camera);
-        QCOMPARE(device.getDeviceIdentification(), QStringLiteral("SimReader-G3 SN0042"));
+        QCOMPARE(device.getDeviceIdentification(), QStringLiteral("SRG3-CR"));
         QCOMPARE(device.getDeviceVersionCode(), 3);
         QCOMPARE(device.getResultModeFeatureName(), QStringLiteral("MultiFrameGroup"));
-        QCOMPARE(device.getModeList(), (QStringList{"Continuous", "PhaseMode", "MultiFrame", "SoftTrigger"}));
+        QCOMPARE(device.getModeList(),
+                 (QStringList{"Continuous", "PhaseMode", "MultiFrame", "SoftTrigger", "FreeRun", "SingleFrame"}));
         QVERIFY(device.autoTuneAvailable() && device.autoFocusAvailable() && device.exposureMeterAvailable());
         QVERIFY(device.switchCfgEnableRegAvailable());
         // The probe ends by naming the parameter table block.
@@ -236,7 +237,8 @@ private slots:
         auto* e = dynamic_cast<EnumParam*>(item->value.get());
         QVERIFY(e);
         QCOMPARE(e->currentSymbol, CString("MultiFrame"));
-        QCOMPARE(e->entrySymbols, (TVector<CString>{"Continuous", "PhaseMode", "MultiFrame", "SoftTrigger"}));
+        QCOMPARE(e->entrySymbols,
+                 (TVector<CString>{"Continuous", "PhaseMode", "MultiFrame", "SoftTrigger", "FreeRun", "SingleFrame"}));
 
         item = std::make_shared<updateParamItem>();
         item->name = QStringLiteral("Width");

@@ -124,3 +124,59 @@ inline double modelValue(CMultiCfgManager& model, int index, const std::string& 
 }
 
 }  // namespace mctest
+
+#include "LogicProcessor/DeviceManager.h"
+#include "LogicProcessor/Observer.h"
+#include "LogicProcessor/RvMessage.h"
+
+namespace mctest {
+
+// The parameter-update message the device manager makes for the item.
+class MessageTap : public CObserver {
+public:
+    MessageTap() : CObserver(QStringLiteral("MessageTap")) {}
+    void update(CRvMessagePtr message) override
+    {
+        if (message && message->getType() == EN_MSG_PARAM_UPDATE)
+            last = message;
+    }
+    CRvMessagePtr last;
+};
+
+inline CRvMessagePtr paramUpdate(const QString& key, const QString& name, int type, bool valid = true,
+                                 bool writable = true)
+{
+    auto item = std::make_shared<updateParamItem>();
+    item->key = key;
+    item->name = name;
+    item->type = type;
+    item->valid = valid;
+    item->writable = writable;
+    MessageTap tap;
+    CDeviceManager::instance()->attach(&tap);
+    CDeviceManager::instance()->on_Device_Param_Update(item);
+    CDeviceManager::instance()->detach(&tap);
+    return tap.last;
+}
+
+}  // namespace mctest
+
+#include <QApplication>
+#include <QFile>
+
+namespace mctest {
+
+// The program's style sheet from the current (scratch program) folder while it lives.
+struct AppStyle {
+    bool ok = false;
+    AppStyle()
+    {
+        QFile file(QStringLiteral("Skins/Default/style.qss"));
+        ok = file.open(QIODevice::ReadOnly);
+        if (ok)
+            qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+    }
+    ~AppStyle() { qApp->setStyleSheet(QString()); }
+};
+
+}  // namespace mctest

@@ -265,11 +265,17 @@ private slots:
         qunsetenv("OSTRAKAM_SIMULATED_CAMERAS");
         CString error;
         QVERIFY2(sim.loadDefaultCameras(&error), error.c_str());
-        QCOMPARE(int(sim.keys().size()), 3);
-        int usb = 0;
-        for (const auto& k : sim.keys())
-            usb += sim.camera(k)->identity().interfaceType == eInterfaceUsb ? 1 : 0;
+        QCOMPARE(int(sim.keys().size()), 6);
+        int usb = 0, invalid = 0, held = 0;
+        for (const auto& k : sim.keys()) {
+            const auto id = sim.camera(k)->identity();
+            usb += id.interfaceType == eInterfaceUsb ? 1 : 0;
+            invalid += id.ipConfig == "Invalid On This Interface" ? 1 : 0;
+            held += sim.camera(k)->accessPermission() == 2 ? 1 : 0;
+        }
         QCOMPARE(usb, 1);
+        QCOMPARE(invalid, 1);
+        QCOMPARE(held, 1);
 
         sim.clear();
         qputenv("OSTRAKAM_SIMULATED_CAMERAS", "5");

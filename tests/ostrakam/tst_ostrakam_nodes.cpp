@@ -224,7 +224,7 @@ private slots:
         QVERIFY(!node("TriggerType").setEnumValueBySymbol("Sometimes"));
         QVERIFY(!node("TriggerType").setEnumValue(99));
         const TVector<CString> list = CEnumNode(g3, "TriggerType").getEnumSymbolList();
-        QCOMPARE(int(list.size()), 4);
+        QCOMPARE(int(list.size()), 6);  // with the parts of SimReader-G3.d
         QVERIFY(CEnumNode(g3, "Width").getEnumSymbolList().empty());
     }
 

@@ -71,7 +71,9 @@ private slots:
         QTest::newRow("reason read-only") << qulonglong(0xE0001000) << true << false;
         QTest::newRow("completion read-only") << qulonglong(0x4E05DA24) << true << false;
         QTest::newRow("message channel") << qulonglong(0xB00) << true << true;
-        QTest::newRow("transfer guard") << qulonglong(0xCCEDDD93 & ~3ull) << false << false;
+        QTest::newRow("word below transfer guard") << qulonglong(0xCCEDDD93 & ~3ull) << false << false;
+        QTest::newRow("transfer guard, unaligned") << qulonglong(0xCCEDDD93) << true << true;
+        QTest::newRow("other unaligned beside it") << qulonglong(0xCCEDDD91) << false << false;
         QTest::newRow("huge address") << qulonglong(0xFFFFFFFFFFFFFFF0ull) << false << false;
     }
     void registerBounds()
@@ -102,7 +104,7 @@ private slots:
         uint32_t len = 32;
         QVERIFY(host.a->readMemory(Sim::kMemIdentification, buf, len));
         QCOMPARE(len, 32u);
-        QVERIFY(QByteArray(reinterpret_cast<char*>(buf)).startsWith("SimReader-G3 S-R1"));
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(buf)), QByteArray("SRG3-CR")); // the model's text from its description
         len = 33;
         QVERIFY(!host.a->readMemory(Sim::kMemIdentification, buf, len)); // past the field
         len = 0;

@@ -73,6 +73,8 @@ skin::IconSet reg([](const QString& dir) {
     }
     skin::save(angleGlyph(false), dir, "Icon_Settings_AngleDirect.png");
     skin::save(angleGlyph(true), dir, "Icon_Settings_AngleInverse.png");
+    skin::save(skin::arrow(true, QColor(0x4a, 0x55, 0x63)), dir, "Icon_Settings_Fold_Expanded.png");
+    skin::save(skin::arrow(false, QColor(0x4a, 0x55, 0x63)), dir, "Icon_Settings_Fold_Collapsed.png");
 });
 
 } // namespace

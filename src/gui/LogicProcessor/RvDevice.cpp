@@ -145,6 +145,7 @@ void CDeviceResetThread::run()
         emit device_reset(m_device->restoreDefaultConfig());
     } else {
         LOG_AT(PELLOR_LEVEL_ERROR, "m_spCamera.get() is NULL!");
+        emit device_reset(1); // the waiting side always hears an end
     }
     LOG_AT(PELLOR_LEVEL_INFO, "CDeviceResetThread run end");
 }
@@ -438,10 +439,10 @@ void CRvDevice::setDisplayRate(int fps)
     m_displayCounter.setInterval(fps);
 }
 
-void CRvDevice::getStreamStatistic(QString& acquisitionRate, QString& displayRate, int64_t& frameCount,
+bool CRvDevice::getStreamStatistic(QString& acquisitionRate, QString& displayRate, int64_t& frameCount,
                                    QString& bandwidth)
 {
-    m_statistic.getStatistics(acquisitionRate, displayRate, frameCount, bandwidth);
+    return m_statistic.getStatistics(acquisitionRate, displayRate, frameCount, bandwidth);
 }
 
 void CRvDevice::refreshAccessPermission()

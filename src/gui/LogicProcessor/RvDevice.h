@@ -135,7 +135,8 @@ public:
     void stopStream();
     bool isStreamOpened() const;
     void setDisplayRate(int fps);
-    void getStreamStatistic(QString& acquisitionRate, QString& displayRate, int64_t& frameCount, QString& bandwidth);
+    // False, with the outputs untouched, when the statistics were busy.
+    bool getStreamStatistic(QString& acquisitionRate, QString& displayRate, int64_t& frameCount, QString& bandwidth);
     void refreshAccessPermission();
     int getAccessPermission();
     int checkCommandRunning(const QString& command, QString& message);

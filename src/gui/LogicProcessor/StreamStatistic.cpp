@@ -197,11 +197,11 @@ void StreamStatistic::recompute()
     m_dirty = false;
 }
 
-void StreamStatistic::getStatistics(QString& acquisitionRate, QString& displayRate, int64_t& frameCount,
+bool StreamStatistic::getStatistics(QString& acquisitionRate, QString& displayRate, int64_t& frameCount,
                                     QString& bandwidth)
 {
     if (!m_lock.tryLock(30))
-        return;
+        return false;
     if (m_dirty)
         recompute();
     if (m_statusValue == 0 && m_statusText != QLatin1String("NOT SUPPORTED IMAGE FORMAT") &&
@@ -212,4 +212,5 @@ void StreamStatistic::getStatistics(QString& acquisitionRate, QString& displayRa
     frameCount = m_frameCount;
     bandwidth = m_bandwidth;
     m_lock.unlock();
+    return true;
 }

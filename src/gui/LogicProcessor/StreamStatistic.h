@@ -58,8 +58,8 @@ public:
     void setStatusText(const QString& text);
     void setStatusValue(uint64_t value);
     QString statusText();
-    // Leaves the outputs as they were when the lock is not free within 30 ms.
-    void getStatistics(QString& acquisitionRate, QString& displayRate, int64_t& frameCount, QString& bandwidth);
+    // Leaves the outputs as they were, and returns false, when the lock is not free within 30 ms.
+    bool getStatistics(QString& acquisitionRate, QString& displayRate, int64_t& frameCount, QString& bandwidth);
 
     void setClock(NanoClock clock);
     void setDisplayRateSource(DisplayRateSource source);

@@ -8,6 +8,7 @@
 #include <QJsonParseError>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -60,6 +61,20 @@ bool SMultiCfgInfo::isConfigured() const
 {
     const SMultiCfgParamNode* node = findParam("cfgIsConfigured");
     return node && node->number() != 0;
+}
+
+std::vector<SMultiCfgGroup> sortedByGroupId(std::vector<SMultiCfgGroup> groups)
+{
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const SMultiCfgGroup& a, const SMultiCfgGroup& b) { return a.groupId < b.groupId; });
+    return groups;
+}
+
+std::vector<SMultiCfgParamNode> sortedByNodeId(std::vector<SMultiCfgParamNode> nodes)
+{
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const SMultiCfgParamNode& a, const SMultiCfgParamNode& b) { return a.nodeId < b.nodeId; });
+    return nodes;
 }
 
 QByteArray SMultiCfgParamValue::toJson() const

@@ -81,6 +81,10 @@ struct SMultiCfgParamValue {
     QByteArray toJson() const;
 };
 
+// Stable sorts: groups by `groupId`, nodes by `nodeId`.
+std::vector<SMultiCfgGroup> sortedByGroupId(std::vector<SMultiCfgGroup> groups);
+std::vector<SMultiCfgParamNode> sortedByNodeId(std::vector<SMultiCfgParamNode> nodes);
+
 class CMultiCfgJsonData : public QObject {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 #include <string>
 
@@ -18,6 +19,8 @@ int CheckDriverVersion();
 // driver counts as not installed.
 using DriverVersionQuery = std::function<bool(std::string& version)>;
 void setDriverVersionQuery(DriverVersionQuery query);
+// Start-up on a platform without a GigE filter driver: the query answers the accepted version.
+void installAcceptedDriverVersionQuery();
 // Version-resource string of a file; there are no version resources on this platform.
 bool fileVersionString(const std::string& key, const std::string& path, std::string& out);
 // 0 done, 1 failed, 2 (un)installer missing.
@@ -46,5 +49,11 @@ QString boolText(bool value);
 QString nameSpaceText(int nameSpace);
 QString visibilityText(int visibility);
 QString lastSdkErrorText();
+
+class CCameraDevice;
+namespace Corvan { namespace GenICam { class CInternalParameterNode; struct SEnumEntry; } }
+// HTML tool tip of an enumeration feature and its entries; camera texts are escaped.
+void paramNodeToolTip(const std::shared_ptr<CCameraDevice>& device, const Corvan::GenICam::CInternalParameterNode& node,
+                      const std::vector<Corvan::GenICam::SEnumEntry>& entries, QString& out);
 
 void splitString(const std::string& text, const std::string& delimiter, std::vector<std::string>& out);

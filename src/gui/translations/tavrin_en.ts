@@ -769,4 +769,1031 @@
             <translation>Setting userset, Please wait...</translation>
         </message>
     </context>
+    <context>
+        <name>CGroupConfig</name>
+        <message>
+            <source>Click to collapse</source>
+            <translation>Click to collapse</translation>
+        </message>
+        <message>
+            <source>Click to expand</source>
+            <translation>Click to expand</translation>
+        </message>
+    </context>
+    <context>
+        <name>CGroupConfigWithGridLayout</name>
+        <message>
+            <source>CGroupConfig</source>
+            <translation>CGroupConfig</translation>
+        </message>
+        <message>
+            <source>Click to collapse</source>
+            <translation>Click to collapse</translation>
+        </message>
+        <message>
+            <source>Click to expand</source>
+            <translation>Click to expand</translation>
+        </message>
+        <message>
+            <source>BarCodeResuleFilterRules</source>
+            <translation>Bar code result filter rules</translation>
+        </message>
+        <message>
+            <source>MatrixCodeResuleFilterRules</source>
+            <translation>Matrix code result filter rules</translation>
+        </message>
+    </context>
+    <context>
+        <name>CommunicationStatusDialog</name>
+        <message>
+            <source>Communication Status Display</source>
+            <translation>Communication Status Display</translation>
+        </message>
+        <message>
+            <source>TCP Communication connection equipments</source>
+            <translation>TCP Communication connection equipments</translation>
+        </message>
+        <message>
+            <source>Serial Communication connection equipments</source>
+            <translation>Serial Communication connection equipments</translation>
+        </message>
+        <message>
+            <source>PLC Communication connection equipments</source>
+            <translation>PLC Communication connection equipments</translation>
+        </message>
+        <message>
+            <source>FTP Communication connection equipments</source>
+            <translation>FTP Communication connection equipments</translation>
+        </message>
+        <message>
+            <source>NetBuilding Communication connection equipments</source>
+            <translation>NetBuilding Communication connection equipments</translation>
+        </message>
+    </context>
+    <context>
+        <name>CBoolControl</name>
+        <message>
+            <source>False</source>
+            <translation>False</translation>
+        </message>
+        <message>
+            <source>True</source>
+            <translation>True</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigBase</name>
+        <message>
+            <source>Click to collapse</source>
+            <translation>Click to collapse</translation>
+        </message>
+        <message>
+            <source>Click to expand</source>
+            <translation>Click to expand</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigGroup</name>
+        <message>
+            <source>Configure Enable</source>
+            <translation>Configure Enable</translation>
+        </message>
+        <message>
+            <source>Switch Enable</source>
+            <translation>Switch Enable</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigShowForm</name>
+        <message>
+            <source>CConfigShowForm</source>
+            <translation>CConfigShowForm</translation>
+        </message>
+        <message>
+            <source>Previous</source>
+            <translation>Previous</translation>
+        </message>
+        <message>
+            <source>Next</source>
+            <translation>Next</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigManagerForm</name>
+        <message>
+            <source>CConfigManagerForm</source>
+            <translation>CConfigManagerForm</translation>
+        </message>
+        <message>
+            <source>Saved Running Configuration</source>
+            <translation>Saved Running Configuration</translation>
+        </message>
+        <message>
+            <source>Current Setting Configuration</source>
+            <translation>Current Setting Configuration</translation>
+        </message>
+        <message>
+            <source>Saving Configuration Parameters</source>
+            <translation>Saving Configuration Parameters</translation>
+        </message>
+        <message>
+            <source>Multi Configuration Management</source>
+            <translation>Multi Configuration Management</translation>
+        </message>
+        <message>
+            <source>Multiple Configuration Switching Settings</source>
+            <translation>Multiple Configuration Switching Settings</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigSetting</name>
+        <message>
+            <source>CConfigSetting</source>
+            <translation>CConfigSetting</translation>
+        </message>
+    </context>
+    <context>
+        <name>CPropertyFeaturesForm</name>
+        <message>
+            <source>Device Control</source>
+            <translation>Device Control</translation>
+        </message>
+        <message>
+            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Expand&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Expand&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        </message>
+        <message>
+            <source>Reset settings</source>
+            <translation>Reset settings</translation>
+        </message>
+        <message>
+            <source>Visibility</source>
+            <translation>Visibility</translation>
+        </message>
+        <message>
+            <source>Beginner</source>
+            <translation>Beginner</translation>
+        </message>
+        <message>
+            <source>Expert</source>
+            <translation>Expert</translation>
+        </message>
+        <message>
+            <source>Guru</source>
+            <translation>Guru</translation>
+        </message>
+        <message>
+            <source>False</source>
+            <translation>False</translation>
+        </message>
+        <message>
+            <source>True</source>
+            <translation>True</translation>
+        </message>
+        <message>
+            <source>please enter valid IP Address</source>
+            <translation>please enter valid IP Address</translation>
+        </message>
+        <message>
+            <source>please enter a valid hexadecimal number</source>
+            <translation>please enter a valid hexadecimal number</translation>
+        </message>
+        <message>
+            <source>please enter a valid MAC address</source>
+            <translation>please enter a valid MAC address</translation>
+        </message>
+        <message>
+            <source>Are you sure to reset?</source>
+            <translation>Are you sure to reset?</translation>
+        </message>
+        <message>
+            <source>Reset</source>
+            <translation>Reset</translation>
+        </message>
+        <message>
+            <source>Reseting...</source>
+            <translation>Reseting...</translation>
+        </message>
+        <message>
+            <source>Reset success!</source>
+            <translation>Reset success!</translation>
+        </message>
+        <message>
+            <source>Reset failed!</source>
+            <translation>Reset failed!</translation>
+        </message>
+    </context>
+    <context>
+        <name>CPropertyForm</name>
+        <message>
+            <source>CPropertyForm</source>
+            <translation>CPropertyForm</translation>
+        </message>
+    </context>
+    <context>
+        <name>ImageSaveInfoDlg</name>
+        <message>
+            <source>View</source>
+            <translation>View</translation>
+        </message>
+        <message>
+            <source>Snapshot finished !</source>
+            <translation>Snapshot finished !</translation>
+        </message>
+        <message>
+            <source>Image saving start !</source>
+            <translation>Image saving start !</translation>
+        </message>
+        <message>
+            <source>Image saving finished !</source>
+            <translation>Image saving finished !</translation>
+        </message>
+    </context>
+    <context>
+        <name>ErrHintDlg</name>
+        <message>
+            <source>ErrHintDlg</source>
+            <translation>ErrHintDlg</translation>
+        </message>
+    </context>
+    <context>
+        <name>CVideoBackgroundForm</name>
+        <message>
+            <source>Form</source>
+            <translation>Form</translation>
+        </message>
+        <message>
+            <source>GigE driver is not installed.</source>
+            <translation>GigE driver is not installed.</translation>
+        </message>
+        <message>
+            <source>ERROR_STREAM_CHANNEL_ERROR</source>
+            <translation>ERROR_STREAM_CHANNEL_ERROR</translation>
+        </message>
+        <message>
+            <source>NOT SUPPORTED IMAGE FORMAT</source>
+            <translation>NOT SUPPORTED IMAGE FORMAT</translation>
+        </message>
+        <message>
+            <source>Get AcquisitionMode Param failed.</source>
+            <translation>Get AcquisitionMode Param failed.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CVideoTitleForm</name>
+        <message>
+            <source>CVideoTitleForm</source>
+            <translation>CVideoTitleForm</translation>
+        </message>
+        <message>
+            <source>Recv: </source>
+            <translation>Recv: </translation>
+        </message>
+        <message>
+            <source>Disp: </source>
+            <translation>Disp: </translation>
+        </message>
+    </context>
+    <context>
+        <name>CVideoStatusForm</name>
+        <message>
+            <source>Gray</source>
+            <translation>Gray</translation>
+        </message>
+        <message>
+            <source>Zoom</source>
+            <translation>Zoom</translation>
+        </message>
+        <message>
+            <source>Display Info</source>
+            <translation>Display Info</translation>
+        </message>
+        <message>
+            <source>Cursor Position</source>
+            <translation>Cursor Position</translation>
+        </message>
+        <message>
+            <source>Gray Value</source>
+            <translation>Gray Value</translation>
+        </message>
+        <message>
+            <source>RGB Value</source>
+            <translation>RGB Value</translation>
+        </message>
+        <message>
+            <source>Resolution</source>
+            <translation>Resolution</translation>
+        </message>
+        <message>
+            <source>Zoom Level</source>
+            <translation>Zoom Level</translation>
+        </message>
+    </context>
+    <context>
+        <name>DisplayChunkDataDig</name>
+        <message>
+            <source>DisplayChunkDataDig</source>
+            <translation>DisplayChunkDataDig</translation>
+        </message>
+    </context>
+    <context>
+        <name>CVideoControlForm</name>
+        <message>
+            <source>CVideoControlForm</source>
+            <translation>CVideoControlForm</translation>
+        </message>
+        <message>
+            <source>Start Acquisition</source>
+            <translation>Start Acquisition</translation>
+        </message>
+        <message>
+            <source>Stop Acquisition</source>
+            <translation>Stop Acquisition</translation>
+        </message>
+        <message>
+            <source>Acquisition Mode</source>
+            <translation>Acquisition Mode</translation>
+        </message>
+        <message>
+            <source>AcquisitionMode        </source>
+            <translation>AcquisitionMode        </translation>
+        </message>
+        <message>
+            <source>Snapshot</source>
+            <translation>Snapshot</translation>
+        </message>
+        <message>
+            <source>Record</source>
+            <translation>Record</translation>
+        </message>
+        <message>
+            <source>Zoom</source>
+            <translation>Zoom</translation>
+        </message>
+        <message>
+            <source>Zoom In</source>
+            <translation>Zoom In</translation>
+        </message>
+        <message>
+            <source>Zoom Out</source>
+            <translation>Zoom Out</translation>
+        </message>
+        <message>
+            <source>Fit Screen</source>
+            <translation>Fit Screen</translation>
+        </message>
+        <message>
+            <source>Original Size</source>
+            <translation>Original Size</translation>
+        </message>
+        <message>
+            <source>Center</source>
+            <translation>Center</translation>
+        </message>
+        <message>
+            <source>HorizontalFlip</source>
+            <translation>HorizontalFlip</translation>
+        </message>
+        <message>
+            <source>VerticalFlip</source>
+            <translation>VerticalFlip</translation>
+        </message>
+        <message>
+            <source>ReverseX</source>
+            <translation>ReverseX</translation>
+        </message>
+        <message>
+            <source>ReverseY</source>
+            <translation>ReverseY</translation>
+        </message>
+        <message>
+            <source>Lock Rect</source>
+            <translation>Lock Rect</translation>
+        </message>
+        <message>
+            <source>Unlock Rect</source>
+            <translation>Unlock Rect</translation>
+        </message>
+        <message>
+            <source>Rotate L90</source>
+            <translation>Rotate L90</translation>
+        </message>
+        <message>
+            <source>Rotate R90</source>
+            <translation>Rotate R90</translation>
+        </message>
+        <message>
+            <source>More</source>
+            <translation>More</translation>
+        </message>
+    </context>
+    <context>
+        <name>CVideoMoreFuncForm</name>
+        <message>
+            <source>CVideoMoreFuncForm</source>
+            <translation>CVideoMoreFuncForm</translation>
+        </message>
+    </context>
+    <context>
+        <name>CVideoDisplayForm</name>
+        <message>
+            <source>CVideoDisplayForm</source>
+            <translation>CVideoDisplayForm</translation>
+        </message>
+    </context>
+    <context>
+        <name>CVideoForm</name>
+        <message>
+            <source>Form</source>
+            <translation>Form</translation>
+        </message>
+        <message>
+            <source>Code: %1
+PPM: %3
+Coordinates: %2</source>
+            <translation>Code: %1
+PPM: %3
+Coordinates: %2</translation>
+        </message>
+        <message>
+            <source>%1 Images   </source>
+            <translation>%1 Images   </translation>
+        </message>
+        <message>
+            <source>%1 FPS   </source>
+            <translation>%1 FPS   </translation>
+        </message>
+        <message>
+            <source>%1 Mbps   </source>
+            <translation>%1 Mbps   </translation>
+        </message>
+        <message>
+            <source>%1 FPS</source>
+            <translation>%1 FPS</translation>
+        </message>
+        <message>
+            <source>Please install the device driver.</source>
+            <translation>Please install the device driver.</translation>
+        </message>
+        <message>
+            <source>The installed driver version does not match. Please reinstall.</source>
+            <translation>The installed driver version does not match. Please reinstall.</translation>
+        </message>
+        <message>
+            <source>Open stream error.</source>
+            <translation>Open stream error.</translation>
+        </message>
+        <message>
+            <source>Save as </source>
+            <translation>Save as </translation>
+        </message>
+        <message>
+            <source>Snapshot failed !</source>
+            <translation>Snapshot failed !</translation>
+        </message>
+    </context>
+    <context>
+        <name>CMultiVideoForm</name>
+        <message>
+            <source>Form</source>
+            <translation>Form</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDiscoveryButtonsForm</name>
+        <message>
+            <source>Force IP</source>
+            <translation>Force IP</translation>
+        </message>
+        <message>
+            <source>Connect</source>
+            <translation>Connect</translation>
+        </message>
+        <message>
+            <source>Single device config</source>
+            <translation>Single device config</translation>
+        </message>
+        <message>
+            <source>Disconnect</source>
+            <translation>Disconnect</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDiscoveryIconForm</name>
+        <message>
+            <source>Configuration status</source>
+            <translation>Configuration status</translation>
+        </message>
+        <message>
+            <source>Communication status</source>
+            <translation>Communication status</translation>
+        </message>
+        <message>
+            <source>Do you want to change the configuration status?</source>
+            <translation>Do you want to change the configuration status?</translation>
+        </message>
+        <message>
+            <source>Failed to change configuration status.</source>
+            <translation>Failed to change configuration status.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CSetDevUserIDDlg</name>
+        <message>
+            <source>Set Device UserID</source>
+            <translation>Set Device UserID</translation>
+        </message>
+        <message>
+            <source>Device UserID</source>
+            <translation>Device UserID</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>The length of DeviceUserID can not be longer than %1.</source>
+            <translation>The length of DeviceUserID can not be longer than %1.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CUnicastDlg</name>
+        <message>
+            <source>Add Remote Camera</source>
+            <translation>Add Remote Camera</translation>
+        </message>
+        <message>
+            <source>Device IP</source>
+            <translation>Device IP</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>The length of IP can not be longer than %1.</source>
+            <translation>The length of IP can not be longer than %1.</translation>
+        </message>
+        <message>
+            <source>Invalid ip!</source>
+            <translation>Invalid ip!</translation>
+        </message>
+    </context>
+    <context>
+        <name>CCollectDeviceWidget</name>
+        <message>
+            <source>Create a new device favorite list</source>
+            <translation>Create a new device favorite list</translation>
+        </message>
+        <message>
+            <source>Rename</source>
+            <translation>Rename</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Delete</translation>
+        </message>
+    </context>
+    <context>
+        <name>CCollectDeviceDialog</name>
+        <message>
+            <source>Add device to favorites list</source>
+            <translation>Add device to favorites list</translation>
+        </message>
+        <message>
+            <source>Add the selected device to the following list or to the new list</source>
+            <translation>Add the selected device to the following list or to the new list</translation>
+        </message>
+        <message>
+            <source>Add   New   Collected   List</source>
+            <translation>Add   New   Collected   List</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>The name of a favorites list can not be empty.</source>
+            <translation>The name of a favorites list can not be empty.</translation>
+        </message>
+        <message>
+            <source>The favorites list "%1" exists already.</source>
+            <translation>The favorites list "%1" exists already.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDiscoveryDevicesForm</name>
+        <message>
+            <source>Interface Info</source>
+            <translation>Interface Info</translation>
+        </message>
+        <message>
+            <source>Device Info</source>
+            <translation>Device Info</translation>
+        </message>
+        <message>
+            <source>GigE</source>
+            <translation>GigE</translation>
+        </message>
+        <message>
+            <source>USB</source>
+            <translation>USB</translation>
+        </message>
+        <message>
+            <source>CameraLink</source>
+            <translation>CameraLink</translation>
+        </message>
+        <message>
+            <source>PCIe</source>
+            <translation>PCIe</translation>
+        </message>
+        <message>
+            <source> Connection failed!</source>
+            <translation> Connection failed!</translation>
+        </message>
+        <message>
+            <source>Device Model</source>
+            <translation>Device Model</translation>
+        </message>
+        <message>
+            <source>Serial Number</source>
+            <translation>Serial Number</translation>
+        </message>
+        <message>
+            <source>MAC Address</source>
+            <translation>MAC Address</translation>
+        </message>
+        <message>
+            <source>IP Address</source>
+            <translation>IP Address</translation>
+        </message>
+        <message>
+            <source>Device List</source>
+            <translation>Device List</translation>
+        </message>
+        <message>
+            <source>Search Device</source>
+            <translation>Search Device</translation>
+        </message>
+        <message>
+            <source>Add Remote Camera</source>
+            <translation>Add Remote Camera</translation>
+        </message>
+        <message>
+            <source>Sort</source>
+            <translation>Sort</translation>
+        </message>
+        <message>
+            <source>refresh</source>
+            <translation>refresh</translation>
+        </message>
+        <message>
+            <source>disconnect all devices</source>
+            <translation>disconnect all devices</translation>
+        </message>
+        <message>
+            <source>connect all devices</source>
+            <translation>connect all devices</translation>
+        </message>
+        <message>
+            <source>Collect</source>
+            <translation>Collect</translation>
+        </message>
+        <message>
+            <source>ExportCollect</source>
+            <translation>ExportCollect</translation>
+        </message>
+        <message>
+            <source>ImportCollect</source>
+            <translation>ImportCollect</translation>
+        </message>
+        <message>
+            <source>Copy Device Info</source>
+            <translation>Copy Device Info</translation>
+        </message>
+        <message>
+            <source>Multi Select</source>
+            <translation>Multi Select</translation>
+        </message>
+        <message>
+            <source>All Select</source>
+            <translation>All Select</translation>
+        </message>
+        <message>
+            <source>Add remote device fail.</source>
+            <translation>Add remote device fail.</translation>
+        </message>
+        <message>
+            <source>Collect Device List</source>
+            <translation>Collect Device List</translation>
+        </message>
+        <message>
+            <source>Save as...</source>
+            <translation>Save as...</translation>
+        </message>
+        <message>
+            <source>Select a File</source>
+            <translation>Select a File</translation>
+        </message>
+        <message>
+            <source> Device does not exist!</source>
+            <translation> Device does not exist!</translation>
+        </message>
+        <message>
+            <source> IP address is invalid!</source>
+            <translation> IP address is invalid!</translation>
+        </message>
+        <message>
+            <source>.</source>
+            <translation>.</translation>
+        </message>
+        <message>
+            <source>Add Device To Favorites List</source>
+            <translation>Add Device To Favorites List</translation>
+        </message>
+        <message>
+            <source>Configuration file operation failed:</source>
+            <translation>Configuration file operation failed:</translation>
+        </message>
+        <message>
+            <source>Configuration handle successfully</source>
+            <translation>Configuration handle successfully</translation>
+        </message>
+        <message>
+            <source>Connecting cameras...</source>
+            <translation>Connecting cameras...</translation>
+        </message>
+        <message>
+            <source>Connection failed. Device does not exist!
+</source>
+            <translation>Connection failed. Device does not exist!
+</translation>
+        </message>
+        <message>
+            <source>Connection failed. U3V Driver is not installed or is not Working.
+</source>
+            <translation>Connection failed. U3V Driver is not installed or is not Working.
+</translation>
+        </message>
+        <message>
+            <source>Connection failed. Device is incompatible with the current USB port!
+Please plug in the device into suitable PC USB port!
+</source>
+            <translation>Connection failed. Device is incompatible with the current USB port!
+Please plug in the device into suitable PC USB port!
+</translation>
+        </message>
+        <message>
+            <source>Current physical link is not USB3.0. Connection maybe fail!
+Are you sure you want to continue?</source>
+            <translation>Current physical link is not USB3.0. Connection maybe fail!
+Are you sure you want to continue?</translation>
+        </message>
+        <message>
+            <source>Create New Collect List</source>
+            <translation>Create New Collect List</translation>
+        </message>
+        <message>
+            <source>Disconnecting cameras...</source>
+            <translation>Disconnecting cameras...</translation>
+        </message>
+        <message>
+            <source>Download xml file failed.</source>
+            <translation>Download xml file failed.</translation>
+        </message>
+        <message>
+            <source>Driver not installed, do you want to connect camera?</source>
+            <translation>Driver not installed, do you want to connect camera?</translation>
+        </message>
+        <message>
+            <source>Export Config</source>
+            <translation>Export Config</translation>
+        </message>
+        <message>
+            <source>Export</source>
+            <translation>Export</translation>
+        </message>
+        <message>
+            <source>Exporting configuration file, please wait</source>
+            <translation>Exporting configuration file, please wait</translation>
+        </message>
+        <message>
+            <source>Failed properties: </source>
+            <translation>Failed properties: </translation>
+        </message>
+        <message>
+            <source>Import Config</source>
+            <translation>Import Config</translation>
+        </message>
+        <message>
+            <source>Import device properties failed.</source>
+            <translation>Import device properties failed.</translation>
+        </message>
+        <message>
+            <source>Import</source>
+            <translation>Import</translation>
+        </message>
+        <message>
+            <source>Importing configuration file, please wait</source>
+            <translation>Importing configuration file, please wait</translation>
+        </message>
+        <message>
+            <source>Open stream error.</source>
+            <translation>Open stream error.</translation>
+        </message>
+        <message>
+            <source>Remove Device From Favorites List</source>
+            <translation>Remove Device From Favorites List</translation>
+        </message>
+        <message>
+            <source>Save user set failed:</source>
+            <translation>Save user set failed:</translation>
+        </message>
+        <message>
+            <source>Set DeviceUserID</source>
+            <translation>Set DeviceUserID</translation>
+        </message>
+        <message>
+            <source>The following device configuration file operation failed: </source>
+            <translation>The following device configuration file operation failed: </translation>
+        </message>
+        <message>
+            <source>The following device save user set failed: </source>
+            <translation>The following device save user set failed: </translation>
+        </message>
+        <message>
+            <source>The installed driver version does not match. Do you want to connect the camera?</source>
+            <translation>The installed driver version does not match. Do you want to connect the camera?</translation>
+        </message>
+        <message>
+            <source>The maximum number of connections has been reached.</source>
+            <translation>The maximum number of connections has been reached.</translation>
+        </message>
+        <message>
+            <source>network card has modified! Please close and reopen Tavrin.</source>
+            <translation>network card has modified! Please close and reopen Tavrin.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CSetIPDlg</name>
+        <message>
+            <source>Set IP Address</source>
+            <translation>Set IP Address</translation>
+        </message>
+        <message>
+            <source>Interface Info</source>
+            <translation>Interface Info</translation>
+        </message>
+        <message>
+            <source>Device Info</source>
+            <translation>Device Info</translation>
+        </message>
+        <message>
+            <source>MAC Address</source>
+            <translation>MAC Address</translation>
+        </message>
+        <message>
+            <source>IP Address</source>
+            <translation>IP Address</translation>
+        </message>
+        <message>
+            <source>Subnet Mask</source>
+            <translation>Subnet Mask</translation>
+        </message>
+        <message>
+            <source>Default Gateway</source>
+            <translation>Default Gateway</translation>
+        </message>
+        <message>
+            <source>User ID</source>
+            <translation>User ID</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Device not found.</source>
+            <translation>Device not found.</translation>
+        </message>
+        <message>
+            <source>Not a valid number. Please enter a number between 0 and 255!</source>
+            <translation>Not a valid number. Please enter a number between 0 and 255!</translation>
+        </message>
+        <message>
+            <source>IP or Subnet Mask is empty.</source>
+            <translation>IP or Subnet Mask is empty.</translation>
+        </message>
+        <message>
+            <source>IP or Subnet Mask or Gateway is out of range of 0-255.</source>
+            <translation>IP or Subnet Mask or Gateway is out of range of 0-255.</translation>
+        </message>
+        <message>
+            <source>IP or Gateway in the 224.*.*.* to 255.*.*.* range or 0.*.*.* cannot be assigned to a device.</source>
+            <translation>IP or Gateway in the 224.*.*.* to 255.*.*.* range or 0.*.*.* cannot be assigned to a device.</translation>
+        </message>
+        <message>
+            <source>IP addresses 127.*.*.* cannot be assigned to a device.</source>
+            <translation>IP addresses 127.*.*.* cannot be assigned to a device.</translation>
+        </message>
+        <message>
+            <source>IP host number can not be all 0.</source>
+            <translation>IP host number can not be all 0.</translation>
+        </message>
+        <message>
+            <source>IP host number can not be all 1.</source>
+            <translation>IP host number can not be all 1.</translation>
+        </message>
+        <message>
+            <source>Gateway host number can not be all 0.</source>
+            <translation>Gateway host number can not be all 0.</translation>
+        </message>
+        <message>
+            <source>Gateway host number can not be all 1.</source>
+            <translation>Gateway host number can not be all 1.</translation>
+        </message>
+        <message>
+            <source>Device IP address should differ from Interface IP address.</source>
+            <translation>Device IP address should differ from Interface IP address.</translation>
+        </message>
+        <message>
+            <source>The network segment of the device is different from NIC's. Are you sure you want to continue?</source>
+            <translation>The network segment of the device is different from NIC's. Are you sure you want to continue?</translation>
+        </message>
+        <message>
+            <source>IP and Default Gateway can not be same.</source>
+            <translation>IP and Default Gateway can not be same.</translation>
+        </message>
+        <message>
+            <source>User ID Length Over 16 Limit</source>
+            <translation>User ID Length Over 16 Limit</translation>
+        </message>
+        <message>
+            <source>IP address can not be same to other devices.</source>
+            <translation>IP address can not be same to other devices.</translation>
+        </message>
+        <message>
+            <source>SetIP</source>
+            <translation>SetIP</translation>
+        </message>
+        <message>
+            <source>Setting persistent IP, please wait...</source>
+            <translation>Setting persistent IP, please wait...</translation>
+        </message>
+        <message>
+            <source>Set persistent IP failed.</source>
+            <translation>Set persistent IP failed.</translation>
+        </message>
+        <message>
+            <source>Set UserID failed.</source>
+            <translation>Set UserID failed.</translation>
+        </message>
+    </context>
+    <context>
+        <name>ChooseDeviceDialog</name>
+        <message>
+            <source>Choose Device</source>
+            <translation>Choose Device</translation>
+        </message>
+        <message>
+            <source>Please select the device to be configured:</source>
+            <translation>Please select the device to be configured:</translation>
+        </message>
+        <message>
+            <source>DeviceName</source>
+            <translation>DeviceName</translation>
+        </message>
+        <message>
+            <source>DeviceType</source>
+            <translation>DeviceType</translation>
+        </message>
+        <message>
+            <source>IP</source>
+            <translation>IP</translation>
+        </message>
+        <message>
+            <source>Enter configuration</source>
+            <translation>Enter configuration</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+    </context>
 </TS>

@@ -769,4 +769,1031 @@
             <translation>正在设置用户参数组，请稍候...</translation>
         </message>
     </context>
+    <context>
+        <name>CGroupConfig</name>
+        <message>
+            <source>Click to collapse</source>
+            <translation>点击收起</translation>
+        </message>
+        <message>
+            <source>Click to expand</source>
+            <translation>点击展开</translation>
+        </message>
+    </context>
+    <context>
+        <name>CGroupConfigWithGridLayout</name>
+        <message>
+            <source>CGroupConfig</source>
+            <translation>参数组</translation>
+        </message>
+        <message>
+            <source>Click to collapse</source>
+            <translation>点击收起</translation>
+        </message>
+        <message>
+            <source>Click to expand</source>
+            <translation>点击展开</translation>
+        </message>
+        <message>
+            <source>BarCodeResuleFilterRules</source>
+            <translation>一维码结果过滤规则</translation>
+        </message>
+        <message>
+            <source>MatrixCodeResuleFilterRules</source>
+            <translation>二维码结果过滤规则</translation>
+        </message>
+    </context>
+    <context>
+        <name>CommunicationStatusDialog</name>
+        <message>
+            <source>Communication Status Display</source>
+            <translation>通信状态显示</translation>
+        </message>
+        <message>
+            <source>TCP Communication connection equipments</source>
+            <translation>TCP通信连接设备</translation>
+        </message>
+        <message>
+            <source>Serial Communication connection equipments</source>
+            <translation>串口通信连接设备</translation>
+        </message>
+        <message>
+            <source>PLC Communication connection equipments</source>
+            <translation>PLC通信连接设备</translation>
+        </message>
+        <message>
+            <source>FTP Communication connection equipments</source>
+            <translation>FTP通信连接设备</translation>
+        </message>
+        <message>
+            <source>NetBuilding Communication connection equipments</source>
+            <translation>组网通信连接设备</translation>
+        </message>
+    </context>
+    <context>
+        <name>CBoolControl</name>
+        <message>
+            <source>False</source>
+            <translation>假</translation>
+        </message>
+        <message>
+            <source>True</source>
+            <translation>真</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigBase</name>
+        <message>
+            <source>Click to collapse</source>
+            <translation>点击折叠</translation>
+        </message>
+        <message>
+            <source>Click to expand</source>
+            <translation>点击展开</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigGroup</name>
+        <message>
+            <source>Configure Enable</source>
+            <translation>配置使能</translation>
+        </message>
+        <message>
+            <source>Switch Enable</source>
+            <translation>切换使能</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigShowForm</name>
+        <message>
+            <source>CConfigShowForm</source>
+            <translation>配置总览</translation>
+        </message>
+        <message>
+            <source>Previous</source>
+            <translation>上一页</translation>
+        </message>
+        <message>
+            <source>Next</source>
+            <translation>下一页</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigManagerForm</name>
+        <message>
+            <source>CConfigManagerForm</source>
+            <translation>多配置</translation>
+        </message>
+        <message>
+            <source>Saved Running Configuration</source>
+            <translation>已保存的运行配置</translation>
+        </message>
+        <message>
+            <source>Current Setting Configuration</source>
+            <translation>当前设置配置</translation>
+        </message>
+        <message>
+            <source>Saving Configuration Parameters</source>
+            <translation>保存配置参数</translation>
+        </message>
+        <message>
+            <source>Multi Configuration Management</source>
+            <translation>多配置管理</translation>
+        </message>
+        <message>
+            <source>Multiple Configuration Switching Settings</source>
+            <translation>多配置切换设置</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigSetting</name>
+        <message>
+            <source>CConfigSetting</source>
+            <translation>多配置</translation>
+        </message>
+    </context>
+    <context>
+        <name>CPropertyFeaturesForm</name>
+        <message>
+            <source>Device Control</source>
+            <translation>设备控制</translation>
+        </message>
+        <message>
+            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Expand&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;展开&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        </message>
+        <message>
+            <source>Reset settings</source>
+            <translation>恢复默认设置</translation>
+        </message>
+        <message>
+            <source>Visibility</source>
+            <translation>可见性</translation>
+        </message>
+        <message>
+            <source>Beginner</source>
+            <translation>初级</translation>
+        </message>
+        <message>
+            <source>Expert</source>
+            <translation>专家</translation>
+        </message>
+        <message>
+            <source>Guru</source>
+            <translation>大师</translation>
+        </message>
+        <message>
+            <source>False</source>
+            <translation>否</translation>
+        </message>
+        <message>
+            <source>True</source>
+            <translation>是</translation>
+        </message>
+        <message>
+            <source>please enter valid IP Address</source>
+            <translation>请输入有效的IP地址</translation>
+        </message>
+        <message>
+            <source>please enter a valid hexadecimal number</source>
+            <translation>请输入有效的十六进制数</translation>
+        </message>
+        <message>
+            <source>please enter a valid MAC address</source>
+            <translation>请输入有效的MAC地址</translation>
+        </message>
+        <message>
+            <source>Are you sure to reset?</source>
+            <translation>确定要恢复默认设置吗？</translation>
+        </message>
+        <message>
+            <source>Reset</source>
+            <translation>恢复默认</translation>
+        </message>
+        <message>
+            <source>Reseting...</source>
+            <translation>正在恢复...</translation>
+        </message>
+        <message>
+            <source>Reset success!</source>
+            <translation>恢复成功！</translation>
+        </message>
+        <message>
+            <source>Reset failed!</source>
+            <translation>恢复失败！</translation>
+        </message>
+    </context>
+    <context>
+        <name>CPropertyForm</name>
+        <message>
+            <source>CPropertyForm</source>
+            <translation>属性</translation>
+        </message>
+    </context>
+    <context>
+        <name>ImageSaveInfoDlg</name>
+        <message>
+            <source>View</source>
+            <translation>查看</translation>
+        </message>
+        <message>
+            <source>Snapshot finished !</source>
+            <translation>抓图完成！</translation>
+        </message>
+        <message>
+            <source>Image saving start !</source>
+            <translation>开始保存图像！</translation>
+        </message>
+        <message>
+            <source>Image saving finished !</source>
+            <translation>图像保存结束！</translation>
+        </message>
+    </context>
+    <context>
+        <name>ErrHintDlg</name>
+        <message>
+            <source>ErrHintDlg</source>
+            <translation>错误提示</translation>
+        </message>
+    </context>
+    <context>
+        <name>CVideoBackgroundForm</name>
+        <message>
+            <source>Form</source>
+            <translation>背景</translation>
+        </message>
+        <message>
+            <source>GigE driver is not installed.</source>
+            <translation>GigE 驱动未安装。</translation>
+        </message>
+        <message>
+            <source>ERROR_STREAM_CHANNEL_ERROR</source>
+            <translation>取流通道错误</translation>
+        </message>
+        <message>
+            <source>NOT SUPPORTED IMAGE FORMAT</source>
+            <translation>不支持的图像格式</translation>
+        </message>
+        <message>
+            <source>Get AcquisitionMode Param failed.</source>
+            <translation>获取采集模式参数失败。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CVideoTitleForm</name>
+        <message>
+            <source>CVideoTitleForm</source>
+            <translation>视频标题栏</translation>
+        </message>
+        <message>
+            <source>Recv: </source>
+            <translation>接收: </translation>
+        </message>
+        <message>
+            <source>Disp: </source>
+            <translation>显示: </translation>
+        </message>
+    </context>
+    <context>
+        <name>CVideoStatusForm</name>
+        <message>
+            <source>Gray</source>
+            <translation>灰度</translation>
+        </message>
+        <message>
+            <source>Zoom</source>
+            <translation>缩放</translation>
+        </message>
+        <message>
+            <source>Display Info</source>
+            <translation>显示信息</translation>
+        </message>
+        <message>
+            <source>Cursor Position</source>
+            <translation>光标位置</translation>
+        </message>
+        <message>
+            <source>Gray Value</source>
+            <translation>灰度值</translation>
+        </message>
+        <message>
+            <source>RGB Value</source>
+            <translation>RGB 值</translation>
+        </message>
+        <message>
+            <source>Resolution</source>
+            <translation>分辨率</translation>
+        </message>
+        <message>
+            <source>Zoom Level</source>
+            <translation>缩放比例</translation>
+        </message>
+    </context>
+    <context>
+        <name>DisplayChunkDataDig</name>
+        <message>
+            <source>DisplayChunkDataDig</source>
+            <translation>条码信息</translation>
+        </message>
+    </context>
+    <context>
+        <name>CVideoControlForm</name>
+        <message>
+            <source>CVideoControlForm</source>
+            <translation>视频控制栏</translation>
+        </message>
+        <message>
+            <source>Start Acquisition</source>
+            <translation>开始采集</translation>
+        </message>
+        <message>
+            <source>Stop Acquisition</source>
+            <translation>停止采集</translation>
+        </message>
+        <message>
+            <source>Acquisition Mode</source>
+            <translation>采集模式</translation>
+        </message>
+        <message>
+            <source>AcquisitionMode        </source>
+            <translation>采集模式        </translation>
+        </message>
+        <message>
+            <source>Snapshot</source>
+            <translation>抓图</translation>
+        </message>
+        <message>
+            <source>Record</source>
+            <translation>录像</translation>
+        </message>
+        <message>
+            <source>Zoom</source>
+            <translation>缩放</translation>
+        </message>
+        <message>
+            <source>Zoom In</source>
+            <translation>放大</translation>
+        </message>
+        <message>
+            <source>Zoom Out</source>
+            <translation>缩小</translation>
+        </message>
+        <message>
+            <source>Fit Screen</source>
+            <translation>适应窗口</translation>
+        </message>
+        <message>
+            <source>Original Size</source>
+            <translation>原始大小</translation>
+        </message>
+        <message>
+            <source>Center</source>
+            <translation>居中</translation>
+        </message>
+        <message>
+            <source>HorizontalFlip</source>
+            <translation>水平镜像</translation>
+        </message>
+        <message>
+            <source>VerticalFlip</source>
+            <translation>垂直镜像</translation>
+        </message>
+        <message>
+            <source>ReverseX</source>
+            <translation>水平翻转</translation>
+        </message>
+        <message>
+            <source>ReverseY</source>
+            <translation>垂直翻转</translation>
+        </message>
+        <message>
+            <source>Lock Rect</source>
+            <translation>锁定区域</translation>
+        </message>
+        <message>
+            <source>Unlock Rect</source>
+            <translation>解锁区域</translation>
+        </message>
+        <message>
+            <source>Rotate L90</source>
+            <translation>左旋90度</translation>
+        </message>
+        <message>
+            <source>Rotate R90</source>
+            <translation>右旋90度</translation>
+        </message>
+        <message>
+            <source>More</source>
+            <translation>更多</translation>
+        </message>
+    </context>
+    <context>
+        <name>CVideoMoreFuncForm</name>
+        <message>
+            <source>CVideoMoreFuncForm</source>
+            <translation>更多功能</translation>
+        </message>
+    </context>
+    <context>
+        <name>CVideoDisplayForm</name>
+        <message>
+            <source>CVideoDisplayForm</source>
+            <translation>视频显示</translation>
+        </message>
+    </context>
+    <context>
+        <name>CVideoForm</name>
+        <message>
+            <source>Form</source>
+            <translation>视频窗格</translation>
+        </message>
+        <message>
+            <source>Code: %1
+PPM: %3
+Coordinates: %2</source>
+            <translation>条码: %1
+PPM: %3
+坐标: %2</translation>
+        </message>
+        <message>
+            <source>%1 Images   </source>
+            <translation>%1 张   </translation>
+        </message>
+        <message>
+            <source>%1 FPS   </source>
+            <translation>%1 帧/秒   </translation>
+        </message>
+        <message>
+            <source>%1 Mbps   </source>
+            <translation>%1 Mbps   </translation>
+        </message>
+        <message>
+            <source>%1 FPS</source>
+            <translation>%1 帧/秒</translation>
+        </message>
+        <message>
+            <source>Please install the device driver.</source>
+            <translation>请安装设备驱动。</translation>
+        </message>
+        <message>
+            <source>The installed driver version does not match. Please reinstall.</source>
+            <translation>已安装的驱动版本不匹配，请重新安装。</translation>
+        </message>
+        <message>
+            <source>Open stream error.</source>
+            <translation>打开取流失败。</translation>
+        </message>
+        <message>
+            <source>Save as </source>
+            <translation>另存为 </translation>
+        </message>
+        <message>
+            <source>Snapshot failed !</source>
+            <translation>抓图失败！</translation>
+        </message>
+    </context>
+    <context>
+        <name>CMultiVideoForm</name>
+        <message>
+            <source>Form</source>
+            <translation>视频区域</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDiscoveryButtonsForm</name>
+        <message>
+            <source>Force IP</source>
+            <translation>强制IP</translation>
+        </message>
+        <message>
+            <source>Connect</source>
+            <translation>连接</translation>
+        </message>
+        <message>
+            <source>Single device config</source>
+            <translation>单设备配置</translation>
+        </message>
+        <message>
+            <source>Disconnect</source>
+            <translation>断开</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDiscoveryIconForm</name>
+        <message>
+            <source>Configuration status</source>
+            <translation>配置状态</translation>
+        </message>
+        <message>
+            <source>Communication status</source>
+            <translation>通信状态</translation>
+        </message>
+        <message>
+            <source>Do you want to change the configuration status?</source>
+            <translation>是否修改配置状态？</translation>
+        </message>
+        <message>
+            <source>Failed to change configuration status.</source>
+            <translation>修改配置状态失败。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CSetDevUserIDDlg</name>
+        <message>
+            <source>Set Device UserID</source>
+            <translation>设置设备用户ID</translation>
+        </message>
+        <message>
+            <source>Device UserID</source>
+            <translation>设备用户ID</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>确定</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>The length of DeviceUserID can not be longer than %1.</source>
+            <translation>DeviceUserID的长度不能超过%1。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CUnicastDlg</name>
+        <message>
+            <source>Add Remote Camera</source>
+            <translation>添加远程相机</translation>
+        </message>
+        <message>
+            <source>Device IP</source>
+            <translation>设备IP</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>确定</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>The length of IP can not be longer than %1.</source>
+            <translation>IP的长度不能超过%1。</translation>
+        </message>
+        <message>
+            <source>Invalid ip!</source>
+            <translation>无效的IP！</translation>
+        </message>
+    </context>
+    <context>
+        <name>CCollectDeviceWidget</name>
+        <message>
+            <source>Create a new device favorite list</source>
+            <translation>新建设备收藏列表</translation>
+        </message>
+        <message>
+            <source>Rename</source>
+            <translation>重命名</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>删除</translation>
+        </message>
+    </context>
+    <context>
+        <name>CCollectDeviceDialog</name>
+        <message>
+            <source>Add device to favorites list</source>
+            <translation>添加设备到收藏列表</translation>
+        </message>
+        <message>
+            <source>Add the selected device to the following list or to the new list</source>
+            <translation>将所选设备添加到下列列表或新列表</translation>
+        </message>
+        <message>
+            <source>Add   New   Collected   List</source>
+            <translation>添 加 新 收 藏 列 表</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>确定</translation>
+        </message>
+        <message>
+            <source>The name of a favorites list can not be empty.</source>
+            <translation>收藏列表名称不能为空。</translation>
+        </message>
+        <message>
+            <source>The favorites list "%1" exists already.</source>
+            <translation>收藏列表“%1”已存在。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDiscoveryDevicesForm</name>
+        <message>
+            <source>Interface Info</source>
+            <translation>接口信息</translation>
+        </message>
+        <message>
+            <source>Device Info</source>
+            <translation>设备信息</translation>
+        </message>
+        <message>
+            <source>GigE</source>
+            <translation>GigE</translation>
+        </message>
+        <message>
+            <source>USB</source>
+            <translation>USB</translation>
+        </message>
+        <message>
+            <source>CameraLink</source>
+            <translation>CameraLink</translation>
+        </message>
+        <message>
+            <source>PCIe</source>
+            <translation>PCIe</translation>
+        </message>
+        <message>
+            <source> Connection failed!</source>
+            <translation> 连接失败！</translation>
+        </message>
+        <message>
+            <source>Device Model</source>
+            <translation>设备型号</translation>
+        </message>
+        <message>
+            <source>Serial Number</source>
+            <translation>序列号</translation>
+        </message>
+        <message>
+            <source>MAC Address</source>
+            <translation>MAC地址</translation>
+        </message>
+        <message>
+            <source>IP Address</source>
+            <translation>IP地址</translation>
+        </message>
+        <message>
+            <source>Device List</source>
+            <translation>设备列表</translation>
+        </message>
+        <message>
+            <source>Search Device</source>
+            <translation>搜索设备</translation>
+        </message>
+        <message>
+            <source>Add Remote Camera</source>
+            <translation>添加远程相机</translation>
+        </message>
+        <message>
+            <source>Sort</source>
+            <translation>排序</translation>
+        </message>
+        <message>
+            <source>refresh</source>
+            <translation>刷新</translation>
+        </message>
+        <message>
+            <source>disconnect all devices</source>
+            <translation>断开所有设备</translation>
+        </message>
+        <message>
+            <source>connect all devices</source>
+            <translation>连接所有设备</translation>
+        </message>
+        <message>
+            <source>Collect</source>
+            <translation>收藏</translation>
+        </message>
+        <message>
+            <source>ExportCollect</source>
+            <translation>导出收藏</translation>
+        </message>
+        <message>
+            <source>ImportCollect</source>
+            <translation>导入收藏</translation>
+        </message>
+        <message>
+            <source>Copy Device Info</source>
+            <translation>复制设备信息</translation>
+        </message>
+        <message>
+            <source>Multi Select</source>
+            <translation>多选</translation>
+        </message>
+        <message>
+            <source>All Select</source>
+            <translation>全选</translation>
+        </message>
+        <message>
+            <source>Add remote device fail.</source>
+            <translation>添加远程设备失败。</translation>
+        </message>
+        <message>
+            <source>Collect Device List</source>
+            <translation>收藏设备列表</translation>
+        </message>
+        <message>
+            <source>Save as...</source>
+            <translation>另存为...</translation>
+        </message>
+        <message>
+            <source>Select a File</source>
+            <translation>选择文件</translation>
+        </message>
+        <message>
+            <source> Device does not exist!</source>
+            <translation> 设备不存在！</translation>
+        </message>
+        <message>
+            <source> IP address is invalid!</source>
+            <translation> IP地址无效！</translation>
+        </message>
+        <message>
+            <source>.</source>
+            <translation>。</translation>
+        </message>
+        <message>
+            <source>Add Device To Favorites List</source>
+            <translation>添加设备到收藏列表</translation>
+        </message>
+        <message>
+            <source>Configuration file operation failed:</source>
+            <translation>配置文件操作失败：</translation>
+        </message>
+        <message>
+            <source>Configuration handle successfully</source>
+            <translation>配置处理成功</translation>
+        </message>
+        <message>
+            <source>Connecting cameras...</source>
+            <translation>正在连接相机...</translation>
+        </message>
+        <message>
+            <source>Connection failed. Device does not exist!
+</source>
+            <translation>连接失败，设备不存在！
+</translation>
+        </message>
+        <message>
+            <source>Connection failed. U3V Driver is not installed or is not Working.
+</source>
+            <translation>连接失败，U3V驱动未安装或未工作。
+</translation>
+        </message>
+        <message>
+            <source>Connection failed. Device is incompatible with the current USB port!
+Please plug in the device into suitable PC USB port!
+</source>
+            <translation>连接失败，设备与当前USB端口不兼容！
+请将设备插入合适的电脑USB端口！
+</translation>
+        </message>
+        <message>
+            <source>Current physical link is not USB3.0. Connection maybe fail!
+Are you sure you want to continue?</source>
+            <translation>当前物理链路不是USB3.0，连接可能失败！
+确定继续吗？</translation>
+        </message>
+        <message>
+            <source>Create New Collect List</source>
+            <translation>新建收藏列表</translation>
+        </message>
+        <message>
+            <source>Disconnecting cameras...</source>
+            <translation>正在断开相机...</translation>
+        </message>
+        <message>
+            <source>Download xml file failed.</source>
+            <translation>下载xml文件失败。</translation>
+        </message>
+        <message>
+            <source>Driver not installed, do you want to connect camera?</source>
+            <translation>驱动未安装，是否连接相机？</translation>
+        </message>
+        <message>
+            <source>Export Config</source>
+            <translation>导出配置</translation>
+        </message>
+        <message>
+            <source>Export</source>
+            <translation>导出</translation>
+        </message>
+        <message>
+            <source>Exporting configuration file, please wait</source>
+            <translation>正在导出配置文件，请稍候</translation>
+        </message>
+        <message>
+            <source>Failed properties: </source>
+            <translation>失败的属性：</translation>
+        </message>
+        <message>
+            <source>Import Config</source>
+            <translation>导入配置</translation>
+        </message>
+        <message>
+            <source>Import device properties failed.</source>
+            <translation>导入设备属性失败。</translation>
+        </message>
+        <message>
+            <source>Import</source>
+            <translation>导入</translation>
+        </message>
+        <message>
+            <source>Importing configuration file, please wait</source>
+            <translation>正在导入配置文件，请稍候</translation>
+        </message>
+        <message>
+            <source>Open stream error.</source>
+            <translation>打开流失败。</translation>
+        </message>
+        <message>
+            <source>Remove Device From Favorites List</source>
+            <translation>从收藏列表移除设备</translation>
+        </message>
+        <message>
+            <source>Save user set failed:</source>
+            <translation>保存用户集失败：</translation>
+        </message>
+        <message>
+            <source>Set DeviceUserID</source>
+            <translation>设置设备用户ID</translation>
+        </message>
+        <message>
+            <source>The following device configuration file operation failed: </source>
+            <translation>以下设备配置文件操作失败：</translation>
+        </message>
+        <message>
+            <source>The following device save user set failed: </source>
+            <translation>以下设备保存用户集失败：</translation>
+        </message>
+        <message>
+            <source>The installed driver version does not match. Do you want to connect the camera?</source>
+            <translation>已安装的驱动版本不匹配，是否连接相机？</translation>
+        </message>
+        <message>
+            <source>The maximum number of connections has been reached.</source>
+            <translation>已达到最大连接数。</translation>
+        </message>
+        <message>
+            <source>network card has modified! Please close and reopen Tavrin.</source>
+            <translation>网卡已改变！请关闭并重新打开Tavrin。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CSetIPDlg</name>
+        <message>
+            <source>Set IP Address</source>
+            <translation>设置IP地址</translation>
+        </message>
+        <message>
+            <source>Interface Info</source>
+            <translation>网卡信息</translation>
+        </message>
+        <message>
+            <source>Device Info</source>
+            <translation>设备信息</translation>
+        </message>
+        <message>
+            <source>MAC Address</source>
+            <translation>MAC地址</translation>
+        </message>
+        <message>
+            <source>IP Address</source>
+            <translation>IP地址</translation>
+        </message>
+        <message>
+            <source>Subnet Mask</source>
+            <translation>子网掩码</translation>
+        </message>
+        <message>
+            <source>Default Gateway</source>
+            <translation>默认网关</translation>
+        </message>
+        <message>
+            <source>User ID</source>
+            <translation>用户ID</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>确定</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>Device not found.</source>
+            <translation>未找到设备。</translation>
+        </message>
+        <message>
+            <source>Not a valid number. Please enter a number between 0 and 255!</source>
+            <translation>无效的数字，请输入0到255之间的数字！</translation>
+        </message>
+        <message>
+            <source>IP or Subnet Mask is empty.</source>
+            <translation>IP或子网掩码为空。</translation>
+        </message>
+        <message>
+            <source>IP or Subnet Mask or Gateway is out of range of 0-255.</source>
+            <translation>IP、子网掩码或网关超出0-255范围。</translation>
+        </message>
+        <message>
+            <source>IP or Gateway in the 224.*.*.* to 255.*.*.* range or 0.*.*.* cannot be assigned to a device.</source>
+            <translation>不能为设备分配224.*.*.*到255.*.*.*或0.*.*.*范围的IP或网关。</translation>
+        </message>
+        <message>
+            <source>IP addresses 127.*.*.* cannot be assigned to a device.</source>
+            <translation>不能为设备分配127.*.*.*地址。</translation>
+        </message>
+        <message>
+            <source>IP host number can not be all 0.</source>
+            <translation>IP主机号不能全为0。</translation>
+        </message>
+        <message>
+            <source>IP host number can not be all 1.</source>
+            <translation>IP主机号不能全为1。</translation>
+        </message>
+        <message>
+            <source>Gateway host number can not be all 0.</source>
+            <translation>网关主机号不能全为0。</translation>
+        </message>
+        <message>
+            <source>Gateway host number can not be all 1.</source>
+            <translation>网关主机号不能全为1。</translation>
+        </message>
+        <message>
+            <source>Device IP address should differ from Interface IP address.</source>
+            <translation>设备IP地址应与网卡IP地址不同。</translation>
+        </message>
+        <message>
+            <source>The network segment of the device is different from NIC's. Are you sure you want to continue?</source>
+            <translation>设备网段与网卡不同，确定继续吗？</translation>
+        </message>
+        <message>
+            <source>IP and Default Gateway can not be same.</source>
+            <translation>IP与默认网关不能相同。</translation>
+        </message>
+        <message>
+            <source>User ID Length Over 16 Limit</source>
+            <translation>用户ID长度超过16</translation>
+        </message>
+        <message>
+            <source>IP address can not be same to other devices.</source>
+            <translation>IP地址不能与其他设备相同。</translation>
+        </message>
+        <message>
+            <source>SetIP</source>
+            <translation>设置IP</translation>
+        </message>
+        <message>
+            <source>Setting persistent IP, please wait...</source>
+            <translation>正在设置永久IP，请稍候...</translation>
+        </message>
+        <message>
+            <source>Set persistent IP failed.</source>
+            <translation>设置永久IP失败。</translation>
+        </message>
+        <message>
+            <source>Set UserID failed.</source>
+            <translation>设置用户ID失败。</translation>
+        </message>
+    </context>
+    <context>
+        <name>ChooseDeviceDialog</name>
+        <message>
+            <source>Choose Device</source>
+            <translation>选择设备</translation>
+        </message>
+        <message>
+            <source>Please select the device to be configured:</source>
+            <translation>请选择要配置的设备：</translation>
+        </message>
+        <message>
+            <source>DeviceName</source>
+            <translation>设备名称</translation>
+        </message>
+        <message>
+            <source>DeviceType</source>
+            <translation>设备类型</translation>
+        </message>
+        <message>
+            <source>IP</source>
+            <translation>IP</translation>
+        </message>
+        <message>
+            <source>Enter configuration</source>
+            <translation>进入配置</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+    </context>
 </TS>

@@ -191,6 +191,14 @@ bool CInternalParameterNode::getMaxStringLen(uint32_t& length) const
     length = info.maxStringLen;
     return true;
 }
+bool CInternalParameterNode::getRegLength(int64_t& length) const
+{
+    NODE_INFO(info);
+    if (info.type != eFeatureRegister)
+        return refuse(eErrWrongType, m_name + " is not a register");
+    length = info.registerLength;
+    return true;
+}
 bool CInternalParameterNode::getEnumValue(uint64_t& value) const
 {
     SNodeValue v;
@@ -318,6 +326,14 @@ bool CEnumNode::getValueSymbol(CString& s) const
     return node().getEnumValue(v) && node().getEnumSymbolByValue(v, s);
 }
 bool CEnumNode::setValue(uint64_t v) { return node().setEnumValue(v); }
+bool CEnumNode::getValueBySymbol(const CString& s, uint64_t& v) const
+{
+    return isValid() && node().getEnumValueBySymbol(s.c_str(), v);
+}
+bool CEnumNode::getSymbolByValue(uint64_t v, CString& s) const
+{
+    return isValid() && node().getEnumSymbolByValue(v, s);
+}
 bool CEnumNode::setValueBySymbol(const CString& s) { return node().setEnumValueBySymbol(s.c_str()); }
 bool CEnumNode::getEnumSymbolList(TVector<CString>& symbols) const
 {

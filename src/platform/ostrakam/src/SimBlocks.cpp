@@ -92,6 +92,17 @@ TVector<uint8_t> makeLanguagePackage(const SimModel& model)
             root.insert("EnumEntry:" + q(name) + "/" + q(e.symbol), eo);
         }
     }
+    // Multi-configuration group keys with names of their own.
+    const QJsonObject groups = model.blocks().value("multiConfig").toObject().value("groups").toObject();
+    for (auto it = groups.begin(); it != groups.end(); ++it) {
+        const QJsonObject g = it.value().toObject();
+        if (!g.contains("zh"))
+            continue;
+        QJsonObject o;
+        o.insert("Name", g.value("zh").toString());
+        o.insert("Eng", g.value("eng").toString(it.key()));
+        root.insert("Feature:" + it.key(), o);
+    }
     return bytes(QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 
@@ -177,6 +188,31 @@ TVector<uint8_t> makeMultiConfigDocument(const MultiConfigState& mc)
     root.insert("SwitchCfgParam", params);
     root.insert("PublicParam", QJsonObject{{"paramNode", publicParams}});
     return bytes(QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
+
+bool makeGenICamFile(const SimModel& model, CString& name, TVector<uint8_t>& out)
+{
+    const QString declared = model.files().value("genicam").toObject().value("name").toString();
+    if (declared.isEmpty())
+        return false;
+    name = declared.toStdString();
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<RegisterDescription ModelName=\"";
+    xml += QString::fromStdString(model.identity().model).toHtmlEscaped().toUtf8() + "\" VendorName=\"";
+    xml += QString::fromStdString(model.identity().vendor).toHtmlEscaped().toUtf8() + "\">\n";
+    for (const CString& feature : model.order()) {
+        const SimFeature* f = model.find(feature);
+        if (!f)
+            continue;
+        xml += "  <Node Name=\"" + QString::fromStdString(feature).toHtmlEscaped().toUtf8() + "\"/>\n";
+    }
+    xml += "</RegisterDescription>\n";
+    if (declared.endsWith(".zip", Qt::CaseInsensitive)) {
+        const CString inner = declared.left(declared.size() - 4).toStdString() + ".xml";
+        out = makeZip({{inner, bytes(xml)}});
+    } else {
+        out = bytes(xml);
+    }
+    return true;
 }
 
 } // namespace Sim

@@ -297,6 +297,8 @@ bool CSimulatedCamera::forceIp(const CString& ip, const CString& mask, const CSt
         return refuse(eErrNotSupported, "force IP applies to GigE cameras only");
     if (!d->online)
         return refuse(eErrOffline, "camera " + d->id.key + " does not answer");
+    if (d->fault(EFault::RefuseForceIp))
+        return refuse(eErrRefused, "camera " + d->id.key + " refused the new address");
     uint32_t a, m, g;
     if (!parseIpv4(ip, a) || !parseIpv4(mask, m) || !parseIpv4(gateway, g))
         return refuse(eErrInvalidArg, "invalid address text");
@@ -316,7 +318,7 @@ bool CSimulatedCamera::forceIp(const CString& ip, const CString& mask, const CSt
     return true;
 }
 
-bool CSimulatedCamera::isDriverInstalled() const { return true; }
+bool CSimulatedCamera::isDriverInstalled() const { return !fault(EFault::DriverNotInstalled); }
 void CSimulatedCamera::setAnswerTimeout(uint32_t ms) { Lock l(d->lock); d->answerTimeout = ms; }
 void CSimulatedCamera::setHeartbeatInterval(uint32_t ms) { Lock l(d->lock); d->heartbeat = ms; }
 
@@ -351,15 +353,28 @@ bool CSimulatedCamera::nodeInfo(const CString& name, SNodeInfo& out) const
     out.unit = f->unit;
     out.children = f->children;
     out.selectors = f->selectedBy;
+    const auto range = d->ranges.find(name);
     if (f->type == eFeatureInt) {
         out.hasIntRange = f->hasRange;
         out.intMin = f->imin;
         out.intMax = f->imax;
         out.intInc = f->inc;
+        if (range != d->ranges.end()) {
+            out.hasIntRange = true;
+            out.intMin = static_cast<int64_t>(range->second.first);
+            out.intMax = static_cast<int64_t>(range->second.second);
+        }
     } else if (f->type == eFeatureFloat) {
         out.hasFloatRange = f->hasRange;
         out.floatMin = f->fmin;
         out.floatMax = f->fmax;
+        if (range != d->ranges.end()) {
+            out.hasFloatRange = true;
+            out.floatMin = range->second.first;
+            out.floatMax = range->second.second;
+        }
+    } else if (f->type == eFeatureRegister) {
+        out.registerLength = f->regLength;
     }
     out.maxStringLen = f->maxLen;
     for (const auto& e : f->entries)
@@ -687,7 +702,8 @@ bool CSimulatedCamera::readRegister(uint64_t address, uint32_t& value)
     NEED_CONNECTION();
     if (d->fault(EFault::RefuseRegisterRead))
         return refuse(eErrRefused, "register read refused at " + hex(address));
-    if (address % 4 != 0)
+    // The transfer-guard register sits at an unaligned address; it alone is served there.
+    if (address % 4 != 0 && address != kRegTransferGuard)
         return refuse(eErrInvalidArg, "register address " + hex(address) + " is not aligned");
     switch (address) {
     case kRegBlockType: value = d->blockType; return true;
@@ -723,7 +739,8 @@ bool CSimulatedCamera::writeRegister(uint64_t address, uint32_t value)
     NEED_CONNECTION();
     if (d->fault(EFault::RefuseRegisterWrite))
         return refuse(eErrRefused, "register write refused at " + hex(address));
-    if (address % 4 != 0)
+    // The transfer-guard register sits at an unaligned address; it alone is served there.
+    if (address % 4 != 0 && address != kRegTransferGuard)
         return refuse(eErrInvalidArg, "register address " + hex(address) + " is not aligned");
     d->log("reg " + hex(address) + "=" + hex(value));
     switch (address) {
@@ -762,11 +779,24 @@ bool CSimulatedCamera::writeRegister(uint64_t address, uint32_t value)
         d->writing = false;
         d->stageBlock(d->blockType);
         return true;
-    case kRegMessageChannel:
+    case kRegMessageChannel: {
         if (value > 1)
             return refuse(eErrOutOfRange, "message channel takes 0 or 1");
+        const bool opened = value == 1 && d->regs[address] != 1;
         d->regs[address] = value;
+        if (opened && !d->peers.empty()) {
+            // Announced shortly after: the host subscribes to events right after opening the channel.
+            std::weak_ptr<CSimulatedCamera> weak = shared_from_this();
+            d->schedule(20, [weak] {
+                if (auto self = weak.lock()) {
+                    Lock l2(self->d->lock);
+                    for (const SPeer& peer : self->d->peers)
+                        self->d->announcePeer(peer, true);
+                }
+            });
+        }
         return true;
+    }
     case kRegParamInvalid:
     case kRegTransferGuard:
         d->regs[address] = value;
@@ -1126,6 +1156,12 @@ void CSimulatedCamera::setFeatureAvailable(const CString& name, bool available)
     d->availability[name] = available;
 }
 
+void CSimulatedCamera::setFeatureRange(const CString& name, double minimum, double maximum)
+{
+    Lock l(d->lock);
+    d->ranges[name] = {minimum, maximum};
+}
+
 bool CSimulatedCamera::setValueFromOtherClient(const CString& name, const CString& text)
 {
     Lock l(d->lock);
@@ -1191,6 +1227,52 @@ TVector<CString> CSimulatedCamera::writeLog() const { Lock l(d->lock); return d-
 void CSimulatedCamera::clearWriteLog() { Lock l(d->lock); d->writeLog.clear(); }
 int CSimulatedCamera::generation() const { return d->generation; }
 TVector<CString> CSimulatedCamera::featureNames() const { return d->model->order(); }
+void CSimulatedCamera::Impl::announcePeer(const SPeer& peer, bool connect)
+{
+    if (!connected || regs[kRegMessageChannel] != 1)
+        return;
+    const QJsonObject content{{"actionID", connect ? "0" : "1"},
+                              {"IP", QString::fromStdString(peer.ip)},
+                              {"Port", QString::number(peer.port)}};
+    const QJsonObject event{{"evtID", peer.eventId},
+                            {"evtTime", "2026-12-14 09:00:00"},
+                            {"evtName", connect ? "ConnectionEstablished" : "ConnectionClosed"},
+                            {"evtContent", content}};
+    const QByteArray text = QJsonDocument(event).toJson(QJsonDocument::Compact);
+    if (auto s = sink.lock())
+        s->onMessageChannel(peer.eventId, TVector<uint8_t>(text.begin(), text.end()));
+}
+
+namespace {
+bool samePeer(const SPeer& a, const SPeer& b) { return a.eventId == b.eventId && a.ip == b.ip && a.port == b.port; }
+} // namespace
+
+void CSimulatedCamera::connectPeer(const SPeer& peer)
+{
+    Lock l(d->lock);
+    for (const SPeer& p : d->peers)
+        if (samePeer(p, peer))
+            return;
+    d->peers.push_back(peer);
+    d->announcePeer(peer, true);
+}
+
+void CSimulatedCamera::disconnectPeer(const SPeer& peer)
+{
+    Lock l(d->lock);
+    for (auto it = d->peers.begin(); it != d->peers.end(); ++it)
+        if (samePeer(*it, peer)) {
+            d->peers.erase(it);
+            d->announcePeer(peer, false);
+            return;
+        }
+}
+
+
+bool CSimulatedCamera::genicamFile(CString& name, TVector<uint8_t>& bytes) const
+{
+    return makeGenICamFile(*d->model, name, bytes);
+}
 bool CSimulatedCamera::messageChannelOpen() const
 {
     Lock l(d->lock);

@@ -56,6 +56,7 @@ struct CSimulatedCamera::Impl {
     std::map<CString, bool> availability;                  // overrides
     std::map<CString, TVector<CString>> refusedEntries;    // enumeration -> entry symbols refused
     std::atomic<int> readDelayMs{0};
+    std::map<CString, std::pair<double, double>> ranges;   // range overrides (min, max)
     std::map<uint64_t, uint32_t> regs;
 
     std::array<uint8_t, 32> configStatus{};
@@ -132,6 +133,10 @@ struct CSimulatedCamera::Impl {
     bool applyMultiConfigChange(const TVector<uint8_t>& data);
     void initMultiConfig();
     bool multiConfigCommand(const CString& name);
+
+    // Communication peers (SimCamera.cpp)
+    TVector<SPeer> peers;
+    void announcePeer(const SPeer& peer, bool connect);
 };
 
 // Block contents (SimBlocks.cpp)
@@ -141,6 +146,9 @@ TVector<uint8_t> makeRunLogTable(const SimModel& model);
 TVector<uint8_t> makeLedPackage(const SimModel& model);
 TVector<uint8_t> makeMultiConfigDocument(const MultiConfigState& mc);
 TVector<uint8_t> makeBitmap(int width, int height, uint8_t shade);
+// The GenICam description file the description declares under files/"genicam" ("name");
+// an XML of the feature tree, inside a ZIP when the name ends in ".zip". False without one.
+bool makeGenICamFile(const SimModel& model, CString& name, TVector<uint8_t>& bytes);
 
 } // namespace Sim
 } // namespace GenICam

@@ -39,6 +39,7 @@ int32_t typeCode(const QString& t)
     if (t == "string") return eFeatureString;
     if (t == "command") return eFeatureCommand;
     if (t == "category") return eFeatureCategory;
+    if (t == "register") return eFeatureRegister;
     return eFeatureUnknown;
 }
 
@@ -108,6 +109,7 @@ void applyProps(SimFeature& f, const QJsonObject& o)
     }
     if (o.contains("inc")) f.inc = std::max<int64_t>(1, static_cast<int64_t>(o.value("inc").toDouble()));
     if (o.contains("maxLen")) f.maxLen = static_cast<uint32_t>(o.value("maxLen").toInt());
+    if (o.contains("length")) f.regLength = std::max<int64_t>(0, static_cast<int64_t>(o.value("length").toDouble()));
     if (o.contains("entries")) {
         f.entries.clear();
         int64_t next = 0;

@@ -46,6 +46,7 @@ struct SimFeature {
     int64_t imin = 0, imax = 0, inc = 1;
     double fmin = 0, fmax = 0;
     uint32_t maxLen = 0;
+    int64_t regLength = 0; // register nodes
     TVector<SimEntry> entries;
     SimValue initial;
     std::map<CString, SimValue> perEntry; // initial value by the first selector's entry symbol

@@ -64,7 +64,27 @@ struct StreamSettings {
     int speed = -1;
     ReaderSettings reader;
     CString serial;
+    bool flipX = false, flipY = false; // "HorizontalFlip", "VerticalFlip"
 };
+
+// Mirrors a grey image and the code corners found in it.
+void mirrorShot(uint8_t* gray, int w, int h, bool flipX, bool flipY, SReadResult& r)
+{
+    if (flipX)
+        for (int y = 0; y < h; ++y)
+            std::reverse(gray + std::size_t(y) * w, gray + std::size_t(y + 1) * w);
+    if (flipY)
+        for (int y = 0; y < h / 2; ++y)
+            std::swap_ranges(gray + std::size_t(y) * w, gray + std::size_t(y + 1) * w, gray + std::size_t(h - 1 - y) * w);
+    for (auto* codes : {&r.bar, &r.matrix})
+        for (SReadCode& c : *codes)
+            for (auto& p : c.corners) {
+                if (flipX)
+                    p.first = w - 1 - p.first;
+                if (flipY)
+                    p.second = h - 1 - p.second;
+            }
+}
 
 // Code-type switches and the zxing formats they stand for.
 struct TypeSwitch {
@@ -109,6 +129,8 @@ public:
             if (!d->online || !d->connected)
                 return refuse(eErrNotConnected, "camera " + d->id.key + " is not connected");
         }
+        if (d->fault(EFault::RefuseStreamStart))
+            return refuse(eErrRefused, "the stream refused to start");
         std::lock_guard<std::mutex> control(m_control);
         if (m_running)
             return refuse(eErrRefused, "the stream is already grabbing");
@@ -290,13 +312,13 @@ bool SimStream::snapshot(StreamSettings& s)
     s.width = int(i("Width", 1280));
     s.height = int(i("Height", 1024));
     const uint32_t format = uint32_t(i("PixelFormat", ePixelMono8));
-    s.jpeg = format == ePixelJpegEntry;
+    s.jpeg = format == ePixelJpegEntry || text("EnableJpegCompress") == "true";
     s.pixelFormat = s.jpeg ? uint32_t(ePixelMono8) : format;
     s.fps = std::max(0.1, fl("AcquisitionFrameRate", 30));
     const CString triggerType = text("TriggerType");
     const CString combine = feature("MultiFrameGroup") ? text("MultiFrameGroup") : text("TriggerResultOutputMode");
     s.phase = triggerType == "PhaseMode" || (triggerType == "MultiFrame" && combine.find("Combin") != CString::npos);
-    s.software = triggerType == "SoftTrigger" || (triggerType != "Continuous" && !triggerType.empty() && text("TriggerSource") == "Software");
+    s.software = triggerType == "SoftTrigger" || (triggerType != "Continuous" && triggerType != "FreeRun" && !triggerType.empty() && text("TriggerSource") == "Software");
     const double exposure = fl("ExposureTime", 1000);
     const double gain = feature("GainRaw") ? fl("GainRaw", 1) : 1;
     s.brightness = exposure / 1000.0 * (0.25 + 0.75 * gain);
@@ -317,6 +339,8 @@ bool SimStream::snapshot(StreamSettings& s)
     s.phaseFrames = d->phaseFrames;
     s.speed = d->sceneSpeed;
     s.serial = d->id.serialNumber;
+    s.flipX = text("HorizontalFlip") == "true";
+    s.flipY = text("VerticalFlip") == "true";
 
     ReaderSettings& r = s.reader;
     r.barEnabled = text("BarCodeMainEnable") != "Disable";
@@ -546,6 +570,8 @@ void SimStream::deliver(std::shared_ptr<Backend::SFrameBuffer> frame, const SRea
 
 void SimStream::shot(const StreamSettings& s, const Pending* pc)
 {
+    if (d->fault(EFault::StreamChannelError))
+        event(eStreamChannelError, m_blockId, "stream channel error");
     if (pc) {
         SReadResult r;
         r.pcImage = true;
@@ -592,6 +618,7 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
         ReaderSettings rs = s.reader;
         rs.triggerTsUs = nowUs();
         readImage(m_gray.data(), s.width, s.height, s.width, rs, &candidates, r);
+        mirrorShot(m_gray.data(), s.width, s.height, s.flipX, s.flipY, r);
         r.frameId = ++m_frameId;
         r.groupId = s.phase ? m_groupId : 0;
         r.status = pipelineStatus(r, rs.barNum, rs.matrixNum, "");

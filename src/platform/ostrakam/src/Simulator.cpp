@@ -98,6 +98,10 @@ CSimulatedCameraPtr CSimulator::Impl::make(const SCameraSpec& spec, CString* err
     Backend::SDeviceIdentity& id = d->id;
     id.interfaceType = spec.interfaceType;
     id.cameraType = spec.interfaceType == eInterfaceUsb ? eTypeUsb3 : eTypeGigE;
+    if (spec.cameraType == eTypeCameraLink || spec.cameraType == eTypePCIe) {
+        id.cameraType = spec.cameraType;
+        id.interfaceType = eInterfaceOther;
+    }
     id.vendorName = spec.vendorName.empty() ? mi.vendor : spec.vendorName;
     id.modelName = spec.modelName.empty() ? mi.model : spec.modelName;
     id.version = spec.version.empty() ? mi.version : spec.version;
@@ -108,15 +112,22 @@ CSimulatedCameraPtr CSimulator::Impl::make(const SCameraSpec& spec, CString* err
     id.subnetMask = spec.subnetMask;
     id.gateway = spec.gateway;
     id.userId = spec.userId;
-    id.key = spec.key.empty() ? (spec.interfaceType == eInterfaceUsb ? "U3V:" : "GEV:") + id.serialNumber : spec.key;
-    if (spec.interfaceType == eInterfaceGigE) {
+    const char* prefix = id.cameraType == eTypeUsb3 ? "U3V:" : id.cameraType == eTypeCameraLink ? "CL:"
+                                                               : id.cameraType == eTypePCIe       ? "PCIE:"
+                                                                                                  : "GEV:";
+    id.key = spec.key.empty() ? prefix + id.serialNumber : spec.key;
+    id.hasInterfaceInfo = spec.interfaceInfo;
+    if (id.interfaceType == eInterfaceOther) {
+        id.protocolVersion = "1.0";
+        id.ifDescription = id.cameraType == eTypeCameraLink ? "Simulated CameraLink frame grabber" : "Simulated PCIe board";
+    } else if (spec.interfaceType == eInterfaceGigE) {
         uint32_t a = 0;
         if (!ipv4(id.ipAddress, a)) {
             if (error) *error = "GigE camera " + id.key + " needs an IPv4 address";
             return nullptr;
         }
         id.protocolVersion = "2.0";
-        id.ipConfig = "Persistent, DHCP, LLA";
+        id.ipConfig = spec.ipConfig.empty() ? CString("Persistent, DHCP, LLA") : spec.ipConfig;
         id.ifDescription = "Simulated network adapter";
         id.ifMacAddress = "02:00:00:00:00:01";
         id.ifIpAddress = spec.interfaceIp.empty() ? ipText((a & 0xFFFFFF00u) | 1u) : spec.interfaceIp;
@@ -128,22 +139,29 @@ CSimulatedCameraPtr CSimulator::Impl::make(const SCameraSpec& spec, CString* err
         id.usbDeviceId = "0x0001";
         id.usbSubsystemId = "0x0000";
         id.usbRevision = "0x0100";
-        id.usbSpeed = "Super";
+        id.usbSpeed = spec.usbSpeed.empty() ? CString("Super") : spec.usbSpeed;
+        if (!spec.driverValid.empty())
+            id.usbDriverValid = spec.driverValid;
         id.usbGuid = "SIM-" + id.serialNumber;
         id.usbFamilyName = mi.family.empty() ? id.modelName : mi.family;
         id.usbU3VSerial = id.serialNumber;
         id.usbGenCPVersion = "1.2";
         id.usbMaxPower = "896 mA";
-        id.usbSpeedSupport = {"Full", "High", "Super"};
+        id.usbSpeedSupport = spec.usbSpeedSupport.empty() ? TVector<CString>{"Full", "High", "Super"} : spec.usbSpeedSupport;
         id.ifDescription = "Simulated USB3 host controller";
     }
     if (cameras.count(id.key)) {
         if (error) *error = "a simulated camera with key " + id.key + " exists";
         return nullptr;
     }
+    d->foreign = spec.foreignAccess;
     d->generation = generationOf(id.version);
     d->durationMs = durationMs;
-    const CString ident = model->identity().model + " " + id.serialNumber;
+    // The identification memory holds the model's text from its description ("blocks"
+    // member "identification"), else the model name and serial number.
+    const QString modelIdent = model->blocks().value("identification").toString();
+    const CString ident = modelIdent.isEmpty() ? model->identity().model + " " + id.serialNumber : modelIdent.toStdString();
+    d->peers = spec.peers;
     std::memcpy(d->identification.data(), ident.data(), std::min<std::size_t>(ident.size(), 31));
     std::memcpy(d->configStatus.data(), "OK---", 5);
     for (uint64_t r : {uint64_t(kRegMessageChannel), uint64_t(kRegWriteErrorReason), uint64_t(kRegParamInvalid), uint64_t(kRegTransferGuard)})
@@ -274,14 +292,27 @@ bool CSimulator::loadDefaultCameras(CString* error)
         } else {
             // More cameras than listed: further GigE readers like the first listed one.
             for (const QJsonValue& v : list)
-                if (v.toObject().value("interface").toString() != "USB") { o = v.toObject(); break; }
+                if (v.toObject().value("interface").toString("GigE") == "GigE" && !v.toObject().contains("ipConfig")
+                    && !v.toObject().contains("foreignAccess")) { o = v.toObject(); break; }
             if (o.isEmpty())
                 o = QJsonObject{{"description", "SimReader-G3.json"}, {"interface", "GigE"}, {"ip", "127.0.10.21"}, {"serial", "SIMG300021"}};
             clone = k;
         }
         SCameraSpec spec;
         spec.description = o.value("description").toString().toStdString();
-        spec.interfaceType = o.value("interface").toString() == "USB" ? eInterfaceUsb : eInterfaceGigE;
+        const QString kind = o.value("interface").toString();
+        spec.interfaceType = kind == "USB" ? eInterfaceUsb : eInterfaceGigE;
+        if (kind == "CameraLink" || kind == "PCIe") {
+            spec.interfaceType = eInterfaceOther;
+            spec.cameraType = kind == "CameraLink" ? eTypeCameraLink : eTypePCIe;
+        }
+        spec.ipConfig = o.value("ipConfig").toString().toStdString();
+        spec.interfaceInfo = o.value("interfaceInfo").toBool(true);
+        spec.foreignAccess = o.value("foreignAccess").toInt(0);
+        spec.usbSpeed = o.value("speed").toString().toStdString();
+        for (const QJsonValue& v : o.value("speedSupport").toArray())
+            spec.usbSpeedSupport.push_back(v.toString().toStdString());
+        spec.driverValid = o.value("driverValid").toString().toStdString();
         spec.key = o.value("key").toString().toStdString();
         spec.ipAddress = o.value("ip").toString().toStdString();
         if (o.contains("mask")) spec.subnetMask = o.value("mask").toString().toStdString();
@@ -291,6 +322,14 @@ bool CSimulator::loadDefaultCameras(CString* error)
         spec.serialNumber = o.value("serial").toString().toStdString();
         spec.userId = o.value("userId").toString().toStdString();
         spec.interfaceIp = o.value("interfaceIp").toString().toStdString();
+        for (const QJsonValue& pv : o.value("peers").toArray()) { // {"event": 0, "ip": "...", "port": 5000}
+            const QJsonObject po = pv.toObject();
+            SPeer peer;
+            peer.eventId = static_cast<uint16_t>(std::clamp(po.value("event").toInt(), 0, 0xFFFF));
+            peer.ip = po.value("ip").toString().toStdString();
+            peer.port = static_cast<uint16_t>(std::clamp(po.value("port").toInt(), 0, 0xFFFF));
+            spec.peers.push_back(peer);
+        }
         if (clone) {
             uint32_t a = 0;
             if (ipv4(spec.ipAddress, a))
@@ -379,6 +418,12 @@ CSimulatedCameraPtr CSimulator::replaceCamera(const CString& key)
         spec.modelName = id.modelName;
         spec.version = id.version;
         spec.interfaceIp = id.ifIpAddress;
+        spec.cameraType = id.cameraType;
+        spec.ipConfig = id.ipConfig;
+        spec.interfaceInfo = id.hasInterfaceInfo;
+        spec.usbSpeed = id.usbSpeed;
+        spec.usbSpeedSupport = id.usbSpeedSupport;
+        spec.driverValid = id.usbDriverValid;
         d->cameras.erase(it);
         CString err;
         fresh = d->make(spec, &err);

@@ -5,6 +5,7 @@
 #include "Ostrakam/Events.h"
 #include "Ostrakam/Simulator.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace Corvan {
@@ -192,7 +193,7 @@ Memory::TSharedPtr<CInternalUsbInterfaceInfo> CInternalSystem::getUsbInterfaceIn
 
 Memory::TSharedPtr<CInternalCLInterfaceInfo> CInternalSystem::getCLInterfaceInfoByCamera(const CInternalCameraPtr& camera)
 {
-    if (!camera || camera->getType() != eTypeCameraLink) {
+    if (!camera || camera->getType() != eTypeCameraLink || !camera->device()->identity().hasInterfaceInfo) {
         setLastError(eErrNotFound, "no CameraLink interface information for this camera");
         return nullptr;
     }
@@ -262,6 +263,42 @@ bool CInternalCamera::isDriverInstalled(bool& installed) const
         return false;
     }
     installed = m_device->isDriverInstalled();
+    return true;
+}
+
+bool CInternalCamera::getDefXMLFilename(CString& out) const
+{
+    TVector<uint8_t> bytes;
+    if (!m_device->genicamFile(out, bytes)) {
+        setLastError(eErrNotSupported, "the camera serves no GenICam description file");
+        return false;
+    }
+    return true;
+}
+
+bool CInternalCamera::downLoadGenICamXML(const char* path) const
+{
+    CString name;
+    TVector<uint8_t> bytes;
+    if (!path || !*path) {
+        setLastError(eErrInvalidArg, "no file path");
+        return false;
+    }
+    if (!m_device->genicamFile(name, bytes)) {
+        setLastError(eErrNotSupported, "the camera serves no GenICam description file");
+        return false;
+    }
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) {
+        setLastError(eErrRefused, CString("cannot write ") + path);
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        setLastError(eErrRefused, CString("cannot write ") + path);
+        return false;
+    }
     return true;
 }
 
@@ -354,7 +391,7 @@ INFO_GETTER(CInternalUsbCameraInfo, getFamilyName, USB, id.usbFamilyName)
 INFO_GETTER(CInternalUsbCameraInfo, getU3VSerialNumber, USB, id.usbU3VSerial)
 INFO_GETTER(CInternalUsbCameraInfo, getSpeedType, USB, id.usbSpeed)
 INFO_GETTER(CInternalUsbCameraInfo, getMaxPower, USB, id.usbMaxPower)
-INFO_GETTER(CInternalUsbCameraInfo, getDriverValid, USB, CString("True"))
+INFO_GETTER(CInternalUsbCameraInfo, getDriverValid, USB, id.usbDriverValid)
 
 bool CInternalUsbCameraInfo::getSpeedSupportType(TVector<CString>& out) const
 {
@@ -383,9 +420,9 @@ INFO_GETTER(CInternalCLCameraInfo, getManufactureInfo, CL, id.manufactureInfo)
 INFO_GETTER(CInternalCLCameraInfo, getSerialNum, CL, id.serialNumber)
 
 CInternalCLInterfaceInfo::CInternalCLInterfaceInfo(const CInternalCameraPtr& camera) : m_camera(camera) {}
-INFO_GETTER(CInternalCLInterfaceInfo, getDescription, CL, id.ifDescription)
-INFO_GETTER(CInternalCLInterfaceInfo, getVendorName, CL, id.vendorName)
-INFO_GETTER(CInternalCLInterfaceInfo, getPortId, CL, CString("0"))
+INFO_GETTER(CInternalCLInterfaceInfo, getDescription, CL && id.hasInterfaceInfo, id.ifDescription)
+INFO_GETTER(CInternalCLInterfaceInfo, getVendorName, CL && id.hasInterfaceInfo, id.vendorName)
+INFO_GETTER(CInternalCLInterfaceInfo, getPortId, CL && id.hasInterfaceInfo, CString("0"))
 
 CInternalPCIeCameraInfo::CInternalPCIeCameraInfo(const CInternalCameraPtr& camera) : m_camera(camera) {}
 INFO_GETTER(CInternalPCIeCameraInfo, getVenderName, PCIE, id.vendorName)

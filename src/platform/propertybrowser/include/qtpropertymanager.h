@@ -74,7 +74,7 @@ private:
     QMap<const QtProperty*, Data> m_values;
 };
 
-// Index into a list of names (and icons); -1 while there are no names.
+// Index into a list of names (and icons); -1 selects no name.
 class QtEnumPropertyManager : public QtAbstractPropertyManager {
     Q_OBJECT
 public:
@@ -89,7 +89,8 @@ public slots:
     void setValue(QtProperty* property, int value, bool emitValueChanged);
     void setValue(QtProperty* property, int value);
     // Keeps the index when it is still valid for the new names, else selects the
-    // first name (or -1 without names); emits no valueChanged.
+    // first name (-1 without names); emits no valueChanged. setValue(-1) then
+    // selects no name.
     void setEnumNames(QtProperty* property, const QStringList& names);
     void setEnumIcons(QtProperty* property, const QMap<int, QIcon>& icons);
 

@@ -182,7 +182,8 @@ void QtEnumPropertyManager::setValue(QtProperty* property, int value, bool emitV
     auto it = m_values.find(property);
     if (it == m_values.end())
         return;
-    const bool valid = it->names.isEmpty() ? value == -1 : (value >= 0 && value < it->names.size());
+    // -1: no entry selected.
+    const bool valid = value >= -1 && value < it->names.size();
     if (!valid || it->value == value)
         return;
     it->value = value;

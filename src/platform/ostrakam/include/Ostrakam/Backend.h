@@ -32,6 +32,7 @@ struct SDeviceIdentity {
     CString usbVendorId, usbDeviceId, usbSubsystemId, usbRevision, usbSpeed;
     CString usbGuid, usbFamilyName, usbU3VSerial, usbGenCPVersion, usbMaxPower;
     TVector<CString> usbSpeedSupport;
+    CString usbDriverValid = "True";
     // Network interface of the host the device is attached to
     bool hasInterfaceInfo = true;
     CString ifDescription, ifMacAddress, ifIpAddress, ifSubnetMask, ifGateway;
@@ -68,6 +69,7 @@ struct SNodeInfo {
     bool hasFloatRange = false;
     double floatMin = 0, floatMax = 0, floatInc = 0;
     uint32_t maxStringLen = 0;
+    int64_t registerLength = 0; // register nodes: bytes
     TVector<SNodeEntry> entries;
 };
 
@@ -159,6 +161,14 @@ public:
 
     // The sink is held weakly; events stop when it goes.
     virtual void setEventSink(const std::weak_ptr<IDeviceEventSink>& sink) = 0;
+
+    // The device's GenICam description file (name and bytes); false when it has none.
+    virtual bool genicamFile(CString& name, TVector<uint8_t>& bytes) const
+    {
+        (void)name;
+        (void)bytes;
+        return false;
+    }
 };
 
 // A transport: answers discovery passes.

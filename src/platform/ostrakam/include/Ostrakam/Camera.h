@@ -86,6 +86,9 @@ public:
     bool setHeartbeatIntervel(uint32_t ms);
     bool forceIpAddress(const char* ip, const char* mask, const char* gateway);
     bool isDriverInstalled(bool& installed) const;
+    // Name of the camera's GenICam description file, and the file written to `path`.
+    bool getDefXMLFilename(CString& out) const;
+    bool downLoadGenICamXML(const char* path) const;
 
     // Backend device behind this camera (for the SDK's own classes).
     std::shared_ptr<Backend::IDevice> device() const { return m_device; }

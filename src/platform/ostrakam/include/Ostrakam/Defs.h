@@ -111,6 +111,7 @@ enum EStreamEvent : int32_t {
     eStreamStopped = 2,
     eStreamFrameLost = 3,   // a frame found no free buffer or was lost on the way
     eStreamFrameInvalid = 4,
+    eStreamChannelError = 5,
 };
 
 // Counters of one stream source.

@@ -44,6 +44,7 @@ public:
     bool getStringValue(CString& value) const;
     bool setStringValue(const char* value);
     bool getMaxStringLen(uint32_t& length) const;
+    bool getRegLength(int64_t& length) const; // register nodes: bytes
 
     bool getEnumValue(uint64_t& value) const;
     bool setEnumValue(uint64_t value);
@@ -125,6 +126,8 @@ public:
     bool setValueBySymbol(const CString& symbol);
     TVector<CString> getEnumSymbolList() const; // empty when refused
     bool getEnumSymbolList(TVector<CString>& symbols) const;
+    bool getValueBySymbol(const CString& symbol, uint64_t& value) const;
+    bool getSymbolByValue(uint64_t value, CString& symbol) const;
 };
 
 } // namespace GenICam

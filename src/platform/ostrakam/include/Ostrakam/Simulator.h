@@ -71,7 +71,19 @@ enum class EFault {
     MalformedJson,       // the JSON part of multi-part buffers is cut short
     PartOffsetBeyond,    // the JSON part's offset lies beyond the buffer
     NoImagePayload,      // frames report neither an image nor a JPEG payload
+    RefuseStreamStart,   // the stream refuses to start grabbing
+    StreamChannelError,  // every frame raises stream event 5 (channel error)
+    DriverNotInstalled,  // the filter driver does not serve this camera
+    RefuseForceIp,       // force-IP requests are refused
     Count
+};
+
+// A peer connected to one of the reader's communication channels, announced on the
+// message channel with the event id of its channel (0/1 TCP, 2..8 and 10..14 PLC).
+struct SPeer {
+    uint16_t eventId = 0;
+    CString ip;
+    uint16_t port = 0;
 };
 
 struct SCameraSpec {
@@ -82,6 +94,15 @@ struct SCameraSpec {
     CString macAddress, serialNumber, userId;
     CString vendorName, modelName, version; // empty: from the description
     CString interfaceIp;       // host interface address the camera is attached to
+    TVector<SPeer> peers;      // connected when the message channel opens
+    // Device-list details
+    ECameraType cameraType = eTypeUnknown; // eTypeCameraLink / eTypePCIe; unknown: from interfaceType
+    CString ipConfig;          // GigE IP configuration text; empty: "Persistent, DHCP, LLA"
+    bool interfaceInfo = true; // whether the host interface information is served
+    int32_t foreignAccess = 0; // access permission another client holds at start (0 = none)
+    CString usbSpeed;          // empty: "Super"
+    TVector<CString> usbSpeedSupport; // empty: Full, High, Super
+    CString driverValid;       // USB driver-valid text; empty: "True"
 };
 
 // What the reader read in one frame (the source of its chunk texts or JSON part).
@@ -158,6 +179,7 @@ public:
     bool setEventQueueLength(uint32_t length) override;
     std::shared_ptr<Backend::IStream> openStream(uint16_t channel) override;
     void setEventSink(const std::weak_ptr<Backend::IDeviceEventSink>& sink) override;
+    bool genicamFile(CString& name, TVector<uint8_t>& bytes) const override;
 
     // --- control (tests, tool)
     void setFault(EFault fault, bool on);
@@ -168,6 +190,8 @@ public:
     void setFeatureAvailable(const CString& name, bool available);
     void setEnumEntryRefused(const CString& name, const CString& symbol, bool refused); // writes of that entry refused
     void setReadDelayMs(int ms);                      // every value read waits this long first (0 = none)
+    // Test call: the range a number feature reports from now on (value untouched).
+    void setFeatureRange(const CString& name, double minimum, double maximum);
     bool setValueFromOtherClient(const CString& name, const CString& valueText); // raises an update
     bool valueText(const CString& name, CString& out);   // current value as text
     void pushMessageChannelEvent(uint16_t eventId, const CString& text);
@@ -183,6 +207,10 @@ public:
     TVector<CString> featureNames() const;            // every feature, tree order
     bool messageChannelOpen() const;
     CString descriptionName() const;                  // description file this camera was made from
+    // Peers: a connect event (actionID "0") for a new peer, a disconnect event ("1")
+    // for a listed one; listed peers are announced again whenever the channel opens.
+    void connectPeer(const SPeer& peer);
+    void disconnectPeer(const SPeer& peer);
 
     // --- image stream
     bool setImageSize(int width, int height);         // sets "Width"/"Height" (the sensor size)

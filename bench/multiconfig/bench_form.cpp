@@ -1,0 +1,250 @@
+// Building the per-device multi-configuration form (module 1) for a reader with
+// 8 configurations of 60 parameters, and its refresh after a saved configuration,
+// side by side with a plain QTableWidget holding the same values as items.
+#include "LogicProcessor/RvDevice.h"
+#include "UnitMultiConfig/ConfigManagerForm.h"
+#include "UnitMultiConfig/ConfigSignalTransmit.h"
+#include "UnitMultiConfig/MultiCfgManager.h"
+
+#include "Ostrakam/Simulator.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTableWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using namespace Corvan::GenICam;
+
+namespace {
+
+constexpr int kConfigs = 8;
+constexpr int kParams = 60;
+
+struct Reader {
+    Sim::CSimulatedCameraPtr sim;
+    std::shared_ptr<CRvDevice> device;
+    std::vector<SMultiCfgParamList> lists;
+};
+
+// A reader whose store holds 8 configurations of 60 of its own features, in 6 groups.
+Reader& reader()
+{
+    static Reader r;
+    if (r.device)
+        return r;
+    auto& simulator = Sim::CSimulator::instance();
+    simulator.setDescriptionFolder(TAVRIN_SOURCE_DIR "/resources/Conf/Ostrakam");
+    simulator.setDefaultCommandDurationMs(0);
+    simulator.clear();
+    Sim::SCameraSpec spec;
+    spec.key = "BENCHMC";
+    spec.description = "SimReader-G3.json";
+    spec.ipAddress = "127.0.32.10";
+    spec.serialNumber = "MC1000";
+    r.sim = simulator.addCamera(spec);
+    TVector<ICameraPtr> found;
+    _DiscoveryModeInfo mode{};
+    mode.mode = eDiscoveryAll;
+    CSystem::getInstance().discoveryEx(found, mode);
+    r.device = std::make_shared<CRvDevice>();
+    for (const ICameraPtr& c : found)
+        if (c->getKey() == spec.key)
+            r.device->setDevice(c);
+    if (!r.device->openDevice(true))
+        return r;
+    r.device->stopParamUpdateThread();
+
+    QJsonObject groups;
+    int taken = 0, nodeId = 10;
+    QJsonObject group;
+    for (const auto& name : r.sim->featureNames()) {
+        if (taken == kParams)
+            break;
+        int type = 0;
+        if (!r.device->isPropertyAvailable(name.c_str()) || r.device->getParamType(name.c_str(), type) != 0)
+            continue;
+        const char* text = type == PARAM_TYPE_INT     ? "Integer"
+                           : type == PARAM_TYPE_FLOAT ? "Float"
+                           : type == PARAM_TYPE_ENUM  ? "Enumeration"
+                           : type == PARAM_TYPE_BOOL  ? "Boolean"
+                                                      : nullptr;
+        if (!text)
+            continue;
+        QJsonArray values;
+        for (int c = 0; c < kConfigs; ++c)
+            values.append(type == PARAM_TYPE_FLOAT ? 1.5 + c : c % 2);
+        group.insert(QString::fromStdString(name), QJsonObject{{"nodeId", nodeId++}, {"type", text}, {"value", values}});
+        if (++taken % 10 == 0) {
+            group.insert("GroupId", taken / 10);
+            groups.insert(QString("Group%1").arg(taken / 10), group);
+            group = QJsonObject();
+        }
+    }
+    QJsonArray names, configured, enabled;
+    for (int c = 0; c < kConfigs; ++c) {
+        names.append(QString("Config%1").arg(c + 1));
+        configured.append(1);
+        enabled.append(1);
+    }
+    QJsonObject manage{{"cfgName", QJsonObject{{"nodeId", 1}, {"type", "String"}, {"value", names}}},
+                       {"currCfgId", QJsonObject{{"value", 0}}},
+                       {"cfgIsConfigured", QJsonObject{{"nodeId", 2}, {"type", "Integer"}, {"value", configured}}},
+                       {"cfgSwitchEnable", QJsonObject{{"nodeId", 3}, {"type", "Integer"}, {"value", enabled}}}};
+    const QByteArray doc = QJsonDocument(QJsonObject{{"SwitchCfgManage", manage},
+                                                     {"SwitchCfgParam", groups},
+                                                     {"PublicParam", QJsonObject{{"paramNode", QJsonArray()}}}})
+                               .toJson();
+    r.sim->setBlock(Sim::kBlockMultiConfig, TVector<uint8_t>(doc.begin(), doc.end()));
+    r.device->getMultiCfgManager()->loadMultiCfgData();
+    r.device->getMultiCfgManager()->getAllMultiConfigParam(r.lists);
+    return r;
+}
+
+std::map<std::string, double> g_meanMs;
+
+void record(benchmark::State& state, const char* name, double totalMs)
+{
+    g_meanMs[name] = state.iterations() ? totalMs / double(state.iterations()) : 0;
+}
+
+double ms(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void fillTable(QTableWidget& table, const std::vector<SMultiCfgParamList>& lists)
+{
+    int row = 0;
+    for (const SMultiCfgGroup& g : lists[0].groups)
+        for (std::size_t p = 0; p < g.params.size(); ++p, ++row) {
+            if (row >= table.rowCount())
+                table.setRowCount(row + 1);
+            table.setVerticalHeaderItem(row, new QTableWidgetItem(QString::fromStdString(g.params[p].name)));
+            for (std::size_t c = 0; c < lists.size(); ++c)
+                table.setItem(row, int(c), new QTableWidgetItem(QString::number(lists[c].groups.at(&g - &lists[0].groups[0]).params.at(p).number())));
+        }
+}
+
+void BM_FormBuild(benchmark::State& state)
+{
+    Reader& r = reader();
+    if (r.lists.size() != kConfigs) {
+        state.SkipWithError("reader not ready");
+        return;
+    }
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto* form = new CConfigManagerForm();
+        form->setDevice(r.device);
+        form->onChangeModule(EN_MODULE_MULTI_MANAGE);
+        form->resize(1400, 800);
+        form->show();
+        QApplication::processEvents();
+        total += ms(t0);
+        state.PauseTiming();
+        delete form;
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    record(state, "build_form", total);
+}
+
+void BM_TableBuild(benchmark::State& state)
+{
+    Reader& r = reader();
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto* table = new QTableWidget(0, kConfigs);
+        fillTable(*table, r.lists);
+        table->resize(1400, 800);
+        table->show();
+        QApplication::processEvents();
+        total += ms(t0);
+        state.PauseTiming();
+        delete table;
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    record(state, "build_table", total);
+}
+
+void BM_FormRefresh(benchmark::State& state)
+{
+    Reader& r = reader();
+    CConfigManagerForm form;
+    form.setDevice(r.device);
+    form.onChangeModule(EN_MODULE_MULTI_MANAGE);
+    form.resize(1400, 800);
+    form.show();
+    QApplication::processEvents();
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        emit IConfigSignalTransmit::getInstance()->sigSaveMultiConfig(r.device, 0);
+        QApplication::processEvents();
+        total += ms(t0);
+    }
+    record(state, "refresh_form", total);
+}
+
+void BM_TableRefresh(benchmark::State& state)
+{
+    Reader& r = reader();
+    QTableWidget table(0, kConfigs);
+    fillTable(table, r.lists);
+    table.resize(1400, 800);
+    table.show();
+    QApplication::processEvents();
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::vector<SMultiCfgParamList> lists;
+        r.device->getMultiCfgManager()->getAllMultiConfigParam(lists);
+        int row = 0;
+        for (std::size_t g = 0; g < lists[0].groups.size(); ++g)
+            for (std::size_t p = 0; p < lists[0].groups[g].params.size(); ++p, ++row)
+                for (std::size_t c = 0; c < lists.size(); ++c)
+                    table.item(row, int(c))->setText(QString::number(lists[c].groups[g].params[p].number()));
+        QApplication::processEvents();
+        total += ms(t0);
+    }
+    record(state, "refresh_table", total);
+}
+
+}  // namespace
+
+// Warm-up runs first, then the measured ones.
+BENCHMARK(BM_TableBuild)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Name("warmup_table");
+BENCHMARK(BM_FormBuild)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Name("warmup_form");
+BENCHMARK(BM_TableBuild)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FormBuild)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TableRefresh)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FormRefresh)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    CMultiCfgManager::setTraceFileEnabled(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    const double bf = g_meanMs["build_form"], bt = g_meanMs["build_table"];
+    const double rf = g_meanMs["refresh_form"], rt = g_meanMs["refresh_table"];
+    std::printf("\n%-10s %12s %14s %8s %8s\n", "step", "form ms", "QTableWidget", "ratio", "target");
+    std::printf("%-10s %12.2f %14.2f %8.1f %8s\n", "build", bf, bt, bt > 0 ? bf / bt : 0, bf < 150 ? "<150 ok" : "MISSED");
+    std::printf("%-10s %12.2f %14.2f %8.1f %8s\n", "refresh", rf, rt, rt > 0 ? rf / rt : 0, rf < 30 ? "<30 ok" : "MISSED");
+    if (auto& r = reader(); r.device)
+        r.device->closeDevice(true);
+    Corvan::GenICam::Sim::CSimulator::instance().clear();
+    return 0;
+}

@@ -1,0 +1,322 @@
+// The device list panel: cameras by interface and favourites list, their status
+// icons and action strips, the information pane of the selected camera, sorting,
+// searching, multi-selection, the refresh cycle and the favourites file.
+#pragma once
+
+#include "LogicProcessor/Observer.h"
+#include "LogicProcessor/RvMessage.h"
+#include "UnitDeviceList/SortTreeWidgetItem.h"
+#include "Utils/Constants.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class CDiscoveryRootForm;
+class CDiscoveryIconForm;
+class CWaitDialog;
+class BatchThread;
+
+// The USB network adapter step before a refresh: Spindal is started when none runs.
+class IUsbAdapterTool {
+public:
+    virtual ~IUsbAdapterTool() = default;
+    // Number of running Spindal processes (-1 when unknown).
+    virtual int runningCount() = 0;
+    // Starts Spindal without waiting for it; false when it could not start.
+    virtual bool start() = 0;
+};
+
+// The program's backend: running processes by exact name under /proc, Spindal by
+// absolute path from the program folder, watched asynchronously.
+class CSpindalTool : public QObject, public IUsbAdapterTool {
+    Q_OBJECT
+public:
+    explicit CSpindalTool(QObject* parent = nullptr);
+    ~CSpindalTool() override;
+    int runningCount() override;
+    bool start() override;
+    // How long a started Spindal is watched for its output (30000 ms).
+    void setWaitBoundMs(int ms) { m_boundMs = ms; }
+    void setProgramPath(const QString& path) { m_program = path; }
+    QString programPath() const { return m_program; }
+
+private:
+    QString m_program;
+    int m_boundMs = 30000;
+    QPointer<class QProcess> m_process;
+};
+
+class CDiscoveryDevicesForm : public QWidget, public CObserver {
+    Q_OBJECT
+public:
+    // Item data roles of column 1.
+    static constexpr int KeyRole = SortTreeWidgetItem::KeyRole;
+    static constexpr int SortInfoRole = SortTreeWidgetItem::SortInfoRole;
+    enum StatusIcon { IconError, IconConnected, IconNormal, IconAcquisition, IconWarn, IconOffLine, IconCount };
+
+    explicit CDiscoveryDevicesForm(QWidget* parent = nullptr);
+    ~CDiscoveryDevicesForm() override;
+
+    void update(CRvMessagePtr message) override;
+
+    void setCurrentDevice(CRvDevicePtr device);
+    bool isMultiSelect() const;
+    void retranslateUi();
+
+    // Row queries.
+    QString getDeviceKey(QTreeWidgetItem* item) const;
+    int getDeviceType(QTreeWidgetItem* item) const;
+    QTreeWidgetItem* findDeviceItem(const CRvDevicePtr& device) const;
+    void loadItemIcon(QTreeWidgetItem* item);
+    void refleshDeviceInfo(QTreeWidgetItem* item);
+    bool isRootItem(QTreeWidgetItem* item) const;
+    bool isValidIp(QTreeWidgetItem* item) const;
+    bool isUsbInstallDriver(QTreeWidgetItem* item) const;
+    bool isUSB3Interface(QTreeWidgetItem* item) const;
+    QString getUSBSpeed(QTreeWidgetItem* item) const;
+    static QString sortKeyName(int key);
+    static QString accessStatusName(int status);
+
+    // Refresh and discovery.
+    void onRefreshTimer();
+    void refleshUSBVirtualNetCar();
+    void updateDeviceList(const QMap<QString, CRvDevicePtr>& devices);
+    void on_Reconnect(const QMap<QString, CRvDevicePtr>& devices);
+    void addRemoteCamera();
+    void showUnicastFail();
+
+    // Favourites.
+    QJsonObject getCollectItemFromConf(const QString& path);
+    void readCollectRootsByConf(const QString& path);
+    void writeCollectRootsToConf(const QString& path);
+    void getSelectedDeviceItems(std::vector<QTreeWidgetItem*>& out) const;
+    void addCollectDeviceItem(QTreeWidgetItem* root, const QString& name, const QString& key, const SDeviceSortInfo& info);
+    void addItemsToCollectRoot(QTreeWidgetItem* root, const std::vector<QTreeWidgetItem*>& items);
+    bool updateCollectDeviceItem(int deviceType, const QString& name, const QString& key, const SDeviceSortInfo& info);
+    static QString defaultCollectPath();
+
+    // Seams: monotonic clock in milliseconds, USB adapter step, reconnect delay.
+    void setClock(std::function<qint64()> msNow);
+    void setUsbAdapterTool(std::shared_ptr<IUsbAdapterTool> tool);
+    void setReconnectDelayMs(int ms) { m_reconnectDelayMs = ms; }
+    // Runs a context menu at a global position (QMenu::exec unless replaced).
+    void setMenuRunner(std::function<void(QMenu*, const QPoint&)> runner);
+
+    void modifyIP(QTreeWidgetItem* item);
+    BatchThread* batchThread() const { return m_batchThread; }
+    QMenu* deviceMenu() const { return m_deviceMenu; }
+    QMenu* groupMenu() const { return m_groupMenu; }
+    QMenu* collectMenu() const { return m_collectMenu; }
+
+    // Looking inside (tests, benchmark).
+    QTreeWidget* deviceList() const;
+    QTreeWidget* deviceInfo() const;
+    QTreeWidgetItem* interfaceGroup(int itemType) const { return m_interfaceGroups.value(itemType); }
+    const QList<QTreeWidgetItem*>& collectRoots() const { return m_collectRoots; }
+    QTreeWidgetItem* interfaceSection() const { return m_interfaceSection; }
+    QTreeWidgetItem* deviceSection() const { return m_deviceSection; }
+    QTreeWidgetItem* stripRow() const { return m_stripRow; }
+    QTreeWidgetItem* hoveredRow() const { return m_hoveredRow; }
+    QTreeWidgetItem* selectedRow() const { return m_selectedRow; }
+    void setSelectedRow(QTreeWidgetItem* item) { m_selectedRow = item; }
+    QTimer* refreshTimer() const { return m_refreshTimer; }
+    int refreshGap() const { return m_refreshGap; }
+    bool isRefreshAllowed() const;
+    QString remoteAddress() const { return m_remoteAddress; }
+    QActionGroup* sortGroup() const { return m_sortGroup; }
+    QPushButton* button(const char* objectName) const;
+    QCheckBox* multiSelectBox() const;
+    QCheckBox* allSelectBox() const;
+    QLineEdit* searchEdit() const;
+    const QIcon& statusIcon(StatusIcon which) const { return m_icons[which]; }
+    // Which of the six status icons a row shows, or -1.
+    int rowIcon(QTreeWidgetItem* item) const;
+    CDiscoveryRootForm* rootForm(QTreeWidgetItem* item) const;
+    CDiscoveryIconForm* iconForm(QTreeWidgetItem* item) const;
+    static QString statusIconFile(StatusIcon which);
+
+signals:
+    void discoveryDevicesFinished();
+    void openDeviceSuccess(CRvDevicePtr device);
+    void closeDeviceSuccess(CRvDevicePtr device);
+    void select_device(CRvDevicePtr device);
+    void sigChangeModel(EN_WORK_MODEL model);
+    void signalSaveConfFile();
+    void update_receive(CRvMessagePtr message);
+    void open_config_triggered();
+    void save_config_triggered();
+    void sizeChanged(QSize size);
+    void signalPropertyWindow();
+
+public slots:
+    void OnUpdateReceive(CRvMessagePtr message);
+    void on_OpenDeviceSuccess(CRvDevicePtr device);
+    void on_CloseDeviceSuccess(CRvDevicePtr device);
+    void onRefreshAccessStatus(CRvDevicePtr device);
+    void on_deviceList_itemClicked(QTreeWidgetItem* item, int column);
+    void on_deviceList_itemEntered(QTreeWidgetItem* item, int column);
+    void on_deviceList_itemDoubleClicked(QTreeWidgetItem* item, int column);
+    void on_deviceInfo_itemDoubleClicked(QTreeWidgetItem* item, int column);
+    void onRootItemClicked(bool expand);
+    void onDeviceInfoInterfaceClicked(bool expand);
+    void onDeviceInfoDeviceClicked(bool expand);
+    void on_btn_MultiSel_clicked();
+    void on_btn_AllSel_clicked();
+    void on_lineEdit_Search_textChanged(const QString& text);
+    void onSaveCfg(bool value);
+    void onActionOpenConfigTriggered();
+    void onActionSaveConfigTriggered();
+    void onActionFeatureTree();
+    void on_reflesh_clicked();
+    void on_discoveryDevicesFinished();
+    // Device actions.
+    void on_connectDevice();
+    void on_disconnectDevice();
+    void on_modifyIp();
+    void on_ActionForceIpTriggered();
+    void on_singleDeviceConfig();
+    void on_btnConnectAll_clicked();
+    void on_disconnectAll_clicked();
+    void connectAllBegin();
+    void connectAllFinished(int tag);
+    void connectDeviceFinished(CRvDevicePtr device, bool result);
+    void onCloseAllBegin();
+    void onCloseAllFinished(int tag);
+    void ShowContextMenu(const QPoint& pos);
+    void on_rootItem_rightClicked(const QPoint& pos);
+    void onActionSetDevUserIDTriggered();
+    void onActionSaveGenICamXml();
+    void on_btn_Copyinfo_clicked();
+    void onActionConnectTriggered();
+    void onActionPlayTriggered();
+    // Favourites.
+    void on_btn_Collect_clicked();
+    void on_btn_ExportCollect_clicked();
+    void on_btn_ImportCollect_clicked();
+    void onActionAddToCollectListTriggerd();
+    void onActionRemoveDeviceTriggered();
+    // Batch parameter files.
+    void onActionImportTriggered();
+    void onActionExportTriggered();
+    void onBatchFinished(QStringList failed, QStringList userSetFailed, QStringList failedFeatures, bool single);
+
+protected:
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    struct Form;
+
+    void buildForm();
+    void initDeviceTree();
+    void initContextMenus();
+    void connectFormSignals();
+    void createRootItem(int itemType);
+    QTreeWidgetItem* createCollectRoot(const QString& name);
+    void sortDeviceItems();
+    void refreshRowWidgets();
+    void refreshAllIcons();
+    void checkGroupHeaders();
+    void refreshDeviceState(const CRvDevicePtr& device);
+    void setStreamIcon(const CRvDevicePtr& device, bool grabbing);
+    void setRowIcon(QTreeWidgetItem* item, StatusIcon which);
+    void loadGigEItemIcon(QTreeWidgetItem* item);
+    void loadUsbItemIcon(QTreeWidgetItem* item);
+    void loadCLItemIcon(QTreeWidgetItem* item);
+    void loadPCIeItemIcon(QTreeWidgetItem* item);
+    void loadConnectedIcon(QTreeWidgetItem* item, const CRvDevicePtr& device);
+    void clearOtherButtonStrips(QTreeWidgetItem* keep);
+    void removeButtonStrip(QTreeWidgetItem* item);
+    void dropStrip();
+    void disableButtonStrip(QTreeWidgetItem* item);
+    void refleshConnectStatInfo(QTreeWidgetItem* item);
+    void refleshDisconnectStatInfo(QTreeWidgetItem* item);
+    void refleshDeviceAccessControlInfo(QTreeWidgetItem* item);
+    void refleshIpValidStatInfo(QTreeWidgetItem* item);
+    void refleshUsbDisconnectStatInfo(QTreeWidgetItem* item);
+    template <typename Apply>
+    void showStrip(QTreeWidgetItem* item, Apply apply);
+    void showInfoSections(bool visible);
+    void fillInterfaceInfo(const CRvDevicePtr& device);
+    void fillDeviceInfo(const CRvDevicePtr& device);
+    void updateDeviceInfoItem(QTreeWidgetItem* section, const QString& label, const QString& value);
+    void hideSectionRows(QTreeWidgetItem* section);
+    void addDeviceItem(int groupType, const QString& name, const QString& key, const SDeviceSortInfo& info);
+    SortTreeWidgetItem* makeDeviceRow(QTreeWidgetItem* parent, int type, const QString& name, const QString& key,
+                                      const SDeviceSortInfo& info);
+    void forgetRow(QTreeWidgetItem* item);
+    void forEachChildRow(const std::function<void(QTreeWidgetItem*)>& fn) const;
+    QList<QTreeWidgetItem*> allGroups() const;
+    void armEarlyRefresh();
+    void runMenu(QMenu* menu, const QPoint& globalPos);
+    void ensureBatchThread();
+    QStringList selectedKeys() const;
+    void runBatch(int mode, const QString& file, const QString& waitText);
+    void reconnectNext();
+    qint64 nowMs() const;
+    CRvDevicePtr deviceOf(QTreeWidgetItem* item) const;
+
+    Form* ui = nullptr;
+    QMap<int, QTreeWidgetItem*> m_interfaceGroups;
+    QList<QTreeWidgetItem*> m_collectRoots;
+    CDiscoveryRootForm* m_interfaceHeader = nullptr;
+    CDiscoveryRootForm* m_deviceHeader = nullptr;
+    QTreeWidgetItem* m_interfaceSection = nullptr;
+    QTreeWidgetItem* m_deviceSection = nullptr;
+    QTreeWidgetItem* m_stripRow = nullptr;
+    QTreeWidgetItem* m_hoveredRow = nullptr;
+    QTreeWidgetItem* m_selectedRow = nullptr;
+    QIcon m_icons[IconCount];
+    QActionGroup* m_sortGroup = nullptr;
+    QMenu* m_sortMenu = nullptr;
+    QMenu* m_groupMenu = nullptr;
+    QMenu* m_deviceMenu = nullptr;
+    QAction* m_actionAddRemote = nullptr;
+    QMenu* m_collectMenu = nullptr;
+    QAction* m_actionRenameUserId = nullptr;
+    QAction* m_actionCreateList = nullptr;
+    QAction* m_actionRemoveFromList = nullptr;
+    std::function<void(QMenu*, const QPoint&)> m_menuRunner;
+    QAction* m_actionImport = nullptr;
+    QAction* m_actionExport = nullptr;
+    CWaitDialog* m_waitDialog = nullptr;
+    BatchThread* m_batchThread = nullptr;
+
+    QTimer* m_refreshTimer = nullptr;
+    qint64 m_lastRefreshMs = 0;
+    bool m_refreshedOnce = false; // whether m_lastRefreshMs holds a time
+    int m_refreshGap = 20000;
+    std::function<qint64()> m_clock;
+    std::shared_ptr<IUsbAdapterTool> m_usbTool;
+    QString m_remoteAddress = QStringLiteral("0.0.0.0");
+    bool m_saveCfg = false;
+
+    QTimer* m_reconnectTimer = nullptr;
+    int m_reconnectDelayMs = 3000;
+    QList<CRvDevicePtr> m_reconnectQueue;
+    QHash<QString, QTreeWidgetItem*> m_rowIndex; // interface-group rows by key during a rebuild
+    CRvDevicePtr m_reconnectPending;
+};

@@ -1,0 +1,372 @@
+// Device list: refresh cycle, USB adapter step, rebuild after a discovery run,
+// auto reconnect and remote cameras.
+#include "UnitDeviceList/DiscoveryDevicesForm.h"
+
+#include "LogicProcessor/DeviceManager.h"
+#include "LogicProcessor/DiscoveryDevicesThread.h"
+#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/RvDevice.h"
+#include "UIComponent/CommonMessageBox.h"
+#include "UIComponent/ModalSeam.h"
+#include "UnitDeviceList/DeviceInputDialogs.h"
+#include "UnitDeviceList/DiscoveryRowForms.h"
+#include "Utils/Utils.h"
+
+#include "Pellor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QSet>
+#include <QShowEvent>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+using namespace Corvan::GenICam;
+
+namespace {
+constexpr int kNormalInterval = 5000;
+constexpr int kNormalGap = 20000;
+constexpr int kEarlyInterval = 2000;
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Spindal
+
+CSpindalTool::CSpindalTool(QObject* parent)
+    : QObject(parent), m_program(QCoreApplication::applicationDirPath() + QStringLiteral("/Spindal"))
+{
+}
+
+CSpindalTool::~CSpindalTool()
+{
+    if (m_process) {
+        m_process->disconnect(this);
+        if (m_process->state() != QProcess::NotRunning) {
+            m_process->kill();
+            m_process->waitForFinished(1000);
+        }
+    }
+}
+
+int CSpindalTool::runningCount() { return countRunningProcesses(QFileInfo(m_program).fileName()); }
+
+bool CSpindalTool::start()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning)
+        return true;
+    if (!QFileInfo(m_program).isExecutable()) {
+        LOG_ERROR("Spindal not found: %s", qPrintable(m_program));
+        return false;
+    }
+    auto* process = new QProcess(this);
+    m_process = process;
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [process](int exitCode, QProcess::ExitStatus) {
+                const QString output = QString::fromLocal8Bit(process->readAllStandardOutput());
+                if (!output.trimmed().isEmpty())
+                    LOG_ERROR("Failed to set virtual network card IP:%d.", exitCode);
+                process->deleteLater();
+            });
+    connect(process, &QProcess::errorOccurred, this, [process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            LOG_ERROR("Spindal did not start.");
+            process->deleteLater();
+        }
+    });
+    // Past the bound the run is no longer watched; it is left to finish on its own.
+    QTimer::singleShot(m_boundMs, process, [process] { process->disconnect(); });
+    process->start(m_program, QStringList(), QIODevice::ReadOnly);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Refresh
+
+void CDiscoveryDevicesForm::setClock(std::function<qint64()> msNow) { m_clock = std::move(msNow); }
+
+void CDiscoveryDevicesForm::setUsbAdapterTool(std::shared_ptr<IUsbAdapterTool> tool) { m_usbTool = std::move(tool); }
+
+qint64 CDiscoveryDevicesForm::nowMs() const { return m_clock ? m_clock() : monotonicMs(); }
+
+void CDiscoveryDevicesForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_refreshTimer->start();
+    onRefreshTimer();
+}
+
+void CDiscoveryDevicesForm::hideEvent(QHideEvent* event)
+{
+    m_refreshTimer->stop();
+    QWidget::hideEvent(event);
+}
+
+void CDiscoveryDevicesForm::onRefreshTimer()
+{
+    if (m_refreshedOnce) {
+        const qint64 elapsed = nowMs() - m_lastRefreshMs;
+        if (elapsed < m_refreshGap)
+            return;
+    }
+    if (m_refreshTimer->interval() != kNormalInterval || m_refreshGap != kNormalGap) {
+        m_refreshTimer->setInterval(kNormalInterval);
+        m_refreshGap = kNormalGap;
+    }
+    on_reflesh_clicked();
+}
+
+void CDiscoveryDevicesForm::armEarlyRefresh()
+{
+    m_refreshTimer->stop();
+    m_refreshTimer->setInterval(kEarlyInterval);
+    m_lastRefreshMs = nowMs();
+    m_refreshedOnce = true;
+    m_refreshGap = kEarlyInterval;
+    m_refreshTimer->start();
+}
+
+void CDiscoveryDevicesForm::on_reflesh_clicked()
+{
+    QPushButton* reflesh = button("reflesh");
+    if (!reflesh->isCheckable()) {
+        LOG_AT(PELLOR_LEVEL_INFO, "[Discovery]on_reflesh_clicked called when reflesh button is false. Drop");
+        return;
+    }
+    m_lastRefreshMs = nowMs();
+    m_refreshedOnce = true;
+    reflesh->setCheckable(false);
+    refleshUSBVirtualNetCar();
+    CDeviceManager::instance()->refreshDevices();
+}
+
+void CDiscoveryDevicesForm::refleshUSBVirtualNetCar()
+{
+    if (!m_usbTool)
+        m_usbTool = std::make_shared<CSpindalTool>();
+    // Spindal sets the adapter addresses once; a second instance would fight the first.
+    if (m_usbTool->runningCount() > 0)
+        return;
+    m_usbTool->start();
+}
+
+// ---------------------------------------------------------------------------
+// Rebuild
+
+void CDiscoveryDevicesForm::on_discoveryDevicesFinished() { updateDeviceList(CDeviceManager::instance()->getDeviceMap()); }
+
+SortTreeWidgetItem* CDiscoveryDevicesForm::makeDeviceRow(QTreeWidgetItem* parent, int type, const QString& name,
+                                                         const QString& key, const SDeviceSortInfo& info)
+{
+    auto* row = new SortTreeWidgetItem(parent, type);
+    row->setFlags(row->flags() & ~Qt::ItemIsUserCheckable);
+    deviceList()->setItemWidget(row, 0, new CDiscoveryIconForm(this));
+    if (isMultiSelect())
+        row->setCheckState(0, Qt::Unchecked);
+    row->setText(1, name);
+    row->setToolTip(1, name);
+    row->setData(1, KeyRole, key);
+    row->setData(1, SortInfoRole, QVariant::fromValue(info));
+    return row;
+}
+
+namespace {
+void setRowTexts(QTreeWidgetItem* row, const QString& name, const SDeviceSortInfo& info)
+{
+    if (row->text(1) != name) {
+        row->setText(1, name);
+        row->setToolTip(1, name);
+    }
+    if (!(SortTreeWidgetItem::sortInfo(row) == info))
+        row->setData(1, SortTreeWidgetItem::SortInfoRole, QVariant::fromValue(info));
+}
+} // namespace
+
+void CDiscoveryDevicesForm::addDeviceItem(int groupType, const QString& name, const QString& key,
+                                          const SDeviceSortInfo& info)
+{
+    QTreeWidgetItem* group = m_interfaceGroups.value(groupType);
+    if (!group)
+        return;
+    QTreeWidgetItem* row = m_rowIndex.value(key);
+    if (!row || row->parent() != group) {
+        row = nullptr;
+        for (int c = 0; c < group->childCount() && !row; ++c)
+            if (group->child(c)->data(1, KeyRole).toString() == key)
+                row = group->child(c);
+    }
+    if (row) {
+        setRowTexts(row, name, info);
+        return;
+    }
+    makeDeviceRow(group, groupType - 4, name, key, info);
+}
+
+void CDiscoveryDevicesForm::forgetRow(QTreeWidgetItem* item)
+{
+    if (item == m_stripRow)
+        m_stripRow = nullptr;
+    if (item == m_hoveredRow)
+        m_hoveredRow = nullptr;
+    if (item == m_selectedRow)
+        m_selectedRow = nullptr;
+}
+
+void CDiscoveryDevicesForm::updateDeviceList(const QMap<QString, CRvDevicePtr>& devices)
+{
+    // Rows of the interface groups by key, for this rebuild.
+    m_rowIndex.clear();
+    for (QTreeWidgetItem* group : qAsConst(m_interfaceGroups))
+        for (int c = 0; c < group->childCount(); ++c)
+            m_rowIndex.insert(group->child(c)->data(1, KeyRole).toString(), group->child(c));
+    QSet<QString> keys;
+    for (auto it = devices.begin(); it != devices.end(); ++it) {
+        const CRvDevicePtr& device = it.value();
+        if (!device)
+            continue;
+        const ICameraPtr camera = device->getCamera();
+        const CInternalCameraPtr internal = device->getInternalCamera();
+        if (!camera || !internal) {
+            LOG_ERROR("Device getCamera failed,key:[%s]", qPrintable(it.key()));
+            continue;
+        }
+        const int groupType = deviceItemType(int(camera->getType()), true);
+        QString name;
+        if (!device->generateDeviceNameByUserID(name))
+            LOG_ERROR("generateDeviceNameByUserID failed");
+        if (groupType == 1000) {
+            LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR]Device getType failed,device name:[%s]", qPrintable(name));
+            continue;
+        }
+        SDeviceSortInfo info(QString::fromLocal8Bit(internal->getModelName()),
+                             QString::fromLocal8Bit(camera->getSerialNumber()), QString(), QString());
+        const bool gige = camera->getType() == eTypeGigE;
+        if (gige) {
+            CInternalGigECameraInfo gigeInfo(internal);
+            CString text;
+            if (gigeInfo.getMacAddress(text))
+                info.texts[SDeviceSortInfo::Mac] = QString::fromLocal8Bit(text.c_str());
+            if (gigeInfo.getIpAddress(text))
+                info.texts[SDeviceSortInfo::Ip] = QString::fromLocal8Bit(text.c_str());
+        }
+        const QString key = QString::fromLatin1(camera->getKey());
+        keys.insert(key);
+        if (!updateCollectDeviceItem(groupType - 4, name, key, info))
+            addDeviceItem(groupType, name, key, info);
+        if (gige)
+            device->refreshAccessPermission();
+    }
+    // Keys of the map itself too: a row is kept while the manager knows its camera.
+    for (auto it = devices.begin(); it != devices.end(); ++it)
+        keys.insert(it.key());
+
+    for (QTreeWidgetItem* group : m_interfaceGroups) {
+        for (int c = group->childCount() - 1; c >= 0; --c) {
+            QTreeWidgetItem* row = group->child(c);
+            if (keys.contains(row->data(1, KeyRole).toString()))
+                continue;
+            forgetRow(row);
+            delete group->takeChild(c);
+        }
+        if (CDiscoveryRootForm* form = rootForm(group))
+            form->setCheckBoxVisible(group->childCount() > 0);
+    }
+    for (QTreeWidgetItem* list : qAsConst(m_collectRoots)) {
+        if (CDiscoveryRootForm* form = rootForm(list))
+            form->setCheckBoxVisible(list->childCount() > 0);
+        for (int c = 0; c < list->childCount(); ++c) {
+            QTreeWidgetItem* row = list->child(c);
+            const bool found = keys.contains(row->data(1, KeyRole).toString());
+            if (!found)
+                forgetRow(row);
+            row->setDisabled(!found);
+        }
+    }
+    if (deviceList()->columnCount() > 2 && !m_stripRow)
+        deviceList()->setColumnCount(2);
+
+    m_rowIndex.clear();
+    refreshAllIcons();
+    deviceList()->expandAll();
+    checkGroupHeaders();
+    sortDeviceItems();
+    refleshDeviceInfo(m_selectedRow);
+
+    if (CConfiguration::instance()->autoReconnect.toUpper() == QLatin1String("YES"))
+        on_Reconnect(CDeviceManager::instance()->getDeviceMap());
+}
+
+// ---------------------------------------------------------------------------
+// Auto reconnect
+
+void CDiscoveryDevicesForm::on_Reconnect(const QMap<QString, CRvDevicePtr>& devices)
+{
+    for (const CRvDevicePtr& device : devices) {
+        if (!device || !CConfiguration::instance()->isPlayDevice(device->getDeviceTag()))
+            continue;
+        if (device->isConnected() || device->isConnecting())
+            continue;
+        if (device->getAccessPermission() != 0)
+            continue;
+        if (device == m_reconnectPending || m_reconnectQueue.contains(device))
+            continue;
+        m_reconnectQueue.append(device);
+    }
+    if (!m_reconnectPending)
+        reconnectNext();
+}
+
+void CDiscoveryDevicesForm::reconnectNext()
+{
+    // A device whose wait has ended is opened; then the next one starts its wait.
+    if (m_reconnectPending) {
+        const CRvDevicePtr device = m_reconnectPending;
+        m_reconnectPending = nullptr;
+        device->openDevice(false);
+        emit select_device(device);
+    }
+    if (m_reconnectQueue.isEmpty())
+        return;
+    m_reconnectPending = m_reconnectQueue.takeFirst();
+    LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR] reconnect device Key: %s", qPrintable(m_reconnectPending->getCameraKey()));
+    m_reconnectTimer->start(m_reconnectDelayMs);
+}
+
+// ---------------------------------------------------------------------------
+// Remote cameras
+
+void CDiscoveryDevicesForm::addRemoteCamera()
+{
+    CUnicastDlg dialog(QApplication::activeWindow());
+    if (!m_remoteAddress.isEmpty())
+        dialog.setIp(m_remoteAddress);
+    if (tavrin::execModal(&dialog) == QDialog::Accepted) {
+        const QString address = dialog.ip();
+        on_reflesh_clicked();
+        CDiscoveryDevicesThread::instance()->setPendingUnicastAddress(address);
+        CDiscoveryDevicesThread::instance()->requestDiscovery();
+        m_remoteAddress = address;
+    }
+    dialog.close();
+}
+
+void CDiscoveryDevicesForm::showUnicastFail()
+{
+    showMessageBox(QStringLiteral("<font size='8'>") + tr("Add remote device fail.") + QStringLiteral("</font>"), this,
+                   tavrin::MsgOk, tavrin::MsgInformation);
+}

@@ -1,0 +1,114 @@
+// Widgets placed in the rows of the device list: the action strip of a device row,
+// the header of a group row and the two status icons of a device row.
+#pragma once
+
+#include "LogicProcessor/RvMessageFwd.h"
+
+#include <QFrame>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QTreeWidgetItem;
+class CDiscoveryDevicesForm;
+
+class CDiscoveryButtonsForm : public QFrame {
+    Q_OBJECT
+public:
+    enum Layout { NoLayout = -1, Disconnected = 0, AccessControl = 1, UsbDisconnected = 2, Connected = 3, IpInvalid = 4 };
+
+    explicit CDiscoveryButtonsForm(QWidget* parent = nullptr);
+    ~CDiscoveryButtonsForm() override;
+
+    void setDisconnectedState(QObject* receiver, QTreeWidgetItem* item);
+    void setAccessControlState(QObject* receiver, QTreeWidgetItem* item);
+    void setUsbDisconnectedState(QObject* receiver, QTreeWidgetItem* item);
+    void setConnectedState(QObject* receiver, QTreeWidgetItem* item);
+    void setIpInvalidState(QObject* receiver, QTreeWidgetItem* item);
+    // Drops the connections of the current layout.
+    void disconnectButtons(QObject* receiver);
+
+    QString getDeviceKey(QTreeWidgetItem* item) const;
+    int getDeviceType(QTreeWidgetItem* item) const;
+    bool isDeviceConnected(const QString& key) const;
+
+    int layoutNumber() const { return m_layout; }
+    QPushButton* btnSingleCfg() const { return m_btnSingleCfg; }
+    QPushButton* btnForceIP() const { return m_btnForceIP; }
+    QPushButton* btnConnect() const { return m_btnConnect; }
+    QPushButton* btnDisconnect() const { return m_btnDisconnect; }
+
+private:
+    void begin(QObject* receiver, int layout);
+
+    QFrame* m_frame = nullptr;
+    QPushButton* m_btnSingleCfg = nullptr;
+    QPushButton* m_btnForceIP = nullptr;
+    QPushButton* m_btnConnect = nullptr;
+    QPushButton* m_btnDisconnect = nullptr;
+    QObject* m_receiver = nullptr;
+    int m_layout = NoLayout;
+};
+
+class CDiscoveryRootForm : public QFrame {
+    Q_OBJECT
+public:
+    explicit CDiscoveryRootForm(QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const;
+    void setCheckBoxVisible(bool visible);
+    void setChecked(bool checked);
+    bool isCheckBoxVisible() const;
+    bool isChecked() const;
+    QCheckBox* checkBox() const { return m_checkBox; }
+    QLabel* label() const { return m_label; }
+
+signals:
+    void signalCheckBoxClicked(bool checked);
+
+public slots:
+    void onClicked(bool checked);
+
+protected:
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void setHover(bool hover);
+
+    QWidget* m_checkHolder = nullptr;
+    QCheckBox* m_checkBox = nullptr;
+    QLabel* m_label = nullptr;
+};
+
+class CDiscoveryIconForm : public QFrame {
+    Q_OBJECT
+public:
+    CDiscoveryIconForm(CDiscoveryDevicesForm* owner, QWidget* parent = nullptr);
+
+    void setDevice(const CRvDevicePtr& device);
+    CRvDevicePtr device() const { return m_device; }
+    void setConfigStatus(int status);
+    void setCommunicationStatus(int status);
+    int configStatus() const;
+    int communicationStatus() const;
+    void retranslateUi();
+
+    QToolButton* btnConfigured() const { return m_btnConfigured; }
+    QToolButton* btnCommun() const { return m_btnCommun; }
+
+public slots:
+    void onBtnConfiguredClicked();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    CDiscoveryDevicesForm* m_owner;
+    CRvDevicePtr m_device;
+    QFrame* m_frameStatus = nullptr;
+    QToolButton* m_btnConfigured = nullptr;
+    QToolButton* m_btnCommun = nullptr;
+};

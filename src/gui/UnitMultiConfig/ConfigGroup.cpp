@@ -1,0 +1,279 @@
+#include "UnitMultiConfig/ConfigGroup.h"
+
+#include "LogicProcessor/RvMessage.h"
+#include "UnitCentralWidget/MultiControl.h"
+#include "UnitMultiConfig/ConfigBase.h"
+#include "UnitMultiConfig/ConfigSignalTransmit.h"
+#include "UnitMultiConfig/MultiCfgManager.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QWidget* checkPage(QStackedWidget* stack, const char* name, const char* layoutName, const char* labelName,
+                   const QString& text, QCheckBox** box, const char* boxName, int spacerWidth)
+{
+    auto* page = new QWidget(stack);
+    page->setObjectName(QLatin1String(name));
+    auto* layout = new QHBoxLayout(page);
+    layout->setObjectName(QLatin1String(layoutName));
+    layout->setSpacing(6);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addSpacerItem(new QSpacerItem(13, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    auto* label = new QLabel(text, page);
+    label->setObjectName(QLatin1String(labelName));
+    layout->addWidget(label);
+    layout->addSpacerItem(new QSpacerItem(spacerWidth, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    *box = new QCheckBox(page);
+    (*box)->setObjectName(QLatin1String(boxName));
+    layout->addWidget(*box);
+    layout->addSpacerItem(new QSpacerItem(13, 17, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    stack->addWidget(page);
+    return page;
+}
+
+}  // namespace
+
+CConfigGroup::CConfigGroup(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CConfigGroup"));
+    setWindowTitle(QStringLiteral("CConfigGroup"));
+    resize(513, 586);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("verticalLayout_4"));
+    outer->setSpacing(6);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_labelName = new QLabel(this);
+    m_labelName->setObjectName(QStringLiteral("label_configName"));
+    m_labelName->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_labelName->setFixedHeight(30);
+    m_labelName->setAlignment(Qt::AlignCenter);
+    outer->addWidget(m_labelName);
+
+    auto* frameLayout = new QVBoxLayout();
+    frameLayout->setObjectName(QStringLiteral("verticalLayout_2"));
+    frameLayout->setSpacing(0);
+    frameLayout->setContentsMargins(2, 8, 2, 8);
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("frame_configGroup"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
+    auto* inner = new QVBoxLayout(frame);
+    inner->setObjectName(QStringLiteral("verticalLayout"));
+    inner->setSpacing(0);
+    inner->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(frame);
+    m_stack->setObjectName(QStringLiteral("stackedWidget"));
+    m_stack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    checkPage(m_stack, "page_configure", "horizontalLayout", "label", tr("Configure Enable"), &m_checkConfigure,
+              "checkBox_configure", 40);
+    checkPage(m_stack, "page_switch", "horizontalLayout_2", "label_2", tr("Switch Enable"), &m_checkSwitch,
+              "checkBox_switch", 335);
+    auto* background = new QWidget(m_stack);
+    background->setObjectName(QStringLiteral("page_background"));
+    auto* backgroundLayout = new QHBoxLayout(background);
+    backgroundLayout->setObjectName(QStringLiteral("horizontalLayout_3"));
+    backgroundLayout->setSpacing(6);
+    m_stack->addWidget(background);
+    inner->addWidget(m_stack);
+    auto* scroll = new QScrollArea(frame);
+    scroll->setObjectName(QStringLiteral("scrollArea"));
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* contents = new QWidget();
+    contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
+    contents->setGeometry(0, 0, 504, 509);
+    m_groupLayout = new QVBoxLayout(contents);
+    m_groupLayout->setObjectName(QStringLiteral("verticalLayout_3"));
+    m_groupLayout->setSpacing(0);
+    m_groupLayout->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(contents);
+    inner->addWidget(scroll);
+    frameLayout->addWidget(frame);
+    outer->addLayout(frameLayout);
+
+    m_stack->setCurrentIndex(2);
+    connectCheckBoxes();
+    IConfigSignalTransmit* hub = IConfigSignalTransmit::getInstance();
+    connect(this, &CConfigGroup::update_recieve, this, &CConfigGroup::handleMessage);
+    connect(hub, &IConfigSignalTransmit::sigSwitchOneConfig, this, &CConfigGroup::onSwitchOneConfig);
+    connect(this, &CConfigGroup::sigSwitchMultiConfig, hub, &IConfigSignalTransmit::sigSwitchMultiConfig);
+    connect(hub, &IConfigSignalTransmit::sigSwitchMultiConfig, this, &CConfigGroup::onSwitchMultiConfig);
+}
+
+void CConfigGroup::connectCheckBoxes()
+{
+    connect(m_checkConfigure, &QCheckBox::stateChanged, this, &CConfigGroup::onCheckBoxConfigureStateChanged,
+            Qt::UniqueConnection);
+    connect(m_checkSwitch, &QCheckBox::stateChanged, this, &CConfigGroup::onCheckBoxSwitchStateChanged,
+            Qt::UniqueConnection);
+}
+
+void CConfigGroup::disconnectCheckBoxes()
+{
+    disconnect(m_checkConfigure, &QCheckBox::stateChanged, this, &CConfigGroup::onCheckBoxConfigureStateChanged);
+    disconnect(m_checkSwitch, &QCheckBox::stateChanged, this, &CConfigGroup::onCheckBoxSwitchStateChanged);
+}
+
+void CConfigGroup::setDevice(CRvDevicePtr device)
+{
+    m_device = std::move(device);
+    if (m_device)
+        m_manager = m_device->getMultiCfgManager();
+}
+
+void CConfigGroup::markCurrent()
+{
+    if (m_manager && m_manager->getCurrentConfigIndex() == m_configIndex) {
+        m_checkConfigure->setCheckState(Qt::Checked);
+        m_checkConfigure->setEnabled(false);
+    }
+}
+
+void CConfigGroup::init(const SMultiCfgParamList& params, const SMultiCfgInfo& info, bool live)
+{
+    const std::vector<SMultiCfgGroup> groups = sortedByGroupId(params.groups);
+    m_configIndex = params.index;
+    disconnectCheckBoxes();
+    markCurrent();
+    const SMultiCfgParamNode* enable = info.findParam("cfgSwitchEnable");
+    m_checkSwitch->setCheckState(enable && enable->number() == 1 ? Qt::Checked : Qt::Unchecked);
+    connectCheckBoxes();
+    m_labelName->setText(QString::fromStdString(info.nameNode.value));
+    for (const SMultiCfgGroup& group : groups) {
+        auto* base = new CConfigBase(this);
+        base->setDevice(m_device);
+        base->init(group, live);
+        m_groups.append(base);
+        connect(base, &CConfigBase::sigValueChanged, this, &CConfigGroup::onValueChanged);
+        m_groupLayout->addWidget(base);
+    }
+    m_groupLayout->addSpacerItem(new QSpacerItem(20, 500, QSizePolicy::Minimum, QSizePolicy::Expanding));
+}
+
+void CConfigGroup::updateParamList(const SMultiCfgParamList& params)
+{
+    const std::vector<SMultiCfgGroup> groups = sortedByGroupId(params.groups);
+    m_configIndex = params.index;
+    disconnectCheckBoxes();
+    markCurrent();
+    connectCheckBoxes();
+    for (CConfigBase* base : qAsConst(m_groups)) {
+        const std::string name = base->groupName().toStdString();
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&name](const SMultiCfgGroup& g) { return g.groupName == name; });
+        if (it != groups.end())
+            base->updateParams(*it);
+    }
+}
+
+void CConfigGroup::setTitle(const QString& title)
+{
+    m_labelName->setText(title);
+}
+
+QString CConfigGroup::title() const
+{
+    return m_labelName->text();
+}
+
+void CConfigGroup::showConfigurePage()
+{
+    m_stack->setCurrentIndex(0);
+}
+
+void CConfigGroup::showSwitchPage(bool enabled)
+{
+    m_stack->setCurrentIndex(1);
+    m_checkSwitch->setEnabled(enabled);
+}
+
+void CConfigGroup::setMode(int mode)
+{
+    for (CConfigBase* base : qAsConst(m_groups))
+        base->setMode(mode);
+}
+
+void CConfigGroup::retranslate()
+{
+    for (CConfigBase* base : qAsConst(m_groups))
+        base->retranslate();
+}
+
+void CConfigGroup::dispatchMessage(CRvMessagePtr message)
+{
+    if (message && message->getDevice() == m_device)
+        emit update_recieve(message);
+}
+
+void CConfigGroup::handleMessage(CRvMessagePtr message)
+{
+    if (!m_device || !m_device->isConnected())
+        return;
+    for (CConfigBase* base : qAsConst(m_groups))
+        base->dispatchMessage(message);
+}
+
+void CConfigGroup::onCheckBoxSwitchStateChanged(int state)
+{
+    if (m_manager)
+        emit sigSwitchMultiConfig(m_device, m_configIndex, state == Qt::Checked);
+}
+
+void CConfigGroup::onCheckBoxConfigureStateChanged(int state)
+{
+    if (m_manager && state == Qt::Checked && m_manager->switchOneConfig(m_configIndex))
+        m_checkConfigure->setEnabled(false);
+}
+
+void CConfigGroup::onSwitchOneConfig(CRvDevicePtr device, int index)
+{
+    if (!device || device != m_device)
+        return;
+    disconnectCheckBoxes();
+    const bool mine = index == m_configIndex;
+    m_checkConfigure->setCheckState(mine ? Qt::Checked : Qt::Unchecked);
+    m_checkConfigure->setEnabled(!mine);
+    connectCheckBoxes();
+}
+
+void CConfigGroup::onSwitchMultiConfig(CRvDevicePtr device, int index, bool checked)
+{
+    if (!device || device != m_device || index != m_configIndex)
+        return;
+    disconnectCheckBoxes();
+    m_checkSwitch->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    connectCheckBoxes();
+}
+
+void CConfigGroup::onValueChanged(QString name, double value)
+{
+    if (!m_manager)
+        return;
+    SMultiCfgParamValue v;
+    v.cfgIndex = m_configIndex;
+    v.value = value;
+    v.paramName = name.toLocal8Bit().toStdString();
+    // The store's kind of the feature decides how the value is written.
+    for (CConfigBase* base : qAsConst(m_groups))
+        if (CMultiBaseControl* control = base->control(name))
+            v.isFloat = control->paramNode().isFloat();
+    m_manager->writeParamValue(v);
+}
+
+void CConfigGroup::enterEvent(QEvent* event)
+{
+    if (!(QApplication::mouseButtons() & Qt::LeftButton))
+        setCursor(Qt::ArrowCursor);
+    QWidget::enterEvent(event);
+}

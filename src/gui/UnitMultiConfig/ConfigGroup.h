@@ -1,0 +1,73 @@
+// The column of one configuration: its name, a "Configure Enable" or "Switch
+// Enable" check box (or none) and its parameter groups.
+#pragma once
+
+#include "LogicProcessor/RvDevice.h"
+#include "UnitMultiConfig/MultiCfgJsonData.h"
+
+#include <QVector>
+#include <QWidget>
+
+#include <memory>
+
+class CConfigBase;
+class CMultiCfgManager;
+class QCheckBox;
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+class CConfigGroup : public QWidget {
+    Q_OBJECT
+public:
+    explicit CConfigGroup(QWidget* parent = nullptr);
+
+    void setDevice(CRvDevicePtr device);
+    void init(const SMultiCfgParamList& params, const SMultiCfgInfo& info, bool live);
+    void updateParamList(const SMultiCfgParamList& params);
+    void setTitle(const QString& title);
+    void showConfigurePage();
+    void showSwitchPage(bool enabled);
+    void setMode(int mode);
+    void retranslate();
+    void dispatchMessage(CRvMessagePtr message);
+    void connectCheckBoxes();
+    void disconnectCheckBoxes();
+
+    int configIndex() const { return m_configIndex; }
+    void setConfigIndex(int index) { m_configIndex = index; }
+    const QVector<CConfigBase*>& groups() const { return m_groups; }
+    QCheckBox* configureCheckBox() const { return m_checkConfigure; }
+    QCheckBox* switchCheckBox() const { return m_checkSwitch; }
+    QStackedWidget* stackedWidget() const { return m_stack; }
+    QString title() const;
+
+signals:
+    void update_recieve(CRvMessagePtr message);
+    void sigSwitchMultiConfig(CRvDevicePtr device, int index, bool checked);
+
+public slots:
+    void onCheckBoxSwitchStateChanged(int state);
+    void onCheckBoxConfigureStateChanged(int state);
+    void onSwitchOneConfig(CRvDevicePtr device, int index);
+    void onSwitchMultiConfig(CRvDevicePtr device, int index, bool checked);
+    void onValueChanged(QString name, double value);
+
+protected:
+    void enterEvent(QEvent* event) override;
+
+private:
+    void handleMessage(CRvMessagePtr message);
+    void markCurrent();
+
+    CRvDevicePtr m_device;
+    std::shared_ptr<CMultiCfgManager> m_manager;
+    QVector<CConfigBase*> m_groups;
+    int m_configIndex = -1;
+    QLabel* m_labelName = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QCheckBox* m_checkConfigure = nullptr;
+    QCheckBox* m_checkSwitch = nullptr;
+    QVBoxLayout* m_groupLayout = nullptr;
+};

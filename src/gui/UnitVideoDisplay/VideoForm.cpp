@@ -1,0 +1,870 @@
+#include "UnitVideoDisplay/VideoForm.h"
+
+#include "UnitVideoDisplay/DisplayChunkDataDig.h"
+#include "UnitVideoDisplay/VideoControlForm.h"
+#include "UnitVideoDisplay/VideoDisplayForm.h"
+#include "UnitVideoDisplay/VideoHintForms.h"
+#include "UnitVideoDisplay/VideoRect.h"
+#include "UnitVideoDisplay/VideoStatusForm.h"
+#include "UnitVideoDisplay/VideoTitleForm.h"
+
+#include "LogicProcessor/ApplicationState.h"
+#include "LogicProcessor/DeviceManager.h"
+#include "LogicProcessor/ParamInfo.h"
+#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/RvDevice.h"
+#include "LogicProcessor/RvMessage.h"
+#include "UIComponent/CommonMessageBox.h"
+#include "UIComponent/ModalSeam.h"
+#include "UIComponent/WaitGifForm.h"
+#include "Utils/Utils.h"
+
+#include "Pellor.h"
+#include "QtDisplayWndEx.h"
+
+#include <QDragEnterEvent>
+#include <QFrame>
+#include <QMimeData>
+#include <QSettings>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr uint32_t kNoConverter = 0x80000010u;
+
+// The filter driver's accepted version. This platform has no filter driver: the
+// camera layer answers with the accepted version so that streams may start.
+void registerDriverVersionQueryOnce()
+{
+    static const bool registered = [] {
+        setDriverVersionQuery([](std::string& version) {
+            version = "2.2.1.0";
+            return true;
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
+bool autoSnapShotAvailable()
+{
+    const QSettings ini(QStringLiteral("Conf/config.ini"), QSettings::IniFormat);
+    return ini.value(QStringLiteral("AutoSnapShotEnable/AutoSnapShot"), 0).toInt() != 0;
+}
+
+// "imageSavePath" with a trailing "/".
+QString pictureFolder()
+{
+    QString folder = CConfiguration::instance()->imageSavePath;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+const char* const kRectKinds[5] = {"BarCodeROI", "MatrixCodeROI", "FocusROI", "VisionROI", "ExposureROI"};
+const QColor kRectColours[5] = {QColor(0, 0, 255), QColor(0, 255, 0), QColor(50, 200, 200), QColor(200, 50, 200),
+                                QColor(200, 200, 50)};
+
+} // namespace
+
+CVideoForm::CVideoForm(QWidget* parent) : QWidget(parent), CObserver(QStringLiteral("CVideoForm"))
+{
+    registerDriverVersionQueryOnce();
+    qRegisterMetaType<EN_ERROR_MSG>("EN_ERROR_MSG");
+    qRegisterMetaType<EN_IMAGE_MSG_MODE>("EN_IMAGE_MSG_MODE");
+
+    // 1. Form and members.
+    setObjectName(QStringLiteral("CVideoForm"));
+    resize(569, 230);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    setFocusPolicy(Qt::ClickFocus);
+    setAcceptDrops(true);
+    verticalLayout_2 = new QVBoxLayout(this);
+    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
+    verticalLayout_2->setSpacing(0);
+    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
+    frame_Video = new QFrame(this);
+    frame_Video->setObjectName(QStringLiteral("frame_Video"));
+    frame_Video->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    frame_Video->setFrameShape(QFrame::StyledPanel);
+    frame_Video->setFrameShadow(QFrame::Raised);
+    verticalLayout_2->addWidget(frame_Video);
+    verticalLayout_3 = new QVBoxLayout(frame_Video);
+    verticalLayout_3->setObjectName(QStringLiteral("verticalLayout_3"));
+    verticalLayout_3->setSpacing(0);
+    verticalLayout_3->setContentsMargins(0, 0, 0, 0);
+    verticalLayout = new QVBoxLayout();
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    verticalLayout_3->addLayout(verticalLayout);
+    for (int i = 0; i < 5; ++i)
+        m_rects[size_t(i)] = new CVideoRect(QLatin1String(kRectKinds[i]), kRectColours[i], this);
+    updateStatusProperty();
+    retranslateUi();
+
+    // 2.
+    m_chunkView = new DisplayChunkDataDig(this);
+
+    // 3.
+    connect(&m_titleTimer, &QTimer::timeout, this, &CVideoForm::onTimerUpdateTitle);
+    // Messages are queued even on the GUI thread: the subject's lock is held in update.
+    connect(this, &CVideoForm::update_receive, this, &CVideoForm::OnUpdateReceive, Qt::QueuedConnection);
+    connect(this, &CVideoForm::signalSaveLocationChanged, CConfiguration::instance(),
+            &CConfiguration::signalSaveLocationChanged);
+    connect(&m_imageSave, &CImageSave::sendSaveImageInfo, this, &CVideoForm::sendSaveImageInfo);
+
+    // 4.
+    if (autoSnapShotAvailable()) {
+        connect(CConfiguration::instance(), &CConfiguration::signalSaveConfigChanged, this,
+                &CVideoForm::setSavePicRegularlyTimer);
+        connect(&m_snapTimer, &QTimer::timeout, this, &CVideoForm::onSavePicRegularly);
+    }
+
+    // 5.
+    CDeviceManager::instance()->attach(this);
+
+    // 6.
+    connect(this, &CVideoForm::signalErrorStatusChanged, this, &CVideoForm::onErrorStatusChanged,
+            Qt::QueuedConnection);
+}
+
+CVideoForm::~CVideoForm()
+{
+    CDeviceManager::instance()->detach(this);
+    m_titleTimer.stop();
+    m_snapTimer.stop();
+    {
+        QMutexLocker lock(&m_deviceLock);
+        if (m_device) {
+            disconnect(m_device.get(), nullptr, this, nullptr);
+            if (m_display)
+                disconnect(m_display->displayWindow(), nullptr, m_device.get(), nullptr);
+        }
+    }
+    if (m_display)
+        m_display->displayWindow()->setDrawCallback(nullptr, nullptr);
+    delete m_title;
+    delete m_display;
+    delete m_status;
+    delete m_chunkView;
+    disconnect(&m_imageSave, nullptr, this, nullptr);
+}
+
+CRvDevicePtr CVideoForm::device() const
+{
+    QMutexLocker lock(&m_deviceLock);
+    return m_device;
+}
+
+bool CVideoForm::isShowingDevice(const CRvDevicePtr& device) const
+{
+    return !m_free && device && device == this->device();
+}
+
+void CVideoForm::drawCallback(void* window, void* dc, void* user, CQtHybridFramePtr frame)
+{
+    if (user)
+        static_cast<CVideoForm*>(user)->m_adapter.draw(window, dc, frame);
+}
+
+// ---- binding
+
+void CVideoForm::buildBars()
+{
+    m_title = new CVideoTitleForm(frame_Video);
+    m_display = new CVideoDisplayForm(frame_Video);
+    m_adapter.clearLayers();
+    m_adapter.setDisplayForm(m_display);
+    for (CVideoRect* r : m_rects)
+        m_adapter.addLayer(r);
+    m_status = new CVideoStatusForm(frame_Video);
+    CConfiguration* config = CConfiguration::instance();
+    m_adapter.crosshairEnabled = config->isShowCrosshair;
+    m_adapter.chunkDataEnabled = config->displayChunkDataEnable;
+    m_status->setFixedHeight(30);
+    m_title->setFixedHeight(24);
+    verticalLayout->addWidget(m_title);
+    verticalLayout->addWidget(m_display);
+    verticalLayout->addWidget(m_status);
+    connect(m_status, &CVideoStatusForm::showControlBar, m_display, &CVideoDisplayForm::onShowControlBar);
+    connect(m_status, &CVideoStatusForm::sinkControlBar, m_display, &CVideoDisplayForm::onSinkControlBar);
+    connect(m_status, &CVideoStatusForm::actionTriggered, this, &CVideoForm::onStatusFilterChanged);
+    connect(m_display, &CVideoDisplayForm::signalClickStartPlay, this, &CVideoForm::onStartPlay, Qt::DirectConnection);
+    connect(m_display->controlBar(), &CVideoControlForm::signalLockMoveClicked, this, &CVideoForm::onLockRect,
+            Qt::QueuedConnection);
+    connect(m_display, &CVideoDisplayForm::singalClickStopPlay, this, &CVideoForm::onStopPlay);
+    connect(m_display, &CVideoDisplayForm::signalDispStatusChanged, this, &CVideoForm::onDispStatusChanged);
+    connect(m_display, &CVideoDisplayForm::signalSnapShotClicked, this, &CVideoForm::onSnapShotClicked);
+    connect(m_display, &CVideoDisplayForm::signalSaveImagesClicked, this, &CVideoForm::onRecordClicked);
+    connect(m_display, &CVideoDisplayForm::signalAcquisitionModeChanged, this, &CVideoForm::setTriggerType);
+    connect(m_display, &CVideoDisplayForm::signalLeaveDispalyForm, this, &CVideoForm::onLeaveDispalyForm);
+    connect(m_display, &CVideoDisplayForm::signalEnterDisplayForm, this, &CVideoForm::onEnterDisplayForm);
+    connect(m_title, &CVideoTitleForm::signalMaximizeRestoreClicked, this, &CVideoForm::onMaximizeRestoreClicked);
+    m_status->show();
+    m_status->setFrameVisible(false);
+    m_title->show();
+    m_title->setFrameVisible(false);
+    m_title->setFormId(m_formId);
+    m_title->setMaximized(m_maximized);
+    m_title->setPaneCount(m_paneCount);
+    updateStatusProperty();
+    m_display->displayWindow()->setDrawCallback(&CVideoForm::drawCallback, this);
+}
+
+void CVideoForm::removeBars()
+{
+    if (m_display)
+        m_display->displayWindow()->setDrawCallback(nullptr, nullptr);
+    m_adapter.clearLayers();
+    m_adapter.setDisplayForm(nullptr);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_title, m_display, m_status})
+        if (w) {
+            verticalLayout->removeWidget(w);
+            delete w;
+        }
+    m_title = nullptr;
+    m_display = nullptr;
+    m_status = nullptr;
+    updateStatusProperty();
+}
+
+void CVideoForm::setDevice(const CRvDevicePtr& device)
+{
+    const CRvDevicePtr old = this->device();
+    // 1.
+    if (old && m_display) {
+        disconnect(old.get(), &CRvDevice::newFrame, this, &CVideoForm::onNewFrame);
+        disconnect(old.get(), &CRvDevice::completeGrab, this, &CVideoForm::onCompleteGrab);
+        disconnect(m_display->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed, old.get(),
+                   &CRvDevice::onNewFrameDisplayed);
+        m_free = true;
+        m_display->displayWindow()->clearDispWnd();
+        m_display->setContextMenuEnabled(false);
+    }
+    // 2.
+    m_imageSave.setDevice(device);
+    m_imageSave.resetSave();
+    m_titleTimer.stop();
+    m_snapTimer.stop();
+    // 3.
+    if (m_display)
+        m_display->controlBar()->setDevice(device);
+    // 4.
+    if (m_title) {
+        m_title->setDeviceName(QString());
+        m_title->setStatistics({QString(), QString(), QString(), QString()});
+    }
+    // 5.
+    {
+        QMutexLocker lock(&m_deviceLock);
+        m_device = device;
+    }
+    m_frameShown = false;
+    m_oneShotPending = false;
+    if (m_status)
+        m_status->clearReadout();
+    // 6.
+    for (CVideoRect* r : m_rects)
+        r->setDevice(device);
+    if (device) {
+        // 7.
+        if (!m_title)
+            buildBars();
+        m_free = false;
+        connect(device.get(), &CRvDevice::newFrame, this, &CVideoForm::onNewFrame, Qt::QueuedConnection);
+        connect(device.get(), &CRvDevice::completeGrab, this, &CVideoForm::onCompleteGrab, Qt::DirectConnection);
+        connect(m_display->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed, device.get(),
+                &CRvDevice::onNewFrameDisplayed);
+        m_display->showBackground(true);
+        m_display->controlBar()->setDevice(device);
+        m_display->setContextMenuEnabled(true);
+        bool installed = true;
+        if (!device->isDriverInstalled(installed) || installed)
+            m_display->setErrorType(0);
+        else if (device->isGigECamera())
+            m_display->setErrorType(1);
+        m_imageSave.stopSnapThread();
+        device->resetStatistic();
+        QString name;
+        device->generateDeviceNameByUserID(name);
+        m_title->setDeviceName(name);
+    } else {
+        // 8.
+        for (CVideoRect* r : m_rects)
+            r->clearDevice();
+        m_chunkView->setChunkText(QString());
+        removeBars();
+    }
+    // 9.
+    applyBarVisibility();
+}
+
+void CVideoForm::applyBarVisibility()
+{
+    if (!m_title || !m_display || !m_status || m_free)
+        return;
+    m_title->setFrameVisible(true);
+    if (m_maximized || m_paneCount <= 4) {
+        m_status->show();
+        m_status->setFrameVisible(true);
+    } else {
+        m_status->hide();
+    }
+}
+
+void CVideoForm::updateStatusProperty()
+{
+    const QString status = QString::number((m_highlighted ? 1 : 0) + (m_display ? 2 : 0));
+    if (frame_Video->property("status").toString() == status)
+        return;
+    frame_Video->setProperty("status", status);
+    frame_Video->style()->unpolish(frame_Video);
+    frame_Video->style()->polish(frame_Video);
+    frame_Video->update();
+}
+
+void CVideoForm::setSelected(bool on)
+{
+    if (on && !m_maximized && m_paneCount != 1) {
+        if (!m_highlighted) {
+            m_highlighted = true;
+            updateStatusProperty();
+        }
+    } else if (m_highlighted) {
+        m_highlighted = false;
+        updateStatusProperty();
+    }
+}
+
+void CVideoForm::setMaximized(bool on)
+{
+    m_maximized = on;
+    if (m_title)
+        m_title->setMaximized(on);
+    applyBarVisibility();
+}
+
+void CVideoForm::setLayoutCount(int count)
+{
+    m_paneCount = count;
+    m_maximized = false;
+    if (m_title)
+        m_title->setGridPaneCount(count);
+    applyBarVisibility();
+}
+
+void CVideoForm::setWaitState(int messageType)
+{
+    if (messageType == EN_MSG_OPEN_BEGIN || messageType == EN_MSG_CLOSE_BEGIN) {
+        if (m_wait)
+            return;
+        m_wait = new CWaitGifForm(this);
+        m_wait->setWaitType(messageType == EN_MSG_OPEN_BEGIN ? 0 : 1);
+        m_wait->move(1, 1);
+        m_wait->resize(width() - 2, height() - 2);
+        m_wait->show();
+        m_wait->raise();
+        return;
+    }
+    delete m_wait;
+    m_wait = nullptr;
+}
+
+void CVideoForm::retranslateUi()
+{
+    setWindowTitle(tr("Form"));
+    if (m_title)
+        m_title->retranslate();
+    if (m_display)
+        m_display->retranslateUi();
+    if (m_status)
+        m_status->retranslate();
+}
+
+// ---- messages
+
+void CVideoForm::update(CRvMessagePtr message)
+{
+    if (!message)
+        return;
+    const CRvDevicePtr device = this->device();
+    const int type = message->getType();
+    const bool own = device && message->getDevice() == device;
+    // The saver and the snapshot timer stop even when the device is gone already.
+    if (own && (type == EN_MSG_DISCONNECTED || type == EN_MSG_CLOSED_OFFLINE)) {
+        emit update_receive(message);
+        return;
+    }
+    if (!device || !device->isConnected())
+        return;
+    if (type == EN_MSG_DISCOVERY_FINISHED) {
+        if (!m_free)
+            emit update_receive(message);
+        return;
+    }
+    if (!own)
+        return;
+    switch (type) {
+    case EN_MSG_CONNECTED:
+        emit update_receive(message);
+        if (CConfiguration::instance()->isConSetCameraTimeEnable)
+            device->syncCameraTime();
+        break;
+    case EN_MSG_STREAM_STARTED:
+    case EN_MSG_STREAM_STOPPED:
+    case EN_MSG_STREAM_EVENT:
+        emit update_receive(message);
+        break;
+    case EN_MSG_PARAM_UPDATE:
+        emit update_receive(message);  // filtered by careParamEvent on the GUI thread
+        break;
+    case EN_MSG_PARAM_WRITE_ERROR: {
+        const QString text = message->getErrorText();
+        QMetaObject::invokeMethod(
+            this, [this, text] { emit signalShowErrHintDlg(1, text); }, Qt::QueuedConnection);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool CVideoForm::careParamEvent(CRvMessagePtr message)
+{
+    if (!m_display || !message || !message->getParamItem())
+        return false;
+    for (CVideoRect* r : m_rects)
+        if (r->isRelatedParam(message))
+            return true;
+    static const QStringList names{"AcquisitionMode", "TriggerType", "InputProcEnable", "HorizontalFlip",
+                                   "VerticalFlip"};
+    return names.contains(message->getParamItem()->name);
+}
+
+void CVideoForm::OnUpdateReceive(CRvMessagePtr message)
+{
+    const CRvDevicePtr device = this->device();
+    if (!message)
+        return;
+    // A message queued before the pane changed its device is not for it any more.
+    if (message->getType() != EN_MSG_DISCOVERY_FINISHED && message->getDevice() != device)
+        return;
+    switch (message->getType()) {
+    case EN_MSG_PARAM_UPDATE:
+        if (!careParamEvent(message))
+            break;
+        m_display->controlBar()->OnUpdateReceive(message);
+        for (CVideoRect* r : m_rects)
+            if (r->isRelatedParam(message))
+                r->onUpdateReceive(message);
+        break;
+    case EN_MSG_DISCOVERY_FINISHED:
+        if (device && m_title && !m_free) {
+            QString name;
+            device->generateDeviceNameByUserID(name);
+            m_title->setDeviceName(name);
+        }
+        break;
+    case EN_MSG_CONNECTED:
+        if (m_display) {
+            m_display->controlBar()->OnUpdateReceive(message);
+            m_display->showBackground(true);
+            if (device->getModeList().isEmpty())
+                m_display->setErrorType(4);
+        }
+        break;
+    case EN_MSG_STREAM_STARTED:
+        if (m_display) {
+            m_display->controlBar()->OnUpdateReceive(message);
+            m_clearBackground = true;
+            if (m_display->backgroundPanel()->errorType() == 2)
+                m_display->setErrorType(0);  // a new stream
+        }
+        if (!m_titleTimer.isActive())
+            m_titleTimer.start(m_titleInterval);
+        m_streaming = true;
+        m_imageSave.startStream();
+        for (CVideoRect* r : m_rects)
+            r->onUpdateReceive(message);
+        break;
+    case EN_MSG_STREAM_STOPPED:
+        onTimerUpdateTitle();
+        if (m_display)
+            m_display->controlBar()->OnUpdateReceive(message);
+        m_imageSave.stopStream();
+        m_streaming = false;
+        break;
+    case EN_MSG_STREAM_EVENT:
+        if (message->getStreamArg().eventId == 5) {
+            onStopPlay();
+            m_clearBackground = false;  // frames still queued keep the error panel
+            if (m_display) {
+                m_display->setErrorType(2);
+                m_display->showBackground(true);
+            }
+        }
+        break;
+    case EN_MSG_DISCONNECTED:
+    case EN_MSG_CLOSED_OFFLINE:
+        m_imageSave.stopStream();
+        m_snapTimer.stop();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- frames, read-outs, title
+
+void CVideoForm::onNewFrame(CQtHybridFramePtr frame, bool isTimeToDisplay)
+{
+    const CRvDevicePtr device = this->device();
+    if (!device || sender() != device.get() || !frame)
+        return;
+    if (m_clearBackground && m_display) {
+        m_display->showBackground(false);
+        m_clearBackground = false;
+    }
+    const uint32_t status = uint32_t(frame->isHybridFrameValid());
+    if (status != 0) {
+        if (status == kNoConverter && m_display)
+            emit signalErrorStatusChanged(3);
+        LOG_ERROR("CQtHybridFramePtr is invalid");
+        return;
+    }
+    // A valid frame ends the format error only; frames still queued when a stream
+    // channel error stopped the stream must not wipe that error.
+    if (m_display && m_display->hasError() && m_display->backgroundPanel()->errorType() == 3)
+        emit signalErrorStatusChanged(0);
+    if (isTimeToDisplay) {
+        m_frameShown = true;
+        if (m_display)
+            m_display->displayWindow()->displayImage(frame);
+    }
+    m_imageSave.addFrame(frame);
+}
+
+void CVideoForm::onErrorStatusChanged(EN_ERROR_MSG state)
+{
+    if (!m_display)
+        return;
+    m_display->setErrorType(state > 0 ? 3 : 0);
+    m_display->showBackground(state > 0);
+}
+
+void CVideoForm::onDispStatusChanged(SDispStatusInfoEx info)
+{
+    m_lastReadout = info;
+    if (m_status)
+        m_status->updateReadout(info);
+    bool handled = false;
+    for (CVideoRect* r : m_rects)
+        r->onDispStatus(info, handled);
+    m_chunkView->setCursorPos(QPointF(info.nCursorX, info.nCursorY));
+    m_chunkView->setChunkText(DisplayChunkDataDig::composeText(info));
+}
+
+void CVideoForm::onStatusFilterChanged()
+{
+    if (m_frameShown && m_status)
+        m_status->updateReadout(m_lastReadout);
+}
+
+void CVideoForm::onLeaveDispalyForm()
+{
+    if (!m_status)
+        return;
+    m_status->setInDisplay(false);
+    if (m_frameShown)
+        m_status->updateReadout(m_lastReadout);
+}
+
+void CVideoForm::onEnterDisplayForm()
+{
+    if (!m_status)
+        return;
+    m_status->setInDisplay(true);
+    if (m_frameShown)
+        m_status->updateReadout(m_lastReadout);
+}
+
+void CVideoForm::onTimerUpdateTitle()
+{
+    const CRvDevicePtr device = this->device();
+    if (!device || !m_title)
+        return;
+    QString acquisition, display, bandwidth;
+    int64_t count = 0;
+    if (!device->getStreamStatistic(acquisition, display, count, bandwidth))
+        return;  // busy: the title keeps its texts
+    m_title->setStatistics({tr("%1 Images   ").arg(count), tr("%1 FPS   ").arg(acquisition),
+                            tr("%1 Mbps   ").arg(bandwidth), tr("%1 FPS").arg(display)});
+}
+
+void CVideoForm::onMaximizeRestoreClicked(bool)
+{
+    emit maxmize_form(m_formId);
+    emit form_selected(m_formId);
+}
+
+void CVideoForm::onLockRect(bool locked)
+{
+    for (CVideoRect* r : m_rects)
+        r->setLocked(locked);
+}
+
+void CVideoForm::clickZoomIn() { if (m_display) m_display->controlBar()->clickZoomIn(); }
+void CVideoForm::clickZoomOut() { if (m_display) m_display->controlBar()->clickZoomOut(); }
+void CVideoForm::clickZoom100() { if (m_display) m_display->controlBar()->clickZoom100(); }
+void CVideoForm::clickZoomFit() { if (m_display) m_display->controlBar()->clickZoomFit(); }
+void CVideoForm::clickGotoCenter() { if (m_display) m_display->controlBar()->clickGotoCenter(); }
+void CVideoForm::clickReverseX() { if (m_display) m_display->controlBar()->clickReverseX(); }
+void CVideoForm::clickReverseY() { if (m_display) m_display->controlBar()->clickReverseY(); }
+void CVideoForm::clickLockMove() { if (m_display) m_display->controlBar()->clickLockMove(); }
+
+// ---- acquisition and saving
+
+bool CVideoForm::onStartPlay()
+{
+    const CRvDevicePtr device = this->device();
+    if (!device || !device->isConnected())
+        return false;
+    const int driver = CheckDriverVersion();
+    if (driver != 0 && CConfiguration::instance()->driverSkipCheck == 0) {
+        if (m_display)
+            m_display->controlBar()->setStreamStoppedState();
+        showMessageBox(driver == 1 ? tr("Please install the device driver.")
+                                   : tr("The installed driver version does not match. Please reinstall."),
+                       this, tavrin::MsgOk, tavrin::MsgWarning);
+        return false;
+    }
+    const int fontSize = CConfiguration::instance()->displayCodeFontSize;
+    if (m_display && m_display->displayWindow()->getTextSize() != fontSize)
+        m_display->displayWindow()->setTextSize(fontSize);
+    onLockRect(true);
+    device->resetStatistic();
+    if (device->startStream())
+        return true;
+    if (m_display)
+        m_display->controlBar()->setStreamStoppedState();
+    showMessageBox(tr("Open stream error."), this, tavrin::MsgOk, tavrin::MsgCritical);
+    return false;
+}
+
+void CVideoForm::onStopPlay()
+{
+    const CRvDevicePtr device = this->device();
+    if (!device || !device->isConnected())
+        return;
+    onTimerUpdateTitle();
+    device->stopStream();
+    onLockRect(true);
+}
+
+void CVideoForm::writeTriggerValue(const char* feature, const QString& value)
+{
+    const CRvDevicePtr device = this->device();
+    if (!device || !device->isConnected())
+        return;
+    QString current;
+    if (!device->getParamEnumValue(QLatin1String(feature), current) || current == value)
+        return;
+    device->setParamEnumValue(feature, value);
+    CApplicationState* state = CApplicationState::instance();
+    if (qstrcmp(feature, "TriggerSource") == 0) {
+        state->setSavedTriggerSource(current);
+        state->triggerSourceSaved = true;
+    } else {
+        state->setSavedTriggerType(current);
+        state->triggerTypeSaved = true;
+    }
+}
+
+void CVideoForm::setTriggerType(QString type) { writeTriggerValue("TriggerType", type); }
+
+void CVideoForm::onOneTrigger()
+{
+    if (m_formId == 0)
+        triggerOnce();
+}
+
+void CVideoForm::triggerOnce()
+{
+    const CRvDevicePtr device = this->device();
+    if (!device || !device->isConnected())
+        return;
+    m_frameShown = false;
+    if (!device->isGrabbing() && !onStartPlay())
+        return;
+    SParamInfo type{}, source{};
+    const bool softwareAlready = device->getValue(QStringLiteral("TriggerType"), type) == 0
+                                 && device->getValue(QStringLiteral("TriggerSource"), source) == 0 && type.valid
+                                 && source.valid
+                                 && (QLatin1String(type.enumSymbol) == QLatin1String("SingleFrame")
+                                     || QLatin1String(type.enumSymbol) == QLatin1String("MultiFrame"))
+                                 && QLatin1String(source.enumSymbol) == QLatin1String("Software");
+    if (!softwareAlready) {
+        setTriggerType(QStringLiteral("SingleFrame"));
+        writeTriggerValue("TriggerSource", QStringLiteral("Software"));
+    }
+    m_oneShotPending = true;
+    device->setParamCmdValue("TriggerSoftware");
+}
+
+void CVideoForm::onCompleteGrab()
+{
+    // Frame thread: only the atomic flag here; the saved texts belong to the GUI thread.
+    if (!m_oneShotPending.exchange(false))
+        return;
+    QMetaObject::invokeMethod(this, &CVideoForm::restoreTrigger, Qt::QueuedConnection);
+}
+
+void CVideoForm::restoreTrigger()
+{
+    const CRvDevicePtr device = this->device();
+    if (!device || !device->isConnected())
+        return;
+    CApplicationState* state = CApplicationState::instance();
+    if (state->triggerSourceSaved) {
+        device->setParamEnumValue("TriggerSource", state->savedTriggerSource());
+        state->triggerSourceSaved = false;
+        state->setSavedTriggerSource(QString());
+    }
+    if (state->triggerTypeSaved) {
+        device->setParamEnumValue("TriggerType", state->savedTriggerType());
+        state->triggerTypeSaved = false;
+        state->setSavedTriggerType(QString());
+    }
+}
+
+bool CVideoForm::saveAs()
+{
+    const CRvDevicePtr device = this->device();
+    bool jpeg = false;
+    if (device)
+        device->getParamBoolValue(QStringLiteral("EnableJpegCompress"), jpeg);
+    QString filter = jpeg ? QStringLiteral("JPEG (*.jpeg *.jpg)") : QStringLiteral("BMP files (*.bmp)");
+    QString selected = filter;
+    QString name = tavrin::getSaveFileName(this, tr("Save as "), pictureFolder(), filter, &selected);
+    if (name.isEmpty())
+        return false;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!name.contains(QLatin1Char('.')))
+        return false;
+    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash >= 0 ? name.left(slash) : QStringLiteral(".");
+    const QString file = name.mid(slash + 1);
+    const bool saved = m_imageSave.SaveCurrentImage(folder, file);
+    CConfiguration* config = CConfiguration::instance();
+    if (folder != config->imageSavePath) {
+        config->imageSavePath = folder;
+        emit signalSaveLocationChanged();
+    }
+    if (!saved)
+        showMessageBox(tr("Snapshot failed !"), this, tavrin::MsgOk, tavrin::MsgCritical);
+    return saved;
+}
+
+void CVideoForm::onSnapShotClicked()
+{
+    CConfiguration* config = CConfiguration::instance();
+    if (config->imageSaveOnePopDlg) {
+        if (saveAs())
+            emit signalShowImageSaveDlg(EN_SNAPSHOT_FINISHED, config->imageSavePath);
+        return;
+    }
+    if (m_imageSave.SaveCurrentImage())
+        emit signalShowImageSaveDlg(EN_SNAPSHOT_FINISHED, config->imageSavePath);
+}
+
+void CVideoForm::onSavePicRegularly()
+{
+    if (m_streaming)
+        onSnapShotClicked();
+}
+
+void CVideoForm::setSavePicRegularlyTimer()
+{
+    CConfiguration* config = CConfiguration::instance();
+    if (config->autoSnapShotChecked)
+        m_snapTimer.start(config->autoSnapShotTimeout);
+    else
+        m_snapTimer.stop();
+}
+
+void CVideoForm::onRecordClicked(bool on)
+{
+    m_imageSave.setRecordFlag(on ? 1 : 0);
+    if (m_title)
+        m_title->setRecording(on);
+    if (m_display)
+        m_display->controlBar()->setRecordChecked(on);
+    const CRvDevicePtr device = this->device();
+    const QString folder = pictureFolder() + (device ? device->getDeviceTagFileName() : QString()) + QLatin1Char('/');
+    emit signalShowImageSaveDlg(on ? EN_IMAGE_SAVING_START : EN_IMAGE_SAVING_FINISHED, folder);
+}
+
+// ---- mouse, drag and drop
+
+void CVideoForm::mousePressEvent(QMouseEvent* event)
+{
+    emit form_selected(m_formId);
+    emit select_device(device());
+    QWidget::mousePressEvent(event);
+}
+
+void CVideoForm::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit maxmize_form(m_formId);
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void CVideoForm::leaveEvent(QEvent* event)
+{
+    m_chunkView->setChunkText(QString());
+    QWidget::leaveEvent(event);
+}
+
+void CVideoForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->data(QStringLiteral("Drag-Type")) == "VideoForm") {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CVideoForm::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->data(QStringLiteral("Drag-Type")) == "VideoForm") {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CVideoForm::dragLeaveEvent(QDragLeaveEvent* event) { event->accept(); }
+
+void CVideoForm::dropEvent(QDropEvent* event)
+{
+    const QMimeData* mime = event->mimeData();
+    if (mime->data(QStringLiteral("Drag-Type")) != "VideoForm" || !mime->hasFormat(QStringLiteral("Drag-FormID")))
+        return;
+    bool ok = false;
+    const int dragged = QString::fromLatin1(mime->data(QStringLiteral("Drag-FormID"))).toInt(&ok);
+    if (ok && dragged >= 0 && dragged <= 15)
+        emit exchange_form(dragged, m_formId);
+}
+
+void CVideoForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_wait)
+        m_wait->resize(width() - 2, height() - 2);
+}

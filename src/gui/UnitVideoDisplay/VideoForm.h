@@ -1,0 +1,168 @@
+// One video pane of the pane grid: binds to a device, shows its live frames with
+// overlays and ROI rectangles, follows its messages, and starts and stops the
+// stream, triggers once, saves snapshots and recordings.
+#pragma once
+
+#include "UnitVideoDisplay/DisplayLayer.h"
+#include "UnitVideoDisplay/VideoHintForms.h"
+
+#include "LogicProcessor/ImageSave.h"
+#include "LogicProcessor/Observer.h"
+#include "LogicProcessor/RvMessageFwd.h"
+
+#include "DispStatusInfo.h"
+#include "QtHybridFrame.h"
+
+#include <QMutex>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <atomic>
+
+class CVideoDisplayForm;
+class CVideoRect;
+class CVideoStatusForm;
+class CVideoTitleForm;
+class CWaitGifForm;
+class DisplayChunkDataDig;
+class QFrame;
+class QVBoxLayout;
+
+// Display error state of a pane: above 0 an error (3 unsupported format), else none.
+typedef int EN_ERROR_MSG;
+
+class CVideoForm : public QWidget, public CObserver {
+    Q_OBJECT
+public:
+    explicit CVideoForm(QWidget* parent = nullptr);
+    ~CVideoForm() override;
+
+    void setFormId(int id) { m_formId = id; }
+    int formId() const { return m_formId; }
+    bool isFree() const { return m_free; }
+    bool isShowingDevice(const CRvDevicePtr& device) const;
+    void setDevice(const CRvDevicePtr& device);
+    CRvDevicePtr device() const;
+    void setSelected(bool on);
+    bool isHighlighted() const { return m_highlighted; }
+    void setMaximized(bool on);
+    void setLayoutCount(int count);
+    void setWaitState(int messageType);
+    void setChunkDataEnabled(bool on) { m_adapter.chunkDataEnabled = on; }
+    void setCrosshairEnabled(bool on) { m_adapter.crosshairEnabled = on; }
+    void setTextEnabled(bool on) { m_adapter.textEnabled = on; }
+    void retranslateUi();
+    void update(CRvMessagePtr message) override;
+
+    // Looking inside (the grid and tests).
+    CVideoTitleForm* titleBar() const { return m_title; }
+    CVideoDisplayForm* displayForm() const { return m_display; }
+    CVideoStatusForm* statusBar() const { return m_status; }
+    QFrame* videoFrame() const { return frame_Video; }
+    CVideoRect* rect(int index) const { return m_rects.at(size_t(index)); }
+    CDisplayLayerAdapter& adapter() { return m_adapter; }
+    CImageSave& imageSaver() { return m_imageSave; }
+    DisplayChunkDataDig* chunkView() const { return m_chunkView; }
+    CWaitGifForm* waitOverlay() const { return m_wait; }
+    bool isStreaming() const { return m_streaming; }
+    bool isOneShotPending() const { return m_oneShotPending.load(); }
+    QTimer& titleTimer() { return m_titleTimer; }
+    QTimer& snapshotTimer() { return m_snapTimer; }
+    // The one-shot software trigger on this pane, whatever its form id (the grid
+    // sends it to the pane at position 0).
+    void triggerOnce();
+    // Interval of the title statistics (250 ms unless changed).
+    void setTitleInterval(int ms) { m_titleInterval = ms; }
+
+signals:
+    void form_selected(int id);
+    void maxmize_form(int id);
+    void exchange_form(int dragged, int target);
+    void signalShowImageSaveDlg(EN_IMAGE_MSG_MODE mode, QString folder);
+    void update_receive(CRvMessagePtr message);
+    void select_device(CRvDevicePtr device);
+    void signalSaveLocationChanged();
+    void signalErrorStatusChanged(EN_ERROR_MSG state);
+    void sendSaveImageInfo(QString, qlonglong, QString);
+    void signalShowErrHintDlg(int level, QString text);
+
+public slots:
+    void onMaximizeRestoreClicked(bool);
+    void onOneTrigger();
+    bool onStartPlay();
+    void onStopPlay();
+    void onNewFrame(CQtHybridFramePtr frame, bool isTimeToDisplay);
+    void clickZoomIn();
+    void clickZoomOut();
+    void clickZoom100();
+    void clickZoomFit();
+    void clickGotoCenter();
+    void clickReverseX();
+    void clickReverseY();
+    void clickLockMove();
+    void onSnapShotClicked();
+    void onRecordClicked(bool on);
+    void onLockRect(bool locked);
+    void onCompleteGrab();
+    void onDispStatusChanged(SDispStatusInfoEx info);
+    void onStatusFilterChanged();
+    void onTimerUpdateTitle();
+    void OnUpdateReceive(CRvMessagePtr message);
+    bool careParamEvent(CRvMessagePtr message);
+    void onLeaveDispalyForm();
+    void onEnterDisplayForm();
+    void onErrorStatusChanged(EN_ERROR_MSG state);
+    void setTriggerType(QString type);
+    void onSavePicRegularly();
+    void setSavePicRegularlyTimer();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildBars();
+    void removeBars();
+    void applyBarVisibility();
+    void updateStatusProperty();
+    bool saveAs();
+    void writeTriggerValue(const char* feature, const QString& value);
+    void restoreTrigger();
+    static void drawCallback(void* window, void* dc, void* user, CQtHybridFramePtr frame);
+
+    QVBoxLayout* verticalLayout_2 = nullptr;
+    QFrame* frame_Video = nullptr;
+    QVBoxLayout* verticalLayout_3 = nullptr;
+    QVBoxLayout* verticalLayout = nullptr;
+
+    CVideoTitleForm* m_title = nullptr;
+    CVideoDisplayForm* m_display = nullptr;
+    CVideoStatusForm* m_status = nullptr;
+    mutable QMutex m_deviceLock;  // the device as the notifying thread reads it
+    CRvDevicePtr m_device;
+    int m_formId = -1;
+    bool m_free = true;
+    int m_paneCount = 0;
+    bool m_maximized = false;
+    SDispStatusInfoEx m_lastReadout;
+    QTimer m_titleTimer;
+    int m_titleInterval = 250;
+    QTimer m_snapTimer;
+    bool m_streaming = false;
+    bool m_clearBackground = true;
+    bool m_frameShown = false;
+    CImageSave m_imageSave;
+    CWaitGifForm* m_wait = nullptr;
+    bool m_highlighted = false;
+    std::atomic<bool> m_oneShotPending{false};
+    std::array<CVideoRect*, 5> m_rects{};
+    CDisplayLayerAdapter m_adapter;
+    DisplayChunkDataDig* m_chunkView = nullptr;
+};

@@ -1,0 +1,351 @@
+// Device list actions: connect and disconnect, the 16-camera limit, connect all and
+// disconnect all, the context menus, user ID, copy, Force IP, single-device config.
+#include "PanelFixture.h"
+
+#include "LogicProcessor/ApplicationState.h"
+#include "LogicProcessor/Preferences.h"
+#include "UIComponent/CommonMessageBox.h"
+#include "UnitDeviceIPConfig/SetIPDlg.h"
+#include "UnitDeviceList/DeviceInputDialogs.h"
+#include "Utils/Utils.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QMenu>
+#include <QSignalSpy>
+
+using devlist::Panel;
+
+namespace {
+void acceptedDriver()
+{
+    setDriverVersionQuery([](std::string& v) {
+        v = "2.2.1";
+        return true;
+    });
+}
+
+using Boxes = devlist::BoxAnswers;
+} // namespace
+
+class TestActions : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { acceptedDriver(); }
+    void cleanupTestCase() { setDriverVersionQuery({}); }
+
+    void driverQuestionComesFirst_data()
+    {
+        QTest::addColumn<QString>("version"); // empty: not installed
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("missing, Cancel") << "" << int(tavrin::MsgCancel) << "Driver not installed" << false;
+        QTest::newRow("other version, Cancel") << "1.0.0" << int(tavrin::MsgCancel) << "does not match" << false;
+        QTest::newRow("missing, Ok") << "" << int(tavrin::MsgOk) << "Driver not installed" << true;
+    }
+    void driverQuestionComesFirst()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
+        QFETCH(bool, opened);
+        testsupport::SimReaders readers;
+        const QString key = readers.addGigE("ACT01", "127.0.50.1");
+        Panel panel(readers);
+        panel.rebuild();
+        setDriverVersionQuery([version](std::string& v) {
+            v = version.toStdString();
+            return !version.isEmpty();
+        });
+        panel.form->setSelectedRow(panel.row(key));
+        QSignalSpy selected(panel.form.get(), &CDiscoveryDevicesForm::select_device);
+        Boxes boxes;
+        boxes.boxAnswer = answer;
+        panel.form->on_connectDevice();
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts[0].contains(question), qPrintable(boxes.texts[0]));
+        QCOMPARE(selected.count(), opened ? 1 : 0);
+        if (opened)
+            QTRY_VERIFY_WITH_TIMEOUT(readers.device(key)->isConnected(), 5000);
+        else
+            QVERIFY(!readers.device(key)->isConnected() && !readers.device(key)->isConnecting());
+    }
+
+    void connectRefusals()
+    {
+        testsupport::SimReaders readers;
+        Corvan::GenICam::Sim::SCameraSpec spec;
+        spec.description = "SimReader-G3.json";
+        spec.serialNumber = "ACT-BADIP";
+        spec.ipAddress = "127.0.50.2";
+        spec.ipConfig = "Invalid On This Interface";
+        const QString invalid = readers.add(spec);
+        const QString gone = readers.addGigE("ACT-GONE", "127.0.50.3");
+        Panel panel(readers);
+        panel.rebuild();
+        Boxes boxes;
+        panel.form->setSelectedRow(panel.row(invalid));
+        panel.form->on_connectDevice();
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY(boxes.texts[0].contains(invalid + " IP address is invalid!"));
+
+        QVERIFY(!gone.isEmpty());
+    }
+
+    void seventeenthStripConnectRefusedConnectAllOpensIt()
+    {
+        testsupport::SimReaders readers;
+        QStringList keys;
+        for (int i = 1; i <= 17; ++i) {
+            Corvan::GenICam::Sim::SCameraSpec spec;
+            spec.description = "SimReader-G3.json";
+            spec.serialNumber = QString("LIM%1").arg(i, 2, 10, QChar('0')).toStdString();
+            spec.ipAddress = QString("127.0.51.%1").arg(i).toStdString();
+            keys << readers.add(spec);
+        }
+        for (int i = 0; i < 16; ++i)
+            QVERIFY(readers.connect(keys[i]));
+        Panel panel(readers);
+        panel.rebuild();
+        Boxes boxes;
+        panel.form->setSelectedRow(panel.row(keys[16]));
+        panel.form->on_connectDevice();
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY(boxes.texts[0].contains("The maximum number of connections has been reached."));
+        QVERIFY(!readers.device(keys[16])->isConnecting() && !readers.device(keys[16])->isConnected());
+
+        QTRY_VERIFY(panel.form->isRefreshAllowed());
+        QTRY_COMPARE(CDeviceManager::instance()->getAccessibleDeviceCount(), 1);
+        panel.form->on_btnConnectAll_clicked();
+        QVERIFY(readers.device(keys[16])->isConnected());
+        QCOMPARE(boxes.answerer.titles().size(), 2); // the box and the busy dialog
+        QCOMPARE(CDeviceManager::instance()->getConnectedDeviceCount(), 17);
+
+        panel.form->on_disconnectAll_clicked();
+        QCOMPARE(CDeviceManager::instance()->getConnectedDeviceCount(), 0);
+        QCOMPARE(boxes.answerer.count(), 3);
+        // Nothing to disconnect or to connect: no busy dialog.
+        panel.form->on_disconnectAll_clicked();
+        QCOMPARE(boxes.answerer.count(), 3);
+    }
+
+    void connectAllDoesNothingWhenNoneIsFree()
+    {
+        testsupport::SimReaders readers;
+        const QString held = readers.addGigE("HELD1", "127.0.52.1");
+        readers.camera(held)->setForeignAccess(2);
+        Panel panel(readers);
+        panel.rebuild();
+        QTRY_COMPARE(readers.device(held)->getAccessPermission(), 2);
+        Boxes boxes;
+        panel.form->on_btnConnectAll_clicked();
+        QCOMPARE(boxes.answerer.count(), 0);
+    }
+
+    void disconnectClearsOnlyThePlayDevice_data()
+    {
+        QTest::addColumn<bool>("play");
+        QTest::newRow("play device") << true;
+        QTest::newRow("other device") << false;
+    }
+    void disconnectClearsOnlyThePlayDevice()
+    {
+        QFETCH(bool, play);
+        testsupport::SimReaders readers;
+        const QString key = readers.addGigE("PLAY1", "127.0.53.1");
+        const QString other = readers.addGigE("PLAY2", "127.0.53.2");
+        QVERIFY(readers.connect(key));
+        CConfiguration* config = CConfiguration::instance();
+        const QString saved = config->playDeviceKey();
+        config->setPlayDeviceKey(readers.device(play ? key : other)->getDeviceTag());
+        Panel panel(readers);
+        panel.rebuild();
+        panel.form->on_deviceList_itemEntered(panel.row(key), 0);
+        panel.form->on_disconnectDevice();
+        QTRY_VERIFY_WITH_TIMEOUT(!readers.device(key)->isConnected(), 5000);
+        QCOMPARE(config->playDeviceKey().isEmpty(), play);
+        config->setPlayDeviceKey(saved);
+    }
+
+    void onlyTheGigEGroupHasAMenu()
+    {
+        testsupport::SimReaders readers;
+        const QString key = readers.addGigE("MENU1", "127.0.54.1");
+        devlist::writeFile("Conf/collect.json", devlist::collectFile({{"Fav", {}}}));
+        Panel panel(readers);
+        panel.form->show();
+        panel.rebuild();
+        QList<QMenu*> menus;
+        panel.form->setMenuRunner([&](QMenu* m, const QPoint&) { menus << m; });
+        QTreeWidget* tree = panel.form->deviceList();
+        auto at = [tree](QTreeWidgetItem* item) { return tree->visualItemRect(item).center(); };
+        emit tree->customContextMenuRequested(at(panel.gige()));
+        QCOMPARE(menus, QList<QMenu*>{panel.form->groupMenu()});
+        QCOMPARE(panel.form->groupMenu()->actions().value(0)->text(), QString("Add Remote Camera"));
+        menus.clear();
+        emit tree->customContextMenuRequested(at(panel.list("Fav")));
+        QVERIFY(menus.isEmpty());
+        emit tree->customContextMenuRequested(at(panel.row(key)));
+        QCOMPARE(menus, QList<QMenu*>{panel.form->deviceMenu()});
+    }
+
+    void deviceMenuRules()
+    {
+        testsupport::SimReaders readers;
+        const QString a = readers.addGigE("RULE1", "127.0.55.1");
+        devlist::writeFile("Conf/collect.json", devlist::collectFile({{"Fav", {a}}, {"Other", {}}}));
+        Panel panel(readers);
+        panel.form->show();
+        panel.rebuild();
+        panel.form->setMenuRunner([](QMenu*, const QPoint&) {});
+        QTreeWidget* tree = panel.form->deviceList();
+        auto menuOn = [&](QTreeWidgetItem* row) { emit tree->customContextMenuRequested(tree->visualItemRect(row).center()); };
+        auto action = [&](const char* name) { return panel.form->deviceMenu()->findChild<QAction*>(name); };
+        auto listAction = [&](const QString& name) -> QAction* {
+            for (QAction* act : panel.form->collectMenu()->actions())
+                if (act->text() == name)
+                    return act;
+            return nullptr;
+        };
+        QTreeWidgetItem* row = panel.row(a, panel.list("Fav"));
+        menuOn(row);
+        QVERIFY(!action("actionRenameUserID")->isEnabled()); // not connected
+        QVERIFY(!listAction("Fav")->isEnabled());             // the list that holds the row
+        QVERIFY(listAction("Other")->isEnabled());
+        QVERIFY(action("actionRemoveDevice")->isEnabled());
+        QVERIFY(action("Import")->isEnabled());
+        QVERIFY(readers.connect(a));
+        menuOn(row);
+        QVERIFY(action("actionRenameUserID")->isEnabled());
+        panel.form->multiSelectBox()->setChecked(true);
+        menuOn(row);
+        QVERIFY(!action("actionRenameUserID")->isEnabled());
+        QVERIFY(listAction("Fav")->isEnabled());
+        QVERIFY(!testsupport::saveScreen(panel.form->deviceMenu(), "devicelist-device-menu").isEmpty());
+    }
+
+    void refusedUserIdShowsSdkTextAndRefreshes()
+    {
+        testsupport::SimReaders readers;
+        const QString key = readers.addGigE("UID1", "127.0.56.1");
+        QVERIFY(readers.connect(key));
+        readers.camera(key)->setFeatureWriteRefused("DeviceUserID", true);
+        Panel panel(readers);
+        panel.rebuild();
+        QTRY_VERIFY(panel.form->isRefreshAllowed());
+        panel.form->setSelectedRow(panel.row(key));
+        QStringList boxes;
+        int maxLength = -1;
+        testsupport::RecordingAnswerer answerer([&](QDialog* d) {
+            if (auto* dialog = qobject_cast<CSetDevUserIDDlg*>(d)) {
+                maxLength = dialog->lineEdit()->maxLength();
+                dialog->lineEdit()->setText("Dock-7");
+                return int(QDialog::Accepted);
+            }
+            boxes << devlist::dialogText(d);
+            return int(tavrin::MsgOk);
+        });
+        const int before = panel.usb->checks;
+        panel.form->onActionSetDevUserIDTriggered();
+        QCOMPARE(maxLength, 15); // the camera's 16 bytes include the terminator
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(!boxes[0].trimmed().isEmpty() && boxes[0].contains(lastSdkErrorText().left(10)), qPrintable(boxes[0]));
+        QCOMPARE(panel.usb->checks, before + 1); // the list was refreshed anyway
+    }
+
+    void copyInfoAndSingleDeviceConfig()
+    {
+        testsupport::SimReaders readers;
+        const QString key = readers.addGigE("COPY1", "127.0.57.1");
+        CRvDevicePtr device = readers.connect(key);
+        QVERIFY(device);
+        Panel panel(readers);
+        panel.rebuild();
+        panel.form->setSelectedRow(panel.row(key));
+        panel.form->on_btn_Copyinfo_clicked();
+        QCOMPARE(QApplication::clipboard()->text(), device->getDeviceInfoText());
+
+        QSignalSpy model(panel.form.get(), &CDiscoveryDevicesForm::sigChangeModel);
+        panel.form->on_deviceList_itemEntered(panel.row(key), 0);
+        panel.form->on_singleDeviceConfig();
+        QCOMPARE(model.count(), 1);
+        QCOMPARE(model.at(0).at(0).value<EN_WORK_MODEL>(), EN_WORK_MODEL(2));
+        QCOMPARE(CApplicationState::instance()->chosenDevices().size(), 1);
+        QCOMPARE(CApplicationState::instance()->chosenDevices().at(0).get(), device.get());
+        CApplicationState::instance()->setChosenDevices({});
+    }
+
+    void genicamFileFilterAndSuffix_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("proposed");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QByteArray>("head");
+        QTest::newRow("G3: XML") << "SimReader-G3.json" << "SimReader-G3_GenICam.xml" << "Xml files (*.xml)" << "xml"
+                                 << QByteArray("<?xml");
+        QTest::newRow("G1: ZIP") << "SimReader-G1.json" << "SimReader-G1_GenICam.zip" << "Zip files (*.zip)" << "zip"
+                                 << QByteArray("PK");
+    }
+    void genicamFileFilterAndSuffix()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, proposed);
+        QFETCH(QString, filter);
+        QFETCH(QString, suffix);
+        QFETCH(QByteArray, head);
+        testsupport::SimReaders readers;
+        const QString key = readers.addGigE("GENI1", "127.0.59.1", qPrintable(description));
+        Panel panel(readers);
+        panel.rebuild();
+        panel.form->setSelectedRow(panel.row(key));
+        QTemporaryDir dir;
+        QString seenName, seenFilter, seenSuffix;
+        testsupport::RecordingAnswerer answerer([&](QDialog* d) {
+            auto* files = qobject_cast<QFileDialog*>(d);
+            if (!files)
+                return 0;
+            seenName = QFileInfo(files->selectedFiles().value(0)).fileName();
+            seenFilter = files->nameFilters().join(";");
+            seenSuffix = files->defaultSuffix();
+            files->setDirectory(dir.path());
+            files->selectFile(dir.path() + "/saved");
+            return int(QDialog::Accepted);
+        });
+        panel.form->onActionSaveGenICamXml();
+        QCOMPARE(seenName, proposed);
+        QCOMPARE(seenFilter, filter);
+        QCOMPARE(seenSuffix, suffix);
+        QDir folder(dir.path());
+        const QStringList written = folder.entryList(QDir::Files);
+        QCOMPARE(written.size(), 1);
+        QVERIFY(devlist::readFile(folder.filePath(written.first())).startsWith(head));
+    }
+
+    void acceptedForceIpRediscovers()
+    {
+        testsupport::SimReaders readers;
+        const QString key = readers.addGigE("FIP1", "127.0.58.1");
+        Panel panel(readers);
+        panel.rebuild();
+        QTRY_VERIFY(panel.form->isRefreshAllowed());
+        QSignalSpy runs(panel.form.get(), &CDiscoveryDevicesForm::discoveryDevicesFinished);
+        int dialogs = 0;
+        testsupport::RecordingAnswerer answerer([&](QDialog* d) {
+            dialogs += qobject_cast<CSetIPDlg*>(d) ? 1 : 0;
+            return int(QDialog::Accepted);
+        });
+        panel.form->on_deviceList_itemEntered(panel.row(key), 0);
+        panel.form->on_modifyIp();
+        QCOMPARE(dialogs, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(runs.count() >= 1, 10000);
+    }
+};
+
+QTEST_MAIN(TestActions)
+#include "tst_actions.moc"

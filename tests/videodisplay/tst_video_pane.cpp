@@ -1,0 +1,615 @@
+// The video pane on simulated readers: its bars and "status" property, the frame
+// path (replaced devices, frames not due, unsupported formats), the error kinds,
+// the messages it passes on, and acquisition: driver check, stream start, the
+// one-shot trigger with its restore, snapshots through "Save as" and recording.
+#include "UnitVideoDisplay/VideoControlForm.h"
+#include "UnitVideoDisplay/VideoDisplayForm.h"
+#include "UnitVideoDisplay/VideoForm.h"
+#include "UnitVideoDisplay/VideoHintForms.h"
+#include "UnitVideoDisplay/VideoRect.h"
+#include "UnitVideoDisplay/VideoStatusForm.h"
+#include "UnitVideoDisplay/VideoTitleForm.h"
+
+#define VIDEOTEST_WITH_READERS
+#include "Screens.h"
+#include "SimReaders.h"
+#include "LogicProcessor/RvMessage.h"
+#include "VideoTestUtil.h"
+
+#include "LogicProcessor/ApplicationState.h"
+#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/RvMessage.h"
+#include "UIComponent/CommonMessageBox.h"
+#include "Utils/Utils.h"
+
+#include <QAction>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QLabel>
+#include <QtTest>
+
+using namespace videotest;
+
+namespace {
+
+using Sim = Corvan::GenICam::Sim::CSimulatedCameraPtr;
+
+
+
+// Texts of the message boxes the pane ran, answered with OK.
+struct Boxes {
+    QStringList texts;
+    tavrin::ScopedDialogAnswerer scope{tavrin::DialogAnswerer([this](QDialog* d) {
+        QStringList labels;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                labels << l->text();
+        texts << labels.join(' ');
+        return int(tavrin::MsgOk);
+    })};
+    bool saw(const QString& text) const
+    {
+        return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(text); });
+    }
+};
+
+void acceptedDriver()
+{
+    setDriverVersionQuery([](std::string& v) {
+        v = "2.2.1.0";
+        return true;
+    });
+}
+
+} // namespace
+
+class TestVideoPane : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { videotest::applyProgramStyle(); }
+    void init()
+    {
+        acceptedDriver();
+        CConfiguration* c = CConfiguration::instance();
+        c->driverSkipCheck = 0;
+        c->imageSaveOnePopDlg = false;
+        c->displayCodeFontSize = 20;
+    }
+    void barsMadeReusedDeleted();
+    void statusBarAndProperty_data();
+    void statusBarAndProperty();
+    void framePath();
+    void unsupportedFormatUntilValidFrame();
+    void errorKinds_data();
+    void errorKinds();
+    void passesOwnMessages();
+    void driverCheck_data();
+    void driverCheck();
+    void streamStartRefused();
+    void startSetsFontAndLocksRects();
+    void oneShotTriggerRestores();
+    void oneShotOnSoftwareTriggerWritesNothing();
+    void saveAsCancelledOrFailed();
+    void recordingHintNamesSaverFolder();
+    void snapshotAndRecordingWriteFiles();
+    void drops_data();
+    void drops();
+    void streamingScreen();
+};
+
+void TestVideoPane::barsMadeReusedDeleted()
+{
+    testsupport::SimReaders readers;
+    CRvDevicePtr a = readers.connect(readers.addGigE("PAN0001", "127.0.34.1"));
+    CRvDevicePtr b = readers.connect(readers.addGigE("PAN0002", "127.0.34.2"));
+    QVERIFY(a && b);
+    CVideoForm pane;
+    pane.setFormId(3);
+    pane.setLayoutCount(4);
+    QVERIFY(pane.isFree());
+    QVERIFY(!pane.titleBar());
+    QCOMPARE(pane.videoFrame()->property("status").toString(), QStringLiteral("0"));
+    pane.setDevice(a);
+    QVERIFY(!pane.isFree());
+    QVERIFY(pane.isShowingDevice(a));
+    CVideoTitleForm* title = pane.titleBar();
+    CVideoDisplayForm* display = pane.displayForm();
+    QVERIFY(title && display && pane.statusBar());
+    QCOMPARE(title->formId(), 3);
+    QCOMPARE(display->contextMenuPolicy(), Qt::DefaultContextMenu);
+    QCOMPARE(pane.adapter().layers().size(), size_t(5));
+    QCOMPARE(pane.videoFrame()->property("status").toString(), QStringLiteral("2"));
+    QVERIFY(title->label("label_DeviceName")->text().contains("127.0.34.1"));
+    pane.setDevice(b);
+    QCOMPARE(pane.titleBar(), title);  // reused
+    QCOMPARE(pane.displayForm(), display);
+    QVERIFY(pane.isShowingDevice(b));
+    QVERIFY(!pane.isShowingDevice(a));
+    QCOMPARE(display->controlBar()->device(), b);
+    pane.setDevice(CRvDevicePtr());
+    QVERIFY(pane.isFree());
+    QVERIFY(!pane.titleBar() && !pane.displayForm() && !pane.statusBar());
+    QCOMPARE(pane.videoFrame()->property("status").toString(), QStringLiteral("0"));
+}
+
+void TestVideoPane::statusBarAndProperty_data()
+{
+    QTest::addColumn<int>("panes");
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<bool>("statusShown");
+    QTest::addColumn<QString>("selectedStatus");
+    QTest::newRow("1 pane") << 1 << false << true << "2";
+    QTest::newRow("2 panes") << 2 << false << true << "3";
+    QTest::newRow("4 panes") << 4 << false << true << "3";
+    QTest::newRow("9 panes") << 9 << false << false << "3";
+    QTest::newRow("16 panes") << 16 << false << false << "3";
+    QTest::newRow("16, maximised") << 16 << true << true << "2";
+}
+
+void TestVideoPane::statusBarAndProperty()
+{
+    QFETCH(int, panes);
+    QFETCH(bool, maximized);
+    QFETCH(bool, statusShown);
+    QFETCH(QString, selectedStatus);
+    testsupport::SimReaders readers;
+    CRvDevicePtr a = readers.connect(readers.addGigE("PAN0003", "127.0.34.3"));
+    QVERIFY(a);
+    CVideoForm pane;
+    pane.setFormId(0);
+    pane.setLayoutCount(panes);
+    pane.setDevice(a);
+    pane.setMaximized(maximized);
+    pane.show();
+    QCOMPARE(pane.statusBar()->isVisible(), statusShown);
+    pane.setSelected(true);
+    QCOMPARE(pane.videoFrame()->property("status").toString(), selectedStatus);
+    pane.setSelected(false);
+    QCOMPARE(pane.videoFrame()->property("status").toString(), QStringLiteral("2"));
+}
+
+void TestVideoPane::framePath()
+{
+    testsupport::SimReaders readers;
+    CRvDevicePtr a = readers.connect(readers.addGigE("PAN0004", "127.0.34.4"));
+    CRvDevicePtr b = readers.connect(readers.addGigE("PAN0005", "127.0.34.5"));
+    QVERIFY(a && b);
+    CVideoForm pane;
+    pane.setLayoutCount(1);
+    pane.resize(500, 400);
+    pane.show();
+    pane.setDevice(a);
+    QSignalSpy shown(pane.displayForm()->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed);
+    // Not due: saved, not drawn.
+    emit a->newFrame(greyFrame(64, 48), false);
+    QTRY_VERIFY(pane.imageSaver().hasLastFrame());
+    QTest::qWait(50);
+    QCOMPARE(shown.count(), 0);
+    // Queued from one device, delivered after the pane took another: dropped.
+    pane.setDevice(b);
+    emit b->newFrame(greyFrame(64, 48), true);  // queued to the pane
+    pane.setDevice(a);                          // before it arrives
+    QTest::qWait(100);
+    QCOMPARE(shown.count(), 0);
+    // Due after a stream start: drawn and saved; the background gives way to the display window.
+    pane.OnUpdateReceive(message(EN_MSG_STREAM_STARTED, a));
+    emit a->newFrame(greyFrame(64, 48), true);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= 1, 5000);
+    QVERIFY(pane.imageSaver().hasLastFrame());
+    QVERIFY(pane.displayForm()->displayWindow()->isVisible());
+}
+
+void TestVideoPane::unsupportedFormatUntilValidFrame()
+{
+    testsupport::SimReaders readers;
+    CRvDevicePtr a = readers.connect(readers.addGigE("PAN0006", "127.0.34.6"));
+    QVERIFY(a);
+    CVideoForm pane;
+    pane.setLayoutCount(1);
+    pane.resize(500, 400);
+    pane.show();
+    pane.setDevice(a);
+    std::vector<uint8_t> raw(64 * 48, 7);
+    SFrameInfo info;
+    info.pData = raw.data();
+    info.nDataSize = uint32_t(raw.size());
+    info.nWidth = info.nWidthReg = 64;
+    info.nHeight = info.nHeightReg = 48;
+    info.nPixelType = PixelFormat::BayerGR8;
+    CQtHybridFramePtr bayer(new CQtHybridFrame(info));
+    QCOMPARE(uint32_t(bayer->isHybridFrameValid()), 0x80000010u);
+    emit a->newFrame(bayer, true);
+    QTRY_VERIFY(pane.displayForm()->hasError());
+    QCOMPARE(pane.displayForm()->backgroundPanel()->errorType(), 3);
+    QVERIFY(pane.displayForm()->backgroundPanel()->isVisible());
+    QVERIFY(!pane.imageSaver().hasLastFrame());
+    testsupport::saveScreen(&pane, QStringLiteral("videodisplay-pane-unsupported"));
+    emit a->newFrame(greyFrame(64, 48), true);
+    QTRY_VERIFY(!pane.displayForm()->hasError());
+    QVERIFY(!pane.displayForm()->backgroundPanel()->isVisible());
+}
+
+void TestVideoPane::errorKinds_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("driver not installed") << 1;
+    QTest::newRow("stream channel error") << 2;
+    QTest::newRow("no acquisition modes") << 4;
+}
+
+void TestVideoPane::errorKinds()
+{
+    QFETCH(int, kind);
+    testsupport::SimReaders readers;
+    // A reader model without the acquisition-mode feature.
+    QFile model(readers.program().path("Conf/Ostrakam/SimReader-NoModes.json"));
+    QVERIFY(model.open(QIODevice::WriteOnly));
+    model.write(R"({"extends": "SimReader-G3.json", "remove": ["TriggerType"]})");
+    model.close();
+    const QString key = readers.addGigE("PAN0007", "127.0.34.7", kind == 4 ? "SimReader-NoModes.json" : "SimReader-G3.json");
+    QVERIFY(!key.isEmpty());
+    Sim cam = readers.camera(key);
+    if (kind == 1)
+        cam->setFault(Corvan::GenICam::Sim::EFault::DriverNotInstalled, true);
+    CRvDevicePtr a = readers.connect(key);
+    QVERIFY(a);
+    CVideoForm pane;
+    pane.setLayoutCount(1);
+    pane.setDevice(a);
+    if (kind == 2) {
+        QVERIFY(pane.onStartPlay());
+        QTRY_VERIFY(pane.isStreaming());
+        cam->setFault(Corvan::GenICam::Sim::EFault::StreamChannelError, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!a->isStreamOpened(), 10000);
+    }
+    if (kind == 4)
+        pane.OnUpdateReceive(message(EN_MSG_CONNECTED, a));
+    QTRY_COMPARE(pane.displayForm()->backgroundPanel()->errorType(), kind);
+    QVERIFY(pane.displayForm()->hasError());
+    QVERIFY(pane.displayForm()->backgroundPanel()->isVisibleTo(&pane));
+}
+
+void TestVideoPane::passesOwnMessages()
+{
+    testsupport::SimReaders readers;
+    const QString key = readers.addGigE("PAN0008", "127.0.34.8");
+    Sim cam = readers.camera(key);
+    CRvDevicePtr a = readers.connect(key);
+    QVERIFY(a);
+    CVideoForm pane;
+    pane.setLayoutCount(1);
+    pane.setDevice(a);
+    QSignalSpy passed(&pane, &CVideoForm::update_receive);
+    QVERIFY(cam->setValueFromOtherClient("HorizontalFlip", "true"));
+    QVERIFY(cam->setValueFromOtherClient("ExposureTime", "2222"));
+    auto messageFor = [&](const QString& name) -> CRvMessagePtr {
+        for (const QList<QVariant>& args : passed) {
+            const CRvMessagePtr m = args.at(0).value<CRvMessagePtr>();
+            if (m && m->getType() == EN_MSG_PARAM_UPDATE && m->getParamItem() && m->getParamItem()->name == name)
+                return m;
+        }
+        return CRvMessagePtr();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(messageFor("HorizontalFlip") && messageFor("ExposureTime"), 5000);
+    QVERIFY(pane.careParamEvent(messageFor("HorizontalFlip")));
+    QVERIFY(!pane.careParamEvent(messageFor("ExposureTime")));
+    QTRY_VERIFY(pane.displayForm()->controlBar()->reverseXAction()->isChecked());
+    // A write error of the own device becomes an error hint.
+    QSignalSpy hint(&pane, &CVideoForm::signalShowErrHintDlg);
+    cam->setFeatureWriteRefused("ExposureTime", true, 0x10201);
+    QVERIFY(!a->setParamIntValue("ExposureTime", 1500));
+    QTRY_COMPARE(hint.count(), 1);
+    QCOMPARE(hint.at(0).at(0).toInt(), 1);
+    // Type 0 refreshes the name of a bound, connected device.
+    QVERIFY(cam->setValueFromOtherClient("DeviceUserID", "Dock4"));
+    pane.OnUpdateReceive(message(EN_MSG_DISCOVERY_FINISHED, CRvDevicePtr()));
+    QVERIFY(pane.titleBar()->label("label_DeviceName")->text().startsWith(QStringLiteral("Dock4")));
+}
+
+void TestVideoPane::driverCheck_data()
+{
+    QTest::addColumn<int>("driver");  // 1 missing, 2 other version
+    QTest::addColumn<int>("skip");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("missing") << 1 << 0 << false << "Please install the device driver.";
+    QTest::newRow("other version") << 2 << 0 << false
+                                   << "The installed driver version does not match. Please reinstall.";
+    QTest::newRow("missing, skipped") << 1 << 1 << true << "";
+    QTest::newRow("other version, skipped") << 2 << 1 << true << "";
+}
+
+void TestVideoPane::driverCheck()
+{
+    QFETCH(int, driver);
+    QFETCH(int, skip);
+    QFETCH(bool, started);
+    QFETCH(QString, text);
+    testsupport::SimReaders readers;
+    CRvDevicePtr a = readers.connect(readers.addUsb("PAN0009"));
+    QVERIFY(a);
+    setDriverVersionQuery([driver](std::string& v) {
+        v = "9.9.9.9";
+        return driver == 2;
+    });
+    CConfiguration::instance()->driverSkipCheck = skip;
+    CVideoForm pane;
+    pane.setLayoutCount(1);
+    pane.setDevice(a);
+    Boxes boxes;
+    QCOMPARE(pane.onStartPlay(), started);
+    QCOMPARE(a->isStreamOpened(), started);
+    if (!started) {
+        QVERIFY2(boxes.saw(text), qPrintable(boxes.texts.join('|')));
+        QVERIFY(pane.displayForm()->controlBar()->startAction()->isEnabled());
+    } else {
+        QVERIFY(boxes.texts.isEmpty());
+        a->stopStream();
+    }
+}
+
+void TestVideoPane::streamStartRefused()
+{
+    testsupport::SimReaders readers;
+    const QString key = readers.addGigE("PAN0010", "127.0.34.10");
+    CRvDevicePtr a = readers.connect(key);
+    QVERIFY(a);
+    readers.camera(key)->setFault(Corvan::GenICam::Sim::EFault::RefuseStreamStart, true);
+    CVideoForm pane;
+    pane.setLayoutCount(1);
+    pane.setDevice(a);
+    Boxes boxes;
+    QVERIFY(!pane.onStartPlay());
+    QVERIFY(boxes.saw(QStringLiteral("Open stream error.")));
+    QVERIFY(!a->isStreamOpened());
+}
+
+void TestVideoPane::startSetsFontAndLocksRects()
+{
+    testsupport::SimReaders readers;
+    CRvDevicePtr a = readers.connect(readers.addGigE("PAN0011", "127.0.34.11"));
+    QVERIFY(a);
+    CConfiguration::instance()->displayCodeFontSize = 27;
+    CVideoForm pane;
+    pane.setLayoutCount(1);
+    pane.setDevice(a);
+    pane.onLockRect(false);
+    QVERIFY(!pane.rect(0)->geometry().locked);
+    QVERIFY(pane.onStartPlay());
+    QCOMPARE(pane.displayForm()->displayWindow()->getTextSize(), 27);
+    QVERIFY(pane.rect(4)->geometry().locked);
+    QTRY_VERIFY(pane.isStreaming());
+    QVERIFY(pane.titleTimer().isActive());
+    pane.onLockRect(false);
+    pane.onStopPlay();
+    QVERIFY(pane.rect(2)->geometry().locked);
+    QTRY_VERIFY(!pane.isStreaming());
+}
+
+void TestVideoPane::oneShotTriggerRestores()
+{
+    testsupport::SimReaders readers;
+    const QString key = readers.addGigE("PAN0012", "127.0.34.12");
+    Sim cam = readers.camera(key);
+    CRvDevicePtr a = readers.connect(key);
+    QVERIFY(a);
+    QVERIFY(cam->setValueFromOtherClient("TriggerType", "Continuous"));
+    QVERIFY(cam->setValueFromOtherClient("TriggerSource", "Line1"));
+    CVideoForm pane;
+    pane.setFormId(0);
+    pane.setLayoutCount(1);
+    pane.setDevice(a);
+    cam->clearWriteLog();
+    pane.onOneTrigger();
+    QVERIFY(a->isGrabbing());
+    CApplicationState* state = CApplicationState::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.isOneShotPending(), 10000);
+    QTRY_VERIFY(!state->triggerSourceSaved && !state->triggerTypeSaved);
+    const QStringList names{"TriggerType", "TriggerSource"};
+    QCOMPARE(writesOf(cam, names), (QStringList{"TriggerType=SingleFrame", "TriggerSource=Software",
+                                                "TriggerSource=Line1", "TriggerType=Continuous"}));
+    QVERIFY(state->savedTriggerType().isEmpty());
+    // Another form id ignores the grid's trigger.
+    CVideoForm other;
+    other.setFormId(5);
+    other.setDevice(a);
+    cam->clearWriteLog();
+    other.onOneTrigger();
+    QVERIFY(cam->writeLog().empty());
+    a->stopStream();
+}
+
+void TestVideoPane::oneShotOnSoftwareTriggerWritesNothing()
+{
+    testsupport::SimReaders readers;
+    const QString key = readers.addGigE("PAN0013", "127.0.34.13");
+    Sim cam = readers.camera(key);
+    CRvDevicePtr a = readers.connect(key);
+    QVERIFY(a);
+    QVERIFY(cam->setValueFromOtherClient("TriggerType", "MultiFrame"));
+    QVERIFY(cam->setValueFromOtherClient("TriggerSource", "Software"));
+    CVideoForm pane;
+    pane.setFormId(0);
+    pane.setLayoutCount(1);
+    pane.setDevice(a);
+    cam->clearWriteLog();
+    pane.onOneTrigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.isOneShotPending(), 10000);
+    QTest::qWait(50);
+    QVERIFY(writesOf(cam, {"TriggerType", "TriggerSource"}).isEmpty());
+    a->stopStream();
+}
+
+void TestVideoPane::saveAsCancelledOrFailed()
+{
+    testsupport::SimReaders readers;
+    CRvDevicePtr a = readers.connect(readers.addGigE("PAN0014", "127.0.34.14"));
+    QVERIFY(a);
+    CConfiguration* config = CConfiguration::instance();
+    config->imageSaveOnePopDlg = true;
+    config->imageSavePath = readers.program().path("Picture");
+    CVideoForm pane;
+    pane.setLayoutCount(1);
+    pane.setDevice(a);
+    QSignalSpy hints(&pane, &CVideoForm::signalShowImageSaveDlg);
+    QSignalSpy moved(&pane, &CVideoForm::signalSaveLocationChanged);
+    {
+        testsupport::RecordingAnswerer cancel;  // rejects
+        pane.onSnapShotClicked();
+        QCOMPARE(cancel.count(), 1);
+    }
+    QCOMPARE(hints.count(), 0);
+    // No frame kept yet: the chosen file cannot be saved.
+    QStringList boxes;
+    const QString other = readers.program().path("Elsewhere");
+    QDir().mkpath(other);
+    {
+        tavrin::ScopedDialogAnswerer answer([&](QDialog* d) {
+            if (auto* fd = qobject_cast<QFileDialog*>(d)) {
+                fd->selectFile(other + "/shot.bmp");
+                return int(QDialog::Accepted);
+            }
+            QStringList labels;
+            for (QLabel* l : d->findChildren<QLabel*>())
+                labels << l->text();
+            boxes << labels.join(' ');
+            return int(tavrin::MsgOk);
+        });
+        pane.onSnapShotClicked();
+    }
+    QCOMPARE(hints.count(), 0);
+    QVERIFY2(boxes.join('|').contains("Snapshot failed !"), qPrintable(boxes.join('|')));
+    QCOMPARE(config->imageSavePath, other);
+    QCOMPARE(moved.count(), 1);
+    config->imageSaveOnePopDlg = false;
+}
+
+void TestVideoPane::recordingHintNamesSaverFolder()
+{
+    testsupport::SimReaders readers;
+    CRvDevicePtr a = readers.connect(readers.addGigE("PAN0015", "127.0.34.15"));
+    QVERIFY(a);
+    CConfiguration::instance()->imageSavePath = QStringLiteral("/data/img");
+    CVideoForm pane;
+    pane.setLayoutCount(1);
+    pane.setDevice(a);
+    QSignalSpy hints(&pane, &CVideoForm::signalShowImageSaveDlg);
+    pane.onRecordClicked(true);
+    QCOMPARE(hints.count(), 1);
+    QCOMPARE(hints.at(0).at(0).value<EN_IMAGE_MSG_MODE>(), EN_IMAGE_SAVING_START);
+    QCOMPARE(hints.at(0).at(1).toString(), "/data/img/" + a->getDeviceTagFileName() + "/");
+    QVERIFY(pane.titleBar()->label("label_SaveImages")->isVisibleTo(pane.titleBar()));
+    pane.onRecordClicked(false);
+    QCOMPARE(hints.at(1).at(0).value<EN_IMAGE_MSG_MODE>(), EN_IMAGE_SAVING_FINISHED);
+}
+
+void TestVideoPane::snapshotAndRecordingWriteFiles()
+{
+    testsupport::SimReaders readers;
+    CRvDevicePtr a = readers.connect(readers.addGigE("PAN0017", "127.0.34.17"));
+    QVERIFY(a);
+    const QString pictures = readers.program().path("Shots");
+    CConfiguration::instance()->imageSavePath = pictures;
+    CConfiguration::instance()->saveAllCheck = 1;  // record every frame
+    CVideoForm pane;
+    pane.setLayoutCount(1);
+    pane.setDevice(a);
+    QSignalSpy hints(&pane, &CVideoForm::signalShowImageSaveDlg);
+    QVERIFY(pane.onStartPlay());
+    QTRY_VERIFY_WITH_TIMEOUT(pane.imageSaver().hasLastFrame(), 10000);
+    pane.onSnapShotClicked();
+    QCOMPARE(hints.count(), 1);
+    QCOMPARE(hints.at(0).at(1).toString(), pictures);
+    auto files = [](const QString& root) {
+        QStringList out;
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next();
+        return out;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!files(pictures).isEmpty(), 5000);
+    const int afterSnapshot = files(pictures).size();
+    pane.onRecordClicked(true);
+    const QString folder = hints.at(1).at(1).toString();
+    QTRY_VERIFY_WITH_TIMEOUT(files(folder).size() >= 3, 10000);
+    pane.onRecordClicked(false);
+    QVERIFY(files(pictures).size() > afterSnapshot);
+    CConfiguration::instance()->saveAllCheck = 0;
+    a->stopStream();
+}
+
+void TestVideoPane::drops_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("exchanged");  // dragged id, -1 none
+    QTest::newRow("pane") << QByteArray("VideoForm") << QByteArray("5") << true << 5;
+    QTest::newRow("same pane") << QByteArray("VideoForm") << QByteArray("7") << true << 7;
+    QTest::newRow("id out of range") << QByteArray("VideoForm") << QByteArray("16") << true << -1;
+    QTest::newRow("id not a number") << QByteArray("VideoForm") << QByteArray("x") << true << -1;
+    QTest::newRow("plain text") << QByteArray() << QByteArray("5") << false << -1;
+}
+
+void TestVideoPane::drops()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, id);
+    QFETCH(bool, accepted);
+    QFETCH(int, exchanged);
+    CVideoForm pane;
+    pane.setFormId(7);
+    pane.resize(300, 200);
+    pane.show();
+    QMimeData mime;
+    if (!type.isEmpty())
+        mime.setData(QStringLiteral("Drag-Type"), type);
+    else
+        mime.setText(QStringLiteral("VideoForm"));
+    mime.setData(QStringLiteral("Drag-FormID"), id);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&pane, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    if (accepted)
+        QCOMPARE(enter.dropAction(), Qt::MoveAction);
+    QSignalSpy swaps(&pane, &CVideoForm::exchange_form);
+    QDropEvent drop(QPointF(10, 10), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&pane, &drop);
+    QCOMPARE(swaps.count(), exchanged >= 0 ? 1 : 0);
+    if (exchanged >= 0) {
+        QCOMPARE(swaps.at(0).at(0).toInt(), exchanged);
+        QCOMPARE(swaps.at(0).at(1).toInt(), 7);
+    }
+}
+
+void TestVideoPane::streamingScreen()
+{
+    testsupport::SimReaders readers;
+    const QString key = readers.addGigE("PAN0016", "127.0.34.16");
+    Sim cam = readers.camera(key);
+    QVERIFY(cam->setValueFromOtherClient("WorkMode", "Vision"));
+    QVERIFY(cam->setValueFromOtherClient("BarCodeROILeft", "300"));
+    QVERIFY(cam->setValueFromOtherClient("BarCodeROITop", "300"));
+    QVERIFY(cam->setValueFromOtherClient("BarCodeROIRight", "1500"));
+    QVERIFY(cam->setValueFromOtherClient("BarCodeROIBottom", "1300"));
+    CRvDevicePtr a = readers.connect(key);
+    QVERIFY(a);
+    CVideoForm pane;
+    pane.setLayoutCount(1);
+    pane.resize(720, 600);
+    pane.show();
+    pane.setDevice(a);
+    QSignalSpy shown(pane.displayForm()->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed);
+    QVERIFY(pane.onStartPlay());
+    QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= 3, 15000);
+    QTRY_VERIFY(pane.rect(0)->geometry().drawable());
+    pane.onLockRect(false);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= 6, 15000);
+    pane.onTimerUpdateTitle();
+    testsupport::saveScreen(&pane, QStringLiteral("videodisplay-pane-streaming"));
+    a->stopStream();
+}
+
+QTEST_MAIN(TestVideoPane)
+#include "tst_video_pane.moc"
