@@ -5,6 +5,7 @@
 #include "UIComponent/CommonTitleBar.h"
 #include "UIComponent/FormHelpers.h"
 #include "UIComponent/ModalSeam.h"
+#include "UnitMultiConfig/PanelFold.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -31,9 +32,7 @@ bool ask(const QString& title, const QString& text)
 
 void showUserSetStepFailed(QWidget* parent)
 {
-    showMessageBox(QStringLiteral("<font size='8'>") + QCoreApplication::translate("CMoreConfig", "Set parameter failed!")
-                       + QStringLiteral("</font>"),
-                   parent, tavrin::MsgOk, tavrin::MsgCritical);
+    tavrin::showFailureBox(QCoreApplication::translate("CMoreConfig", "Set parameter failed!"), parent);
 }
 
 // ---------------------------------------------------------------- tile

@@ -1,6 +1,6 @@
 #include "UnitMultiConfig/ConfigChangeForm.h"
 
-#include "UIComponent/CommonMessageBox.h"
+#include "UnitMultiConfig/PanelFold.h"
 #include "UIComponent/FormHelpers.h"
 #include "UnitMultiConfig/MultiCfgManager.h"
 
@@ -21,11 +21,7 @@ namespace {
 // Guards every row's check box and saved flag.
 QMutex selectionMutex;
 
-void showFailure(const QString& text, QWidget* parent)
-{
-    showMessageBox(QStringLiteral("<font size='8'>") + text + QStringLiteral("</font>"), parent, tavrin::MsgOk,
-                   tavrin::MsgCritical);
-}
+using tavrin::showFailureBox;
 
 bool readMainSwitch(const CRvDevicePtr& device, bool& on)
 {
@@ -218,10 +214,7 @@ CConfigChangeForm::CConfigChangeForm(QWidget* parent) : QWidget(parent)
     setTexts();
 
     labelIcon->installEventFilter(this);
-    tavrin::setStyleProperty(labelIcon, "Expand", 0);
-    btnExpand->show();
-    btnCollapse->hide();
-    frameMultiSwitch->hide();
+    fold().set(false);
     connect(checkMultiCfgEnable, &QCheckBox::stateChanged, this, &CConfigChangeForm::onCheckMultiCfgEnableStateChanged);
     IConfigSignalTransmit* hub = IConfigSignalTransmit::getInstance();
     connect(hub, &IConfigSignalTransmit::sigAddConfig, this, &CConfigChangeForm::onAddConfig);
@@ -324,12 +317,12 @@ bool CConfigChangeForm::saveSwitchList()
         if (labels[i]->isSelected())
             list.push_back(i);
     if (list.size() < 2) {
-        showFailure(tr("The selected multi configuration group must be greater than 1!"), this);
+        showFailureBox(tr("The selected multi configuration group must be greater than 1!"), this);
         return false;
     }
     const bool ok = multiCfgManager && multiCfgManager->startSwitchMultiConfig(list);
     if (!ok)
-        showFailure(tr("Enable switch multi config fail."), this);
+        showFailureBox(tr("Enable switch multi config fail."), this);
     for (CConfigChangeLabel* row : qAsConst(labels)) {
         if (ok)
             row->commitSelection();
@@ -370,18 +363,14 @@ void CConfigChangeForm::onCheckMultiCfgEnableStateChanged(int state)
     }
     setMainBox(!on);
     setMainSwitchState(!on);
-    showFailure(tr("Enable switch multi config fail."), this);
+    showFailureBox(tr("Enable switch multi config fail."), this);
 }
 
-void CConfigChangeForm::setExpandState(bool expanded)
-{
-    tavrin::setStyleProperty(labelIcon, "Expand", expanded ? 1 : 0);
-    btnExpand->setVisible(!expanded);
-    btnCollapse->setVisible(expanded);
-    frameMultiSwitch->setVisible(expanded);
-}
+void CConfigChangeForm::setExpandState(bool expanded) { fold().set(expanded); }
 
-bool CConfigChangeForm::isExpanded() const { return frameMultiSwitch->isVisible(); }
+bool CConfigChangeForm::isExpanded() const { return fold().isExpanded(); }
+
+tavrin::PanelFold CConfigChangeForm::fold() const { return {labelIcon, btnExpand, btnCollapse, frameMultiSwitch}; }
 
 void CConfigChangeForm::on_btn_expand_clicked()
 {
@@ -397,14 +386,14 @@ void CConfigChangeForm::on_btn_collpase_clicked()
 
 bool CConfigChangeForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == labelIcon && event->type() == QEvent::MouseButtonPress) {
-        if (btnCollapse->isVisible())
-            on_btn_collpase_clicked();
-        else
-            on_btn_expand_clicked();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    bool expand = false;
+    if (!fold().isIconPress(watched, event, expand))
+        return QWidget::eventFilter(watched, event);
+    if (expand)
+        on_btn_expand_clicked();
+    else
+        on_btn_collpase_clicked();
+    return true;
 }
 
 void CConfigChangeForm::retranslateUi()

@@ -4,6 +4,7 @@
 
 #include "UnitMultiConfig/ConfigSignalTransmit.h"
 #include "UnitMultiConfig/MultiCfgJsonData.h"
+#include "UnitMultiConfig/PanelFold.h"
 
 #include <QFrame>
 #include <QList>
@@ -90,6 +91,7 @@ protected:
 
 private:
     void setTexts();
+    tavrin::PanelFold fold() const;
     void setMainBox(bool checked);
 
     QLabel* labelTitle;

@@ -1,6 +1,6 @@
 #include "UnitMultiConfig/ConfigModifyForm.h"
 
-#include "UIComponent/CommonMessageBox.h"
+#include "UnitMultiConfig/PanelFold.h"
 #include "UIComponent/FormHelpers.h"
 #include "UnitMultiConfig/MultiCfgManager.h"
 
@@ -16,11 +16,7 @@
 using tavrin::makeNamed;
 
 namespace {
-void showFailure(const QString& text, QWidget* parent)
-{
-    showMessageBox(QStringLiteral("<font size='8'>") + text + QStringLiteral("</font>"), parent, tavrin::MsgOk,
-                   tavrin::MsgCritical);
-}
+using tavrin::showFailureBox;
 } // namespace
 
 // ---------------------------------------------------------------- row
@@ -123,7 +119,7 @@ void CConfigModifyLabel::onDeleteClicked()
         return;
     const int index = serial - 1;
     if (index == multiCfgManager->getCurrentConfigIndex()) {
-        showFailure(tr("The enabled config can't delete."), this);
+        showFailureBox(tr("The enabled config can't delete."), this);
         return;
     }
     multiCfgManager->removeOneControlConfig(index);
@@ -227,10 +223,7 @@ CConfigModifyForm::CConfigModifyForm(QWidget* parent) : QWidget(parent)
     setTexts();
 
     labelIcon->installEventFilter(this);
-    tavrin::setStyleProperty(labelIcon, "Expand", 0);
-    btnExpand->show();
-    btnCollapse->hide();
-    frameMultiMgr->hide();
+    fold().set(false);
     IConfigSignalTransmit* hub = IConfigSignalTransmit::getInstance();
     connect(hub, &IConfigSignalTransmit::sigRemoveConfig, this, &CConfigModifyForm::onRemovcConfig);
     connect(hub, &IConfigSignalTransmit::sigSwitchOneConfig, this, &CConfigModifyForm::onSwitchOneConfig);
@@ -330,18 +323,14 @@ void CConfigModifyForm::on_btn_addNew_clicked()
             addConfigLabel(records.back());
         return;
     }
-    showFailure(tr("Increase new config fail."), this);
+    showFailureBox(tr("Increase new config fail."), this);
 }
 
-void CConfigModifyForm::setExpandState(bool expanded)
-{
-    tavrin::setStyleProperty(labelIcon, "Expand", expanded ? 1 : 0);
-    btnExpand->setVisible(!expanded);
-    btnCollapse->setVisible(expanded);
-    frameMultiMgr->setVisible(expanded);
-}
+void CConfigModifyForm::setExpandState(bool expanded) { fold().set(expanded); }
 
-bool CConfigModifyForm::isExpanded() const { return frameMultiMgr->isVisible(); }
+bool CConfigModifyForm::isExpanded() const { return fold().isExpanded(); }
+
+tavrin::PanelFold CConfigModifyForm::fold() const { return {labelIcon, btnExpand, btnCollapse, frameMultiMgr}; }
 
 void CConfigModifyForm::on_btn_expand_clicked()
 {
@@ -357,14 +346,14 @@ void CConfigModifyForm::on_btn_collpase_clicked()
 
 bool CConfigModifyForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == labelIcon && event->type() == QEvent::MouseButtonPress) {
-        if (btnCollapse->isVisible())
-            on_btn_collpase_clicked();
-        else
-            on_btn_expand_clicked();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    bool expand = false;
+    if (!fold().isIconPress(watched, event, expand))
+        return QWidget::eventFilter(watched, event);
+    if (expand)
+        on_btn_expand_clicked();
+    else
+        on_btn_collpase_clicked();
+    return true;
 }
 
 void CConfigModifyForm::retranslateUi()

@@ -4,6 +4,7 @@
 
 #include "UnitMultiConfig/ConfigSignalTransmit.h"
 #include "UnitMultiConfig/MultiCfgJsonData.h"
+#include "UnitMultiConfig/PanelFold.h"
 
 #include <QFrame>
 #include <QList>
@@ -88,6 +89,7 @@ protected:
 
 private:
     void setTexts();
+    tavrin::PanelFold fold() const;
 
     QLabel* labelTitle;
     QLabel* label38;
