@@ -10,6 +10,27 @@ using namespace mgmttest;
 
 namespace {
 const QStringList kGuard = {"reg 0xCCEDDD93", "MainSwitchEnable="};
+
+// Every feature's value as the reader serves it.
+QMap<QString, QString> values(const Reader& reader)
+{
+    QMap<QString, QString> out;
+    for (const auto& name : reader.sim->featureNames()) {
+        Corvan::Infra::CString text;
+        if (reader.sim->valueText(name, text))
+            out.insert(QString::fromStdString(name), QString::fromStdString(text));
+    }
+    return out;
+}
+
+QStringList differing(const QMap<QString, QString>& a, const QMap<QString, QString>& b)
+{
+    QStringList out;
+    for (auto it = a.cbegin(); it != a.cend(); ++it)
+        if (b.value(it.key()) != it.value())
+            out << it.key();
+    return out;
+}
 } // namespace
 
 class TestConfigMgmtTransfer : public QObject {
@@ -50,6 +71,10 @@ private slots:
         answers.file = dir.filePath("params.xml");
         QVERIFY(reader.device->setParamIntValue("ConfigExposureTime", 1234));
         QVERIFY(reader.device->setParamDoubleValue("ExposureTime", 2500.0));
+        const QMap<QString, QString> exported = values(reader);
+        // Values that move by themselves (clocks, counters) are not the transfer's business.
+        QTest::qWait(20);
+        const QStringList moving = differing(exported, values(reader));
         page.on_btn_Export_clicked();
         QCOMPARE(answers.boxes.value(0).contains("Export config succeed."), true);
         QVERIFY(QFileInfo::exists(answers.file));
@@ -65,6 +90,10 @@ private slots:
         QVERIFY(answers.boxes.value(1).contains("Do you need to save the current properties?"));
         QCOMPARE(reader.value("ConfigExposureTime"), QStringLiteral("1234"));
         QCOMPARE(reader.value("ExposureTime").toDouble(), 2500.0);
+        QStringList changed = differing(exported, values(reader));
+        for (const QString& name : moving)
+            changed.removeAll(name);
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(", "))); // every value came back
         QVERIFY(reader.writes().filter("UserSetSave").isEmpty());
 
         // OK on the question saves the user set.
