@@ -2183,4 +2183,333 @@ Are you sure you want to continue?</translation>
             <translation>Setting userset, Please wait...</translation>
         </message>
     </context>
+    <context>
+        <name>CConfigManagement</name>
+        <message>
+            <source>Export</source>
+            <translation>Export</translation>
+        </message>
+        <message>
+            <source>Import</source>
+            <translation>Import</translation>
+        </message>
+        <message>
+            <source>Save Config</source>
+            <translation>Save Config</translation>
+        </message>
+        <message>
+            <source>Save config</source>
+            <translation>Save config</translation>
+        </message>
+        <message>
+            <source>Restore</source>
+            <translation>Restore</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>Restore Default Config</source>
+            <translation>Restore Default Config</translation>
+        </message>
+        <message>
+            <source>Restart Device</source>
+            <translation>Restart Device</translation>
+        </message>
+        <message>
+            <source>Multi Config Control</source>
+            <translation>Multi Config Control</translation>
+        </message>
+        <message>
+            <source>MainSwitchEnable</source>
+            <translation>MainSwitchEnable</translation>
+        </message>
+        <message>
+            <source>Multi Config Setting</source>
+            <translation>Multi Config Setting</translation>
+        </message>
+        <message>
+            <source>Setting</source>
+            <translation>Setting</translation>
+        </message>
+        <message>
+            <source>More user configuration group settings</source>
+            <translation>More user configuration group settings</translation>
+        </message>
+        <message>
+            <source>Set parameter succeed!</source>
+            <translation>Set parameter succeed!</translation>
+        </message>
+        <message>
+            <source>Set parameter failed!</source>
+            <translation>Set parameter failed!</translation>
+        </message>
+        <message>
+            <source>Are you sure to restore the configuration as factory?</source>
+            <translation>Are you sure to restore the configuration as factory?</translation>
+        </message>
+        <message>
+            <source>Are you sure to restore the configuration as enabled configuration?</source>
+            <translation>Are you sure to restore the configuration as enabled configuration?</translation>
+        </message>
+        <message>
+            <source>Are you sure to restart the device?</source>
+            <translation>Are you sure to restart the device?</translation>
+        </message>
+        <message>
+            <source>Export Config</source>
+            <translation>Export Config</translation>
+        </message>
+        <message>
+            <source>Import Config</source>
+            <translation>Import Config</translation>
+        </message>
+        <message>
+            <source>Exporting param to File, Please wait...</source>
+            <translation>Exporting param to File, Please wait...</translation>
+        </message>
+        <message>
+            <source>Importing param to camera, Please wait...</source>
+            <translation>Importing param to camera, Please wait...</translation>
+        </message>
+        <message>
+            <source>Export config failed.</source>
+            <translation>Export config failed.</translation>
+        </message>
+        <message>
+            <source>Export config succeed.</source>
+            <translation>Export config succeed.</translation>
+        </message>
+        <message>
+            <source>camera is offline</source>
+            <translation>camera is offline</translation>
+        </message>
+        <message>
+            <source>open configuration file error</source>
+            <translation>open configuration file error</translation>
+        </message>
+        <message>
+            <source>invalid configuration file format</source>
+            <translation>invalid configuration file format</translation>
+        </message>
+        <message>
+            <source>unsupported configuration file, camera model does not match</source>
+            <translation>unsupported configuration file, camera model does not match</translation>
+        </message>
+        <message>
+            <source>write device value failed</source>
+            <translation>write device value failed</translation>
+        </message>
+        <message>
+            <source>unknown error</source>
+            <translation>unknown error</translation>
+        </message>
+        <message>
+            <source>Configuration file import failed</source>
+            <translation>Configuration file import failed</translation>
+        </message>
+        <message>
+            <source>: </source>
+            <translation>: </translation>
+        </message>
+        <message>
+            <source>.</source>
+            <translation>.</translation>
+        </message>
+        <message>
+            <source>Failed properties:
+</source>
+            <translation>Failed properties:
+</translation>
+        </message>
+        <message>
+            <source>Configuration file has been successfully imported.</source>
+            <translation>Configuration file has been successfully imported.</translation>
+        </message>
+        <message>
+            <source>Do you need to save the current properties?</source>
+            <translation>Do you need to save the current properties?</translation>
+        </message>
+        <message>
+            <source>Saving</source>
+            <translation>Saving</translation>
+        </message>
+        <message>
+            <source>Saving, please wait...</source>
+            <translation>Saving, please wait...</translation>
+        </message>
+        <message>
+            <source>Failed to save data.</source>
+            <translation>Failed to save data.</translation>
+        </message>
+        <message>
+            <source>Save data successfully.</source>
+            <translation>Save data successfully.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigModifyForm</name>
+        <message>
+            <source>CConfigModefyForm</source>
+            <translation>CConfigModefyForm</translation>
+        </message>
+        <message>
+            <source>Multi Config Managerment</source>
+            <translation>Multi Config Managerment</translation>
+        </message>
+        <message>
+            <source>Config Managerment</source>
+            <translation>Config Managerment</translation>
+        </message>
+        <message>
+            <source>Click to collapse</source>
+            <translation>Click to collapse</translation>
+        </message>
+        <message>
+            <source>Click to expand</source>
+            <translation>Click to expand</translation>
+        </message>
+        <message>
+            <source>Increase new config</source>
+            <translation>Increase new config</translation>
+        </message>
+        <message>
+            <source>Increase new config fail.</source>
+            <translation>Increase new config fail.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigModifyLabel</name>
+        <message>
+            <source>CConfigModefyLabel</source>
+            <translation>CConfigModefyLabel</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>Enable</source>
+            <translation>Enable</translation>
+        </message>
+        <message>
+            <source>Enabled</source>
+            <translation>Enabled</translation>
+        </message>
+        <message>
+            <source>The enabled config can't delete.</source>
+            <translation>The enabled config can't delete.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigChangeForm</name>
+        <message>
+            <source>Multi Configuration Switching Settings</source>
+            <translation>Multi Configuration Switching Settings</translation>
+        </message>
+        <message>
+            <source>Multi Config Switch Management</source>
+            <translation>Multi Config Switch Management</translation>
+        </message>
+        <message>
+            <source>Click to collapse</source>
+            <translation>Click to collapse</translation>
+        </message>
+        <message>
+            <source>Click to expand</source>
+            <translation>Click to expand</translation>
+        </message>
+        <message>
+            <source>Multi Config Enable</source>
+            <translation>Multi Config Enable</translation>
+        </message>
+        <message>
+            <source>The selected multi configuration group must be greater than 1!</source>
+            <translation>The selected multi configuration group must be greater than 1!</translation>
+        </message>
+        <message>
+            <source>Enable switch multi config fail.</source>
+            <translation>Enable switch multi config fail.</translation>
+        </message>
+        <message>
+            <source>Do you want to save the current modified multi configuration switching list?</source>
+            <translation>Do you want to save the current modified multi configuration switching list?</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigChangeLabel</name>
+        <message>
+            <source>Enable:</source>
+            <translation>Enable:</translation>
+        </message>
+        <message>
+            <source>Enabled</source>
+            <translation>Enabled</translation>
+        </message>
+        <message>
+            <source>Disabled</source>
+            <translation>Disabled</translation>
+        </message>
+    </context>
+    <context>
+        <name>CMoreConfig</name>
+        <message>
+            <source>Default startup enable configuration group:</source>
+            <translation>Default startup enable configuration group:</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>More user configuration group settings</source>
+            <translation>More user configuration group settings</translation>
+        </message>
+        <message>
+            <source>Default startup enables configuration group switching prompt</source>
+            <translation>Default startup enables configuration group switching prompt</translation>
+        </message>
+        <message>
+            <source>    Do you want to switch the default startup to enable user configuration groups? The current configuration parameters will be saved to the original configuration group. The new user configuration group parameters will be enabled and set to the configuration group enabled on power. 
+</source>
+            <translation>    Do you want to switch the default startup to enable user configuration groups? The current configuration parameters will be saved to the original configuration group. The new user configuration group parameters will be enabled and set to the configuration group enabled on power. 
+</translation>
+        </message>
+        <message>
+            <source>Set parameter failed!</source>
+            <translation>Set parameter failed!</translation>
+        </message>
+    </context>
+    <context>
+        <name>CUserCfgSession</name>
+        <message>
+            <source>load</source>
+            <translation>load</translation>
+        </message>
+        <message>
+            <source>save</source>
+            <translation>save</translation>
+        </message>
+        <message>
+            <source>Prompt for loading configuration parameters!</source>
+            <translation>Prompt for loading configuration parameters!</translation>
+        </message>
+        <message>
+            <source>    Do you want to load the parameters for changing user configuration groups? 
+</source>
+            <translation>    Do you want to load the parameters for changing user configuration groups? 
+</translation>
+        </message>
+        <message>
+            <source>Save configuration prompt!</source>
+            <translation>Save configuration prompt!</translation>
+        </message>
+        <message>
+            <source>    Do you want to save the current parameters to the specified user configuration group? 
+</source>
+            <translation>    Do you want to save the current parameters to the specified user configuration group? 
+</translation>
+        </message>
+    </context>
 </TS>

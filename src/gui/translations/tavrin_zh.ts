@@ -2183,4 +2183,333 @@ Are you sure you want to continue?</source>
             <translation>正在设置用户参数组，请稍候...</translation>
         </message>
     </context>
+    <context>
+        <name>CConfigManagement</name>
+        <message>
+            <source>Export</source>
+            <translation>导出</translation>
+        </message>
+        <message>
+            <source>Import</source>
+            <translation>导入</translation>
+        </message>
+        <message>
+            <source>Save Config</source>
+            <translation>保存配置</translation>
+        </message>
+        <message>
+            <source>Save config</source>
+            <translation>保存配置</translation>
+        </message>
+        <message>
+            <source>Restore</source>
+            <translation>恢复</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>保存</translation>
+        </message>
+        <message>
+            <source>Restore Default Config</source>
+            <translation>恢复出厂配置</translation>
+        </message>
+        <message>
+            <source>Restart Device</source>
+            <translation>重启设备</translation>
+        </message>
+        <message>
+            <source>Multi Config Control</source>
+            <translation>多配置控制</translation>
+        </message>
+        <message>
+            <source>MainSwitchEnable</source>
+            <translation>多配置总开关</translation>
+        </message>
+        <message>
+            <source>Multi Config Setting</source>
+            <translation>多配置设置</translation>
+        </message>
+        <message>
+            <source>Setting</source>
+            <translation>设置</translation>
+        </message>
+        <message>
+            <source>More user configuration group settings</source>
+            <translation>更多用户参数组设置</translation>
+        </message>
+        <message>
+            <source>Set parameter succeed!</source>
+            <translation>设置参数成功！</translation>
+        </message>
+        <message>
+            <source>Set parameter failed!</source>
+            <translation>设置参数失败！</translation>
+        </message>
+        <message>
+            <source>Are you sure to restore the configuration as factory?</source>
+            <translation>确定恢复出厂配置吗？</translation>
+        </message>
+        <message>
+            <source>Are you sure to restore the configuration as enabled configuration?</source>
+            <translation>确定恢复为已启用的配置吗？</translation>
+        </message>
+        <message>
+            <source>Are you sure to restart the device?</source>
+            <translation>确定重启设备吗？</translation>
+        </message>
+        <message>
+            <source>Export Config</source>
+            <translation>导出配置</translation>
+        </message>
+        <message>
+            <source>Import Config</source>
+            <translation>导入配置</translation>
+        </message>
+        <message>
+            <source>Exporting param to File, Please wait...</source>
+            <translation>正在导出参数到文件，请稍候...</translation>
+        </message>
+        <message>
+            <source>Importing param to camera, Please wait...</source>
+            <translation>正在导入参数到相机，请稍候...</translation>
+        </message>
+        <message>
+            <source>Export config failed.</source>
+            <translation>导出配置失败。</translation>
+        </message>
+        <message>
+            <source>Export config succeed.</source>
+            <translation>导出配置成功。</translation>
+        </message>
+        <message>
+            <source>camera is offline</source>
+            <translation>相机离线</translation>
+        </message>
+        <message>
+            <source>open configuration file error</source>
+            <translation>打开配置文件错误</translation>
+        </message>
+        <message>
+            <source>invalid configuration file format</source>
+            <translation>配置文件格式无效</translation>
+        </message>
+        <message>
+            <source>unsupported configuration file, camera model does not match</source>
+            <translation>不支持的配置文件，相机型号不匹配</translation>
+        </message>
+        <message>
+            <source>write device value failed</source>
+            <translation>写入设备参数失败</translation>
+        </message>
+        <message>
+            <source>unknown error</source>
+            <translation>未知错误</translation>
+        </message>
+        <message>
+            <source>Configuration file import failed</source>
+            <translation>配置文件导入失败</translation>
+        </message>
+        <message>
+            <source>: </source>
+            <translation>：</translation>
+        </message>
+        <message>
+            <source>.</source>
+            <translation>。</translation>
+        </message>
+        <message>
+            <source>Failed properties:
+</source>
+            <translation>失败的属性：
+</translation>
+        </message>
+        <message>
+            <source>Configuration file has been successfully imported.</source>
+            <translation>配置文件导入成功。</translation>
+        </message>
+        <message>
+            <source>Do you need to save the current properties?</source>
+            <translation>是否保存当前参数？</translation>
+        </message>
+        <message>
+            <source>Saving</source>
+            <translation>保存中</translation>
+        </message>
+        <message>
+            <source>Saving, please wait...</source>
+            <translation>正在保存，请稍候...</translation>
+        </message>
+        <message>
+            <source>Failed to save data.</source>
+            <translation>保存数据失败。</translation>
+        </message>
+        <message>
+            <source>Save data successfully.</source>
+            <translation>保存数据成功。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigModifyForm</name>
+        <message>
+            <source>CConfigModefyForm</source>
+            <translation>配置管理</translation>
+        </message>
+        <message>
+            <source>Multi Config Managerment</source>
+            <translation>多配置管理</translation>
+        </message>
+        <message>
+            <source>Config Managerment</source>
+            <translation>配置管理</translation>
+        </message>
+        <message>
+            <source>Click to collapse</source>
+            <translation>点击收起</translation>
+        </message>
+        <message>
+            <source>Click to expand</source>
+            <translation>点击展开</translation>
+        </message>
+        <message>
+            <source>Increase new config</source>
+            <translation>新增配置</translation>
+        </message>
+        <message>
+            <source>Increase new config fail.</source>
+            <translation>新增配置失败。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigModifyLabel</name>
+        <message>
+            <source>CConfigModefyLabel</source>
+            <translation>配置</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>保存</translation>
+        </message>
+        <message>
+            <source>Enable</source>
+            <translation>启用</translation>
+        </message>
+        <message>
+            <source>Enabled</source>
+            <translation>已启用</translation>
+        </message>
+        <message>
+            <source>The enabled config can't delete.</source>
+            <translation>已启用的配置不能删除。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigChangeForm</name>
+        <message>
+            <source>Multi Configuration Switching Settings</source>
+            <translation>多配置切换设置</translation>
+        </message>
+        <message>
+            <source>Multi Config Switch Management</source>
+            <translation>多配置切换管理</translation>
+        </message>
+        <message>
+            <source>Click to collapse</source>
+            <translation>点击收起</translation>
+        </message>
+        <message>
+            <source>Click to expand</source>
+            <translation>点击展开</translation>
+        </message>
+        <message>
+            <source>Multi Config Enable</source>
+            <translation>多配置使能</translation>
+        </message>
+        <message>
+            <source>The selected multi configuration group must be greater than 1!</source>
+            <translation>选择的多配置组必须多于1个！</translation>
+        </message>
+        <message>
+            <source>Enable switch multi config fail.</source>
+            <translation>启用多配置切换失败。</translation>
+        </message>
+        <message>
+            <source>Do you want to save the current modified multi configuration switching list?</source>
+            <translation>是否保存当前修改的多配置切换列表？</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigChangeLabel</name>
+        <message>
+            <source>Enable:</source>
+            <translation>启用：</translation>
+        </message>
+        <message>
+            <source>Enabled</source>
+            <translation>已启用</translation>
+        </message>
+        <message>
+            <source>Disabled</source>
+            <translation>未启用</translation>
+        </message>
+    </context>
+    <context>
+        <name>CMoreConfig</name>
+        <message>
+            <source>Default startup enable configuration group:</source>
+            <translation>默认上电启用的配置组：</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>确定</translation>
+        </message>
+        <message>
+            <source>More user configuration group settings</source>
+            <translation>更多用户参数组设置</translation>
+        </message>
+        <message>
+            <source>Default startup enables configuration group switching prompt</source>
+            <translation>默认上电启用配置组切换提示</translation>
+        </message>
+        <message>
+            <source>    Do you want to switch the default startup to enable user configuration groups? The current configuration parameters will be saved to the original configuration group. The new user configuration group parameters will be enabled and set to the configuration group enabled on power. 
+</source>
+            <translation>    是否切换默认上电启用的用户参数组？当前配置参数将保存到原配置组，新用户参数组的参数将被启用并设为上电启用的配置组。
+</translation>
+        </message>
+        <message>
+            <source>Set parameter failed!</source>
+            <translation>设置参数失败！</translation>
+        </message>
+    </context>
+    <context>
+        <name>CUserCfgSession</name>
+        <message>
+            <source>load</source>
+            <translation>加载</translation>
+        </message>
+        <message>
+            <source>save</source>
+            <translation>保存</translation>
+        </message>
+        <message>
+            <source>Prompt for loading configuration parameters!</source>
+            <translation>加载配置参数提示！</translation>
+        </message>
+        <message>
+            <source>    Do you want to load the parameters for changing user configuration groups? 
+</source>
+            <translation>    是否加载该用户参数组的参数？
+</translation>
+        </message>
+        <message>
+            <source>Save configuration prompt!</source>
+            <translation>保存配置提示！</translation>
+        </message>
+        <message>
+            <source>    Do you want to save the current parameters to the specified user configuration group? 
+</source>
+            <translation>    是否将当前参数保存到该用户参数组？
+</translation>
+        </message>
+    </context>
 </TS>
