@@ -27,7 +27,10 @@ rm -rf "$reports"
 mkdir -p "$reports"
 # Reports are written to files (one per process) and also make the test fail.
 if [ "$kind" = asan ]; then
-  export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=1:detect_stack_use_after_return=0:log_path=$reports/asan:log_exe_name=1"
+  # Qt is built without frame pointers: only the slow unwinder sees through it to
+  # the project frame that made an allocation (and to the exact Qt frames the
+  # suppressions name).
+  export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=30:log_path=$reports/asan:log_exe_name=1"
   export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan:log_exe_name=1"
 else
