@@ -46,6 +46,8 @@ constexpr std::size_t kMaxPendingImages = 4;
 constexpr std::size_t kKeptResults = 256;
 constexpr std::size_t kNoiseLength = 65536 + 16384;
 
+constexpr int64_t kMaxImageSide = 16384;
+
 struct StreamSettings {
     int width = 0, height = 0;
     uint32_t pixelFormat = ePixelMono8;
@@ -109,6 +111,10 @@ public:
             if (!d->online || !d->connected)
                 return refuse(eErrNotConnected, "camera " + d->id.key + " is not connected");
         }
+        StreamSettings settings;
+        if (snapshot(settings) && (settings.width == 0 || settings.height == 0))
+            return refuse(eErrOutOfRange, "image size outside 16.." + std::to_string(kMaxImageSide) +
+                                              " pixels: the stream cannot start");
         std::lock_guard<std::mutex> control(m_control);
         if (m_running)
             return refuse(eErrRefused, "the stream is already grabbing");
@@ -287,8 +293,10 @@ bool SimStream::snapshot(StreamSettings& s)
         auto p = f->perEntry.find(entry);
         return p != f->perEntry.end() ? p->second : f->initial;
     };
-    s.width = int(i("Width", 1280));
-    s.height = int(i("Height", 1024));
+    // Sizes outside what a frame can hold stay 0: the stream refuses to start.
+    const int64_t width = i("Width", 1280), height = i("Height", 1024);
+    s.width = width >= 16 && width <= kMaxImageSide ? int(width) : 0;
+    s.height = height >= 16 && height <= kMaxImageSide ? int(height) : 0;
     const uint32_t format = uint32_t(i("PixelFormat", ePixelMono8));
     s.jpeg = format == ePixelJpegEntry;
     s.pixelFormat = s.jpeg ? uint32_t(ePixelMono8) : format;
