@@ -1,4 +1,5 @@
 #include "LogicProcessor/ChunkDataParser.h"
+#include "LogicProcessor/CameraJson.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -236,33 +237,46 @@ std::string faultKind(const char* function, const char* message)
     return kind;
 }
 // Faults of the frame being parsed on this thread, in the order first seen.
-thread_local std::vector<SFault>* tFaults = nullptr;
+struct SFrameFaults {
+    std::vector<SFault> kinds;
+    int reports = 0;
+    int unsorted = 0; // past kMaxSortedFaults only counted
+};
+constexpr int kMaxSortedFaults = 2048;
+thread_local SFrameFaults* tFaults = nullptr;
 }  // namespace
 
 FaultScope::FaultScope() : m_outermost(tFaults == nullptr)
 {
     if (m_outermost)
-        tFaults = new std::vector<SFault>();
+        tFaults = new SFrameFaults();
 }
 
 FaultScope::~FaultScope()
 {
     if (!m_outermost)
         return;
-    std::vector<SFault>* faults = tFaults;
+    SFrameFaults* faults = tFaults;
     tFaults = nullptr;
-    for (const SFault& f : *faults) {
+    for (const SFault& f : faults->kinds) {
         if (f.count == 1)
             LogPrint(PELLOR_LEVEL_ERROR, f.file.c_str(), f.line, f.function.c_str(), "%s", f.first.c_str());
         else
             LogPrint(PELLOR_LEVEL_ERROR, f.file.c_str(), f.line, f.function.c_str(), "%s (%d times in this frame)",
                      f.first.c_str(), f.count);
     }
+    if (faults->unsorted > 0)
+        LogPrint(PELLOR_LEVEL_ERROR, __FILE__, __LINE__, "ChunkParse::FaultScope",
+                 "[ERROR] %d further faults of camera data in this frame", faults->unsorted);
     delete faults;
 }
 
 void reportFault(const char* file, int line, const char* function, const char* format, ...)
 {
+    if (tFaults && ++tFaults->reports > kMaxSortedFaults) {
+        ++tFaults->unsorted; // a hostile frame: counted, not formatted
+        return;
+    }
     char message[1024];
     va_list ap;
     va_start(ap, format);
@@ -273,18 +287,17 @@ void reportFault(const char* file, int line, const char* function, const char* f
         return;
     }
     const std::string kind = faultKind(function, message);
-    for (SFault& f : *tFaults) {
+    for (SFault& f : tFaults->kinds) {
         if (f.kind == kind) {
             ++f.count;
             return;
         }
     }
-    if (tFaults->size() >= 256) {
-        // Bounded: kinds past this many are counted under the last one.
-        ++tFaults->back().count;
+    if (tFaults->kinds.size() >= 256) {
+        ++tFaults->unsorted; // bounded number of kinds
         return;
     }
-    tFaults->push_back(SFault{kind, file, line, function ? function : "", message, 1});
+    tFaults->kinds.push_back(SFault{kind, file, line, function ? function : "", message, 1});
 }
 
 void parseChunk(const SChunk& chunk, const SParseSettings& settings, CFrameChunkData& record)
@@ -358,7 +371,7 @@ bool parseJsonText(const QByteArray& text, const SParseSettings& settings, CFram
     if (!record)
         return fail(error, "no record");
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
+    const QJsonDocument doc = tavrin::parseCameraJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         LogPrint(PELLOR_LEVEL_ERROR, kDeviceSource, __LINE__, kDeviceParseJson,
                  "[ERROR] parse json Error : [%d], frame data discarding.", static_cast<int>(parseError.error));
