@@ -2,6 +2,8 @@
 // and region parsers, hostile counts.
 #include "ChunkFixture.h"
 #include "LogCapture.h"
+
+#include <thread>
 #include "LogicProcessor/ChunkDataParser.h"
 #include "LogicProcessor/ChunkKeyTables.h"
 
@@ -364,17 +366,20 @@ void TestChunkParse::tablesBuiltOnceConcurrently()
 {
     // Many threads parse at once, some before any table exists in this process.
     QCOMPARE(ChunkKeys::codeTableBuildCount(), 0);
-    QList<int> jobs;
-    for (int i = 0; i < 16; ++i)
-        jobs << i;
-    QtConcurrent::blockingMap(jobs, [](int i) {
-        CFrameChunkData rec;
-        std::vector<SChunk> chunks{chunk(i % 2 ? CHUNK_ID_QRCODE : CHUNK_ID_BARCODE,
-                                         {"BarCodeNum Value:1", "QRNum Value:1"})};
-        parseChunkData(chunks, SParseSettings(), &rec);
-        CChunkDataCodeRegion region;
-        region.setRegionNum(5 + i);
-    });
+    // Plain threads: their start and join order everything for thread checkers.
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 16; ++i) {
+        threads.emplace_back([i] {
+            CFrameChunkData rec;
+            std::vector<SChunk> chunks{chunk(i % 2 ? CHUNK_ID_QRCODE : CHUNK_ID_BARCODE,
+                                             {"BarCodeNum Value:1", "QRNum Value:1"})};
+            parseChunkData(chunks, SParseSettings(), &rec);
+            CChunkDataCodeRegion region;
+            region.setRegionNum(5 + i);
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
     QCOMPARE(ChunkKeys::codeTableBuildCount(), 2);
     QCOMPARE(ChunkKeys::barCodeTable().codes.size(), size_t(128));
     QCOMPARE(ChunkKeys::qrCodeTable().codes[127].pointY[511], std::string("QR127_Point511_Y Value"));

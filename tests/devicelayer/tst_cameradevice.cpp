@@ -48,15 +48,14 @@ public:
 // A handler that is still running while the device is destroyed on another thread.
 std::atomic<bool> g_slowHandlerEntered{false};
 std::atomic<bool> g_slowHandlerDone{false};
+// Its handler touches no member of its own: by the time the base destructor
+// waits, this class's part of the object is already gone.
 class SlowDevice : public CCameraDevice {
 public:
-    int marker = 4242;
-    std::atomic<int> seen{0};
     void onParamUpdateArg(const SParamUpdataArg&) override
     {
         g_slowHandlerEntered = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        seen = marker; // touches the object after the sleep
         g_slowHandlerDone = true;
     }
 };
