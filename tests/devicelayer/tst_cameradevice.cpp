@@ -40,8 +40,15 @@ public:
     QReadWriteLock& cameraLock() { return m_cameraLock; }
 };
 
+// Like the device object of the manager, a class that overrides the handlers
+// drops the subscriptions in its own destructor, before its part of the object goes.
 class DyingDevice : public CCameraDevice {
 public:
+    ~DyingDevice() override
+    {
+        subscribeCameraEvents(false);
+        flushEvents(2000);
+    }
     void onParamUpdateArg(const SParamUpdataArg&) override { ++g_deadDeviceEvents; }
 };
 
