@@ -58,6 +58,10 @@ function(tavrin_add_test)
   if(TAVRIN_SANITIZE STREQUAL "thread")
     set(_preload "LD_PRELOAD=${TAVRIN_TSAN_PRELOAD};")
   endif()
+  if(NOT TAVRIN_SANITIZE STREQUAL "")
+    # Qt Test's own limit per test function (300 s) is too short for sanitized runs.
+    string(APPEND _preload "QTEST_FUNCTION_TIMEOUT=1200000;")
+  endif()
   file(MAKE_DIRECTORY ${tmp})
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
