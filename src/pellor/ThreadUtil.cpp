@@ -77,12 +77,9 @@ void TracePrint(int channel, const char* format, ...)
         std::vsnprintf(message, sizeof message, format, ap);
         va_end(ap);
     }
-    pellor::SLogRecord r;
-    r.level = PELLOR_LEVEL_TRACE;
-    r.threadId = thread_id();
-    r.time = GetTimeString();
-    r.text = message;
-    pellor::queueRecord(std::move(r));
+    char time[32];
+    const size_t timeLen = pellor::formatTime(time);
+    pellor::queueRecord(PELLOR_LEVEL_TRACE, thread_id(), time, timeLen, message, std::strlen(message));
 }
 
 int create_event(PellorEventHandle* slot)
@@ -163,7 +160,7 @@ int setThreadHightPriority()
 
 } // extern "C"
 
-std::string GetTimeString()
+size_t pellor::formatTime(char* buf)
 {
     const int64_t ms = pellor::nowMs();
     const time_t secs = static_cast<time_t>(ms / 1000);
@@ -174,9 +171,15 @@ std::string GetTimeString()
         localtime_r(&secs, &cached);
         cachedSecs = secs;
     }
+    const int n = std::snprintf(buf, 32, "%02d-%02d %02d:%02d:%02d.%03d", cached.tm_mon + 1, cached.tm_mday,
+                                cached.tm_hour, cached.tm_min, cached.tm_sec, static_cast<int>(ms % 1000));
+    return n < 0 ? 0 : (n < 32 ? size_t(n) : 31);
+}
+
+std::string GetTimeString()
+{
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d-%02d %02d:%02d:%02d.%03d", cached.tm_mon + 1, cached.tm_mday,
-                  cached.tm_hour, cached.tm_min, cached.tm_sec, static_cast<int>(ms % 1000));
+    pellor::formatTime(buf);
     return buf;
 }
 
