@@ -70,7 +70,7 @@ int64_t ageHours(const std::string& text)
 
 } // namespace
 
-// A record in the ring: this header, the time text, then the record text. Every
+// A record in the ring: this header, then the record text. Every
 // record starts on a kAlign boundary; a record never wraps: the space left at
 // the end of the ring is skipped (marked by a header of level kSkip when a
 // header fits there).
@@ -78,15 +78,47 @@ struct SRecordHeader {
     uint32_t bytes;  // whole record, header and padding included
     int32_t level;
     uint32_t threadId;
-    uint16_t timeLen;
-    uint16_t unused;
     uint32_t textLen;
+    int64_t ms;  // the time of the call, as nowMs
 };
 const size_t kAlign = 64;
 const int32_t kSkip = -1;
 // The ring holds this many bytes per record of the setting.
 const size_t kBytesPerRecord = 256;
 const size_t kLineMax = 32 + 24 + kPrefixMax + PELLOR_MESSAGE_MAX + 2;
+
+// Writes "[file line function] " into out (kPrefixMax bytes; longer names are
+// cut) and returns its length.
+size_t writePrefix(char* out, const char* file, int line, const char* function)
+{
+    const size_t room = kPrefixMax - 16;  // the line number and the separators always fit
+    size_t n = 0;
+    out[n++] = '[';
+    const size_t fileLen = file ? strnlen(file, room / 2) : 0;
+    if (fileLen)
+        std::memcpy(out + n, file, fileLen);
+    n += fileLen;
+    out[n++] = ' ';
+    char digits[12];
+    unsigned v = line < 0 ? 0u - unsigned(line) : unsigned(line);
+    int d = 0;
+    do {
+        digits[d++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (line < 0)
+        out[n++] = '-';
+    while (d)
+        out[n++] = digits[--d];
+    out[n++] = ' ';
+    const size_t funcLen = function ? strnlen(function, room / 2 - 1) : 0;
+    if (funcLen)
+        std::memcpy(out + n, function, funcLen);
+    n += funcLen;
+    out[n++] = ']';
+    out[n++] = ' ';
+    return n;
+}
 
 inline size_t alignUp(size_t n)
 {
@@ -107,14 +139,14 @@ private:
     struct SOverflow {
         int level;
         uint32_t threadId;
-        std::string time, text;
+        int64_t ms;
+        std::string text;
     };
 
     void msgWorkLoop();
     // Writes the records from m_cursor up to `end` (ring positions).
     void writeUpTo(uint64_t end);
-    void writeRecord(int level, uint32_t threadId, const char* time, size_t timeLen, const char* text,
-                     size_t textLen);
+    void writeRecord(int level, uint32_t threadId, int64_t ms, const char* text, size_t textLen);
     void flushFile();
     void fileCheck();
     void dateCheck();
@@ -128,6 +160,7 @@ private:
     uint64_t m_head = 0;     // first byte still in use (gQueueLock)
     uint64_t m_tail = 0;     // end of the last record queued (gQueueLock)
     uint64_t m_cursor = 0;   // next record to write (writer, or the stopping thread after it)
+    uint64_t m_publishedAt = 0;  // m_cursor when the writer last gave room back within a batch
     std::condition_variable m_dataReady;   // the writer waits for records
     std::condition_variable m_spaceFree;   // callers wait for room
     bool m_writerWaiting = false;          // gQueueLock
@@ -150,7 +183,7 @@ private:
     bool m_openFailureReported = false;
     bool m_writeFailureReported = false;
 
-    friend void queueRecord(int, uint32_t, const char*, size_t, const char*, size_t);
+    friend void queueRecord(int, uint32_t, int64_t, const char*, size_t);
 };
 
 namespace {
@@ -192,11 +225,10 @@ bool moduleStarted()
     return gStarted.load(std::memory_order_acquire) != 0;
 }
 
-void queueRecord(int level, uint32_t threadId, const char* time, size_t timeLen, const char* text, size_t textLen)
+void queueRecord(int level, uint32_t threadId, int64_t ms, const char* text, size_t textLen)
 {
-    timeLen = std::min<size_t>(timeLen, 31);
     textLen = std::min<size_t>(textLen, kPrefixMax + PELLOR_MESSAGE_MAX);
-    const size_t need = alignUp(sizeof(SRecordHeader) + timeLen + textLen);
+    const size_t need = alignUp(sizeof(SRecordHeader) + textLen);
     std::unique_lock<std::mutex> lock(gQueueLock);
     CLogModule* m = gModule;
     if (!m || !gStarted.load(std::memory_order_relaxed))
@@ -210,7 +242,7 @@ void queueRecord(int level, uint32_t threadId, const char* time, size_t timeLen,
         if (m->m_capacity - (m->m_tail - m->m_head) >= skip + need)
             break;
         if (onWriter) {
-            m->m_overflow.push_back({level, threadId, std::string(time, timeLen), std::string(text, textLen)});
+            m->m_overflow.push_back({level, threadId, ms, std::string(text, textLen)});
             return;
         }
         // Full: wait for the writer, never drop. The stop waits for us too.
@@ -232,13 +264,13 @@ void queueRecord(int level, uint32_t threadId, const char* time, size_t timeLen,
     h.bytes = uint32_t(need);
     h.level = level;
     h.threadId = threadId;
-    h.timeLen = uint16_t(timeLen);
     h.textLen = uint32_t(textLen);
+    h.ms = ms;
     std::memcpy(at, &h, sizeof h);
-    std::memcpy(at + sizeof h, time, timeLen);
-    std::memcpy(at + sizeof h + timeLen, text, textLen);
+    std::memcpy(at + sizeof h, text, textLen);
     m->m_tail += need;
-    if (m->m_writerWaiting) {
+    // An error record, or a ring half full, wakes a napping writer too.
+    if (m->m_writerWaiting || level == PELLOR_LEVEL_ERROR || m->m_tail - m->m_head > m->m_capacity / 2) {
         m->m_writerWaiting = false;
         m->m_dataReady.notify_one();
     }
@@ -305,7 +337,7 @@ void CLogModule::stop()
         lock.unlock();
         writeUpTo(end);
         for (const SOverflow& r : extra)
-            writeRecord(r.level, r.threadId, r.time.data(), r.time.size(), r.text.data(), r.text.size());
+            writeRecord(r.level, r.threadId, r.ms, r.text.data(), r.text.size());
         lock.lock();
         m_head = m_cursor;
         m_spaceFree.notify_all();
@@ -324,11 +356,20 @@ void CLogModule::msgWorkLoop()
     LogPrint(4, "./LogModule", 466, "CLogModule::msgWorkLoop",
              "[INFO] create msgWorkLoop source thread id [%d] success\n", static_cast<int>(thread_id()));
     std::unique_lock<std::mutex> lock(gQueueLock);
+    bool napped = false;
     for (;;) {
         while (!m_stop.load() && m_cursor == m_tail && m_overflow.empty()) {
-            m_writerWaiting = true;
-            m_dataReady.wait(lock);
+            if (!napped) {
+                // After a batch the writer looks again shortly without asking the
+                // callers to wake it, so a steady stream costs them no wake-up call.
+                napped = true;
+                m_dataReady.wait_for(lock, std::chrono::milliseconds(1));
+            } else {
+                m_writerWaiting = true;
+                m_dataReady.wait(lock);
+            }
         }
+        napped = false;
         m_writerWaiting = false;
         if (m_stop.load())
             return;
@@ -340,7 +381,7 @@ void CLogModule::msgWorkLoop()
         if (m_stoppedByWriter)
             return; // a filter stopped the module: the stop wrote the rest and closed the file
         for (const SOverflow& r : extra) {
-            writeRecord(r.level, r.threadId, r.time.data(), r.time.size(), r.text.data(), r.text.size());
+            writeRecord(r.level, r.threadId, r.ms, r.text.data(), r.text.size());
             if (m_stoppedByWriter)
                 return;
         }
@@ -368,12 +409,12 @@ void CLogModule::writeUpTo(uint64_t end)
         // Past this record before it is written: a stop made inside it goes on from the next.
         m_cursor += h.bytes;
         if (h.level != kSkip)
-            writeRecord(h.level, h.threadId, reinterpret_cast<const char*>(at + sizeof h), h.timeLen,
-                        reinterpret_cast<const char*>(at + sizeof h + h.timeLen), h.textLen);
+            writeRecord(h.level, h.threadId, h.ms, reinterpret_cast<const char*>(at + sizeof h), h.textLen);
         if (m_stoppedByWriter)
             return;
-        // Callers waiting for room get it without waiting for the whole batch.
-        if (m_spaceWaiters.load(std::memory_order_relaxed)) {
+        // Callers waiting for room get it in eighths of the ring, not only at the batch's end.
+        if (m_spaceWaiters.load(std::memory_order_relaxed) && m_cursor - m_publishedAt >= m_capacity / 8) {
+            m_publishedAt = m_cursor;
             std::lock_guard<std::mutex> lock(gQueueLock);
             m_head = m_cursor;
             m_spaceFree.notify_all();
@@ -381,8 +422,7 @@ void CLogModule::writeUpTo(uint64_t end)
     }
 }
 
-void CLogModule::writeRecord(int level, uint32_t threadId, const char* time, size_t timeLen, const char* text,
-                             size_t textLen)
+void CLogModule::writeRecord(int level, uint32_t threadId, int64_t ms, const char* text, size_t textLen)
 {
     const int S = gLevel.load(std::memory_order_relaxed);
     const int L = level;
@@ -392,9 +432,20 @@ void CLogModule::writeRecord(int level, uint32_t threadId, const char* time, siz
     char* line = m_line;
     size_t n = 0;
     line[n++] = '[';
-    std::memcpy(line + n, time, timeLen);
-    n += timeLen;
-    n += size_t(std::snprintf(line + n, 24, " TID:%u] ", threadId));
+    n += formatTime(line + n, ms);
+    std::memcpy(line + n, " TID:", 5);
+    n += 5;
+    char digits[12];
+    int d = 0;
+    uint32_t v = threadId;
+    do {
+        digits[d++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (d)
+        line[n++] = digits[--d];
+    line[n++] = ']';
+    line[n++] = ' ';
     std::memcpy(line + n, text, textLen);
     n += textLen;
     if (textLen && line[n - 1] == '\n')
@@ -403,7 +454,8 @@ void CLogModule::writeRecord(int level, uint32_t threadId, const char* time, siz
         fileCheck();
         if (m_file) {
             line[n] = '\n';
-            if (std::fwrite(line, 1, n + 1, m_file) != n + 1 && !m_writeFailureReported) {
+            // Only this thread (or the stopping one after it) writes the file.
+            if (fwrite_unlocked(line, 1, n + 1, m_file) != n + 1 && !m_writeFailureReported) {
                 m_writeFailureReported = true;
                 std::fprintf(stderr, "Pellor: cannot write the log file: %s\n", std::strerror(errno));
                 std::fflush(stderr);
@@ -566,33 +618,26 @@ void LogPrint(int level, const char* file, int line, const char* function, const
         return;
     // "[file line function] message", formatted once into this fixed buffer.
     char text[pellor::kPrefixMax + PELLOR_MESSAGE_MAX];
-    int prefix = std::snprintf(text, pellor::kPrefixMax, "[%s %d %s] ", file ? file : "", line,
-                               function ? function : "");
-    if (prefix < 0)
-        prefix = 0;
-    else if (size_t(prefix) >= pellor::kPrefixMax)
-        prefix = int(pellor::kPrefixMax - 1);
+    const size_t prefix = pellor::writePrefix(text, file, line, function);
     char* message = text + prefix;
     message[0] = '\0';
-    size_t msgLen = 0;
     if (format) {
         va_list ap;
         va_start(ap, format);
-        const int n = std::vsnprintf(message, PELLOR_MESSAGE_MAX, format, ap);
+        std::vsnprintf(message, PELLOR_MESSAGE_MAX, format, ap);
         va_end(ap);
-        (void)n;
-        msgLen = std::strlen(message);
     }
-    const size_t textLen = size_t(prefix) + msgLen;
-    char time[32];
-    const size_t timeLen = pellor::formatTime(time);
+    const size_t textLen = prefix + std::strlen(message);
+    const int64_t ms = pellor::nowMs();
     const uint32_t tid = thread_id();
     if (pellor::gLevel.load(std::memory_order_relaxed) == 5) {
+        char time[32];
+        const size_t timeLen = pellor::formatTime(time, ms);
         const std::string out = "[" + std::string(time, timeLen) + " TID:" + std::to_string(tid) + "] " +
                                 std::string(text, textLen);
         pellor::debugOutput(out.c_str());
     }
-    pellor::queueRecord(level, tid, time, timeLen, text, textLen);
+    pellor::queueRecord(level, tid, ms, text, textLen);
 }
 
 int LogPrintToBuf(char* buffer, const char* format, ...)

@@ -77,9 +77,7 @@ void TracePrint(int channel, const char* format, ...)
         std::vsnprintf(message, sizeof message, format, ap);
         va_end(ap);
     }
-    char time[32];
-    const size_t timeLen = pellor::formatTime(time);
-    pellor::queueRecord(PELLOR_LEVEL_TRACE, thread_id(), time, timeLen, message, std::strlen(message));
+    pellor::queueRecord(PELLOR_LEVEL_TRACE, thread_id(), pellor::nowMs(), message, std::strlen(message));
 }
 
 int create_event(PellorEventHandle* slot)
@@ -160,16 +158,29 @@ int setThreadHightPriority()
 
 } // extern "C"
 
-size_t pellor::formatTime(char* buf)
+size_t pellor::formatTime(char* buf, int64_t ms)
 {
-    const int64_t ms = pellor::nowMs();
     const time_t secs = static_cast<time_t>(ms / 1000);
-    // The local time of the current second is computed once per thread and second.
+    // The local time of the current second is computed and written once per thread and second.
     static thread_local time_t cachedSecs = -1;
     static thread_local std::tm cached {};
+    static thread_local char secondText[32];
+    static thread_local size_t secondLen = 0;
     if (secs != cachedSecs) {
         localtime_r(&secs, &cached);
         cachedSecs = secs;
+        const int n = std::snprintf(secondText, sizeof secondText, "%02d-%02d %02d:%02d:%02d.", cached.tm_mon + 1,
+                                    cached.tm_mday, cached.tm_hour, cached.tm_min, cached.tm_sec);
+        secondLen = n < 0 ? 0 : (n < 28 ? size_t(n) : 0);
+    }
+    if (ms >= 0 && secondLen) {
+        const int frac = static_cast<int>(ms % 1000);
+        std::memcpy(buf, secondText, secondLen);
+        buf[secondLen] = char('0' + frac / 100);
+        buf[secondLen + 1] = char('0' + frac / 10 % 10);
+        buf[secondLen + 2] = char('0' + frac % 10);
+        buf[secondLen + 3] = '\0';
+        return secondLen + 3;
     }
     const int n = std::snprintf(buf, 32, "%02d-%02d %02d:%02d:%02d.%03d", cached.tm_mon + 1, cached.tm_mday,
                                 cached.tm_hour, cached.tm_min, cached.tm_sec, static_cast<int>(ms % 1000));
@@ -179,7 +190,7 @@ size_t pellor::formatTime(char* buf)
 std::string GetTimeString()
 {
     char buf[32];
-    pellor::formatTime(buf);
+    pellor::formatTime(buf, pellor::nowMs());
     return buf;
 }
 
