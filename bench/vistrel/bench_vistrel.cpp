@@ -132,7 +132,8 @@ private:
 
 void dropOutput(RGBConverter& c)
 {
-    CMemoryPool::instance().release(c.m_pRgb);
+    if (c.m_pRgb != c.m_pSrc)
+        CMemoryPool::instance().release(c.m_pRgb);
     if (c.m_pMono != c.m_pSrc)
         CMemoryPool::instance().release(c.m_pMono);
     c.m_pRgb = c.m_pMono = nullptr;

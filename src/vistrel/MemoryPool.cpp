@@ -18,7 +18,8 @@ namespace {
 
 // Every block starts with this header; the caller's bytes follow at kHeader.
 constexpr size_t kHeader = 64;
-constexpr uint32_t kMagic = 0x504F4F4Cu;
+constexpr uint32_t kMagic = 0x504F4F4Cu;      // handed out
+constexpr uint32_t kKeptMagic = 0x4B455054u;  // kept by the pool
 constexpr uint32_t kUnpooled = 0xFFFFFFFFu;
 // Blocks below this size are not kept: the system allocator serves them well.
 constexpr uint64_t kSmallest = 4096;
@@ -87,6 +88,7 @@ unsigned char* CMemoryPool::alloc(int nSize)
             list.pop_back();
             m_cached -= bytes;
             --m_blocks;
+            headerOf(p)->magic = kMagic;
             POOL_UNPOISON(p, want);
             return p;
         }
@@ -112,12 +114,14 @@ void CMemoryPool::release(unsigned char* pBlock)
         return;
     Header* h = headerOf(pBlock);
     if (h->magic != kMagic) {
-        LOG_AT(PELLOR_LEVEL_ERROR, "release of a block the pool did not give");
+        // A second release would hand the block to two owners.
+        LOG_AT(PELLOR_LEVEL_ERROR, "release of a block the pool did not give or already has back");
         return;
     }
     if (h->sizeClass != kUnpooled) {
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_cached + h->bytes <= m_capacity) {
+            h->magic = kKeptMagic;
             m_free[h->sizeClass].push_back(pBlock);
             m_cached += h->bytes;
             ++m_blocks;

@@ -247,6 +247,14 @@ bool convertRGB8(RGBConverter* c, const unsigned char* src, uint32_t size, int32
 
 bool convertBGR8(RGBConverter* c, const unsigned char* src, uint32_t size, int32_t width, int32_t height)
 {
+    const uint64_t w = uint64_t(width > 0 ? width : 0);
+    if (width > 0 && height > 0 && src == c->m_pSrc && stride3(w) == 3 * w && c->m_nPaddingX == 0 &&
+        rowsNeed(uint64_t(height), 3 * w, 0) <= size) {
+        // The converter's own copy already is the image: no second copy.
+        c->m_pRgb = c->m_pSrc;
+        c->m_nRgbSize = int32_t(3 * w * uint64_t(height));
+        return true;
+    }
     return convertRows(c, src, size, width, height, 3 * uint64_t(width > 0 ? width : 0), "RGBConverter::convertBGR8",
                        [](const unsigned char* s, unsigned char* o, int64_t w) { std::memcpy(o, s, size_t(3 * w)); });
 }
@@ -565,6 +573,10 @@ bool RGBConverter::setSource(const unsigned char* data, uint32_t size, int32_t w
         m_pMono = nullptr;
         m_nMonoSize = 0;
     }
+    if (m_pRgb == m_pSrc) {
+        m_pRgb = nullptr;
+        m_nRgbSize = 0;
+    }
     CMemoryPool::instance().release(m_pSrc);
     m_pSrc = copy;
     m_nSrcSize = size;
@@ -593,7 +605,8 @@ bool RGBConverter::convert()
 void RGBConverter::release()
 {
     CMemoryPool& pool = CMemoryPool::instance();
-    pool.release(m_pRgb);
+    if (m_pRgb != m_pSrc)
+        pool.release(m_pRgb);
     if (m_pMono != m_pSrc)
         pool.release(m_pMono);
     pool.release(m_pSrc);

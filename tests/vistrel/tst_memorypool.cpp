@@ -22,11 +22,12 @@ private slots:
     void boundedCapacity();
     void loweringCapacityFrees();
     void refusesNegativeSize();
+    void secondReleaseIgnored();
     void manyThreads();
     void steadyFrames_data();
     void steadyFrames();
-    void monoFrameSharesItsCopy_data();
-    void monoFrameSharesItsCopy();
+    void frameSharesItsCopy_data();
+    void frameSharesItsCopy();
 };
 
 void TestMemoryPool::sizeClass_data()
@@ -116,6 +117,21 @@ void TestMemoryPool::refusesNegativeSize()
     QCOMPARE(pool.cachedBlocks(), size_t(0));
 }
 
+// A block released twice is kept once: it never goes to two owners.
+void TestMemoryPool::secondReleaseIgnored()
+{
+    CMemoryPool pool;
+    unsigned char* a = pool.alloc(65536);
+    pool.release(a);
+    pool.release(a);
+    QCOMPARE(pool.cachedBlocks(), size_t(1));
+    unsigned char* b = pool.alloc(65536);
+    unsigned char* c = pool.alloc(65536);
+    QVERIFY(b != c);
+    pool.release(b);
+    pool.release(c);
+}
+
 // Every block is held by one thread at a time: a thread's pattern survives
 // until it releases the block.
 void TestMemoryPool::manyThreads()
@@ -189,24 +205,32 @@ void TestMemoryPool::steadyFrames()
     QCOMPARE(seen.size(), size_t(1));
 }
 
-void TestMemoryPool::monoFrameSharesItsCopy_data()
+void TestMemoryPool::frameSharesItsCopy_data()
 {
+    QTest::addColumn<uint>("type");
     QTest::addColumn<int>("width");
     QTest::addColumn<uint>("padX");
     QTest::addColumn<bool>("shared");
-    QTest::newRow("width 8") << 8 << 0u << true;
-    QTest::newRow("width 6: rows padded to 8") << 6 << 0u << false;
-    QTest::newRow("payload padding") << 8 << 4u << false;
+    const uint mono = PixelFormat::Mono8, bgr = PixelFormat::BGR8Packed;
+    QTest::newRow("Mono8 width 8") << mono << 8 << 0u << true;
+    QTest::newRow("Mono8 width 6: rows padded to 8") << mono << 6 << 0u << false;
+    QTest::newRow("Mono8 payload padding") << mono << 8 << 4u << false;
+    QTest::newRow("BGR8 width 4") << bgr << 4 << 0u << true;
+    QTest::newRow("BGR8 width 5: rows padded to 16 bytes") << bgr << 5 << 0u << false;
+    QTest::newRow("BGR8 payload padding") << bgr << 4 << 3u << false;
 }
 
-// A Mono8 frame whose rows need no padding shows its own payload copy.
-void TestMemoryPool::monoFrameSharesItsCopy()
+// A Mono8 or BGR8 frame whose rows need no padding shows its own payload copy.
+void TestMemoryPool::frameSharesItsCopy()
 {
+    QFETCH(uint, type);
     QFETCH(int, width);
     QFETCH(uint, padX);
     QFETCH(bool, shared);
+    const int bpp = type == PixelFormat::Mono8 ? 1 : 3;
     const int h = 3;
-    std::vector<uint8_t> payload(size_t(width + int(padX)) * h);
+    const int rowBytes = bpp * width + int(padX);
+    std::vector<uint8_t> payload(size_t(rowBytes) * h);
     for (size_t i = 0; i < payload.size(); ++i)
         payload[i] = uint8_t(i + 1);
     SFrameInfo info;
@@ -215,16 +239,16 @@ void TestMemoryPool::monoFrameSharesItsCopy()
     info.nWidth = info.nWidthReg = uint32_t(width);
     info.nHeight = info.nHeightReg = h;
     info.nPaddingX = padX;
-    info.nPixelType = PixelFormat::Mono8;
+    info.nPixelType = type;
     info.nPayloadType = PayloadType::Image;
     CQtHybridFrame frame(info);
     QCOMPARE(frame.isHybridFrameValid(), FrameStatus::Ok);
     QCOMPARE(frame.getConvertedData() == frame.getRawData(), shared);
-    const int stride = (width + 3) & ~3;
+    const int stride = (bpp * width + 3) & ~3;
     QCOMPARE(frame.getConvertedDataSize(), uint32_t(stride * h));
     for (int y = 0; y < h; ++y)
-        QVERIFY(std::memcmp(frame.getConvertedData() + y * stride, payload.data() + y * (width + int(padX)),
-                            size_t(width)) == 0);
+        QVERIFY(std::memcmp(frame.getConvertedData() + y * stride, payload.data() + y * rowBytes,
+                            size_t(bpp * width)) == 0);
 }
 
 QTEST_APPLESS_MAIN(TestMemoryPool)
