@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,16 +86,32 @@ int pictureKindFromText(const QString& text)
     return 2;
 }
 
-// The default control password's hash is made once per process: it is written
-// to the default configuration file at every start.
-QString cachedPasswordHash(const QString& password)
+// The default control password's hash is written to the default configuration
+// file at every start. It is made once and kept in `storePath` beside a digest
+// of the password it belongs to (the default password itself is plain text in
+// config.ini), so later starts reuse it; a changed default makes a new one.
+QString cachedPasswordHash(const QString& password, const QString& storePath)
 {
     static QMutex lock;
     static QHash<QString, QString> cache;
     QMutexLocker locker(&lock);
+    const QByteArray tag = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex();
+    QFile stored(storePath);
+    if (stored.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = stored.read(4096).split('\n');
+        const QString hash = lines.size() >= 2 ? QString::fromLatin1(lines.at(1)) : QString();
+        if (lines.at(0) == tag && isPasswordHash(hash))
+            return hash;
+    }
     auto it = cache.find(password);
     if (it == cache.end())
         it = cache.insert(password, passwordHash(password));
+    QDir().mkpath(QFileInfo(storePath).absolutePath());
+    QSaveFile out(storePath);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(tag + '\n' + it.value().toLatin1() + '\n');
+        out.commit();
+    }
     return it.value();
 }
 
@@ -799,7 +816,7 @@ void CConfiguration::setDefaultConfig()
     isConSetCameraTimeEnable = false;
     isUseCameraTimeEnable = true;
     controlLock = 0;
-    m_controlPassword = defaultControlPassword.isEmpty() ? QString() : cachedPasswordHash(defaultControlPassword);
+    m_controlPassword = defaultControlPassword.isEmpty() ? QString() : cachedPasswordHash(defaultControlPassword, m_env.appDataDir + QStringLiteral("/DefaultControlPassword.hash"));
     logLevel = 2;
     autoRunValue = 0;
     driverSkipCheck = 0;
