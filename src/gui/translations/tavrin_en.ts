@@ -2106,4 +2106,79 @@ Are you sure you want to continue?</translation>
             <translation>Failed to copy file.</translation>
         </message>
     </context>
+    <context>
+        <name>TFTPDialog</name>
+        <message>
+            <source>Dialog</source>
+            <translation>Dialog</translation>
+        </message>
+        <message>
+            <source>TFTP Config</source>
+            <translation>TFTP Config</translation>
+        </message>
+        <message>
+            <source>TFTP Server Enabled</source>
+            <translation>TFTP Server Enabled</translation>
+        </message>
+        <message>
+            <source>TFTP Enabled</source>
+            <translation>TFTP Enabled</translation>
+        </message>
+        <message>
+            <source>Image Url</source>
+            <translation>Image Url</translation>
+        </message>
+        <message>
+            <source>Image Name</source>
+            <translation>Image Name</translation>
+        </message>
+        <message>
+            <source>Decode Timeout</source>
+            <translation>Decode Timeout</translation>
+        </message>
+        <message>
+            <source>camera is not connect!</source>
+            <translation>camera is not connect!</translation>
+        </message>
+        <message>
+            <source>TFTP Server is not enable!</source>
+            <translation>TFTP Server is not enable!</translation>
+        </message>
+        <message>
+            <source>TFTP property is not enable!</source>
+            <translation>TFTP property is not enable!</translation>
+        </message>
+        <message>
+            <source>Camera Stream is not play!</source>
+            <translation>Camera Stream is not play!</translation>
+        </message>
+        <message>
+            <source>Open TFTP Server failed!</source>
+            <translation>Open TFTP Server failed!</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageSource param failed!</source>
+            <translation>set TFTP ImageSource param failed!</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageUrl param failed!</source>
+            <translation>set TFTP ImageUrl param failed!</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageURL param failed!</source>
+            <translation>set TFTP ImageURL param failed!</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageName param failed!</source>
+            <translation>set TFTP ImageName param failed!</translation>
+        </message>
+        <message>
+            <source>Inputing </source>
+            <translation>Inputing </translation>
+        </message>
+        <message>
+            <source>Image Files (*.png *.jpg *.jpeg *.bmp);;Binary Files (*.bin);;All Files (*.*)</source>
+            <translation>Image Files (*.png *.jpg *.jpeg *.bmp);;Binary Files (*.bin);;All Files (*.*)</translation>
+        </message>
+    </context>
 </TS>

@@ -2106,4 +2106,79 @@ Are you sure you want to continue?</source>
             <translation>复制文件失败。</translation>
         </message>
     </context>
+    <context>
+        <name>TFTPDialog</name>
+        <message>
+            <source>Dialog</source>
+            <translation>对话框</translation>
+        </message>
+        <message>
+            <source>TFTP Config</source>
+            <translation>TFTP 配置</translation>
+        </message>
+        <message>
+            <source>TFTP Server Enabled</source>
+            <translation>启用 TFTP 服务器</translation>
+        </message>
+        <message>
+            <source>TFTP Enabled</source>
+            <translation>启用 TFTP</translation>
+        </message>
+        <message>
+            <source>Image Url</source>
+            <translation>图像地址</translation>
+        </message>
+        <message>
+            <source>Image Name</source>
+            <translation>图像名称</translation>
+        </message>
+        <message>
+            <source>Decode Timeout</source>
+            <translation>解码超时</translation>
+        </message>
+        <message>
+            <source>camera is not connect!</source>
+            <translation>相机未连接！</translation>
+        </message>
+        <message>
+            <source>TFTP Server is not enable!</source>
+            <translation>TFTP 服务器未启用！</translation>
+        </message>
+        <message>
+            <source>TFTP property is not enable!</source>
+            <translation>TFTP 属性未启用！</translation>
+        </message>
+        <message>
+            <source>Camera Stream is not play!</source>
+            <translation>相机未在取流！</translation>
+        </message>
+        <message>
+            <source>Open TFTP Server failed!</source>
+            <translation>打开 TFTP 服务器失败！</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageSource param failed!</source>
+            <translation>设置 TFTP 图像来源参数失败！</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageUrl param failed!</source>
+            <translation>设置 TFTP 图像地址参数失败！</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageURL param failed!</source>
+            <translation>设置 TFTP 图像地址参数失败！</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageName param failed!</source>
+            <translation>设置 TFTP 图像名称参数失败！</translation>
+        </message>
+        <message>
+            <source>Inputing </source>
+            <translation>正在输入 </translation>
+        </message>
+        <message>
+            <source>Image Files (*.png *.jpg *.jpeg *.bmp);;Binary Files (*.bin);;All Files (*.*)</source>
+            <translation>图像文件 (*.png *.jpg *.jpeg *.bmp);;二进制文件 (*.bin);;所有文件 (*.*)</translation>
+        </message>
+    </context>
 </TS>

@@ -508,6 +508,8 @@ bool CSimulatedCamera::setNodeValue(const CString& name, const SNodeValue& in)
                     d->clockSetAt = std::chrono::steady_clock::now();
                 }
             }
+            if (name == "ImageName")
+                d->requestPcImage(v.s);
             if (name == "ConfigName" && d->mc.enabled) {
                 const int index = static_cast<int>(d->get("ConfigIndex").i);
                 if (index >= 0 && index < 8)

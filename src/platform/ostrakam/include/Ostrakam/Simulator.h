@@ -248,6 +248,9 @@ public:
     TVector<CString> keys() const;
     // Default command duration for cameras made later.
     void setDefaultCommandDurationMs(int ms);
+    // UDP port the readers' TFTP client fetches PC images from (69 by default).
+    void setTftpPort(uint16_t port);
+    uint16_t tftpPort() const;
 
     // Loaded once on first use of the SDK unless a test has configured the simulator before.
     void ensureInitialised();
