@@ -2181,4 +2181,71 @@ Are you sure you want to continue?</translation>
             <translation>Image Files (*.png *.jpg *.jpeg *.bmp);;Binary Files (*.bin);;All Files (*.*)</translation>
         </message>
     </context>
+    <context>
+        <name>COcrSetting</name>
+        <message>
+            <source>OCR Setting</source>
+            <translation>OCR Setting</translation>
+        </message>
+        <message>
+            <source>OCR Enabled</source>
+            <translation>OCR Enabled</translation>
+        </message>
+        <message>
+            <source>CheckBox</source>
+            <translation>CheckBox</translation>
+        </message>
+        <message>
+            <source>Location</source>
+            <translation>Location</translation>
+        </message>
+        <message>
+            <source>Upgrade Status</source>
+            <translation>Upgrade Status</translation>
+        </message>
+        <message>
+            <source>Upgrade</source>
+            <translation>Upgrade</translation>
+        </message>
+        <message>
+            <source>Cancle</source>
+            <translation>Cancle</translation>
+        </message>
+        <message>
+            <source>Import Config</source>
+            <translation>Import Config</translation>
+        </message>
+        <message>
+            <source>OCR file is importing</source>
+            <translation>OCR file is importing</translation>
+        </message>
+        <message>
+            <source>camera is not connect!</source>
+            <translation>camera is not connect!</translation>
+        </message>
+        <message>
+            <source>Please select ocr file!</source>
+            <translation>Please select ocr file!</translation>
+        </message>
+        <message>
+            <source>OCR file is not exist!</source>
+            <translation>OCR file is not exist!</translation>
+        </message>
+        <message>
+            <source>Open TFTP Server failed!</source>
+            <translation>Open TFTP Server failed!</translation>
+        </message>
+        <message>
+            <source>Write OCR Info to camera fail!</source>
+            <translation>Write OCR Info to camera fail!</translation>
+        </message>
+        <message>
+            <source>upgrade failed!</source>
+            <translation>upgrade failed!</translation>
+        </message>
+        <message>
+            <source>upgrade success!</source>
+            <translation>upgrade success!</translation>
+        </message>
+    </context>
 </TS>

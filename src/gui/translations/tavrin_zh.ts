@@ -2181,4 +2181,71 @@ Are you sure you want to continue?</source>
             <translation>图像文件 (*.png *.jpg *.jpeg *.bmp);;二进制文件 (*.bin);;所有文件 (*.*)</translation>
         </message>
     </context>
+    <context>
+        <name>COcrSetting</name>
+        <message>
+            <source>OCR Setting</source>
+            <translation>OCR 设置</translation>
+        </message>
+        <message>
+            <source>OCR Enabled</source>
+            <translation>启用 OCR</translation>
+        </message>
+        <message>
+            <source>CheckBox</source>
+            <translation>复选框</translation>
+        </message>
+        <message>
+            <source>Location</source>
+            <translation>位置</translation>
+        </message>
+        <message>
+            <source>Upgrade Status</source>
+            <translation>升级状态</translation>
+        </message>
+        <message>
+            <source>Upgrade</source>
+            <translation>升级</translation>
+        </message>
+        <message>
+            <source>Cancle</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>Import Config</source>
+            <translation>导入配置</translation>
+        </message>
+        <message>
+            <source>OCR file is importing</source>
+            <translation>OCR 文件正在导入</translation>
+        </message>
+        <message>
+            <source>camera is not connect!</source>
+            <translation>相机未连接！</translation>
+        </message>
+        <message>
+            <source>Please select ocr file!</source>
+            <translation>请选择 OCR 文件！</translation>
+        </message>
+        <message>
+            <source>OCR file is not exist!</source>
+            <translation>OCR 文件不存在！</translation>
+        </message>
+        <message>
+            <source>Open TFTP Server failed!</source>
+            <translation>打开 TFTP 服务器失败！</translation>
+        </message>
+        <message>
+            <source>Write OCR Info to camera fail!</source>
+            <translation>写入 OCR 信息到相机失败！</translation>
+        </message>
+        <message>
+            <source>upgrade failed!</source>
+            <translation>升级失败！</translation>
+        </message>
+        <message>
+            <source>upgrade success!</source>
+            <translation>升级成功！</translation>
+        </message>
+    </context>
 </TS>

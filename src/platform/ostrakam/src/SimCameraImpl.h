@@ -141,6 +141,12 @@ struct CSimulatedCamera::Impl {
     // is "PCClient" fetches the named raw image; the stream reads it as its next frame.
     void requestPcImage(const CString& loadString);
     bool feedGray(TVector<uint8_t>& gray, int width, int height, CString& error); // SimStream.cpp
+    // OCR model load: the info file path the PC wrote, the progress it polls.
+    std::array<uint8_t, 128> ocrInfoPath{};
+    std::atomic<uint32_t> ocrProgress{0};
+    TVector<uint8_t> ocrModel; // the model bytes of the last load
+    void startOcrLoad();       // SimTftp.cpp
+    TftpFetcher& fetcher();
     std::unique_ptr<TftpFetcher> tftp; // last: ends first
 };
 

@@ -161,13 +161,12 @@ bool tftpFetch(const CString& local, const CString& host, uint16_t port, const C
     }
 }
 
-TftpFetcher::TftpFetcher(Done done) : m_state(std::make_shared<State>())
+TftpFetcher::TftpFetcher() : m_state(std::make_shared<State>())
 {
-    m_state->done = std::move(done);
     std::shared_ptr<State> st = m_state;
     m_thread = std::thread([st] {
         for (;;) {
-            TftpJob job;
+            Job job;
             {
                 std::unique_lock<std::mutex> l(st->lock);
                 while (!st->stop && st->jobs.empty())
@@ -177,17 +176,7 @@ TftpFetcher::TftpFetcher(Done done) : m_state(std::make_shared<State>())
                 job = std::move(st->jobs.front());
                 st->jobs.pop_front();
             }
-            TVector<uint8_t> bytes;
-            CString error;
-            const bool ok = tftpFetch(job.local, job.host, job.port, job.file, job.bytes, bytes, error, 500, 5, &st->stop);
-            if (ok && bytes.size() != job.bytes) {
-                error = "fetched " + std::to_string(bytes.size()) + " bytes, expected " + std::to_string(job.bytes);
-                if (!st->stop)
-                    st->done(job, false, bytes, error);
-                continue;
-            }
-            if (!st->stop)
-                st->done(job, ok, bytes, error);
+            job(st->stop);
         }
     });
 }
@@ -206,13 +195,13 @@ TftpFetcher::~TftpFetcher()
         m_thread.join();
 }
 
-bool TftpFetcher::post(const TftpJob& job)
+bool TftpFetcher::post(Job job)
 {
     {
         std::lock_guard<std::mutex> l(m_state->lock);
         if (m_state->jobs.size() >= kQueuedJobs)
             return false;
-        m_state->jobs.push_back(job);
+        m_state->jobs.push_back(std::move(job));
     }
     m_state->cond.notify_all();
     return true;
@@ -277,34 +266,120 @@ void CSimulatedCamera::Impl::requestPcImage(const CString& loadString)
     const SimFeature* source = model->find("ImageSource");
     if (!source || valueToText(*source, get(*source)) != "PCClient")
         return;
-    TftpJob job;
-    if (!parseLoadString(loadString, job.file, job.bytes, job.width, job.height)) {
+    CString file;
+    std::size_t bytes = 0;
+    int width = 0, height = 0;
+    if (!parseLoadString(loadString, file, bytes, width, height)) {
         log("tftp refused load string \"" + loadString + "\"");
         return;
     }
     const SimFeature* url = model->find("ImageUrl");
     CString host = url ? get(*url).s : CString();
     host = host.substr(0, host.find_first_of(":/"));
-    job.host = host;
-    job.local = id.ipAddress;
-    job.port = tftpPort();
     in_addr a{};
     if (!parseV4(host, a) || (ntohl(a.s_addr) >> 24) != 127) {
         log("tftp refused host \"" + host + "\"");
         return;
     }
-    if (!tftp)
-        tftp = std::make_unique<TftpFetcher>([this](const TftpJob& j, bool ok, TVector<uint8_t>& bytes, const CString& error) {
-            CString why = error;
-            if (ok && !feedGray(bytes, j.width, j.height, why))
+    const CString local = id.ipAddress;
+    const uint16_t port = tftpPort();
+    if (!fetcher().post([this, local, host, port, file, bytes, width, height](const std::atomic<bool>& stop) {
+            TVector<uint8_t> data;
+            CString why;
+            bool ok = tftpFetch(local, host, port, file, bytes, data, why, 500, 5, &stop);
+            if (ok && data.size() != bytes) {
+                ok = false;
+                why = "fetched " + std::to_string(data.size()) + " bytes, expected " + std::to_string(bytes);
+            }
+            if (stop)
+                return;
+            if (ok && !feedGray(data, width, height, why))
                 ok = false;
             if (!ok) {
                 Lock l(lock);
-                log("tftp fetch of " + j.file + " failed: " + why);
+                log("tftp fetch of " + file + " failed: " + why);
             }
-        });
-    if (!tftp->post(job))
-        log("tftp fetch of " + job.file + " dropped: too many pending");
+        }))
+        log("tftp fetch of " + file + " dropped: too many pending");
+}
+
+TftpFetcher& CSimulatedCamera::Impl::fetcher()
+{
+    if (!tftp)
+        tftp = std::make_unique<TftpFetcher>();
+    return *tftp;
+}
+
+} // namespace Sim
+} // namespace GenICam
+} // namespace Corvan
+
+namespace Corvan {
+namespace GenICam {
+namespace Sim {
+
+void CSimulatedCamera::Impl::startOcrLoad()
+{
+    // Called with the camera lock held.
+    const auto* raw = reinterpret_cast<const char*>(ocrInfoPath.data());
+    CString path(raw, strnlen(raw, ocrInfoPath.size()));
+    const std::size_t slash = path.find_last_of("/\\");
+    const CString infoName = slash == CString::npos ? path : path.substr(slash + 1);
+    const SimFeature* ip = model->find("LoadTftpSvrIp");
+    const CString host = ip ? get(*ip).s : CString();
+    const CString local = id.ipAddress;
+    const uint16_t port = tftpPort();
+    ocrProgress = 0;
+    ocrModel.clear();
+    if (!fetcher().post([this, local, host, port, infoName](const std::atomic<bool>& stop) {
+            TVector<uint8_t> info;
+            CString why;
+            if (!tftpFetch(local, host, port, infoName, 4096, info, why, 500, 5, &stop)) {
+                if (!stop) {
+                    Lock l(lock);
+                    log("tftp fetch of " + infoName + " failed: " + why);
+                }
+                return;
+            }
+            CString name;
+            long long length = -1;
+            const CString text(info.begin(), info.end());
+            std::size_t at = 0;
+            while (at < text.size()) {
+                std::size_t end = text.find('\n', at);
+                if (end == CString::npos)
+                    end = text.size();
+                CString line = text.substr(at, end - at);
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                if (line.rfind("filename=", 0) == 0)
+                    name = line.substr(9);
+                else if (line.rfind("filelength=", 0) == 0 && line.size() > 11 && line.size() <= 21
+                         && line.find_first_not_of("0123456789", 11) == CString::npos)
+                    length = std::stoll(line.substr(11));
+                at = end + 1;
+            }
+            if (name.empty() || length < 0 || length > 65535LL * 512) {
+                Lock l(lock);
+                log("tftp ocr info " + infoName + " unreadable");
+                return;
+            }
+            ocrProgress = 50;
+            TVector<uint8_t> bytes;
+            if (!tftpFetch(local, host, port, name, std::size_t(length), bytes, why, 500, 5, &stop)
+                || bytes.size() != std::size_t(length)) {
+                if (!stop) {
+                    Lock l(lock);
+                    log("tftp fetch of " + name + " failed: " + (why.empty() ? CString("short file") : why));
+                }
+                return;
+            }
+            Lock l(lock);
+            ocrModel = std::move(bytes);
+            ocrProgress = 100;
+        })) {
+        log("tftp ocr load dropped: too many pending");
+    }
 }
 
 } // namespace Sim

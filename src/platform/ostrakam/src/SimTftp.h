@@ -26,28 +26,21 @@ OSTRAKAM_API bool tftpFetch(const CString& local, const CString& host, uint16_t 
 uint16_t tftpPort();
 void setTftpPortValue(uint16_t port);
 
-struct TftpJob {
-    CString local, host, file;
-    uint16_t port = 69;
-    std::size_t bytes = 0;
-    int width = 0, height = 0;
-};
-
-// One fetch at a time on a thread of its own; a few jobs wait, more are dropped.
+// Fetches one after the other on a thread of its own; a few jobs wait, more are dropped.
+// A job gets the stop flag, set when the fetcher ends.
 class TftpFetcher {
 public:
-    using Done = std::function<void(const TftpJob& job, bool ok, TVector<uint8_t>& bytes, const CString& error)>;
-    explicit TftpFetcher(Done done);
+    using Job = std::function<void(const std::atomic<bool>& stop)>;
+    TftpFetcher();
     ~TftpFetcher();
-    bool post(const TftpJob& job);
+    bool post(Job job);
 
 private:
     struct State {
         std::mutex lock;
         std::condition_variable cond;
-        std::deque<TftpJob> jobs;
+        std::deque<Job> jobs;
         std::atomic<bool> stop{false};
-        Done done;
     };
     std::shared_ptr<State> m_state;
     std::thread m_thread;

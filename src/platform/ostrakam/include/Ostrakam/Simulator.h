@@ -26,6 +26,8 @@ enum : uint64_t {
     kRegMessageChannel = 0xB00,
     kRegWriteErrorReason = 0xE0001000,
     kRegTransferGuard = 0xCCEDDD93,
+    kMemOcrInfoPath = 0x4E05DD54,     // 128 bytes: path of the OCR info file on the PC
+    kRegOcrLoadProgress = 0x4E05DE54, // 4 bytes, big-endian: OCR model load progress
 };
 
 // Block types served or accepted.
@@ -219,6 +221,10 @@ public:
     bool readResult(uint64_t blockId, SReadResult& out) const; // of the last 256 frames
     CString resultForm() const;                       // "chunk" or "smat"
     void setResultForm(const CString& form);
+
+    // --- OCR model load ("LoadModel" fetches the info file, then the model, over TFTP)
+    void setOcrLoadProgress(uint32_t percent);        // what 0x4E05DE54 reports from now on
+    TVector<uint8_t> ocrModelReceived() const;        // the model of the last complete load
 
     struct Impl;
     explicit CSimulatedCamera(std::unique_ptr<Impl> impl);
