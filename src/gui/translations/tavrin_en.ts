@@ -2248,4 +2248,207 @@ Are you sure you want to continue?</translation>
             <translation>upgrade success!</translation>
         </message>
     </context>
+    <context>
+        <name>COneKeySetting</name>
+        <message>
+            <source>Auto Tune</source>
+            <translation>Auto Tune</translation>
+        </message>
+        <message>
+            <source>Do you want to perform OneKeySetting Operation ?</source>
+            <translation>Do you want to perform OneKeySetting Operation ?</translation>
+        </message>
+        <message>
+            <source>Advanced</source>
+            <translation>Advanced</translation>
+        </message>
+        <message>
+            <source>General</source>
+            <translation>General</translation>
+        </message>
+        <message>
+            <source>CodeTraining</source>
+            <translation>CodeTraining</translation>
+        </message>
+        <message>
+            <source>LightTraining</source>
+            <translation>LightTraining</translation>
+        </message>
+        <message>
+            <source>CodeTrainEnable</source>
+            <translation>CodeTrainEnable</translation>
+        </message>
+        <message>
+            <source>Setting</source>
+            <translation>Setting</translation>
+        </message>
+        <message>
+            <source>AutoFocusEnable</source>
+            <translation>AutoFocusEnable</translation>
+        </message>
+        <message>
+            <source>AutoLightEnable</source>
+            <translation>AutoLightEnable</translation>
+        </message>
+        <message>
+            <source>TrainingSetting</source>
+            <translation>TrainingSetting</translation>
+        </message>
+        <message>
+            <source>TrainingMode</source>
+            <translation>TrainingMode</translation>
+        </message>
+        <message>
+            <source>Standard</source>
+            <translation>Standard</translation>
+        </message>
+        <message>
+            <source>Complex</source>
+            <translation>Complex</translation>
+        </message>
+        <message>
+            <source>AutoImgPreProcEnable</source>
+            <translation>AutoImgPreProcEnable</translation>
+        </message>
+        <message>
+            <source>BarCodeNumb</source>
+            <translation>BarCodeNumb</translation>
+        </message>
+        <message>
+            <source>MatrixCodeNumb</source>
+            <translation>MatrixCodeNumb</translation>
+        </message>
+        <message>
+            <source>AutoLightStrategy</source>
+            <translation>AutoLightStrategy</translation>
+        </message>
+        <message>
+            <source>ExposureFirst</source>
+            <translation>ExposureFirst</translation>
+        </message>
+        <message>
+            <source>GainFirst</source>
+            <translation>GainFirst</translation>
+        </message>
+        <message>
+            <source>TuneMode</source>
+            <translation>TuneMode</translation>
+        </message>
+        <message>
+            <source>Static</source>
+            <translation>Static</translation>
+        </message>
+        <message>
+            <source>Dynamic</source>
+            <translation>Dynamic</translation>
+        </message>
+        <message>
+            <source>LineSpeed</source>
+            <translation>LineSpeed</translation>
+        </message>
+        <message>
+            <source>CodeResolution</source>
+            <translation>CodeResolution</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Please connect camera!</source>
+            <translation>Please connect camera!</translation>
+        </message>
+        <message>
+            <source>Device is invalid,autoTune fail,please try again</source>
+            <translation>Device is invalid,autoTune fail,please try again</translation>
+        </message>
+        <message>
+            <source>Please ensure BarCodeNumb and MatrixCodeNumb are not 0!</source>
+            <translation>Please ensure BarCodeNumb and MatrixCodeNumb are not 0!</translation>
+        </message>
+        <message>
+            <source>get AutoImgPreProcEnable parm failed!</source>
+            <translation>get AutoImgPreProcEnable parm failed!</translation>
+        </message>
+        <message>
+            <source>get BarCodeNumb parm failed!</source>
+            <translation>get BarCodeNumb parm failed!</translation>
+        </message>
+        <message>
+            <source>get MatrixCodeNumb parm failed!</source>
+            <translation>get MatrixCodeNumb parm failed!</translation>
+        </message>
+        <message>
+            <source>get AutoLightEnable parm failed!</source>
+            <translation>get AutoLightEnable parm failed!</translation>
+        </message>
+        <message>
+            <source>get AutoLightStrategy parm failed!</source>
+            <translation>get AutoLightStrategy parm failed!</translation>
+        </message>
+        <message>
+            <source>get TuneMode parm failed!</source>
+            <translation>get TuneMode parm failed!</translation>
+        </message>
+        <message>
+            <source>get LineSpeed parm failed!</source>
+            <translation>get LineSpeed parm failed!</translation>
+        </message>
+        <message>
+            <source>get CodeResolution parm failed!</source>
+            <translation>get CodeResolution parm failed!</translation>
+        </message>
+        <message>
+            <source>get TrainingMode parm failed!</source>
+            <translation>get TrainingMode parm failed!</translation>
+        </message>
+        <message>
+            <source>get AutoFocusEnable parm failed!</source>
+            <translation>get AutoFocusEnable parm failed!</translation>
+        </message>
+        <message>
+            <source>Set AutoImgPreProcEnable parm failed!</source>
+            <translation>Set AutoImgPreProcEnable parm failed!</translation>
+        </message>
+        <message>
+            <source>Set BarCodeNumb parm failed!</source>
+            <translation>Set BarCodeNumb parm failed!</translation>
+        </message>
+        <message>
+            <source>Set MatrixCodeNumb parm failed!</source>
+            <translation>Set MatrixCodeNumb parm failed!</translation>
+        </message>
+        <message>
+            <source>Set AutoLightEnable parm failed!</source>
+            <translation>Set AutoLightEnable parm failed!</translation>
+        </message>
+        <message>
+            <source>Set AutoLightStrategy failed!</source>
+            <translation>Set AutoLightStrategy failed!</translation>
+        </message>
+        <message>
+            <source>Set TuneMode failed!</source>
+            <translation>Set TuneMode failed!</translation>
+        </message>
+        <message>
+            <source>Set LineSpeed failed!</source>
+            <translation>Set LineSpeed failed!</translation>
+        </message>
+        <message>
+            <source>Set CodeResolution failed!</source>
+            <translation>Set CodeResolution failed!</translation>
+        </message>
+        <message>
+            <source>Set TrainingMode failed!</source>
+            <translation>Set TrainingMode failed!</translation>
+        </message>
+        <message>
+            <source>Set AutoFocusEnable parm failed!</source>
+            <translation>Set AutoFocusEnable parm failed!</translation>
+        </message>
+    </context>
 </TS>

@@ -2248,4 +2248,207 @@ Are you sure you want to continue?</source>
             <translation>升级成功！</translation>
         </message>
     </context>
+    <context>
+        <name>COneKeySetting</name>
+        <message>
+            <source>Auto Tune</source>
+            <translation>自动调参</translation>
+        </message>
+        <message>
+            <source>Do you want to perform OneKeySetting Operation ?</source>
+            <translation>是否执行一键调参操作？</translation>
+        </message>
+        <message>
+            <source>Advanced</source>
+            <translation>高级</translation>
+        </message>
+        <message>
+            <source>General</source>
+            <translation>常规</translation>
+        </message>
+        <message>
+            <source>CodeTraining</source>
+            <translation>码训练</translation>
+        </message>
+        <message>
+            <source>LightTraining</source>
+            <translation>光源训练</translation>
+        </message>
+        <message>
+            <source>CodeTrainEnable</source>
+            <translation>码训练使能</translation>
+        </message>
+        <message>
+            <source>Setting</source>
+            <translation>设置</translation>
+        </message>
+        <message>
+            <source>AutoFocusEnable</source>
+            <translation>自动对焦使能</translation>
+        </message>
+        <message>
+            <source>AutoLightEnable</source>
+            <translation>自动调光使能</translation>
+        </message>
+        <message>
+            <source>TrainingSetting</source>
+            <translation>训练设置</translation>
+        </message>
+        <message>
+            <source>TrainingMode</source>
+            <translation>训练模式</translation>
+        </message>
+        <message>
+            <source>Standard</source>
+            <translation>标准</translation>
+        </message>
+        <message>
+            <source>Complex</source>
+            <translation>复杂</translation>
+        </message>
+        <message>
+            <source>AutoImgPreProcEnable</source>
+            <translation>自动图像预处理</translation>
+        </message>
+        <message>
+            <source>BarCodeNumb</source>
+            <translation>条码数量</translation>
+        </message>
+        <message>
+            <source>MatrixCodeNumb</source>
+            <translation>二维码数量</translation>
+        </message>
+        <message>
+            <source>AutoLightStrategy</source>
+            <translation>调光策略</translation>
+        </message>
+        <message>
+            <source>ExposureFirst</source>
+            <translation>曝光优先</translation>
+        </message>
+        <message>
+            <source>GainFirst</source>
+            <translation>增益优先</translation>
+        </message>
+        <message>
+            <source>TuneMode</source>
+            <translation>调参模式</translation>
+        </message>
+        <message>
+            <source>Static</source>
+            <translation>静态</translation>
+        </message>
+        <message>
+            <source>Dynamic</source>
+            <translation>动态</translation>
+        </message>
+        <message>
+            <source>LineSpeed</source>
+            <translation>线速度</translation>
+        </message>
+        <message>
+            <source>CodeResolution</source>
+            <translation>码分辨率</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>确定</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>Please connect camera!</source>
+            <translation>请连接相机！</translation>
+        </message>
+        <message>
+            <source>Device is invalid,autoTune fail,please try again</source>
+            <translation>设备无效，自动调参失败，请重试</translation>
+        </message>
+        <message>
+            <source>Please ensure BarCodeNumb and MatrixCodeNumb are not 0!</source>
+            <translation>请确保条码数量和二维码数量不全为 0！</translation>
+        </message>
+        <message>
+            <source>get AutoImgPreProcEnable parm failed!</source>
+            <translation>获取 AutoImgPreProcEnable 参数失败！</translation>
+        </message>
+        <message>
+            <source>get BarCodeNumb parm failed!</source>
+            <translation>获取 BarCodeNumb 参数失败！</translation>
+        </message>
+        <message>
+            <source>get MatrixCodeNumb parm failed!</source>
+            <translation>获取 MatrixCodeNumb 参数失败！</translation>
+        </message>
+        <message>
+            <source>get AutoLightEnable parm failed!</source>
+            <translation>获取 AutoLightEnable 参数失败！</translation>
+        </message>
+        <message>
+            <source>get AutoLightStrategy parm failed!</source>
+            <translation>获取 AutoLightStrategy 参数失败！</translation>
+        </message>
+        <message>
+            <source>get TuneMode parm failed!</source>
+            <translation>获取 TuneMode 参数失败！</translation>
+        </message>
+        <message>
+            <source>get LineSpeed parm failed!</source>
+            <translation>获取 LineSpeed 参数失败！</translation>
+        </message>
+        <message>
+            <source>get CodeResolution parm failed!</source>
+            <translation>获取 CodeResolution 参数失败！</translation>
+        </message>
+        <message>
+            <source>get TrainingMode parm failed!</source>
+            <translation>获取 TrainingMode 参数失败！</translation>
+        </message>
+        <message>
+            <source>get AutoFocusEnable parm failed!</source>
+            <translation>获取 AutoFocusEnable 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set AutoImgPreProcEnable parm failed!</source>
+            <translation>设置 AutoImgPreProcEnable 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set BarCodeNumb parm failed!</source>
+            <translation>设置 BarCodeNumb 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set MatrixCodeNumb parm failed!</source>
+            <translation>设置 MatrixCodeNumb 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set AutoLightEnable parm failed!</source>
+            <translation>设置 AutoLightEnable 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set AutoLightStrategy failed!</source>
+            <translation>设置 AutoLightStrategy 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set TuneMode failed!</source>
+            <translation>设置 TuneMode 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set LineSpeed failed!</source>
+            <translation>设置 LineSpeed 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set CodeResolution failed!</source>
+            <translation>设置 CodeResolution 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set TrainingMode failed!</source>
+            <translation>设置 TrainingMode 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set AutoFocusEnable parm failed!</source>
+            <translation>设置 AutoFocusEnable 参数失败！</translation>
+        </message>
+    </context>
 </TS>
