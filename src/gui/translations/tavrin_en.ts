@@ -2512,4 +2512,349 @@ Are you sure you want to continue?</translation>
 </translation>
         </message>
     </context>
+    <context>
+        <name>TFTPDialog</name>
+        <message>
+            <source>Dialog</source>
+            <translation>Dialog</translation>
+        </message>
+        <message>
+            <source>TFTP Config</source>
+            <translation>TFTP Config</translation>
+        </message>
+        <message>
+            <source>TFTP Server Enabled</source>
+            <translation>TFTP Server Enabled</translation>
+        </message>
+        <message>
+            <source>TFTP Enabled</source>
+            <translation>TFTP Enabled</translation>
+        </message>
+        <message>
+            <source>Image Url</source>
+            <translation>Image Url</translation>
+        </message>
+        <message>
+            <source>Image Name</source>
+            <translation>Image Name</translation>
+        </message>
+        <message>
+            <source>Decode Timeout</source>
+            <translation>Decode Timeout</translation>
+        </message>
+        <message>
+            <source>camera is not connect!</source>
+            <translation>camera is not connect!</translation>
+        </message>
+        <message>
+            <source>TFTP Server is not enable!</source>
+            <translation>TFTP Server is not enable!</translation>
+        </message>
+        <message>
+            <source>TFTP property is not enable!</source>
+            <translation>TFTP property is not enable!</translation>
+        </message>
+        <message>
+            <source>Camera Stream is not play!</source>
+            <translation>Camera Stream is not play!</translation>
+        </message>
+        <message>
+            <source>Open TFTP Server failed!</source>
+            <translation>Open TFTP Server failed!</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageSource param failed!</source>
+            <translation>set TFTP ImageSource param failed!</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageUrl param failed!</source>
+            <translation>set TFTP ImageUrl param failed!</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageURL param failed!</source>
+            <translation>set TFTP ImageURL param failed!</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageName param failed!</source>
+            <translation>set TFTP ImageName param failed!</translation>
+        </message>
+        <message>
+            <source>Inputing </source>
+            <translation>Inputing </translation>
+        </message>
+        <message>
+            <source>Image Files (*.png *.jpg *.jpeg *.bmp);;Binary Files (*.bin);;All Files (*.*)</source>
+            <translation>Image Files (*.png *.jpg *.jpeg *.bmp);;Binary Files (*.bin);;All Files (*.*)</translation>
+        </message>
+    </context>
+    <context>
+        <name>COcrSetting</name>
+        <message>
+            <source>OCR Setting</source>
+            <translation>OCR Setting</translation>
+        </message>
+        <message>
+            <source>OCR Enabled</source>
+            <translation>OCR Enabled</translation>
+        </message>
+        <message>
+            <source>CheckBox</source>
+            <translation>CheckBox</translation>
+        </message>
+        <message>
+            <source>Location</source>
+            <translation>Location</translation>
+        </message>
+        <message>
+            <source>Upgrade Status</source>
+            <translation>Upgrade Status</translation>
+        </message>
+        <message>
+            <source>Upgrade</source>
+            <translation>Upgrade</translation>
+        </message>
+        <message>
+            <source>Cancle</source>
+            <translation>Cancle</translation>
+        </message>
+        <message>
+            <source>Import Config</source>
+            <translation>Import Config</translation>
+        </message>
+        <message>
+            <source>OCR file is importing</source>
+            <translation>OCR file is importing</translation>
+        </message>
+        <message>
+            <source>camera is not connect!</source>
+            <translation>camera is not connect!</translation>
+        </message>
+        <message>
+            <source>Please select ocr file!</source>
+            <translation>Please select ocr file!</translation>
+        </message>
+        <message>
+            <source>OCR file is not exist!</source>
+            <translation>OCR file is not exist!</translation>
+        </message>
+        <message>
+            <source>Open TFTP Server failed!</source>
+            <translation>Open TFTP Server failed!</translation>
+        </message>
+        <message>
+            <source>Write OCR Info to camera fail!</source>
+            <translation>Write OCR Info to camera fail!</translation>
+        </message>
+        <message>
+            <source>upgrade failed!</source>
+            <translation>upgrade failed!</translation>
+        </message>
+        <message>
+            <source>upgrade success!</source>
+            <translation>upgrade success!</translation>
+        </message>
+    </context>
+    <context>
+        <name>COneKeySetting</name>
+        <message>
+            <source>Auto Tune</source>
+            <translation>Auto Tune</translation>
+        </message>
+        <message>
+            <source>Do you want to perform OneKeySetting Operation ?</source>
+            <translation>Do you want to perform OneKeySetting Operation ?</translation>
+        </message>
+        <message>
+            <source>Advanced</source>
+            <translation>Advanced</translation>
+        </message>
+        <message>
+            <source>General</source>
+            <translation>General</translation>
+        </message>
+        <message>
+            <source>CodeTraining</source>
+            <translation>CodeTraining</translation>
+        </message>
+        <message>
+            <source>LightTraining</source>
+            <translation>LightTraining</translation>
+        </message>
+        <message>
+            <source>CodeTrainEnable</source>
+            <translation>CodeTrainEnable</translation>
+        </message>
+        <message>
+            <source>Setting</source>
+            <translation>Setting</translation>
+        </message>
+        <message>
+            <source>AutoFocusEnable</source>
+            <translation>AutoFocusEnable</translation>
+        </message>
+        <message>
+            <source>AutoLightEnable</source>
+            <translation>AutoLightEnable</translation>
+        </message>
+        <message>
+            <source>TrainingSetting</source>
+            <translation>TrainingSetting</translation>
+        </message>
+        <message>
+            <source>TrainingMode</source>
+            <translation>TrainingMode</translation>
+        </message>
+        <message>
+            <source>Standard</source>
+            <translation>Standard</translation>
+        </message>
+        <message>
+            <source>Complex</source>
+            <translation>Complex</translation>
+        </message>
+        <message>
+            <source>AutoImgPreProcEnable</source>
+            <translation>AutoImgPreProcEnable</translation>
+        </message>
+        <message>
+            <source>BarCodeNumb</source>
+            <translation>BarCodeNumb</translation>
+        </message>
+        <message>
+            <source>MatrixCodeNumb</source>
+            <translation>MatrixCodeNumb</translation>
+        </message>
+        <message>
+            <source>AutoLightStrategy</source>
+            <translation>AutoLightStrategy</translation>
+        </message>
+        <message>
+            <source>ExposureFirst</source>
+            <translation>ExposureFirst</translation>
+        </message>
+        <message>
+            <source>GainFirst</source>
+            <translation>GainFirst</translation>
+        </message>
+        <message>
+            <source>TuneMode</source>
+            <translation>TuneMode</translation>
+        </message>
+        <message>
+            <source>Static</source>
+            <translation>Static</translation>
+        </message>
+        <message>
+            <source>Dynamic</source>
+            <translation>Dynamic</translation>
+        </message>
+        <message>
+            <source>LineSpeed</source>
+            <translation>LineSpeed</translation>
+        </message>
+        <message>
+            <source>CodeResolution</source>
+            <translation>CodeResolution</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Please connect camera!</source>
+            <translation>Please connect camera!</translation>
+        </message>
+        <message>
+            <source>Device is invalid,autoTune fail,please try again</source>
+            <translation>Device is invalid,autoTune fail,please try again</translation>
+        </message>
+        <message>
+            <source>Please ensure BarCodeNumb and MatrixCodeNumb are not 0!</source>
+            <translation>Please ensure BarCodeNumb and MatrixCodeNumb are not 0!</translation>
+        </message>
+        <message>
+            <source>get AutoImgPreProcEnable parm failed!</source>
+            <translation>get AutoImgPreProcEnable parm failed!</translation>
+        </message>
+        <message>
+            <source>get BarCodeNumb parm failed!</source>
+            <translation>get BarCodeNumb parm failed!</translation>
+        </message>
+        <message>
+            <source>get MatrixCodeNumb parm failed!</source>
+            <translation>get MatrixCodeNumb parm failed!</translation>
+        </message>
+        <message>
+            <source>get AutoLightEnable parm failed!</source>
+            <translation>get AutoLightEnable parm failed!</translation>
+        </message>
+        <message>
+            <source>get AutoLightStrategy parm failed!</source>
+            <translation>get AutoLightStrategy parm failed!</translation>
+        </message>
+        <message>
+            <source>get TuneMode parm failed!</source>
+            <translation>get TuneMode parm failed!</translation>
+        </message>
+        <message>
+            <source>get LineSpeed parm failed!</source>
+            <translation>get LineSpeed parm failed!</translation>
+        </message>
+        <message>
+            <source>get CodeResolution parm failed!</source>
+            <translation>get CodeResolution parm failed!</translation>
+        </message>
+        <message>
+            <source>get TrainingMode parm failed!</source>
+            <translation>get TrainingMode parm failed!</translation>
+        </message>
+        <message>
+            <source>get AutoFocusEnable parm failed!</source>
+            <translation>get AutoFocusEnable parm failed!</translation>
+        </message>
+        <message>
+            <source>Set AutoImgPreProcEnable parm failed!</source>
+            <translation>Set AutoImgPreProcEnable parm failed!</translation>
+        </message>
+        <message>
+            <source>Set BarCodeNumb parm failed!</source>
+            <translation>Set BarCodeNumb parm failed!</translation>
+        </message>
+        <message>
+            <source>Set MatrixCodeNumb parm failed!</source>
+            <translation>Set MatrixCodeNumb parm failed!</translation>
+        </message>
+        <message>
+            <source>Set AutoLightEnable parm failed!</source>
+            <translation>Set AutoLightEnable parm failed!</translation>
+        </message>
+        <message>
+            <source>Set AutoLightStrategy failed!</source>
+            <translation>Set AutoLightStrategy failed!</translation>
+        </message>
+        <message>
+            <source>Set TuneMode failed!</source>
+            <translation>Set TuneMode failed!</translation>
+        </message>
+        <message>
+            <source>Set LineSpeed failed!</source>
+            <translation>Set LineSpeed failed!</translation>
+        </message>
+        <message>
+            <source>Set CodeResolution failed!</source>
+            <translation>Set CodeResolution failed!</translation>
+        </message>
+        <message>
+            <source>Set TrainingMode failed!</source>
+            <translation>Set TrainingMode failed!</translation>
+        </message>
+        <message>
+            <source>Set AutoFocusEnable parm failed!</source>
+            <translation>Set AutoFocusEnable parm failed!</translation>
+        </message>
+    </context>
 </TS>

@@ -2512,4 +2512,349 @@ Are you sure you want to continue?</source>
 </translation>
         </message>
     </context>
+    <context>
+        <name>TFTPDialog</name>
+        <message>
+            <source>Dialog</source>
+            <translation>对话框</translation>
+        </message>
+        <message>
+            <source>TFTP Config</source>
+            <translation>TFTP 配置</translation>
+        </message>
+        <message>
+            <source>TFTP Server Enabled</source>
+            <translation>启用 TFTP 服务器</translation>
+        </message>
+        <message>
+            <source>TFTP Enabled</source>
+            <translation>启用 TFTP</translation>
+        </message>
+        <message>
+            <source>Image Url</source>
+            <translation>图像地址</translation>
+        </message>
+        <message>
+            <source>Image Name</source>
+            <translation>图像名称</translation>
+        </message>
+        <message>
+            <source>Decode Timeout</source>
+            <translation>解码超时</translation>
+        </message>
+        <message>
+            <source>camera is not connect!</source>
+            <translation>相机未连接！</translation>
+        </message>
+        <message>
+            <source>TFTP Server is not enable!</source>
+            <translation>TFTP 服务器未启用！</translation>
+        </message>
+        <message>
+            <source>TFTP property is not enable!</source>
+            <translation>TFTP 属性未启用！</translation>
+        </message>
+        <message>
+            <source>Camera Stream is not play!</source>
+            <translation>相机未在取流！</translation>
+        </message>
+        <message>
+            <source>Open TFTP Server failed!</source>
+            <translation>打开 TFTP 服务器失败！</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageSource param failed!</source>
+            <translation>设置 TFTP 图像来源参数失败！</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageUrl param failed!</source>
+            <translation>设置 TFTP 图像地址参数失败！</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageURL param failed!</source>
+            <translation>设置 TFTP 图像地址参数失败！</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageName param failed!</source>
+            <translation>设置 TFTP 图像名称参数失败！</translation>
+        </message>
+        <message>
+            <source>Inputing </source>
+            <translation>正在输入 </translation>
+        </message>
+        <message>
+            <source>Image Files (*.png *.jpg *.jpeg *.bmp);;Binary Files (*.bin);;All Files (*.*)</source>
+            <translation>图像文件 (*.png *.jpg *.jpeg *.bmp);;二进制文件 (*.bin);;所有文件 (*.*)</translation>
+        </message>
+    </context>
+    <context>
+        <name>COcrSetting</name>
+        <message>
+            <source>OCR Setting</source>
+            <translation>OCR 设置</translation>
+        </message>
+        <message>
+            <source>OCR Enabled</source>
+            <translation>启用 OCR</translation>
+        </message>
+        <message>
+            <source>CheckBox</source>
+            <translation>复选框</translation>
+        </message>
+        <message>
+            <source>Location</source>
+            <translation>位置</translation>
+        </message>
+        <message>
+            <source>Upgrade Status</source>
+            <translation>升级状态</translation>
+        </message>
+        <message>
+            <source>Upgrade</source>
+            <translation>升级</translation>
+        </message>
+        <message>
+            <source>Cancle</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>Import Config</source>
+            <translation>导入配置</translation>
+        </message>
+        <message>
+            <source>OCR file is importing</source>
+            <translation>OCR 文件正在导入</translation>
+        </message>
+        <message>
+            <source>camera is not connect!</source>
+            <translation>相机未连接！</translation>
+        </message>
+        <message>
+            <source>Please select ocr file!</source>
+            <translation>请选择 OCR 文件！</translation>
+        </message>
+        <message>
+            <source>OCR file is not exist!</source>
+            <translation>OCR 文件不存在！</translation>
+        </message>
+        <message>
+            <source>Open TFTP Server failed!</source>
+            <translation>打开 TFTP 服务器失败！</translation>
+        </message>
+        <message>
+            <source>Write OCR Info to camera fail!</source>
+            <translation>写入 OCR 信息到相机失败！</translation>
+        </message>
+        <message>
+            <source>upgrade failed!</source>
+            <translation>升级失败！</translation>
+        </message>
+        <message>
+            <source>upgrade success!</source>
+            <translation>升级成功！</translation>
+        </message>
+    </context>
+    <context>
+        <name>COneKeySetting</name>
+        <message>
+            <source>Auto Tune</source>
+            <translation>自动调参</translation>
+        </message>
+        <message>
+            <source>Do you want to perform OneKeySetting Operation ?</source>
+            <translation>是否执行一键调参操作？</translation>
+        </message>
+        <message>
+            <source>Advanced</source>
+            <translation>高级</translation>
+        </message>
+        <message>
+            <source>General</source>
+            <translation>常规</translation>
+        </message>
+        <message>
+            <source>CodeTraining</source>
+            <translation>码训练</translation>
+        </message>
+        <message>
+            <source>LightTraining</source>
+            <translation>光源训练</translation>
+        </message>
+        <message>
+            <source>CodeTrainEnable</source>
+            <translation>码训练使能</translation>
+        </message>
+        <message>
+            <source>Setting</source>
+            <translation>设置</translation>
+        </message>
+        <message>
+            <source>AutoFocusEnable</source>
+            <translation>自动对焦使能</translation>
+        </message>
+        <message>
+            <source>AutoLightEnable</source>
+            <translation>自动调光使能</translation>
+        </message>
+        <message>
+            <source>TrainingSetting</source>
+            <translation>训练设置</translation>
+        </message>
+        <message>
+            <source>TrainingMode</source>
+            <translation>训练模式</translation>
+        </message>
+        <message>
+            <source>Standard</source>
+            <translation>标准</translation>
+        </message>
+        <message>
+            <source>Complex</source>
+            <translation>复杂</translation>
+        </message>
+        <message>
+            <source>AutoImgPreProcEnable</source>
+            <translation>自动图像预处理</translation>
+        </message>
+        <message>
+            <source>BarCodeNumb</source>
+            <translation>条码数量</translation>
+        </message>
+        <message>
+            <source>MatrixCodeNumb</source>
+            <translation>二维码数量</translation>
+        </message>
+        <message>
+            <source>AutoLightStrategy</source>
+            <translation>调光策略</translation>
+        </message>
+        <message>
+            <source>ExposureFirst</source>
+            <translation>曝光优先</translation>
+        </message>
+        <message>
+            <source>GainFirst</source>
+            <translation>增益优先</translation>
+        </message>
+        <message>
+            <source>TuneMode</source>
+            <translation>调参模式</translation>
+        </message>
+        <message>
+            <source>Static</source>
+            <translation>静态</translation>
+        </message>
+        <message>
+            <source>Dynamic</source>
+            <translation>动态</translation>
+        </message>
+        <message>
+            <source>LineSpeed</source>
+            <translation>线速度</translation>
+        </message>
+        <message>
+            <source>CodeResolution</source>
+            <translation>码分辨率</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>确定</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>Please connect camera!</source>
+            <translation>请连接相机！</translation>
+        </message>
+        <message>
+            <source>Device is invalid,autoTune fail,please try again</source>
+            <translation>设备无效，自动调参失败，请重试</translation>
+        </message>
+        <message>
+            <source>Please ensure BarCodeNumb and MatrixCodeNumb are not 0!</source>
+            <translation>请确保条码数量和二维码数量不全为 0！</translation>
+        </message>
+        <message>
+            <source>get AutoImgPreProcEnable parm failed!</source>
+            <translation>获取 AutoImgPreProcEnable 参数失败！</translation>
+        </message>
+        <message>
+            <source>get BarCodeNumb parm failed!</source>
+            <translation>获取 BarCodeNumb 参数失败！</translation>
+        </message>
+        <message>
+            <source>get MatrixCodeNumb parm failed!</source>
+            <translation>获取 MatrixCodeNumb 参数失败！</translation>
+        </message>
+        <message>
+            <source>get AutoLightEnable parm failed!</source>
+            <translation>获取 AutoLightEnable 参数失败！</translation>
+        </message>
+        <message>
+            <source>get AutoLightStrategy parm failed!</source>
+            <translation>获取 AutoLightStrategy 参数失败！</translation>
+        </message>
+        <message>
+            <source>get TuneMode parm failed!</source>
+            <translation>获取 TuneMode 参数失败！</translation>
+        </message>
+        <message>
+            <source>get LineSpeed parm failed!</source>
+            <translation>获取 LineSpeed 参数失败！</translation>
+        </message>
+        <message>
+            <source>get CodeResolution parm failed!</source>
+            <translation>获取 CodeResolution 参数失败！</translation>
+        </message>
+        <message>
+            <source>get TrainingMode parm failed!</source>
+            <translation>获取 TrainingMode 参数失败！</translation>
+        </message>
+        <message>
+            <source>get AutoFocusEnable parm failed!</source>
+            <translation>获取 AutoFocusEnable 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set AutoImgPreProcEnable parm failed!</source>
+            <translation>设置 AutoImgPreProcEnable 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set BarCodeNumb parm failed!</source>
+            <translation>设置 BarCodeNumb 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set MatrixCodeNumb parm failed!</source>
+            <translation>设置 MatrixCodeNumb 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set AutoLightEnable parm failed!</source>
+            <translation>设置 AutoLightEnable 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set AutoLightStrategy failed!</source>
+            <translation>设置 AutoLightStrategy 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set TuneMode failed!</source>
+            <translation>设置 TuneMode 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set LineSpeed failed!</source>
+            <translation>设置 LineSpeed 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set CodeResolution failed!</source>
+            <translation>设置 CodeResolution 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set TrainingMode failed!</source>
+            <translation>设置 TrainingMode 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set AutoFocusEnable parm failed!</source>
+            <translation>设置 AutoFocusEnable 参数失败！</translation>
+        </message>
+    </context>
 </TS>

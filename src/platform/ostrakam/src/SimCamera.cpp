@@ -514,6 +514,8 @@ bool CSimulatedCamera::setNodeValue(const CString& name, const SNodeValue& in)
                     d->clockSetAt = std::chrono::steady_clock::now();
                 }
             }
+            if (name == "ImageName")
+                d->requestPcImage(v.s);
             if (name == "ConfigName" && d->mc.enabled) {
                 const int index = static_cast<int>(d->get("ConfigIndex").i);
                 if (index >= 0 && index < 8)
@@ -663,6 +665,8 @@ bool CSimulatedCamera::executeNode(const CString& name)
     } else {
         if (name == "TriggerSoftware")
             triggered = d->softwareTrigger();
+        if (name == "LoadModel")
+            d->startOcrLoad();
         for (const auto& e : f->effects) {
             const SimFeature* t = d->model->find(e.first);
             SimValue v = t ? d->get(*t) : SimValue();
@@ -839,6 +843,16 @@ bool CSimulatedCamera::readMemory(uint64_t address, uint8_t* buffer, uint32_t& l
         length = d->fault(EFault::LongChunk) ? wanted + 64 : wanted;
         return true;
     }
+    if (address == kRegOcrLoadProgress && wanted == 4) {
+        const uint32_t v = d->ocrProgress;
+        const uint8_t be[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+        std::memcpy(buffer, be, 4);
+        return true;
+    }
+    if (address >= kMemOcrInfoPath && address + wanted <= kMemOcrInfoPath + 128) {
+        std::memcpy(buffer, d->ocrInfoPath.data() + (address - kMemOcrInfoPath), wanted);
+        return true;
+    }
     const MemRegion regions[] = {{kMemConfigStatus, 32, true}, {kMemIdentification, 32, false}, {kMemFileName, 128, true}};
     for (const MemRegion& r : regions) {
         if (address >= r.base && address + wanted <= r.base + r.size) {
@@ -882,6 +896,11 @@ bool CSimulatedCamera::writeMemory(uint64_t address, const uint8_t* buffer, uint
             d->writing = false;
             d->stageBlock(d->blockType);
         }
+        return true;
+    }
+    if (address >= kMemOcrInfoPath && address + length <= kMemOcrInfoPath + 128) {
+        std::memcpy(d->ocrInfoPath.data() + (address - kMemOcrInfoPath), buffer, length);
+        d->log("mem " + hex(address) + " ocr info path");
         return true;
     }
     if (address >= kMemIdentification && address < kMemIdentification + 32)
@@ -1306,6 +1325,17 @@ int64_t CSimulatedCamera::Impl::clockNowUs() const
                    std::chrono::system_clock::now().time_since_epoch()).count();
     return clockBaseUs + std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::steady_clock::now() - clockSetAt).count();
+}
+
+void CSimulatedCamera::setOcrLoadProgress(uint32_t percent)
+{
+    d->ocrProgress = percent;
+}
+
+TVector<uint8_t> CSimulatedCamera::ocrModelReceived() const
+{
+    Lock l(d->lock);
+    return d->ocrModel;
 }
 
 } // namespace Sim

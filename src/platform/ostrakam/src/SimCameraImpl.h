@@ -2,6 +2,7 @@
 #pragma once
 
 #include "SimModel.h"
+#include "SimTftp.h"
 
 #include "Ostrakam/Simulator.h"
 
@@ -137,6 +138,18 @@ struct CSimulatedCamera::Impl {
     // Communication peers (SimCamera.cpp)
     TVector<SPeer> peers;
     void announcePeer(const SPeer& peer, bool connect);
+
+    // PC image input over TFTP (SimTftp.cpp): "ImageName" written while the source
+    // is "PCClient" fetches the named raw image; the stream reads it as its next frame.
+    void requestPcImage(const CString& loadString);
+    bool feedGray(TVector<uint8_t>& gray, int width, int height, CString& error); // SimStream.cpp
+    // OCR model load: the info file path the PC wrote, the progress it polls.
+    std::array<uint8_t, 128> ocrInfoPath{};
+    std::atomic<uint32_t> ocrProgress{0};
+    TVector<uint8_t> ocrModel; // the model bytes of the last load
+    void startOcrLoad();       // SimTftp.cpp
+    TftpFetcher& fetcher();
+    std::unique_ptr<TftpFetcher> tftp; // last: ends first
 };
 
 // Block contents (SimBlocks.cpp)

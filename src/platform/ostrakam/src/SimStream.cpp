@@ -202,6 +202,16 @@ public:
         CString error;
         if (!decodeImageFile(bytes, p.gray, p.width, p.height, error))
             return refuse(eErrInvalidArg, error);
+        return feedGray(p.gray, p.width, p.height);
+    }
+
+    // A Mono8 image (a decoded file, or bytes the reader's own client fetched).
+    bool feedGray(TVector<uint8_t>& gray, int width, int height)
+    {
+        Pending p;
+        p.gray.swap(gray);
+        p.width = width;
+        p.height = height;
         {
             Lock l(d->lock);
             const SimFeature* f = d->model->find("ImageSource");
@@ -693,6 +703,24 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
 
 // ---------------------------------------------------------------------------
 // Camera side
+
+bool CSimulatedCamera::Impl::feedGray(TVector<uint8_t>& gray, int width, int height, CString& error)
+{
+    std::shared_ptr<SimStream> s;
+    {
+        Lock l(lock);
+        s = stream.lock();
+    }
+    if (!s || !s->isRunning()) {
+        error = "the stream is not grabbing";
+        return false;
+    }
+    if (!s->feedGray(gray, width, height)) {
+        error = Infra::getLastError().message;
+        return false;
+    }
+    return true;
+}
 
 std::shared_ptr<SimStream> CSimulatedCamera::Impl::softwareTrigger()
 {

@@ -518,6 +518,16 @@ std::shared_ptr<Backend::IDevice> SimBackend::deviceByKey(const CString& key)
     return it == m_sim->cameras.end() ? nullptr : it->second;
 }
 
+void CSimulator::setTftpPort(uint16_t port)
+{
+    setTftpPortValue(port);
+}
+
+uint16_t CSimulator::tftpPort() const
+{
+    return Sim::tftpPort();
+}
+
 } // namespace Sim
 } // namespace GenICam
 } // namespace Corvan

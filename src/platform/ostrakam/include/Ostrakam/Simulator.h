@@ -26,6 +26,8 @@ enum : uint64_t {
     kRegMessageChannel = 0xB00,
     kRegWriteErrorReason = 0xE0001000,
     kRegTransferGuard = 0xCCEDDD93,
+    kMemOcrInfoPath = 0x4E05DD54,     // 128 bytes: path of the OCR info file on the PC
+    kRegOcrLoadProgress = 0x4E05DE54, // 4 bytes, big-endian: OCR model load progress
 };
 
 // Block types served or accepted.
@@ -222,6 +224,10 @@ public:
     CString resultForm() const;                       // "chunk" or "smat"
     void setResultForm(const CString& form);
 
+    // --- OCR model load ("LoadModel" fetches the info file, then the model, over TFTP)
+    void setOcrLoadProgress(uint32_t percent);        // what 0x4E05DE54 reports from now on
+    TVector<uint8_t> ocrModelReceived() const;        // the model of the last complete load
+
     struct Impl;
     explicit CSimulatedCamera(std::unique_ptr<Impl> impl);
 
@@ -250,6 +256,9 @@ public:
     TVector<CString> keys() const;
     // Default command duration for cameras made later.
     void setDefaultCommandDurationMs(int ms);
+    // UDP port the readers' TFTP client fetches PC images from (69 by default).
+    void setTftpPort(uint16_t port);
+    uint16_t tftpPort() const;
 
     // Loaded once on first use of the SDK unless a test has configured the simulator before.
     void ensureInitialised();
