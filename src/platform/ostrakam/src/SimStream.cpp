@@ -309,8 +309,8 @@ bool SimStream::snapshot(StreamSettings& s)
         auto p = f->perEntry.find(entry);
         return p != f->perEntry.end() ? p->second : f->initial;
     };
-    s.width = int(i("Width", 1280));
-    s.height = int(i("Height", 1024));
+    s.width = std::max(1, int(i("Width", 1280)) / d->frameDivisor);
+    s.height = std::max(1, int(i("Height", 1024)) / d->frameDivisor);
     const uint32_t format = uint32_t(i("PixelFormat", ePixelMono8));
     s.jpeg = format == ePixelJpegEntry || text("EnableJpegCompress") == "true";
     s.pixelFormat = s.jpeg ? uint32_t(ePixelMono8) : format;
@@ -722,6 +722,12 @@ bool CSimulatedCamera::setImageSize(int width, int height)
     d->put(*h, vh);
     d->raise({"Width", "Height"});
     return true;
+}
+
+void CSimulatedCamera::setFrameDivisor(int divisor)
+{
+    Lock l(d->lock);
+    d->frameDivisor = std::max(1, std::min(divisor, 16));
 }
 
 void CSimulatedCamera::setImagePadding(uint32_t paddingX, uint32_t paddingY)
