@@ -1719,4 +1719,208 @@ Are you sure you want to continue?</translation>
             <translation>Cancel</translation>
         </message>
     </context>
+    <context>
+        <name>CAlgorithmSettings</name>
+        <message>
+            <source>Common Configuration</source>
+            <translation>Common Configuration</translation>
+        </message>
+        <message>
+            <source>Senior Configuration</source>
+            <translation>Senior Configuration</translation>
+        </message>
+        <message>
+            <source>ReadCode Train</source>
+            <translation>ReadCode Train</translation>
+        </message>
+        <message>
+            <source>Add ReadCode Train</source>
+            <translation>Add ReadCode Train</translation>
+        </message>
+        <message>
+            <source>ROI Type</source>
+            <translation>ROI Type</translation>
+        </message>
+        <message>
+            <source>ROI Draw</source>
+            <translation>ROI Draw</translation>
+        </message>
+        <message>
+            <source>ROI Reset</source>
+            <translation>ROI Reset</translation>
+        </message>
+        <message>
+            <source>Area ROI</source>
+            <translation>Area ROI</translation>
+        </message>
+        <message>
+            <source>AreaROI Draw</source>
+            <translation>AreaROI Draw</translation>
+        </message>
+        <message>
+            <source>BarCodeROI</source>
+            <translation>BarCodeROI</translation>
+        </message>
+        <message>
+            <source>MatrixCodeROI</source>
+            <translation>MatrixCodeROI</translation>
+        </message>
+        <message>
+            <source>VisionROI</source>
+            <translation>VisionROI</translation>
+        </message>
+        <message>
+            <source>ExposureROI</source>
+            <translation>ExposureROI</translation>
+        </message>
+        <message>
+            <source>FocusROI</source>
+            <translation>FocusROI</translation>
+        </message>
+        <message>
+            <source>Unsupported trigger type, please switch the trigger type to FreeRun.</source>
+            <translation>Unsupported trigger type, please switch the trigger type to FreeRun.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>Failed to get camera image.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>Failed to get camera image size.</translation>
+        </message>
+        <message>
+            <source>The project is not running and the camera image cannot be obtained.</source>
+            <translation>The project is not running and the camera image cannot be obtained.</translation>
+        </message>
+        <message>
+            <source>Get camera image timeout.</source>
+            <translation>Get camera image timeout.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CAlgorithmDetailedSetting</name>
+        <message>
+            <source>CodeRegionMatchEnable</source>
+            <translation>CodeRegionMatchEnable</translation>
+        </message>
+        <message>
+            <source>Multi regions ROI code</source>
+            <translation>Multi regions ROI code</translation>
+        </message>
+        <message>
+            <source>ROI read code</source>
+            <translation>ROI read code</translation>
+        </message>
+        <message>
+            <source>Area ROI</source>
+            <translation>Area ROI</translation>
+        </message>
+        <message>
+            <source>Unsupported trigger type, please switch the trigger type to FreeRun.</source>
+            <translation>Unsupported trigger type, please switch the trigger type to FreeRun.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>Failed to get camera image.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>Failed to get camera image size.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CAlgorithmAreaWidget</name>
+        <message>
+            <source>Assign Code Reading Area</source>
+            <translation>Assign Code Reading Area</translation>
+        </message>
+        <message>
+            <source>VisionROI</source>
+            <translation>VisionROI</translation>
+        </message>
+        <message>
+            <source>Assign BarCode Reading Area</source>
+            <translation>Assign BarCode Reading Area</translation>
+        </message>
+        <message>
+            <source>BarCodeROI</source>
+            <translation>BarCodeROI</translation>
+        </message>
+        <message>
+            <source>Assign MatrixCode Reading Area</source>
+            <translation>Assign MatrixCode Reading Area</translation>
+        </message>
+        <message>
+            <source>MatrixCodeROI</source>
+            <translation>MatrixCodeROI</translation>
+        </message>
+    </context>
+    <context>
+        <name>CImageSettings</name>
+        <message>
+            <source>Common Configuration</source>
+            <translation>Common Configuration</translation>
+        </message>
+        <message>
+            <source>Senior Configuration</source>
+            <translation>Senior Configuration</translation>
+        </message>
+    </context>
+    <context>
+        <name>CImageCommonSetting</name>
+        <message>
+            <source>Auto Focus</source>
+            <translation>Auto Focus</translation>
+        </message>
+        <message>
+            <source>Auto Brightness</source>
+            <translation>Auto Brightness</translation>
+        </message>
+        <message>
+            <source>Assign AutoLight ROI</source>
+            <translation>Assign AutoLight ROI</translation>
+        </message>
+        <message>
+            <source>Draw AutoLight ROI</source>
+            <translation>Draw AutoLight ROI</translation>
+        </message>
+        <message>
+            <source>Assign AutoFocus ROI</source>
+            <translation>Assign AutoFocus ROI</translation>
+        </message>
+        <message>
+            <source>Draw AutoFocus ROI</source>
+            <translation>Draw AutoFocus ROI</translation>
+        </message>
+        <message>
+            <source>Unsupported trigger type, please switch the trigger type to FreeRun.</source>
+            <translation>Unsupported trigger type, please switch the trigger type to FreeRun.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>Failed to get camera image.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>Failed to get camera image size.</translation>
+        </message>
+        <message>
+            <source>The project is not running and the camera image cannot be obtained.</source>
+            <translation>The project is not running and the camera image cannot be obtained.</translation>
+        </message>
+        <message>
+            <source>Get camera image timeout.</source>
+            <translation>Get camera image timeout.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CImageDetailedSetting</name>
+        <message>
+            <source>Due to image size modification.
+ROI related configurations have been automatically adjusted.</source>
+            <translation>Due to image size modification.
+ROI related configurations have been automatically adjusted.</translation>
+        </message>
+    </context>
 </TS>
