@@ -3,6 +3,7 @@
 // and states read on updates. Baseline: the same drawing with every picture
 // loaded from disk and every state read from the camera at each paint.
 #include "../../tests/common/SimReaders.h"
+#include "../../tests/readerpages/LedPackage.h"
 
 #include "UnitCentralWidget/LedSetting.h"
 #include "UnitCentralWidget/LightBase.h"
@@ -24,41 +25,6 @@
 #include <cstdio>
 
 namespace {
-QByteArray png(int w, int h, QColor color)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QByteArray package()
-{
-    QJsonObject inner{{"Img_bg", "bg.png"}, {"backPic", "400*300"}};
-    QJsonArray groups;
-    for (int k = 0; k < 4; ++k)
-        groups.append(QJsonObject{{"Name", QString("InnerLight%1").arg(k)},
-                                  {"Img_hover", QString("h%1.png").arg(k)},
-                                  {"Img_selected", QString("s%1.png").arg(k)},
-                                  {"Rect", QJsonArray{(k % 2) * 200, (k / 2) * 150, (k % 2) * 200 + 199, (k / 2) * 150 + 149}}});
-    inner.insert("LightGroups", groups);
-    QByteArray zip;
-    QBuffer buffer(&zip);
-    buffer.open(QIODevice::WriteOnly);
-    QZipWriter writer(&buffer);
-    writer.addFile("desc.json", QJsonDocument(QJsonObject{{"InnerLights", inner}}).toJson());
-    writer.addFile("bg.png", png(400, 300, Qt::darkGray));
-    for (int k = 0; k < 4; ++k) {
-        writer.addFile(QString("h%1.png").arg(k), png(200, 150, Qt::yellow));
-        writer.addFile(QString("s%1.png").arg(k), png(200, 150, Qt::green));
-    }
-    writer.close();
-    return zip;
-}
-
 struct Rig {
     testsupport::SimReaders sims;
     CRvDevicePtr device;
@@ -77,7 +43,7 @@ struct Rig {
         device->setParamEnumValue("InnerLight1", QStringLiteral("On"));
         device->setParamEnumValue("InnerLight2", QStringLiteral("Off"));
         device->setParamEnumValue("InnerLight3", QStringLiteral("Off"));
-        base.setData(package(), "127.0.62.1");
+        base.setData(ledpackage::package("400*300"), "127.0.62.1");
         led.setDevice(device);
         led.setLightGroups(base.lightGroups());
         led.setBackground(base.backgroundImage(), base.folder());

@@ -1,6 +1,7 @@
 #include "UnitCentralWidget/AlgorithmAreaWidget.h"
 
 #include "UnitCentralWidget/GroupConfig.h"
+#include "UnitCentralWidget/PageGroups.h"
 
 #include "LogicProcessor/LumoEventCenter.h"
 #include "LogicProcessor/RvDevice.h"
@@ -81,13 +82,7 @@ void CAlgorithmAreaWidget::addCodeItems(QBoxLayout* layout, const QString& title
                  title.toLocal8Bit().constData());
         return;
     }
-    auto* group = new CGroupConfig;
-    group->setDevice(m_device);
-    group->setGroup(title, entries);
-    if (!title.isEmpty())
-        group->hideTitleBar();
-    m_groups.push_back(group);
-    layout->addWidget(group);
+    m_groups.push_back(pagegroups::addGroup(layout, m_device, title, entries));
 }
 
 void CAlgorithmAreaWidget::setButtonState(QToolButton* button, bool on, bool barCode)

@@ -1,6 +1,5 @@
 #include "UnitCentralWidget/AlgorithmDetailedSetting.h"
 
-#include "UnitCentralWidget/GroupConfig.h"
 #include "UnitCentralWidget/RegionDrawing.h"
 
 #include "LogicProcessor/RvDevice.h"
@@ -92,22 +91,9 @@ void CAlgorithmDetailedSetting::showMatch(bool on)
 
 void CAlgorithmDetailedSetting::createGroups(QBoxLayout* layout)
 {
-    if (!layout)
-        return;
-    for (const QString& name : m_groupOrder) {
-        auto* group = new CGroupConfig(this);
-        group->setDevice(m_device);
-        group->setGroup(name, m_groupMap.value(name));
-        if (group->hasControls()) {
-            m_groups.push_back(group);
-            layout->addWidget(group);
-        } else {
-            delete group;
-        }
-    }
-    for (std::size_t i = 1; i < m_groups.size(); ++i)
-        m_groups[i]->setExpand(false);
-    connectGroupSignals();
+    // The region-match rows follow the groups directly.
+    m_stretchAfterGroups = false;
+    CBaseSetting::createGroups(layout);
 }
 
 void CAlgorithmDetailedSetting::updateParam(CRvMessagePtr message)

@@ -2,6 +2,7 @@
 
 #include "UnitCentralWidget/GroupConfig.h"
 #include "UnitCentralWidget/LedSetting.h"
+#include "UnitCentralWidget/PageGroups.h"
 #include "UnitCentralWidget/RegionDrawing.h"
 
 #include "UIComponent/RegionEdit/RegionEditorSeam.h"
@@ -120,13 +121,7 @@ void CImageCommonSetting::setDevice(const CRvDevicePtr& device)
 
 void CImageCommonSetting::addGroup(QBoxLayout* layout, const QString& title, const QStringList& entries)
 {
-    auto* group = new CGroupConfig;
-    group->setDevice(m_device);
-    group->setGroup(title, entries);
-    if (!title.isEmpty())
-        group->hideTitleBar();
-    m_groups.push_back(group);
-    layout->addWidget(group);
+    m_groups.push_back(pagegroups::addGroup(layout, m_device, title, entries));
 }
 
 void CImageCommonSetting::loadDeviceData()

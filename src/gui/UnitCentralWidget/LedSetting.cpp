@@ -116,10 +116,7 @@ void CLedSetting::updateParam(CRvMessagePtr message)
     const updateParamItemPtr item = message->getParamItem();
     if (!item)
         return;
-    bool light = false;
-    for (const SLightGroup& g : m_led->groups())
-        light = light || g.name == item->name;
-    if (light) {
+    if (m_led->isLightName(item->name)) {
         m_led->onParamUpdate(message);
         return;
     }

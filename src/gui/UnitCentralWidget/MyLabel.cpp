@@ -157,11 +157,16 @@ void CMyLabel::onParamUpdate(CRvMessagePtr message)
     const updateParamItemPtr item = message->getParamItem();
     if (!item)
         return;
-    bool light = false;
-    for (const SLightGroup& g : m_groups)
-        light = light || g.name == item->name;
-    if (item->name == QLatin1String("UserSetLoad") || light) {
+    if (item->name == QLatin1String("UserSetLoad") || isLightName(item->name)) {
         refreshStates();
         QWidget::update();
     }
+}
+
+bool CMyLabel::isLightName(const QString& name) const
+{
+    for (const SLightGroup& g : m_groups)
+        if (g.name == name)
+            return true;
+    return false;
 }

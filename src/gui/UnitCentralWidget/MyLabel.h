@@ -32,6 +32,8 @@ public:
     QString stateOf(const QString& name) const { return m_states.value(name); }
     const QVector<SLightGroup>& groups() const { return m_groups; }
     bool hasBackground() const { return !m_background.isNull(); }
+    // Whether `name` switches one of the light groups.
+    bool isLightName(const QString& name) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
