@@ -1923,4 +1923,39 @@ ROI related configurations have been automatically adjusted.</source>
 ROI related configurations have been automatically adjusted.</translation>
         </message>
     </context>
+    <context>
+        <name>CTuneLogForm</name>
+        <message>
+            <source>Trigger Input</source>
+            <translation>Trigger Input</translation>
+        </message>
+        <message>
+            <source>Camera Log</source>
+            <translation>Camera Log</translation>
+        </message>
+        <message>
+            <source>Time</source>
+            <translation>Time</translation>
+        </message>
+        <message>
+            <source>Mode</source>
+            <translation>Mode</translation>
+        </message>
+        <message>
+            <source>Format</source>
+            <translation>Format</translation>
+        </message>
+        <message>
+            <source>State</source>
+            <translation>State</translation>
+        </message>
+        <message>
+            <source>Result Output</source>
+            <translation>Result Output</translation>
+        </message>
+        <message>
+            <source>Read Code </source>
+            <translation>Read Code </translation>
+        </message>
+    </context>
 </TS>

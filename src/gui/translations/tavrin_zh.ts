@@ -1923,4 +1923,39 @@ ROI related configurations have been automatically adjusted.</source>
 ROI相关配置已自动调整。</translation>
         </message>
     </context>
+    <context>
+        <name>CTuneLogForm</name>
+        <message>
+            <source>Trigger Input</source>
+            <translation>触发输入</translation>
+        </message>
+        <message>
+            <source>Camera Log</source>
+            <translation>相机日志</translation>
+        </message>
+        <message>
+            <source>Time</source>
+            <translation>时间</translation>
+        </message>
+        <message>
+            <source>Mode</source>
+            <translation>模式</translation>
+        </message>
+        <message>
+            <source>Format</source>
+            <translation>格式</translation>
+        </message>
+        <message>
+            <source>State</source>
+            <translation>状态</translation>
+        </message>
+        <message>
+            <source>Result Output</source>
+            <translation>结果输出</translation>
+        </message>
+        <message>
+            <source>Read Code </source>
+            <translation>读码 </translation>
+        </message>
+    </context>
 </TS>
