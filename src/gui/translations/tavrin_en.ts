@@ -1958,4 +1958,58 @@ ROI related configurations have been automatically adjusted.</translation>
             <translation>Read Code </translation>
         </message>
     </context>
+    <context>
+        <name>CImgAlgSettings</name>
+        <message>
+            <source>One key Setting</source>
+            <translation>One key Setting</translation>
+        </message>
+        <message>
+            <source>Auto Brightness</source>
+            <translation>Auto Brightness</translation>
+        </message>
+        <message>
+            <source>One Focus Setting</source>
+            <translation>One Focus Setting</translation>
+        </message>
+        <message>
+            <source>ReadCode Train</source>
+            <translation>ReadCode Train</translation>
+        </message>
+    </context>
+    <context>
+        <name>CAutoSetting</name>
+        <message>
+            <source>AdvancedConfig</source>
+            <translation>AdvancedConfig</translation>
+        </message>
+        <message>
+            <source>Begin AutoTune</source>
+            <translation>Begin AutoTune</translation>
+        </message>
+        <message>
+            <source>Begin MutilCodeTune</source>
+            <translation>Begin MutilCodeTune</translation>
+        </message>
+        <message>
+            <source>Start Configuration</source>
+            <translation>Start Configuration</translation>
+        </message>
+        <message>
+            <source>No stream available, please start streaming.</source>
+            <translation>No stream available, please start streaming.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>Failed to get camera image.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>Failed to get camera image size.</translation>
+        </message>
+        <message>
+            <source>Designated area training</source>
+            <translation>Designated area training</translation>
+        </message>
+    </context>
 </TS>

@@ -1958,4 +1958,58 @@ ROI相关配置已自动调整。</translation>
             <translation>读码 </translation>
         </message>
     </context>
+    <context>
+        <name>CImgAlgSettings</name>
+        <message>
+            <source>One key Setting</source>
+            <translation>一键设置</translation>
+        </message>
+        <message>
+            <source>Auto Brightness</source>
+            <translation>自动亮度</translation>
+        </message>
+        <message>
+            <source>One Focus Setting</source>
+            <translation>一键对焦</translation>
+        </message>
+        <message>
+            <source>ReadCode Train</source>
+            <translation>读码训练</translation>
+        </message>
+    </context>
+    <context>
+        <name>CAutoSetting</name>
+        <message>
+            <source>AdvancedConfig</source>
+            <translation>高级配置</translation>
+        </message>
+        <message>
+            <source>Begin AutoTune</source>
+            <translation>开始自动调优</translation>
+        </message>
+        <message>
+            <source>Begin MutilCodeTune</source>
+            <translation>开始多码调优</translation>
+        </message>
+        <message>
+            <source>Start Configuration</source>
+            <translation>开始配置</translation>
+        </message>
+        <message>
+            <source>No stream available, please start streaming.</source>
+            <translation>没有图像流，请先开始采集。</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>获取相机图像失败。</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>获取相机图像尺寸失败。</translation>
+        </message>
+        <message>
+            <source>Designated area training</source>
+            <translation>指定区域训练</translation>
+        </message>
+    </context>
 </TS>
