@@ -103,9 +103,9 @@ private slots:
         QFETCH(int, runs);
         Reader r;
         QVERIFY(r.ok());
+        r.cam->setFrameDivisor(2);
         r.live(640, 480);
         QVERIFY(r.set("TriggerType", trigger));
-        r.cam->setFrameDivisor(2);
         r.device->captureImage().setWaitTimes(300, 300);
         if (fault == "frames")
             r.cam->setFault(Corvan::GenICam::Sim::EFault::LoseFrames, true);

@@ -2012,4 +2012,31 @@ ROI related configurations have been automatically adjusted.</translation>
             <translation>Designated area training</translation>
         </message>
     </context>
+    <context>
+        <name>CCommunicationSettings</name>
+        <message>
+            <source>Form</source>
+            <translation>Form</translation>
+        </message>
+        <message>
+            <source>EthernetTCommunication</source>
+            <translation>EthernetTCommunication</translation>
+        </message>
+        <message>
+            <source>SerialCommunication</source>
+            <translation>SerialCommunication</translation>
+        </message>
+        <message>
+            <source>PLCCommunication</source>
+            <translation>PLCCommunication</translation>
+        </message>
+        <message>
+            <source>FTPCommunication</source>
+            <translation>FTPCommunication</translation>
+        </message>
+        <message>
+            <source>NetBuildingCommunication</source>
+            <translation>NetBuildingCommunication</translation>
+        </message>
+    </context>
 </TS>

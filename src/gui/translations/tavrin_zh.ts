@@ -2012,4 +2012,31 @@ ROI相关配置已自动调整。</translation>
             <translation>指定区域训练</translation>
         </message>
     </context>
+    <context>
+        <name>CCommunicationSettings</name>
+        <message>
+            <source>Form</source>
+            <translation>Form</translation>
+        </message>
+        <message>
+            <source>EthernetTCommunication</source>
+            <translation>以太网通信</translation>
+        </message>
+        <message>
+            <source>SerialCommunication</source>
+            <translation>串口通信</translation>
+        </message>
+        <message>
+            <source>PLCCommunication</source>
+            <translation>PLC通信</translation>
+        </message>
+        <message>
+            <source>FTPCommunication</source>
+            <translation>FTP通信</translation>
+        </message>
+        <message>
+            <source>NetBuildingCommunication</source>
+            <translation>组网通信</translation>
+        </message>
+    </context>
 </TS>
