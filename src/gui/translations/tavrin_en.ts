@@ -2857,4 +2857,324 @@ Are you sure you want to continue?</translation>
             <translation>Set AutoFocusEnable parm failed!</translation>
         </message>
     </context>
+    <context>
+        <name>CAlgorithmSettings</name>
+        <message>
+            <source>Common Configuration</source>
+            <translation>Common Configuration</translation>
+        </message>
+        <message>
+            <source>Senior Configuration</source>
+            <translation>Senior Configuration</translation>
+        </message>
+        <message>
+            <source>ReadCode Train</source>
+            <translation>ReadCode Train</translation>
+        </message>
+        <message>
+            <source>Add ReadCode Train</source>
+            <translation>Add ReadCode Train</translation>
+        </message>
+        <message>
+            <source>ROI Type</source>
+            <translation>ROI Type</translation>
+        </message>
+        <message>
+            <source>ROI Draw</source>
+            <translation>ROI Draw</translation>
+        </message>
+        <message>
+            <source>ROI Reset</source>
+            <translation>ROI Reset</translation>
+        </message>
+        <message>
+            <source>Area ROI</source>
+            <translation>Area ROI</translation>
+        </message>
+        <message>
+            <source>AreaROI Draw</source>
+            <translation>AreaROI Draw</translation>
+        </message>
+        <message>
+            <source>BarCodeROI</source>
+            <translation>BarCodeROI</translation>
+        </message>
+        <message>
+            <source>MatrixCodeROI</source>
+            <translation>MatrixCodeROI</translation>
+        </message>
+        <message>
+            <source>VisionROI</source>
+            <translation>VisionROI</translation>
+        </message>
+        <message>
+            <source>ExposureROI</source>
+            <translation>ExposureROI</translation>
+        </message>
+        <message>
+            <source>FocusROI</source>
+            <translation>FocusROI</translation>
+        </message>
+        <message>
+            <source>Unsupported trigger type, please switch the trigger type to FreeRun.</source>
+            <translation>Unsupported trigger type, please switch the trigger type to FreeRun.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>Failed to get camera image.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>Failed to get camera image size.</translation>
+        </message>
+        <message>
+            <source>The project is not running and the camera image cannot be obtained.</source>
+            <translation>The project is not running and the camera image cannot be obtained.</translation>
+        </message>
+        <message>
+            <source>Get camera image timeout.</source>
+            <translation>Get camera image timeout.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CAlgorithmDetailedSetting</name>
+        <message>
+            <source>CodeRegionMatchEnable</source>
+            <translation>CodeRegionMatchEnable</translation>
+        </message>
+        <message>
+            <source>Multi regions ROI code</source>
+            <translation>Multi regions ROI code</translation>
+        </message>
+        <message>
+            <source>ROI read code</source>
+            <translation>ROI read code</translation>
+        </message>
+        <message>
+            <source>Area ROI</source>
+            <translation>Area ROI</translation>
+        </message>
+        <message>
+            <source>Unsupported trigger type, please switch the trigger type to FreeRun.</source>
+            <translation>Unsupported trigger type, please switch the trigger type to FreeRun.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>Failed to get camera image.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>Failed to get camera image size.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CAlgorithmAreaWidget</name>
+        <message>
+            <source>Assign Code Reading Area</source>
+            <translation>Assign Code Reading Area</translation>
+        </message>
+        <message>
+            <source>VisionROI</source>
+            <translation>VisionROI</translation>
+        </message>
+        <message>
+            <source>Assign BarCode Reading Area</source>
+            <translation>Assign BarCode Reading Area</translation>
+        </message>
+        <message>
+            <source>BarCodeROI</source>
+            <translation>BarCodeROI</translation>
+        </message>
+        <message>
+            <source>Assign MatrixCode Reading Area</source>
+            <translation>Assign MatrixCode Reading Area</translation>
+        </message>
+        <message>
+            <source>MatrixCodeROI</source>
+            <translation>MatrixCodeROI</translation>
+        </message>
+    </context>
+    <context>
+        <name>CImageSettings</name>
+        <message>
+            <source>Common Configuration</source>
+            <translation>Common Configuration</translation>
+        </message>
+        <message>
+            <source>Senior Configuration</source>
+            <translation>Senior Configuration</translation>
+        </message>
+    </context>
+    <context>
+        <name>CImageCommonSetting</name>
+        <message>
+            <source>Auto Focus</source>
+            <translation>Auto Focus</translation>
+        </message>
+        <message>
+            <source>Auto Brightness</source>
+            <translation>Auto Brightness</translation>
+        </message>
+        <message>
+            <source>Assign AutoLight ROI</source>
+            <translation>Assign AutoLight ROI</translation>
+        </message>
+        <message>
+            <source>Draw AutoLight ROI</source>
+            <translation>Draw AutoLight ROI</translation>
+        </message>
+        <message>
+            <source>Assign AutoFocus ROI</source>
+            <translation>Assign AutoFocus ROI</translation>
+        </message>
+        <message>
+            <source>Draw AutoFocus ROI</source>
+            <translation>Draw AutoFocus ROI</translation>
+        </message>
+        <message>
+            <source>Unsupported trigger type, please switch the trigger type to FreeRun.</source>
+            <translation>Unsupported trigger type, please switch the trigger type to FreeRun.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>Failed to get camera image.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>Failed to get camera image size.</translation>
+        </message>
+        <message>
+            <source>The project is not running and the camera image cannot be obtained.</source>
+            <translation>The project is not running and the camera image cannot be obtained.</translation>
+        </message>
+        <message>
+            <source>Get camera image timeout.</source>
+            <translation>Get camera image timeout.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CImageDetailedSetting</name>
+        <message>
+            <source>Due to image size modification.
+ROI related configurations have been automatically adjusted.</source>
+            <translation>Due to image size modification.
+ROI related configurations have been automatically adjusted.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CTuneLogForm</name>
+        <message>
+            <source>Trigger Input</source>
+            <translation>Trigger Input</translation>
+        </message>
+        <message>
+            <source>Camera Log</source>
+            <translation>Camera Log</translation>
+        </message>
+        <message>
+            <source>Time</source>
+            <translation>Time</translation>
+        </message>
+        <message>
+            <source>Mode</source>
+            <translation>Mode</translation>
+        </message>
+        <message>
+            <source>Format</source>
+            <translation>Format</translation>
+        </message>
+        <message>
+            <source>State</source>
+            <translation>State</translation>
+        </message>
+        <message>
+            <source>Result Output</source>
+            <translation>Result Output</translation>
+        </message>
+        <message>
+            <source>Read Code </source>
+            <translation>Read Code </translation>
+        </message>
+    </context>
+    <context>
+        <name>CImgAlgSettings</name>
+        <message>
+            <source>One key Setting</source>
+            <translation>One key Setting</translation>
+        </message>
+        <message>
+            <source>Auto Brightness</source>
+            <translation>Auto Brightness</translation>
+        </message>
+        <message>
+            <source>One Focus Setting</source>
+            <translation>One Focus Setting</translation>
+        </message>
+        <message>
+            <source>ReadCode Train</source>
+            <translation>ReadCode Train</translation>
+        </message>
+    </context>
+    <context>
+        <name>CAutoSetting</name>
+        <message>
+            <source>AdvancedConfig</source>
+            <translation>AdvancedConfig</translation>
+        </message>
+        <message>
+            <source>Begin AutoTune</source>
+            <translation>Begin AutoTune</translation>
+        </message>
+        <message>
+            <source>Begin MutilCodeTune</source>
+            <translation>Begin MutilCodeTune</translation>
+        </message>
+        <message>
+            <source>Start Configuration</source>
+            <translation>Start Configuration</translation>
+        </message>
+        <message>
+            <source>No stream available, please start streaming.</source>
+            <translation>No stream available, please start streaming.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>Failed to get camera image.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>Failed to get camera image size.</translation>
+        </message>
+        <message>
+            <source>Designated area training</source>
+            <translation>Designated area training</translation>
+        </message>
+    </context>
+    <context>
+        <name>CCommunicationSettings</name>
+        <message>
+            <source>Form</source>
+            <translation>Form</translation>
+        </message>
+        <message>
+            <source>EthernetTCommunication</source>
+            <translation>EthernetTCommunication</translation>
+        </message>
+        <message>
+            <source>SerialCommunication</source>
+            <translation>SerialCommunication</translation>
+        </message>
+        <message>
+            <source>PLCCommunication</source>
+            <translation>PLCCommunication</translation>
+        </message>
+        <message>
+            <source>FTPCommunication</source>
+            <translation>FTPCommunication</translation>
+        </message>
+        <message>
+            <source>NetBuildingCommunication</source>
+            <translation>NetBuildingCommunication</translation>
+        </message>
+    </context>
 </TS>

@@ -2857,4 +2857,324 @@ Are you sure you want to continue?</source>
             <translation>设置 AutoFocusEnable 参数失败！</translation>
         </message>
     </context>
+    <context>
+        <name>CAlgorithmSettings</name>
+        <message>
+            <source>Common Configuration</source>
+            <translation>常规配置</translation>
+        </message>
+        <message>
+            <source>Senior Configuration</source>
+            <translation>高级配置</translation>
+        </message>
+        <message>
+            <source>ReadCode Train</source>
+            <translation>读码训练</translation>
+        </message>
+        <message>
+            <source>Add ReadCode Train</source>
+            <translation>追加读码训练</translation>
+        </message>
+        <message>
+            <source>ROI Type</source>
+            <translation>ROI类型</translation>
+        </message>
+        <message>
+            <source>ROI Draw</source>
+            <translation>绘制ROI</translation>
+        </message>
+        <message>
+            <source>ROI Reset</source>
+            <translation>重置ROI</translation>
+        </message>
+        <message>
+            <source>Area ROI</source>
+            <translation>区域ROI</translation>
+        </message>
+        <message>
+            <source>AreaROI Draw</source>
+            <translation>绘制区域ROI</translation>
+        </message>
+        <message>
+            <source>BarCodeROI</source>
+            <translation>一维码ROI</translation>
+        </message>
+        <message>
+            <source>MatrixCodeROI</source>
+            <translation>二维码ROI</translation>
+        </message>
+        <message>
+            <source>VisionROI</source>
+            <translation>视觉ROI</translation>
+        </message>
+        <message>
+            <source>ExposureROI</source>
+            <translation>曝光ROI</translation>
+        </message>
+        <message>
+            <source>FocusROI</source>
+            <translation>对焦ROI</translation>
+        </message>
+        <message>
+            <source>Unsupported trigger type, please switch the trigger type to FreeRun.</source>
+            <translation>不支持的触发类型，请将触发类型切换为自由运行。</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>获取相机图像失败。</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>获取相机图像尺寸失败。</translation>
+        </message>
+        <message>
+            <source>The project is not running and the camera image cannot be obtained.</source>
+            <translation>项目未运行，无法获取相机图像。</translation>
+        </message>
+        <message>
+            <source>Get camera image timeout.</source>
+            <translation>获取相机图像超时。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CAlgorithmDetailedSetting</name>
+        <message>
+            <source>CodeRegionMatchEnable</source>
+            <translation>多区域读码匹配</translation>
+        </message>
+        <message>
+            <source>Multi regions ROI code</source>
+            <translation>多区域ROI读码</translation>
+        </message>
+        <message>
+            <source>ROI read code</source>
+            <translation>ROI读码</translation>
+        </message>
+        <message>
+            <source>Area ROI</source>
+            <translation>区域ROI</translation>
+        </message>
+        <message>
+            <source>Unsupported trigger type, please switch the trigger type to FreeRun.</source>
+            <translation>不支持的触发类型，请将触发类型切换为自由运行。</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>获取相机图像失败。</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>获取相机图像尺寸失败。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CAlgorithmAreaWidget</name>
+        <message>
+            <source>Assign Code Reading Area</source>
+            <translation>指定读码区域</translation>
+        </message>
+        <message>
+            <source>VisionROI</source>
+            <translation>读码区域</translation>
+        </message>
+        <message>
+            <source>Assign BarCode Reading Area</source>
+            <translation>指定一维码读码区域</translation>
+        </message>
+        <message>
+            <source>BarCodeROI</source>
+            <translation>一维码区域</translation>
+        </message>
+        <message>
+            <source>Assign MatrixCode Reading Area</source>
+            <translation>指定二维码读码区域</translation>
+        </message>
+        <message>
+            <source>MatrixCodeROI</source>
+            <translation>二维码区域</translation>
+        </message>
+    </context>
+    <context>
+        <name>CImageSettings</name>
+        <message>
+            <source>Common Configuration</source>
+            <translation>常规配置</translation>
+        </message>
+        <message>
+            <source>Senior Configuration</source>
+            <translation>高级配置</translation>
+        </message>
+    </context>
+    <context>
+        <name>CImageCommonSetting</name>
+        <message>
+            <source>Auto Focus</source>
+            <translation>自动对焦</translation>
+        </message>
+        <message>
+            <source>Auto Brightness</source>
+            <translation>自动亮度</translation>
+        </message>
+        <message>
+            <source>Assign AutoLight ROI</source>
+            <translation>指定自动亮度区域</translation>
+        </message>
+        <message>
+            <source>Draw AutoLight ROI</source>
+            <translation>绘制自动亮度区域</translation>
+        </message>
+        <message>
+            <source>Assign AutoFocus ROI</source>
+            <translation>指定自动对焦区域</translation>
+        </message>
+        <message>
+            <source>Draw AutoFocus ROI</source>
+            <translation>绘制自动对焦区域</translation>
+        </message>
+        <message>
+            <source>Unsupported trigger type, please switch the trigger type to FreeRun.</source>
+            <translation>不支持的触发类型，请将触发类型切换为自由运行。</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>获取相机图像失败。</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>获取相机图像尺寸失败。</translation>
+        </message>
+        <message>
+            <source>The project is not running and the camera image cannot be obtained.</source>
+            <translation>项目未运行，无法获取相机图像。</translation>
+        </message>
+        <message>
+            <source>Get camera image timeout.</source>
+            <translation>获取相机图像超时。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CImageDetailedSetting</name>
+        <message>
+            <source>Due to image size modification.
+ROI related configurations have been automatically adjusted.</source>
+            <translation>由于图像尺寸已修改，
+ROI相关配置已自动调整。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CTuneLogForm</name>
+        <message>
+            <source>Trigger Input</source>
+            <translation>触发输入</translation>
+        </message>
+        <message>
+            <source>Camera Log</source>
+            <translation>相机日志</translation>
+        </message>
+        <message>
+            <source>Time</source>
+            <translation>时间</translation>
+        </message>
+        <message>
+            <source>Mode</source>
+            <translation>模式</translation>
+        </message>
+        <message>
+            <source>Format</source>
+            <translation>格式</translation>
+        </message>
+        <message>
+            <source>State</source>
+            <translation>状态</translation>
+        </message>
+        <message>
+            <source>Result Output</source>
+            <translation>结果输出</translation>
+        </message>
+        <message>
+            <source>Read Code </source>
+            <translation>读码 </translation>
+        </message>
+    </context>
+    <context>
+        <name>CImgAlgSettings</name>
+        <message>
+            <source>One key Setting</source>
+            <translation>一键设置</translation>
+        </message>
+        <message>
+            <source>Auto Brightness</source>
+            <translation>自动亮度</translation>
+        </message>
+        <message>
+            <source>One Focus Setting</source>
+            <translation>一键对焦</translation>
+        </message>
+        <message>
+            <source>ReadCode Train</source>
+            <translation>读码训练</translation>
+        </message>
+    </context>
+    <context>
+        <name>CAutoSetting</name>
+        <message>
+            <source>AdvancedConfig</source>
+            <translation>高级配置</translation>
+        </message>
+        <message>
+            <source>Begin AutoTune</source>
+            <translation>开始自动调优</translation>
+        </message>
+        <message>
+            <source>Begin MutilCodeTune</source>
+            <translation>开始多码调优</translation>
+        </message>
+        <message>
+            <source>Start Configuration</source>
+            <translation>开始配置</translation>
+        </message>
+        <message>
+            <source>No stream available, please start streaming.</source>
+            <translation>没有图像流，请先开始采集。</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>获取相机图像失败。</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>获取相机图像尺寸失败。</translation>
+        </message>
+        <message>
+            <source>Designated area training</source>
+            <translation>指定区域训练</translation>
+        </message>
+    </context>
+    <context>
+        <name>CCommunicationSettings</name>
+        <message>
+            <source>Form</source>
+            <translation>Form</translation>
+        </message>
+        <message>
+            <source>EthernetTCommunication</source>
+            <translation>以太网通信</translation>
+        </message>
+        <message>
+            <source>SerialCommunication</source>
+            <translation>串口通信</translation>
+        </message>
+        <message>
+            <source>PLCCommunication</source>
+            <translation>PLC通信</translation>
+        </message>
+        <message>
+            <source>FTPCommunication</source>
+            <translation>FTP通信</translation>
+        </message>
+        <message>
+            <source>NetBuildingCommunication</source>
+            <translation>组网通信</translation>
+        </message>
+    </context>
 </TS>

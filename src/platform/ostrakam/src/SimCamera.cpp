@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
@@ -516,6 +517,23 @@ bool CSimulatedCamera::setNodeValue(const CString& name, const SNodeValue& in)
             }
             if (name == "ImageName")
                 d->requestPcImage(v.s);
+            if (name == "camSetCmdStr") {
+                // "visionROI:roiNum=1,(left,top,right,bottom)" sets the vision region.
+                int roi[4] = {0, 0, 0, 0};
+                int num = 0;
+                if (std::sscanf(v.s.c_str(), "visionROI:roiNum=%d,(%d,%d,%d,%d)", &num, &roi[0], &roi[1], &roi[2], &roi[3]) == 5) {
+                    const char* edges[4] = {"VisionROILeft", "VisionROITop", "VisionROIRight", "VisionROIBottom"};
+                    for (int k = 0; k < 4; ++k) {
+                        const SimFeature* edge = d->model->find(edges[k]);
+                        if (!edge || (edge->hasRange && (roi[k] < edge->imin || roi[k] > edge->imax)))
+                            continue;
+                        SimValue ev = d->get(*edge);
+                        ev.i = roi[k];
+                        d->put(*edge, ev);
+                        changed.push_back(edges[k]);
+                    }
+                }
+            }
             if (name == "ConfigName" && d->mc.enabled) {
                 const int index = static_cast<int>(d->get("ConfigIndex").i);
                 if (index >= 0 && index < 8)

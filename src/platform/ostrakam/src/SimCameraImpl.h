@@ -107,6 +107,7 @@ struct CSimulatedCamera::Impl {
     // Image stream (SimStream.cpp)
     std::weak_ptr<SimStream> stream;
     uint32_t paddingX = 0, paddingY = 0;
+    int frameDivisor = 1; // frames sent at the sensor size divided by this
     int phaseFrames = 3;
     int sceneSpeed = -1; // -1: by image width
     CString resultForm = "chunk";

@@ -327,8 +327,8 @@ bool SimStream::snapshot(StreamSettings& s)
     };
     // Sizes outside what a frame can hold stay 0: the stream refuses to start.
     const int64_t width = i("Width", 1280), height = i("Height", 1024);
-    s.width = width >= 16 && width <= kMaxImageSide ? int(width) : 0;
-    s.height = height >= 16 && height <= kMaxImageSide ? int(height) : 0;
+    s.width = width >= 16 && width <= kMaxImageSide ? std::max(1, int(width) / d->frameDivisor) : 0;
+    s.height = height >= 16 && height <= kMaxImageSide ? std::max(1, int(height) / d->frameDivisor) : 0;
     const uint32_t format = uint32_t(i("PixelFormat", ePixelMono8));
     s.jpeg = format == ePixelJpegEntry || text("EnableJpegCompress") == "true";
     s.pixelFormat = s.jpeg ? uint32_t(ePixelMono8) : format;
@@ -758,6 +758,12 @@ bool CSimulatedCamera::setImageSize(int width, int height)
     d->put(*h, vh);
     d->raise({"Width", "Height"});
     return true;
+}
+
+void CSimulatedCamera::setFrameDivisor(int divisor)
+{
+    Lock l(d->lock);
+    d->frameDivisor = std::max(1, std::min(divisor, 16));
 }
 
 void CSimulatedCamera::setImagePadding(uint32_t paddingX, uint32_t paddingY)

@@ -217,6 +217,7 @@ public:
     // --- image stream
     bool setImageSize(int width, int height);         // sets "Width"/"Height" (the sensor size)
     void setImagePadding(uint32_t paddingX, uint32_t paddingY); // bytes after each row / after the image
+    void setFrameDivisor(int divisor);                // frames at the sensor size / divisor (1..16; 2 = half)
     void setPhaseFrameCount(int frames);              // image frames per phase group (1..64)
     void setSceneSpeed(int pixelsPerFrame);           // conveyor motion; 0 holds it still
     TVector<SSceneCode> sceneCodes() const;           // the codes on the conveyor
