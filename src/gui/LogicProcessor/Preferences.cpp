@@ -4,6 +4,7 @@
 #include "Utils/Constants.h"
 #include "Utils/PasswordHash.h"
 #include "Utils/Utils.h"
+#include "Utils/ProcessList.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -18,6 +19,8 @@
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 namespace {
 
@@ -222,34 +225,12 @@ QString slotKey(int index)
 
 int countRunningProcesses(const QString& executableName)
 {
-    QDir proc(QStringLiteral("/proc"));
-    if (!proc.exists())
+    bool ok = false;
+    const QList<ProcessEntry> processes = listProcesses(&ok);
+    if (!ok)
         return -1;
-    const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    bool sawProcess = false;
-    int count = 0;
-    for (const QString& entry : entries) {
-        bool numeric = false;
-        entry.toLongLong(&numeric);
-        if (!numeric)
-            continue;
-        sawProcess = true;
-        const QString base = QStringLiteral("/proc/") + entry;
-        QString exe = QFile::symLinkTarget(base + QStringLiteral("/exe"));
-        if (exe.endsWith(QLatin1String(" (deleted)")))
-            exe.chop(10);
-        if (exe.isEmpty()) {
-            // Processes of other users: fall back to the first command-line word.
-            QFile cmdline(base + QStringLiteral("/cmdline"));
-            if (cmdline.open(QIODevice::ReadOnly)) {
-                const QByteArray data = cmdline.read(4096);
-                exe = QString::fromLocal8Bit(data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0')));
-            }
-        }
-        if (!exe.isEmpty() && QFileInfo(exe).fileName() == executableName)
-            ++count;
-    }
-    return sawProcess ? count : -1;
+    return int(std::count_if(processes.cbegin(), processes.cend(),
+                             [&](const ProcessEntry& e) { return e.exeName == executableName; }));
 }
 
 SConfigurationEnvironment SConfigurationEnvironment::system()
