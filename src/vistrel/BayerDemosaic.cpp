@@ -111,6 +111,12 @@ inline int clamp255(int v)
 // pool when the image is large enough to pay for it. Bands the pool has not
 // started yet are taken back and run here, so a busy pool never blocks the
 // caller; every band has finished when this returns.
+inline std::atomic<unsigned>& poolHandoff()
+{
+    static std::atomic<unsigned> generation{0};
+    return generation;
+}
+
 template <typename F>
 void parallelRows(int rows, int64_t pixels, F fn)
 {
@@ -128,6 +134,7 @@ void parallelRows(int rows, int64_t pixels, F fn)
     for (int first = band; first < rows; first += band) {
         const int last = std::min(rows, first + band);
         tasks.emplace_back(QRunnable::create([&, first, last] {
+            poolHandoff().load(std::memory_order_acquire);
             fn(first, last);
             std::lock_guard<std::mutex> lock(mutex);
             if (--pending == 0)
@@ -136,6 +143,9 @@ void parallelRows(int rows, int64_t pixels, F fn)
         tasks.back()->setAutoDelete(false);
     }
     pending = int(tasks.size());
+    // The pool's own lock orders the tasks after their creation; this release makes
+    // that order visible to thread checkers, which do not see into Qt.
+    poolHandoff().fetch_add(1, std::memory_order_release);
     for (auto& t : tasks)
         pool->start(t.get());
     fn(0, std::min(rows, band));

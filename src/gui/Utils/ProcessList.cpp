@@ -35,17 +35,17 @@ QString readLink(const QString& path)
     return QFile::decodeName(QByteArray(buffer, int(n)));
 }
 
-QString executablePath(quint32 pid)
+QString executablePath(const QString& processDir)
 {
-    QString exe = readLink(procPath(pid, "exe"));
+    QString exe = readLink(processDir + QStringLiteral("/exe"));
     if (exe.endsWith(QLatin1String(" (deleted)")))
         exe.chop(10);
     return exe;
 }
 
-QString firstCommandWord(quint32 pid)
+QString firstCommandWord(const QString& processDir)
 {
-    QFile cmdline(procPath(pid, "cmdline"));
+    QFile cmdline(processDir + QStringLiteral("/cmdline"));
     if (!cmdline.open(QIODevice::ReadOnly))
         return QString();
     const QByteArray data = cmdline.read(4096);
@@ -97,6 +97,15 @@ QSet<QString> listeningInodes(const QString& table, quint16 port)
 
 } // namespace
 
+QString processExecutableName(const QString& processDir, bool* fromLink)
+{
+    const QString exe = executablePath(processDir);
+    if (fromLink)
+        *fromLink = !exe.isEmpty();
+    const QString named = exe.isEmpty() ? firstCommandWord(processDir) : exe;
+    return named.isEmpty() ? QString() : QFileInfo(named).fileName();
+}
+
 QList<ProcessEntry> listProcesses(bool* ok)
 {
     QList<ProcessEntry> list;
@@ -119,9 +128,9 @@ QList<ProcessEntry> listProcesses(bool* ok)
         if (::stat(QFile::encodeName(procPath(pid, "")).constData(), &st) != 0)
             continue; // ended meanwhile
         e.own = st.st_uid == self;
-        e.exePath = executablePath(pid);
-        const QString named = e.exePath.isEmpty() ? firstCommandWord(pid) : e.exePath;
-        e.exeName = QFileInfo(named).fileName();
+        const QString dir = QStringLiteral("/proc/") + QString::number(pid);
+        e.exePath = executablePath(dir);
+        e.exeName = processExecutableName(dir);
         list << e;
     }
     if (ok)

@@ -12,6 +12,12 @@ struct ProcessEntry {
     bool own = false;  // runs under this user
 };
 
+// Executable file name of the process whose /proc folder is `processDir`: the
+// base name of its "exe" link, or, when that cannot be read (another user's
+// process), of the first word of its command line. `fromLink` (optional) tells
+// which. Empty when neither can be read.
+QString processExecutableName(const QString& processDir, bool* fromLink = nullptr);
+
 // Every process, in ascending id order. A process whose executable link cannot
 // be read (another user's) is named by the first word of its command line.
 // `ok` (optional) is false when the process list cannot be read.

@@ -384,6 +384,8 @@ bool CSimulatedCamera::nodeInfo(const CString& name, SNodeInfo& out) const
 
 bool CSimulatedCamera::getNodeValue(const CString& name, SNodeValue& out)
 {
+    if (const int delay = d->readDelayMs.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     Lock l(d->lock);
     NEED_CONNECTION();
     const SimFeature* f = d->model->find(name);
@@ -465,6 +467,10 @@ bool CSimulatedCamera::setNodeValue(const CString& name, const SNodeValue& in)
                     hit = &e;
             if (!hit)
                 return refuse(eErrOutOfRange, name + ": no such entry " + (in.bySymbol ? in.s : std::to_string(in.i)));
+            auto re = d->refusedEntries.find(name);
+            if (re != d->refusedEntries.end()
+                && std::find(re->second.begin(), re->second.end(), hit->symbol) != re->second.end())
+                return refuse(eErrRefused, "camera refused " + name + "=" + hit->symbol);
             v.i = hit->value;
             break;
         }
@@ -1132,6 +1138,17 @@ void CSimulatedCamera::setFeatureWriteRefused(const CString& name, bool refused,
     else
         d->refused.erase(name);
 }
+
+void CSimulatedCamera::setEnumEntryRefused(const CString& name, const CString& symbol, bool refused)
+{
+    Lock l(d->lock);
+    TVector<CString>& list = d->refusedEntries[name];
+    list.erase(std::remove(list.begin(), list.end(), symbol), list.end());
+    if (refused)
+        list.push_back(symbol);
+}
+
+void CSimulatedCamera::setReadDelayMs(int ms) { d->readDelayMs = std::max(0, ms); }
 
 void CSimulatedCamera::setFeatureAvailable(const CString& name, bool available)
 {

@@ -55,6 +55,8 @@ struct CSimulatedCamera::Impl {
     std::map<CString, uint32_t> refused;                   // feature -> reason word
     std::map<CString, bool> availability;                  // overrides
     std::map<CString, std::pair<double, double>> ranges;   // range overrides (min, max)
+    std::map<CString, TVector<CString>> refusedEntries;    // enumeration -> entry symbols refused
+    std::atomic<int> readDelayMs{0};
     std::map<uint64_t, uint32_t> regs;
 
     std::array<uint8_t, 32> configStatus{};

@@ -46,6 +46,8 @@ constexpr std::size_t kMaxPendingImages = 4;
 constexpr std::size_t kKeptResults = 256;
 constexpr std::size_t kNoiseLength = 65536 + 16384;
 
+constexpr int64_t kMaxImageSide = 16384;
+
 struct StreamSettings {
     int width = 0, height = 0;
     uint32_t pixelFormat = ePixelMono8;
@@ -131,6 +133,10 @@ public:
         }
         if (d->fault(EFault::RefuseStreamStart))
             return refuse(eErrRefused, "the stream refused to start");
+        StreamSettings settings;
+        if (snapshot(settings) && (settings.width == 0 || settings.height == 0))
+            return refuse(eErrOutOfRange, "image size outside 16.." + std::to_string(kMaxImageSide) +
+                                              " pixels: the stream cannot start");
         std::lock_guard<std::mutex> control(m_control);
         if (m_running)
             return refuse(eErrRefused, "the stream is already grabbing");
@@ -309,8 +315,10 @@ bool SimStream::snapshot(StreamSettings& s)
         auto p = f->perEntry.find(entry);
         return p != f->perEntry.end() ? p->second : f->initial;
     };
-    s.width = int(i("Width", 1280));
-    s.height = int(i("Height", 1024));
+    // Sizes outside what a frame can hold stay 0: the stream refuses to start.
+    const int64_t width = i("Width", 1280), height = i("Height", 1024);
+    s.width = width >= 16 && width <= kMaxImageSide ? int(width) : 0;
+    s.height = height >= 16 && height <= kMaxImageSide ? int(height) : 0;
     const uint32_t format = uint32_t(i("PixelFormat", ePixelMono8));
     s.jpeg = format == ePixelJpegEntry || text("EnableJpegCompress") == "true";
     s.pixelFormat = s.jpeg ? uint32_t(ePixelMono8) : format;
