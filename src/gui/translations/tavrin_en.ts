@@ -3177,4 +3177,91 @@ ROI related configurations have been automatically adjusted.</translation>
             <translation>NetBuildingCommunication</translation>
         </message>
     </context>
+    <context>
+        <name>FtpDialog</name>
+        <message>
+            <source>Dialog</source>
+            <translation>Dialog</translation>
+        </message>
+        <message>
+            <source>FTP MODE</source>
+            <translation>FTP MODE</translation>
+        </message>
+        <message>
+            <source>UserName</source>
+            <translation>UserName</translation>
+        </message>
+        <message>
+            <source>Password</source>
+            <translation>Password</translation>
+        </message>
+        <message>
+            <source>Root Dir</source>
+            <translation>Root Dir</translation>
+        </message>
+        <message>
+            <source>FTP Port</source>
+            <translation>FTP Port</translation>
+        </message>
+        <message>
+            <source>FTP Status</source>
+            <translation>FTP Status</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Restart</source>
+            <translation>Restart</translation>
+        </message>
+        <message>
+            <source>Show password</source>
+            <translation>Show password</translation>
+        </message>
+        <message>
+            <source>Choose the root folder</source>
+            <translation>Choose the root folder</translation>
+        </message>
+        <message>
+            <source>password or userName is invalid.</source>
+            <translation>password or userName is invalid.</translation>
+        </message>
+        <message>
+            <source>Root Dir is Empty.</source>
+            <translation>Root Dir is Empty.</translation>
+        </message>
+        <message>
+            <source>UserName is Empty.</source>
+            <translation>UserName is Empty.</translation>
+        </message>
+        <message>
+            <source>Password is Empty.</source>
+            <translation>Password is Empty.</translation>
+        </message>
+        <message>
+            <source>The FTP settings cannot be saved to %1.</source>
+            <translation>The FTP settings cannot be saved to %1.</translation>
+        </message>
+        <message>
+            <source>Open FTP Server Successful</source>
+            <translation>Open FTP Server Successful</translation>
+        </message>
+        <message>
+            <source>Open FTP Server Failed</source>
+            <translation>Open FTP Server Failed</translation>
+        </message>
+        <message>
+            <source>FTP service is closed!</source>
+            <translation>FTP service is closed!</translation>
+        </message>
+        <message>
+            <source>Close  FTP server succeed!</source>
+            <translation>Close  FTP server succeed!</translation>
+        </message>
+        <message>
+            <source>Close FTP server failed!</source>
+            <translation>Close FTP server failed!</translation>
+        </message>
+    </context>
 </TS>

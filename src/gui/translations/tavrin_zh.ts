@@ -3177,4 +3177,91 @@ ROI相关配置已自动调整。</translation>
             <translation>组网通信</translation>
         </message>
     </context>
+    <context>
+        <name>FtpDialog</name>
+        <message>
+            <source>Dialog</source>
+            <translation>对话框</translation>
+        </message>
+        <message>
+            <source>FTP MODE</source>
+            <translation>FTP 模式</translation>
+        </message>
+        <message>
+            <source>UserName</source>
+            <translation>用户名</translation>
+        </message>
+        <message>
+            <source>Password</source>
+            <translation>密码</translation>
+        </message>
+        <message>
+            <source>Root Dir</source>
+            <translation>根目录</translation>
+        </message>
+        <message>
+            <source>FTP Port</source>
+            <translation>FTP 端口</translation>
+        </message>
+        <message>
+            <source>FTP Status</source>
+            <translation>FTP 状态</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>关闭</translation>
+        </message>
+        <message>
+            <source>Restart</source>
+            <translation>重启</translation>
+        </message>
+        <message>
+            <source>Show password</source>
+            <translation>显示密码</translation>
+        </message>
+        <message>
+            <source>Choose the root folder</source>
+            <translation>选择根目录</translation>
+        </message>
+        <message>
+            <source>password or userName is invalid.</source>
+            <translation>密码或用户名无效。</translation>
+        </message>
+        <message>
+            <source>Root Dir is Empty.</source>
+            <translation>根目录为空。</translation>
+        </message>
+        <message>
+            <source>UserName is Empty.</source>
+            <translation>用户名为空。</translation>
+        </message>
+        <message>
+            <source>Password is Empty.</source>
+            <translation>密码为空。</translation>
+        </message>
+        <message>
+            <source>The FTP settings cannot be saved to %1.</source>
+            <translation>FTP 设置无法保存到 %1。</translation>
+        </message>
+        <message>
+            <source>Open FTP Server Successful</source>
+            <translation>打开 FTP 服务器成功</translation>
+        </message>
+        <message>
+            <source>Open FTP Server Failed</source>
+            <translation>打开 FTP 服务器失败</translation>
+        </message>
+        <message>
+            <source>FTP service is closed!</source>
+            <translation>FTP 服务已关闭！</translation>
+        </message>
+        <message>
+            <source>Close  FTP server succeed!</source>
+            <translation>关闭 FTP 服务器成功！</translation>
+        </message>
+        <message>
+            <source>Close FTP server failed!</source>
+            <translation>关闭 FTP 服务器失败！</translation>
+        </message>
+    </context>
 </TS>
