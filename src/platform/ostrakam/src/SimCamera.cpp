@@ -655,7 +655,7 @@ bool CSimulatedCamera::executeNode(const CString& name)
         });
         return true;
     } else {
-        if (name == "TriggerSoftware")
+        if (name == "TriggerSoftware" || name == "SimulatedTrigger")
             triggered = d->softwareTrigger();
         for (const auto& e : f->effects) {
             const SimFeature* t = d->model->find(e.first);
