@@ -43,6 +43,42 @@ using namespace Corvan::GenICam;
 
 namespace {
 
+// Times every event the GUI thread delivers, so a stall can be traced to its
+// receiver instead of to the scheduler.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!m_timing)
+            return QApplication::notify(receiver, event);
+        QElapsedTimer t;
+        t.start();
+        const bool result = QApplication::notify(receiver, event);
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (ms > m_worstMs) {
+            m_worstMs = ms;
+            m_worst = QString::fromLatin1(receiver->metaObject()->className()) + " event " +
+                      QString::number(int(event->type()));
+        }
+        return result;
+    }
+    void startTiming()
+    {
+        m_worstMs = 0;
+        m_worst.clear();
+        m_timing = true;
+    }
+    void stopTiming() { m_timing = false; }
+    double worstMs() const { return m_worstMs; }
+    QString worst() const { return m_worst; }
+
+private:
+    bool m_timing = false;
+    double m_worstMs = 0;
+    QString m_worst;
+};
+
 constexpr int kReaders = 16;
 constexpr int kSeconds = 4;
 
@@ -55,6 +91,8 @@ struct Counts {
 struct Outcome {
     double cameraFps = 0, shownFps = 0, refusedPerSec = 0, stallMaxMs = 0, stallP99Ms = 0;
     double minShownFps = 1e9;
+    double longestEventMs = 0;
+    QString longestEvent;
 };
 
 void pump(int ms)
@@ -148,8 +186,13 @@ public:
         pump(500);  // warm-up
         for (auto& c : m_counts)
             c.received = c.offered = c.shown = 0;
+        auto* app = static_cast<TimedApplication*>(qApp);
+        app->startTiming();
         const std::vector<double> late = heartbeat(kSeconds * 1000);
+        app->stopTiming();
         Outcome o;
+        o.longestEventMs = app->worstMs();
+        o.longestEvent = app->worst();
         for (auto& c : m_counts) {
             o.cameraFps += double(c.received) / kSeconds;
             o.shownFps += double(c.shown) / kSeconds;
@@ -187,6 +230,8 @@ void report(benchmark::State& state, const Outcome& o)
     state.counters["refused_per_s"] = o.refusedPerSec;
     state.counters["stall_max_ms"] = o.stallMaxMs;
     state.counters["stall_p99_ms"] = o.stallP99Ms;
+    state.counters["longest_event_ms"] = o.longestEventMs;
+    state.SetLabel(o.longestEvent.toStdString());
 }
 
 // arg: display rate (30, or 0 for "Disabled")
@@ -272,7 +317,7 @@ BENCHMARK(BM_VideoArea)->Arg(30)->Arg(0)->Iterations(1)->Unit(benchmark::kMillis
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     installAcceptedDriverVersionQuery();
     QTemporaryDir program;
     QDir::setCurrent(program.path());
