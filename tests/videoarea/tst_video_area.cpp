@@ -30,35 +30,42 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
-class MessageTap : public CObserver {
-public:
-    MessageTap() : CObserver(QStringLiteral("MessageTap")) {}
-    void update(CRvMessagePtr message) override
-    {
-        if (message && message->getType() == EN_MSG_PARAM_UPDATE)
-            last = message;
-    }
-    CRvMessagePtr last;
-};
+// The message of `type` that the device manager makes while `cause` runs.
+CRvMessagePtr managerMessage(EN_MESSAGE_TYPE type, const std::function<void()>& cause)
+{
+    struct Tap : CObserver {
+        EN_MESSAGE_TYPE wanted;
+        CRvMessagePtr last;
+        explicit Tap(EN_MESSAGE_TYPE t) : CObserver(QStringLiteral("Tap")), wanted(t) {}
+        void update(CRvMessagePtr m) override
+        {
+            if (m && m->getType() == wanted)
+                last = m;
+        }
+    } tap(type);
+    CDeviceManager::instance()->attach(&tap);
+    cause();
+    CDeviceManager::instance()->detach(&tap);
+    return tap.last;
+}
 
-// The parameter-update message the device manager makes for a polled feature.
-CRvMessagePtr paramUpdate(const QString& key, const QString& name, bool flag = false)
+// A parameter update of a polled feature; `flag` gives it a boolean value.
+CRvMessagePtr paramUpdate(const QString& key, const QString& name, int flag = -1)
 {
     auto item = std::make_shared<updateParamItem>();
     item->key = key;
     item->name = name;
     item->valid = true;
-    auto value = std::make_shared<Corvan::Logic::BoolParam>();
-    value->value = flag;
-    item->value = value;
-    item->type = 0x40000000;
-    MessageTap tap;
-    CDeviceManager::instance()->attach(&tap);
-    CDeviceManager::instance()->on_Device_Param_Update(item);
-    CDeviceManager::instance()->detach(&tap);
-    return tap.last;
+    if (flag >= 0) {
+        auto value = std::make_shared<Corvan::Logic::BoolParam>();
+        value->value = flag != 0;
+        item->value = value;
+    }
+    return managerMessage(EN_MSG_PARAM_UPDATE, [item] { CDeviceManager::instance()->on_Device_Param_Update(item); });
 }
 
 // The program's configuration writes to a file of the test while it lives.
@@ -113,6 +120,8 @@ class TestVideoArea : public QObject {
 private slots:
     void initTestCase() { installAcceptedDriverVersionQuery(); }
     void init() { CApplicationState::instance()->setWorkModel(0); }
+    // Devices must not outlive the readers in the application state.
+    void cleanup() { CApplicationState::instance()->setChosenDevices({}); }
     void filter_data();
     void filter();
     void connectAndDisconnect();
@@ -130,8 +139,73 @@ private slots:
     void realStream();
     void singleDeviceConfig_data();
     void singleDeviceConfig();
+    void flipUpdates();
+    void fullScreenToggle();
+    void maximizeSelectedPane();
     void screens();
 };
+
+void TestVideoArea::flipUpdates()
+{
+    testsupport::SimReaders readers;
+    ConfigScope scope;
+    const QString a = readers.addGigE("VA0013", "127.0.0.33");
+    const QString b = readers.addGigE("VA0014", "127.0.0.34");
+    CVideoManagerForm area;
+    CRvDevicePtr device = readers.connect(a);
+    QVERIFY(device);
+    area.setCurrentDevice(device);
+    QToolButton* x = area.ui()->btnReverseX;
+    QToolButton* y = area.ui()->btnReverseY;
+    QVERIFY(!x->isChecked() && !y->isChecked());
+    area.OnUpdateReceive(paramUpdate(a, "HorizontalFlip", 1));
+    QVERIFY(x->isChecked());
+    area.OnUpdateReceive(paramUpdate(a, "VerticalFlip", 1));
+    QVERIFY(y->isChecked());
+    // A value of another kind, or another device's update, changes nothing.
+    area.OnUpdateReceive(paramUpdate(a, "HorizontalFlip"));
+    QVERIFY(x->isChecked());
+    area.OnUpdateReceive(paramUpdate(b, "VerticalFlip", 0));
+    QVERIFY(y->isChecked());
+    area.OnUpdateReceive(paramUpdate(a, "VerticalFlip", 0));
+    QVERIFY(!y->isChecked());
+}
+
+void TestVideoArea::fullScreenToggle()
+{
+    CVideoManagerForm area;
+    area.resize(800, 600);
+    area.show();
+    QSignalSpy spy(&area, &CVideoManagerForm::full_screen);
+    area.ui()->btnFullScreen->click();
+    QVERIFY(area.isFullScreen());
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QVERIFY(!area.ui()->historyWidget->isVisible());
+    QVERIFY(area.ui()->btnFullScreen->isChecked());
+    QCOMPARE(area.ui()->btnFullScreen->toolTip(), QStringLiteral("Exit Full Screen"));
+    area.ui()->btnFullScreen->click();
+    QVERIFY(!area.isFullScreen());
+    QCOMPARE(spy.at(1).at(0).toBool(), false);
+    QVERIFY(area.ui()->historyWidget->isVisible());
+    QVERIFY(!area.ui()->btnFullScreen->isChecked());
+    QCOMPARE(area.ui()->btnFullScreen->toolTip(), QStringLiteral("Full Screen"));
+}
+
+void TestVideoArea::maximizeSelectedPane()
+{
+    CVideoManagerForm area;
+    area.resize(1171, 609);
+    CMultiVideoForm* grid = area.ui()->videoGridForm;
+    area.maximizeSelectedPane();  // one pane: nothing
+    QVERIFY(!grid->isMaximized());
+    for (QAction* a : area.layoutMenu()->actions())
+        if (a->text() == "4")
+            emit area.ui()->btn_One->triggered(a);
+    QCOMPARE(grid->paneCount(), 4);
+    area.maximizeSelectedPane();
+    QVERIFY(grid->isMaximized());
+}
 
 void TestVideoArea::filter_data()
 {
@@ -354,22 +428,8 @@ void TestVideoArea::resultsNeedCurrentDevice()
     CHistoryWidget* history = area.ui()->historyWidget;
     // Results go through the manager's message for the device.
     auto result = std::make_shared<SAlgorithmResult>(oneResult(1, 1));
-    auto deliver = [&] {
-        struct Tap : CObserver {
-            Tap() : CObserver("tap") {}
-            void update(CRvMessagePtr m) override
-            {
-                if (m && m->getType() == EN_MSG_ALG_RESULT)
-                    last = m;
-            }
-            CRvMessagePtr last;
-        } t;
-        CDeviceManager::instance()->attach(&t);
-        CDeviceManager::instance()->on_Result_Msg_Receive(result, key);
-        CDeviceManager::instance()->detach(&t);
-        return t.last;
-    };
-    CRvMessagePtr message = deliver();
+    CRvMessagePtr message = managerMessage(
+        EN_MSG_ALG_RESULT, [&] { CDeviceManager::instance()->on_Result_Msg_Receive(result, key); });
     QVERIFY(message);
     area.OnUpdateReceive(message);
     QVERIFY(!history->hasStatistics(device->getDeviceTag()));

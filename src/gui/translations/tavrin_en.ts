@@ -2281,4 +2281,31 @@ Are you sure you want to continue?</translation>
             <translation>Please connect the device or select the connected device!</translation>
         </message>
     </context>
+    <context>
+        <name>MainWindow</name>
+        <message>
+            <source>Do you want to perform this function?</source>
+            <translation>Do you want to perform this function?</translation>
+        </message>
+        <message>
+            <source>Do you want to perform AutoTune operation?</source>
+            <translation>Do you want to perform AutoTune operation?</translation>
+        </message>
+        <message>
+            <source>Do you want to perform AutoLight operation?</source>
+            <translation>Do you want to perform AutoLight operation?</translation>
+        </message>
+        <message>
+            <source>Do you want to perform AutoFocus operation?</source>
+            <translation>Do you want to perform AutoFocus operation?</translation>
+        </message>
+        <message>
+            <source>Do you want to perform CodeTrain operation?</source>
+            <translation>Do you want to perform CodeTrain operation?</translation>
+        </message>
+        <message>
+            <source>Do you want to add a new set of configurations ? 							The current configuration will coexist with the original configuration, 							and you can have a maximum of two sets of configurations. 							Clicking 'ReadCode Train' will reset the configurations.</source>
+            <translation>Do you want to add a new set of configurations ? 							The current configuration will coexist with the original configuration, 							and you can have a maximum of two sets of configurations. 							Clicking 'ReadCode Train' will reset the configurations.</translation>
+        </message>
+    </context>
 </TS>

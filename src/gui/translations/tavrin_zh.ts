@@ -2281,4 +2281,31 @@ Are you sure you want to continue?</source>
             <translation>请连接设备或选择已连接的设备！</translation>
         </message>
     </context>
+    <context>
+        <name>MainWindow</name>
+        <message>
+            <source>Do you want to perform this function?</source>
+            <translation>是否执行此功能？</translation>
+        </message>
+        <message>
+            <source>Do you want to perform AutoTune operation?</source>
+            <translation>是否执行自动调优操作？</translation>
+        </message>
+        <message>
+            <source>Do you want to perform AutoLight operation?</source>
+            <translation>是否执行自动调光操作？</translation>
+        </message>
+        <message>
+            <source>Do you want to perform AutoFocus operation?</source>
+            <translation>是否执行自动对焦操作？</translation>
+        </message>
+        <message>
+            <source>Do you want to perform CodeTrain operation?</source>
+            <translation>是否执行读码训练操作？</translation>
+        </message>
+        <message>
+            <source>Do you want to add a new set of configurations ? 							The current configuration will coexist with the original configuration, 							and you can have a maximum of two sets of configurations. 							Clicking 'ReadCode Train' will reset the configurations.</source>
+            <translation>是否新增一组配置？							当前配置将与原配置共存，							最多可有两组配置。							点击“读码训练”将重置配置。</translation>
+        </message>
+    </context>
 </TS>
