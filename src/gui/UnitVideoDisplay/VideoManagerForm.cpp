@@ -793,28 +793,27 @@ void CVideoManagerForm::saveOptions()
         showMessageBox(fontTags(tr("Save Config failed.")), nullptr, tavrin::MsgOk, tavrin::MsgCritical);
 }
 
+void CVideoManagerForm::storeSwitch(QAction* action, bool& option, void (CMultiVideoForm::*apply)(bool))
+{
+    option = action->isChecked();
+    (m_ui->videoGridForm->*apply)(option);
+    saveOptions();
+}
+
 void CVideoManagerForm::onActionDisplayChunkData()
 {
-    const bool on = m_chunkDataAction->isChecked();
-    CConfiguration::instance()->displayChunkDataEnable = on;
-    m_ui->videoGridForm->setChunkDataEnabled(on);
-    saveOptions();
+    storeSwitch(m_chunkDataAction, CConfiguration::instance()->displayChunkDataEnable,
+                &CMultiVideoForm::setChunkDataEnabled);
 }
 
 void CVideoManagerForm::onActionDisplayTxt()
 {
-    const bool on = m_textAction->isChecked();
-    CConfiguration::instance()->displayText = on;
-    m_ui->videoGridForm->setTextEnabled(on);
-    saveOptions();
+    storeSwitch(m_textAction, CConfiguration::instance()->displayText, &CMultiVideoForm::setTextEnabled);
 }
 
 void CVideoManagerForm::onActionDisplayCrosshair()
 {
-    const bool on = m_crosshairAction->isChecked();
-    CConfiguration::instance()->isShowCrosshair = on;
-    m_ui->videoGridForm->setCrosshairEnabled(on);
-    saveOptions();
+    storeSwitch(m_crosshairAction, CConfiguration::instance()->isShowCrosshair, &CMultiVideoForm::setCrosshairEnabled);
 }
 
 void CVideoManagerForm::onActionCrosshairColorConfig()

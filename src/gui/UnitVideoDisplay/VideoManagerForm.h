@@ -153,6 +153,8 @@ private:
     void setImageToolsEnabled(bool on);
     void setImageToolsVisible(bool on);
     void saveOptions();
+    // A display switch: the option takes the action's state, the grid applies it, saved.
+    void storeSwitch(QAction* action, bool& option, void (CMultiVideoForm::*apply)(bool));
     bool isCurrentConnected() const;
     QString layoutIcon(int count) const;
     void updateLockRectTip();
