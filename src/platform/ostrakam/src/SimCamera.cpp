@@ -681,7 +681,7 @@ bool CSimulatedCamera::executeNode(const CString& name)
         });
         return true;
     } else {
-        if (name == "TriggerSoftware")
+        if (name == "TriggerSoftware" || name == "SimulatedTrigger")
             triggered = d->softwareTrigger();
         if (name == "LoadModel")
             d->startOcrLoad();
