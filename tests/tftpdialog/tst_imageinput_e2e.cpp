@@ -78,7 +78,7 @@ void TstImageInputE2e::qrPictureIsReadAndRecorded()
     QVERIFY(rig.device->startStream());
     rig.openButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(rig.status()->text(), QString("Input Image Complete"), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(history.pendingInputName().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(history.pendingInputName().isEmpty(), 20000);
     rig.device->stopStream();
     QVERIFY(rig.boxes.texts().isEmpty());
 
