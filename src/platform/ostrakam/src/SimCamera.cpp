@@ -809,7 +809,7 @@ bool CSimulatedCamera::writeRegister(uint64_t address, uint32_t value)
         if (opened && !d->peers.empty()) {
             // Announced shortly after: the host subscribes to events right after opening the channel.
             std::weak_ptr<CSimulatedCamera> weak = shared_from_this();
-            d->schedule(20, [weak] {
+            d->schedule(250, [weak] {
                 if (auto self = weak.lock()) {
                     Lock l2(self->d->lock);
                     for (const SPeer& peer : self->d->peers)
