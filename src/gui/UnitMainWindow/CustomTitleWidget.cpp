@@ -367,13 +367,18 @@ void CCustomTitleWidget::onOcrSetting() {}
 
 void CCustomTitleWidget::onFtpMode() { showFtpDialog(); }
 
+CRvDevicePtr CCustomTitleWidget::connectedDevice() const
+{
+    CRvDevicePtr device = currentDevice();
+    return device && device->isConnected() ? device : CRvDevicePtr();
+}
+
 void CCustomTitleWidget::onNTPModeSetting()
 {
-    const CRvDevicePtr device = currentDevice();
-    if (!device || !device->isConnected())
-        return;
-    m_ntpDlg->setDevice(device);
-    m_ntpDlg->show();
+    if (const CRvDevicePtr device = connectedDevice()) {
+        m_ntpDlg->setDevice(device);
+        m_ntpDlg->show();
+    }
 }
 
 void CCustomTitleWidget::onNtpSyncOnce()
@@ -387,10 +392,8 @@ void CCustomTitleWidget::onNtpSyncOnce()
 
 void CCustomTitleWidget::onTFTPSetting()
 {
-    const CRvDevicePtr device = currentDevice();
-    if (!device || !device->isConnected())
-        return;
-    showTftpDialog();
+    if (connectedDevice())
+        showTftpDialog();
 }
 
 void CCustomTitleWidget::onImageSaveSetting()
@@ -401,11 +404,10 @@ void CCustomTitleWidget::onImageSaveSetting()
 
 void CCustomTitleWidget::onExportConfigPicture()
 {
-    const CRvDevicePtr device = currentDevice();
-    if (!device || !device->isConnected())
-        return;
-    m_exportDlg->setDevice(device);
-    m_exportDlg->show();
+    if (const CRvDevicePtr device = connectedDevice()) {
+        m_exportDlg->setDevice(device);
+        m_exportDlg->show();
+    }
 }
 
 void CCustomTitleWidget::onInterfaceLock()
@@ -586,8 +588,8 @@ void CCustomTitleWidget::on_btnExitConfig_clicked()
 
 void CCustomTitleWidget::on_btnTuneModel_clicked()
 {
-    const CRvDevicePtr device = currentDevice();
-    if (!device || !device->isConnected())
+    const CRvDevicePtr device = connectedDevice();
+    if (!device)
         return;
     QString symbol;
     if (device->getParamEnumValue(QStringLiteral("TriggerType"), symbol) && symbol == QLatin1String("FreeRun")) {
@@ -600,8 +602,8 @@ void CCustomTitleWidget::on_btnTuneModel_clicked()
 
 void CCustomTitleWidget::on_btnAutoTune_clicked()
 {
-    const CRvDevicePtr device = currentDevice();
-    if (!device || !device->isConnected())
+    const CRvDevicePtr device = connectedDevice();
+    if (!device)
         return;
     if (device->autoTuneAvailable()) {
         emit signalPushbuttonClicked(BUTTON_AUTO_TUNE);

@@ -52,6 +52,8 @@ public:
     void changeModel(EN_WORK_MODEL model);
     void setCurrentDevice(CRvDevicePtr device);
     CRvDevicePtr currentDevice() const;
+    // The current device while it is connected, else null.
+    CRvDevicePtr connectedDevice() const;
     // Offers to save an unsaved device configuration; true when the caller may go on.
     bool checkSaveConfig();
     void setMaxState(bool maximised);
