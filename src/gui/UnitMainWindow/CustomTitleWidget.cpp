@@ -594,7 +594,8 @@ void CCustomTitleWidget::on_btnTuneModel_clicked()
     QString symbol;
     if (device->getParamEnumValue(QStringLiteral("TriggerType"), symbol) && symbol == QLatin1String("FreeRun")) {
         const QString text = tr("Current TriggerType is ") +
-                             device->translateChildName(QStringLiteral("TriggerType"), QStringLiteral("FreeRun"));
+                             device->translateChildName(QStringLiteral("TriggerType"), QStringLiteral("FreeRun"))
+                                 .toHtmlEscaped();
         showMessageBox(boxed(text), this, tavrin::MsgOk, tavrin::MsgWarning);
     }
     emit signalPushbuttonClicked(BUTTON_TUNE_MODEL);
