@@ -31,6 +31,8 @@ endfunction()
 # tavrin_add_test(NAME name SOURCES ... LIBS ... [ENV k=v ...] [LABELS ...] [TIMEOUT s])
 # A Qt Test executable run by CTest with the offscreen platform, in a scratch
 # working folder of its own under the build tree.
+set(TAVRIN_TSAN_PRELOAD ${CMAKE_BINARY_DIR}/tests/lib/libtsan_qt_locks.so)
+
 function(tavrin_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -46,13 +48,25 @@ function(tavrin_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  if(NOT TAVRIN_SANITIZE STREQUAL "")
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 4") # sanitized programs run several times slower
+  endif()
   # A temporary folder of its own: what a test leaves there is found by tst_scratch_left.
   set(tmp ${CMAKE_BINARY_DIR}/tests/tmp/${T_NAME})
+  # ThreadSanitizer builds: Qt's locks annotated (tests/sanitize).
+  set(_preload "")
+  if(TAVRIN_SANITIZE STREQUAL "thread")
+    set(_preload "LD_PRELOAD=${TAVRIN_TSAN_PRELOAD};")
+  endif()
+  if(NOT TAVRIN_SANITIZE STREQUAL "")
+    # Qt Test's own limit per test function (300 s) is too short for sanitized runs.
+    string(APPEND _preload "QTEST_FUNCTION_TIMEOUT=1200000;")
+  endif()
   file(MAKE_DIRECTORY ${tmp})
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     FIXTURES_REQUIRED scratch_tmp
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIN_TEST_WORKDIR=${wd};TMPDIR=${tmp};${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIN_TEST_WORKDIR=${wd};TMPDIR=${tmp};${_preload}${T_ENV}")
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()

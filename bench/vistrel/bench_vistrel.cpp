@@ -1,11 +1,15 @@
 // Throughput of the pixel format conversions, the demosaic modes and JPEG
 // decoding at camera sizes, against memcpy of the same bytes (the ceiling) and,
-// when present, OpenCV's Bayer conversion and TurboJPEG's plain decoder.
+// when present, OpenCV's Bayer and RGB conversions and TurboJPEG's plain decoder.
+// Every pair runs the same input bytes into a preallocated output of the same
+// layout with the same thread count (one thread, then all cores), warmed up first.
 #include "BayerDemosaic.h"
 #include "FrameInfo.h"
 #include "MemoryPool.h"
 #include "QtHybridFrame.h"
 #include "RGBConverter.h"
+
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
@@ -24,6 +28,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -104,10 +109,33 @@ SFrameInfo frameInfo(const Format& f, const Size& s, const std::vector<uint8_t>&
     return info;
 }
 
+const int kWarmUp = 3;
+
+int allCores()
+{
+    const unsigned n = std::thread::hardware_concurrency();
+    return n ? int(n) : 1;
+}
+
+// Threads our banded kernels use, the caller included.
+class OurThreads {
+public:
+    explicit OurThreads(int threads) : m_before(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    }
+    ~OurThreads() { QThreadPool::globalInstance()->setMaxThreadCount(m_before); }
+
+private:
+    int m_before;
+};
+
 void dropOutput(RGBConverter& c)
 {
-    CMemoryPool::instance().release(c.m_pRgb);
-    CMemoryPool::instance().release(c.m_pMono);
+    if (c.m_pRgb != c.m_pSrc)
+        CMemoryPool::instance().release(c.m_pRgb);
+    if (c.m_pMono != c.m_pSrc)
+        CMemoryPool::instance().release(c.m_pMono);
     c.m_pRgb = c.m_pMono = nullptr;
 }
 
@@ -118,6 +146,10 @@ void convertOnly(benchmark::State& state, Format f, Size s, int mode)
     c.setConverter(f.code, 1);
     c.setSource(payload.data(), uint32_t(payload.size()), s.w, s.h, uint32_t(s.w), uint32_t(s.h), 0, 0);
     c.setDemosaic(mode);
+    for (int i = 0; i < kWarmUp; ++i) {
+        c.convert();
+        dropOutput(c);
+    }
     for (auto _ : state) {
         if (!c.convert())
             state.SkipWithError("conversion failed");
@@ -132,6 +164,8 @@ void frameConstruction(benchmark::State& state, Format f, Size s, int mode)
     const auto payload = makePayload(f.rowBytes(uint64_t(s.w)) * uint64_t(s.h), 1);
     CQtHybridFrame::setBayerDemosaic(EBayerDemosaic(mode));
     const SFrameInfo info = frameInfo(f, s, payload);
+    for (int i = 0; i < kWarmUp; ++i)
+        CQtHybridFrame warm(info);
     for (auto _ : state) {
         CQtHybridFrame frame(info);
         if (frame.isHybridFrameValid() != 0)
@@ -145,6 +179,8 @@ void memcpyCeiling(benchmark::State& state, uint64_t bytes)
 {
     const auto src = makePayload(bytes, 2);
     std::vector<uint8_t> dst(bytes);
+    for (int i = 0; i < kWarmUp; ++i)
+        std::memcpy(dst.data(), src.data(), bytes);
     for (auto _ : state) {
         std::memcpy(dst.data(), src.data(), bytes);
         benchmark::ClobberMemory();
@@ -153,11 +189,14 @@ void memcpyCeiling(benchmark::State& state, uint64_t bytes)
 }
 
 // Demosaic kernel alone, into a preallocated buffer.
-void kernelOnly(benchmark::State& state, BayerKernel k, int bytesPerSample, Size s, int mode)
+void kernelOnly(benchmark::State& state, BayerKernel k, int bytesPerSample, Size s, int mode, int threads)
 {
     const auto src = makePayload(uint64_t(s.w) * uint64_t(s.h) * uint64_t(bytesPerSample), 3);
     const int stride = (3 * s.w + 3) & ~3;
     std::vector<uint8_t> dst(size_t(stride) * size_t(s.h + (s.h & 1)));
+    OurThreads use(threads);
+    for (int i = 0; i < kWarmUp; ++i)
+        k(src.data(), dst.data(), s.h, s.w * bytesPerSample, 0, uint32_t(stride - 3 * s.w), mode);
     for (auto _ : state) {
         k(src.data(), dst.data(), s.h, s.w * bytesPerSample, 0, uint32_t(stride - 3 * s.w), mode);
         benchmark::ClobberMemory();
@@ -166,14 +205,15 @@ void kernelOnly(benchmark::State& state, BayerKernel k, int bytesPerSample, Size
 }
 
 #ifdef VISTREL_BENCH_OPENCV
-void opencvBayer(benchmark::State& state, Size s, int code, int threads)
+void opencvConvert(benchmark::State& state, Size s, int code, int channels, int threads)
 {
-    const auto src = makePayload(uint64_t(s.w) * uint64_t(s.h), 3);
-    cv::Mat in(s.h, s.w, CV_8UC1, const_cast<uint8_t*>(src.data()));
+    const auto src = makePayload(uint64_t(s.w) * uint64_t(s.h) * uint64_t(channels), 3);
+    cv::Mat in(s.h, s.w, channels == 1 ? CV_8UC1 : CV_8UC3, const_cast<uint8_t*>(src.data()));
     cv::Mat out(s.h, s.w, CV_8UC3);
     const int before = cv::getNumThreads();
-    if (threads > 0)
-        cv::setNumThreads(threads);
+    cv::setNumThreads(threads);
+    for (int i = 0; i < kWarmUp; ++i)
+        cv::cvtColor(in, out, code);
     for (auto _ : state) {
         cv::cvtColor(in, out, code);
         benchmark::ClobberMemory();
@@ -220,6 +260,10 @@ void jpegConvert(benchmark::State& state, Size s, int components)
     RGBConverter c;
     c.setConverter(0, PayloadType::Jpeg);
     c.setSource(data.data(), uint32_t(data.size()), 0, 0, 0, 0, 0, 0);
+    for (int i = 0; i < kWarmUp; ++i) {
+        c.convert();
+        dropOutput(c);
+    }
     for (auto _ : state) {
         if (!c.convert())
             state.SkipWithError("decode failed");
@@ -234,6 +278,9 @@ void jpegTurbo(benchmark::State& state, Size s, int components)
     const auto data = encodeJpeg(s, components);
     tjhandle h = tjInitDecompress();
     std::vector<uint8_t> out(size_t(s.w) * size_t(s.h) * size_t(components));
+    for (int i = 0; i < kWarmUp; ++i)
+        tjDecompress2(h, data.data(), (unsigned long)data.size(), out.data(), s.w, 0, s.h,
+                      components == 1 ? TJPF_GRAY : TJPF_BGR, 0);
     for (auto _ : state) {
         if (tjDecompress2(h, data.data(), (unsigned long)data.size(), out.data(), s.w, 0, s.h,
                           components == 1 ? TJPF_GRAY : TJPF_BGR, 0) != 0)
@@ -294,22 +341,48 @@ int main(int argc, char** argv)
         for (uint64_t b : copies)
             benchmark::RegisterBenchmark(("memcpy/" + std::to_string(b)).c_str(), memcpyCeiling, b)->UseRealTime();
 
-        for (int mode = 0; mode < 3; ++mode) {
-            const std::string k = std::string("kernel/BayerRG8/") + kModes[mode] + "/" + sz;
-            benchmark::RegisterBenchmark(k.c_str(), kernelOnly, demosaicBayerRG8, 1, s, mode)->UseRealTime();
-            benchmark::RegisterBenchmark((std::string("kernel/BayerRG10/") + kModes[mode] + "/" + sz).c_str(),
-                                         kernelOnly, demosaicBayerRG10, 2, s, mode)->UseRealTime();
+        // Frame object against a copy of its payload.
+        for (const char* name : {"Mono8", "BGR8Packed"}) {
+            const uint64_t b = uint64_t(s.w) * uint64_t(s.h) * (std::string(name) == "Mono8" ? 1 : 3);
+            ratios.push_back({std::string("frame/") + name + "/" + sz, "memcpy/" + std::to_string(b)});
         }
+        // Demosaic kernels, one thread and all cores, against OpenCV with the same threads
+        // (its "defaultthreads" is all cores too). OpenCV's BayerBG code reads the same
+        // cell layout as our RG kernel.
+        const int cores = allCores();
+        for (int threads : {1, cores}) {
+            const std::string t = threads == 1 ? "1thread" : "allcores";
+            for (int mode = 0; mode < 3; ++mode) {
+                const std::string k = std::string("kernel/BayerRG8/") + kModes[mode] + "/" + t + "/" + sz;
+                benchmark::RegisterBenchmark(k.c_str(), kernelOnly, demosaicBayerRG8, 1, s, mode, threads)
+                    ->UseRealTime();
+                if (threads == 1)
+                    benchmark::RegisterBenchmark((std::string("kernel/BayerRG10/") + kModes[mode] + "/" + t + "/" + sz).c_str(),
+                                                 kernelOnly, demosaicBayerRG10, 2, s, mode, threads)->UseRealTime();
+            }
 #ifdef VISTREL_BENCH_OPENCV
-        for (int threads : {1, 0}) {
-            const std::string t = threads == 1 ? "1thread" : "defaultthreads";
             const std::string bl = "opencv/bilinear/" + t + "/" + sz;
             const std::string ea = "opencv/edgeaware/" + t + "/" + sz;
-            benchmark::RegisterBenchmark(bl.c_str(), opencvBayer, s, int(cv::COLOR_BayerBG2BGR), threads)->UseRealTime();
-            benchmark::RegisterBenchmark(ea.c_str(), opencvBayer, s, int(cv::COLOR_BayerBG2BGR_EA), threads)->UseRealTime();
-            ratios.push_back({"kernel/BayerRG8/bilinear/" + sz, bl});
-            ratios.push_back({"kernel/BayerRG8/edge/" + sz, ea});
+            benchmark::RegisterBenchmark(bl.c_str(), opencvConvert, s, int(cv::COLOR_BayerBG2BGR), 1, threads)->UseRealTime();
+            benchmark::RegisterBenchmark(ea.c_str(), opencvConvert, s, int(cv::COLOR_BayerBG2BGR_EA), 1, threads)->UseRealTime();
+            ratios.push_back({"kernel/BayerRG8/nearest/" + t + "/" + sz, bl});
+            ratios.push_back({"kernel/BayerRG8/bilinear/" + t + "/" + sz, bl});
+            ratios.push_back({"kernel/BayerRG8/edge/" + t + "/" + sz, ea});
+            if (threads == 1) {
+                const std::string rgb = "opencv/RGB2BGR/" + sz;
+                benchmark::RegisterBenchmark(rgb.c_str(), opencvConvert, s, int(cv::COLOR_RGB2BGR), 3, 1)->UseRealTime();
+                ratios.push_back({"convert/RGB8Packed/" + sz, rgb});
+            }
+#endif
         }
+        // Scaling: all cores against one thread, ours and OpenCV's.
+        for (int mode = 0; mode < 3; ++mode) {
+            const std::string k = std::string("kernel/BayerRG8/") + kModes[mode] + "/";
+            ratios.push_back({k + "allcores/" + sz, k + "1thread/" + sz});
+        }
+#ifdef VISTREL_BENCH_OPENCV
+        ratios.push_back({"opencv/bilinear/allcores/" + sz, "opencv/bilinear/1thread/" + sz});
+        ratios.push_back({"opencv/edgeaware/allcores/" + sz, "opencv/edgeaware/1thread/" + sz});
 #endif
         for (int comp : {1, 3}) {
             const std::string j = std::string("jpeg/convert/") + (comp == 1 ? "grey/" : "colour/") + sz;

@@ -1,8 +1,11 @@
 // Tavrin's entry: the fixed order of start-up steps, the event loop and the tear-down.
 #include "LogicProcessor/AppSettings.h"
 #include "LogicProcessor/CrashHandler.h"
+#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/QuitSignals.h"
 #include "LogicProcessor/StyleManager.h"
 #include "Pellor.h"
+#include "UIComponent/ConfigDamageNotice.h"
 #include "UnitMainWindow/MainWindow.h"
 #include "UnitMultiConfig/MultiCfgManager.h"
 #include "Utils/Utils.h"
@@ -78,6 +81,9 @@ int main(int argc, char* argv[])
         LogPrint(2, "./main", __LINE__, "main", "%s", hashes);
         LogPrint(2, "./main", __LINE__, "main", "[INFO] Application process id: %d", static_cast<int>(::getpid()));
         LogPrint(2, "./main", __LINE__, "main", "Tavrin mode is:Debug");
+        // What the configuration found before logging ran (damaged or out-of-range values).
+        CConfiguration::instance()->flushStartupLog();
+        installQuitSignalHandlers(&app);
 
         QDir::setCurrent(QCoreApplication::applicationDirPath());
         // The program keeps "./MultiData.txt", the last multi-configuration document read.
@@ -90,6 +96,7 @@ int main(int argc, char* argv[])
         {
             MainWindow window;
             window.show();
+            showConfigDamageNotice(*CConfiguration::instance(), &window);
             result = app.exec();
         }
     }

@@ -1,6 +1,7 @@
 // The log module: record queue, writer thread and dated log files.
 #include "Pellor.h"
 #include "PellorInternal.h"
+#include "PellorQueue.h"
 #include "PellorTesting.h"
 
 #include <atomic>
@@ -11,7 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
+#include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -66,6 +70,63 @@ int64_t ageHours(const std::string& text)
 
 } // namespace
 
+// A record in the ring: this header, then the record text. Every
+// record starts on a kAlign boundary; a record never wraps: the space left at
+// the end of the ring is skipped (marked by a header of level kSkip when a
+// header fits there).
+struct SRecordHeader {
+    uint32_t bytes;  // whole record, header and padding included
+    int32_t level;
+    uint32_t threadId;
+    uint32_t textLen;
+    int64_t ms;  // the time of the call, as nowMs
+};
+const size_t kAlign = 64;
+const int32_t kSkip = -1;
+// The ring holds this many bytes per record of the setting.
+const size_t kBytesPerRecord = 256;
+const size_t kLineMax = 32 + 24 + kPrefixMax + PELLOR_MESSAGE_MAX + 2;
+
+// Writes "[file line function] " into out (kPrefixMax bytes; longer names are
+// cut) and returns its length.
+size_t writePrefix(char* out, const char* file, int line, const char* function)
+{
+    const size_t room = kPrefixMax - 16;  // the line number and the separators always fit
+    size_t n = 0;
+    out[n++] = '[';
+    const size_t fileLen = file ? strnlen(file, room / 2) : 0;
+    if (fileLen)
+        std::memcpy(out + n, file, fileLen);
+    n += fileLen;
+    out[n++] = ' ';
+    char digits[12];
+    unsigned v = line < 0 ? 0u - unsigned(line) : unsigned(line);
+    int d = 0;
+    do {
+        digits[d++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (line < 0)
+        out[n++] = '-';
+    while (d)
+        out[n++] = digits[--d];
+    out[n++] = ' ';
+    const size_t funcLen = function ? strnlen(function, room / 2 - 1) : 0;
+    if (funcLen)
+        std::memcpy(out + n, function, funcLen);
+    n += funcLen;
+    out[n++] = ']';
+    out[n++] = ' ';
+    return n;
+}
+
+inline size_t alignUp(size_t n)
+{
+    return (n + kAlign - 1) & ~(kAlign - 1);
+}
+
+std::atomic<int> gQueueRecords{8192};
+
 class CLogModule {
 public:
     CLogModule() = default;
@@ -73,27 +134,46 @@ public:
 
     int start();
     void stop();
-    void append(SLogRecord&& record);
 
 private:
+    struct SOverflow {
+        int level;
+        uint32_t threadId;
+        int64_t ms;
+        std::string text;
+    };
+
     void msgWorkLoop();
-    void writeRecord(const SLogRecord& record);
+    // Writes the records from m_cursor up to `end` (ring positions).
+    void writeUpTo(uint64_t end);
+    void writeRecord(int level, uint32_t threadId, int64_t ms, const char* text, size_t textLen);
+    void flushFile();
     void fileCheck();
     void dateCheck();
     void openNewFile();
     void deleteOldFiles();
     void closeFile();
 
-    std::deque<SLogRecord> m_queue;
-    // The writer's current batch; `m_batchNext` is the next record to write. A stop
-    // called on the writer itself writes the rest of it before the queue.
-    std::deque<SLogRecord> m_batch;
-    size_t m_batchNext = 0;
+    // Preallocated record ring; positions grow without bound, offsets are modulo m_capacity.
+    std::unique_ptr<unsigned char[]> m_ring;
+    uint64_t m_capacity = 0;
+    uint64_t m_head = 0;     // first byte still in use (gQueueLock)
+    uint64_t m_tail = 0;     // end of the last record queued (gQueueLock)
+    uint64_t m_cursor = 0;   // next record to write (writer, or the stopping thread after it)
+    uint64_t m_publishedAt = 0;  // m_cursor when the writer last gave room back within a batch
+    std::condition_variable m_dataReady;   // the writer waits for records
+    std::condition_variable m_spaceFree;   // callers wait for room
+    bool m_writerWaiting = false;          // gQueueLock
+    std::atomic<int> m_spaceWaiters {0};   // changed under gQueueLock
+    // Records logged by the writer thread itself while the ring is full (it cannot wait for itself).
+    std::deque<SOverflow> m_overflow;      // gQueueLock
+
     bool m_stoppedByWriter = false;
-    PellorEventHandle m_wake = nullptr;
     std::atomic<int> m_stop {0};
     std::thread m_writer;
     FILE* m_file = nullptr;
+    bool m_fileDirty = false;
+    char m_line[kLineMax];
     const int m_checkInterval = 600;
     const std::string m_folder = "./Log/";
     std::string m_dateKey;
@@ -101,8 +181,9 @@ private:
     int m_fileCheckCounter = 0;
     int m_dateCheckCounter = 0;
     bool m_openFailureReported = false;
+    bool m_writeFailureReported = false;
 
-    friend void queueRecord(SLogRecord&& record);
+    friend void queueRecord(int, uint32_t, int64_t, const char*, size_t);
 };
 
 namespace {
@@ -144,15 +225,54 @@ bool moduleStarted()
     return gStarted.load(std::memory_order_acquire) != 0;
 }
 
-void queueRecord(SLogRecord&& record)
+void queueRecord(int level, uint32_t threadId, int64_t ms, const char* text, size_t textLen)
 {
-    std::lock_guard<std::mutex> lock(gQueueLock);
-    if (gModule && gStarted.load(std::memory_order_relaxed)) {
-        // The writer takes the whole queue at each wake, so one signal per non-empty queue suffices.
-        const bool wasEmpty = gModule->m_queue.empty();
-        gModule->m_queue.push_back(std::move(record));
-        if (wasEmpty)
-            set_event(&gModule->m_wake);
+    textLen = std::min<size_t>(textLen, kPrefixMax + PELLOR_MESSAGE_MAX);
+    const size_t need = alignUp(sizeof(SRecordHeader) + textLen);
+    std::unique_lock<std::mutex> lock(gQueueLock);
+    CLogModule* m = gModule;
+    if (!m || !gStarted.load(std::memory_order_relaxed))
+        return;
+    const bool onWriter = std::this_thread::get_id() == gWriterId;
+    uint64_t skip = 0;
+    for (;;) {
+        const uint64_t offset = m->m_tail % m->m_capacity;
+        const uint64_t room = m->m_capacity - offset;
+        skip = room < need ? room : 0;
+        if (m->m_capacity - (m->m_tail - m->m_head) >= skip + need)
+            break;
+        if (onWriter) {
+            m->m_overflow.push_back({level, threadId, ms, std::string(text, textLen)});
+            return;
+        }
+        // Full: wait for the writer, never drop. The stop waits for us too.
+        ++m->m_spaceWaiters;
+        m->m_spaceFree.wait(lock);
+        --m->m_spaceWaiters;
+    }
+    if (skip) {
+        if (skip >= sizeof(SRecordHeader)) {
+            SRecordHeader h {};
+            h.bytes = uint32_t(skip);
+            h.level = kSkip;
+            std::memcpy(m->m_ring.get() + m->m_tail % m->m_capacity, &h, sizeof h);
+        }
+        m->m_tail += skip;
+    }
+    unsigned char* at = m->m_ring.get() + m->m_tail % m->m_capacity;
+    SRecordHeader h {};
+    h.bytes = uint32_t(need);
+    h.level = level;
+    h.threadId = threadId;
+    h.textLen = uint32_t(textLen);
+    h.ms = ms;
+    std::memcpy(at, &h, sizeof h);
+    std::memcpy(at + sizeof h, text, textLen);
+    m->m_tail += need;
+    // An error record, or a ring half full, wakes a napping writer too.
+    if (m->m_writerWaiting || level == PELLOR_LEVEL_ERROR || m->m_tail - m->m_head > m->m_capacity / 2) {
+        m->m_writerWaiting = false;
+        m->m_dataReady.notify_one();
     }
 }
 
@@ -160,9 +280,15 @@ int CLogModule::start()
 {
     if (gStarted.load())
         return 0;
+    if (!m_ring) {
+        const size_t records = size_t(std::max(256, gQueueRecords.load()));
+        m_capacity = records * kBytesPerRecord;
+        m_ring.reset(new unsigned char[m_capacity]);
+        // Touched once now, so the callers never fault a fresh page in.
+        std::memset(m_ring.get(), 0, m_capacity);
+    }
     openNewFile();
     m_stop = 0;
-    create_event(&m_wake);
     {
         // Started before the writer runs, so its own first record is kept.
         std::lock_guard<std::mutex> lock(gQueueLock);
@@ -174,40 +300,54 @@ int CLogModule::start()
         if (m_stoppedByWriter)
             delete this; // stopped from its own thread: nobody else deletes the module
     });
+    std::lock_guard<std::mutex> lock(gQueueLock);
     gWriterId = m_writer.get_id();
     return 0;
 }
 
 void CLogModule::stop()
 {
-    m_stop = 1;
-    set_event(&m_wake);
+    {
+        std::lock_guard<std::mutex> lock(gQueueLock);
+        m_stop = 1;
+        m_dataReady.notify_all();
+    }
     const bool onWriter = m_writer.joinable() && m_writer.get_id() == std::this_thread::get_id();
     if (onWriter)
         m_writer.detach(); // called from the writer itself: it ends when this call returns
     else if (m_writer.joinable())
         m_writer.join();
-    gWriterId = std::thread::id();
-    if (onWriter) {
-        m_stoppedByWriter = true;
-        // The records the writer took off the queue but has not written come first.
-        while (m_batchNext < m_batch.size()) {
-            const SLogRecord r = std::move(m_batch[m_batchNext++]);
-            writeRecord(r);
+    // Everything queued is written, including the records of callers that were
+    // waiting for room; later callers are turned away.
+    std::unique_lock<std::mutex> lock(gQueueLock);
+    gStarted = 0;
+    for (;;) {
+        const uint64_t end = m_tail;
+        std::deque<SOverflow> extra;
+        extra.swap(m_overflow);
+        if (m_cursor == end && extra.empty()) {
+            if (m_spaceWaiters.load() == 0)
+                break;
+            m_head = m_cursor;
+            m_spaceFree.notify_all();
+            m_writerWaiting = true;
+            m_dataReady.wait(lock);
+            continue;
         }
-        m_batch.clear();
-        m_batchNext = 0;
+        lock.unlock();
+        writeUpTo(end);
+        for (const SOverflow& r : extra)
+            writeRecord(r.level, r.threadId, r.ms, r.text.data(), r.text.size());
+        lock.lock();
+        m_head = m_cursor;
+        m_spaceFree.notify_all();
     }
-    std::deque<SLogRecord> rest;
-    {
-        std::lock_guard<std::mutex> lock(gQueueLock);
-        gStarted = 0;
-        rest.swap(m_queue);
-    }
-    for (const SLogRecord& r : rest)
-        writeRecord(r);
+    gWriterId = std::thread::id();
+    lock.unlock();
     closeFile();
-    close_event(&m_wake);
+    // The writer, back from the record whose filter stopped it, ends without writing more.
+    if (onWriter)
+        m_stoppedByWriter = true;
 }
 
 void CLogModule::msgWorkLoop()
@@ -215,61 +355,141 @@ void CLogModule::msgWorkLoop()
     set_thread_name("msgWorkLoop");
     LogPrint(4, "./LogModule", 466, "CLogModule::msgWorkLoop",
              "[INFO] create msgWorkLoop source thread id [%d] success\n", static_cast<int>(thread_id()));
+    std::unique_lock<std::mutex> lock(gQueueLock);
+    bool napped = false;
     for (;;) {
-        if (wait_event_object(&m_wake, PELLOR_INFINITE) != PELLOR_WAIT_OBJECT_0)
-            return;
+        while (!m_stop.load() && m_cursor == m_tail && m_overflow.empty()) {
+            if (!napped) {
+                // After a batch the writer looks again shortly without asking the
+                // callers to wake it, so a steady stream costs them no wake-up call.
+                napped = true;
+                m_dataReady.wait_for(lock, std::chrono::milliseconds(1));
+            } else {
+                m_writerWaiting = true;
+                m_dataReady.wait(lock);
+            }
+        }
+        napped = false;
+        m_writerWaiting = false;
         if (m_stop.load())
             return;
-        {
-            std::lock_guard<std::mutex> lock(gQueueLock);
-            m_batch.swap(m_queue);
-        }
-        m_batchNext = 0;
-        while (m_batchNext < m_batch.size()) {
-            const SLogRecord r = std::move(m_batch[m_batchNext++]);
-            writeRecord(r);
+        const uint64_t end = m_tail;
+        std::deque<SOverflow> extra;
+        extra.swap(m_overflow);
+        lock.unlock();
+        writeUpTo(end);
+        if (m_stoppedByWriter)
+            return; // a filter stopped the module: the stop wrote the rest and closed the file
+        for (const SOverflow& r : extra) {
+            writeRecord(r.level, r.threadId, r.ms, r.text.data(), r.text.size());
             if (m_stoppedByWriter)
-                return; // a filter stopped the module: the stop wrote the rest and closed the file
+                return;
         }
-        m_batch.clear();
+        // One flush per batch.
+        flushFile();
+        lock.lock();
+        m_head = m_cursor;
+        if (m_spaceWaiters.load())
+            m_spaceFree.notify_all();
     }
 }
 
-void CLogModule::writeRecord(const SLogRecord& record)
+void CLogModule::writeUpTo(uint64_t end)
 {
-    std::string line;
-    line.reserve(record.time.size() + record.text.size() + 24);
-    line += '[';
-    line += record.time;
-    line += " TID:";
-    line += std::to_string(record.threadId);
-    line += "] ";
-    line += record.text;
-    if (!line.empty() && line.back() == '\n')
-        line.back() = ' ';
+    while (m_cursor < end) {
+        const uint64_t offset = m_cursor % m_capacity;
+        const uint64_t room = m_capacity - offset;
+        if (room < sizeof(SRecordHeader)) {
+            m_cursor += room;
+            continue;
+        }
+        const unsigned char* at = m_ring.get() + offset;
+        SRecordHeader h;
+        std::memcpy(&h, at, sizeof h);
+        // Past this record before it is written: a stop made inside it goes on from the next.
+        m_cursor += h.bytes;
+        if (h.level != kSkip)
+            writeRecord(h.level, h.threadId, h.ms, reinterpret_cast<const char*>(at + sizeof h), h.textLen);
+        if (m_stoppedByWriter)
+            return;
+        // Callers waiting for room get it in eighths of the ring, not only at the batch's end.
+        if (m_spaceWaiters.load(std::memory_order_relaxed) && m_cursor - m_publishedAt >= m_capacity / 8) {
+            m_publishedAt = m_cursor;
+            std::lock_guard<std::mutex> lock(gQueueLock);
+            m_head = m_cursor;
+            m_spaceFree.notify_all();
+        }
+    }
+}
 
+void CLogModule::writeRecord(int level, uint32_t threadId, int64_t ms, const char* text, size_t textLen)
+{
     const int S = gLevel.load(std::memory_order_relaxed);
-    const int L = record.level;
+    const int L = level;
     if (L > S)
         return;
+    // "[time TID:n] text"; a last newline of the text becomes a space.
+    char* line = m_line;
+    size_t n = 0;
+    line[n++] = '[';
+    n += formatTime(line + n, ms);
+    std::memcpy(line + n, " TID:", 5);
+    n += 5;
+    char digits[12];
+    int d = 0;
+    uint32_t v = threadId;
+    do {
+        digits[d++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (d)
+        line[n++] = digits[--d];
+    line[n++] = ']';
+    line[n++] = ' ';
+    std::memcpy(line + n, text, textLen);
+    n += textLen;
+    if (textLen && line[n - 1] == '\n')
+        line[n - 1] = ' ';
     if (L <= 2) {
         fileCheck();
         if (m_file) {
-            line += '\n';
-            std::fwrite(line.data(), 1, line.size(), m_file);
-            std::fflush(m_file);
-            line.pop_back();
+            line[n] = '\n';
+            // Only this thread (or the stopping one after it) writes the file.
+            if (fwrite_unlocked(line, 1, n + 1, m_file) != n + 1 && !m_writeFailureReported) {
+                m_writeFailureReported = true;
+                std::fprintf(stderr, "Pellor: cannot write the log file: %s\n", std::strerror(errno));
+                std::fflush(stderr);
+            }
+            m_fileDirty = true;
+            // An error record reaches the disk at once.
+            if (L == PELLOR_LEVEL_ERROR)
+                flushFile();
         }
     }
     if (L >= 3)
         dateCheck();
     LogFilterCallback filter = gFilter.load(std::memory_order_acquire);
     if (S != 5) {
-        line += '\n';
-        debugOutput(line.c_str());
+        line[n++] = '\n';
+        line[n] = '\0';
+        debugOutput(line);
+    } else {
+        line[n] = '\0';
     }
     if (filter)
-        filter(L, line.c_str(), static_cast<int>(line.size()));
+        filter(L, line, static_cast<int>(n));
+}
+
+void CLogModule::flushFile()
+{
+    if (m_file && m_fileDirty) {
+        if (std::fflush(m_file) != 0) {
+            std::clearerr(m_file);
+        } else {
+            m_writeFailureReported = false;
+        }
+        m_fileDirty = false;
+    }
 }
 
 void CLogModule::fileCheck()
@@ -316,6 +536,7 @@ void CLogModule::openNewFile()
         m_file = std::fopen(path.c_str(), "a");
     }
     if (m_file) {
+        std::setvbuf(m_file, nullptr, _IOFBF, 1 << 16);
         m_openFailureReported = false;
     } else if (!m_openFailureReported) {
         // Said once until a file opens again; the opening is retried at every file record.
@@ -352,6 +573,7 @@ void CLogModule::closeFile()
     if (m_file) {
         std::fclose(m_file);
         m_file = nullptr;
+        m_fileDirty = false;
     }
 }
 
@@ -394,36 +616,28 @@ void LogPrint(int level, const char* file, int line, const char* function, const
 {
     if (!pellor::moduleStarted())
         return;
-    char message[PELLOR_MESSAGE_MAX];
+    // "[file line function] message", formatted once into this fixed buffer.
+    char text[pellor::kPrefixMax + PELLOR_MESSAGE_MAX];
+    const size_t prefix = pellor::writePrefix(text, file, line, function);
+    char* message = text + prefix;
     message[0] = '\0';
     if (format) {
         va_list ap;
         va_start(ap, format);
-        std::vsnprintf(message, sizeof message, format, ap);
+        std::vsnprintf(message, PELLOR_MESSAGE_MAX, format, ap);
         va_end(ap);
     }
-    pellor::SLogRecord r;
-    r.level = level;
-    r.threadId = thread_id();
-    r.time = GetTimeString();
-    const std::string lineText = std::to_string(line);
-    const size_t fileLen = file ? std::strlen(file) : 0;
-    const size_t funcLen = function ? std::strlen(function) : 0;
-    const size_t msgLen = std::strlen(message);
-    r.text.reserve(fileLen + funcLen + msgLen + lineText.size() + 5);
-    r.text += '[';
-    r.text.append(file ? file : "", fileLen);
-    r.text += ' ';
-    r.text += lineText;
-    r.text += ' ';
-    r.text.append(function ? function : "", funcLen);
-    r.text += "] ";
-    r.text.append(message, msgLen);
+    const size_t textLen = prefix + std::strlen(message);
+    const int64_t ms = pellor::nowMs();
+    const uint32_t tid = thread_id();
     if (pellor::gLevel.load(std::memory_order_relaxed) == 5) {
-        const std::string out = "[" + r.time + " TID:" + std::to_string(r.threadId) + "] " + r.text;
+        char time[32];
+        const size_t timeLen = pellor::formatTime(time, ms);
+        const std::string out = "[" + std::string(time, timeLen) + " TID:" + std::to_string(tid) + "] " +
+                                std::string(text, textLen);
         pellor::debugOutput(out.c_str());
     }
-    pellor::queueRecord(std::move(r));
+    pellor::queueRecord(level, tid, ms, text, textLen);
 }
 
 int LogPrintToBuf(char* buffer, const char* format, ...)
@@ -462,6 +676,11 @@ void pellorSetDebugOutputHook(PellorDebugOutputHook hook)
 }
 
 } // extern "C"
+
+void setLogQueueSize(int records)
+{
+    pellor::gQueueRecords.store(records);
+}
 
 void setLogSaveDate(int days)
 {

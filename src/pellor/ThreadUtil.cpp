@@ -77,12 +77,7 @@ void TracePrint(int channel, const char* format, ...)
         std::vsnprintf(message, sizeof message, format, ap);
         va_end(ap);
     }
-    pellor::SLogRecord r;
-    r.level = PELLOR_LEVEL_TRACE;
-    r.threadId = thread_id();
-    r.time = GetTimeString();
-    r.text = message;
-    pellor::queueRecord(std::move(r));
+    pellor::queueRecord(PELLOR_LEVEL_TRACE, thread_id(), pellor::nowMs(), message, std::strlen(message));
 }
 
 int create_event(PellorEventHandle* slot)
@@ -163,20 +158,39 @@ int setThreadHightPriority()
 
 } // extern "C"
 
-std::string GetTimeString()
+size_t pellor::formatTime(char* buf, int64_t ms)
 {
-    const int64_t ms = pellor::nowMs();
     const time_t secs = static_cast<time_t>(ms / 1000);
-    // The local time of the current second is computed once per thread and second.
+    // The local time of the current second is computed and written once per thread and second.
     static thread_local time_t cachedSecs = -1;
     static thread_local std::tm cached {};
+    static thread_local char secondText[32];
+    static thread_local size_t secondLen = 0;
     if (secs != cachedSecs) {
         localtime_r(&secs, &cached);
         cachedSecs = secs;
+        const int n = std::snprintf(secondText, sizeof secondText, "%02d-%02d %02d:%02d:%02d.", cached.tm_mon + 1,
+                                    cached.tm_mday, cached.tm_hour, cached.tm_min, cached.tm_sec);
+        secondLen = n < 0 ? 0 : (n < 28 ? size_t(n) : 0);
     }
+    if (ms >= 0 && secondLen) {
+        const int frac = static_cast<int>(ms % 1000);
+        std::memcpy(buf, secondText, secondLen);
+        buf[secondLen] = char('0' + frac / 100);
+        buf[secondLen + 1] = char('0' + frac / 10 % 10);
+        buf[secondLen + 2] = char('0' + frac % 10);
+        buf[secondLen + 3] = '\0';
+        return secondLen + 3;
+    }
+    const int n = std::snprintf(buf, 32, "%02d-%02d %02d:%02d:%02d.%03d", cached.tm_mon + 1, cached.tm_mday,
+                                cached.tm_hour, cached.tm_min, cached.tm_sec, static_cast<int>(ms % 1000));
+    return n < 0 ? 0 : (n < 32 ? size_t(n) : 31);
+}
+
+std::string GetTimeString()
+{
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d-%02d %02d:%02d:%02d.%03d", cached.tm_mon + 1, cached.tm_mday,
-                  cached.tm_hour, cached.tm_min, cached.tm_sec, static_cast<int>(ms % 1000));
+    pellor::formatTime(buf, pellor::nowMs());
     return buf;
 }
 

@@ -6,6 +6,8 @@
 
 #include <jpeglib.h>
 
+#include <immintrin.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -128,6 +130,12 @@ bool convertMono8(RGBConverter* c, const unsigned char* src, uint32_t size, int3
     if (!enough(rowsNeed(h, w, pad), size, fn))
         return false;
     const uint64_t stride = stride1(w);
+    if (src == c->m_pSrc && stride == w && pad == 0) {
+        // The converter's own copy already is the image: no second copy.
+        c->m_pMono = c->m_pSrc;
+        c->m_nMonoSize = int32_t(stride * h);
+        return true;
+    }
     unsigned char* out = outBuffer(c, stride * h, stride * h, true, fn);
     if (!out)
         return false;
@@ -196,20 +204,57 @@ bool convertMonoPacked(RGBConverter* c, const unsigned char* src, uint32_t size,
 
 // ---- colour -------------------------------------------------------------------
 
+// Swaps the first and third byte of each pixel from pixel x on.
+inline void swapPixels(const unsigned char* __restrict s, unsigned char* __restrict o, int64_t x, int64_t w)
+{
+    for (; x < w; ++x) {
+        o[3 * x] = s[3 * x + 2];
+        o[3 * x + 1] = s[3 * x + 1];
+        o[3 * x + 2] = s[3 * x];
+    }
+}
+
+// Eight pixels per step: each 128-bit half takes four pixels (12 bytes) and
+// writes 16, the last four of which the next step (or the tail) writes again.
+__attribute__((target("avx2"))) void swapRowAvx2(const unsigned char* __restrict s, unsigned char* __restrict o,
+                                                 int64_t w)
+{
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15, 2, 1, 0, 5, 4, 3,
+                                           8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+    int64_t x = 0;
+    // Reads and writes end at byte 3x + 28 of the row.
+    for (; 3 * x + 28 <= 3 * w; x += 8) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * x));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * x + 12));
+        const __m256i v = _mm256_shuffle_epi8(_mm256_set_m128i(hi, lo), order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 3 * x), _mm256_castsi256_si128(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 3 * x + 12), _mm256_extracti128_si256(v, 1));
+    }
+    swapPixels(s, o, x, w);
+}
+
 bool convertRGB8(RGBConverter* c, const unsigned char* src, uint32_t size, int32_t width, int32_t height)
 {
+    const bool avx2 = vistrelSimdPath() == 1;
     return convertRows(c, src, size, width, height, 3 * uint64_t(width > 0 ? width : 0), "RGBConverter::convertRGB8",
-                       [](const unsigned char* s, unsigned char* o, int64_t w) {
-                           for (int64_t x = 0; x < w; ++x) {
-                               o[3 * x] = s[3 * x + 2];
-                               o[3 * x + 1] = s[3 * x + 1];
-                               o[3 * x + 2] = s[3 * x];
-                           }
+                       [avx2](const unsigned char* s, unsigned char* o, int64_t w) {
+                           if (avx2)
+                               swapRowAvx2(s, o, w);
+                           else
+                               swapPixels(s, o, 0, w);
                        });
 }
 
 bool convertBGR8(RGBConverter* c, const unsigned char* src, uint32_t size, int32_t width, int32_t height)
 {
+    const uint64_t w = uint64_t(width > 0 ? width : 0);
+    if (width > 0 && height > 0 && src == c->m_pSrc && stride3(w) == 3 * w && c->m_nPaddingX == 0 &&
+        rowsNeed(uint64_t(height), 3 * w, 0) <= size) {
+        // The converter's own copy already is the image: no second copy.
+        c->m_pRgb = c->m_pSrc;
+        c->m_nRgbSize = int32_t(3 * w * uint64_t(height));
+        return true;
+    }
     return convertRows(c, src, size, width, height, 3 * uint64_t(width > 0 ? width : 0), "RGBConverter::convertBGR8",
                        [](const unsigned char* s, unsigned char* o, int64_t w) { std::memcpy(o, s, size_t(3 * w)); });
 }
@@ -524,6 +569,14 @@ bool RGBConverter::setSource(const unsigned char* data, uint32_t size, int32_t w
         return false;
     if (size)
         std::memcpy(copy, data, size);
+    if (m_pMono == m_pSrc) {
+        m_pMono = nullptr;
+        m_nMonoSize = 0;
+    }
+    if (m_pRgb == m_pSrc) {
+        m_pRgb = nullptr;
+        m_nRgbSize = 0;
+    }
     CMemoryPool::instance().release(m_pSrc);
     m_pSrc = copy;
     m_nSrcSize = size;
@@ -552,8 +605,10 @@ bool RGBConverter::convert()
 void RGBConverter::release()
 {
     CMemoryPool& pool = CMemoryPool::instance();
-    pool.release(m_pRgb);
-    pool.release(m_pMono);
+    if (m_pRgb != m_pSrc)
+        pool.release(m_pRgb);
+    if (m_pMono != m_pSrc)
+        pool.release(m_pMono);
     pool.release(m_pSrc);
     m_pRgb = m_pMono = m_pSrc = nullptr;
     m_nRgbSize = 0;

@@ -2,6 +2,8 @@
 // and region parsers, hostile counts.
 #include "ChunkFixture.h"
 #include "LogCapture.h"
+
+#include <thread>
 #include "LogicProcessor/ChunkDataParser.h"
 #include "LogicProcessor/ChunkKeyTables.h"
 
@@ -262,7 +264,9 @@ void TestChunkParse::qrTotalsAndGrades()
     QCOMPARE(LogCapture::countContaining(lines, "[ERROR] parse qrCode QR0_DPM_Total_Grade Value fail"), 1);
     QCOMPARE(LogCapture::countContaining(lines, "[ERROR] parseDPMScore qrCode QR0_ISO15415_Mod_Score Value fail"), 1);
     QCOMPARE(LogCapture::countContaining(lines, "[ERROR] parseDPMScore DPMCode QR0_DPM_Cc_Grade Value fail"), 1);
-    QCOMPARE(LogCapture::countContaining(lines, "CChunkDataQRCode::parseDPMScore"), 2 * 13 * 2 - 2);
+    // One line per kind of missing key, the two codes' repeats counted in it.
+    QCOMPARE(LogCapture::countContaining(lines, "CChunkDataQRCode::parseDPMScore"), 13 * 2);
+    QCOMPARE(LogCapture::countContaining(lines, "QR0_DPM_Cc_Grade Value fail (2 times in this frame)"), 1);
     QCOMPARE(LogCapture::countContaining(lines, "IsGradeOK"), 0);  // absent grade-OK keys are silent
 }
 
@@ -323,6 +327,7 @@ void TestChunkParse::pointNum1025EndsSet()
 void TestChunkParse::hostileCounts()
 {
     LogCapture log;
+    log.take(); // records of earlier tests still on their way
     CFrameChunkData rec;
     QVERIFY(parseChunkData(fixture("hostile_counts.chunk"), SParseSettings(), &rec));
     // Code count beyond the table: the reported count is kept, only the table's codes are read.
@@ -339,6 +344,9 @@ void TestChunkParse::hostileCounts()
     const QStringList lines = log.take();
     QCOMPARE(LogCapture::countContaining(lines, "code count 4294967295 beyond 128"), 1);
     QCOMPARE(LogCapture::countContaining(lines, "BarCode0_PosPointNum Value 600 beyond 512 point keys"), 1);
+    // 2 x 128 codes with missing keys each (about 6,600 faults): one line per kind, with its count.
+    QCOMPARE(LogCapture::countContaining(lines, "parse barCode BarCode1_CodeData Value fail (127 times in this frame)"), 1);
+    QVERIFY2(LogCapture::countContaining(lines, "[ERROR]") <= 20, qPrintable(lines.join('\n')));
 }
 
 void TestChunkParse::textWithoutColonLogged()
@@ -358,17 +366,20 @@ void TestChunkParse::tablesBuiltOnceConcurrently()
 {
     // Many threads parse at once, some before any table exists in this process.
     QCOMPARE(ChunkKeys::codeTableBuildCount(), 0);
-    QList<int> jobs;
-    for (int i = 0; i < 16; ++i)
-        jobs << i;
-    QtConcurrent::blockingMap(jobs, [](int i) {
-        CFrameChunkData rec;
-        std::vector<SChunk> chunks{chunk(i % 2 ? CHUNK_ID_QRCODE : CHUNK_ID_BARCODE,
-                                         {"BarCodeNum Value:1", "QRNum Value:1"})};
-        parseChunkData(chunks, SParseSettings(), &rec);
-        CChunkDataCodeRegion region;
-        region.setRegionNum(5 + i);
-    });
+    // Plain threads: their start and join order everything for thread checkers.
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 16; ++i) {
+        threads.emplace_back([i] {
+            CFrameChunkData rec;
+            std::vector<SChunk> chunks{chunk(i % 2 ? CHUNK_ID_QRCODE : CHUNK_ID_BARCODE,
+                                             {"BarCodeNum Value:1", "QRNum Value:1"})};
+            parseChunkData(chunks, SParseSettings(), &rec);
+            CChunkDataCodeRegion region;
+            region.setRegionNum(5 + i);
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
     QCOMPARE(ChunkKeys::codeTableBuildCount(), 2);
     QCOMPARE(ChunkKeys::barCodeTable().codes.size(), size_t(128));
     QCOMPARE(ChunkKeys::qrCodeTable().codes[127].pointY[511], std::string("QR127_Point511_Y Value"));

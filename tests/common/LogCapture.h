@@ -61,15 +61,17 @@ public:
     }
 
 private:
+    // Never destroyed: the log writer may still call the filter while the
+    // process exits.
     static QMutex& mutex()
     {
-        static QMutex m;
-        return m;
+        static QMutex* m = new QMutex;
+        return *m;
     }
     static QStringList& lines()
     {
-        static QStringList l;
-        return l;
+        static QStringList* l = new QStringList;
+        return *l;
     }
     static void filter(int, const char* line, int length)
     {

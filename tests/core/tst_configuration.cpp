@@ -300,7 +300,8 @@ private slots:
         QCOMPARE(cfg->vendorTypes, QStringLiteral("General;Acme"));
         QCOMPARE(cfg->autoSnapShot, 1);
         QSettings ini(m_program + "/Conf/config.ini", QSettings::IniFormat);
-        QCOMPARE(ini.value("UserConfig/UserBackup").toInt(), 0);
+        // Out of range: normal mode in memory, the file keeps what it holds.
+        QCOMPARE(ini.value("UserConfig/UserBackup").toInt(), 7);
         QVERIFY(cfg->defaultControlPassword.isEmpty()); // no setting: no default password
         QVERIFY(!cfg->hasControlPassword());
     }
@@ -452,13 +453,13 @@ private slots:
         cfg->displayText = false;
         cfg->autoRefreshEnable = true;
         cfg->saveAllCheck = 1;
-        cfg->savePassCheck = 2;
-        cfg->saveFailCheck = 3;
-        cfg->savePartialCheck = 4;
-        cfg->saveTimeCheck = 5;
+        cfg->savePassCheck = 1;
+        cfg->saveFailCheck = 1;
+        cfg->savePartialCheck = 1;
+        cfg->saveTimeCheck = 1;
         cfg->timeConsumingL = 6;
         cfg->timeConsumingR = 700;
-        cfg->saveGradeCheck = 8;
+        cfg->saveGradeCheck = 1;
         cfg->worstGrade = 'C';
         cfg->autoSnapShotTimeout = 500;
         cfg->autoSnapShotChecked = true;
@@ -475,7 +476,7 @@ private slots:
         cfg->greenCrosshair = 30;
         cfg->showChunkData = true;
         cfg->phaseModeSave = 1;
-        cfg->phaseModeSave2 = 2;
+        cfg->phaseModeSave2 = 1;
         cfg->codeSave = 0;
         cfg->noDropCheck = 1;
         cfg->statisticPartialSuccess = 0;
@@ -511,13 +512,13 @@ private slots:
         QCOMPARE(other->displayText, false);
         QCOMPARE(other->autoRefreshEnable, false); // written, never taken from the file
         QCOMPARE(other->saveAllCheck, 1u);
-        QCOMPARE(other->savePassCheck, 2u);
-        QCOMPARE(other->saveFailCheck, 3u);
-        QCOMPARE(other->savePartialCheck, 4u);
-        QCOMPARE(other->saveTimeCheck, 5u);
+        QCOMPARE(other->savePassCheck, 1u);
+        QCOMPARE(other->saveFailCheck, 1u);
+        QCOMPARE(other->savePartialCheck, 1u);
+        QCOMPARE(other->saveTimeCheck, 1u);
         QCOMPARE(other->timeConsumingL, 6u);
         QCOMPARE(other->timeConsumingR, 700u);
-        QCOMPARE(other->saveGradeCheck, 8u);
+        QCOMPARE(other->saveGradeCheck, 1u);
         QCOMPARE(other->worstGrade, 'C');
         QCOMPARE(other->autoSnapShotTimeout, 500);
         QCOMPARE(other->autoSnapShotChecked, true);
@@ -534,7 +535,7 @@ private slots:
         QCOMPARE(other->greenCrosshair, 30);
         QCOMPARE(other->showChunkData, true);
         QCOMPARE(other->phaseModeSave, 1);
-        QCOMPARE(other->phaseModeSave2, 2);
+        QCOMPARE(other->phaseModeSave2, 1);
         QCOMPARE(other->codeSave, 0);
         QCOMPARE(other->noDropCheck, 1);
         QCOMPARE(other->statisticPartialSuccess, 0);
@@ -577,9 +578,9 @@ private slots:
         const QByteArray ac = "<puregevpersistencefile version=\"1.0\"><AutoCalibration>";
         const QByteArray acEnd = "</AutoCalibration></puregevpersistencefile>";
         QTest::newRow("device layout")
-            << QByteArray("<puregevpersistencefile><device><LogLevel>7</LogLevel><RedCrosshair>9</RedCrosshair>"
+            << QByteArray("<puregevpersistencefile><device><LogLevel>5</LogLevel><RedCrosshair>9</RedCrosshair>"
                           "</device></puregevpersistencefile>")
-            << "logLevel" << "7";
+            << "logLevel" << "5";
         QTest::newRow("root layout") << QByteArray("<puregevpersistencefile><LogLevel>6</LogLevel></puregevpersistencefile>")
                                      << "logLevel" << "6";
         QTest::newRow("before AutoCalibration ignored")
@@ -599,7 +600,7 @@ private slots:
             << ac + "<deviceCtrlVisibility>beginner</deviceCtrlVisibility>" + acEnd << "visibility" << "2";
         QTest::newRow("Expert") << ac + "<deviceCtrlVisibility>Expert</deviceCtrlVisibility>" + acEnd << "visibility"
                                 << "1";
-        QTest::newRow("answer 70000") << ac + "<iAnswerTimeout>70000</iAnswerTimeout>" + acEnd << "answer" << "0";
+        QTest::newRow("answer 70000") << ac + "<iAnswerTimeout>70000</iAnswerTimeout>" + acEnd << "answer" << "1000";
         QTest::newRow("inter packet 70000") << ac + "<iInterPacketTimeout>70000</iInterPacketTimeout>" + acEnd
                                             << "interPacket" << "0";
         QTest::newRow("answer 65535") << ac + "<iAnswerTimeout>65535</iAnswerTimeout>" + acEnd << "answer" << "65535";
@@ -611,7 +612,7 @@ private slots:
         QTest::newRow("bool non-zero") << ac + "<isShowCrosshair>5</isShowCrosshair>" + acEnd << "crosshair" << "1";
         QTest::newRow("bool text") << ac + "<displayChunkDataEnable>yes</displayChunkDataEnable>" + acEnd << "chunk"
                                    << "0";
-        QTest::newRow("number text") << ac + "<LogLevel>high</LogLevel>" + acEnd << "logLevel" << "0";
+        QTest::newRow("number text") << ac + "<LogLevel>high</LogLevel>" + acEnd << "logLevel" << "2";
         QTest::newRow("picture kind") << ac + "<ExportPictureType>QR code</ExportPictureType>" + acEnd << "picture"
                                       << "1";
         QTest::newRow("picture kind other") << ac + "<ExportPictureType>qr code</ExportPictureType>" + acEnd

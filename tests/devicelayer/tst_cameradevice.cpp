@@ -40,23 +40,29 @@ public:
     QReadWriteLock& cameraLock() { return m_cameraLock; }
 };
 
+// Like the device object of the manager, a class that overrides the handlers
+// drops the subscriptions in its own destructor, before its part of the object goes.
 class DyingDevice : public CCameraDevice {
 public:
+    ~DyingDevice() override
+    {
+        subscribeCameraEvents(false);
+        flushEvents(2000);
+    }
     void onParamUpdateArg(const SParamUpdataArg&) override { ++g_deadDeviceEvents; }
 };
 
 // A handler that is still running while the device is destroyed on another thread.
 std::atomic<bool> g_slowHandlerEntered{false};
 std::atomic<bool> g_slowHandlerDone{false};
+// Its handler touches no member of its own: by the time the base destructor
+// waits, this class's part of the object is already gone.
 class SlowDevice : public CCameraDevice {
 public:
-    int marker = 4242;
-    std::atomic<int> seen{0};
     void onParamUpdateArg(const SParamUpdataArg&) override
     {
         g_slowHandlerEntered = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        seen = marker; // touches the object after the sleep
         g_slowHandlerDone = true;
     }
 };

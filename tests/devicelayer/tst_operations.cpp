@@ -192,12 +192,14 @@ private slots:
         QCOMPARE(userSetLines(b.sim),
                  (QStringList{"UserSetSelector=Default", "UserSetLoad()", "UserSetSelector=UserSet1", "UserSetSave()",
                               "UserSetSelector=UserSet2", "UserSetSave()", "UserSetSelector=UserSet3", "UserSetSave()",
-                              "UserSetDefault=UserSet1", "UserSetSelector=UserSet1", "UserSetSave()"}));
+                              "UserSetSelector=UserSet4", "UserSetSave()", "UserSetSelector=UserSet5", "UserSetSave()",
+                              "UserSetSelector=UserSet6", "UserSetSave()", "UserSetDefault=UserSet1",
+                              "UserSetSelector=UserSet1", "UserSetSave()"}));
         // A refused save: every set is still tried, and the restore reports failure.
         b.sim->setFeatureWriteRefused("UserSetSave", true);
         b.sim->clearWriteLog();
         QCOMPARE(older.restoreDefaultConfig(), 1);
-        QVERIFY(userSetLines(b.sim).contains("UserSetSelector=UserSet3"));
+        QVERIFY(userSetLines(b.sim).contains("UserSetSelector=UserSet6"));
         b.sim->setFeatureWriteRefused("UserSetSave", false);
         b.sim->setFeatureWriteRefused("UserSetLoad", true);
         b.sim->clearWriteLog();

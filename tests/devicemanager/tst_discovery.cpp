@@ -5,6 +5,8 @@
 #include "LogicProcessor/LumoEventCenter.h"
 
 #include <QSignalSpy>
+
+#include "ThreadSafeSpy.h"
 #include <QtTest>
 
 using namespace devmgr;
@@ -48,8 +50,9 @@ private:
 
     std::unique_ptr<ScratchConfig> m_cfg;
     std::unique_ptr<CDiscoveryDevicesThread> m_thread;
-    std::unique_ptr<QSignalSpy> m_finished;
-    std::unique_ptr<QSignalSpy> m_fail;
+    // The discovery thread emits on its own thread: recorded under a lock.
+    std::unique_ptr<testsupport::ThreadSafeSpy> m_finished;
+    std::unique_ptr<testsupport::ThreadSafeSpy> m_fail;
 };
 
 void TestDiscovery::init()
@@ -59,8 +62,8 @@ void TestDiscovery::init()
     m_thread.reset(new CDiscoveryDevicesThread);
     m_thread->setConfiguration(m_cfg->config.get());
     m_thread->setPollInterval(2);
-    m_finished.reset(new QSignalSpy(m_thread.get(), &CDiscoveryDevicesThread::discoveryDevicesFinished));
-    m_fail.reset(new QSignalSpy(m_thread.get(), &CDiscoveryDevicesThread::sigUnicastFail));
+    m_finished.reset(new testsupport::ThreadSafeSpy(m_thread.get(), &CDiscoveryDevicesThread::discoveryDevicesFinished));
+    m_fail.reset(new testsupport::ThreadSafeSpy(m_thread.get(), &CDiscoveryDevicesThread::sigUnicastFail));
 }
 
 void TestDiscovery::cleanup()

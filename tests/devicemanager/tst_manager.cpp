@@ -403,10 +403,13 @@ void TestManager::disconnectAll()
     QCOMPARE(finished.at(0).at(0).toInt(), 21);
     QCOMPARE(m_mgr->getConnectedDeviceCount(), 0);
     QVERIFY(m_cfg.config->playDeviceKey().isEmpty());
-    // Close begun, then disconnected (an access-permission change may follow).
+    // Close begun, then disconnected (an access-permission change may come at any
+    // point: the permission poll runs on its own thread until the close stops it).
     for (const QString& key : {"GEV:X1", "GEV:X2", "GEV:X3"}) {
         QTRY_VERIFY(m_rec.codesOf(key).contains(5));
-        QCOMPARE(m_rec.codesOf(key).mid(0, 2), (QList<int>{4, 5}));
+        QList<int> codes = m_rec.codesOf(key);
+        codes.removeAll(int(EN_MSG_ACCESS_CHANGED));
+        QCOMPARE(codes.mid(0, 2), (QList<int>{4, 5}));
     }
 }
 

@@ -39,6 +39,12 @@ QString valueOf(const Sim::CSimulatedCameraPtr& sim, const char* name)
 // A device whose camera takes "Default" but refuses to select the user's set again.
 class NoReturnDevice : public CCameraDevice {
 public:
+    // Events may still arrive: drop them before this part of the object goes.
+    ~NoReturnDevice() override
+    {
+        subscribeCameraEvents(false);
+        Corvan::GenICam::flushEvents(2000);
+    }
     using CCameraDevice::setParamEnumValue;
     bool setParamEnumValue(const char* name, const QString& symbol) override
     {

@@ -40,7 +40,7 @@ class TestCaptureImage : public QObject {
     }
     static int recordLines()
     {
-        return QString::fromLocal8Bit(readFile("Log/InputFileLog_SimReader_0001.txt")).count('\n');
+        return QString::fromLocal8Bit(readFile("Log/InputFileLog_SimReader_0001.txt")).count("\r\n");
     }
 
 private slots:
@@ -136,7 +136,7 @@ private slots:
         QTRY_VERIFY(m_stream->sent() > sent + 5);
         QCOMPARE(recordLines(), lines);
 
-        const QStringList text = QString::fromLocal8Bit(readFile("Log/InputFileLog_SimReader_0001.txt")).split('\n');
+        const QStringList text = QString::fromLocal8Bit(readFile("Log/InputFileLog_SimReader_0001.txt")).split("\r\n");
         QCOMPARE(text[0], QString("                  InputRT : Barcdoe: 12ms  A_B"));
         QCOMPARE(text[1], QString("                  InputRT : Mxcode : 3ms  C"));
     }

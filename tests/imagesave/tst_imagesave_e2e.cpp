@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(fixture::readFile(record), before);
         rig.device->stopStream();
 
-        const QStringList lines = QString::fromLocal8Bit(before).split('\n', Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromLocal8Bit(before).split("\r\n", Qt::SkipEmptyParts);
         QVERIFY(lines.size() >= 2 && lines.size() % 2 == 0);
         QVERIFY2(lines[0].startsWith("                  InputRT : Barcdoe: ") && lines[0].endsWith("ms  "),
                  qPrintable(lines[0]));
@@ -211,7 +211,7 @@ private slots:
         QCOMPARE(start->image.size(), QSize(160, 120));
         QCOMPARE(request("stop")->status, 0);
         rig.device->stopStream();
-        const QStringList lines = QString::fromLocal8Bit(fixture::readFile(record)).split('\n', Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromLocal8Bit(fixture::readFile(record)).split("\r\n", Qt::SkipEmptyParts);
         QVERIFY(lines.size() >= 2 && lines.size() % 2 == 0);
 
         // Stopped stream: refused without waiting.

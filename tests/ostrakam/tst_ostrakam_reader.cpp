@@ -4,6 +4,7 @@
 #include "StreamFixture.h"
 
 #include "LogicProcessor/ChunkDataParser.h"
+#include "LogCapture.h"
 
 #include <QImage>
 #include <QtTest>
@@ -78,6 +79,8 @@ private slots:
     void phaseGroups();
     void jsonFaults_data();
     void jsonFaults();
+    void streamLogsNoErrors_data();
+    void streamLogsNoErrors();
     void statisticsSwitch();
 };
 
@@ -450,4 +453,39 @@ void TestOstrakamReader::statisticsSwitch()
 }
 
 QTEST_GUILESS_MAIN(TestOstrakamReader)
+// What the simulated reader sends and what the parser expects agree: a stream
+// with QR codes, graded or not, leaves no error line in the log.
+void TestOstrakamReader::streamLogsNoErrors_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("iso");
+    QTest::newRow("chunks, plain") << "SimReader-G1.json" << false;
+    QTest::newRow("chunks, graded") << "SimReader-G1.json" << true;
+}
+
+void TestOstrakamReader::streamLogsNoErrors()
+{
+    QFETCH(QString, description);
+    QFETCH(bool, iso);
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", description.toStdString(), 640, 480));
+    for (const char* f : {"ISO15416Enable", "ISO15415Enable", "ISO29158Enable"})
+        QVERIFY(rig.set(f, iso ? "true" : "false"));
+    QVERIFY(rig.set("AcquisitionFrameRate", "60"));
+    LogCapture log;
+    log.take();
+    QVERIFY(rig.stream->startGrabbing());
+    int qrCodes = 0;
+    for (int i = 0; i < 200; ++i) {
+        CFrame frame;
+        QVERIFY(rig.stream->getFrame(frame, 2000));
+        CFrameChunkData record;
+        QVERIFY(ChunkParse::parseFrame(frame, parseSettings(iso, false), &record));
+        qrCodes += int(record.m_qrCode.m_codeResults.size());
+    }
+    QVERIFY(qrCodes > 0);
+    const QStringList lines = log.take();
+    QVERIFY2(LogCapture::countContaining(lines, "[ERROR]") == 0, qPrintable(lines.mid(0, 5).join('\n')));
+}
+
 #include "tst_ostrakam_reader.moc"

@@ -170,7 +170,7 @@ private slots:
         }
         case 0x50001:
             QVERIFY(bytes.startsWith("PK\x03\x04"));
-            QVERIFY(bytes.contains("light/light.json"));
+            QVERIFY(bytes.contains("light.json"));
             break;
         case 0x70001: {
             const QJsonObject o = QJsonDocument::fromJson(bytes).object();

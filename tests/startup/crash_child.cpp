@@ -67,8 +67,15 @@ int main(int argc, char** argv)
     if (mode == "pure")
         Derived d;
     if (mode == "oom") {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        // A sanitizer's allocator reports an impossible size itself and never
+        // calls the new-handler: call it the way operator new would.
+        if (std::new_handler handler = std::get_new_handler())
+            handler();
+#else
         void* p = ::operator new(static_cast<std::size_t>(1) << 62);
         std::printf("allocated %p\n", p);
+#endif
     }
     if (mode == "stack")
         return recurse(0);

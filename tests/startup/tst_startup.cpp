@@ -33,6 +33,12 @@ QString readLogs(const QString& folder)
     return all;
 }
 
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 void writeFile(const QString& path, const QByteArray& data)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -83,6 +89,8 @@ private slots:
     void programStartAndCrash();
     void programWithoutStyleSheet();
     void programWithoutDisplay();
+    void programQuitsCleanlyOnSignal_data();
+    void programQuitsCleanlyOnSignal();
 #endif
 
 private:
@@ -312,6 +320,46 @@ void TestStartup::programWithoutDisplay()
     QVERIFY2(err.first().startsWith(QStringLiteral("Tavrin: no display (DISPLAY is not set)")), qPrintable(err.first()));
     for (const QString& folder : {inst.program(), inst.start()})
         QVERIFY(QDir(folder).entryList({QStringLiteral("*.dmp")}, QDir::Files).isEmpty());
+}
+
+void TestStartup::programQuitsCleanlyOnSignal_data()
+{
+    QTest::addColumn<int>("signo");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+// The signal ends the event loop: exit code 0, the user configuration written by
+// the normal exit and the instance slot given back.
+void TestStartup::programQuitsCleanlyOnSignal()
+{
+    QFETCH(int, signo);
+    Install inst;
+    QVERIFY(install(inst));
+    const QString appData = inst.root.path() + QStringLiteral("/home/.local/share/Tavrin");
+    // A whole file with one value set: the exit save writes every value.
+    writeFile(appData + QStringLiteral("/Tavrin0.cacfg"),
+              "<?xml version=\"1.0\"?><puregevpersistencefile version=\"1.0\"><AutoCalibration>"
+              "<DisplayCodeFontSize>33</DisplayCodeFontSize></AutoCalibration></puregevpersistencefile>");
+    QProcess p;
+    const qint64 pid = startTavrin(p, inst);
+    StopOnExit stop{p};
+    QVERIFY(pid > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(readLogs(inst.start() + "/Log").contains(QStringLiteral("Tavrin mode is:Debug")), 20000);
+    const QString registry = appData + QStringLiteral("/ConfigUse.ini");
+    QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(readBytes(registry)).contains(QStringLiteral("User0=1")), 20000);
+    QTest::qWait(300); // the event loop is running
+
+    QVERIFY(::kill(static_cast<pid_t>(pid), signo) == 0);
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QByteArray saved = readBytes(appData + QStringLiteral("/Tavrin0.cacfg"));
+    QVERIFY2(saved.contains("<DisplayCodeFontSize>33</DisplayCodeFontSize>"), saved.constData());
+    QVERIFY2(saved.contains("<SaveImageBufListSize>200</SaveImageBufListSize>"), saved.constData());
+    QVERIFY2(readBytes(registry).contains("User0=0"), readBytes(registry).constData());
+    QVERIFY(QDir(inst.program()).entryList({QStringLiteral("*.dmp")}, QDir::Files).isEmpty());
 }
 #endif
 

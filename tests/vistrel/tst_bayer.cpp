@@ -136,6 +136,9 @@ private slots:
     void unknownModeIsEdgeSensing();
     void refusesTooNarrow();
     void largeFrameMatchesReference();
+    void bothSimdPaths_data();
+    void bothSimdPaths();
+    void bothSimdPathsLargeFrame();
 };
 
 void TestBayer::matchesReference_data()
@@ -379,6 +382,59 @@ void TestBayer::largeFrameMatchesReference()
             QVERIFY2(err.isEmpty(), qPrintable(QString("%1 mode %2: %3").arg(kKernels[kernel].name).arg(mode).arg(err)));
         }
     }
+}
+
+void TestBayer::bothSimdPaths_data()
+{
+    QTest::addColumn<int>("path");
+    QTest::addColumn<int>("kernel");
+    for (int path = 0; path < 2; ++path)
+        for (int k = 0; k < 12; ++k)
+            QTest::addRow("%s/%s", path ? "avx2" : "baseline", kKernels[k].name) << path << k;
+}
+
+// The row interiors run in vector code and the borders in scalar code: every
+// width from 2 to 17 (odd ones too) and height from 2 to 5, in every mode, on
+// the baseline and the AVX2 path, against the reference.
+void TestBayer::bothSimdPaths()
+{
+    QFETCH(int, path);
+    QFETCH(int, kernel);
+    if (vistrelSetSimdPath(path) != path) {
+        vistrelSetSimdPath(-1);
+        QSKIP("this processor has no AVX2");
+    }
+    const KernelInfo& k = kKernels[kernel];
+    std::mt19937 rng(77u + unsigned(kernel));
+    QString err;
+    for (int mode = 0; mode < 3 && err.isEmpty(); ++mode)
+        for (int h = 2; h <= 5 && err.isEmpty(); ++h)
+            for (int w = 2; w <= 17 && err.isEmpty(); ++w) {
+                if (k.kind == KPacked && (w & 1))
+                    continue;  // packed rows always hold an even number of samples
+                const Source s = makeSource(k.kind, w, h, (w + h) % 3 == 0 ? 5 : 0, rng);
+                err = compare(k, s, run(k, s, mode), mode);
+                if (!err.isEmpty())
+                    err = QString("mode %1 %2x%3: %4").arg(mode).arg(w).arg(h).arg(err);
+            }
+    vistrelSetSimdPath(-1);
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+}
+
+// A frame split into bands, odd width, both paths.
+void TestBayer::bothSimdPathsLargeFrame()
+{
+    std::mt19937 rng(12);
+    const Source s = makeSource(K12, 1027, 1031, 2, rng);
+    for (int path = 0; path < 2; ++path) {
+        if (vistrelSetSimdPath(path) != path)
+            continue;
+        for (int mode = 0; mode < 3; ++mode) {
+            const QString err = compare(kKernels[11], s, run(kKernels[11], s, mode), mode);
+            QVERIFY2(err.isEmpty(), qPrintable(QString("path %1 mode %2: %3").arg(path).arg(mode).arg(err)));
+        }
+    }
+    vistrelSetSimdPath(-1);
 }
 
 QTEST_APPLESS_MAIN(TestBayer)

@@ -1,4 +1,5 @@
 // Pixel format conversion and the frame object, on small hand-made payloads.
+#include "BayerDemosaic.h"
 #include "FrameInfo.h"
 #include "QtHybridFrame.h"
 #include "RGBConverter.h"
@@ -112,6 +113,8 @@ private slots:
     void userDataAndChunk();
     void demosaicSettingPerFrame();
     void converterDirect();
+    void rgbSwapBothPaths_data();
+    void rgbSwapBothPaths();
 };
 
 // Every format: payload, geometry, the expected pixel rows (without filler),
@@ -524,6 +527,51 @@ void TestConvert::converterDirect()
     c.release();
     QCOMPARE(c.width(), 0);
     QVERIFY(!c.rgbData());
+}
+
+void TestConvert::rgbSwapBothPaths_data()
+{
+    QTest::addColumn<int>("path");
+    QTest::newRow("baseline") << 0;
+    QTest::newRow("avx2") << 1;
+}
+
+// RGB8 rows run eight pixels at a time on the AVX2 path with a scalar tail:
+// every width up to 40, with and without payload padding, on both paths.
+void TestConvert::rgbSwapBothPaths()
+{
+    QFETCH(int, path);
+    if (vistrelSetSimdPath(path) != path) {
+        vistrelSetSimdPath(-1);
+        QSKIP("this processor has no AVX2");
+    }
+    QString err;
+    for (int w = 1; w <= 40 && err.isEmpty(); ++w)
+        for (int h = 1; h <= 3 && err.isEmpty(); ++h)
+            for (uint pad : {0u, 2u}) {
+                Bytes b(size_t(3 * w + int(pad)) * size_t(h - 1) + size_t(3 * w));
+                for (size_t i = 0; i < b.size(); ++i)
+                    b[i] = uint8_t(i * 7 + 1);
+                Payload p(b);
+                CQtHybridFrame frame(info(PixelFormat::RGB8Packed, p, w, h, pad));
+                const int stride = (3 * w + 3) & ~3;
+                const uint8_t* out = frame.getConvertedData();
+                if (frame.isHybridFrameValid() != FrameStatus::Ok || !out) {
+                    err = QString("%1x%2: no image").arg(w).arg(h);
+                    break;
+                }
+                for (int y = 0; y < h && err.isEmpty(); ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const uint8_t* sp = b.data() + size_t(y) * (3 * w + pad) + 3 * x;
+                        const uint8_t* op = out + y * stride + 3 * x;
+                        if (op[0] != sp[2] || op[1] != sp[1] || op[2] != sp[0]) {
+                            err = QString("%1x%2 pad %3: pixel (%4,%5)").arg(w).arg(h).arg(pad).arg(y).arg(x);
+                            break;
+                        }
+                    }
+            }
+    vistrelSetSimdPath(-1);
+    QVERIFY2(err.isEmpty(), qPrintable(err));
 }
 
 QTEST_APPLESS_MAIN(TestConvert)

@@ -4,7 +4,10 @@
 #include "DisplayThread.h"
 #include "Plavet/Plavet.h"
 
+#include <QMutex>
 #include <QSignalSpy>
+
+#include "ThreadSafeSpy.h"
 #include <QWidget>
 #include <QtTest>
 
@@ -78,7 +81,7 @@ private slots:
 void TestDisplayThread::queueBoundDuringHandshake()
 {
     Rig rig(false);
-    QSignalSpy displayed(rig.thread.get(), &DisplayThread::signalNewFrameDisplayed);
+    testsupport::ThreadSafeSpy displayed(rig.thread.get(), &DisplayThread::signalNewFrameDisplayed);
     QVERIFY(rig.thread->addFrame(disptest::flat(8, 8, 1, 1)));
     // The thread takes the first frame and waits for the acknowledgement.
     QTRY_COMPARE(rig.sizeAnnouncements.load(), 1);
@@ -112,7 +115,7 @@ void TestDisplayThread::hiddenFramesConsumedWithoutRendering()
     CallbackProbe p;
     rig.thread->setDrawCallback(&probe, &p);
     rig.thread->onHideEvent();
-    QSignalSpy displayed(rig.thread.get(), &DisplayThread::signalNewFrameDisplayed);
+    testsupport::ThreadSafeSpy displayed(rig.thread.get(), &DisplayThread::signalNewFrameDisplayed);
     for (int i = 0; i < 5; ++i)
         QVERIFY(rig.thread->addFrame(disptest::flat(8, 8)));
     QVERIFY(rig.waitIdle());
@@ -130,8 +133,8 @@ void TestDisplayThread::hiddenFramesConsumedWithoutRendering()
 void TestDisplayThread::sizeHandshakeOnlyOnChange()
 {
     Rig rig(true);
-    QSignalSpy sizes(rig.thread.get(), &DisplayThread::signalUpdateSize);
-    QSignalSpy displayed(rig.thread.get(), &DisplayThread::signalNewFrameDisplayed);
+    testsupport::ThreadSafeSpy sizes(rig.thread.get(), &DisplayThread::signalUpdateSize);
+    testsupport::ThreadSafeSpy displayed(rig.thread.get(), &DisplayThread::signalNewFrameDisplayed);
     QVERIFY(rig.thread->addFrame(disptest::flat(8, 6)));
     QVERIFY(rig.thread->addFrame(disptest::flat(8, 6)));
     QVERIFY(rig.thread->addFrame(disptest::flat(10, 6)));
@@ -145,8 +148,8 @@ void TestDisplayThread::sizeHandshakeOnlyOnChange()
 void TestDisplayThread::clearDisplayAnnouncesSizeAgain()
 {
     Rig rig(true);
-    QSignalSpy displayed(rig.thread.get(), &DisplayThread::signalNewFrameDisplayed);
-    QSignalSpy empty(rig.thread.get(), &DisplayThread::signalDispWndEmpty);
+    testsupport::ThreadSafeSpy displayed(rig.thread.get(), &DisplayThread::signalNewFrameDisplayed);
+    testsupport::ThreadSafeSpy empty(rig.thread.get(), &DisplayThread::signalDispWndEmpty);
     QVERIFY(rig.thread->addFrame(disptest::flat(8, 6)));
     QTRY_COMPARE(displayed.count(), 1);
     QVERIFY(rig.thread->currentFrame());
@@ -163,7 +166,7 @@ void TestDisplayThread::idleRedrawRendersOnCaller()
 {
     Rig rig(true);
     CallbackProbe p;
-    QSignalSpy displayed(rig.thread.get(), &DisplayThread::signalNewFrameDisplayed);
+    testsupport::ThreadSafeSpy displayed(rig.thread.get(), &DisplayThread::signalNewFrameDisplayed);
     QVERIFY(rig.thread->addFrame(disptest::flat(8, 6)));
     QTRY_COMPARE(displayed.count(), 1);
     QVERIFY(rig.waitIdle());
@@ -185,14 +188,26 @@ void TestDisplayThread::idleRedrawRendersOnCaller()
 void TestDisplayThread::framesRenderedInOrder()
 {
     Rig rig(true);
+    // Filled on the display thread, read here: under a lock.
+    QMutex seenLock;
     std::vector<uint64_t> seen;
+    auto seenCopy = [&] {
+        QMutexLocker l(&seenLock);
+        return seen;
+    };
     QObject::connect(rig.thread.get(), &DisplayThread::signalNewFrameDisplayed, rig.thread.get(),
-                     [&] { seen.push_back(rig.thread->currentFrame()->getBlockId()); }, Qt::DirectConnection);
+                     [&] {
+                         const uint64_t id = rig.thread->currentFrame()->getBlockId();
+                         QMutexLocker l(&seenLock);
+                         seen.push_back(id);
+                     },
+                     Qt::DirectConnection);
     for (uint64_t i = 1; i <= 6; ++i)
         QVERIFY(rig.thread->addFrame(disptest::flat(8, 6, 1, i)));
-    QTRY_COMPARE(seen.size(), size_t(6));
+    QTRY_COMPARE(seenCopy().size(), size_t(6));
+    const std::vector<uint64_t> order = seenCopy();
     for (uint64_t i = 0; i < 6; ++i)
-        QCOMPARE(seen[i], i + 1);
+        QCOMPARE(order[i], i + 1);
 }
 
 void TestDisplayThread::frameOfferedAtStartIsKept()
@@ -206,7 +221,7 @@ void TestDisplayThread::frameOfferedAtStartIsKept()
         t.setHandshakePollMs(1);
         QObject::connect(&t, &DisplayThread::signalUpdateSize, &t, [&t](quint32, quint32) { t.sizeAcknowledged(); },
                          Qt::DirectConnection);
-        QSignalSpy displayed(&t, &DisplayThread::signalNewFrameDisplayed);
+        testsupport::ThreadSafeSpy displayed(&t, &DisplayThread::signalNewFrameDisplayed);
         t.start();
         QVERIFY(t.addFrame(disptest::flat(4, 4)));  // accepted, so it must be shown
         QTRY_COMPARE(displayed.count(), 1);

@@ -4,6 +4,8 @@
 #include "NetUDPClient.h"
 
 #include <QSignalSpy>
+
+#include "ThreadSafeSpy.h"
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -49,11 +51,12 @@ private:
     QList<Block> m_blocks;
 };
 
-QStringList texts(const QSignalSpy& spy)
+// Status texts are emitted on the network threads: recorded under a lock.
+QStringList texts(const testsupport::ThreadSafeSpy& spy)
 {
     QStringList out;
-    for (const auto& args : spy)
-        out << args.at(0).toString();
+    for (int i = 0; i < spy.count(); ++i)
+        out << spy.at(i).value(0).toString();
     return out;
 }
 
@@ -76,7 +79,7 @@ private slots:
         Recorder rec;
         NetTcpClient client;
         QCOMPARE(client.setCallback(&Recorder::callback, &rec), 0);
-        QSignalSpy status(&client, &NetTcpClient::sendMsgSig);
+        testsupport::ThreadSafeSpy status(&client, &NetTcpClient::sendMsgSig);
 
         QCOMPARE(client.connect(Loopback, port), 0);
         QVERIFY(client.isConnected());
@@ -146,7 +149,7 @@ private slots:
             port = QString::number(probe.serverPort());
         } // closed again here
         NetTcpClient client;
-        QSignalSpy status(&client, &NetTcpClient::sendMsgSig);
+        testsupport::ThreadSafeSpy status(&client, &NetTcpClient::sendMsgSig);
         QCOMPARE(client.connect(ip, port), 1);
         QVERIFY(!client.isConnected());
         QCOMPARE(texts(status), QStringList{"Failed to connect to the server."});
@@ -157,7 +160,7 @@ private slots:
     void tcpClientDisconnectWithoutConnect()
     {
         NetTcpClient client;
-        QSignalSpy status(&client, &NetTcpClient::sendMsgSig);
+        testsupport::ThreadSafeSpy status(&client, &NetTcpClient::sendMsgSig);
         QCOMPARE(client.disconnect(), 1);
         QCOMPARE(status.count(), 0);
     }
@@ -169,7 +172,7 @@ private slots:
         Recorder rec;
         NetTCPServer server;
         server.setCallback(&Recorder::callback, &rec);
-        QSignalSpy status(&server, &NetTCPServer::sendMsgSig);
+        testsupport::ThreadSafeSpy status(&server, &NetTCPServer::sendMsgSig);
         QCOMPARE(server.open(Loopback, "0"), 0);
         QCOMPARE(texts(status), QStringList{"Opening the server successfully!"});
         const quint16 port = server.serverPort();
@@ -221,7 +224,7 @@ private slots:
     void tcpServerOpenFailures()
     {
         NetTCPServer server;
-        QSignalSpy status(&server, &NetTCPServer::sendMsgSig);
+        testsupport::ThreadSafeSpy status(&server, &NetTCPServer::sendMsgSig);
         QCOMPARE(server.open(ForeignAddress, "5000"), 1);
         QCOMPARE(texts(status), QStringList{"Failed to open the server!"});
         server.close();
@@ -271,7 +274,7 @@ private slots:
         NetUDPClient udp;
         udp.setCallback(&Recorder::callback, &rec);
         udp.setKeepAlivePeer(Loopback, camera.localPort());
-        QSignalSpy status(&udp, &NetUDPClient::sigSendMsg);
+        testsupport::ThreadSafeSpy status(&udp, &NetUDPClient::sigSendMsg);
 
         QCOMPARE(udp.open(Loopback, "0", QString(), QString()), 0);
         QCOMPARE(texts(status), QStringList{"Bind success.[IP]:127.0.0.1   [PORT]:0"});
@@ -314,7 +317,7 @@ private slots:
         NetUDPClient udp;
         udp.setKeepAlivePeer(Loopback, peer.localPort());
         udp.setKeepAliveInterval(20);
-        QSignalSpy status(&udp, &NetUDPClient::sigSendMsg);
+        testsupport::ThreadSafeSpy status(&udp, &NetUDPClient::sigSendMsg);
         QCOMPARE(udp.open(Loopback, "0"), 0);
         int received = 0;
         auto drain = [&] {
@@ -375,7 +378,7 @@ private slots:
         QVERIFY(peer.bind(QHostAddress(QHostAddress::LocalHost), 0));
         NetUDPClient udp;
         udp.setKeepAlivePeer(Loopback, peer.localPort());
-        QSignalSpy status(&udp, &NetUDPClient::sigSendMsg);
+        testsupport::ThreadSafeSpy status(&udp, &NetUDPClient::sigSendMsg);
         QCOMPARE(udp.open(ip, port), 1);
         QCOMPARE(status.count(), 1);
         const QString text = status.first().at(0).toString();
@@ -392,7 +395,7 @@ private slots:
         QVERIFY(peer.bind(QHostAddress(QHostAddress::LocalHost), 0));
         NetUDPClient udp;
         udp.setKeepAlivePeer(Loopback, peer.localPort());
-        QSignalSpy status(&udp, &NetUDPClient::sigSendMsg);
+        testsupport::ThreadSafeSpy status(&udp, &NetUDPClient::sigSendMsg);
         udp.sendData("closed", 6);
         QCOMPARE(texts(status), QStringList{"Send data fail."});
         QCOMPARE(udp.open(Loopback, "0"), 0);

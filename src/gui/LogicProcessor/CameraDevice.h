@@ -258,19 +258,20 @@ protected:
     CameraTranslator* m_translator = nullptr;
 
     // Connect-time probe results (plain values, read by the GUI thread).
-    bool m_autoTuneAvailable = false;
-    bool m_codeTrainAvailable = false;
-    bool m_autoLightAvailable = false;
-    bool m_autoFocusAvailable = false;
-    bool m_barCodeRoiAvailable = false;
-    bool m_matrixCodeRoiAvailable = false;
-    bool m_visionRoiAvailable = false;
-    bool m_horizontalFlipAvailable = false;
-    bool m_verticalFlipAvailable = false;
-    bool m_inputProcAvailable = false;
-    bool m_switchCfgEnableRegAvailable = false;
-    bool m_exposureMeterAvailable = false;
-    bool m_focusMeterAvailable = false;
+    // Probed on the SDK event thread at connect, read by the pages: atomic.
+    std::atomic<bool> m_autoTuneAvailable{false};
+    std::atomic<bool> m_codeTrainAvailable{false};
+    std::atomic<bool> m_autoLightAvailable{false};
+    std::atomic<bool> m_autoFocusAvailable{false};
+    std::atomic<bool> m_barCodeRoiAvailable{false};
+    std::atomic<bool> m_matrixCodeRoiAvailable{false};
+    std::atomic<bool> m_visionRoiAvailable{false};
+    std::atomic<bool> m_horizontalFlipAvailable{false};
+    std::atomic<bool> m_verticalFlipAvailable{false};
+    std::atomic<bool> m_inputProcAvailable{false};
+    std::atomic<bool> m_switchCfgEnableRegAvailable{false};
+    std::atomic<bool> m_exposureMeterAvailable{false};
+    std::atomic<bool> m_focusMeterAvailable{false};
     std::atomic<bool> m_combineImageResult{false};
     std::atomic<bool> m_combineImageOrderedResult{false};
     QStringList m_modeList;

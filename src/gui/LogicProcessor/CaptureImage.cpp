@@ -3,10 +3,10 @@
 #include "FrameChunkData.h"
 #include "LogicProcessor/CameraDevice.h"
 #include "Pellor.h"
+#include "UIComponent/InputImageFile.h"
 #include "Utils/Utils.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 
 CCaptureImage::CCaptureImage(IFrameDevice* device) : QObject(nullptr), m_device(device) {}
 
@@ -149,23 +149,13 @@ void CCaptureImage::infoToLogFile(const CQtHybridFramePtr& frame)
     if (!m_device || !frame)
         return;
     auto* record = static_cast<CFrameChunkData*>(frame->getUserData());
-    const QString path = QStringLiteral("Log/InputFileLog_") +
-                         CCameraDevice::toFileNameComponent(m_device->getDeviceTag()) + QStringLiteral(".txt");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        LOG_ERROR("CCaptureImage infoToLogFile open %s fail: %s", path.toLocal8Bit().constData(),
-                  file.errorString().toLocal8Bit().constData());
-        return;
-    }
     CFrameChunkData empty;
     const CFrameChunkData& r = record ? *record : empty;
     auto line = [](const char* label, const CChunkDataBarCode& set) {
         return QByteArray("                  InputRT : ") + label +
                QByteArray::number(uint32_t(set.getDetectTime()) / 1000u) + "ms  " +
-               QByteArray::fromStdString(set.joinCodeData("_")) + "\n";
+               QByteArray::fromStdString(set.joinCodeData("_"));
     };
-    const QByteArray text = line("Barcdoe: ", r.m_barCode) + line("Mxcode : ", r.m_qrCode);
-    if (file.write(text) != text.size() || !file.flush())
-        LOG_ERROR("CCaptureImage infoToLogFile write %s fail: %s", path.toLocal8Bit().constData(),
-                  file.errorString().toLocal8Bit().constData());
+    InputFileLog::append(m_device->getDeviceTag(), {line("Barcdoe: ", r.m_barCode), line("Mxcode : ", r.m_qrCode)},
+                         "CCaptureImage::infoToLogFile");
 }

@@ -1,4 +1,8 @@
 #include "LogicProcessor/ChunkDataParser.h"
+#include "LogicProcessor/CameraJson.h"
+
+#include <cstdarg>
+#include <cstdio>
 #include "LogicProcessor/ChunkKeyTables.h"
 
 #include "Pellor.h"
@@ -96,7 +100,8 @@ void parseJsonCodeSet(CChunkDataBarCode& set, bool qr, const QJsonObject& object
         code.codeType = stringField(c, QStringLiteral("CodeType"));
         int32_t pointNum = intField(c, QStringLiteral("PointNum"));
         if (pointNum > ChunkParse::kMaxJsonPoints) {
-            LOG_ERROR("json PointNum %d beyond %d, points cut", pointNum, ChunkParse::kMaxJsonPoints);
+            ChunkParse::reportFault(__FILE__, __LINE__, PELLOR_FUNCTION_NAME, "[ERROR] json PointNum %d beyond %d, points cut",
+                                    pointNum, ChunkParse::kMaxJsonPoints);
             pointNum = ChunkParse::kMaxJsonPoints;
         }
         for (int32_t j = 0; j < pointNum; ++j) {
@@ -205,6 +210,96 @@ bool isSmatBuffer(const void* data, size_t size)
     return p[0] == 'S' && p[1] == 'M' && p[2] == 'A' && p[3] == 'T';
 }
 
+namespace {
+struct SFault {
+    std::string kind;  // function and message with every number as '#'
+    std::string file;
+    int line = 0;
+    std::string function;
+    std::string first; // the first message of its kind
+    int count = 0;
+};
+
+// The same fault on another code, point or index is the same kind.
+std::string faultKind(const char* function, const char* message)
+{
+    std::string kind = function ? function : "";
+    kind += '|';
+    bool inNumber = false;
+    for (const char* p = message; *p; ++p) {
+        const bool digit = *p >= '0' && *p <= '9';
+        if (!digit)
+            kind += *p;
+        else if (!inNumber)
+            kind += '#';
+        inNumber = digit;
+    }
+    return kind;
+}
+// Faults of the frame being parsed on this thread, in the order first seen.
+struct SFrameFaults {
+    std::vector<SFault> kinds;
+    int reports = 0;
+    int unsorted = 0; // past kMaxSortedFaults only counted
+};
+constexpr int kMaxSortedFaults = 2048;
+thread_local SFrameFaults* tFaults = nullptr;
+}  // namespace
+
+FaultScope::FaultScope() : m_outermost(tFaults == nullptr)
+{
+    if (m_outermost)
+        tFaults = new SFrameFaults();
+}
+
+FaultScope::~FaultScope()
+{
+    if (!m_outermost)
+        return;
+    SFrameFaults* faults = tFaults;
+    tFaults = nullptr;
+    for (const SFault& f : faults->kinds) {
+        if (f.count == 1)
+            LogPrint(PELLOR_LEVEL_ERROR, f.file.c_str(), f.line, f.function.c_str(), "%s", f.first.c_str());
+        else
+            LogPrint(PELLOR_LEVEL_ERROR, f.file.c_str(), f.line, f.function.c_str(), "%s (%d times in this frame)",
+                     f.first.c_str(), f.count);
+    }
+    if (faults->unsorted > 0)
+        LogPrint(PELLOR_LEVEL_ERROR, __FILE__, __LINE__, "ChunkParse::FaultScope",
+                 "[ERROR] %d further faults of camera data in this frame", faults->unsorted);
+    delete faults;
+}
+
+void reportFault(const char* file, int line, const char* function, const char* format, ...)
+{
+    if (tFaults && ++tFaults->reports > kMaxSortedFaults) {
+        ++tFaults->unsorted; // a hostile frame: counted, not formatted
+        return;
+    }
+    char message[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(message, sizeof message, format, ap);
+    va_end(ap);
+    if (!tFaults) {
+        LogPrint(PELLOR_LEVEL_ERROR, file, line, function, "%s", message);
+        return;
+    }
+    const std::string kind = faultKind(function, message);
+    for (SFault& f : tFaults->kinds) {
+        if (f.kind == kind) {
+            ++f.count;
+            return;
+        }
+    }
+    if (tFaults->kinds.size() >= 256) {
+        ++tFaults->unsorted; // bounded number of kinds
+        return;
+    }
+    tFaults->kinds.push_back(SFault{kind, file, line, function ? function : "", message, 1});
+}
+
 void parseChunk(const SChunk& chunk, const SParseSettings& settings, CFrameChunkData& record)
 {
     switch (chunk.id) {
@@ -238,6 +333,7 @@ bool parseChunkData(const std::vector<SChunk>& chunks, const SParseSettings& set
 {
     if (!record)
         return false;
+    const FaultScope frameFaults;
     for (const SChunk& chunk : chunks) {
         if (chunk.readable)
             parseChunk(chunk, settings, *record);
@@ -271,10 +367,11 @@ SJsonPart findJsonPart(const uint8_t* data, size_t size)
 bool parseJsonText(const QByteArray& text, const SParseSettings& settings, CFrameChunkData* record,
                    std::string* error)
 {
+    const FaultScope frameFaults;
     if (!record)
         return fail(error, "no record");
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
+    const QJsonDocument doc = tavrin::parseCameraJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         LogPrint(PELLOR_LEVEL_ERROR, kDeviceSource, __LINE__, kDeviceParseJson,
                  "[ERROR] parse json Error : [%d], frame data discarding.", static_cast<int>(parseError.error));

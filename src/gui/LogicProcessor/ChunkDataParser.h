@@ -52,6 +52,22 @@ struct SParseSettings {
 // True when the buffer starts with the bytes 'S','M','A','T'.
 bool isSmatBuffer(const void* data, size_t size);
 
+// Faults of camera data are logged once per kind per frame: while a scope is
+// open on a thread, reportFault collects; the outermost scope's end writes one
+// line per kind with the number of repeats. Without a scope the line is logged at once.
+class FaultScope {
+public:
+    FaultScope();
+    ~FaultScope();
+    FaultScope(const FaultScope&) = delete;
+    FaultScope& operator=(const FaultScope&) = delete;
+
+private:
+    bool m_outermost;
+};
+void reportFault(const char* file, int line, const char* function, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
 // Chunk form. False only without a record.
 bool parseChunkData(const std::vector<SChunk>& chunks, const SParseSettings& settings, CFrameChunkData* record);
 // Parses one chunk into the record by its id (unknown ids are ignored).

@@ -1,5 +1,7 @@
 #include "LogicProcessor/DiscoveryDevicesThread.h"
 
+#include <algorithm>
+
 #include "LogicProcessor/Preferences.h"
 
 #include "Pellor.h"
@@ -31,7 +33,8 @@ CDiscoveryDevicesThread::CDiscoveryDevicesThread(QObject* parent) : QThread(pare
 
 CDiscoveryDevicesThread::~CDiscoveryDevicesThread()
 {
-    stop();
+    if (!stop())
+        wait(); // a running thread cannot be destroyed; the pass it is in is bounded
 }
 
 CDiscoveryDevicesThread::CameraList CDiscoveryDevicesThread::getDiscoveryResult() const
@@ -40,14 +43,17 @@ CDiscoveryDevicesThread::CameraList CDiscoveryDevicesThread::getDiscoveryResult(
     return m_result;
 }
 
-void CDiscoveryDevicesThread::stop()
+bool CDiscoveryDevicesThread::stop(int timeoutMs)
 {
     {
         QMutexLocker locker(&m_mutex);
         m_result.clear();
     }
     m_stop.store(true);
-    wait();
+    if (wait(static_cast<unsigned long>(std::max(0, timeoutMs))))
+        return true;
+    LOG_ERROR("discovery thread still running %d ms after the stop request", timeoutMs);
+    return false;
 }
 
 void CDiscoveryDevicesThread::setPendingUnicastAddress(const QString& address)

@@ -32,7 +32,9 @@ public:
     // Cameras of the last completed pass (a camera found by several steps may repeat).
     CameraList getDiscoveryResult() const;
     // Releases the result list, ends the run loop and waits for the thread.
-    void stop();
+    // Asks the thread to end and waits at most `timeoutMs`; false (with a log line)
+    // when it is still running then.
+    bool stop(int timeoutMs = 10000);
 
     // Address the next pass tries once by unicast; empty for none.
     void setPendingUnicastAddress(const QString& address);

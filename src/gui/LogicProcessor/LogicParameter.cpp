@@ -1,6 +1,7 @@
 // Chunk-feature parsing of the per-frame record: each chunk is a list of
 // "key:value" texts; keys are looked up in the process-wide key tables.
 #include "FrameChunkData.h"
+#include "LogicProcessor/ChunkDataParser.h"
 #include "LogicProcessor/ChunkKeyTables.h"
 
 #include "Pellor.h"
@@ -10,8 +11,9 @@
 
 // Logs an error under an explicit qualified function name (shared helpers
 // serve both code sets).
+// Repeats of one fault within a frame are counted, not logged one by one.
 #define CHUNK_ERROR(function, fmt, ...) \
-    LogPrint(PELLOR_LEVEL_ERROR, __FILE__, __LINE__, (function), "[ERROR] " fmt, ##__VA_ARGS__)
+    ChunkParse::reportFault(__FILE__, __LINE__, (function), "[ERROR] " fmt, ##__VA_ARGS__)
 
 namespace {
 
@@ -70,11 +72,11 @@ void parseGrades(const std::vector<std::string>& scoreKeys, const std::vector<st
         if (const std::string* v = findKey(map, scoreKeys[k]))
             grades[k].score = *v;
         else
-            LogPrint(PELLOR_LEVEL_ERROR, __FILE__, __LINE__, function, message, scoreKeys[k].c_str());
+            ChunkParse::reportFault(__FILE__, __LINE__, function, message, scoreKeys[k].c_str());
         if (const std::string* v = findKey(map, gradeKeys[k]))
             grades[k].grade = *v;
         else
-            LogPrint(PELLOR_LEVEL_ERROR, __FILE__, __LINE__, function, message, gradeKeys[k].c_str());
+            ChunkParse::reportFault(__FILE__, __LINE__, function, message, gradeKeys[k].c_str());
     }
 }
 
@@ -84,6 +86,7 @@ const char* const kQrParse = "CChunkDataQRCode::parseCode";
 // The steps both code sets share; `qr` selects keys, messages and the quality part.
 bool parseCodeSet(CChunkDataBarCode& set, CChunkDataQRCode* qrSet, const std::vector<std::string>& texts)
 {
+    const ChunkParse::FaultScope faults; // a chunk parsed on its own is one frame's worth
     const bool qr = qrSet != nullptr;
     const char* fn = qr ? kQrParse : kBarParse;
     const char* setName = qr ? "qrCode" : "barCode";
@@ -219,6 +222,7 @@ bool parseCodeSet(CChunkDataBarCode& set, CChunkDataQRCode* qrSet, const std::ve
 
 bool CChunkDataPipeline::parsePipeLine(const std::vector<std::string>& texts)
 {
+    const ChunkParse::FaultScope faults;
     std::string key, value;
     for (const std::string& text : texts) {
         if (splitText(text, "CChunkDataPipeline::parsePipeLine", key, value))
@@ -229,6 +233,7 @@ bool CChunkDataPipeline::parsePipeLine(const std::vector<std::string>& texts)
 
 bool CChunkDataImageScale::parseImageScale(const std::vector<std::string>& texts)
 {
+    const ChunkParse::FaultScope faults;
     int recognised = 0;
     std::string key, value;
     for (const std::string& text : texts) {
@@ -315,6 +320,7 @@ int32_t regionStatus(const std::string* text)
 
 bool CChunkDataCodeRegion::parseCodeRegion(const std::vector<std::string>& texts)
 {
+    const ChunkParse::FaultScope faults;
     const FeatureMap map = buildFeatureMap(texts, "CChunkDataCodeRegion::parseCodeRegion");
     // Only regions with keys in the table are looked up.
     const auto table = ChunkKeys::regionTable();

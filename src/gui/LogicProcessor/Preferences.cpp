@@ -6,7 +6,9 @@
 #include "Utils/Utils.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,8 +18,11 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <unistd.h>
 
 namespace {
 
@@ -81,16 +86,32 @@ int pictureKindFromText(const QString& text)
     return 2;
 }
 
-// The default control password's hash is made once per process: it is written
-// to the default configuration file at every start.
-QString cachedPasswordHash(const QString& password)
+// The default control password's hash is written to the default configuration
+// file at every start. It is made once and kept in `storePath` beside a digest
+// of the password it belongs to (the default password itself is plain text in
+// config.ini), so later starts reuse it; a changed default makes a new one.
+QString cachedPasswordHash(const QString& password, const QString& storePath)
 {
     static QMutex lock;
     static QHash<QString, QString> cache;
     QMutexLocker locker(&lock);
+    const QByteArray tag = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex();
+    QFile stored(storePath);
+    if (stored.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = stored.read(4096).split('\n');
+        const QString hash = lines.size() >= 2 ? QString::fromLatin1(lines.at(1)) : QString();
+        if (lines.at(0) == tag && isPasswordHash(hash))
+            return hash;
+    }
     auto it = cache.find(password);
     if (it == cache.end())
         it = cache.insert(password, passwordHash(password));
+    QDir().mkpath(QFileInfo(storePath).absolutePath());
+    QSaveFile out(storePath);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(tag + '\n' + it.value().toLatin1() + '\n');
+        out.commit();
+    }
     return it.value();
 }
 
@@ -128,7 +149,8 @@ private:
 // same clock tick and write the stale values back.
 class SlotRegistryFile {
 public:
-    explicit SlotRegistryFile(const QString& path) : m_path(path)
+    explicit SlotRegistryFile(const QString& path, const QString& group = QStringLiteral("UserConfig"))
+        : m_path(path), m_header(QLatin1Char('[') + group + QLatin1Char(']'))
     {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -139,6 +161,8 @@ public:
                 m_lines.removeLast();
         }
     }
+
+    bool contains(const QString& key) const { return find(key) >= 0; }
 
     int value(const QString& key, int fallback) const
     {
@@ -162,7 +186,7 @@ public:
         if (group < 0) {
             if (!m_lines.isEmpty())
                 m_lines << QString();
-            m_lines << QStringLiteral("[UserConfig]");
+            m_lines << m_header;
             group = m_lines.size();
         }
         int end = group;
@@ -187,7 +211,7 @@ private:
     // Index of the first line after the "[UserConfig]" header, -1 without it.
     int groupStart() const
     {
-        const int header = m_lines.indexOf(QStringLiteral("[UserConfig]"));
+        const int header = m_lines.indexOf(m_header);
         return header < 0 ? -1 : header + 1;
     }
 
@@ -205,6 +229,7 @@ private:
     }
 
     QString m_path;
+    QString m_header;
     QStringList m_lines;
 };
 
@@ -218,11 +243,108 @@ QString slotKey(int index)
     return QStringLiteral("User") + QString::number(index);
 }
 
+// Allowed range and default of each number of the user configuration; a value
+// outside (or not a number) is replaced by the default with one log line.
+struct SNumberRange {
+    qint64 min;
+    qint64 max;
+    qint64 fallback;
+};
+
+const QHash<QString, SNumberRange>& numberRanges()
+{
+    static const QHash<QString, SNumberRange> table = {
+        {CFG_ANSWER_TIMEOUT, {0, 65535, 1000}},
+        {CFG_HEARTBEAT_IVAL, {0, 65535, 1500}},
+        {CFG_INTER_PACKET_TIMEOUT, {0, 65535, 0}},
+        {CFG_SINGLE_RESEND_MAX_PACK_NUM, {0, 65535, 50}},
+        {CFG_MAXIMUM_LOST_PACKET_NUM, {0, 65535, 80}},
+        {CFG_STREAMING_BUFFER_COUNT, {1, 1024, 8}},
+        {CFG_SAVE_ALL_CHECK, {0, 1, 0}},
+        {CFG_SAVE_PASS_CHECK, {0, 1, 0}},
+        {CFG_SAVE_FAIL_CHECK, {0, 1, 0}},
+        {CFG_SAVE_PARTIAL_CHECK, {0, 1, 0}},
+        {CFG_SAVE_TIME_CHECK, {0, 1, 0}},
+        {CFG_TIME_CONSUMING_L, {0, 3600000, 0}},
+        {CFG_TIME_CONSUMING_R, {0, 3600000, 100}},
+        {CFG_SAVE_GRADE_CHECK, {0, 1, 0}},
+        {CFG_AUTO_SNAPSHOT_TIMEOUT, {0, 86400000, 0}},
+        {CFG_IMAGE_SAVE_FILE_NAME_FORMAT, {0, 2, 0}},
+        {CFG_FRAME_QUEUE_MAX_SIZE, {1, 1000, 4}},
+        {CFG_RED_CROSSHAIR, {0, 255, 255}},
+        {CFG_BLUE_CROSSHAIR, {0, 255, 0}},
+        {CFG_GREEN_CROSSHAIR, {0, 255, 0}},
+        {kPhaseModeSave, {0, 1, 0}},
+        {kPhaseModeSave2, {0, 1, 0}},
+        {kCodeSave, {0, 1, 1}},
+        {kNoDropCheck, {0, 1, 0}},
+        {kStatisticPartialSuccess, {0, 1, 1}},
+        {CFG_CONTROL_LOCK, {0, 1, 1}}, // a damaged lock flag keeps the lock on
+        {CFG_LOG_LEVEL, {0, 6, 2}},
+        {CFG_AUTO_RUN_VALUE, {0, 1, 0}},
+        {CFG_DRIVER_SKIP_CHECK, {0, 1, 0}},
+        {CFG_DISPLAY_CODE_FONT_SIZE, {4, 200, 20}},
+        {CFG_SAVE_IMAGE_BUF_LIST_SIZE, {1, 100000, 200}},
+    };
+    return table;
+}
+
+// Decimal text, surrounding spaces allowed.
+bool parseDecimal(const QString& text, qint64& value)
+{
+    bool ok = false;
+    value = text.trimmed().toLongLong(&ok, 10);
+    return ok;
+}
+
+// First field of the "Uid:" line of a process status file; false when unreadable.
+bool processUid(const QString& statusPath, uint& uid)
+{
+    QFile status(statusPath);
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = status.read(16384).split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("Uid:")) {
+            bool ok = false;
+            uid = line.mid(4).simplified().split(' ').value(0).toUInt(&ok);
+            return ok;
+        }
+    }
+    return false;
+}
+
+// HOME and XDG_DATA_HOME of a process; false when its environment is unreadable.
+bool processRoaming(const QString& environPath, QByteArray& home, QByteArray& dataHome)
+{
+    QFile environ(environPath);
+    if (!environ.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> vars = environ.read(1 << 20).split('\0');
+    for (const QByteArray& v : vars) {
+        if (v.startsWith("HOME="))
+            home = v.mid(5);
+        else if (v.startsWith("XDG_DATA_HOME="))
+            dataHome = v.mid(14);
+    }
+    return true;
+}
+
 } // namespace
 
-int countRunningProcesses(const QString& executableName)
+SProcessOwner SProcessOwner::current()
 {
-    QDir proc(QStringLiteral("/proc"));
+    SProcessOwner owner;
+    owner.uid = ::getuid();
+    owner.home = qgetenv("HOME");
+    owner.dataHome = qgetenv("XDG_DATA_HOME");
+    return owner;
+}
+
+int countRunningProcesses(const QString& executableName, const QString& procRoot, const SProcessOwner* owner)
+{
+    const SProcessOwner self = owner ? *owner : SProcessOwner::current();
+    QDir proc(procRoot);
     if (!proc.exists())
         return -1;
     const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -234,7 +356,7 @@ int countRunningProcesses(const QString& executableName)
         if (!numeric)
             continue;
         sawProcess = true;
-        const QString base = QStringLiteral("/proc/") + entry;
+        const QString base = procRoot + QLatin1Char('/') + entry;
         QString exe = QFile::symLinkTarget(base + QStringLiteral("/exe"));
         if (exe.endsWith(QLatin1String(" (deleted)")))
             exe.chop(10);
@@ -246,8 +368,17 @@ int countRunningProcesses(const QString& executableName)
                 exe = QString::fromLocal8Bit(data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0')));
             }
         }
-        if (!exe.isEmpty() && QFileInfo(exe).fileName() == executableName)
-            ++count;
+        if (exe.isEmpty() || QFileInfo(exe).fileName() != executableName)
+            continue;
+        // Only this user's instances with the same roaming folder share the slots.
+        uint uid = 0;
+        if (!processUid(base + QStringLiteral("/status"), uid) || uid != self.uid)
+            continue;
+        QByteArray home, dataHome;
+        if (processRoaming(base + QStringLiteral("/environ"), home, dataHome) &&
+            (home != self.home || dataHome != self.dataHome))
+            continue;
+        ++count;
     }
     return sawProcess ? count : -1;
 }
@@ -297,8 +428,25 @@ CConfiguration::CConfiguration(const SConfigurationEnvironment& env) : QObject(n
     setDefaultConfig();
     readLoginInfo();
     saveConfig(defaultConfigPath);
-    loadConfig(userConfigPath);
-    if (m_controlPasswordMigrated) {
+    if (loadConfig(userConfigPath)) {
+        if (!m_lastLoadWhole)
+            handleDamagedUserConfig();
+    } else {
+        // No user configuration: when an earlier one was set aside as damaged, the
+        // lock stays on until the user changes it.
+        const QFileInfo info(userConfigPath);
+        QStringList copies = info.dir().entryList({info.fileName() + QStringLiteral(".damaged-*")}, QDir::Files,
+                                                  QDir::Name);
+        if (!copies.isEmpty()) {
+            QFile copy(info.dir().filePath(copies.last()));
+            if (copy.open(QIODevice::ReadOnly))
+                recoverLockFrom(copy.read(4 << 20));
+            controlLock = 1;
+            note(QStringLiteral("[WARN] user configuration missing after a damaged one (%1): interface lock on")
+                     .arg(copies.last()));
+        }
+    }
+    if (m_controlPasswordMigrated && m_lastLoadWhole) {
         // Do not leave the plain control password on disk.
         saveConfig(userConfigPath);
         m_controlPasswordMigrated = false;
@@ -308,7 +456,79 @@ CConfiguration::CConfiguration(const SConfigurationEnvironment& env) : QObject(n
 CConfiguration::~CConfiguration()
 {
     releaseInstanceSlot();
-    saveConfig(userConfigPath);
+    if (m_userConfigTrusted)
+        saveConfig(userConfigPath);
+}
+
+void CConfiguration::note(const QString& text)
+{
+    if (m_startupLogFlushed) {
+        const bool warn = text.startsWith(QLatin1String("[WARN]"));
+        LogPrint(warn ? PELLOR_LEVEL_WARN : PELLOR_LEVEL_ERROR, __FILE__, __LINE__, "CConfiguration", "%s",
+                 text.toLocal8Bit().constData());
+        return;
+    }
+    m_startupLog << text;
+}
+
+void CConfiguration::flushStartupLog()
+{
+    m_startupLogFlushed = true;
+    const QStringList lines = m_startupLog;
+    m_startupLog.clear();
+    for (const QString& line : lines)
+        note(line);
+}
+
+QString CConfiguration::takeDamagedNotice()
+{
+    if (!m_damagedNoticePending)
+        return QString();
+    m_damagedNoticePending = false;
+    return m_damagedCopy;
+}
+
+// The file did not parse whole: it is set aside with its bytes unchanged, the
+// interface lock stays on and the stored control password is kept.
+void CConfiguration::handleDamagedUserConfig()
+{
+    QByteArray bytes;
+    {
+        QFile file(userConfigPath);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.read(4 << 20);
+    }
+    const QString stem = userConfigPath + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString copy = stem;
+    for (int n = 1; QFileInfo::exists(copy) && n < 100; ++n)
+        copy = stem + QLatin1Char('-') + QString::number(n);
+    if (QFile::rename(userConfigPath, copy)) {
+        m_damagedCopy = copy;
+        note(QStringLiteral("[ERROR] user configuration damaged: %1 moved to %2; interface lock kept on")
+                 .arg(userConfigPath, copy));
+    } else {
+        m_damagedCopy = userConfigPath;
+        note(QStringLiteral("[ERROR] user configuration damaged: %1 could not be moved aside; interface lock kept on")
+                 .arg(userConfigPath));
+    }
+    m_damagedNoticePending = true;
+    m_userConfigTrusted = false;
+    controlLock = 1;
+    recoverLockFrom(bytes);
+}
+
+// Takes the control password of a damaged document when it can still be found.
+void CConfiguration::recoverLockFrom(const QByteArray& bytes)
+{
+    const QRegularExpression element(QStringLiteral("<%1>([^<]*)</%1>").arg(CFG_CONTROL_PASSWORD));
+    const QRegularExpressionMatch m = element.match(QString::fromUtf8(bytes));
+    if (!m.hasMatch())
+        return;
+    const QString text = m.captured(1);
+    if (text.isEmpty())
+        return;
+    m_controlPassword = isPasswordHash(text) ? text : passwordHash(text);
 }
 
 QString CConfiguration::configIniPath() const
@@ -335,25 +555,49 @@ QString CConfiguration::unscrambleVendorTypes(const QString& text)
 void CConfiguration::readAppConfig(const QString& app)
 {
     QScopedPointer<QSettings> ini(openIni(configIniPath()));
-    const int backup = ini->value(QStringLiteral("UserConfig/UserBackup"), QStringLiteral("0")).toInt();
+    // A number of config.ini: missing gives the default; text that is not a number,
+    // or a number outside its range, is logged and the default used. The file is
+    // never rewritten here.
+    auto number = [&](const QString& key, int fallback, int min, int max) {
+        const QVariant v = ini->value(key);
+        if (!v.isValid())
+            return fallback;
+        bool ok = false;
+        const int value = v.toString().trimmed().toInt(&ok);
+        if (!ok || value < min || value > max) {
+            note(QStringLiteral("[WARN] config.ini %1 = \"%2\" is not valid, %3 used")
+                     .arg(key, v.toString().left(64))
+                     .arg(fallback));
+            return fallback;
+        }
+        return value;
+    };
+    const int backup = number(QStringLiteral("UserConfig/UserBackup"), 0, 0, 1);
     discoveryName = ini->value(QStringLiteral("DiscoveryConfig/DiscoveryName")).toString();
     const QString vendor = ini->value(QStringLiteral("CustomizedType/Vendortype")).toString();
-    autoSnapShot = ini->value(QStringLiteral("AutoSnapShotEnable/AutoSnapShot"), 0).toInt();
+    autoSnapShot = number(QStringLiteral("AutoSnapShotEnable/AutoSnapShot"), 0, 0, 1);
     autoReconnect = ini->value(QStringLiteral("AutoReconnectEnable/AutoReconncet")).toString().toUpper();
+    // The shipped file holds 0, which means 1.
     roiLineWidth = ini->value(QStringLiteral("ROIRectLineWidth/LineWidth"), QStringLiteral("0")).toInt();
     if (roiLineWidth < 1 || roiLineWidth > 3)
         roiLineWidth = 1;
     defaultControlPassword = ini->value(QStringLiteral("InterfaceLock/DefaultControlPassword")).toString();
     vendorTypes = vendor.isEmpty() ? QString() : unscrambleVendorTypes(vendor);
+    const bool backupKeyMissing = !ini->contains(QStringLiteral("UserConfig/UserBackup"));
+    ini.reset();
 
     if (backup == 1) {
         userConfigPath = m_env.programDir + QStringLiteral("/Conf/") + app + QStringLiteral(".cacfg");
         defaultConfigPath = m_env.programDir + QStringLiteral("/Conf/") + app + QStringLiteral("Default.cacfg");
         return;
     }
-    ini->setValue(QStringLiteral("UserConfig/UserBackup"), 0);
-    ini->sync();
-    ini.reset();
+    if (backupKeyMissing) {
+        // Only the missing key is added; every other line stays as it is.
+        SlotRegistryFile file(configIniPath(), QStringLiteral("UserConfig"));
+        file.setValue(QStringLiteral("UserBackup"), 0);
+        if (!file.save())
+            note(QStringLiteral("[WARN] config.ini not written: %1").arg(configIniPath()));
+    }
     takeInstanceSlot(app);
 }
 
@@ -572,7 +816,7 @@ void CConfiguration::setDefaultConfig()
     isConSetCameraTimeEnable = false;
     isUseCameraTimeEnable = true;
     controlLock = 0;
-    m_controlPassword = defaultControlPassword.isEmpty() ? QString() : cachedPasswordHash(defaultControlPassword);
+    m_controlPassword = defaultControlPassword.isEmpty() ? QString() : cachedPasswordHash(defaultControlPassword, m_env.appDataDir + QStringLiteral("/DefaultControlPassword.hash"));
     logLevel = 2;
     autoRunValue = 0;
     driverSkipCheck = 0;
@@ -687,6 +931,7 @@ bool CConfiguration::saveConfig(const QString& path)
 
 bool CConfiguration::saveUserConfig()
 {
+    m_userConfigTrusted = true; // the user changed a value
     return saveConfig(userConfigPath);
 }
 
@@ -706,6 +951,7 @@ bool CConfiguration::hasAutoCalibrationElement(const QString& path)
 
 bool CConfiguration::loadConfig(const QString& path)
 {
+    m_lastLoadWhole = true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -729,15 +975,36 @@ bool CConfiguration::loadConfig(const QString& path)
         }
         reader.readNext();
     }
+    m_lastLoadWhole = !reader.hasError();
+    return true;
+}
+
+bool CConfiguration::readNumber(const QString& name, const QString& text, qint64& value)
+{
+    const auto it = numberRanges().constFind(name);
+    if (it == numberRanges().constEnd())
+        return false;
+    if (!parseDecimal(text, value) || value < it->min || value > it->max) {
+        note(QStringLiteral("[WARN] configuration value %1 = \"%2\" outside %3..%4, %5 used")
+                 .arg(name, text.left(64))
+                 .arg(it->min)
+                 .arg(it->max)
+                 .arg(it->fallback));
+        value = it->fallback;
+    }
     return true;
 }
 
 void CConfiguration::readConfigElement(const QString& name, const QString& text)
 {
-    auto u16 = [&] { return static_cast<uint>(text.toUShort()); };
-    auto u32 = [&] { return text.toUInt(); };
-    auto i32 = [&] { return text.toInt(); };
+    // Numbers of the range table; other numbers keep the reading rules.
+    qint64 number = 0;
+    const bool ranged = readNumber(name, text, number);
+    auto u16 = [&] { return static_cast<uint>(number); };
+    auto u32 = [&] { return static_cast<uint>(number); };
+    auto i32 = [&] { return static_cast<int>(number); };
     auto flag = [&] { return text.toInt() != 0; };
+    Q_UNUSED(ranged);
 
     if (name == CFG_DEVICE_CTRL_VISIBILITY) deviceCtrlVisibility = levelFromText(text);
     else if (name == CFG_ANSWER_TIMEOUT) answerTimeout = static_cast<quint16>(u16());

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -24,9 +25,20 @@ struct SConfigurationEnvironment {
     static SConfigurationEnvironment system();
 };
 
-// Number of running processes whose executable file name is executableName;
-// -1 when the process list cannot be read.
-int countRunningProcesses(const QString& executableName);
+// Whose processes count as instances of this program: the same user with the
+// same roaming folder (HOME and XDG_DATA_HOME of the process environment).
+struct SProcessOwner {
+    uint uid = 0;
+    QByteArray home;
+    QByteArray dataHome;
+    static SProcessOwner current();
+};
+
+// Number of running processes whose executable file name is executableName and
+// whose owner matches `owner` (the current user and roaming folder by default);
+// -1 when the process list cannot be read. `procRoot` is "/proc" but for tests.
+int countRunningProcesses(const QString& executableName, const QString& procRoot = QStringLiteral("/proc"),
+                          const SProcessOwner* owner = nullptr);
 
 class CConfiguration : public QObject {
     Q_OBJECT
@@ -50,7 +62,18 @@ public:
 
     bool saveConfig(const QString& path);
     bool saveUserConfig();
+    // False only when the file cannot be opened; lastLoadWasWhole() tells whether
+    // the document parsed to its end.
     bool loadConfig(const QString& path);
+    bool lastLoadWasWhole() const { return m_lastLoadWhole; }
+
+    // Problems found while the configuration was built (before logging runs):
+    // logs them once; main() calls it after starting the log module.
+    void flushStartupLog();
+    // Where a damaged user configuration was moved at this start (empty when none);
+    // takeDamagedNotice returns it once, for the one message to the user.
+    QString damagedUserConfigCopy() const { return m_damagedCopy; }
+    QString takeDamagedNotice();
     void setDefaultConfig();
 
     // Configuration lock (login file). Passwords are kept as salted hashes; an
@@ -168,6 +191,10 @@ private:
     void readLoginInfo();
     void writeConfigElements(QXmlStreamWriter& writer) const;
     void readConfigElement(const QString& name, const QString& text);
+    bool readNumber(const QString& name, const QString& text, qint64& value);
+    void handleDamagedUserConfig();
+    void recoverLockFrom(const QByteArray& bytes);
+    void note(const QString& text);
     static bool ensureParentDir(const QString& path);
     static bool hasAutoCalibrationElement(const QString& path);
 
@@ -176,6 +203,14 @@ private:
     QString m_userPasswordOld;
     QString m_controlPassword;
     bool m_controlPasswordMigrated = false;
+    bool m_lastLoadWhole = true;
+    // The user configuration is written at exit only when it was read whole
+    // (or was missing) or the user changed a value.
+    bool m_userConfigTrusted = true;
+    QString m_damagedCopy;
+    bool m_damagedNoticePending = false;
+    QStringList m_startupLog;
+    bool m_startupLogFlushed = false;
 
     mutable QMutex m_playLock;
     QString m_playDeviceKey;

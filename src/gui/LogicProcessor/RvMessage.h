@@ -14,6 +14,13 @@
 class CRvMessage {
 public:
     CRvMessage(EN_MESSAGE_TYPE type, const CRvDevicePtr& device) : m_type(type), m_device(device) {}
+    // A parameter-update message (code 10) carrying `item`.
+    static CRvMessagePtr paramUpdate(const CRvDevicePtr& device, const updateParamItemPtr& item)
+    {
+        CRvMessagePtr message(new CRvMessage(EN_MSG_PARAM_UPDATE, device));
+        message->m_paramItem = item;
+        return message;
+    }
 
     EN_MESSAGE_TYPE getType() const { return m_type; }
     CRvDevicePtr getDevice() const { return m_device; }

@@ -3,6 +3,8 @@
 
 #include <QFrame>
 #include <QLatin1String>
+#include <QStyle>
+#include <QVariant>
 
 namespace tavrin {
 
@@ -25,6 +27,14 @@ inline QFrame* makeHLine(QWidget* parent, const char* name, int maxWidth = 0)
     if (maxWidth > 0)
         line->setMaximumWidth(maxWidth);
     return line;
+}
+
+// Sets a dynamic property that the style sheet selects on and applies its rules at once.
+inline void setStyleProperty(QWidget* widget, const char* name, const QVariant& value)
+{
+    widget->setProperty(name, value);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
 }
 
 } // namespace tavrin

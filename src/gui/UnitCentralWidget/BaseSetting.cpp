@@ -188,7 +188,8 @@ void CBaseSetting::createGroups(QBoxLayout* layout)
             delete group;
         }
     }
-    layout->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    if (m_stretchAfterGroups)
+        layout->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding));
     for (std::size_t i = 1; i < m_groups.size(); ++i)
         m_groups[i]->setExpand(false);
     connectGroupSignals();

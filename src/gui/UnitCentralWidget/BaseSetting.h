@@ -80,6 +80,7 @@ protected:
     QTimer m_lockTimer;
     QString m_filePath;
     QVBoxLayout* m_pageLayout = nullptr;
+    bool m_stretchAfterGroups = true; // a stretching gap after the groups
 };
 
 class CBaseSettingWithGridLayout : public CBaseSetting {

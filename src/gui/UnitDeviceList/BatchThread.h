@@ -23,6 +23,8 @@ public:
     CParamTransferGuard& operator=(const CParamTransferGuard&) = delete;
 
     bool savedSwitch() const { return m_savedSwitch; }
+    // Whether the destructor switches "MainSwitchEnable" back on (when it was on).
+    void setRestoreMainSwitch(bool restore) { m_restore = restore; }
 
 private:
     CRvDevicePtr m_device;

@@ -410,7 +410,7 @@ void MainWindow::dropVideo(const CRvDevicePtr& device)
 void MainWindow::layoutVideo()
 {
     while (m_videoGrid->count() > 0)
-        m_videoGrid->takeAt(0);
+        delete m_videoGrid->takeAt(0); // the layout item; its widget stays
     m_noVideo->setVisible(m_open.isEmpty());
     if (m_open.isEmpty()) {
         m_videoGrid->addWidget(m_noVideo, 0, 0);

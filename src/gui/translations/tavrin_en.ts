@@ -2018,4 +2018,1462 @@ Management</translation>
             <translation>The camera type list contains characters that cannot be stored.</translation>
         </message>
     </context>
+    <context>
+        <name>QHistoryRecord</name>
+        <message>
+            <source>Form</source>
+            <translation>Form</translation>
+        </message>
+        <message>
+            <source>Statistics</source>
+            <translation>Statistics</translation>
+        </message>
+        <message>
+            <source>History</source>
+            <translation>History</translation>
+        </message>
+        <message>
+            <source>Quality</source>
+            <translation>Quality</translation>
+        </message>
+        <message>
+            <source>Train Infomation</source>
+            <translation>Train Infomation</translation>
+        </message>
+        <message>
+            <source>Output Results</source>
+            <translation>Output Results</translation>
+        </message>
+        <message>
+            <source>Clear Statistics</source>
+            <translation>Clear Statistics</translation>
+        </message>
+        <message>
+            <source>Clear All Statistics</source>
+            <translation>Clear All Statistics</translation>
+        </message>
+        <message>
+            <source>Clear History</source>
+            <translation>Clear History</translation>
+        </message>
+        <message>
+            <source>Export</source>
+            <translation>Export</translation>
+        </message>
+        <message>
+            <source>ResultFilt</source>
+            <translation>ResultFilt</translation>
+        </message>
+        <message>
+            <source>Expand</source>
+            <translation>Expand</translation>
+        </message>
+        <message>
+            <source>collapse</source>
+            <translation>collapse</translation>
+        </message>
+        <message>
+            <source>Quality Paramter</source>
+            <translation>Quality Paramter</translation>
+        </message>
+        <message>
+            <source>Score</source>
+            <translation>Score</translation>
+        </message>
+        <message>
+            <source>Grade</source>
+            <translation>Grade</translation>
+        </message>
+        <message>
+            <source>Total</source>
+            <translation>Total</translation>
+        </message>
+        <message>
+            <source>Succeed</source>
+            <translation>Succeed</translation>
+        </message>
+        <message>
+            <source>Failed</source>
+            <translation>Failed</translation>
+        </message>
+        <message>
+            <source>Rate</source>
+            <translation>Rate</translation>
+        </message>
+        <message>
+            <source>NocodeRate</source>
+            <translation>NocodeRate</translation>
+        </message>
+        <message>
+            <source>ISO15416</source>
+            <translation>ISO15416</translation>
+        </message>
+        <message>
+            <source>ISO15415</source>
+            <translation>ISO15415</translation>
+        </message>
+        <message>
+            <source>DPM</source>
+            <translation>DPM</translation>
+        </message>
+        <message>
+            <source>Item</source>
+            <translation>Item</translation>
+        </message>
+        <message>
+            <source>Scan Configuration</source>
+            <translation>Scan Configuration</translation>
+        </message>
+        <message>
+            <source>Code Reading Configuration</source>
+            <translation>Code Reading Configuration</translation>
+        </message>
+        <message>
+            <source>BarCodeProcessControl</source>
+            <translation>BarCodeProcessControl</translation>
+        </message>
+        <message>
+            <source>MatrixCodeProcessControl</source>
+            <translation>MatrixCodeProcessControl</translation>
+        </message>
+        <message>
+            <source>Light Configuration</source>
+            <translation>Light Configuration</translation>
+        </message>
+        <message>
+            <source>Code Score</source>
+            <translation>Code Score</translation>
+        </message>
+        <message>
+            <source>Best Score :</source>
+            <translation>Best Score :</translation>
+        </message>
+        <message>
+            <source>Tune Time</source>
+            <translation>Tune Time</translation>
+        </message>
+        <message>
+            <source>Time Take</source>
+            <translation>Time Take</translation>
+        </message>
+        <message>
+            <source>Code Data</source>
+            <translation>Code Data</translation>
+        </message>
+        <message>
+            <source>Output</source>
+            <translation>Output</translation>
+        </message>
+        <message>
+            <source>Connect Method</source>
+            <translation>Connect Method</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>Destination</translation>
+        </message>
+    </context>
+    <context>
+        <name>CHistoryWidget</name>
+        <message>
+            <source>All</source>
+            <translation>All</translation>
+        </message>
+        <message>
+            <source>Complete</source>
+            <translation>Complete</translation>
+        </message>
+        <message>
+            <source>Partial</source>
+            <translation>Partial</translation>
+        </message>
+        <message>
+            <source>NoRead</source>
+            <translation>NoRead</translation>
+        </message>
+        <message>
+            <source>PhaseComplete</source>
+            <translation>PhaseComplete</translation>
+        </message>
+        <message>
+            <source>PhaseNoRead</source>
+            <translation>PhaseNoRead</translation>
+        </message>
+        <message>
+            <source>PhasePartial</source>
+            <translation>PhasePartial</translation>
+        </message>
+        <message>
+            <source>PhaseFail</source>
+            <translation>PhaseFail</translation>
+        </message>
+        <message>
+            <source>Statistics Reset</source>
+            <translation>Statistics Reset</translation>
+        </message>
+        <message>
+            <source>Trigger Time(ms)</source>
+            <translation>Trigger Time(ms)</translation>
+        </message>
+        <message>
+            <source>ReadCode Time(ms)</source>
+            <translation>ReadCode Time(ms)</translation>
+        </message>
+        <message>
+            <source>Result State</source>
+            <translation>Result State</translation>
+        </message>
+        <message>
+            <source>Recode Type</source>
+            <translation>Recode Type</translation>
+        </message>
+        <message>
+            <source>ReadCode Content</source>
+            <translation>ReadCode Content</translation>
+        </message>
+        <message>
+            <source>Quality Evaluation</source>
+            <translation>Quality Evaluation</translation>
+        </message>
+        <message>
+            <source>Quality Grade</source>
+            <translation>Quality Grade</translation>
+        </message>
+        <message>
+            <source>Quality Grade Judgment</source>
+            <translation>Quality Grade Judgment</translation>
+        </message>
+        <message>
+            <source>Save File</source>
+            <translation>Save File</translation>
+        </message>
+        <message>
+            <source>Failed to export the record file:</source>
+            <translation>Failed to export the record file:</translation>
+        </message>
+        <message>
+            <source>Picture</source>
+            <translation>Picture</translation>
+        </message>
+        <message>
+            <source>deviceName</source>
+            <translation>deviceName</translation>
+        </message>
+        <message>
+            <source>totalNum</source>
+            <translation>totalNum</translation>
+        </message>
+        <message>
+            <source>succeedNum</source>
+            <translation>succeedNum</translation>
+        </message>
+        <message>
+            <source>failedNum</source>
+            <translation>failedNum</translation>
+        </message>
+        <message>
+            <source>succeedRate</source>
+            <translation>succeedRate</translation>
+        </message>
+        <message>
+            <source>Do you want to reset the result statistics for all connected device?</source>
+            <translation>Do you want to reset the result statistics for all connected device?</translation>
+        </message>
+        <message>
+            <source>Total</source>
+            <translation>Total</translation>
+        </message>
+        <message>
+            <source>Decode</source>
+            <translation>Decode</translation>
+        </message>
+        <message>
+            <source>SymbolContrast</source>
+            <translation>SymbolContrast</translation>
+        </message>
+        <message>
+            <source>Decodability</source>
+            <translation>Decodability</translation>
+        </message>
+        <message>
+            <source>MinimumEdgeContrast</source>
+            <translation>MinimumEdgeContrast</translation>
+        </message>
+        <message>
+            <source>Modulation</source>
+            <translation>Modulation</translation>
+        </message>
+        <message>
+            <source>MinimumReflectance</source>
+            <translation>MinimumReflectance</translation>
+        </message>
+        <message>
+            <source>Defects</source>
+            <translation>Defects</translation>
+        </message>
+        <message>
+            <source>ReflectanceMargin</source>
+            <translation>ReflectanceMargin</translation>
+        </message>
+        <message>
+            <source>FixedPatternDamage</source>
+            <translation>FixedPatternDamage</translation>
+        </message>
+        <message>
+            <source>AxialNonuniformity</source>
+            <translation>AxialNonuniformity</translation>
+        </message>
+        <message>
+            <source>GridNonuniformity</source>
+            <translation>GridNonuniformity</translation>
+        </message>
+        <message>
+            <source>PrintGrowthHorizontal</source>
+            <translation>PrintGrowthHorizontal</translation>
+        </message>
+        <message>
+            <source>PrintGrowthVertical</source>
+            <translation>PrintGrowthVertical</translation>
+        </message>
+        <message>
+            <source>UnusedErrorCorrection</source>
+            <translation>UnusedErrorCorrection</translation>
+        </message>
+        <message>
+            <source>FormatInformationDamage</source>
+            <translation>FormatInformationDamage</translation>
+        </message>
+        <message>
+            <source>VersionInformationDamage</source>
+            <translation>VersionInformationDamage</translation>
+        </message>
+        <message>
+            <source>CellContrast</source>
+            <translation>CellContrast</translation>
+        </message>
+        <message>
+            <source>CellModulation</source>
+            <translation>CellModulation</translation>
+        </message>
+    </context>
+    <context>
+        <name>CImageShowDlg</name>
+        <message>
+            <source>File Directory</source>
+            <translation>File Directory</translation>
+        </message>
+        <message>
+            <source>Save Copy</source>
+            <translation>Save Copy</translation>
+        </message>
+        <message>
+            <source>Save a copy as</source>
+            <translation>Save a copy as</translation>
+        </message>
+        <message>
+            <source>Failed to save a copy of the picture:</source>
+            <translation>Failed to save a copy of the picture:</translation>
+        </message>
+    </context>
+    <context>
+        <name>LoadImageThread</name>
+        <message>
+            <source>Input Happen Error</source>
+            <translation>Input Happen Error</translation>
+        </message>
+        <message>
+            <source>Input timeout: </source>
+            <translation>Input timeout: </translation>
+        </message>
+        <message>
+            <source>Input Image Complete</source>
+            <translation>Input Image Complete</translation>
+        </message>
+    </context>
+    <context>
+        <name>CInputImageFile</name>
+        <message>
+            <source>Failed to write image file.</source>
+            <translation>Failed to write image file.</translation>
+        </message>
+        <message>
+            <source>Error image file format.</source>
+            <translation>Error image file format.</translation>
+        </message>
+        <message>
+            <source>Failed to copy file.</source>
+            <translation>Failed to copy file.</translation>
+        </message>
+    </context>
+    <context>
+        <name>MyTableWidget</name>
+        <message>
+            <source>Setting Project</source>
+            <translation>Setting Project</translation>
+        </message>
+        <message>
+            <source>General Configuration</source>
+            <translation>General Configuration</translation>
+        </message>
+        <message>
+            <source>True</source>
+            <translation>True</translation>
+        </message>
+        <message>
+            <source>False</source>
+            <translation>False</translation>
+        </message>
+    </context>
+    <context>
+        <name>CMultiConfigSwitch</name>
+        <message>
+            <source>CurrentConfig</source>
+            <translation>CurrentConfig</translation>
+        </message>
+        <message>
+            <source>Independent Configuration</source>
+            <translation>Independent Configuration</translation>
+        </message>
+    </context>
+    <context>
+        <name>CMultiConfigDialog</name>
+        <message>
+            <source>MultiConfigDialog</source>
+            <translation>MultiConfigDialog</translation>
+        </message>
+        <message>
+            <source>MultiConfigPage</source>
+            <translation>MultiConfigPage</translation>
+        </message>
+        <message>
+            <source>ConfigSave</source>
+            <translation>ConfigSave</translation>
+        </message>
+        <message>
+            <source>Camera Syncing....</source>
+            <translation>Camera Syncing....</translation>
+        </message>
+        <message>
+            <source>cancel</source>
+            <translation>cancel</translation>
+        </message>
+        <message>
+            <source>Camera Syncing failed!</source>
+            <translation>Camera Syncing failed!</translation>
+        </message>
+        <message>
+            <source>current effective userSet is:</source>
+            <translation>current effective userSet is:</translation>
+        </message>
+        <message>
+            <source>Set parameter succeed!</source>
+            <translation>Set parameter succeed!</translation>
+        </message>
+        <message>
+            <source>Set parameter failed!</source>
+            <translation>Set parameter failed!</translation>
+        </message>
+        <message>
+            <source>Userset Config</source>
+            <translation>Userset Config</translation>
+        </message>
+        <message>
+            <source>Setting userset, Please wait...</source>
+            <translation>Setting userset, Please wait...</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigManagement</name>
+        <message>
+            <source>Export</source>
+            <translation>Export</translation>
+        </message>
+        <message>
+            <source>Import</source>
+            <translation>Import</translation>
+        </message>
+        <message>
+            <source>Save Config</source>
+            <translation>Save Config</translation>
+        </message>
+        <message>
+            <source>Save config</source>
+            <translation>Save config</translation>
+        </message>
+        <message>
+            <source>Restore</source>
+            <translation>Restore</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>Restore Default Config</source>
+            <translation>Restore Default Config</translation>
+        </message>
+        <message>
+            <source>Restart Device</source>
+            <translation>Restart Device</translation>
+        </message>
+        <message>
+            <source>Multi Config Control</source>
+            <translation>Multi Config Control</translation>
+        </message>
+        <message>
+            <source>MainSwitchEnable</source>
+            <translation>MainSwitchEnable</translation>
+        </message>
+        <message>
+            <source>Multi Config Setting</source>
+            <translation>Multi Config Setting</translation>
+        </message>
+        <message>
+            <source>Setting</source>
+            <translation>Setting</translation>
+        </message>
+        <message>
+            <source>More user configuration group settings</source>
+            <translation>More user configuration group settings</translation>
+        </message>
+        <message>
+            <source>Set parameter succeed!</source>
+            <translation>Set parameter succeed!</translation>
+        </message>
+        <message>
+            <source>Set parameter failed!</source>
+            <translation>Set parameter failed!</translation>
+        </message>
+        <message>
+            <source>Are you sure to restore the configuration as factory?</source>
+            <translation>Are you sure to restore the configuration as factory?</translation>
+        </message>
+        <message>
+            <source>Are you sure to restore the configuration as enabled configuration?</source>
+            <translation>Are you sure to restore the configuration as enabled configuration?</translation>
+        </message>
+        <message>
+            <source>Are you sure to restart the device?</source>
+            <translation>Are you sure to restart the device?</translation>
+        </message>
+        <message>
+            <source>Export Config</source>
+            <translation>Export Config</translation>
+        </message>
+        <message>
+            <source>Import Config</source>
+            <translation>Import Config</translation>
+        </message>
+        <message>
+            <source>Exporting param to File, Please wait...</source>
+            <translation>Exporting param to File, Please wait...</translation>
+        </message>
+        <message>
+            <source>Importing param to camera, Please wait...</source>
+            <translation>Importing param to camera, Please wait...</translation>
+        </message>
+        <message>
+            <source>Export config failed.</source>
+            <translation>Export config failed.</translation>
+        </message>
+        <message>
+            <source>Export config succeed.</source>
+            <translation>Export config succeed.</translation>
+        </message>
+        <message>
+            <source>camera is offline</source>
+            <translation>camera is offline</translation>
+        </message>
+        <message>
+            <source>open configuration file error</source>
+            <translation>open configuration file error</translation>
+        </message>
+        <message>
+            <source>invalid configuration file format</source>
+            <translation>invalid configuration file format</translation>
+        </message>
+        <message>
+            <source>unsupported configuration file, camera model does not match</source>
+            <translation>unsupported configuration file, camera model does not match</translation>
+        </message>
+        <message>
+            <source>write device value failed</source>
+            <translation>write device value failed</translation>
+        </message>
+        <message>
+            <source>unknown error</source>
+            <translation>unknown error</translation>
+        </message>
+        <message>
+            <source>Configuration file import failed</source>
+            <translation>Configuration file import failed</translation>
+        </message>
+        <message>
+            <source>: </source>
+            <translation>: </translation>
+        </message>
+        <message>
+            <source>.</source>
+            <translation>.</translation>
+        </message>
+        <message>
+            <source>Failed properties:
+</source>
+            <translation>Failed properties:
+</translation>
+        </message>
+        <message>
+            <source>Configuration file has been successfully imported.</source>
+            <translation>Configuration file has been successfully imported.</translation>
+        </message>
+        <message>
+            <source>Do you need to save the current properties?</source>
+            <translation>Do you need to save the current properties?</translation>
+        </message>
+        <message>
+            <source>Saving</source>
+            <translation>Saving</translation>
+        </message>
+        <message>
+            <source>Saving, please wait...</source>
+            <translation>Saving, please wait...</translation>
+        </message>
+        <message>
+            <source>Failed to save data.</source>
+            <translation>Failed to save data.</translation>
+        </message>
+        <message>
+            <source>Save data successfully.</source>
+            <translation>Save data successfully.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigModifyForm</name>
+        <message>
+            <source>CConfigModefyForm</source>
+            <translation>CConfigModefyForm</translation>
+        </message>
+        <message>
+            <source>Multi Config Managerment</source>
+            <translation>Multi Config Managerment</translation>
+        </message>
+        <message>
+            <source>Config Managerment</source>
+            <translation>Config Managerment</translation>
+        </message>
+        <message>
+            <source>Click to collapse</source>
+            <translation>Click to collapse</translation>
+        </message>
+        <message>
+            <source>Click to expand</source>
+            <translation>Click to expand</translation>
+        </message>
+        <message>
+            <source>Increase new config</source>
+            <translation>Increase new config</translation>
+        </message>
+        <message>
+            <source>Increase new config fail.</source>
+            <translation>Increase new config fail.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigModifyLabel</name>
+        <message>
+            <source>CConfigModefyLabel</source>
+            <translation>CConfigModefyLabel</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>Enable</source>
+            <translation>Enable</translation>
+        </message>
+        <message>
+            <source>Enabled</source>
+            <translation>Enabled</translation>
+        </message>
+        <message>
+            <source>The enabled config can't delete.</source>
+            <translation>The enabled config can't delete.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigChangeForm</name>
+        <message>
+            <source>Multi Configuration Switching Settings</source>
+            <translation>Multi Configuration Switching Settings</translation>
+        </message>
+        <message>
+            <source>Multi Config Switch Management</source>
+            <translation>Multi Config Switch Management</translation>
+        </message>
+        <message>
+            <source>Click to collapse</source>
+            <translation>Click to collapse</translation>
+        </message>
+        <message>
+            <source>Click to expand</source>
+            <translation>Click to expand</translation>
+        </message>
+        <message>
+            <source>Multi Config Enable</source>
+            <translation>Multi Config Enable</translation>
+        </message>
+        <message>
+            <source>The selected multi configuration group must be greater than 1!</source>
+            <translation>The selected multi configuration group must be greater than 1!</translation>
+        </message>
+        <message>
+            <source>Enable switch multi config fail.</source>
+            <translation>Enable switch multi config fail.</translation>
+        </message>
+        <message>
+            <source>Do you want to save the current modified multi configuration switching list?</source>
+            <translation>Do you want to save the current modified multi configuration switching list?</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigChangeLabel</name>
+        <message>
+            <source>Enable:</source>
+            <translation>Enable:</translation>
+        </message>
+        <message>
+            <source>Enabled</source>
+            <translation>Enabled</translation>
+        </message>
+        <message>
+            <source>Disabled</source>
+            <translation>Disabled</translation>
+        </message>
+    </context>
+    <context>
+        <name>CMoreConfig</name>
+        <message>
+            <source>Default startup enable configuration group:</source>
+            <translation>Default startup enable configuration group:</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>More user configuration group settings</source>
+            <translation>More user configuration group settings</translation>
+        </message>
+        <message>
+            <source>Default startup enables configuration group switching prompt</source>
+            <translation>Default startup enables configuration group switching prompt</translation>
+        </message>
+        <message>
+            <source>    Do you want to switch the default startup to enable user configuration groups? The current configuration parameters will be saved to the original configuration group. The new user configuration group parameters will be enabled and set to the configuration group enabled on power. 
+</source>
+            <translation>    Do you want to switch the default startup to enable user configuration groups? The current configuration parameters will be saved to the original configuration group. The new user configuration group parameters will be enabled and set to the configuration group enabled on power. 
+</translation>
+        </message>
+        <message>
+            <source>Set parameter failed!</source>
+            <translation>Set parameter failed!</translation>
+        </message>
+    </context>
+    <context>
+        <name>CUserCfgSession</name>
+        <message>
+            <source>load</source>
+            <translation>load</translation>
+        </message>
+        <message>
+            <source>save</source>
+            <translation>save</translation>
+        </message>
+        <message>
+            <source>Prompt for loading configuration parameters!</source>
+            <translation>Prompt for loading configuration parameters!</translation>
+        </message>
+        <message>
+            <source>    Do you want to load the parameters for changing user configuration groups? 
+</source>
+            <translation>    Do you want to load the parameters for changing user configuration groups? 
+</translation>
+        </message>
+        <message>
+            <source>Save configuration prompt!</source>
+            <translation>Save configuration prompt!</translation>
+        </message>
+        <message>
+            <source>    Do you want to save the current parameters to the specified user configuration group? 
+</source>
+            <translation>    Do you want to save the current parameters to the specified user configuration group? 
+</translation>
+        </message>
+    </context>
+    <context>
+        <name>TFTPDialog</name>
+        <message>
+            <source>Dialog</source>
+            <translation>Dialog</translation>
+        </message>
+        <message>
+            <source>TFTP Config</source>
+            <translation>TFTP Config</translation>
+        </message>
+        <message>
+            <source>TFTP Server Enabled</source>
+            <translation>TFTP Server Enabled</translation>
+        </message>
+        <message>
+            <source>TFTP Enabled</source>
+            <translation>TFTP Enabled</translation>
+        </message>
+        <message>
+            <source>Image Url</source>
+            <translation>Image Url</translation>
+        </message>
+        <message>
+            <source>Image Name</source>
+            <translation>Image Name</translation>
+        </message>
+        <message>
+            <source>Decode Timeout</source>
+            <translation>Decode Timeout</translation>
+        </message>
+        <message>
+            <source>camera is not connect!</source>
+            <translation>camera is not connect!</translation>
+        </message>
+        <message>
+            <source>TFTP Server is not enable!</source>
+            <translation>TFTP Server is not enable!</translation>
+        </message>
+        <message>
+            <source>TFTP property is not enable!</source>
+            <translation>TFTP property is not enable!</translation>
+        </message>
+        <message>
+            <source>Camera Stream is not play!</source>
+            <translation>Camera Stream is not play!</translation>
+        </message>
+        <message>
+            <source>Open TFTP Server failed!</source>
+            <translation>Open TFTP Server failed!</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageSource param failed!</source>
+            <translation>set TFTP ImageSource param failed!</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageUrl param failed!</source>
+            <translation>set TFTP ImageUrl param failed!</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageURL param failed!</source>
+            <translation>set TFTP ImageURL param failed!</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageName param failed!</source>
+            <translation>set TFTP ImageName param failed!</translation>
+        </message>
+        <message>
+            <source>Inputing </source>
+            <translation>Inputing </translation>
+        </message>
+        <message>
+            <source>Image Files (*.png *.jpg *.jpeg *.bmp);;Binary Files (*.bin);;All Files (*.*)</source>
+            <translation>Image Files (*.png *.jpg *.jpeg *.bmp);;Binary Files (*.bin);;All Files (*.*)</translation>
+        </message>
+    </context>
+    <context>
+        <name>COcrSetting</name>
+        <message>
+            <source>OCR Setting</source>
+            <translation>OCR Setting</translation>
+        </message>
+        <message>
+            <source>OCR Enabled</source>
+            <translation>OCR Enabled</translation>
+        </message>
+        <message>
+            <source>CheckBox</source>
+            <translation>CheckBox</translation>
+        </message>
+        <message>
+            <source>Location</source>
+            <translation>Location</translation>
+        </message>
+        <message>
+            <source>Upgrade Status</source>
+            <translation>Upgrade Status</translation>
+        </message>
+        <message>
+            <source>Upgrade</source>
+            <translation>Upgrade</translation>
+        </message>
+        <message>
+            <source>Cancle</source>
+            <translation>Cancle</translation>
+        </message>
+        <message>
+            <source>Import Config</source>
+            <translation>Import Config</translation>
+        </message>
+        <message>
+            <source>OCR file is importing</source>
+            <translation>OCR file is importing</translation>
+        </message>
+        <message>
+            <source>camera is not connect!</source>
+            <translation>camera is not connect!</translation>
+        </message>
+        <message>
+            <source>Please select ocr file!</source>
+            <translation>Please select ocr file!</translation>
+        </message>
+        <message>
+            <source>OCR file is not exist!</source>
+            <translation>OCR file is not exist!</translation>
+        </message>
+        <message>
+            <source>Open TFTP Server failed!</source>
+            <translation>Open TFTP Server failed!</translation>
+        </message>
+        <message>
+            <source>Write OCR Info to camera fail!</source>
+            <translation>Write OCR Info to camera fail!</translation>
+        </message>
+        <message>
+            <source>upgrade failed!</source>
+            <translation>upgrade failed!</translation>
+        </message>
+        <message>
+            <source>upgrade success!</source>
+            <translation>upgrade success!</translation>
+        </message>
+    </context>
+    <context>
+        <name>COneKeySetting</name>
+        <message>
+            <source>Auto Tune</source>
+            <translation>Auto Tune</translation>
+        </message>
+        <message>
+            <source>Do you want to perform OneKeySetting Operation ?</source>
+            <translation>Do you want to perform OneKeySetting Operation ?</translation>
+        </message>
+        <message>
+            <source>Advanced</source>
+            <translation>Advanced</translation>
+        </message>
+        <message>
+            <source>General</source>
+            <translation>General</translation>
+        </message>
+        <message>
+            <source>CodeTraining</source>
+            <translation>CodeTraining</translation>
+        </message>
+        <message>
+            <source>LightTraining</source>
+            <translation>LightTraining</translation>
+        </message>
+        <message>
+            <source>CodeTrainEnable</source>
+            <translation>CodeTrainEnable</translation>
+        </message>
+        <message>
+            <source>Setting</source>
+            <translation>Setting</translation>
+        </message>
+        <message>
+            <source>AutoFocusEnable</source>
+            <translation>AutoFocusEnable</translation>
+        </message>
+        <message>
+            <source>AutoLightEnable</source>
+            <translation>AutoLightEnable</translation>
+        </message>
+        <message>
+            <source>TrainingSetting</source>
+            <translation>TrainingSetting</translation>
+        </message>
+        <message>
+            <source>TrainingMode</source>
+            <translation>TrainingMode</translation>
+        </message>
+        <message>
+            <source>Standard</source>
+            <translation>Standard</translation>
+        </message>
+        <message>
+            <source>Complex</source>
+            <translation>Complex</translation>
+        </message>
+        <message>
+            <source>AutoImgPreProcEnable</source>
+            <translation>AutoImgPreProcEnable</translation>
+        </message>
+        <message>
+            <source>BarCodeNumb</source>
+            <translation>BarCodeNumb</translation>
+        </message>
+        <message>
+            <source>MatrixCodeNumb</source>
+            <translation>MatrixCodeNumb</translation>
+        </message>
+        <message>
+            <source>AutoLightStrategy</source>
+            <translation>AutoLightStrategy</translation>
+        </message>
+        <message>
+            <source>ExposureFirst</source>
+            <translation>ExposureFirst</translation>
+        </message>
+        <message>
+            <source>GainFirst</source>
+            <translation>GainFirst</translation>
+        </message>
+        <message>
+            <source>TuneMode</source>
+            <translation>TuneMode</translation>
+        </message>
+        <message>
+            <source>Static</source>
+            <translation>Static</translation>
+        </message>
+        <message>
+            <source>Dynamic</source>
+            <translation>Dynamic</translation>
+        </message>
+        <message>
+            <source>LineSpeed</source>
+            <translation>LineSpeed</translation>
+        </message>
+        <message>
+            <source>CodeResolution</source>
+            <translation>CodeResolution</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Please connect camera!</source>
+            <translation>Please connect camera!</translation>
+        </message>
+        <message>
+            <source>Device is invalid,autoTune fail,please try again</source>
+            <translation>Device is invalid,autoTune fail,please try again</translation>
+        </message>
+        <message>
+            <source>Please ensure BarCodeNumb and MatrixCodeNumb are not 0!</source>
+            <translation>Please ensure BarCodeNumb and MatrixCodeNumb are not 0!</translation>
+        </message>
+        <message>
+            <source>get AutoImgPreProcEnable parm failed!</source>
+            <translation>get AutoImgPreProcEnable parm failed!</translation>
+        </message>
+        <message>
+            <source>get BarCodeNumb parm failed!</source>
+            <translation>get BarCodeNumb parm failed!</translation>
+        </message>
+        <message>
+            <source>get MatrixCodeNumb parm failed!</source>
+            <translation>get MatrixCodeNumb parm failed!</translation>
+        </message>
+        <message>
+            <source>get AutoLightEnable parm failed!</source>
+            <translation>get AutoLightEnable parm failed!</translation>
+        </message>
+        <message>
+            <source>get AutoLightStrategy parm failed!</source>
+            <translation>get AutoLightStrategy parm failed!</translation>
+        </message>
+        <message>
+            <source>get TuneMode parm failed!</source>
+            <translation>get TuneMode parm failed!</translation>
+        </message>
+        <message>
+            <source>get LineSpeed parm failed!</source>
+            <translation>get LineSpeed parm failed!</translation>
+        </message>
+        <message>
+            <source>get CodeResolution parm failed!</source>
+            <translation>get CodeResolution parm failed!</translation>
+        </message>
+        <message>
+            <source>get TrainingMode parm failed!</source>
+            <translation>get TrainingMode parm failed!</translation>
+        </message>
+        <message>
+            <source>get AutoFocusEnable parm failed!</source>
+            <translation>get AutoFocusEnable parm failed!</translation>
+        </message>
+        <message>
+            <source>Set AutoImgPreProcEnable parm failed!</source>
+            <translation>Set AutoImgPreProcEnable parm failed!</translation>
+        </message>
+        <message>
+            <source>Set BarCodeNumb parm failed!</source>
+            <translation>Set BarCodeNumb parm failed!</translation>
+        </message>
+        <message>
+            <source>Set MatrixCodeNumb parm failed!</source>
+            <translation>Set MatrixCodeNumb parm failed!</translation>
+        </message>
+        <message>
+            <source>Set AutoLightEnable parm failed!</source>
+            <translation>Set AutoLightEnable parm failed!</translation>
+        </message>
+        <message>
+            <source>Set AutoLightStrategy failed!</source>
+            <translation>Set AutoLightStrategy failed!</translation>
+        </message>
+        <message>
+            <source>Set TuneMode failed!</source>
+            <translation>Set TuneMode failed!</translation>
+        </message>
+        <message>
+            <source>Set LineSpeed failed!</source>
+            <translation>Set LineSpeed failed!</translation>
+        </message>
+        <message>
+            <source>Set CodeResolution failed!</source>
+            <translation>Set CodeResolution failed!</translation>
+        </message>
+        <message>
+            <source>Set TrainingMode failed!</source>
+            <translation>Set TrainingMode failed!</translation>
+        </message>
+        <message>
+            <source>Set AutoFocusEnable parm failed!</source>
+            <translation>Set AutoFocusEnable parm failed!</translation>
+        </message>
+    </context>
+    <context>
+        <name>CAlgorithmSettings</name>
+        <message>
+            <source>Common Configuration</source>
+            <translation>Common Configuration</translation>
+        </message>
+        <message>
+            <source>Senior Configuration</source>
+            <translation>Senior Configuration</translation>
+        </message>
+        <message>
+            <source>ReadCode Train</source>
+            <translation>ReadCode Train</translation>
+        </message>
+        <message>
+            <source>Add ReadCode Train</source>
+            <translation>Add ReadCode Train</translation>
+        </message>
+        <message>
+            <source>ROI Type</source>
+            <translation>ROI Type</translation>
+        </message>
+        <message>
+            <source>ROI Draw</source>
+            <translation>ROI Draw</translation>
+        </message>
+        <message>
+            <source>ROI Reset</source>
+            <translation>ROI Reset</translation>
+        </message>
+        <message>
+            <source>Area ROI</source>
+            <translation>Area ROI</translation>
+        </message>
+        <message>
+            <source>AreaROI Draw</source>
+            <translation>AreaROI Draw</translation>
+        </message>
+        <message>
+            <source>BarCodeROI</source>
+            <translation>BarCodeROI</translation>
+        </message>
+        <message>
+            <source>MatrixCodeROI</source>
+            <translation>MatrixCodeROI</translation>
+        </message>
+        <message>
+            <source>VisionROI</source>
+            <translation>VisionROI</translation>
+        </message>
+        <message>
+            <source>ExposureROI</source>
+            <translation>ExposureROI</translation>
+        </message>
+        <message>
+            <source>FocusROI</source>
+            <translation>FocusROI</translation>
+        </message>
+        <message>
+            <source>Unsupported trigger type, please switch the trigger type to FreeRun.</source>
+            <translation>Unsupported trigger type, please switch the trigger type to FreeRun.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>Failed to get camera image.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>Failed to get camera image size.</translation>
+        </message>
+        <message>
+            <source>The project is not running and the camera image cannot be obtained.</source>
+            <translation>The project is not running and the camera image cannot be obtained.</translation>
+        </message>
+        <message>
+            <source>Get camera image timeout.</source>
+            <translation>Get camera image timeout.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CAlgorithmDetailedSetting</name>
+        <message>
+            <source>CodeRegionMatchEnable</source>
+            <translation>CodeRegionMatchEnable</translation>
+        </message>
+        <message>
+            <source>Multi regions ROI code</source>
+            <translation>Multi regions ROI code</translation>
+        </message>
+        <message>
+            <source>ROI read code</source>
+            <translation>ROI read code</translation>
+        </message>
+        <message>
+            <source>Area ROI</source>
+            <translation>Area ROI</translation>
+        </message>
+        <message>
+            <source>Unsupported trigger type, please switch the trigger type to FreeRun.</source>
+            <translation>Unsupported trigger type, please switch the trigger type to FreeRun.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>Failed to get camera image.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>Failed to get camera image size.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CAlgorithmAreaWidget</name>
+        <message>
+            <source>Assign Code Reading Area</source>
+            <translation>Assign Code Reading Area</translation>
+        </message>
+        <message>
+            <source>VisionROI</source>
+            <translation>VisionROI</translation>
+        </message>
+        <message>
+            <source>Assign BarCode Reading Area</source>
+            <translation>Assign BarCode Reading Area</translation>
+        </message>
+        <message>
+            <source>BarCodeROI</source>
+            <translation>BarCodeROI</translation>
+        </message>
+        <message>
+            <source>Assign MatrixCode Reading Area</source>
+            <translation>Assign MatrixCode Reading Area</translation>
+        </message>
+        <message>
+            <source>MatrixCodeROI</source>
+            <translation>MatrixCodeROI</translation>
+        </message>
+    </context>
+    <context>
+        <name>CImageSettings</name>
+        <message>
+            <source>Common Configuration</source>
+            <translation>Common Configuration</translation>
+        </message>
+        <message>
+            <source>Senior Configuration</source>
+            <translation>Senior Configuration</translation>
+        </message>
+    </context>
+    <context>
+        <name>CImageCommonSetting</name>
+        <message>
+            <source>Auto Focus</source>
+            <translation>Auto Focus</translation>
+        </message>
+        <message>
+            <source>Auto Brightness</source>
+            <translation>Auto Brightness</translation>
+        </message>
+        <message>
+            <source>Assign AutoLight ROI</source>
+            <translation>Assign AutoLight ROI</translation>
+        </message>
+        <message>
+            <source>Draw AutoLight ROI</source>
+            <translation>Draw AutoLight ROI</translation>
+        </message>
+        <message>
+            <source>Assign AutoFocus ROI</source>
+            <translation>Assign AutoFocus ROI</translation>
+        </message>
+        <message>
+            <source>Draw AutoFocus ROI</source>
+            <translation>Draw AutoFocus ROI</translation>
+        </message>
+        <message>
+            <source>Unsupported trigger type, please switch the trigger type to FreeRun.</source>
+            <translation>Unsupported trigger type, please switch the trigger type to FreeRun.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>Failed to get camera image.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>Failed to get camera image size.</translation>
+        </message>
+        <message>
+            <source>The project is not running and the camera image cannot be obtained.</source>
+            <translation>The project is not running and the camera image cannot be obtained.</translation>
+        </message>
+        <message>
+            <source>Get camera image timeout.</source>
+            <translation>Get camera image timeout.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CImageDetailedSetting</name>
+        <message>
+            <source>Due to image size modification.
+ROI related configurations have been automatically adjusted.</source>
+            <translation>Due to image size modification.
+ROI related configurations have been automatically adjusted.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CTuneLogForm</name>
+        <message>
+            <source>Trigger Input</source>
+            <translation>Trigger Input</translation>
+        </message>
+        <message>
+            <source>Camera Log</source>
+            <translation>Camera Log</translation>
+        </message>
+        <message>
+            <source>Time</source>
+            <translation>Time</translation>
+        </message>
+        <message>
+            <source>Mode</source>
+            <translation>Mode</translation>
+        </message>
+        <message>
+            <source>Format</source>
+            <translation>Format</translation>
+        </message>
+        <message>
+            <source>State</source>
+            <translation>State</translation>
+        </message>
+        <message>
+            <source>Result Output</source>
+            <translation>Result Output</translation>
+        </message>
+        <message>
+            <source>Read Code </source>
+            <translation>Read Code </translation>
+        </message>
+    </context>
+    <context>
+        <name>CImgAlgSettings</name>
+        <message>
+            <source>One key Setting</source>
+            <translation>One key Setting</translation>
+        </message>
+        <message>
+            <source>Auto Brightness</source>
+            <translation>Auto Brightness</translation>
+        </message>
+        <message>
+            <source>One Focus Setting</source>
+            <translation>One Focus Setting</translation>
+        </message>
+        <message>
+            <source>ReadCode Train</source>
+            <translation>ReadCode Train</translation>
+        </message>
+    </context>
+    <context>
+        <name>CAutoSetting</name>
+        <message>
+            <source>AdvancedConfig</source>
+            <translation>AdvancedConfig</translation>
+        </message>
+        <message>
+            <source>Begin AutoTune</source>
+            <translation>Begin AutoTune</translation>
+        </message>
+        <message>
+            <source>Begin MutilCodeTune</source>
+            <translation>Begin MutilCodeTune</translation>
+        </message>
+        <message>
+            <source>Start Configuration</source>
+            <translation>Start Configuration</translation>
+        </message>
+        <message>
+            <source>No stream available, please start streaming.</source>
+            <translation>No stream available, please start streaming.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>Failed to get camera image.</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>Failed to get camera image size.</translation>
+        </message>
+        <message>
+            <source>Designated area training</source>
+            <translation>Designated area training</translation>
+        </message>
+    </context>
+    <context>
+        <name>CCommunicationSettings</name>
+        <message>
+            <source>Form</source>
+            <translation>Form</translation>
+        </message>
+        <message>
+            <source>EthernetTCommunication</source>
+            <translation>EthernetTCommunication</translation>
+        </message>
+        <message>
+            <source>SerialCommunication</source>
+            <translation>SerialCommunication</translation>
+        </message>
+        <message>
+            <source>PLCCommunication</source>
+            <translation>PLCCommunication</translation>
+        </message>
+        <message>
+            <source>FTPCommunication</source>
+            <translation>FTPCommunication</translation>
+        </message>
+        <message>
+            <source>NetBuildingCommunication</source>
+            <translation>NetBuildingCommunication</translation>
+        </message>
+    </context>
 </TS>

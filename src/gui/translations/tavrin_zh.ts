@@ -2018,4 +2018,1462 @@ Management</source>
             <translation>相机类型列表包含无法保存的字符。</translation>
         </message>
     </context>
+    <context>
+        <name>QHistoryRecord</name>
+        <message>
+            <source>Form</source>
+            <translation>窗体</translation>
+        </message>
+        <message>
+            <source>Statistics</source>
+            <translation>统计</translation>
+        </message>
+        <message>
+            <source>History</source>
+            <translation>历史</translation>
+        </message>
+        <message>
+            <source>Quality</source>
+            <translation>质量</translation>
+        </message>
+        <message>
+            <source>Train Infomation</source>
+            <translation>训练信息</translation>
+        </message>
+        <message>
+            <source>Output Results</source>
+            <translation>输出结果</translation>
+        </message>
+        <message>
+            <source>Clear Statistics</source>
+            <translation>清除统计</translation>
+        </message>
+        <message>
+            <source>Clear All Statistics</source>
+            <translation>清除全部统计</translation>
+        </message>
+        <message>
+            <source>Clear History</source>
+            <translation>清除历史</translation>
+        </message>
+        <message>
+            <source>Export</source>
+            <translation>导出</translation>
+        </message>
+        <message>
+            <source>ResultFilt</source>
+            <translation>结果筛选</translation>
+        </message>
+        <message>
+            <source>Expand</source>
+            <translation>展开</translation>
+        </message>
+        <message>
+            <source>collapse</source>
+            <translation>收起</translation>
+        </message>
+        <message>
+            <source>Quality Paramter</source>
+            <translation>质量参数</translation>
+        </message>
+        <message>
+            <source>Score</source>
+            <translation>分数</translation>
+        </message>
+        <message>
+            <source>Grade</source>
+            <translation>等级</translation>
+        </message>
+        <message>
+            <source>Total</source>
+            <translation>总数</translation>
+        </message>
+        <message>
+            <source>Succeed</source>
+            <translation>成功</translation>
+        </message>
+        <message>
+            <source>Failed</source>
+            <translation>失败</translation>
+        </message>
+        <message>
+            <source>Rate</source>
+            <translation>读码率</translation>
+        </message>
+        <message>
+            <source>NocodeRate</source>
+            <translation>无码率</translation>
+        </message>
+        <message>
+            <source>ISO15416</source>
+            <translation>ISO15416</translation>
+        </message>
+        <message>
+            <source>ISO15415</source>
+            <translation>ISO15415</translation>
+        </message>
+        <message>
+            <source>DPM</source>
+            <translation>DPM</translation>
+        </message>
+        <message>
+            <source>Item</source>
+            <translation>项目</translation>
+        </message>
+        <message>
+            <source>Scan Configuration</source>
+            <translation>扫描配置</translation>
+        </message>
+        <message>
+            <source>Code Reading Configuration</source>
+            <translation>读码配置</translation>
+        </message>
+        <message>
+            <source>BarCodeProcessControl</source>
+            <translation>条码处理控制</translation>
+        </message>
+        <message>
+            <source>MatrixCodeProcessControl</source>
+            <translation>二维码处理控制</translation>
+        </message>
+        <message>
+            <source>Light Configuration</source>
+            <translation>光源配置</translation>
+        </message>
+        <message>
+            <source>Code Score</source>
+            <translation>码评分</translation>
+        </message>
+        <message>
+            <source>Best Score :</source>
+            <translation>最佳分数：</translation>
+        </message>
+        <message>
+            <source>Tune Time</source>
+            <translation>调优时间</translation>
+        </message>
+        <message>
+            <source>Time Take</source>
+            <translation>耗时</translation>
+        </message>
+        <message>
+            <source>Code Data</source>
+            <translation>码内容</translation>
+        </message>
+        <message>
+            <source>Output</source>
+            <translation>输出</translation>
+        </message>
+        <message>
+            <source>Connect Method</source>
+            <translation>连接方式</translation>
+        </message>
+        <message>
+            <source>Destination</source>
+            <translation>目标</translation>
+        </message>
+    </context>
+    <context>
+        <name>CHistoryWidget</name>
+        <message>
+            <source>All</source>
+            <translation>全部</translation>
+        </message>
+        <message>
+            <source>Complete</source>
+            <translation>完全成功</translation>
+        </message>
+        <message>
+            <source>Partial</source>
+            <translation>部分成功</translation>
+        </message>
+        <message>
+            <source>NoRead</source>
+            <translation>未读到</translation>
+        </message>
+        <message>
+            <source>PhaseComplete</source>
+            <translation>阶段完全成功</translation>
+        </message>
+        <message>
+            <source>PhaseNoRead</source>
+            <translation>阶段未读到</translation>
+        </message>
+        <message>
+            <source>PhasePartial</source>
+            <translation>阶段部分成功</translation>
+        </message>
+        <message>
+            <source>PhaseFail</source>
+            <translation>阶段失败</translation>
+        </message>
+        <message>
+            <source>Statistics Reset</source>
+            <translation>统计清零</translation>
+        </message>
+        <message>
+            <source>Trigger Time(ms)</source>
+            <translation>触发时间(ms)</translation>
+        </message>
+        <message>
+            <source>ReadCode Time(ms)</source>
+            <translation>读码时间(ms)</translation>
+        </message>
+        <message>
+            <source>Result State</source>
+            <translation>结果状态</translation>
+        </message>
+        <message>
+            <source>Recode Type</source>
+            <translation>码类型</translation>
+        </message>
+        <message>
+            <source>ReadCode Content</source>
+            <translation>读码内容</translation>
+        </message>
+        <message>
+            <source>Quality Evaluation</source>
+            <translation>质量评分</translation>
+        </message>
+        <message>
+            <source>Quality Grade</source>
+            <translation>质量等级</translation>
+        </message>
+        <message>
+            <source>Quality Grade Judgment</source>
+            <translation>质量等级判定</translation>
+        </message>
+        <message>
+            <source>Save File</source>
+            <translation>保存文件</translation>
+        </message>
+        <message>
+            <source>Failed to export the record file:</source>
+            <translation>导出记录文件失败：</translation>
+        </message>
+        <message>
+            <source>Picture</source>
+            <translation>图片</translation>
+        </message>
+        <message>
+            <source>deviceName</source>
+            <translation>设备名称</translation>
+        </message>
+        <message>
+            <source>totalNum</source>
+            <translation>总数</translation>
+        </message>
+        <message>
+            <source>succeedNum</source>
+            <translation>成功数</translation>
+        </message>
+        <message>
+            <source>failedNum</source>
+            <translation>失败数</translation>
+        </message>
+        <message>
+            <source>succeedRate</source>
+            <translation>成功率</translation>
+        </message>
+        <message>
+            <source>Do you want to reset the result statistics for all connected device?</source>
+            <translation>是否清零所有已连接设备的结果统计？</translation>
+        </message>
+        <message>
+            <source>Total</source>
+            <translation>总计</translation>
+        </message>
+        <message>
+            <source>Decode</source>
+            <translation>解码</translation>
+        </message>
+        <message>
+            <source>SymbolContrast</source>
+            <translation>符号对比度</translation>
+        </message>
+        <message>
+            <source>Decodability</source>
+            <translation>可解码性</translation>
+        </message>
+        <message>
+            <source>MinimumEdgeContrast</source>
+            <translation>最小边缘对比度</translation>
+        </message>
+        <message>
+            <source>Modulation</source>
+            <translation>调制比</translation>
+        </message>
+        <message>
+            <source>MinimumReflectance</source>
+            <translation>最小反射率</translation>
+        </message>
+        <message>
+            <source>Defects</source>
+            <translation>缺陷度</translation>
+        </message>
+        <message>
+            <source>ReflectanceMargin</source>
+            <translation>反射率余量</translation>
+        </message>
+        <message>
+            <source>FixedPatternDamage</source>
+            <translation>固定图形损伤</translation>
+        </message>
+        <message>
+            <source>AxialNonuniformity</source>
+            <translation>轴向不均匀性</translation>
+        </message>
+        <message>
+            <source>GridNonuniformity</source>
+            <translation>网格不均匀性</translation>
+        </message>
+        <message>
+            <source>PrintGrowthHorizontal</source>
+            <translation>水平印刷增长</translation>
+        </message>
+        <message>
+            <source>PrintGrowthVertical</source>
+            <translation>垂直印刷增长</translation>
+        </message>
+        <message>
+            <source>UnusedErrorCorrection</source>
+            <translation>未用纠错</translation>
+        </message>
+        <message>
+            <source>FormatInformationDamage</source>
+            <translation>格式信息损伤</translation>
+        </message>
+        <message>
+            <source>VersionInformationDamage</source>
+            <translation>版本信息损伤</translation>
+        </message>
+        <message>
+            <source>CellContrast</source>
+            <translation>单元对比度</translation>
+        </message>
+        <message>
+            <source>CellModulation</source>
+            <translation>单元调制比</translation>
+        </message>
+    </context>
+    <context>
+        <name>CImageShowDlg</name>
+        <message>
+            <source>File Directory</source>
+            <translation>文件目录</translation>
+        </message>
+        <message>
+            <source>Save Copy</source>
+            <translation>保存副本</translation>
+        </message>
+        <message>
+            <source>Save a copy as</source>
+            <translation>副本另存为</translation>
+        </message>
+        <message>
+            <source>Failed to save a copy of the picture:</source>
+            <translation>保存图片副本失败：</translation>
+        </message>
+    </context>
+    <context>
+        <name>LoadImageThread</name>
+        <message>
+            <source>Input Happen Error</source>
+            <translation>输入发生错误</translation>
+        </message>
+        <message>
+            <source>Input timeout: </source>
+            <translation>输入超时：</translation>
+        </message>
+        <message>
+            <source>Input Image Complete</source>
+            <translation>图片输入完成</translation>
+        </message>
+    </context>
+    <context>
+        <name>CInputImageFile</name>
+        <message>
+            <source>Failed to write image file.</source>
+            <translation>写入图片文件失败。</translation>
+        </message>
+        <message>
+            <source>Error image file format.</source>
+            <translation>图片文件格式错误。</translation>
+        </message>
+        <message>
+            <source>Failed to copy file.</source>
+            <translation>复制文件失败。</translation>
+        </message>
+    </context>
+    <context>
+        <name>MyTableWidget</name>
+        <message>
+            <source>Setting Project</source>
+            <translation>设置项目</translation>
+        </message>
+        <message>
+            <source>General Configuration</source>
+            <translation>通用配置</translation>
+        </message>
+        <message>
+            <source>True</source>
+            <translation>是</translation>
+        </message>
+        <message>
+            <source>False</source>
+            <translation>否</translation>
+        </message>
+    </context>
+    <context>
+        <name>CMultiConfigSwitch</name>
+        <message>
+            <source>CurrentConfig</source>
+            <translation>当前配置</translation>
+        </message>
+        <message>
+            <source>Independent Configuration</source>
+            <translation>独立配置</translation>
+        </message>
+    </context>
+    <context>
+        <name>CMultiConfigDialog</name>
+        <message>
+            <source>MultiConfigDialog</source>
+            <translation>多配置</translation>
+        </message>
+        <message>
+            <source>MultiConfigPage</source>
+            <translation>多配置页</translation>
+        </message>
+        <message>
+            <source>ConfigSave</source>
+            <translation>配置保存</translation>
+        </message>
+        <message>
+            <source>Camera Syncing....</source>
+            <translation>相机同步中....</translation>
+        </message>
+        <message>
+            <source>cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>Camera Syncing failed!</source>
+            <translation>相机同步失败！</translation>
+        </message>
+        <message>
+            <source>current effective userSet is:</source>
+            <translation>当前生效的用户参数组：</translation>
+        </message>
+        <message>
+            <source>Set parameter succeed!</source>
+            <translation>设置参数成功！</translation>
+        </message>
+        <message>
+            <source>Set parameter failed!</source>
+            <translation>设置参数失败！</translation>
+        </message>
+        <message>
+            <source>Userset Config</source>
+            <translation>用户参数组配置</translation>
+        </message>
+        <message>
+            <source>Setting userset, Please wait...</source>
+            <translation>正在设置用户参数组，请稍候...</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigManagement</name>
+        <message>
+            <source>Export</source>
+            <translation>导出</translation>
+        </message>
+        <message>
+            <source>Import</source>
+            <translation>导入</translation>
+        </message>
+        <message>
+            <source>Save Config</source>
+            <translation>保存配置</translation>
+        </message>
+        <message>
+            <source>Save config</source>
+            <translation>保存配置</translation>
+        </message>
+        <message>
+            <source>Restore</source>
+            <translation>恢复</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>保存</translation>
+        </message>
+        <message>
+            <source>Restore Default Config</source>
+            <translation>恢复出厂配置</translation>
+        </message>
+        <message>
+            <source>Restart Device</source>
+            <translation>重启设备</translation>
+        </message>
+        <message>
+            <source>Multi Config Control</source>
+            <translation>多配置控制</translation>
+        </message>
+        <message>
+            <source>MainSwitchEnable</source>
+            <translation>多配置总开关</translation>
+        </message>
+        <message>
+            <source>Multi Config Setting</source>
+            <translation>多配置设置</translation>
+        </message>
+        <message>
+            <source>Setting</source>
+            <translation>设置</translation>
+        </message>
+        <message>
+            <source>More user configuration group settings</source>
+            <translation>更多用户参数组设置</translation>
+        </message>
+        <message>
+            <source>Set parameter succeed!</source>
+            <translation>设置参数成功！</translation>
+        </message>
+        <message>
+            <source>Set parameter failed!</source>
+            <translation>设置参数失败！</translation>
+        </message>
+        <message>
+            <source>Are you sure to restore the configuration as factory?</source>
+            <translation>确定恢复出厂配置吗？</translation>
+        </message>
+        <message>
+            <source>Are you sure to restore the configuration as enabled configuration?</source>
+            <translation>确定恢复为已启用的配置吗？</translation>
+        </message>
+        <message>
+            <source>Are you sure to restart the device?</source>
+            <translation>确定重启设备吗？</translation>
+        </message>
+        <message>
+            <source>Export Config</source>
+            <translation>导出配置</translation>
+        </message>
+        <message>
+            <source>Import Config</source>
+            <translation>导入配置</translation>
+        </message>
+        <message>
+            <source>Exporting param to File, Please wait...</source>
+            <translation>正在导出参数到文件，请稍候...</translation>
+        </message>
+        <message>
+            <source>Importing param to camera, Please wait...</source>
+            <translation>正在导入参数到相机，请稍候...</translation>
+        </message>
+        <message>
+            <source>Export config failed.</source>
+            <translation>导出配置失败。</translation>
+        </message>
+        <message>
+            <source>Export config succeed.</source>
+            <translation>导出配置成功。</translation>
+        </message>
+        <message>
+            <source>camera is offline</source>
+            <translation>相机离线</translation>
+        </message>
+        <message>
+            <source>open configuration file error</source>
+            <translation>打开配置文件错误</translation>
+        </message>
+        <message>
+            <source>invalid configuration file format</source>
+            <translation>配置文件格式无效</translation>
+        </message>
+        <message>
+            <source>unsupported configuration file, camera model does not match</source>
+            <translation>不支持的配置文件，相机型号不匹配</translation>
+        </message>
+        <message>
+            <source>write device value failed</source>
+            <translation>写入设备参数失败</translation>
+        </message>
+        <message>
+            <source>unknown error</source>
+            <translation>未知错误</translation>
+        </message>
+        <message>
+            <source>Configuration file import failed</source>
+            <translation>配置文件导入失败</translation>
+        </message>
+        <message>
+            <source>: </source>
+            <translation>：</translation>
+        </message>
+        <message>
+            <source>.</source>
+            <translation>。</translation>
+        </message>
+        <message>
+            <source>Failed properties:
+</source>
+            <translation>失败的属性：
+</translation>
+        </message>
+        <message>
+            <source>Configuration file has been successfully imported.</source>
+            <translation>配置文件导入成功。</translation>
+        </message>
+        <message>
+            <source>Do you need to save the current properties?</source>
+            <translation>是否保存当前参数？</translation>
+        </message>
+        <message>
+            <source>Saving</source>
+            <translation>保存中</translation>
+        </message>
+        <message>
+            <source>Saving, please wait...</source>
+            <translation>正在保存，请稍候...</translation>
+        </message>
+        <message>
+            <source>Failed to save data.</source>
+            <translation>保存数据失败。</translation>
+        </message>
+        <message>
+            <source>Save data successfully.</source>
+            <translation>保存数据成功。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigModifyForm</name>
+        <message>
+            <source>CConfigModefyForm</source>
+            <translation>配置管理</translation>
+        </message>
+        <message>
+            <source>Multi Config Managerment</source>
+            <translation>多配置管理</translation>
+        </message>
+        <message>
+            <source>Config Managerment</source>
+            <translation>配置管理</translation>
+        </message>
+        <message>
+            <source>Click to collapse</source>
+            <translation>点击收起</translation>
+        </message>
+        <message>
+            <source>Click to expand</source>
+            <translation>点击展开</translation>
+        </message>
+        <message>
+            <source>Increase new config</source>
+            <translation>新增配置</translation>
+        </message>
+        <message>
+            <source>Increase new config fail.</source>
+            <translation>新增配置失败。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigModifyLabel</name>
+        <message>
+            <source>CConfigModefyLabel</source>
+            <translation>配置</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>保存</translation>
+        </message>
+        <message>
+            <source>Enable</source>
+            <translation>启用</translation>
+        </message>
+        <message>
+            <source>Enabled</source>
+            <translation>已启用</translation>
+        </message>
+        <message>
+            <source>The enabled config can't delete.</source>
+            <translation>已启用的配置不能删除。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigChangeForm</name>
+        <message>
+            <source>Multi Configuration Switching Settings</source>
+            <translation>多配置切换设置</translation>
+        </message>
+        <message>
+            <source>Multi Config Switch Management</source>
+            <translation>多配置切换管理</translation>
+        </message>
+        <message>
+            <source>Click to collapse</source>
+            <translation>点击收起</translation>
+        </message>
+        <message>
+            <source>Click to expand</source>
+            <translation>点击展开</translation>
+        </message>
+        <message>
+            <source>Multi Config Enable</source>
+            <translation>多配置使能</translation>
+        </message>
+        <message>
+            <source>The selected multi configuration group must be greater than 1!</source>
+            <translation>选择的多配置组必须多于1个！</translation>
+        </message>
+        <message>
+            <source>Enable switch multi config fail.</source>
+            <translation>启用多配置切换失败。</translation>
+        </message>
+        <message>
+            <source>Do you want to save the current modified multi configuration switching list?</source>
+            <translation>是否保存当前修改的多配置切换列表？</translation>
+        </message>
+    </context>
+    <context>
+        <name>CConfigChangeLabel</name>
+        <message>
+            <source>Enable:</source>
+            <translation>启用：</translation>
+        </message>
+        <message>
+            <source>Enabled</source>
+            <translation>已启用</translation>
+        </message>
+        <message>
+            <source>Disabled</source>
+            <translation>未启用</translation>
+        </message>
+    </context>
+    <context>
+        <name>CMoreConfig</name>
+        <message>
+            <source>Default startup enable configuration group:</source>
+            <translation>默认上电启用的配置组：</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>确定</translation>
+        </message>
+        <message>
+            <source>More user configuration group settings</source>
+            <translation>更多用户参数组设置</translation>
+        </message>
+        <message>
+            <source>Default startup enables configuration group switching prompt</source>
+            <translation>默认上电启用配置组切换提示</translation>
+        </message>
+        <message>
+            <source>    Do you want to switch the default startup to enable user configuration groups? The current configuration parameters will be saved to the original configuration group. The new user configuration group parameters will be enabled and set to the configuration group enabled on power. 
+</source>
+            <translation>    是否切换默认上电启用的用户参数组？当前配置参数将保存到原配置组，新用户参数组的参数将被启用并设为上电启用的配置组。
+</translation>
+        </message>
+        <message>
+            <source>Set parameter failed!</source>
+            <translation>设置参数失败！</translation>
+        </message>
+    </context>
+    <context>
+        <name>CUserCfgSession</name>
+        <message>
+            <source>load</source>
+            <translation>加载</translation>
+        </message>
+        <message>
+            <source>save</source>
+            <translation>保存</translation>
+        </message>
+        <message>
+            <source>Prompt for loading configuration parameters!</source>
+            <translation>加载配置参数提示！</translation>
+        </message>
+        <message>
+            <source>    Do you want to load the parameters for changing user configuration groups? 
+</source>
+            <translation>    是否加载该用户参数组的参数？
+</translation>
+        </message>
+        <message>
+            <source>Save configuration prompt!</source>
+            <translation>保存配置提示！</translation>
+        </message>
+        <message>
+            <source>    Do you want to save the current parameters to the specified user configuration group? 
+</source>
+            <translation>    是否将当前参数保存到该用户参数组？
+</translation>
+        </message>
+    </context>
+    <context>
+        <name>TFTPDialog</name>
+        <message>
+            <source>Dialog</source>
+            <translation>对话框</translation>
+        </message>
+        <message>
+            <source>TFTP Config</source>
+            <translation>TFTP 配置</translation>
+        </message>
+        <message>
+            <source>TFTP Server Enabled</source>
+            <translation>启用 TFTP 服务器</translation>
+        </message>
+        <message>
+            <source>TFTP Enabled</source>
+            <translation>启用 TFTP</translation>
+        </message>
+        <message>
+            <source>Image Url</source>
+            <translation>图像地址</translation>
+        </message>
+        <message>
+            <source>Image Name</source>
+            <translation>图像名称</translation>
+        </message>
+        <message>
+            <source>Decode Timeout</source>
+            <translation>解码超时</translation>
+        </message>
+        <message>
+            <source>camera is not connect!</source>
+            <translation>相机未连接！</translation>
+        </message>
+        <message>
+            <source>TFTP Server is not enable!</source>
+            <translation>TFTP 服务器未启用！</translation>
+        </message>
+        <message>
+            <source>TFTP property is not enable!</source>
+            <translation>TFTP 属性未启用！</translation>
+        </message>
+        <message>
+            <source>Camera Stream is not play!</source>
+            <translation>相机未在取流！</translation>
+        </message>
+        <message>
+            <source>Open TFTP Server failed!</source>
+            <translation>打开 TFTP 服务器失败！</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageSource param failed!</source>
+            <translation>设置 TFTP 图像来源参数失败！</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageUrl param failed!</source>
+            <translation>设置 TFTP 图像地址参数失败！</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageURL param failed!</source>
+            <translation>设置 TFTP 图像地址参数失败！</translation>
+        </message>
+        <message>
+            <source>set TFTP ImageName param failed!</source>
+            <translation>设置 TFTP 图像名称参数失败！</translation>
+        </message>
+        <message>
+            <source>Inputing </source>
+            <translation>正在输入 </translation>
+        </message>
+        <message>
+            <source>Image Files (*.png *.jpg *.jpeg *.bmp);;Binary Files (*.bin);;All Files (*.*)</source>
+            <translation>图像文件 (*.png *.jpg *.jpeg *.bmp);;二进制文件 (*.bin);;所有文件 (*.*)</translation>
+        </message>
+    </context>
+    <context>
+        <name>COcrSetting</name>
+        <message>
+            <source>OCR Setting</source>
+            <translation>OCR 设置</translation>
+        </message>
+        <message>
+            <source>OCR Enabled</source>
+            <translation>启用 OCR</translation>
+        </message>
+        <message>
+            <source>CheckBox</source>
+            <translation>复选框</translation>
+        </message>
+        <message>
+            <source>Location</source>
+            <translation>位置</translation>
+        </message>
+        <message>
+            <source>Upgrade Status</source>
+            <translation>升级状态</translation>
+        </message>
+        <message>
+            <source>Upgrade</source>
+            <translation>升级</translation>
+        </message>
+        <message>
+            <source>Cancle</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>Import Config</source>
+            <translation>导入配置</translation>
+        </message>
+        <message>
+            <source>OCR file is importing</source>
+            <translation>OCR 文件正在导入</translation>
+        </message>
+        <message>
+            <source>camera is not connect!</source>
+            <translation>相机未连接！</translation>
+        </message>
+        <message>
+            <source>Please select ocr file!</source>
+            <translation>请选择 OCR 文件！</translation>
+        </message>
+        <message>
+            <source>OCR file is not exist!</source>
+            <translation>OCR 文件不存在！</translation>
+        </message>
+        <message>
+            <source>Open TFTP Server failed!</source>
+            <translation>打开 TFTP 服务器失败！</translation>
+        </message>
+        <message>
+            <source>Write OCR Info to camera fail!</source>
+            <translation>写入 OCR 信息到相机失败！</translation>
+        </message>
+        <message>
+            <source>upgrade failed!</source>
+            <translation>升级失败！</translation>
+        </message>
+        <message>
+            <source>upgrade success!</source>
+            <translation>升级成功！</translation>
+        </message>
+    </context>
+    <context>
+        <name>COneKeySetting</name>
+        <message>
+            <source>Auto Tune</source>
+            <translation>自动调参</translation>
+        </message>
+        <message>
+            <source>Do you want to perform OneKeySetting Operation ?</source>
+            <translation>是否执行一键调参操作？</translation>
+        </message>
+        <message>
+            <source>Advanced</source>
+            <translation>高级</translation>
+        </message>
+        <message>
+            <source>General</source>
+            <translation>常规</translation>
+        </message>
+        <message>
+            <source>CodeTraining</source>
+            <translation>码训练</translation>
+        </message>
+        <message>
+            <source>LightTraining</source>
+            <translation>光源训练</translation>
+        </message>
+        <message>
+            <source>CodeTrainEnable</source>
+            <translation>码训练使能</translation>
+        </message>
+        <message>
+            <source>Setting</source>
+            <translation>设置</translation>
+        </message>
+        <message>
+            <source>AutoFocusEnable</source>
+            <translation>自动对焦使能</translation>
+        </message>
+        <message>
+            <source>AutoLightEnable</source>
+            <translation>自动调光使能</translation>
+        </message>
+        <message>
+            <source>TrainingSetting</source>
+            <translation>训练设置</translation>
+        </message>
+        <message>
+            <source>TrainingMode</source>
+            <translation>训练模式</translation>
+        </message>
+        <message>
+            <source>Standard</source>
+            <translation>标准</translation>
+        </message>
+        <message>
+            <source>Complex</source>
+            <translation>复杂</translation>
+        </message>
+        <message>
+            <source>AutoImgPreProcEnable</source>
+            <translation>自动图像预处理</translation>
+        </message>
+        <message>
+            <source>BarCodeNumb</source>
+            <translation>条码数量</translation>
+        </message>
+        <message>
+            <source>MatrixCodeNumb</source>
+            <translation>二维码数量</translation>
+        </message>
+        <message>
+            <source>AutoLightStrategy</source>
+            <translation>调光策略</translation>
+        </message>
+        <message>
+            <source>ExposureFirst</source>
+            <translation>曝光优先</translation>
+        </message>
+        <message>
+            <source>GainFirst</source>
+            <translation>增益优先</translation>
+        </message>
+        <message>
+            <source>TuneMode</source>
+            <translation>调参模式</translation>
+        </message>
+        <message>
+            <source>Static</source>
+            <translation>静态</translation>
+        </message>
+        <message>
+            <source>Dynamic</source>
+            <translation>动态</translation>
+        </message>
+        <message>
+            <source>LineSpeed</source>
+            <translation>线速度</translation>
+        </message>
+        <message>
+            <source>CodeResolution</source>
+            <translation>码分辨率</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>确定</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>Please connect camera!</source>
+            <translation>请连接相机！</translation>
+        </message>
+        <message>
+            <source>Device is invalid,autoTune fail,please try again</source>
+            <translation>设备无效，自动调参失败，请重试</translation>
+        </message>
+        <message>
+            <source>Please ensure BarCodeNumb and MatrixCodeNumb are not 0!</source>
+            <translation>请确保条码数量和二维码数量不全为 0！</translation>
+        </message>
+        <message>
+            <source>get AutoImgPreProcEnable parm failed!</source>
+            <translation>获取 AutoImgPreProcEnable 参数失败！</translation>
+        </message>
+        <message>
+            <source>get BarCodeNumb parm failed!</source>
+            <translation>获取 BarCodeNumb 参数失败！</translation>
+        </message>
+        <message>
+            <source>get MatrixCodeNumb parm failed!</source>
+            <translation>获取 MatrixCodeNumb 参数失败！</translation>
+        </message>
+        <message>
+            <source>get AutoLightEnable parm failed!</source>
+            <translation>获取 AutoLightEnable 参数失败！</translation>
+        </message>
+        <message>
+            <source>get AutoLightStrategy parm failed!</source>
+            <translation>获取 AutoLightStrategy 参数失败！</translation>
+        </message>
+        <message>
+            <source>get TuneMode parm failed!</source>
+            <translation>获取 TuneMode 参数失败！</translation>
+        </message>
+        <message>
+            <source>get LineSpeed parm failed!</source>
+            <translation>获取 LineSpeed 参数失败！</translation>
+        </message>
+        <message>
+            <source>get CodeResolution parm failed!</source>
+            <translation>获取 CodeResolution 参数失败！</translation>
+        </message>
+        <message>
+            <source>get TrainingMode parm failed!</source>
+            <translation>获取 TrainingMode 参数失败！</translation>
+        </message>
+        <message>
+            <source>get AutoFocusEnable parm failed!</source>
+            <translation>获取 AutoFocusEnable 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set AutoImgPreProcEnable parm failed!</source>
+            <translation>设置 AutoImgPreProcEnable 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set BarCodeNumb parm failed!</source>
+            <translation>设置 BarCodeNumb 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set MatrixCodeNumb parm failed!</source>
+            <translation>设置 MatrixCodeNumb 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set AutoLightEnable parm failed!</source>
+            <translation>设置 AutoLightEnable 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set AutoLightStrategy failed!</source>
+            <translation>设置 AutoLightStrategy 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set TuneMode failed!</source>
+            <translation>设置 TuneMode 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set LineSpeed failed!</source>
+            <translation>设置 LineSpeed 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set CodeResolution failed!</source>
+            <translation>设置 CodeResolution 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set TrainingMode failed!</source>
+            <translation>设置 TrainingMode 参数失败！</translation>
+        </message>
+        <message>
+            <source>Set AutoFocusEnable parm failed!</source>
+            <translation>设置 AutoFocusEnable 参数失败！</translation>
+        </message>
+    </context>
+    <context>
+        <name>CAlgorithmSettings</name>
+        <message>
+            <source>Common Configuration</source>
+            <translation>常规配置</translation>
+        </message>
+        <message>
+            <source>Senior Configuration</source>
+            <translation>高级配置</translation>
+        </message>
+        <message>
+            <source>ReadCode Train</source>
+            <translation>读码训练</translation>
+        </message>
+        <message>
+            <source>Add ReadCode Train</source>
+            <translation>追加读码训练</translation>
+        </message>
+        <message>
+            <source>ROI Type</source>
+            <translation>ROI类型</translation>
+        </message>
+        <message>
+            <source>ROI Draw</source>
+            <translation>绘制ROI</translation>
+        </message>
+        <message>
+            <source>ROI Reset</source>
+            <translation>重置ROI</translation>
+        </message>
+        <message>
+            <source>Area ROI</source>
+            <translation>区域ROI</translation>
+        </message>
+        <message>
+            <source>AreaROI Draw</source>
+            <translation>绘制区域ROI</translation>
+        </message>
+        <message>
+            <source>BarCodeROI</source>
+            <translation>一维码ROI</translation>
+        </message>
+        <message>
+            <source>MatrixCodeROI</source>
+            <translation>二维码ROI</translation>
+        </message>
+        <message>
+            <source>VisionROI</source>
+            <translation>视觉ROI</translation>
+        </message>
+        <message>
+            <source>ExposureROI</source>
+            <translation>曝光ROI</translation>
+        </message>
+        <message>
+            <source>FocusROI</source>
+            <translation>对焦ROI</translation>
+        </message>
+        <message>
+            <source>Unsupported trigger type, please switch the trigger type to FreeRun.</source>
+            <translation>不支持的触发类型，请将触发类型切换为自由运行。</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>获取相机图像失败。</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>获取相机图像尺寸失败。</translation>
+        </message>
+        <message>
+            <source>The project is not running and the camera image cannot be obtained.</source>
+            <translation>项目未运行，无法获取相机图像。</translation>
+        </message>
+        <message>
+            <source>Get camera image timeout.</source>
+            <translation>获取相机图像超时。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CAlgorithmDetailedSetting</name>
+        <message>
+            <source>CodeRegionMatchEnable</source>
+            <translation>多区域读码匹配</translation>
+        </message>
+        <message>
+            <source>Multi regions ROI code</source>
+            <translation>多区域ROI读码</translation>
+        </message>
+        <message>
+            <source>ROI read code</source>
+            <translation>ROI读码</translation>
+        </message>
+        <message>
+            <source>Area ROI</source>
+            <translation>区域ROI</translation>
+        </message>
+        <message>
+            <source>Unsupported trigger type, please switch the trigger type to FreeRun.</source>
+            <translation>不支持的触发类型，请将触发类型切换为自由运行。</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>获取相机图像失败。</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>获取相机图像尺寸失败。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CAlgorithmAreaWidget</name>
+        <message>
+            <source>Assign Code Reading Area</source>
+            <translation>指定读码区域</translation>
+        </message>
+        <message>
+            <source>VisionROI</source>
+            <translation>读码区域</translation>
+        </message>
+        <message>
+            <source>Assign BarCode Reading Area</source>
+            <translation>指定一维码读码区域</translation>
+        </message>
+        <message>
+            <source>BarCodeROI</source>
+            <translation>一维码区域</translation>
+        </message>
+        <message>
+            <source>Assign MatrixCode Reading Area</source>
+            <translation>指定二维码读码区域</translation>
+        </message>
+        <message>
+            <source>MatrixCodeROI</source>
+            <translation>二维码区域</translation>
+        </message>
+    </context>
+    <context>
+        <name>CImageSettings</name>
+        <message>
+            <source>Common Configuration</source>
+            <translation>常规配置</translation>
+        </message>
+        <message>
+            <source>Senior Configuration</source>
+            <translation>高级配置</translation>
+        </message>
+    </context>
+    <context>
+        <name>CImageCommonSetting</name>
+        <message>
+            <source>Auto Focus</source>
+            <translation>自动对焦</translation>
+        </message>
+        <message>
+            <source>Auto Brightness</source>
+            <translation>自动亮度</translation>
+        </message>
+        <message>
+            <source>Assign AutoLight ROI</source>
+            <translation>指定自动亮度区域</translation>
+        </message>
+        <message>
+            <source>Draw AutoLight ROI</source>
+            <translation>绘制自动亮度区域</translation>
+        </message>
+        <message>
+            <source>Assign AutoFocus ROI</source>
+            <translation>指定自动对焦区域</translation>
+        </message>
+        <message>
+            <source>Draw AutoFocus ROI</source>
+            <translation>绘制自动对焦区域</translation>
+        </message>
+        <message>
+            <source>Unsupported trigger type, please switch the trigger type to FreeRun.</source>
+            <translation>不支持的触发类型，请将触发类型切换为自由运行。</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>获取相机图像失败。</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>获取相机图像尺寸失败。</translation>
+        </message>
+        <message>
+            <source>The project is not running and the camera image cannot be obtained.</source>
+            <translation>项目未运行，无法获取相机图像。</translation>
+        </message>
+        <message>
+            <source>Get camera image timeout.</source>
+            <translation>获取相机图像超时。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CImageDetailedSetting</name>
+        <message>
+            <source>Due to image size modification.
+ROI related configurations have been automatically adjusted.</source>
+            <translation>由于图像尺寸已修改，
+ROI相关配置已自动调整。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CTuneLogForm</name>
+        <message>
+            <source>Trigger Input</source>
+            <translation>触发输入</translation>
+        </message>
+        <message>
+            <source>Camera Log</source>
+            <translation>相机日志</translation>
+        </message>
+        <message>
+            <source>Time</source>
+            <translation>时间</translation>
+        </message>
+        <message>
+            <source>Mode</source>
+            <translation>模式</translation>
+        </message>
+        <message>
+            <source>Format</source>
+            <translation>格式</translation>
+        </message>
+        <message>
+            <source>State</source>
+            <translation>状态</translation>
+        </message>
+        <message>
+            <source>Result Output</source>
+            <translation>结果输出</translation>
+        </message>
+        <message>
+            <source>Read Code </source>
+            <translation>读码 </translation>
+        </message>
+    </context>
+    <context>
+        <name>CImgAlgSettings</name>
+        <message>
+            <source>One key Setting</source>
+            <translation>一键设置</translation>
+        </message>
+        <message>
+            <source>Auto Brightness</source>
+            <translation>自动亮度</translation>
+        </message>
+        <message>
+            <source>One Focus Setting</source>
+            <translation>一键对焦</translation>
+        </message>
+        <message>
+            <source>ReadCode Train</source>
+            <translation>读码训练</translation>
+        </message>
+    </context>
+    <context>
+        <name>CAutoSetting</name>
+        <message>
+            <source>AdvancedConfig</source>
+            <translation>高级配置</translation>
+        </message>
+        <message>
+            <source>Begin AutoTune</source>
+            <translation>开始自动调优</translation>
+        </message>
+        <message>
+            <source>Begin MutilCodeTune</source>
+            <translation>开始多码调优</translation>
+        </message>
+        <message>
+            <source>Start Configuration</source>
+            <translation>开始配置</translation>
+        </message>
+        <message>
+            <source>No stream available, please start streaming.</source>
+            <translation>没有图像流，请先开始采集。</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image.</source>
+            <translation>获取相机图像失败。</translation>
+        </message>
+        <message>
+            <source>Failed to get camera image size.</source>
+            <translation>获取相机图像尺寸失败。</translation>
+        </message>
+        <message>
+            <source>Designated area training</source>
+            <translation>指定区域训练</translation>
+        </message>
+    </context>
+    <context>
+        <name>CCommunicationSettings</name>
+        <message>
+            <source>Form</source>
+            <translation>Form</translation>
+        </message>
+        <message>
+            <source>EthernetTCommunication</source>
+            <translation>以太网通信</translation>
+        </message>
+        <message>
+            <source>SerialCommunication</source>
+            <translation>串口通信</translation>
+        </message>
+        <message>
+            <source>PLCCommunication</source>
+            <translation>PLC通信</translation>
+        </message>
+        <message>
+            <source>FTPCommunication</source>
+            <translation>FTP通信</translation>
+        </message>
+        <message>
+            <source>NetBuildingCommunication</source>
+            <translation>组网通信</translation>
+        </message>
+    </context>
 </TS>

@@ -29,6 +29,13 @@ VISTREL_BAYER_KERNEL(demosaicBayerGB10);
 VISTREL_BAYER_KERNEL(demosaicBayerGBPacked);
 VISTREL_BAYER_KERNEL(demosaicBayerGB12);
 
+// The instruction set path of the kernels: 0 baseline (SSE2), 1 AVX2. Both give
+// the same bytes. The path is chosen at the first call from the processor;
+// vistrelSetSimdPath forces 0 or 1 (-1: the processor's choice) and returns
+// the path in use, which stays 0 where AVX2 is missing.
+VISTREL_API int vistrelSimdPath();
+VISTREL_API int vistrelSetSimdPath(int path);
+
 typedef bool (*BayerKernel)(const unsigned char*, unsigned char*, int32_t, int32_t, int32_t, uint32_t, int32_t);
 
 // Table of source row starts of one kernel call. For an odd height the working

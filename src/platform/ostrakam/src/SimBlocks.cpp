@@ -125,23 +125,44 @@ TVector<uint8_t> makeRunLogTable(const SimModel& model)
     return bytes(QJsonDocument(table).toJson(QJsonDocument::Indented));
 }
 
+namespace {
+// A light picture: the checker of makeBitmap tinted (lit: warm, hover: cool).
+TVector<uint8_t> tintedBitmap(int width, int height, bool lit)
+{
+    TVector<uint8_t> b = makeBitmap(width, height, lit ? 250 : 170);
+    const int rowBytes = (width * 3 + 3) & ~3;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* px = b.data() + 54 + y * rowBytes + x * 3; // B, G, R
+            if (lit)
+                px[0] = uint8_t(px[0] / 4);
+            else
+                px[2] = uint8_t(px[2] / 3);
+        }
+    return b;
+}
+} // namespace
+
 TVector<uint8_t> makeLedPackage(const SimModel& model)
 {
     const QJsonObject led = model.blocks().value("ledPackage").toObject();
     if (led.isEmpty())
         return {};
+    // Description and pictures at the archive root; group pictures sized to their areas.
     TVector<std::pair<CString, TVector<uint8_t>>> entries;
-    entries.push_back({"light/", {}});
     const QJsonObject desc = led.value("description").toObject();
-    entries.push_back({"light/light.json", bytes(QJsonDocument(desc).toJson(QJsonDocument::Indented))});
+    entries.push_back({"light.json", bytes(QJsonDocument(desc).toJson(QJsonDocument::Indented))});
     const QJsonObject inner = desc.value("InnerLights").toObject();
     const QStringList size = inner.value("backPic").toString().split('*');
     const int w = size.size() == 2 ? size[0].toInt() : 200, h = size.size() == 2 ? size[1].toInt() : 200;
-    entries.push_back({"light/" + inner.value("Img_bg").toString().toStdString(), makeBitmap(qBound(1, w, 1024), qBound(1, h, 1024), 90)});
+    entries.push_back({inner.value("Img_bg").toString().toStdString(), makeBitmap(qBound(1, w, 1024), qBound(1, h, 1024), 90)});
     for (const QJsonValue& g : inner.value("LightGroups").toArray()) {
         const QJsonObject go = g.toObject();
-        entries.push_back({"light/" + go.value("Img_hover").toString().toStdString(), makeBitmap(16, 16, 160)});
-        entries.push_back({"light/" + go.value("Img_selected").toString().toStdString(), makeBitmap(16, 16, 250)});
+        const QJsonArray r = go.value("Rect").toArray();
+        const int gw = qBound(1, r.at(2).toInt() - r.at(0).toInt() + 1, 1024);
+        const int gh = qBound(1, r.at(3).toInt() - r.at(1).toInt() + 1, 1024);
+        entries.push_back({go.value("Img_hover").toString().toStdString(), tintedBitmap(gw, gh, false)});
+        entries.push_back({go.value("Img_selected").toString().toStdString(), tintedBitmap(gw, gh, true)});
     }
     return makeZip(entries);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
@@ -384,6 +385,8 @@ bool CSimulatedCamera::nodeInfo(const CString& name, SNodeInfo& out) const
 
 bool CSimulatedCamera::getNodeValue(const CString& name, SNodeValue& out)
 {
+    if (const int delay = d->readDelayMs.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     Lock l(d->lock);
     NEED_CONNECTION();
     const SimFeature* f = d->model->find(name);
@@ -465,6 +468,10 @@ bool CSimulatedCamera::setNodeValue(const CString& name, const SNodeValue& in)
                     hit = &e;
             if (!hit)
                 return refuse(eErrOutOfRange, name + ": no such entry " + (in.bySymbol ? in.s : std::to_string(in.i)));
+            auto re = d->refusedEntries.find(name);
+            if (re != d->refusedEntries.end()
+                && std::find(re->second.begin(), re->second.end(), hit->symbol) != re->second.end())
+                return refuse(eErrRefused, "camera refused " + name + "=" + hit->symbol);
             v.i = hit->value;
             break;
         }
@@ -506,6 +513,25 @@ bool CSimulatedCamera::setNodeValue(const CString& name, const SNodeValue& in)
                     d->clockSet = true;
                     d->clockBaseUs = us;
                     d->clockSetAt = std::chrono::steady_clock::now();
+                }
+            }
+            if (name == "ImageName")
+                d->requestPcImage(v.s);
+            if (name == "camSetCmdStr") {
+                // "visionROI:roiNum=1,(left,top,right,bottom)" sets the vision region.
+                int roi[4] = {0, 0, 0, 0};
+                int num = 0;
+                if (std::sscanf(v.s.c_str(), "visionROI:roiNum=%d,(%d,%d,%d,%d)", &num, &roi[0], &roi[1], &roi[2], &roi[3]) == 5) {
+                    const char* edges[4] = {"VisionROILeft", "VisionROITop", "VisionROIRight", "VisionROIBottom"};
+                    for (int k = 0; k < 4; ++k) {
+                        const SimFeature* edge = d->model->find(edges[k]);
+                        if (!edge || (edge->hasRange && (roi[k] < edge->imin || roi[k] > edge->imax)))
+                            continue;
+                        SimValue ev = d->get(*edge);
+                        ev.i = roi[k];
+                        d->put(*edge, ev);
+                        changed.push_back(edges[k]);
+                    }
                 }
             }
             if (name == "ConfigName" && d->mc.enabled) {
@@ -657,6 +683,8 @@ bool CSimulatedCamera::executeNode(const CString& name)
     } else {
         if (name == "TriggerSoftware")
             triggered = d->softwareTrigger();
+        if (name == "LoadModel")
+            d->startOcrLoad();
         for (const auto& e : f->effects) {
             const SimFeature* t = d->model->find(e.first);
             SimValue v = t ? d->get(*t) : SimValue();
@@ -833,6 +861,16 @@ bool CSimulatedCamera::readMemory(uint64_t address, uint8_t* buffer, uint32_t& l
         length = d->fault(EFault::LongChunk) ? wanted + 64 : wanted;
         return true;
     }
+    if (address == kRegOcrLoadProgress && wanted == 4) {
+        const uint32_t v = d->ocrProgress;
+        const uint8_t be[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+        std::memcpy(buffer, be, 4);
+        return true;
+    }
+    if (address >= kMemOcrInfoPath && address + wanted <= kMemOcrInfoPath + 128) {
+        std::memcpy(buffer, d->ocrInfoPath.data() + (address - kMemOcrInfoPath), wanted);
+        return true;
+    }
     const MemRegion regions[] = {{kMemConfigStatus, 32, true}, {kMemIdentification, 32, false}, {kMemFileName, 128, true}};
     for (const MemRegion& r : regions) {
         if (address >= r.base && address + wanted <= r.base + r.size) {
@@ -876,6 +914,11 @@ bool CSimulatedCamera::writeMemory(uint64_t address, const uint8_t* buffer, uint
             d->writing = false;
             d->stageBlock(d->blockType);
         }
+        return true;
+    }
+    if (address >= kMemOcrInfoPath && address + length <= kMemOcrInfoPath + 128) {
+        std::memcpy(d->ocrInfoPath.data() + (address - kMemOcrInfoPath), buffer, length);
+        d->log("mem " + hex(address) + " ocr info path");
         return true;
     }
     if (address >= kMemIdentification && address < kMemIdentification + 32)
@@ -1133,6 +1176,17 @@ void CSimulatedCamera::setFeatureWriteRefused(const CString& name, bool refused,
         d->refused.erase(name);
 }
 
+void CSimulatedCamera::setEnumEntryRefused(const CString& name, const CString& symbol, bool refused)
+{
+    Lock l(d->lock);
+    TVector<CString>& list = d->refusedEntries[name];
+    list.erase(std::remove(list.begin(), list.end(), symbol), list.end());
+    if (refused)
+        list.push_back(symbol);
+}
+
+void CSimulatedCamera::setReadDelayMs(int ms) { d->readDelayMs = std::max(0, ms); }
+
 void CSimulatedCamera::setFeatureAvailable(const CString& name, bool available)
 {
     Lock l(d->lock);
@@ -1289,6 +1343,17 @@ int64_t CSimulatedCamera::Impl::clockNowUs() const
                    std::chrono::system_clock::now().time_since_epoch()).count();
     return clockBaseUs + std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::steady_clock::now() - clockSetAt).count();
+}
+
+void CSimulatedCamera::setOcrLoadProgress(uint32_t percent)
+{
+    d->ocrProgress = percent;
+}
+
+TVector<uint8_t> CSimulatedCamera::ocrModelReceived() const
+{
+    Lock l(d->lock);
+    return d->ocrModel;
 }
 
 } // namespace Sim

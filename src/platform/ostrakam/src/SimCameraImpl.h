@@ -2,6 +2,7 @@
 #pragma once
 
 #include "SimModel.h"
+#include "SimTftp.h"
 
 #include "Ostrakam/Simulator.h"
 
@@ -55,6 +56,8 @@ struct CSimulatedCamera::Impl {
     std::map<CString, uint32_t> refused;                   // feature -> reason word
     std::map<CString, bool> availability;                  // overrides
     std::map<CString, std::pair<double, double>> ranges;   // range overrides (min, max)
+    std::map<CString, TVector<CString>> refusedEntries;    // enumeration -> entry symbols refused
+    std::atomic<int> readDelayMs{0};
     std::map<uint64_t, uint32_t> regs;
 
     std::array<uint8_t, 32> configStatus{};
@@ -104,6 +107,7 @@ struct CSimulatedCamera::Impl {
     // Image stream (SimStream.cpp)
     std::weak_ptr<SimStream> stream;
     uint32_t paddingX = 0, paddingY = 0;
+    int frameDivisor = 1; // frames sent at the sensor size divided by this
     int phaseFrames = 3;
     int sceneSpeed = -1; // -1: by image width
     CString resultForm = "chunk";
@@ -135,6 +139,18 @@ struct CSimulatedCamera::Impl {
     // Communication peers (SimCamera.cpp)
     TVector<SPeer> peers;
     void announcePeer(const SPeer& peer, bool connect);
+
+    // PC image input over TFTP (SimTftp.cpp): "ImageName" written while the source
+    // is "PCClient" fetches the named raw image; the stream reads it as its next frame.
+    void requestPcImage(const CString& loadString);
+    bool feedGray(TVector<uint8_t>& gray, int width, int height, CString& error); // SimStream.cpp
+    // OCR model load: the info file path the PC wrote, the progress it polls.
+    std::array<uint8_t, 128> ocrInfoPath{};
+    std::atomic<uint32_t> ocrProgress{0};
+    TVector<uint8_t> ocrModel; // the model bytes of the last load
+    void startOcrLoad();       // SimTftp.cpp
+    TftpFetcher& fetcher();
+    std::unique_ptr<TftpFetcher> tftp; // last: ends first
 };
 
 // Block contents (SimBlocks.cpp)

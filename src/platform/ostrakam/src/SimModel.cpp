@@ -80,8 +80,27 @@ bool readFile(const CString& path, QJsonObject& out, CString* error)
     return true;
 }
 
-// Fills the fields present in `o` (used for full definitions and overrides).
-void applyProps(SimFeature& f, const QJsonObject& o)
+// Bounds of what a description may ask for.
+constexpr int kMaxEntries = 4096;
+constexpr uint32_t kMaxStringLength = 1 << 20;
+constexpr double kMaxInteger = 9.0e18; // inside int64_t
+
+// A JSON number that fits a 64-bit integer; false (and `error`) otherwise.
+bool int64Of(const QJsonValue& v, const CString& feature, const char* what, int64_t& out, CString* error)
+{
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d < -kMaxInteger || d > kMaxInteger) {
+        if (error) *error = "feature " + feature + ": " + what + " " + v.toVariant().toString().toStdString() +
+                            " is outside the 64-bit integer range";
+        return false;
+    }
+    out = static_cast<int64_t>(d);
+    return true;
+}
+
+// Fills the fields present in `o` (used for full definitions and overrides);
+// false with `error` when a count or number is beyond what a description may hold.
+bool applyProps(SimFeature& f, const QJsonObject& o, CString* error)
 {
     if (o.contains("type")) f.type = typeCode(o.value("type").toString());
     if (o.contains("display")) f.display = str(o.value("display"));
@@ -102,13 +121,30 @@ void applyProps(SimFeature& f, const QJsonObject& o)
     }
     if (o.contains("min") || o.contains("max")) {
         f.hasRange = true;
-        f.imin = static_cast<int64_t>(o.value("min").toDouble());
-        f.imax = static_cast<int64_t>(o.value("max").toDouble());
+        if (!int64Of(o.value("min"), f.name, "min", f.imin, error) ||
+            !int64Of(o.value("max"), f.name, "max", f.imax, error))
+            return false;
         f.fmin = o.value("min").toDouble();
         f.fmax = o.value("max").toDouble();
     }
-    if (o.contains("inc")) f.inc = std::max<int64_t>(1, static_cast<int64_t>(o.value("inc").toDouble()));
-    if (o.contains("maxLen")) f.maxLen = static_cast<uint32_t>(o.value("maxLen").toInt());
+    if (o.contains("inc")) {
+        int64_t inc = 1;
+        if (!int64Of(o.value("inc"), f.name, "inc", inc, error))
+            return false;
+        f.inc = std::max<int64_t>(1, inc);
+    }
+    if (o.contains("maxLen")) {
+        const int len = o.value("maxLen").toInt(-1);
+        if (len < 0 || uint32_t(len) > kMaxStringLength) {
+            if (error) *error = "feature " + f.name + ": maxLen outside 0.." + std::to_string(kMaxStringLength);
+            return false;
+        }
+        f.maxLen = static_cast<uint32_t>(len);
+    }
+    if (o.value("entries").toArray().size() > kMaxEntries) {
+        if (error) *error = "feature " + f.name + ": more than " + std::to_string(kMaxEntries) + " entries";
+        return false;
+    }
     if (o.contains("length")) f.regLength = std::max<int64_t>(0, static_cast<int64_t>(o.value("length").toDouble()));
     if (o.contains("entries")) {
         f.entries.clear();
@@ -121,7 +157,9 @@ void applyProps(SimFeature& f, const QJsonObject& o)
             } else {
                 const QJsonArray a = e.toArray();
                 entry.symbol = str(a.at(0));
-                entry.value = a.size() > 1 && a.at(1).isDouble() ? static_cast<int64_t>(a.at(1).toDouble()) : next;
+                entry.value = next;
+                if (a.size() > 1 && a.at(1).isDouble() && !int64Of(a.at(1), f.name, "entry value", entry.value, error))
+                    return false;
                 if (a.size() > 2) entry.zh = str(a.at(2));
             }
             entry.display = splitCamel(entry.symbol);
@@ -134,7 +172,14 @@ void applyProps(SimFeature& f, const QJsonObject& o)
         const QJsonObject r = o.value("entryRange").toObject();
         f.entries.clear();
         const int from = r.value("from").toInt(1);
-        for (int k = 0; k < r.value("count").toInt(); ++k) {
+        const double count = r.value("count").toDouble();
+        if (!(count >= 0 && count <= kMaxEntries)) {
+            if (error) *error = "feature " + f.name + ": entryRange count " +
+                                r.value("count").toVariant().toString().toStdString() + " outside 0.." +
+                                std::to_string(kMaxEntries);
+            return false;
+        }
+        for (int k = 0; k < int(count); ++k) {
             SimEntry entry;
             entry.symbol = str(r.value("prefix")) + std::to_string(from + k);
             entry.value = r.value("valueFrom").toInt(0) + k;
@@ -172,13 +217,15 @@ void applyProps(SimFeature& f, const QJsonObject& o)
     if (o.contains("volatile")) f.volatileValue = o.value("volatile").toBool();
     if (o.contains("atMost")) f.atMost = str(o.value("atMost"));
     if (o.contains("atLeast")) f.atLeast = str(o.value("atLeast"));
+    return true;
 }
 
-void applyValue(SimFeature& f, const QJsonValue& v, SimValue& out)
+bool applyValue(SimFeature& f, const QJsonValue& v, SimValue& out, CString* error)
 {
     switch (f.type) {
     case eFeatureInt:
-        out.i = static_cast<int64_t>(v.toDouble());
+        if (!int64Of(v, f.name, "value", out.i, error))
+            return false;
         break;
     case eFeatureFloat:
         out.f = v.toDouble();
@@ -194,13 +241,27 @@ void applyValue(SimFeature& f, const QJsonValue& v, SimValue& out)
             for (const auto& e : f.entries)
                 if (e.symbol == str(v))
                     out.i = e.value;
-        } else {
-            out.i = static_cast<int64_t>(v.toDouble());
+        } else if (!int64Of(v, f.name, "value", out.i, error)) {
+            return false;
         }
         break;
     default:
         break;
     }
+    return true;
+}
+
+// Initial values by the first selector's entry symbol.
+bool applyPerEntry(SimFeature& f, const QJsonObject& o, CString* error)
+{
+    const QJsonObject per = o.value("perEntry").toObject();
+    for (auto it = per.begin(); it != per.end(); ++it) {
+        SimValue v = f.initial;
+        if (!applyValue(f, it.value(), v, error))
+            return false;
+        f.perEntry[it.key().toStdString()] = v;
+    }
+    return true;
 }
 
 } // namespace
@@ -260,6 +321,17 @@ bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, 
             if (error) *error = "description adds below unknown category " + parent;
             return false;
         }
+        if (ao.contains("link")) { // an existing feature listed under one more category
+            const CString linked = str(ao.value("link"));
+            SimFeature* p = find(parent);
+            if (!find(linked)) {
+                if (error) *error = "description links unknown feature " + linked;
+                return false;
+            }
+            if (std::find(p->children.begin(), p->children.end(), linked) == p->children.end())
+                p->children.push_back(linked);
+            continue;
+        }
         if (!addFeature(ao.value("feature").toObject(), parent, error))
             return false;
     }
@@ -270,9 +342,13 @@ bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, 
             if (error) *error = "description overrides unknown feature " + it.key().toStdString();
             return false;
         }
-        applyProps(*f, it.value().toObject());
-        if (it.value().toObject().contains("value"))
-            applyValue(*f, it.value().toObject().value("value"), f->initial);
+        if (!applyProps(*f, it.value().toObject(), error))
+            return false;
+        if (it.value().toObject().contains("value") &&
+            !applyValue(*f, it.value().toObject().value("value"), f->initial, error))
+            return false;
+        if (!applyPerEntry(*f, it.value().toObject(), error))
+            return false;
     }
     for (const QJsonValue& r : root.value("remove").toArray())
         m_remove.push_back(str(r));
@@ -331,7 +407,8 @@ bool SimModel::addFeature(const QJsonObject& o, const CString& parent, CString* 
     }
     SimFeature f;
     f.name = name;
-    applyProps(f, o);
+    if (!applyProps(f, o, error))
+        return false;
     if (f.type == eFeatureUnknown) {
         if (error) *error = "feature " + name + " has an unknown type";
         return false;
@@ -342,17 +419,15 @@ bool SimModel::addFeature(const QJsonObject& o, const CString& parent, CString* 
     }
     if (f.display.empty()) f.display = splitCamel(name);
     if (f.zh.empty()) f.zh = f.display;
-    if (o.contains("value")) applyValue(f, o.value("value"), f.initial);
-    else if (f.type == eFeatureEnum && !f.entries.empty()) f.initial.i = f.entries.front().value;
+    if (o.contains("value")) {
+        if (!applyValue(f, o.value("value"), f.initial, error))
+            return false;
+    } else if (f.type == eFeatureEnum && !f.entries.empty()) f.initial.i = f.entries.front().value;
     else if (f.type == eFeatureInt && f.hasRange) f.initial.i = f.imin;
     else if (f.type == eFeatureFloat && f.hasRange) f.initial.f = f.fmin;
     if (f.type == eFeatureString && f.maxLen == 0) f.maxLen = 64;
-    const QJsonObject per = o.value("perEntry").toObject();
-    for (auto it = per.begin(); it != per.end(); ++it) {
-        SimValue v = f.initial;
-        applyValue(f, it.value(), v);
-        f.perEntry[it.key().toStdString()] = v;
-    }
+    if (!applyPerEntry(f, o, error))
+        return false;
     const QJsonArray kids = o.value("children").toArray();
     for (const QJsonValue& k : kids) {
         const QJsonObject ko = k.toObject();

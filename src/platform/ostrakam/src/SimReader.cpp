@@ -357,6 +357,20 @@ void codeTexts(const SReadResult& r, const SReadCode& c, std::size_t i, bool mat
             kv(CString(k15416[k]) + "Grade", c.iso15416[k].grade);
         }
     }
+    if (matrix) {
+        // A reader always reports both totals of a 2-D code; with grading on they
+        // are the first items of the grade lists below.
+        const bool full15415 = r.iso15415 && c.iso15415.size() == 13;
+        const bool fullDpm = r.iso29158 && c.dpm.size() == 13;
+        if (!full15415) {
+            kv("ISO15415_Total_Score", c.iso15415.empty() ? CString("0") : num(c.iso15415[0].score));
+            kv("ISO15415_Total_Grade", c.iso15415.empty() ? CString("F") : c.iso15415[0].grade);
+        }
+        if (!fullDpm) {
+            kv("DPM_Total_Score", c.dpm.empty() ? CString("0") : num(c.dpm[0].score));
+            kv("DPM_Total_Grade", c.dpm.empty() ? CString("F") : c.dpm[0].grade);
+        }
+    }
     if (matrix && r.iso15415 && c.iso15415.size() == 13) {
         kv("ISO15415_IsGradeOK", c.gradeOk15415);
         for (int k = 0; k < 13; ++k) {

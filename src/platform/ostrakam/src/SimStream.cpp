@@ -46,6 +46,8 @@ constexpr std::size_t kMaxPendingImages = 4;
 constexpr std::size_t kKeptResults = 256;
 constexpr std::size_t kNoiseLength = 65536 + 16384;
 
+constexpr int64_t kMaxImageSide = 16384;
+
 struct StreamSettings {
     int width = 0, height = 0;
     uint32_t pixelFormat = ePixelMono8;
@@ -131,6 +133,10 @@ public:
         }
         if (d->fault(EFault::RefuseStreamStart))
             return refuse(eErrRefused, "the stream refused to start");
+        StreamSettings settings;
+        if (snapshot(settings) && (settings.width == 0 || settings.height == 0))
+            return refuse(eErrOutOfRange, "image size outside 16.." + std::to_string(kMaxImageSide) +
+                                              " pixels: the stream cannot start");
         std::lock_guard<std::mutex> control(m_control);
         if (m_running)
             return refuse(eErrRefused, "the stream is already grabbing");
@@ -196,6 +202,16 @@ public:
         CString error;
         if (!decodeImageFile(bytes, p.gray, p.width, p.height, error))
             return refuse(eErrInvalidArg, error);
+        return feedGray(p.gray, p.width, p.height);
+    }
+
+    // A Mono8 image (a decoded file, or bytes the reader's own client fetched).
+    bool feedGray(TVector<uint8_t>& gray, int width, int height)
+    {
+        Pending p;
+        p.gray.swap(gray);
+        p.width = width;
+        p.height = height;
         {
             Lock l(d->lock);
             const SimFeature* f = d->model->find("ImageSource");
@@ -309,8 +325,10 @@ bool SimStream::snapshot(StreamSettings& s)
         auto p = f->perEntry.find(entry);
         return p != f->perEntry.end() ? p->second : f->initial;
     };
-    s.width = int(i("Width", 1280));
-    s.height = int(i("Height", 1024));
+    // Sizes outside what a frame can hold stay 0: the stream refuses to start.
+    const int64_t width = i("Width", 1280), height = i("Height", 1024);
+    s.width = width >= 16 && width <= kMaxImageSide ? std::max(1, int(width) / d->frameDivisor) : 0;
+    s.height = height >= 16 && height <= kMaxImageSide ? std::max(1, int(height) / d->frameDivisor) : 0;
     const uint32_t format = uint32_t(i("PixelFormat", ePixelMono8));
     s.jpeg = format == ePixelJpegEntry || text("EnableJpegCompress") == "true";
     s.pixelFormat = s.jpeg ? uint32_t(ePixelMono8) : format;
@@ -695,6 +713,24 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
 // ---------------------------------------------------------------------------
 // Camera side
 
+bool CSimulatedCamera::Impl::feedGray(TVector<uint8_t>& gray, int width, int height, CString& error)
+{
+    std::shared_ptr<SimStream> s;
+    {
+        Lock l(lock);
+        s = stream.lock();
+    }
+    if (!s || !s->isRunning()) {
+        error = "the stream is not grabbing";
+        return false;
+    }
+    if (!s->feedGray(gray, width, height)) {
+        error = Infra::getLastError().message;
+        return false;
+    }
+    return true;
+}
+
 std::shared_ptr<SimStream> CSimulatedCamera::Impl::softwareTrigger()
 {
     auto s = stream.lock();
@@ -731,6 +767,12 @@ bool CSimulatedCamera::setImageSize(int width, int height)
     d->put(*h, vh);
     d->raise({"Width", "Height"});
     return true;
+}
+
+void CSimulatedCamera::setFrameDivisor(int divisor)
+{
+    Lock l(d->lock);
+    d->frameDivisor = std::max(1, std::min(divisor, 16));
 }
 
 void CSimulatedCamera::setImagePadding(uint32_t paddingX, uint32_t paddingY)

@@ -12,6 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Pellor.h"
+
+namespace {
+// More listed cameras than this is a damaged settings file, not a test bench.
+constexpr int kMaxListedCameras = 256;
+} // namespace
+
 namespace Corvan {
 namespace GenICam {
 namespace Sim {
@@ -241,8 +248,10 @@ void CSimulator::ensureInitialised()
             return;
     }
     CString error;
-    if (!loadDefaultCameras(&error))
+    if (!loadDefaultCameras(&error)) {
         std::fprintf(stderr, "Ostrakam: simulated cameras not loaded: %s\n", error.c_str());
+        LOG_ERROR("simulated cameras not loaded: %s", error.c_str());
+    }
 }
 
 bool CSimulator::loadDefaultCameras(CString* error)
@@ -263,6 +272,11 @@ bool CSimulator::loadDefaultCameras(CString* error)
             return false;
         }
         list = doc.object().value("cameras").toArray();
+        if (list.size() > kMaxListedCameras) {
+            if (error) *error = "settings file " + folder + "/ostrakam-sim.json lists " + std::to_string(list.size()) +
+                                " cameras, at most " + std::to_string(kMaxListedCameras);
+            return false;
+        }
         if (doc.object().contains("commandDurationMs"))
             setDefaultCommandDurationMs(doc.object().value("commandDurationMs").toInt());
     } else {
@@ -502,6 +516,16 @@ std::shared_ptr<Backend::IDevice> SimBackend::deviceByKey(const CString& key)
     std::lock_guard<std::mutex> l(m_sim->lock);
     auto it = m_sim->cameras.find(key);
     return it == m_sim->cameras.end() ? nullptr : it->second;
+}
+
+void CSimulator::setTftpPort(uint16_t port)
+{
+    setTftpPortValue(port);
+}
+
+uint16_t CSimulator::tftpPort() const
+{
+    return Sim::tftpPort();
 }
 
 } // namespace Sim

@@ -26,6 +26,8 @@ enum : uint64_t {
     kRegMessageChannel = 0xB00,
     kRegWriteErrorReason = 0xE0001000,
     kRegTransferGuard = 0xCCEDDD93,
+    kMemOcrInfoPath = 0x4E05DD54,     // 128 bytes: path of the OCR info file on the PC
+    kRegOcrLoadProgress = 0x4E05DE54, // 4 bytes, big-endian: OCR model load progress
 };
 
 // Block types served or accepted.
@@ -190,6 +192,8 @@ public:
     void setFeatureAvailable(const CString& name, bool available);
     // Test call: the range a number feature reports from now on (value untouched).
     void setFeatureRange(const CString& name, double minimum, double maximum);
+    void setEnumEntryRefused(const CString& name, const CString& symbol, bool refused); // writes of that entry refused
+    void setReadDelayMs(int ms);                      // every value read waits this long first (0 = none)
     bool setValueFromOtherClient(const CString& name, const CString& valueText); // raises an update
     bool valueText(const CString& name, CString& out);   // current value as text
     void pushMessageChannelEvent(uint16_t eventId, const CString& text);
@@ -213,12 +217,17 @@ public:
     // --- image stream
     bool setImageSize(int width, int height);         // sets "Width"/"Height" (the sensor size)
     void setImagePadding(uint32_t paddingX, uint32_t paddingY); // bytes after each row / after the image
+    void setFrameDivisor(int divisor);                // frames at the sensor size / divisor (1..16; 2 = half)
     void setPhaseFrameCount(int frames);              // image frames per phase group (1..64)
     void setSceneSpeed(int pixelsPerFrame);           // conveyor motion; 0 holds it still
     TVector<SSceneCode> sceneCodes() const;           // the codes on the conveyor
     bool readResult(uint64_t blockId, SReadResult& out) const; // of the last 256 frames
     CString resultForm() const;                       // "chunk" or "smat"
     void setResultForm(const CString& form);
+
+    // --- OCR model load ("LoadModel" fetches the info file, then the model, over TFTP)
+    void setOcrLoadProgress(uint32_t percent);        // what 0x4E05DE54 reports from now on
+    TVector<uint8_t> ocrModelReceived() const;        // the model of the last complete load
 
     struct Impl;
     explicit CSimulatedCamera(std::unique_ptr<Impl> impl);
@@ -248,6 +257,9 @@ public:
     TVector<CString> keys() const;
     // Default command duration for cameras made later.
     void setDefaultCommandDurationMs(int ms);
+    // UDP port the readers' TFTP client fetches PC images from (69 by default).
+    void setTftpPort(uint16_t port);
+    uint16_t tftpPort() const;
 
     // Loaded once on first use of the SDK unless a test has configured the simulator before.
     void ensureInitialised();

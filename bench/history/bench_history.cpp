@@ -1,0 +1,187 @@
+// CHistoryWidget::addResult on the GUI thread, offscreen: results of two code sets
+// with four codes, both record files open, the history list full (50 entries),
+// 16 device tags in turn (the panel's current device is one of them). Also the
+// worst case, every result from the current device. Baseline: the record rows
+// alone, built and written to the same two files (buildRecordRows + writeRecordRows).
+// Target: median under 100 us per call.
+#include "UnitHistoryWidget/HistoryWidget.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+CHistoryWidget* g_panel = nullptr;
+QStringList g_tags;
+std::vector<double> g_ours, g_worst, g_baseline;
+
+QStringList grades(int items)
+{
+    QStringList out;
+    for (int i = 0; i < items; ++i)
+        out << QString::number(3.5 - 0.1 * i, 'f', 1) << QString(QChar('A' + i % 4));
+    return out;
+}
+
+SAlgorithmResult makeResult(qint64 stamp)
+{
+    SAlgorithmResult r;
+    r.status = QStringLiteral("Complete");
+    r.timeStamp = stamp;
+    r.totalCount = stamp;
+    r.completeCount = stamp - 2;
+    r.partialCount = 1;
+    r.noReadCount = 1;
+    const char* const kinds[] = {"Barcode", "Matrix Code"};
+    for (int g = 0; g < 2; ++g) {
+        SAlgorithmCodeGroup group;
+        group.kindName = QString::fromLatin1(kinds[g]);
+        group.detectTime = 2500 + 700 * g;
+        group.status = QStringLiteral("Complete");
+        for (int c = 0; c < 2; ++c) {
+            SAlgorithmCodeItem code;
+            code.codeData = QStringLiteral("LOT-%1-%2/A").arg(stamp).arg(c);
+            code.codeType = g == 0 ? QStringLiteral("Code128") : QStringLiteral("DataMatrix");
+            code.totalScore = QStringLiteral("3.4");
+            code.totalGrade = QStringLiteral("A");
+            code.gradeOk = QStringLiteral("OK");
+            code.iso15416 = grades(8);
+            code.iso15415 = grades(13);
+            code.iso29158 = grades(13);
+            group.codes << code;
+        }
+        r.groups << group;
+    }
+    return r;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <typename F> double timeUs(F&& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+}
+
+qint64 g_stamp = 1700000000000;
+
+bool g_record = false;
+
+void BM_AddResult16Tags(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        const SAlgorithmResult r = makeResult(++g_stamp);
+        const QString& tag = g_tags[i++ % g_tags.size()];
+        const double us = timeUs([&] { benchmark::DoNotOptimize(g_panel->addResult(tag, g_tags[0], r)); });
+        state.SetIterationTime(us / 1e6);
+        if (g_record)
+            g_ours.push_back(us);
+    }
+}
+
+void BM_AddResultCurrentDevice(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const SAlgorithmResult r = makeResult(++g_stamp);
+        const double us = timeUs([&] { benchmark::DoNotOptimize(g_panel->addResult(g_tags[0], g_tags[0], r)); });
+        state.SetIterationTime(us / 1e6);
+        if (g_record)
+            g_worst.push_back(us);
+    }
+}
+
+std::vector<double> g_painted;
+
+// The same with the repaint that follows on the GUI thread (offscreen backing store).
+void BM_AddResultCurrentDevicePainted(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const SAlgorithmResult r = makeResult(++g_stamp);
+        const double us = timeUs([&] {
+            benchmark::DoNotOptimize(g_panel->addResult(g_tags[0], g_tags[0], r));
+            QCoreApplication::processEvents();
+        });
+        state.SetIterationTime(us / 1e6);
+        if (g_record)
+            g_painted.push_back(us);
+    }
+}
+
+void BM_RecordRowsOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const SAlgorithmResult r = makeResult(++g_stamp);
+        const double us = timeUs([&] { g_panel->writeRecordRows(g_panel->buildRecordRows(r)); });
+        state.SetIterationTime(us / 1e6);
+        if (g_record)
+            g_baseline.push_back(us);
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    for (int i = 0; i < 16; ++i)
+        g_tags << QStringLiteral("SimReader-G3_BENCH%1").arg(i, 2, 10, QLatin1Char('0'));
+    {
+        CHistoryWidget panel;
+        g_panel = &panel;
+        panel.resize(1200, 320);
+        panel.show();
+        panel.changeModel(WORK_MODEL_QUICK);
+        panel.clearCurrentShow(g_tags[0]);
+        for (int i = 0; i < 50; ++i)
+            panel.addResult(g_tags[0], g_tags[0], makeResult(++g_stamp));
+        QCoreApplication::processEvents();
+
+        benchmark::Initialize(&argc, argv);
+        // Warm-up first (registration order is run order), then the measured runs.
+        benchmark::RegisterBenchmark("warmup/addResult", BM_AddResult16Tags)->UseManualTime()->Iterations(300);
+        benchmark::RegisterBenchmark("warmup/recordRows", BM_RecordRowsOnly)->UseManualTime()->Iterations(300);
+        benchmark::RegisterBenchmark("startRecording", [](benchmark::State& state) {
+            for (auto _ : state)
+                g_record = true;
+        })->Iterations(1);
+        benchmark::RegisterBenchmark("addResult/16 tags", BM_AddResult16Tags)->UseManualTime()->Iterations(4000)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("addResult/current device", BM_AddResultCurrentDevice)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("addResult+repaint/current device", BM_AddResultCurrentDevicePainted)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("baseline/record rows only", BM_RecordRowsOnly)->UseManualTime()->Iterations(4000)->Unit(benchmark::kMicrosecond);
+        benchmark::RunSpecifiedBenchmarks();
+        g_panel = nullptr;
+    }
+    QDir::setCurrent(previous);
+
+    const double ours = median(g_ours), worst = median(g_worst), base = median(g_baseline);
+    const double painted = median(g_painted);
+    std::printf("\nGUI-thread time per addResult call (median, microseconds):\n");
+    std::printf("  %-40s %8.1f us\n", "ours, 16 tags in turn", ours);
+    std::printf("  %-40s %8.1f us\n", "ours, every result of the current device", worst);
+    std::printf("  %-40s %8.1f us\n", "ours, current device, with the repaint", painted);
+    std::printf("  %-40s %8.1f us\n", "baseline, record rows only", base);
+    std::printf("  ratio ours/baseline (16 tags)            %.2f\n", base > 0 ? ours / base : 0.0);
+    std::printf("  ratio ours/baseline (current device)     %.2f\n", base > 0 ? worst / base : 0.0);
+    std::printf("  target median < 100 us: 16 tags %s, current device %s\n", ours < 100 ? "met" : "NOT met",
+                worst < 100 ? "met" : "NOT met");
+    std::printf("  16 readers x 30 results/s: %.2f %% of the GUI thread\n", ours * 480 / 1e4);
+    return 0;
+}

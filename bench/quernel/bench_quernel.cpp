@@ -1,0 +1,83 @@
+// A 5 MB file over loopback from the TFTP server in 512-byte blocks: fetched by the
+// simulated reader's client (ours) beside curl (baseline), same server, same file.
+#include "Quernel/TftpConfig.h"
+#include "Quernel/TftpServer.h"
+#include "RatioReporter.h"
+#include "SimTftp.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kFileBytes = 5 * 1024 * 1024;
+std::unique_ptr<tftp::Server> g_server;
+
+void BM_SimReaderClient(benchmark::State& state)
+{
+    Corvan::Infra::TVector<uint8_t> bytes;
+    Corvan::Infra::CString error;
+    for (auto _ : state) {
+        if (!Corvan::GenICam::Sim::tftpFetch("127.0.0.91", "127.0.0.1", g_server->boundPort(), "five.bin", kFileBytes,
+                                             bytes, error)
+            || bytes.size() != std::size_t(kFileBytes)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kFileBytes);
+}
+
+void BM_Curl(benchmark::State& state)
+{
+    const QString url = QStringLiteral("tftp://127.0.0.1:%1/five.bin").arg(g_server->boundPort());
+    for (auto _ : state) {
+        QProcess curl;
+        curl.start("curl", {"-s", "--tftp-no-options", "-o", "/dev/null", url});
+        if (!curl.waitForFinished(30000) || curl.exitCode() != 0) {
+            state.SkipWithError("curl failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kFileBytes);
+}
+
+BENCHMARK(BM_SimReaderClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5)->MinTime(3);
+BENCHMARK(BM_Curl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5)->MinTime(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    QFile f(dir.path() + "/five.bin");
+    if (!f.open(QIODevice::WriteOnly))
+        return 1;
+    QByteArray block(kFileBytes, 0);
+    for (int i = 0; i < kFileBytes; ++i)
+        block[i] = char((i * 131) >> 3);
+    f.write(block);
+    f.close();
+    tftp::TftpConfig::instance().setServerDir(dir.path());
+    g_server = std::make_unique<tftp::Server>(QHostAddress::LocalHost, 0);
+    if (!g_server->open()) {
+        std::fprintf(stderr, "server: %s\n", qPrintable(g_server->errorString()));
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchsupport::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
+        {"BM_SimReaderClient/min_time:3.000/min_warmup_time:0.500/real_time",
+         "BM_Curl/min_time:3.000/min_warmup_time:0.500/real_time"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    g_server.reset();
+    return 0;
+}

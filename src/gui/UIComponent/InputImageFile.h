@@ -1,0 +1,49 @@
+// One picture chosen for the PC image input, made ready for the camera to fetch:
+// a raw grey ".bin" named "<name>_<bytes>_<width>_<height>.bin" in the output folder.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class CInputImageFile {
+public:
+    // Creates the output folder (with its parents) when it does not exist.
+    explicit CInputImageFile(const QString& outputFolder);
+
+    // True with outputPath and loadString set; false with errorText set.
+    bool prepareImageFile(const QString& source);
+
+    // Reads byte count, width and height from a name "<any>_<bytes>_<width>_<height>.<suffix>".
+    static bool parseBinFileName(const QString& path, qint64& byteCount, int& width, int& height);
+
+    // The name part made safe for the load string: ':', control and non-ASCII
+    // characters become '_'.
+    static QString safeNamePart(const QString& text);
+    // "<prefix>_<bytes>_<width>_<height>.<suffix>" with the prefix shortened so that
+    // the load string stays within maxLoadStringLength.
+    static QString binFileName(const QString& prefix, qint64 byteCount, int width, int height,
+                               const QString& suffix = QStringLiteral("bin"));
+    static QString makeLoadString(const QString& fileName, qint64 byteCount, int width, int height);
+    static const int maxLoadStringLength = 128;
+
+    QString outputFolder;
+    QString outputPath;
+    QString loadString;
+    QString errorText;
+
+private:
+    bool prepareRawFile(const QString& source);
+};
+
+// The image-input record "Log/InputFileLog_<tag>.txt", appended by the image-input
+// dialog and by the devices' image-request handlers. Lines end with CR LF.
+namespace InputFileLog {
+QString path(const QString& deviceTag);
+// Appends the lines (each gets CR LF); creates "Log" when missing. False (logged
+// once under `function`) when the file cannot be opened or written.
+bool append(const QString& deviceTag, const QList<QByteArray>& lines, const char* function);
+// "yyyy:MM:dd hh:mm:ss Input : <name>", the dialog's line for a written load string.
+QByteArray inputLine(const QDateTime& when, const QString& fileName);
+} // namespace InputFileLog

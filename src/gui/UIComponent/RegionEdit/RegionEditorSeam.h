@@ -1,0 +1,60 @@
+// The region editors the settings pages open, replaceable as a whole (tests put
+// fakes in). Every editor runs modally through tavrin::execModal.
+#pragma once
+
+#include "LogicProcessor/RvMessageFwd.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace tavrin {
+
+// One rectangle of a region kind on `image`. `rect` comes in and goes out in image
+// pixels; returns QDialog::Accepted when the user confirmed it.
+using SingleRegionEditor = std::function<int(QWidget* parent, const QString& kind, const QImage& image, QRectF& rect)>;
+
+// The device's code regions on `image` (scale: image size over sensor size); the
+// editor writes the regions to the camera itself.
+using CodeRegionEditor = std::function<int(QWidget* parent, const QString& title, const QImage& image,
+                                           const CRvDevicePtr& device, double scaleX, double scaleY)>;
+
+// The device's auto-tune regions; `request` asks for a camera command, `closed`
+// runs once when the editor has closed.
+using CommandRequest = std::function<void(CRvDevicePtr device, QString command, bool confirm)>;
+using AutoTuneRegionEditor =
+    std::function<int(QWidget* parent, const QString& title, const QImage& image, const CRvDevicePtr& device,
+                      double scaleX, double scaleY, CommandRequest request, std::function<void()> closed)>;
+
+struct RegionEditors {
+    SingleRegionEditor single;
+    CodeRegionEditor codeRegions;
+    AutoTuneRegionEditor autoTune;
+};
+
+// Installs editors (an empty function restores that editor's default) and returns
+// the previous set.
+RegionEditors setRegionEditors(RegionEditors editors);
+
+int editSingleRegion(QWidget* parent, const QString& kind, const QImage& image, QRectF& rect);
+int editCodeRegions(QWidget* parent, const QString& title, const QImage& image, const CRvDevicePtr& device,
+                    double scaleX, double scaleY);
+int editAutoTuneRegions(QWidget* parent, const QString& title, const QImage& image, const CRvDevicePtr& device,
+                        double scaleX, double scaleY, CommandRequest request, std::function<void()> closed);
+
+class ScopedRegionEditors {
+public:
+    explicit ScopedRegionEditors(RegionEditors editors) : m_previous(setRegionEditors(std::move(editors))) {}
+    ~ScopedRegionEditors() { setRegionEditors(std::move(m_previous)); }
+    ScopedRegionEditors(const ScopedRegionEditors&) = delete;
+    ScopedRegionEditors& operator=(const ScopedRegionEditors&) = delete;
+
+private:
+    RegionEditors m_previous;
+};
+
+} // namespace tavrin

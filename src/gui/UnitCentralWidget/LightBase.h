@@ -1,0 +1,50 @@
+// The camera's LED package: a ZIP archive with the light panel's picture, one lit
+// and one hover picture per light group and a JSON description. Extracted below
+// "./Picture/<camera IP>/".
+#pragma once
+
+#include <QByteArray>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+struct SLightGroup {
+    QRect rect; // on the background picture, right and bottom inclusive
+    QString name;
+    QString imgHover;
+    QString imgSelected;
+};
+
+class CLightBase {
+public:
+    // Bounds of what one package may unpack to.
+    static constexpr int kMaxEntries = 256;
+    static constexpr qint64 kMaxBytes = 64 * 1024 * 1024;
+
+    void setData(const QByteArray& package, const QString& folder);
+    void clearFiles();
+
+    QString backgroundImage() const { return m_background; }
+    QVector<SLightGroup> lightGroups() const { return m_groups; }
+    QStringList itemList() const { return m_items; }
+    int backgroundWidth() const { return m_width; }
+    int backgroundHeight() const { return m_height; }
+    QString folder() const { return m_folder; }
+
+    // A folder name the package may use: a dotted IPv4 address text.
+    static bool isFolderName(const QString& folder);
+    // A picture name inside the folder: relative, without "..".
+    static bool isSafeEntry(const QString& name);
+
+private:
+    bool extract(const QString& zipPath, const QString& target);
+    void parse(const QByteArray& text);
+
+    QString m_background;
+    QString m_folder;
+    QVector<SLightGroup> m_groups;
+    QStringList m_items;
+    int m_width = 200;
+    int m_height = 200;
+};

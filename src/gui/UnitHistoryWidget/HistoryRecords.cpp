@@ -1,0 +1,387 @@
+// Record rows, record files and the history list of the read-result panel.
+#include "UnitHistoryWidget/HistoryWidget.h"
+
+#include "LogicProcessor/CameraDevice.h"
+#include "LogicProcessor/PhaseImageSave.h"
+#include "LogicProcessor/Preferences.h"
+#include "UIComponent/CommonMessageBox.h"
+#include "UIComponent/ModalSeam.h"
+#include "UnitHistoryWidget/HistoryRecordForm.h"
+#include "UnitHistoryWidget/ImageShowDlg.h"
+
+#include "Pellor.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QSignalBlocker>
+
+namespace {
+const char* const kRecordColumns[] = {"Trigger Time(ms)",   "ReadCode Time(ms)",  "Result State",
+                                      "Recode Type",        "ReadCode Content",   "Quality Evaluation",
+                                      "Quality Grade",      "Quality Grade Judgment"};
+const int kQualityRole = Qt::UserRole;
+const int kTimeStampRole = Qt::UserRole;
+
+QString detectText(quint64 microseconds) { return QString::number(microseconds / 1000u); }
+
+// Camera text outside the decoded content: quoted only when it would split the line.
+QString quotedWhenNeeded(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')))
+        return text;
+    QString out = text;
+    out.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+// One record line (without its line end): "'" before a non-empty first value; the
+// decoded text through csvField; kind names of a row without a code as they are.
+QByteArray recordLine(const QStringList& values)
+{
+    QStringList out;
+    out.reserve(values.size());
+    const bool kindRow = values.size() <= 6;
+    for (int i = 0; i < values.size(); ++i) {
+        const QString& v = values.at(i);
+        if (i == 0)
+            out << (v.isEmpty() ? v : QLatin1Char('\'') + quotedWhenNeeded(v));
+        else if (i == 4)
+            out << csvField(v);
+        else if (i == 3 && kindRow)
+            out << v;
+        else
+            out << quotedWhenNeeded(v);
+    }
+    return out.join(QLatin1Char(',')).toLocal8Bit();
+}
+
+SAIM_DPM_Quality qualityOf(const SAlgorithmCodeItem& code)
+{
+    SAIM_DPM_Quality q;
+    q.iso15416 = code.iso15416;
+    q.iso15415 = code.iso15415;
+    q.iso29158 = code.iso29158;
+    return q;
+}
+
+SRecordRow codeRow(const QString& first, const QString& detect, const QString& status, const SAlgorithmCodeItem& code)
+{
+    SRecordRow row;
+    row.values = QStringList{first,           detect,          status,          code.codeType,
+                             code.codeData,   code.totalScore, code.totalGrade, code.gradeOk};
+    row.quality = QVariant::fromValue(qualityOf(code));
+    return row;
+}
+} // namespace
+
+SRecordRows CHistoryWidget::buildRecordRows(const SAlgorithmResult& result) const
+{
+    SRecordRows rows;
+    if (result.groups.isEmpty())
+        return rows;
+    const QString time =
+        QDateTime::fromMSecsSinceEpoch(result.timeStamp).toString(QStringLiteral("yyyy/MM/dd hh:mm:ss.zzz"));
+    if (result.groups.size() == 1 && result.groups.first().codes.size() <= 1) {
+        const SAlgorithmCodeGroup& g = result.groups.first();
+        const QString detect = detectText(quint32(g.detectTime));
+        if (g.codes.size() == 1) {
+            rows << codeRow(time, detect, result.status, g.codes.first());
+        } else {
+            SRecordRow row;
+            row.values = QStringList{time, detect, result.status, g.kindName, QString(), QString()};
+            rows << row;
+        }
+        return rows;
+    }
+    quint64 sum = 0;
+    QStringList kinds;
+    for (const SAlgorithmCodeGroup& g : result.groups) {
+        sum += quint32(g.detectTime);
+        kinds << g.kindName;
+    }
+    SRecordRow summary;
+    summary.values = QStringList{time, detectText(sum), result.status, kinds.join(QLatin1Char(',')), QString(), QString()};
+    rows << summary;
+    for (const SAlgorithmCodeGroup& g : result.groups) {
+        const QString detect = detectText(quint32(g.detectTime));
+        if (g.codes.isEmpty()) {
+            SRecordRow row;
+            row.values = QStringList{QString(), detect, g.status, g.kindName, QString(), QString()};
+            rows << row;
+            continue;
+        }
+        for (int i = 0; i < g.codes.size(); ++i)
+            rows << codeRow(QString(), i == 0 ? detect : QString(), g.status, g.codes.at(i));
+    }
+    return rows;
+}
+
+void CHistoryWidget::writeRecordRows(const SRecordRows& rows)
+{
+    if (rows.isEmpty())
+        return;
+    QByteArray lines;
+    int readCount = 0;
+    for (const SRecordRow& row : rows) {
+        lines += recordLine(row.values) + "\r\n";
+        if (!row.values.contains(QStringLiteral("NoRead")) && row.values.size() > 4 && !row.values.at(4).isEmpty())
+            ++readCount;
+    }
+    if (m_recordFile.isOpen()) {
+        QByteArray csv = lines;
+        {
+            QMutexLocker l(&m_pendingLock);
+            if (!m_pendingInputName.isEmpty()) {
+                QString name = m_pendingInputName;
+                name.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                csv += (QStringLiteral("Total read number:[%1];   Tftp input filename:").arg(readCount) + name)
+                           .toLocal8Bit() +
+                       "\r\n" + QByteArray(77, '*') + "\r\n";
+                m_pendingInputName.clear();
+            }
+        }
+        m_recordFile.write(csv);
+        m_recordFile.flush();
+    }
+    if (m_textRecordFile.isOpen()) {
+        m_textRecordFile.write(lines);
+        m_textRecordFile.flush();
+    }
+}
+
+void CHistoryWidget::creatNewRecordFile()
+{
+    if (m_currentDevice.isEmpty()) {
+        LOG_ERROR("Creat new record file fail. Current device is empty");
+        return;
+    }
+    m_recordFile.close();
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    const QString stem = logFolder() + CCameraDevice::toFileNameComponent(m_currentDevice) +
+                         now.toString(QStringLiteral("_yyyyMMddhhmmss"));
+    // A file of the same second is kept: the new one takes the next free name.
+    QString path = stem + QStringLiteral("_record.csv");
+    for (int n = 1; QFile::exists(path) && n < 1000; ++n)
+        path = stem + QStringLiteral("_%1_record.csv").arg(n);
+    m_recordFile.setFileName(path);
+    if (QFile::exists(path) || !m_recordFile.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        LOG_ERROR("open record file Error %s", path.toLocal8Bit().constData());
+        return;
+    }
+    QStringList header;
+    for (const char* title : kRecordColumns)
+        header << tr(title);
+    m_recordFile.write(header.join(QLatin1Char(',')).toLocal8Bit() + "\r\n");
+    m_recordFile.flush();
+}
+
+void CHistoryWidget::openTextRecordFile()
+{
+    const QString path =
+        logFolder() + QStringLiteral("AllRecord_") + CCameraDevice::toFileNameComponent(m_currentDevice) + ".txt";
+    m_textRecordFile.setFileName(path);
+    if (!m_textRecordFile.open(QIODevice::WriteOnly | QIODevice::Append))
+        LOG_ERROR("open copy record file Error %s", path.toLocal8Bit().constData());
+}
+
+void CHistoryWidget::closeRecordFiles()
+{
+    if (m_recordFile.isOpen())
+        m_recordFile.close();
+    if (m_textRecordFile.isOpen())
+        m_textRecordFile.close();
+}
+
+void CHistoryWidget::on_btn_history_clear_clicked()
+{
+    creatNewRecordFile();
+    ui->treeWidget->clear();
+}
+
+void CHistoryWidget::on_btnExport_clicked()
+{
+    if (!m_recordFile.isOpen())
+        return;
+    QString target = tavrin::getSaveFileName(this, tr("Save File"), QString(), QStringLiteral("Text Files (*.txt)"));
+    if (target.isEmpty())
+        return;
+    if (QFileInfo(target).suffix().isEmpty())
+        target += QStringLiteral(".txt");
+    const QString source = m_recordFile.fileName();
+    if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
+        return;
+    if (QFile::exists(target))
+        QFile::remove(target);
+    m_recordFile.close();
+    const bool copied = QFile::copy(source, target);
+    if (!m_recordFile.open(QIODevice::WriteOnly | QIODevice::Append))
+        LOG_ERROR("reopen record file Error");
+    if (!copied) {
+        LOG_ERROR("export record file %s failed", target.toLocal8Bit().constData());
+        showMessageBox(tavrin::escapeMessageText(tr("Failed to export the record file:") + QLatin1Char('\n') + target),
+                       this, tavrin::MsgOk, tavrin::MsgWarning);
+    }
+}
+
+bool CHistoryWidget::addResult(const QString& resultTag, const QString& currentTag, const SAlgorithmResult& result)
+{
+    Q_UNUSED(currentTag);
+    const SRecordRows rows = buildRecordRows(result);
+    writeRecordRows(rows);
+    if (result.groups.isEmpty())
+        return false;
+
+    auto it = m_statistics.find(resultTag);
+    if (it == m_statistics.end()) {
+        m_statistics.insert(resultTag, result);
+    } else {
+        it->status = result.status;
+        it->timeStamp = result.timeStamp;
+        it->totalCount = result.totalCount;
+        it->completeCount = result.completeCount;
+        it->partialCount = result.partialCount;
+        it->noReadCount = result.noReadCount;
+    }
+    refreshStatistics();
+
+    if (!rows.isEmpty() && resultTag == m_currentDevice)
+        addHistoryEntry(rows, result);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// History list
+
+void CHistoryWidget::initHistoryTree()
+{
+    QTreeWidget* tree = ui->treeWidget;
+    tree->setColumnCount(9);
+    // Rows are single lines: no per-row text layout when the list changes.
+    tree->setUniformRowHeights(true);
+    retranslateHistoryHeader();
+    QHeaderView* header = tree->header();
+    // Record columns start at 140 at least; the branch column stays narrow, which a
+    // header-wide minimum of 140 would not allow.
+    header->setMinimumSectionSize(20);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    for (int c = 1; c < 9; ++c)
+        header->resizeSection(c, 140);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->resizeSection(0, 20);
+    header->resizeSection(1, 190);
+    header->resizeSection(4, 128);
+    header->resizeSection(5, header->defaultSectionSize() * 2);
+    header->setStretchLastSection(true);
+}
+
+void CHistoryWidget::retranslateHistoryHeader()
+{
+    QStringList labels{QString()};
+    for (const char* title : kRecordColumns)
+        labels << tr(title);
+    ui->treeWidget->setHeaderLabels(labels);
+}
+
+void CHistoryWidget::addHistoryEntry(const SRecordRows& rows, const SAlgorithmResult& result)
+{
+    QTreeWidget* tree = ui->treeWidget;
+    auto* top = new QTreeWidgetItem(QStringList{QString()} + rows.first().values);
+    top->setData(0, kQualityRole, rows.first().quality);
+    top->setData(1, kTimeStampRole, QVariant::fromValue<quint64>(quint64(result.timeStamp)));
+    tree->insertTopLevelItem(0, top);
+
+    QAction* selected = m_filterGroup->checkedAction();
+    const QString key = selected ? selected->data().toString() : QStringLiteral("All");
+    top->setHidden(key != QLatin1String("All") && key != result.status);
+
+    const bool showDetect = CConfiguration::instance()->singleDetectTimeShowEnable;
+    QList<QTreeWidgetItem*> children;
+    children.reserve(rows.size() - 1);
+    for (int i = 1; i < rows.size(); ++i) {
+        QStringList values = rows.at(i).values;
+        if (!showDetect && values.size() > 1)
+            values[1].clear();
+        auto* child = new QTreeWidgetItem(QStringList{QString()} + values);
+        child->setData(0, kQualityRole, rows.at(i).quality);
+        children << child;
+    }
+    top->addChildren(children);
+
+    while (tree->topLevelItemCount() > m_entryLimit)
+        delete tree->takeTopLevelItem(tree->topLevelItemCount() - 1);
+
+    // The view would lay out every row at once to repaint the old and new current
+    // row; it repaints them with the next paint instead, which lays out anyway.
+    {
+        const QSignalBlocker block(tree->selectionModel());
+        tree->setCurrentItem(top);
+    }
+    tree->viewport()->update();
+    onTreeItemCurrentItemChanged(top);
+    top->setExpanded(true);
+}
+
+void CHistoryWidget::onFilterChanged(QAction* action)
+{
+    if (!action)
+        return;
+    const QString key = action->data().toString();
+    QTreeWidget* tree = ui->treeWidget;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        item->setHidden(key != QLatin1String("All") && item->text(3) != key);
+    }
+}
+
+void CHistoryWidget::onTreeItemDoubleClicked(QTreeWidgetItem* item, int column)
+{
+    // Column 8 holds camera text; it never names a file to open.
+    if (!item || column == 8 || item->parent())
+        return;
+    item->setExpanded(!item->isExpanded());
+}
+
+void CHistoryWidget::on_treeWidget_itemDoubleClicked(QTreeWidgetItem* item, int column)
+{
+    Q_UNUSED(column);
+    if (!item)
+        return;
+    const quint64 stamp = item->data(1, kTimeStampRole).toULongLong();
+    qDebug() << "****************" << stamp;
+    if (stamp == 0)
+        return;
+    QString path;
+    for (const auto& saved : m_savedPictures) {
+        if (quint64(saved.first) == stamp) {
+            path = saved.second;
+            break;
+        }
+    }
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    if (!m_imageViewer)
+        m_imageViewer = new CImageShowDlg(tr("Picture"), this);
+    if (m_imageViewer->loadImage(path))
+        tavrin::execModal(m_imageViewer);
+}
+
+void CHistoryWidget::slotSaveImageInfo(QString deviceTag, qlonglong timeStamp, QString path)
+{
+    if (deviceTag != m_currentDevice)
+        return;
+    m_savedPictures.append(qMakePair(qint64(timeStamp), path));
+    while (m_savedPictures.size() > m_entryLimit)
+        m_savedPictures.removeFirst();
+}
+
+void CHistoryWidget::on_btn_quality_clicked()
+{
+    m_sidePanelShown = !m_sidePanelShown;
+    ui->scrollArea->setVisible(m_sidePanelShown);
+}

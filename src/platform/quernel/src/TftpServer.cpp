@@ -1,0 +1,556 @@
+#include "Quernel/TftpServer.h"
+#include "Quernel/TftpConfig.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tftp {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum : quint16 { OpRrq = 1, OpWrq = 2, OpData = 3, OpAck = 4, OpError = 5 };
+enum : quint16 { ErrUndefined = 0, ErrNotFound = 1, ErrAccess = 2, ErrFull = 3, ErrIllegal = 4, ErrUnknownTid = 5 };
+
+constexpr int kMaxPacket = 1024; // requests and acknowledgements are far smaller
+
+QString systemError(const char* what)
+{
+    return QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+QByteArray errorPacket(quint16 code, const char* text)
+{
+    QByteArray p;
+    p.append(char(0)).append(char(OpError)).append(char(code >> 8)).append(char(code & 0xFF));
+    p.append(text).append(char(0));
+    return p;
+}
+
+bool sameEndpoint(const sockaddr_in& a, const sockaddr_in& b)
+{
+    return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+}
+
+// A file converted to netascii as it is read: LF -> CR LF, CR -> CR NUL.
+class Source {
+public:
+    ~Source()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool open(const QByteArray& path, bool netascii, qint64& size)
+    {
+        m_netascii = netascii;
+        m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (m_fd < 0)
+            return false;
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        size = st.st_size;
+        if (netascii) {
+            // The converted size decides the block count.
+            char buf[65536];
+            ssize_t n;
+            while ((n = ::read(m_fd, buf, sizeof buf)) > 0)
+                for (ssize_t i = 0; i < n; ++i)
+                    if (buf[i] == '\n' || buf[i] == '\r')
+                        ++size;
+            if (n < 0 || ::lseek(m_fd, 0, SEEK_SET) != 0)
+                return false;
+        }
+        return true;
+    }
+    // Next block of at most 512 bytes; false on a read error.
+    bool next(QByteArray& out)
+    {
+        out.clear();
+        if (!m_netascii) {
+            out.resize(Server::kBlockSize);
+            qint64 got = 0;
+            while (got < Server::kBlockSize) {
+                const ssize_t n = ::read(m_fd, out.data() + got, size_t(Server::kBlockSize - got));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    return false;
+                if (n == 0)
+                    break;
+                got += n;
+            }
+            out.resize(int(got));
+            return true;
+        }
+        while (m_pending.size() < Server::kBlockSize && !m_eof) {
+            char buf[4096];
+            const ssize_t n = ::read(m_fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return false;
+            if (n == 0)
+                m_eof = true;
+            for (ssize_t i = 0; i < n; ++i) {
+                if (buf[i] == '\n')
+                    m_pending.append('\r').append('\n');
+                else if (buf[i] == '\r')
+                    m_pending.append('\r').append(char(0));
+                else
+                    m_pending.append(buf[i]);
+            }
+        }
+        out = m_pending.left(Server::kBlockSize);
+        m_pending.remove(0, out.size());
+        return true;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_netascii = false;
+    bool m_eof = false;
+    QByteArray m_pending;
+};
+
+struct Transfer {
+    int fd = -1;
+    sockaddr_in peer{};
+    std::unique_ptr<Source> source;
+    quint16 block = 0;      // block last sent
+    QByteArray packet;      // last data packet, resent on time-out
+    bool last = false;      // the last block was sent
+    int retries = 0;
+    Clock::time_point deadline;
+    ~Transfer()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+struct Server::Impl {
+    QHostAddress address;
+    quint16 port = 0;
+    quint16 bound = 0;
+    int fd = -1;
+    int wake[2] = {-1, -1};
+    std::thread thread;
+    std::atomic<bool> running{false};
+    QString error;
+
+    mutable std::mutex lock; // settings below
+    QList<QHostAddress> allowed;
+    int timeoutMs = 1000;
+    int maxRetries = 5;
+    int maxTransfers = 16;
+
+    std::list<Transfer> transfers; // serving thread only
+
+    void run();
+    void onRequest();
+    void onTransfer(Transfer& t, bool& done);
+    bool sendBlock(Transfer& t);
+    bool allowedClient(const sockaddr_in& from) const;
+    void reply(int sock, const sockaddr_in& to, const QByteArray& packet) const
+    {
+        ::sendto(sock, packet.constData(), size_t(packet.size()), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+    int settingTimeout() const
+    {
+        std::lock_guard<std::mutex> l(lock);
+        return timeoutMs;
+    }
+};
+
+Server::Server(const QHostAddress& address, quint16 port) : d(std::make_unique<Impl>())
+{
+    d->address = address;
+    d->port = port;
+}
+
+Server::~Server()
+{
+    close();
+}
+
+bool Server::open()
+{
+    if (isOpen())
+        return true;
+    d->error.clear();
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(d->port);
+    if (d->address.isNull() || d->address == QHostAddress::Any || d->address == QHostAddress::AnyIPv4
+        || d->address == QHostAddress::AnyIPv6) {
+        sa.sin_addr.s_addr = htonl(INADDR_ANY);
+    } else {
+        bool ok = false;
+        const quint32 v4 = d->address.toIPv4Address(&ok);
+        if (!ok) {
+            d->error = QStringLiteral("not an IPv4 address: %1").arg(d->address.toString());
+            return false;
+        }
+        sa.sin_addr.s_addr = htonl(v4);
+    }
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        d->error = systemError("socket");
+        return false;
+    }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &one, sizeof one);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        d->error = systemError(QStringLiteral("bind %1:%2").arg(d->address.toString()).arg(d->port).toLocal8Bit().constData());
+        ::close(fd);
+        return false;
+    }
+    socklen_t len = sizeof sa;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    if (::pipe2(d->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        d->error = systemError("pipe");
+        ::close(fd);
+        return false;
+    }
+    d->fd = fd;
+    d->bound = ntohs(sa.sin_port);
+    d->running = true;
+    d->thread = std::thread([this] { d->run(); });
+    return true;
+}
+
+bool Server::isOpen() const
+{
+    return d->running;
+}
+
+void Server::close()
+{
+    if (!d->thread.joinable())
+        return;
+    d->running = false;
+    const char c = 'x';
+    (void)!::write(d->wake[1], &c, 1);
+    d->thread.join();
+    d->transfers.clear();
+    ::close(d->fd);
+    ::close(d->wake[0]);
+    ::close(d->wake[1]);
+    d->fd = d->wake[0] = d->wake[1] = -1;
+    d->bound = 0;
+}
+
+QString Server::errorString() const
+{
+    return d->error;
+}
+
+void Server::setAllowedClients(const QList<QHostAddress>& clients)
+{
+    std::lock_guard<std::mutex> l(d->lock);
+    d->allowed = clients;
+}
+
+QList<QHostAddress> Server::allowedClients() const
+{
+    std::lock_guard<std::mutex> l(d->lock);
+    return d->allowed;
+}
+
+void Server::setRetransmitTimeout(int ms)
+{
+    std::lock_guard<std::mutex> l(d->lock);
+    d->timeoutMs = qBound(1, ms, 255000);
+}
+
+void Server::setMaxRetries(int retries)
+{
+    std::lock_guard<std::mutex> l(d->lock);
+    d->maxRetries = qBound(0, retries, 100);
+}
+
+void Server::setMaxTransfers(int transfers)
+{
+    std::lock_guard<std::mutex> l(d->lock);
+    d->maxTransfers = qBound(1, transfers, 1000);
+}
+
+QHostAddress Server::address() const
+{
+    return d->address;
+}
+
+quint16 Server::boundPort() const
+{
+    return d->running ? d->bound : 0;
+}
+
+void Server::Impl::run()
+{
+    std::vector<pollfd> fds;
+    while (running) {
+        fds.clear();
+        fds.push_back({wake[0], POLLIN, 0});
+        fds.push_back({fd, POLLIN, 0});
+        auto nearest = Clock::now() + std::chrono::seconds(1);
+        for (auto& t : transfers) {
+            fds.push_back({t.fd, POLLIN, 0});
+            nearest = std::min(nearest, t.deadline);
+        }
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nearest - Clock::now()).count();
+        const int n = ::poll(fds.data(), nfds_t(fds.size()), int(std::max<long long>(0, wait)));
+        if (n < 0 && errno != EINTR)
+            break;
+        if (!running || (fds[0].revents & POLLIN))
+            break;
+        if (fds[1].revents & POLLIN)
+            onRequest();
+        // Transfers in poll order: the request above only appends.
+        std::size_t index = 2;
+        int retriesAllowed;
+        {
+            std::lock_guard<std::mutex> l(lock);
+            retriesAllowed = maxRetries;
+        }
+        const auto now = Clock::now();
+        for (auto it = transfers.begin(); it != transfers.end();) {
+            bool done = false;
+            if (index < fds.size() && fds[index].fd == it->fd && (fds[index].revents & POLLIN))
+                onTransfer(*it, done);
+            else if (!done && now >= it->deadline) {
+                if (it->retries >= retriesAllowed) {
+                    done = true; // the client is gone
+                } else {
+                    ++it->retries;
+                    reply(it->fd, it->peer, it->packet);
+                    it->deadline = Clock::now() + std::chrono::milliseconds(settingTimeout());
+                }
+            }
+            ++index;
+            it = done ? transfers.erase(it) : std::next(it);
+        }
+    }
+}
+
+bool Server::Impl::allowedClient(const sockaddr_in& from) const
+{
+    std::lock_guard<std::mutex> l(lock);
+    if (allowed.isEmpty())
+        return true;
+    const QHostAddress peer(ntohl(from.sin_addr.s_addr));
+    for (const QHostAddress& a : allowed)
+        if (a.isEqual(peer, QHostAddress::TolerantConversion))
+            return true;
+    return false;
+}
+
+void Server::Impl::onRequest()
+{
+    char buf[kMaxPacket];
+    sockaddr_in from{};
+    iovec iov{buf, sizeof buf};
+    char control[CMSG_SPACE(sizeof(in_pktinfo))];
+    msghdr msg{};
+    msg.msg_name = &from;
+    msg.msg_namelen = sizeof from;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(fd, &msg, MSG_DONTWAIT);
+    if (n < 4 || from.sin_family != AF_INET || (msg.msg_flags & MSG_TRUNC))
+        return;
+    if (!allowedClient(from))
+        return;
+    // The transfer answers from the address the request was sent to.
+    in_addr local{};
+    local.s_addr = htonl(INADDR_ANY);
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
+        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO)
+            local = reinterpret_cast<in_pktinfo*>(CMSG_DATA(c))->ipi_addr;
+
+    const quint16 op = quint16((quint8(buf[0]) << 8) | quint8(buf[1]));
+    if (op == OpWrq) {
+        reply(fd, from, errorPacket(ErrIllegal, "Write requests are not served"));
+        return;
+    }
+    if (op != OpRrq) {
+        if (op != OpError)
+            reply(fd, from, errorPacket(ErrIllegal, "Illegal TFTP operation"));
+        return;
+    }
+    // File name and mode, each ended by a zero byte; options after them are ignored.
+    const char* p = buf + 2;
+    const char* end = buf + n;
+    const char* nameEnd = static_cast<const char*>(std::memchr(p, 0, size_t(end - p)));
+    if (!nameEnd) {
+        reply(fd, from, errorPacket(ErrIllegal, "Malformed request"));
+        return;
+    }
+    const QByteArray name(p, int(nameEnd - p));
+    const char* m = nameEnd + 1;
+    const char* modeEnd = m < end ? static_cast<const char*>(std::memchr(m, 0, size_t(end - m))) : nullptr;
+    if (!modeEnd) {
+        reply(fd, from, errorPacket(ErrIllegal, "Malformed request"));
+        return;
+    }
+    const QByteArray mode = QByteArray(m, int(modeEnd - m)).toLower();
+    if (mode != "octet" && mode != "netascii") {
+        reply(fd, from, errorPacket(ErrIllegal, "Unsupported transfer mode"));
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> l(lock);
+        if (int(transfers.size()) >= maxTransfers) {
+            reply(fd, from, errorPacket(ErrUndefined, "Server busy"));
+            return;
+        }
+    }
+
+    // A plain file name inside the served folder.
+    QByteArray plain = name;
+    if (plain.startsWith('/'))
+        plain.remove(0, 1);
+    if (plain.isEmpty() || plain.contains('/') || plain.contains('\\') || plain == "." || plain == ".."
+        || plain.contains('\0')) {
+        reply(fd, from, errorPacket(ErrAccess, "Access violation"));
+        return;
+    }
+    const QString dir = TftpConfig::instance().serverDir();
+    if (dir.isEmpty()) {
+        reply(fd, from, errorPacket(ErrNotFound, "File not found"));
+        return;
+    }
+    const QString root = QDir(dir).canonicalPath();
+    const QFileInfo entry(QDir(dir).filePath(QString::fromUtf8(plain)));
+    if (root.isEmpty() || (!entry.exists() && !entry.isSymLink())) {
+        reply(fd, from, errorPacket(ErrNotFound, "File not found"));
+        return;
+    }
+    const QString target = entry.canonicalFilePath();
+    if (target.isEmpty()) {
+        reply(fd, from, errorPacket(ErrNotFound, "File not found"));
+        return;
+    }
+    if (!target.startsWith(root + QLatin1Char('/')) || !QFileInfo(target).isFile()) {
+        reply(fd, from, errorPacket(ErrAccess, "Access violation"));
+        return;
+    }
+
+    auto source = std::make_unique<Source>();
+    qint64 size = 0;
+    if (!source->open(QFile::encodeName(target), mode == "netascii", size)) {
+        reply(fd, from, errorPacket(errno == EACCES ? ErrAccess : ErrNotFound, errno == EACCES ? "Access violation" : "File not found"));
+        return;
+    }
+    if (size / Server::kBlockSize + 1 > Server::kMaxBlocks) {
+        reply(fd, from, errorPacket(ErrFull, "File too large"));
+        return;
+    }
+
+    const int tfd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (tfd < 0) {
+        reply(fd, from, errorPacket(ErrUndefined, "No socket"));
+        return;
+    }
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr = local;
+    sa.sin_port = 0;
+    if (::bind(tfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        ::close(tfd);
+        reply(fd, from, errorPacket(ErrUndefined, "No socket"));
+        return;
+    }
+    transfers.emplace_back();
+    Transfer& t = transfers.back();
+    t.fd = tfd;
+    t.peer = from;
+    t.source = std::move(source);
+    if (!sendBlock(t)) {
+        reply(tfd, from, errorPacket(ErrUndefined, "Read error"));
+        transfers.pop_back();
+    }
+}
+
+bool Server::Impl::sendBlock(Transfer& t)
+{
+    QByteArray data;
+    if (!t.source->next(data))
+        return false;
+    ++t.block;
+    t.packet.clear();
+    t.packet.reserve(4 + data.size());
+    t.packet.append(char(0)).append(char(OpData)).append(char(t.block >> 8)).append(char(t.block & 0xFF));
+    t.packet.append(data);
+    t.last = data.size() < Server::kBlockSize;
+    t.retries = 0;
+    reply(t.fd, t.peer, t.packet);
+    t.deadline = Clock::now() + std::chrono::milliseconds(settingTimeout());
+    return true;
+}
+
+void Server::Impl::onTransfer(Transfer& t, bool& done)
+{
+    char buf[kMaxPacket];
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        const ssize_t n = ::recvfrom(t.fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n < 0)
+            return;
+        if (!sameEndpoint(from, t.peer)) {
+            reply(t.fd, from, errorPacket(ErrUnknownTid, "Unknown transfer ID"));
+            continue;
+        }
+        if (n < 4)
+            continue;
+        const quint16 op = quint16((quint8(buf[0]) << 8) | quint8(buf[1]));
+        const quint16 block = quint16((quint8(buf[2]) << 8) | quint8(buf[3]));
+        if (op == OpError) {
+            done = true;
+            return;
+        }
+        if (op != OpAck) {
+            reply(t.fd, t.peer, errorPacket(ErrIllegal, "Illegal TFTP operation"));
+            done = true;
+            return;
+        }
+        // A duplicate of an earlier acknowledgement resends nothing.
+        if (block != t.block)
+            continue;
+        if (t.last) {
+            done = true;
+            return;
+        }
+        if (!sendBlock(t)) {
+            reply(t.fd, t.peer, errorPacket(ErrUndefined, "Read error"));
+            done = true;
+            return;
+        }
+    }
+}
+
+} // namespace tftp

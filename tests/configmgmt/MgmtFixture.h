@@ -1,0 +1,75 @@
+// Fixtures of the configuration-management tests: an opened simulated reader (from the
+// configuration-table tests) and an answerer for file dialogs, questions and messages.
+#pragma once
+
+#include "../configtable/TableFixture.h"
+
+#include "UnitMultiConfig/MultiCfgManager.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace mgmttest {
+
+using cttest::Reader;
+
+// Picks `file` in file dialogs (none: cancels), answers questions with OK or Cancel and
+// records the text and detail of every box.
+struct Answers {
+    QString file;
+    bool ok = true;
+    QStringList boxes, details, titles;
+    testsupport::RecordingAnswerer answerer{[this](QDialog* d) {
+        if (auto* files = qobject_cast<QFileDialog*>(d)) {
+            if (file.isEmpty())
+                return int(QDialog::Rejected);
+            files->selectFile(file);
+            return int(QDialog::Accepted);
+        }
+        QStringList texts;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                texts << l->text();
+        boxes << texts.join('|');
+        titles << d->windowTitle();
+        auto* detail = d->findChild<QTextEdit*>("textEdit");
+        details << (detail && !detail->isHidden() ? detail->toPlainText() : QString());
+        QPushButton* button = d->findChild<QPushButton*>(ok ? "btnOK" : "btnCancel");
+        if (button)
+            button->click();
+        return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    }};
+    void clear()
+    {
+        boxes.clear();
+        details.clear();
+        titles.clear();
+    }
+};
+
+// Lines of the write log that start with one of `prefixes`.
+inline QStringList linesOf(const Reader& reader, const QStringList& prefixes)
+{
+    QStringList out;
+    for (const QString& l : reader.writes())
+        for (const QString& p : prefixes)
+            if (l.startsWith(p)) {
+                out << l;
+                break;
+            }
+    return out;
+}
+
+// Waits until the device's multi-configuration model has read the camera's document.
+inline bool modelLoaded(const CRvDevicePtr& device)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!device->isMultiConfigLoaded() && t.elapsed() < 5000)
+        QTest::qWait(10);
+    return device->isMultiConfigLoaded();
+}
+
+} // namespace mgmttest

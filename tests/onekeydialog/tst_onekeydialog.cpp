@@ -1,0 +1,174 @@
+// One-key auto-tune dialog: what "OK" writes, in which order, and the request.
+#include "../servicedlg/ServiceFixture.h"
+#include "Screens.h"
+#include "SimReaders.h"
+
+#include "UnitClientSetting/OneKeySetting.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace Sim = Corvan::GenICam::Sim;
+
+namespace {
+
+struct Rig {
+    testsupport::SimReaders sims;
+    servicetest::MessageRecorder boxes;
+    CRvDevicePtr device;
+    Sim::CSimulatedCameraPtr camera;
+    COneKeySetting dialog;
+
+    explicit Rig(int supportRegister = 1)
+    {
+        const QString key = sims.addGigE("OK0001", "127.0.0.95");
+        device = sims.connect(key);
+        camera = sims.camera(key);
+        if (supportRegister >= 0)
+            camera->setRegister(COneKeySetting::kAutoLightSupportRegister, uint32_t(supportRegister));
+        dialog.setDevice(device);
+        dialog.show();
+    }
+    template <typename T>
+    T* child(const char* name) { return dialog.findChild<T*>(QLatin1String(name)); }
+    void advanced() { child<QCheckBox>("checkBoxSetting")->click(); }
+    QStringList writes()
+    {
+        QStringList out;
+        for (const auto& line : camera->writeLog())
+            out << QString::fromStdString(line);
+        return out;
+    }
+};
+
+} // namespace
+
+class TstOneKeyDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { servicetest::applySkin(); }
+
+    void okWithoutAdvancedWritesNothing()
+    {
+        Rig rig;
+        QSignalSpy spy(&rig.dialog, &COneKeySetting::sig_TrainingStart);
+        testsupport::saveScreen(&rig.dialog, "onekey_folded");
+        rig.camera->clearWriteLog();
+        rig.child<QPushButton>("btnOK")->click();
+        QVERIFY(rig.writes().isEmpty());
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().at(1).toString(), QString("AutoTune"));
+        QCOMPARE(spy.first().at(2).toBool(), false);
+        QVERIFY(!rig.dialog.isVisible());
+    }
+
+    void bothCountsZeroKeepsItOpen()
+    {
+        Rig rig;
+        QSignalSpy spy(&rig.dialog, &COneKeySetting::sig_TrainingStart);
+        rig.advanced();
+        rig.child<QSpinBox>("spinBoxBarCodeNumb")->setValue(0);
+        rig.child<QSpinBox>("spinBoxMatrixCodeNumb")->setValue(0);
+        rig.camera->clearWriteLog();
+        rig.child<QPushButton>("btnOK")->click();
+        QCOMPARE(rig.boxes.texts(), QStringList{"Please ensure BarCodeNumb and MatrixCodeNumb are not 0!"});
+        QVERIFY(rig.writes().isEmpty());
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(rig.dialog.isVisible());
+    }
+
+    void lightSettingsOffWithoutSupport_data()
+    {
+        QTest::addColumn<int>("reg");
+        QTest::newRow("register 0") << 0;
+        QTest::newRow("register unreadable") << -1;
+    }
+    void lightSettingsOffWithoutSupport()
+    {
+        QFETCH(int, reg);
+        Rig rig(reg);
+        rig.advanced();
+        QVERIFY(!rig.child<QRadioButton>("radioExposureFirst")->isEnabled());
+        QVERIFY(!rig.child<QRadioButton>("radioGainFirst")->isEnabled());
+        QVERIFY(!rig.child<QRadioButton>("radioStatic")->isEnabled());
+        QVERIFY(!rig.child<QRadioButton>("radioDynamic")->isEnabled());
+        QCOMPARE(rig.child<QDoubleSpinBox>("doubleSpinLineSpeed")->value(), 0.0);
+        QVERIFY(!rig.child<QDoubleSpinBox>("doubleSpinLineSpeed")->isEnabled());
+        QVERIFY(!rig.child<QDoubleSpinBox>("doubleSpinCodeResolution")->isEnabled());
+        if (reg == 0)
+            QVERIFY(rig.child<QCheckBox>("checkBoxAutoLightEnable")->isChecked() &&
+                    !rig.child<QCheckBox>("checkBoxAutoLightEnable")->isEnabled());
+        rig.camera->clearWriteLog();
+        rig.child<QPushButton>("btnOK")->click();
+        for (const QString& w : rig.writes())
+            QVERIFY2(!w.startsWith("AutoLightStrategy") && !w.startsWith("TuneMode") && !w.startsWith("LineSpeed") &&
+                         !w.startsWith("CodeResolution") && (reg != 0 || !w.startsWith("AutoLightEnable")),
+                     qPrintable(w));
+    }
+
+    void changedValuesWrittenInGroupOrder()
+    {
+        Rig rig;
+        rig.advanced();
+        for (int tab = 0; tab < 3; ++tab) {
+            rig.child<QTabWidget>("tabWidget")->setCurrentIndex(tab);
+            testsupport::saveScreen(&rig.dialog, QStringLiteral("onekey_tab%1").arg(tab));
+        }
+        rig.child<QTabWidget>("tabWidget")->setCurrentIndex(0);
+        rig.camera->clearWriteLog();
+        rig.child<QSpinBox>("spinBoxMatrixCodeNumb")->setValue(3);     // group 1
+        rig.child<QCheckBox>("checkBoxAutoLightEnable")->setChecked(true); // group 2
+        rig.child<QRadioButton>("radioComplex")->setChecked(true);   // group 3
+        rig.child<QPushButton>("btnOK")->click();
+        QCOMPARE(rig.writes(), (QStringList{"MatrixCodeNumb=3", "AutoLightEnable=true", "TrainingMode=Complex"}));
+    }
+
+    void trainingModeFromAnotherTab()
+    {
+        Rig rig;
+        rig.advanced();
+        rig.child<QRadioButton>("radioComplex")->setChecked(true);
+        rig.child<QTabWidget>("tabWidget")->setCurrentIndex(2);
+        rig.camera->clearWriteLog();
+        rig.child<QPushButton>("btnOK")->click();
+        QVERIFY(rig.writes().contains("TrainingMode=Complex"));
+    }
+
+    void stopsAtFirstFailure()
+    {
+        Rig rig;
+        QSignalSpy spy(&rig.dialog, &COneKeySetting::sig_TrainingStart);
+        rig.advanced();
+        rig.child<QCheckBox>("checkBoxPreProEnable")->setChecked(true);
+        rig.child<QSpinBox>("spinBoxMatrixCodeNumb")->setValue(3);
+        rig.camera->setFeatureWriteRefused("AutoImgPreProcEnable", true);
+        rig.camera->clearWriteLog();
+        rig.child<QPushButton>("btnOK")->click();
+        QCOMPARE(rig.boxes.texts(), QStringList{"Set AutoImgPreProcEnable parm failed!"});
+        QVERIFY(rig.writes().isEmpty());
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(rig.dialog.isVisible());
+    }
+
+    void immediateTuneModeWrites()
+    {
+        Rig rig;
+        rig.advanced();
+        rig.camera->clearWriteLog();
+        rig.child<QRadioButton>("radioDynamic")->click();
+        QVERIFY(rig.child<QDoubleSpinBox>("doubleSpinLineSpeed")->isEnabled());
+        QCOMPARE(rig.child<QDoubleSpinBox>("doubleSpinLineSpeed")->value(), 1000.0);
+        rig.child<QRadioButton>("radioStatic")->click();
+        QCOMPARE(rig.writes(), (QStringList{"TuneMode=Dynamic", "TuneMode=Static"}));
+        QCOMPARE(rig.child<QDoubleSpinBox>("doubleSpinLineSpeed")->value(), 0.0);
+        QVERIFY(!rig.child<QDoubleSpinBox>("doubleSpinLineSpeed")->isEnabled());
+    }
+};
+
+QTEST_MAIN(TstOneKeyDialog)
+#include "tst_onekeydialog.moc"

@@ -1,0 +1,114 @@
+// Simulated-reader descriptions and settings beyond what they may hold: a clear
+// error (also in the log file) instead of a hang, a wrap-around or a silent stream.
+#include "LogCapture.h"
+#include "StreamFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace simtest;
+
+namespace {
+void writeJson(const QString& path, const QJsonObject& o)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(o).toJson());
+}
+
+Sim::SCameraSpec specOf(const CString& description)
+{
+    Sim::SCameraSpec spec;
+    spec.description = description;
+    spec.interfaceType = eInterfaceGigE;
+    spec.serialNumber = "LIMIT01";
+    spec.ipAddress = "127.0.10.90";
+    spec.macAddress = "02:00:00:00:10:90";
+    return spec;
+}
+} // namespace
+
+class TestOstrakamLimits : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    void useFolder()
+    {
+        QVERIFY(m_dir.isValid());
+        QFile::remove(m_dir.filePath("SimReader-G3.json"));
+        QVERIFY(QFile::copy(TAVRIN_SOURCE_DIR "/resources/Conf/Ostrakam/SimReader-G3.json", m_dir.filePath("SimReader-G3.json")));
+        Sim::CSimulator::instance().setDescriptionFolder(m_dir.path().toStdString());
+    }
+
+private slots:
+    // First in the process: the simulator loads its settings file on first use.
+    void settingsErrorReachesTheLog()
+    {
+        useFolder();
+        QJsonArray cameras;
+        for (int i = 0; i < 300; ++i)
+            cameras.append(QJsonObject{{"description", "SimReader-G3.json"}, {"interface", "GigE"},
+                                       {"ip", "127.0.11.1"}, {"serial", QString("S%1").arg(i)}});
+        writeJson(m_dir.filePath("ostrakam-sim.json"), QJsonObject{{"cameras", cameras}});
+        LogCapture log;
+        Sim::CSimulator::instance().ensureInitialised();
+        QVERIFY(Sim::CSimulator::instance().keys().empty());
+        const QStringList lines = log.take();
+        QCOMPARE(LogCapture::countContaining(lines, "simulated cameras not loaded"), 1);
+        QCOMPARE(LogCapture::countContaining(lines, "lists 300 cameras, at most 256"), 1);
+    }
+
+    void descriptionBeyondItsBounds_data()
+    {
+        QTest::addColumn<QJsonObject>("override");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("entry range of 2e9")
+            << QJsonObject{{"TriggerType", QJsonObject{{"entryRange", QJsonObject{{"prefix", "T"}, {"count", 2e9}}}}}}
+            << "entryRange count 2000000000 outside 0..4096";
+        QJsonArray many;
+        for (int i = 0; i < 5000; ++i)
+            many.append(QString("E%1").arg(i));
+        QTest::newRow("5000 entries") << QJsonObject{{"TriggerType", QJsonObject{{"entries", many}}}}
+                                      << "more than 4096 entries";
+        QTest::newRow("max 1e30") << QJsonObject{{"Width", QJsonObject{{"min", 16}, {"max", 1e30}}}}
+                                  << "max 1e+30 is outside the 64-bit integer range";
+        QTest::newRow("value 1e20") << QJsonObject{{"Width", QJsonObject{{"value", 1e20}}}}
+                                    << "Width: value 1e+20 is outside the 64-bit integer range";
+    }
+    void descriptionBeyondItsBounds()
+    {
+        QFETCH(QJsonObject, override);
+        QFETCH(QString, error);
+        useFolder();
+        Sim::CSimulator::instance().clear();
+        writeJson(m_dir.filePath("Bad.json"), QJsonObject{{"extends", "SimReader-G3.json"}, {"override", override}});
+        CString why;
+        QVERIFY(!Sim::CSimulator::instance().addCamera(specOf("Bad.json"), &why));
+        QVERIFY2(QString::fromStdString(why).contains(error), why.c_str());
+    }
+
+    void oversizedImageRefusesToStream()
+    {
+        useFolder();
+        Sim::CSimulator::instance().clear();
+        writeJson(m_dir.filePath("Wide.json"),
+                  QJsonObject{{"extends", "SimReader-G3.json"},
+                              {"override", QJsonObject{{"Width", QJsonObject{{"max", 1e12}, {"value", 1e12}}}}}});
+        QVERIFY(Sim::CSimulator::instance().addCamera(specOf("Wide.json")));
+        ICameraPtr camera = discoverByKey(Sim::CSimulator::instance().keys().front());
+        QVERIFY(camera && camera->connect(eAccessControl));
+        CInternalStreamSource stream(camera->getInternalCamera(), 0);
+        QVERIFY(!stream.startGrabbing());
+        QVERIFY2(QString(Corvan::Infra::getLastError().getErrMsg()).contains("image size outside 16..16384"),
+                 Corvan::Infra::getLastError().getErrMsg());
+        camera->disConnect();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOstrakamLimits)
+#include "tst_ostrakam_limits.moc"

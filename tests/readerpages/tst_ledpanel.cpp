@@ -1,0 +1,190 @@
+// LED package and panel: unpacking, fitting the picture, hovering and switching
+// lights on a simulated reader, refused archive entries and folder names.
+#include "LedPackage.h"
+#include "ReaderPagesFixture.h"
+
+#include "UnitCentralWidget/ImageCommonSetting.h"
+#include "UnitCentralWidget/ImageSettings.h"
+#include "UnitCentralWidget/LedSetting.h"
+#include "UnitCentralWidget/LightBase.h"
+#include "UnitCentralWidget/MyLabel.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <QtGui/private/qzipwriter_p.h>
+
+using ledpackage::package;
+
+using namespace pagestest;
+
+namespace {
+struct Folder {
+    QTemporaryDir dir;
+    QString previous = QDir::currentPath();
+    Folder()
+    {
+        QDir().mkpath(dir.path() + "/Picture");
+        QDir::setCurrent(dir.path());
+    }
+    ~Folder() { QDir::setCurrent(previous); }
+};
+} // namespace
+
+class TestLedPanel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { applyStyle(); }
+
+    void fitsThePicture_data()
+    {
+        QTest::addColumn<QString>("backPic");
+        QTest::addColumn<QSize>("widget");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QRect>("secondArea");
+        QTest::newRow("400*300") << "400*300" << QSize(200, 150) << 2.0 << QRect(QPoint(100, 0), QPoint(199, 74));
+        QTest::newRow("300*300") << "300*300" << QSize(200, 300) << 1.0 << QRect(QPoint(200, 0), QPoint(399, 149));
+        QTest::newRow("150*100") << "150*100" << QSize(200, 100) << 1.0 << QRect(QPoint(200, 0), QPoint(399, 149));
+        QTest::newRow("none") << "" << QSize(200, 200) << 1.0 << QRect(QPoint(200, 0), QPoint(399, 149));
+    }
+    void fitsThePicture()
+    {
+        QFETCH(QString, backPic);
+        QFETCH(QSize, widget);
+        QFETCH(double, scale);
+        QFETCH(QRect, secondArea);
+        Folder folder;
+        CLightBase base;
+        base.setData(package(backPic), "10.0.0.7");
+        QCOMPARE(base.lightGroups().size(), 4);
+        QCOMPARE(base.itemList(), (QStringList{"LightMode", "LightBrightness"}));
+        QVERIFY(QFile::exists("./Picture/10.0.0.7/bg.png"));
+        QVERIFY(QFile::exists("./Picture/light.zip"));
+        CLedSetting led;
+        led.setLightGroups(base.lightGroups());
+        led.setBackground(base.backgroundImage(), base.folder());
+        led.setBackgroundSize(backPic.isEmpty() ? 0 : base.backgroundWidth(), base.backgroundHeight());
+        QCOMPARE(led.ledWidget()->size(), widget);
+        QCOMPARE(led.ledWidget()->scale(), scale);
+        QCOMPARE(led.ledWidget()->areaOf(base.lightGroups()[1]), secondArea);
+        QVERIFY(led.ledWidget()->hasBackground());
+    }
+
+    void refusedPackages_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("groups"); // leading "../" and "/" are cut by the reader: the entry stays inside
+        QTest::newRow("zip slip") << "../escaped.txt" << "10.0.0.8" << 4;
+        QTest::newRow("deep zip slip") << "a/../../escaped.txt" << "10.0.0.8" << 0;
+        QTest::newRow("inner zip slip") << "a/b/../../../escaped.txt" << "10.0.0.8" << 0;
+        QTest::newRow("absolute") << "/escaped.txt" << "10.0.0.8" << 4;
+        QTest::newRow("bad folder") << "" << "../.." << 0;
+        QTest::newRow("empty folder") << "" << "" << 0;
+        QTest::newRow("not an address") << "" << "10.0.0" << 0;
+    }
+    void refusedPackages()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, folder);
+        QFETCH(int, groups);
+        Folder scratch;
+        QDir().mkpath("./Picture/keep");
+        QFile keep("./Picture/keep/file.txt");
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.write("x");
+        keep.close();
+        QList<QPair<QString, QByteArray>> extra;
+        if (!entry.isEmpty())
+            extra << qMakePair(entry, QByteArray("escaped"));
+        CLightBase base;
+        base.setData(package("400*300", extra), folder);
+        QCOMPARE(base.lightGroups().size(), groups);
+        QVERIFY(!QFile::exists("./escaped.txt"));
+        QVERIFY(!QFile::exists("/escaped.txt"));
+        QVERIFY(!QFile::exists("./Picture/escaped.txt"));
+        QVERIFY(QFile::exists("./Picture/keep/file.txt")); // nothing but the camera's own folder is removed
+        QVERIFY(QDir("./Picture").exists());
+        if (entry.isEmpty()) // a folder name that is not an address: nothing written at all
+            QVERIFY(!QFile::exists("./Picture/light.zip"));
+    }
+
+    void missingPictureFolderIsCreated()
+    {
+        Folder scratch;
+        QVERIFY(QDir("./Picture").removeRecursively());
+        CLightBase base;
+        base.setData(package("400*300"), "10.0.0.9");
+        QCOMPARE(base.lightGroups().size(), 4);
+        // A second package replaces the first one's folder.
+        QFile stale("./Picture/10.0.0.9/stale.png");
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.close();
+        base.setData(package("300*300"), "10.0.0.9");
+        QVERIFY(!QFile::exists("./Picture/10.0.0.9/stale.png"));
+        QCOMPARE(base.backgroundWidth(), 300);
+    }
+
+    void invalidDescriptionLeavesNoGroups()
+    {
+        Folder scratch;
+        QByteArray zip;
+        QBuffer buffer(&zip);
+        buffer.open(QIODevice::WriteOnly);
+        QZipWriter writer(&buffer);
+        writer.addFile("b.json", "{ not json");
+        writer.addFile("a.JSON", "{}"); // name without ".json" in that case: not taken
+        writer.close();
+        CLightBase base;
+        base.setData(zip, "10.0.0.10");
+        QCOMPARE(base.lightGroups().size(), 0);
+        QCOMPARE(base.backgroundWidth(), 200);
+    }
+
+    void toggleAndHoverOnReader()
+    {
+        Reader r;
+        QVERIFY(r.ok());
+        QVERIFY(r.set("InnerLight0", "Off"));
+        QVERIFY(r.set("InnerLight1", "On"));
+        CImageSettings page(r.device);
+        page.resize(420, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        CMyLabel* led = page.commonSetting()->ledSetting()->ledWidget();
+        QVERIFY(led->isVisible());
+        QCOMPARE(led->groups().size(), 4);
+        QCOMPARE(led->stateOf("InnerLight1"), QString("On"));
+        const QPoint inFirst = led->areaOf(led->groups()[0]).center();
+        QTest::mouseMove(led, inFirst);
+        QTRY_VERIFY(led->isHover());
+        QCOMPARE(led->hoverName(), QString("InnerLight0"));
+        testsupport::saveScreen(&page, "ledpanel_hovered");
+        r.clearLog();
+        QTest::mouseClick(led, Qt::LeftButton, {}, inFirst);
+        QCOMPARE(r.log(), QStringList{"InnerLight0=On"});
+        QCOMPARE(led->stateOf("InnerLight0"), QString("On"));
+        testsupport::saveScreen(&page, "ledpanel_lit");
+        QTest::mouseClick(led, Qt::LeftButton, {}, inFirst);
+        QCOMPARE(r.log(), (QStringList{"InnerLight0=On", "InnerLight0=Off"}));
+        // Another client switches a light: the panel reads the states again.
+        QVERIFY(r.set("InnerLight2", "On"));
+        QTRY_COMPARE(led->stateOf("InnerLight2"), QString("On"));
+        // A refused write keeps the picture.
+        r.cam->setFeatureWriteRefused("InnerLight0", true);
+        QTest::mouseClick(led, Qt::LeftButton, {}, inFirst);
+        QCOMPARE(led->stateOf("InnerLight0"), QString("Off"));
+        QTest::mouseMove(led, QPoint(led->width() + 50, 5));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(led, &leave);
+        QVERIFY(!led->isHover());
+    }
+};
+
+QTEST_MAIN(TestLedPanel)
+#include "tst_ledpanel.moc"

@@ -1,0 +1,88 @@
+// Communication page: channel buttons following the reader, the channel shown
+// first, status views per generation.
+#include "ReaderPagesFixture.h"
+
+#include "UnitCentralWidget/CommunicationSettings.h"
+
+#include "UnitDeviceList/CommunicationStatusDialog.h"
+
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace pagestest;
+
+class TestCommPage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { applyStyle(); }
+
+    void perGeneration_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("statusViews"); // Ethernet and PLC carry one from version code 3
+        QTest::newRow("G3") << "SimReader-G3.json" << true;
+        QTest::newRow("G1") << "SimReader-G1.json" << false;
+    }
+    void perGeneration()
+    {
+        QFETCH(QString, description);
+        QFETCH(bool, statusViews);
+        Reader r(description.toLatin1().constData());
+        QVERIFY(r.ok());
+        CCommunicationSettings page(r.device);
+        page.resize(800, 700);
+        QCOMPARE(int(page.nodes().size()), 5);
+        for (CCommunicationSettingNode* node : page.nodes()) {
+            const bool expected = statusViews && (node->channelKind() == 1 || node->channelKind() == 3);
+            QVERIFY(node->statusView());
+            QCOMPARE(!node->statusView()->parentWidget()->isHidden(), expected); // its frame
+        }
+        // The FTP button follows "ImageStoreEnable" on generation 1, the pattern's availability elsewhere.
+        auto* ftp = page.findChild<QToolButton*>("FTP_btn");
+        if (r.device->getDeviceVersionCode() == 1) {
+            QVERIFY(r.set("ImageStoreEnable", "true"));
+            QTRY_COMPARE(ftp->property("Enable").toBool(), true);
+        } else {
+            QCOMPARE(ftp->property("Enable").toBool(), r.device->isPropertyAvailable("ImageStoreFileNamePattern"));
+        }
+        page.show();
+        QTest::qWait(50);
+        testsupport::saveScreen(&page, "commpage_" + QString(QTest::currentDataTag()));
+    }
+
+    void enableFollowsTheReader()
+    {
+        Reader r;
+        QVERIFY(r.ok());
+        QVERIFY(r.set("UartEnable", "false"));
+        CCommunicationSettings page(r.device);
+        auto* serial = page.findChild<QToolButton*>("Serial_btn");
+        QCOMPARE(serial->property("Enable").toBool(), false);
+        QVERIFY(r.set("UartEnable", "true"));
+        QTRY_COMPARE(serial->property("Enable").toBool(), true);
+    }
+
+    void firstEnabledChannelOnShow()
+    {
+        Reader r;
+        QVERIFY(r.ok());
+        for (const char* name : {"TransferEnable", "UartEnable", "PLCEnable", "NBEnable"})
+            QVERIFY(r.set(name, "false"));
+        r.cam->setFeatureAvailable("ImageStoreFileNamePattern", false);
+        CCommunicationSettings page(r.device);
+        page.findChild<QToolButton*>("Serial_btn")->click();
+        QCOMPARE(page.stack()->currentWidget()->objectName(), QString("Serial_wg"));
+        page.show(); // none on: the page shown before stays
+        QCOMPARE(page.stack()->currentWidget()->objectName(), QString("Serial_wg"));
+        page.hide();
+        QVERIFY(r.set("NBEnable", "true"));
+        page.show();
+        QCOMPARE(page.stack()->currentWidget()->objectName(), QString("NetBuilding_wg"));
+        QVERIFY(page.findChild<QToolButton*>("NetBuilding_btn")->isChecked());
+        QVERIFY(!page.findChild<QToolButton*>("Serial_btn")->isChecked());
+    }
+};
+
+QTEST_MAIN(TestCommPage)
+#include "tst_commpage.moc"

@@ -1,0 +1,117 @@
+// Tuning log: rows from a simulated reader's message-channel reports.
+#include "ReaderPagesFixture.h"
+
+#include "UnitCentralWidget/TuneLogForm.h"
+
+#include "LogicProcessor/DeviceManager.h"
+#include "LogicProcessor/Observer.h"
+
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace pagestest;
+
+namespace {
+// Hands the reader's message-channel events to the page as the settings area does.
+struct Relay : CObserver {
+    CTuneLogForm* page;
+    explicit Relay(CTuneLogForm* p) : CObserver("Relay"), page(p) { CDeviceManager::instance()->attach(this); }
+    ~Relay() { CDeviceManager::detachIfAlive(this); }
+    void update(CRvMessagePtr message) override { page->receiveMessage(message); }
+};
+
+const char* kTable = R"({"Gain": {"Chn": "增益", "Eng": "Gain"},
+  "Mode": {"Chn": "模式", "Eng": "Mode", "EnumList": {"Fast": {"Value": 0, "Chn": "快"}, "Slow": {"Value": 1, "Chn": "慢"}}},
+  "TS": {"Chn": "状态", "Eng": "State", "EnumList": {"Rising": {"Value": 1, "Chn": "上升"}, "Falling": {"Value": 2, "Chn": "下降"}}}})";
+
+QStringList rowTexts(QTreeWidgetItem* item)
+{
+    QStringList out;
+    for (int c = 0; c < item->columnCount(); ++c)
+        out << item->text(c);
+    return out;
+}
+} // namespace
+
+class TestTuneLog : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { applyStyle(); }
+
+    void reportsBecomeRows()
+    {
+        Reader r;
+        QVERIFY(r.ok());
+        const QByteArray table(kTable);
+        r.cam->setBlock(Corvan::GenICam::Sim::kBlockRunLogTable, Corvan::Infra::TVector<uint8_t>(table.begin(), table.end()));
+        CTuneLogForm page(r.device);
+        Relay relay(&page);
+        page.show();
+        // Result with codes, named and enumerated items, an unknown item shown raw.
+        r.cam->pushMessageChannelEvent(
+            30, R"({"Time": "10:00:01", "Result": ["Gain:4", "Mode:1", "Odd:7", "plain"], "Code": [["Gain:2"], ["Mode:0"]]})");
+        QTRY_COMPARE(page.resultTree()->topLevelItemCount(), 1);
+        QTreeWidgetItem* top = page.resultTree()->topLevelItem(0);
+        QCOMPARE(top->text(0), QString("10:00:01"));
+        QCOMPARE(top->childCount(), 3);
+        QTreeWidgetItem* output = top->child(0);
+        QCOMPARE(output->text(0), QString("Result Output"));
+        QCOMPARE(rowTexts(output->child(0)), (QStringList{"Gain", "4"}));
+        QCOMPARE(rowTexts(output->child(1)), (QStringList{"Mode", "Slow"}));
+        QCOMPARE(rowTexts(output->child(2)), (QStringList{"Odd", "7"}));
+        QCOMPARE(rowTexts(output->child(3)), (QStringList{"plain", "plain"}));
+        QCOMPARE(top->child(1)->text(0), QString("Read Code 1"));
+        QCOMPARE(rowTexts(top->child(2)->child(0)), (QStringList{"Mode", "Fast"}));
+        // Result without codes; both kinds in one event; unknown state number.
+        r.cam->pushMessageChannelEvent(30, R"({"Time": "10:00:02", "Result": ["Gain:1"],
+            "TriggerInput": {"TF": "Pulse", "TM": "Line0", "TS": 2}})");
+        QTRY_COMPARE(page.triggerTree()->topLevelItemCount(), 1);
+        QCOMPARE(page.resultTree()->topLevelItemCount(), 2);
+        QCOMPARE(page.resultTree()->topLevelItem(0)->childCount(), 1);
+        QCOMPARE(rowTexts(page.triggerTree()->topLevelItem(0)), (QStringList{"10:00:02", "Line0", "Pulse", "Falling"}));
+        r.cam->pushMessageChannelEvent(30, R"({"Time": "10:00:03", "TriggerInput": {"TS": 9}})");
+        QTRY_COMPARE(page.triggerTree()->topLevelItemCount(), 2);
+        QCOMPARE(rowTexts(page.triggerTree()->topLevelItem(0)), (QStringList{"10:00:03", "", "", "9"}));
+        // Not JSON, not an object: nothing.
+        r.cam->pushMessageChannelEvent(30, "not json");
+        r.cam->pushMessageChannelEvent(30, "[1, 2]");
+        QTest::qWait(100);
+        QCOMPARE(page.triggerTree()->topLevelItemCount(), 2);
+        QCOMPARE(page.resultTree()->topLevelItemCount(), 2);
+        testsupport::saveScreen(&page, "tunelog");
+    }
+
+    void fiftyRowsKept()
+    {
+        Reader r;
+        QVERIFY(r.ok());
+        CTuneLogForm page(r.device);
+        Relay relay(&page);
+        r.cam->pushMessageChannelEvent(30, R"({"Time": "first", "Result": ["A:1"]})");
+        QTRY_COMPARE(page.resultTree()->topLevelItemCount(), 1);
+        for (int i = 0; i < 51; ++i)
+            r.cam->pushMessageChannelEvent(30, QString(R"({"Time": "t%1", "Result": ["A:1"], "TriggerInput": {"TS": 1}})")
+                                                   .arg(i).toStdString());
+        QTRY_COMPARE(page.triggerTree()->topLevelItemCount(), 50);
+        QTRY_COMPARE(page.resultTree()->topLevelItem(0)->text(0), QString("t50"));
+        QCOMPARE(page.resultTree()->topLevelItemCount(), 50);
+        QCOMPARE(page.resultTree()->topLevelItem(49)->text(0), QString("t1")); // "first" and "t0" dropped
+        QCOMPARE(page.resultTree()->columnCount(), 2);
+    }
+
+    void unreadableTableOneColumn()
+    {
+        Reader r;
+        QVERIFY(r.ok());
+        r.cam->setBlock(Corvan::GenICam::Sim::kBlockRunLogTable, {'{', 'x'});
+        CTuneLogForm page(r.device);
+        QCOMPARE(page.resultTree()->columnCount(), 1);
+        Relay relay(&page);
+        r.cam->pushMessageChannelEvent(30, R"({"Time": "t", "Result": ["Gain:4"]})");
+        QTRY_COMPARE(page.resultTree()->topLevelItemCount(), 1);
+        QCOMPARE(page.resultTree()->topLevelItem(0)->child(0)->child(0)->text(0), QString("Gain"));
+    }
+};
+
+QTEST_MAIN(TestTuneLog)
+#include "tst_tunelog.moc"

@@ -1,0 +1,311 @@
+// TFTP dialog against a simulated reader: server box, image source, image URL,
+// the order of refusals when files are chosen, a real input run over TFTP.
+#include "TftpDialogFixture.h"
+
+#include "Screens.h"
+#include "UIComponent/InputImageFile.h"
+
+#include "Quernel/TftpConfig.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+
+using namespace tftpdialogtest;
+
+class TstTftpDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { servicetest::applySkin(); }
+
+    void withoutDeviceSaysNotConnected();
+    void refreshWritesInterfaceUrlWhenEmpty_data();
+    void refreshWritesInterfaceUrlWhenEmpty();
+    void typedUrlGetsColonSlash_data();
+    void typedUrlGetsColonSlash();
+    void fileChoiceRefusals_data();
+    void fileChoiceRefusals();
+    void portTakenShowsOpenFailed();
+    void refusedImageSourceUnchecks();
+    void serverAnswersOnlyTheDevice();
+    void inputRunOverTftp();
+    void refusedImageNameStopsTheRun();
+    void serverOffDuringInputStopsWorkerFirst();
+    void disconnectClosesDialogServerStaysOpen();
+};
+
+namespace {
+
+QString picture(const QTemporaryDir& dir, const QString& name, int w = 64, int h = 48)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter(&img).fillRect(w / 4, h / 4, w / 2, h / 2, Qt::black);
+    const QString path = dir.path() + "/" + name;
+    return img.save(path) ? path : QString();
+}
+
+} // namespace
+
+void TstTftpDialog::withoutDeviceSaysNotConnected()
+{
+    servicetest::MessageRecorder boxes;
+    TFTPDialog dialog(nullptr, QHostAddress("127.0.0.1"), 0);
+    dialog.show();
+    QCOMPARE(boxes.texts(), QStringList{"camera is not connect!"});
+    QCOMPARE(boxes.boxes.first().icon, 1);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(!dialog.findChild<QCheckBox*>("check_enable")->isEnabled());
+    dialog.findChild<QCheckBox*>("server_check_enable")->click();
+    QVERIFY(!dialog.server().isOpen());
+    QVERIFY(!dialog.findChild<QCheckBox*>("server_check_enable")->isChecked());
+    QCOMPARE(boxes.texts().size(), 2);
+}
+
+void TstTftpDialog::refreshWritesInterfaceUrlWhenEmpty_data()
+{
+    QTest::addColumn<QString>("cameraUrl");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("written");
+    QTest::newRow("empty camera, empty edit") << "" << "" << "127.0.0.1:/" << QStringList{"127.0.0.1:/"};
+    QTest::newRow("camera value kept") << "127.0.0.9:/" << "" << "127.0.0.9:/" << QStringList{};
+    QTest::newRow("colon slash keeps edit") << ":/" << "10.0.0.3" << "10.0.0.3" << QStringList{};
+}
+
+void TstTftpDialog::refreshWritesInterfaceUrlWhenEmpty()
+{
+    QFETCH(QString, cameraUrl);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, written);
+    Rig rig;
+    QVERIFY(rig.device);
+    QVERIFY(rig.camera->setValueFromOtherClient("ImageUrl", cameraUrl.toStdString()));
+    QVERIFY(rig.camera->setValueFromOtherClient("ImageSource", "Camera"));
+    rig.camera->clearWriteLog();
+    rig.show();
+    rig.urlEdit()->setText(typed);
+    rig.tftpBox()->click(); // writes "PCClient" and refreshes
+    QCOMPARE(rig.writes("ImageSource"), QStringList{"PCClient"});
+    QVERIFY(rig.tftpBox()->isChecked());
+    QCOMPARE(rig.urlEdit()->text(), shown);
+    QCOMPARE(rig.writes("ImageUrl"), written);
+    QVERIFY(rig.urlEdit()->isEnabled());
+    QVERIFY(!rig.nameEdit()->isEnabled());
+    QVERIFY(rig.boxes.texts().isEmpty());
+}
+
+void TstTftpDialog::typedUrlGetsColonSlash_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("written");
+    QTest::newRow("address") << "192.168.1.5" << QStringList{"192.168.1.5:/"};
+    QTest::newRow("address with colon slash") << "192.168.1.5:/" << QStringList{"192.168.1.5:/"};
+    QTest::newRow("empty") << "" << QStringList{};
+}
+
+void TstTftpDialog::typedUrlGetsColonSlash()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, written);
+    Rig rig;
+    QVERIFY(rig.camera->setValueFromOtherClient("ImageSource", "PCClient"));
+    rig.show();
+    rig.camera->clearWriteLog();
+    rig.urlEdit()->setText(typed);
+    QMetaObject::invokeMethod(rig.dialog.get(), "onImageURLEditFinished");
+    QCOMPARE(rig.writes("ImageUrl"), written);
+    QCOMPARE(rig.urlEdit()->text(), typed);
+    QVERIFY(rig.boxes.texts().isEmpty());
+}
+
+void TstTftpDialog::fileChoiceRefusals_data()
+{
+    QTest::addColumn<bool>("device");
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<bool>("tftp");
+    QTest::addColumn<bool>("stream");
+    QTest::addColumn<QString>("message");
+    // Each check is made before the next one: every row fails exactly one.
+    QTest::newRow("no device") << false << true << true << true << "camera is not connect!";
+    QTest::newRow("server off") << true << false << false << false << "TFTP Server is not enable!";
+    QTest::newRow("tftp box off") << true << true << false << false << "TFTP property is not enable!";
+    QTest::newRow("stream stopped") << true << true << true << false << "Camera Stream is not play!";
+}
+
+void TstTftpDialog::fileChoiceRefusals()
+{
+    QFETCH(bool, device);
+    QFETCH(bool, server);
+    QFETCH(bool, tftp);
+    QFETCH(bool, stream);
+    QFETCH(QString, message);
+    Rig rig;
+    QTemporaryDir dir;
+    rig.chosen = QStringList{picture(dir, "a.png")};
+    QVERIFY(rig.camera->setValueFromOtherClient("ImageSource", "Camera"));
+    if (device)
+        rig.show();
+    if (server && device)
+        QVERIFY(rig.serverOn());
+    if (tftp && device)
+        rig.tftpBox()->click();
+    if (stream)
+        QVERIFY(rig.device->startStream());
+    rig.boxes.clear();
+    rig.camera->clearWriteLog();
+    QMetaObject::invokeMethod(rig.dialog.get(), "onClickSelectImage", Q_ARG(bool, false));
+    QCOMPARE(rig.boxes.texts(), QStringList{message});
+    QCOMPARE(rig.fileDialogs, 0);
+    QVERIFY(!rig.dialog->worker().isRunning());
+    QVERIFY(rig.writes("ImageName").isEmpty());
+    rig.device->stopStream();
+}
+
+void TstTftpDialog::portTakenShowsOpenFailed()
+{
+    tftp::Server holder(QHostAddress("127.0.0.1"), 0);
+    QVERIFY(holder.open());
+    Rig rig("127.0.0.72", holder.boundPort());
+    rig.show();
+    rig.serverBox()->click();
+    QCOMPARE(rig.boxes.texts(), QStringList{"Open TFTP Server failed!"});
+    QVERIFY(!rig.serverBox()->isChecked());
+    QVERIFY(!rig.dialog->server().isOpen());
+    QVERIFY(!rig.dialog->server().errorString().isEmpty());
+}
+
+void TstTftpDialog::refusedImageSourceUnchecks()
+{
+    Rig rig;
+    QVERIFY(rig.camera->setValueFromOtherClient("ImageSource", "Camera"));
+    rig.show();
+    rig.camera->setFeatureWriteRefused("ImageSource", true);
+    rig.tftpBox()->click();
+    QCOMPARE(rig.boxes.texts(), QStringList{"set TFTP ImageSource param failed!"});
+    QVERIFY(!rig.tftpBox()->isChecked());
+    QVERIFY(!rig.urlEdit()->isEnabled());
+    QVERIFY(!rig.openButton()->isEnabled());
+    QCOMPARE(rig.value("ImageSource"), QString("Camera"));
+}
+
+void TstTftpDialog::serverAnswersOnlyTheDevice()
+{
+    Rig rig("127.0.0.73");
+    rig.show();
+    QVERIFY(rig.serverOn());
+    QCOMPARE(rig.dialog->server().allowedClients(), QList<QHostAddress>{QHostAddress("127.0.0.73")});
+}
+
+void TstTftpDialog::inputRunOverTftp()
+{
+    Rig rig("127.0.0.74");
+    QVERIFY(rig.camera->setValueFromOtherClient("ImageSource", "Camera"));
+    QVERIFY(rig.camera->setValueFromOtherClient("ImageUrl", ""));
+    rig.show();
+    testsupport::saveScreen(rig.dialog.get(), "tftpdialog_off");
+    QVERIFY(rig.serverOn());
+    rig.tftpBox()->click();
+    QVERIFY(rig.device->startStream());
+    testsupport::saveScreen(rig.dialog.get(), "tftpdialog_on");
+    QTemporaryDir dir;
+    rig.chosen = QStringList{picture(dir, "first.png"), picture(dir, "second.png", 32, 16)};
+    QFile::remove(InputFileLog::path(rig.device->getDeviceTag()));
+    rig.boxes.clear();
+    // The screen during the run: taken right after the dialog has named the first file.
+    QStringList statusDuringRun;
+    connect(&rig.dialog->worker(), &LoadImageThread::updateImageNameAndLoad, rig.dialog.get(), [&](QString) {
+        if (statusDuringRun.isEmpty())
+            testsupport::saveScreen(rig.dialog.get(), "tftpdialog_input");
+        statusDuringRun << rig.status()->text();
+    }, Qt::QueuedConnection);
+    rig.openButton()->click();
+    QCOMPARE(rig.fileDialogs, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.status()->text(), QString("Input Image Complete"), 20000);
+    rig.device->stopStream();
+    QVERIFY(rig.boxes.texts().isEmpty());
+    QCOMPARE(statusDuringRun, (QStringList{"Inputing first_3072_64_48.bin", "Inputing second_512_32_16.bin"}));
+    QCOMPARE(tftp::TftpConfig::instance().serverDir(), dir.path() + "/");
+    QCOMPARE(rig.writes("ImageName"),
+             (QStringList{"first_3072_64_48.bin:3072:64:48", "second_512_32_16.bin:512:32:16"}));
+    // The camera's update of "ImageName" is shown as the camera has it.
+    QTRY_COMPARE(rig.nameEdit()->text(), QString("second_512_32_16.bin:512:32:16"));
+    for (const auto& line : rig.camera->writeLog())
+        QVERIFY2(!QString::fromStdString(line).startsWith("tftp"), line.c_str()); // both fetched
+    QFile log(InputFileLog::path(rig.device->getDeviceTag()));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    QVERIFY(text.contains(" Input : first_3072_64_48.bin\r\n"));
+    QVERIFY(text.contains(" Input : second_512_32_16.bin\r\n"));
+    log.close();
+    QFile::remove(log.fileName());
+    tftp::TftpConfig::instance().setServerDir(QString());
+}
+
+void TstTftpDialog::refusedImageNameStopsTheRun()
+{
+    Rig rig("127.0.0.75");
+    rig.show();
+    QVERIFY(rig.serverOn());
+    rig.tftpBox()->click();
+    QVERIFY(rig.device->startStream());
+    QTemporaryDir dir;
+    rig.chosen = QStringList{picture(dir, "a.png"), picture(dir, "b.png")};
+    rig.camera->setFeatureWriteRefused("ImageName", true);
+    rig.boxes.clear();
+    rig.openButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.boxes.texts(), QStringList{"set TFTP ImageName param failed!"}, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->worker().isFinished(), 5000);
+    QCoreApplication::processEvents();
+    QVERIFY(rig.status()->text() != "Input Image Complete");
+    QCOMPARE(rig.boxes.texts().size(), 1); // the second file was not tried
+    rig.device->stopStream();
+    tftp::TftpConfig::instance().setServerDir(QString());
+}
+
+void TstTftpDialog::serverOffDuringInputStopsWorkerFirst()
+{
+    Rig rig("127.0.0.76");
+    rig.show();
+    QVERIFY(rig.serverOn());
+    rig.tftpBox()->click();
+    QVERIFY(rig.device->startStream());
+    // No frame comes back: the reader fetches from a port where nobody answers.
+    QUdpSocket silent;
+    QVERIFY(silent.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    Sim::CSimulator::instance().setTftpPort(silent.localPort());
+    QTemporaryDir dir;
+    rig.chosen = QStringList{picture(dir, "a.png"), picture(dir, "b.png")};
+    rig.dialog->findChild<QDoubleSpinBox*>("spin_decodeTime")->setValue(30);
+    rig.openButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.writes("ImageName").isEmpty(), 5000);
+    QVERIFY(rig.dialog->worker().isRunning());
+    rig.serverBox()->click();
+    QVERIFY(rig.dialog->worker().isFinished());
+    QVERIFY(!rig.dialog->server().isOpen());
+    QCoreApplication::processEvents();
+    QVERIFY(rig.status()->text() != "Input Image Complete");
+    rig.device->stopStream();
+    tftp::TftpConfig::instance().setServerDir(QString());
+}
+
+void TstTftpDialog::disconnectClosesDialogServerStaysOpen()
+{
+    Rig rig("127.0.0.77");
+    QVERIFY(rig.camera->setValueFromOtherClient("ImageSource", "PCClient"));
+    rig.show();
+    QVERIFY(rig.serverOn());
+    QVERIFY(rig.dialog->isVisible());
+    QVERIFY(rig.urlEdit()->isEnabled());
+    rig.device->closeDevice(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.dialog->isVisible(), 5000);
+    QVERIFY(!rig.tftpBox()->isEnabled());
+    QVERIFY(!rig.urlEdit()->isEnabled());
+    QVERIFY(rig.urlEdit()->text().isEmpty());
+    QVERIFY(rig.dialog->server().isOpen());
+}
+
+QTEST_MAIN(TstTftpDialog)
+#include "tst_tftpdialog.moc"
