@@ -4,6 +4,7 @@
 #include "LogicProcessor/DeviceManager.h"
 #include "LogicProcessor/ProcessLogicParam.h"
 #include "UIComponent/NtpDialog.h"
+#include "UIComponent/TftpDialog.h"
 #include "UnitClientSetting/SettingDlg.h"
 
 using namespace titletest;
@@ -363,6 +364,8 @@ void TestTitleBar::currentDeviceClosesInExpertModel()
     rig.bar->changeModel(WORK_MODEL_EXPERT);
     rig.bar->onImageSaveSetting();
     rig.bar->onNTPModeSetting();
+    rig.bar->onTFTPSetting();
+    QVERIFY(rig.bar->tftpDialog()->isVisible());
     QVERIFY(rig.bar->settingDialog()->isVisible());
     QVERIFY(rig.bar->ntpDialog()->isVisible());
     Boxes boxes;
@@ -378,6 +381,7 @@ void TestTitleBar::currentDeviceClosesInExpertModel()
     QVERIFY(boxes.boxes.isEmpty()); // no question: the device is gone
     QVERIFY(!rig.bar->settingDialog()->isVisible());
     QVERIFY(!rig.bar->ntpDialog()->isVisible());
+    QVERIFY(!rig.bar->tftpDialog()->isVisible());
     QVERIFY(!rig.entry("Statistics Enable")->isEnabled());
     QCOMPARE(rig.bar->height(), 54);
 }

@@ -13,6 +13,7 @@
 #include "UIComponent/LoginDlg.h"
 #include "UIComponent/ModalSeam.h"
 #include "UIComponent/NtpDialog.h"
+#include "UIComponent/TftpDialog.h"
 #include "UnitClientSetting/SettingDlg.h"
 #include "UnitDeviceList/ChooseDeviceDialog.h"
 #include "UnitMainWindow/CustomTitleForm.h"
@@ -103,6 +104,7 @@ CCustomTitleWidget::~CCustomTitleWidget()
     CDeviceManager::detachIfAlive(this);
     delete m_settingDlg;
     delete m_ntpDlg;
+    delete m_tftpDlg;
     delete m_exportDlg;
     delete m_loginDlg;
     closeTrainingDialogs();
@@ -242,9 +244,10 @@ void CCustomTitleWidget::buildMenus()
 
 void CCustomTitleWidget::createDialogs()
 {
-    // FtpDialog and readCodeLogDialog come first, TFTPDialog last, when they are wired.
+    // FtpDialog and readCodeLogDialog come first when they are wired.
     m_settingDlg = new CSettingDlg(this, m_config);
     m_ntpDlg = new NTPDialog(this);
+    m_tftpDlg = new TFTPDialog(this);
     m_exportDlg = new ExportParamToPicDialog(this, m_config);
     m_loginDlg = new CLoginDlg(this, m_config);
 }
@@ -275,6 +278,7 @@ void CCustomTitleWidget::retranslateUi()
     ui->retranslateUi(this);
     m_settingDlg->retranslateUi();
     m_ntpDlg->retranslateUi();
+    m_tftpDlg->retranslateUi();
     m_exportDlg->retranslateUi();
     m_loginDlg->retranslateUi();
     retranslateMenus();
@@ -351,7 +355,8 @@ void CCustomTitleWidget::showFtpDialog()
 
 void CCustomTitleWidget::showTftpDialog()
 {
-    // TFTPDialog: given the connected current device, then shown.
+    m_tftpDlg->setDevice(currentDevice());
+    m_tftpDlg->show();
 }
 
 void CCustomTitleWidget::setOcrDevice(const CRvDevicePtr& device)
@@ -454,6 +459,7 @@ void CCustomTitleWidget::onChangeConfigPassword()
 void CCustomTitleWidget::closeDeviceDialogs()
 {
     m_settingDlg->close();
+    m_tftpDlg->close();
     m_ntpDlg->close();
     m_exportDlg->close();
     closeTrainingDialogs();
@@ -649,6 +655,7 @@ void CCustomTitleWidget::setCurrentDevice(CRvDevicePtr device)
     }
     m_settingDlg->setDevice(device);
     m_ntpDlg->setDevice(device);
+    m_tftpDlg->setDevice(device);
     setOcrDevice(device);
 }
 
