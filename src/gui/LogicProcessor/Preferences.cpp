@@ -4,6 +4,7 @@
 #include "Utils/Constants.h"
 #include "Utils/PasswordHash.h"
 #include "Utils/Utils.h"
+#include "Utils/ProcessList.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -357,18 +358,7 @@ int countRunningProcesses(const QString& executableName, const QString& procRoot
             continue;
         sawProcess = true;
         const QString base = procRoot + QLatin1Char('/') + entry;
-        QString exe = QFile::symLinkTarget(base + QStringLiteral("/exe"));
-        if (exe.endsWith(QLatin1String(" (deleted)")))
-            exe.chop(10);
-        if (exe.isEmpty()) {
-            // Processes of other users: fall back to the first command-line word.
-            QFile cmdline(base + QStringLiteral("/cmdline"));
-            if (cmdline.open(QIODevice::ReadOnly)) {
-                const QByteArray data = cmdline.read(4096);
-                exe = QString::fromLocal8Bit(data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0')));
-            }
-        }
-        if (exe.isEmpty() || QFileInfo(exe).fileName() != executableName)
+        if (processExecutableName(base) != executableName)
             continue;
         // Only this user's instances with the same roaming folder share the slots.
         uint uid = 0;

@@ -191,16 +191,27 @@ void QHistoryRecord::setupUi(QWidget* form)
     {
         auto* h = new QHBoxLayout(AutoTune);
         h->setContentsMargins(0, 0, 0, 0);
+        auto labelLayout = [](const char* name) {
+            auto* l = new QVBoxLayout;
+            l->setObjectName(QLatin1String(name));
+            l->setContentsMargins(0, 0, 0, 0);
+            l->setSpacing(4);
+            return l;
+        };
         ScanCode = makeNamed<QWidget>(AutoTune, "ScanCode");
-        column(ScanCode, labelScanCode, "labelScanCode")->addStretch(1);
+        verticalLayout_13 = labelLayout("verticalLayout_13");
+        column(ScanCode, labelScanCode, "labelScanCode")->addLayout(verticalLayout_13, 1);
         CodeReading = makeNamed<QWidget>(AutoTune, "CodeReading");
         {
             auto* v = column(CodeReading, labelCodeReading, "labelCodeReading");
             labelBarCodeProcessControl = makeNamed<QLabel>(CodeReading, "labelBarCodeProcessControl");
             labelMatrixCodeProcessControl = makeNamed<QLabel>(CodeReading, "labelMatrixCodeProcessControl");
+            verticalLayout_15 = labelLayout("verticalLayout_15");
+            verticalLayout_17 = labelLayout("verticalLayout_17");
             v->addWidget(labelBarCodeProcessControl);
+            v->addLayout(verticalLayout_15, 1);
             v->addWidget(labelMatrixCodeProcessControl);
-            v->addStretch(1);
+            v->addLayout(verticalLayout_17, 1);
         }
         LightConfig = makeNamed<QWidget>(AutoTune, "LightConfig");
         {
@@ -208,6 +219,10 @@ void QHistoryRecord::setupUi(QWidget* form)
             stackedWidget = makeNamed<QStackedWidget>(LightConfig, "stackedWidget");
             page_lightV1_3 = makeNamed<QWidget>(stackedWidget, "page_lightV1_3");
             page_lightV1_2 = makeNamed<QWidget>(stackedWidget, "page_lightV1_2");
+            verticalLayout_10 = labelLayout("verticalLayout_10");
+            verticalLayout_12 = labelLayout("verticalLayout_12");
+            page_lightV1_3->setLayout(verticalLayout_10);
+            page_lightV1_2->setLayout(verticalLayout_12);
             stackedWidget->addWidget(page_lightV1_3);
             stackedWidget->addWidget(page_lightV1_2);
             v->addWidget(stackedWidget, 1);

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace Ui {
@@ -68,6 +69,11 @@ public:
     QWidget* AutoTune;
     QWidget* ScanCode;
     QLabel* labelScanCode;
+    QVBoxLayout* verticalLayout_13; // scan labels
+    QVBoxLayout* verticalLayout_15; // bar code labels
+    QVBoxLayout* verticalLayout_17; // matrix code labels
+    QVBoxLayout* verticalLayout_10; // plain light labels (light page 0)
+    QVBoxLayout* verticalLayout_12; // selector light labels (light page 1)
     QWidget* CodeReading;
     QLabel* labelCodeReading;
     QLabel* labelBarCodeProcessControl;

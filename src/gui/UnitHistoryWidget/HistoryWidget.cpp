@@ -305,11 +305,6 @@ void CHistoryWidget::retranslateUi()
     m_resetAction->setText(tr("Statistics Reset"));
 }
 
-// Filled by the auto-tune page.
-void CHistoryWidget::refreshTunePage() {}
-void CHistoryWidget::clearTuneLabels() {}
-void CHistoryWidget::onUpdateTuneList() {}
-
 void CHistoryWidget::onLoadImageEvent(EventPayload& payload)
 {
     if (payload.empty())

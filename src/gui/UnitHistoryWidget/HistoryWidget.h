@@ -4,6 +4,7 @@
 
 #include "LogicProcessor/AlgorithmResult.h"
 #include "LogicProcessor/EventCenter.h"
+#include "LogicProcessor/RvMessageFwd.h"
 #include "UnitHistoryWidget/HistoryRecord.h"
 #include "Utils/Constants.h"
 
@@ -29,6 +30,8 @@ class QMenu;
 class QStandardItemModel;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QJsonObject;
+class QVBoxLayout;
 
 namespace Ui {
 class QHistoryRecord;
@@ -94,6 +97,12 @@ public slots:
     void onFilterChanged(QAction* action);
     void slotSaveImageInfo(QString deviceTag, qlonglong timeStamp, QString path);
     void onUpdateTuneList();
+    // Auto-tune and output pages: parameter updates (message 10) and message-channel
+    // events (message 11) of the current device.
+    void onParamUpdate(CRvMessagePtr message);
+    void onMessageChannelEvent(CRvMessagePtr message);
+    void clearTuneList();
+    void addOutputResult(const QJsonObject& entry);
     void on_btnExport_clicked();
     void on_btnHistory_clicked();
     void on_btnstatistic_clicked();
@@ -123,6 +132,10 @@ private:
     void retranslateStatisticsHeader();
     void refreshTunePage();
     void clearTuneLabels();
+    void addParamLabels(QVBoxLayout* layout, const QStringList& names, bool selectorMode);
+    void addLabelRow(QVBoxLayout* layout, const QString& feature, CLabelControl* control,
+                     const std::function<bool(QLabel*, QLabel*)>& bind);
+    CRvDevicePtr connectedCurrentDevice() const;
     void setActionButtons(int exportE, int filter, int historyClear, int quality, int statClear, int statOneClear);
     void openTextRecordFile();
     void closeRecordFiles();

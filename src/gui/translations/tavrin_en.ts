@@ -7,6 +7,30 @@
             <source>Tavrin</source>
             <translation>Tavrin</translation>
         </message>
+        <message>
+            <source>Do you want to perform this function?</source>
+            <translation>Do you want to perform this function?</translation>
+        </message>
+        <message>
+            <source>Do you want to perform AutoTune operation?</source>
+            <translation>Do you want to perform AutoTune operation?</translation>
+        </message>
+        <message>
+            <source>Do you want to perform AutoLight operation?</source>
+            <translation>Do you want to perform AutoLight operation?</translation>
+        </message>
+        <message>
+            <source>Do you want to perform AutoFocus operation?</source>
+            <translation>Do you want to perform AutoFocus operation?</translation>
+        </message>
+        <message>
+            <source>Do you want to perform CodeTrain operation?</source>
+            <translation>Do you want to perform CodeTrain operation?</translation>
+        </message>
+        <message>
+            <source>Do you want to add a new set of configurations ? 							The current configuration will coexist with the original configuration, 							and you can have a maximum of two sets of configurations. 							Clicking 'ReadCode Train' will reset the configurations.</source>
+            <translation>Do you want to add a new set of configurations ? 							The current configuration will coexist with the original configuration, 							and you can have a maximum of two sets of configurations. 							Clicking 'ReadCode Train' will reset the configurations.</translation>
+        </message>
     </context>
     <context>
         <name>CLabelControl</name>
@@ -3474,6 +3498,268 @@ ROI related configurations have been automatically adjusted.</translation>
         <message>
             <source>NetBuildingCommunication</source>
             <translation>NetBuildingCommunication</translation>
+        </message>
+    </context>
+    <context>
+        <name>FtpDialog</name>
+        <message>
+            <source>Dialog</source>
+            <translation>Dialog</translation>
+        </message>
+        <message>
+            <source>FTP MODE</source>
+            <translation>FTP MODE</translation>
+        </message>
+        <message>
+            <source>UserName</source>
+            <translation>UserName</translation>
+        </message>
+        <message>
+            <source>Password</source>
+            <translation>Password</translation>
+        </message>
+        <message>
+            <source>Root Dir</source>
+            <translation>Root Dir</translation>
+        </message>
+        <message>
+            <source>FTP Port</source>
+            <translation>FTP Port</translation>
+        </message>
+        <message>
+            <source>FTP Status</source>
+            <translation>FTP Status</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Restart</source>
+            <translation>Restart</translation>
+        </message>
+        <message>
+            <source>Show password</source>
+            <translation>Show password</translation>
+        </message>
+        <message>
+            <source>Choose the root folder</source>
+            <translation>Choose the root folder</translation>
+        </message>
+        <message>
+            <source>password or userName is invalid.</source>
+            <translation>password or userName is invalid.</translation>
+        </message>
+        <message>
+            <source>Root Dir is Empty.</source>
+            <translation>Root Dir is Empty.</translation>
+        </message>
+        <message>
+            <source>UserName is Empty.</source>
+            <translation>UserName is Empty.</translation>
+        </message>
+        <message>
+            <source>Password is Empty.</source>
+            <translation>Password is Empty.</translation>
+        </message>
+        <message>
+            <source>The FTP settings cannot be saved to %1.</source>
+            <translation>The FTP settings cannot be saved to %1.</translation>
+        </message>
+        <message>
+            <source>Open FTP Server Successful</source>
+            <translation>Open FTP Server Successful</translation>
+        </message>
+        <message>
+            <source>Open FTP Server Failed</source>
+            <translation>Open FTP Server Failed</translation>
+        </message>
+        <message>
+            <source>FTP service is closed!</source>
+            <translation>FTP service is closed!</translation>
+        </message>
+        <message>
+            <source>Close  FTP server succeed!</source>
+            <translation>Close  FTP server succeed!</translation>
+        </message>
+        <message>
+            <source>Close FTP server failed!</source>
+            <translation>Close FTP server failed!</translation>
+        </message>
+    </context>
+    <context>
+        <name>CVideoManagerForm</name>
+        <message>
+            <source>Form</source>
+            <translation>Form</translation>
+        </message>
+        <message>
+            <source>Analog Trigger</source>
+            <translation>Analog Trigger</translation>
+        </message>
+        <message>
+            <source>Single device config</source>
+            <translation>Single device config</translation>
+        </message>
+        <message>
+            <source>Multi device config</source>
+            <translation>Multi device config</translation>
+        </message>
+        <message>
+            <source>Display</source>
+            <translation>Display</translation>
+        </message>
+        <message>
+            <source>Bayer Demosaicing Algorithm</source>
+            <translation>Bayer Demosaicing Algorithm</translation>
+        </message>
+        <message>
+            <source>Disabled</source>
+            <translation>Disabled</translation>
+        </message>
+        <message>
+            <source>30 FPS</source>
+            <translation>30 FPS</translation>
+        </message>
+        <message>
+            <source>60 FPS</source>
+            <translation>60 FPS</translation>
+        </message>
+        <message>
+            <source>Nearest Neighbor</source>
+            <translation>Nearest Neighbor</translation>
+        </message>
+        <message>
+            <source>Bilinear</source>
+            <translation>Bilinear</translation>
+        </message>
+        <message>
+            <source>Edge Sensing</source>
+            <translation>Edge Sensing</translation>
+        </message>
+        <message>
+            <source>Display Chunk Data</source>
+            <translation>Display Chunk Data</translation>
+        </message>
+        <message>
+            <source>Display Text Data</source>
+            <translation>Display Text Data</translation>
+        </message>
+        <message>
+            <source>Display Crosshair</source>
+            <translation>Display Crosshair</translation>
+        </message>
+        <message>
+            <source>Set Crosshair Color</source>
+            <translation>Set Crosshair Color</translation>
+        </message>
+        <message>
+            <source>Image Tool</source>
+            <translation>Image Tool</translation>
+        </message>
+        <message>
+            <source>Display Setup</source>
+            <translation>Display Setup</translation>
+        </message>
+        <message>
+            <source>Full Screen</source>
+            <translation>Full Screen</translation>
+        </message>
+        <message>
+            <source>Exit Full Screen</source>
+            <translation>Exit Full Screen</translation>
+        </message>
+        <message>
+            <source>Begin RealStream</source>
+            <translation>Begin RealStream</translation>
+        </message>
+        <message>
+            <source>Exit RealStream</source>
+            <translation>Exit RealStream</translation>
+        </message>
+        <message>
+            <source>Trigger Once</source>
+            <translation>Trigger Once</translation>
+        </message>
+        <message>
+            <source>Start Acquisition</source>
+            <translation>Start Acquisition</translation>
+        </message>
+        <message>
+            <source>Stop Acquisition</source>
+            <translation>Stop Acquisition</translation>
+        </message>
+        <message>
+            <source>Snapshot</source>
+            <translation>Snapshot</translation>
+        </message>
+        <message>
+            <source>Record</source>
+            <translation>Record</translation>
+        </message>
+        <message>
+            <source>ReverseX</source>
+            <translation>ReverseX</translation>
+        </message>
+        <message>
+            <source>ReverseY</source>
+            <translation>ReverseY</translation>
+        </message>
+        <message>
+            <source>Zoom In</source>
+            <translation>Zoom In</translation>
+        </message>
+        <message>
+            <source>Zoom Out</source>
+            <translation>Zoom Out</translation>
+        </message>
+        <message>
+            <source>Fit Screen</source>
+            <translation>Fit Screen</translation>
+        </message>
+        <message>
+            <source>Original Size</source>
+            <translation>Original Size</translation>
+        </message>
+        <message>
+            <source>Center</source>
+            <translation>Center</translation>
+        </message>
+        <message>
+            <source>Lock Rect</source>
+            <translation>Lock Rect</translation>
+        </message>
+        <message>
+            <source>Unlock Rect</source>
+            <translation>Unlock Rect</translation>
+        </message>
+        <message>
+            <source>1-Window</source>
+            <translation>1-Window</translation>
+        </message>
+        <message>
+            <source>2-Window</source>
+            <translation>2-Window</translation>
+        </message>
+        <message>
+            <source>4-Window</source>
+            <translation>4-Window</translation>
+        </message>
+        <message>
+            <source>9-Window</source>
+            <translation>9-Window</translation>
+        </message>
+        <message>
+            <source>16-Window</source>
+            <translation>16-Window</translation>
+        </message>
+        <message>
+            <source>Save Config failed.</source>
+            <translation>Save Config failed.</translation>
+        </message>
+        <message>
+            <source>Please connect the device or select the connected device!</source>
+            <translation>Please connect the device or select the connected device!</translation>
         </message>
     </context>
 </TS>

@@ -7,6 +7,30 @@
             <source>Tavrin</source>
             <translation>Tavrin</translation>
         </message>
+        <message>
+            <source>Do you want to perform this function?</source>
+            <translation>是否执行此功能？</translation>
+        </message>
+        <message>
+            <source>Do you want to perform AutoTune operation?</source>
+            <translation>是否执行自动调优操作？</translation>
+        </message>
+        <message>
+            <source>Do you want to perform AutoLight operation?</source>
+            <translation>是否执行自动调光操作？</translation>
+        </message>
+        <message>
+            <source>Do you want to perform AutoFocus operation?</source>
+            <translation>是否执行自动对焦操作？</translation>
+        </message>
+        <message>
+            <source>Do you want to perform CodeTrain operation?</source>
+            <translation>是否执行读码训练操作？</translation>
+        </message>
+        <message>
+            <source>Do you want to add a new set of configurations ? 							The current configuration will coexist with the original configuration, 							and you can have a maximum of two sets of configurations. 							Clicking 'ReadCode Train' will reset the configurations.</source>
+            <translation>是否新增一组配置？							当前配置将与原配置共存，							最多可有两组配置。							点击“读码训练”将重置配置。</translation>
+        </message>
     </context>
     <context>
         <name>CLabelControl</name>
@@ -3474,6 +3498,268 @@ ROI相关配置已自动调整。</translation>
         <message>
             <source>NetBuildingCommunication</source>
             <translation>组网通信</translation>
+        </message>
+    </context>
+    <context>
+        <name>FtpDialog</name>
+        <message>
+            <source>Dialog</source>
+            <translation>对话框</translation>
+        </message>
+        <message>
+            <source>FTP MODE</source>
+            <translation>FTP 模式</translation>
+        </message>
+        <message>
+            <source>UserName</source>
+            <translation>用户名</translation>
+        </message>
+        <message>
+            <source>Password</source>
+            <translation>密码</translation>
+        </message>
+        <message>
+            <source>Root Dir</source>
+            <translation>根目录</translation>
+        </message>
+        <message>
+            <source>FTP Port</source>
+            <translation>FTP 端口</translation>
+        </message>
+        <message>
+            <source>FTP Status</source>
+            <translation>FTP 状态</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>关闭</translation>
+        </message>
+        <message>
+            <source>Restart</source>
+            <translation>重启</translation>
+        </message>
+        <message>
+            <source>Show password</source>
+            <translation>显示密码</translation>
+        </message>
+        <message>
+            <source>Choose the root folder</source>
+            <translation>选择根目录</translation>
+        </message>
+        <message>
+            <source>password or userName is invalid.</source>
+            <translation>密码或用户名无效。</translation>
+        </message>
+        <message>
+            <source>Root Dir is Empty.</source>
+            <translation>根目录为空。</translation>
+        </message>
+        <message>
+            <source>UserName is Empty.</source>
+            <translation>用户名为空。</translation>
+        </message>
+        <message>
+            <source>Password is Empty.</source>
+            <translation>密码为空。</translation>
+        </message>
+        <message>
+            <source>The FTP settings cannot be saved to %1.</source>
+            <translation>FTP 设置无法保存到 %1。</translation>
+        </message>
+        <message>
+            <source>Open FTP Server Successful</source>
+            <translation>打开 FTP 服务器成功</translation>
+        </message>
+        <message>
+            <source>Open FTP Server Failed</source>
+            <translation>打开 FTP 服务器失败</translation>
+        </message>
+        <message>
+            <source>FTP service is closed!</source>
+            <translation>FTP 服务已关闭！</translation>
+        </message>
+        <message>
+            <source>Close  FTP server succeed!</source>
+            <translation>关闭 FTP 服务器成功！</translation>
+        </message>
+        <message>
+            <source>Close FTP server failed!</source>
+            <translation>关闭 FTP 服务器失败！</translation>
+        </message>
+    </context>
+    <context>
+        <name>CVideoManagerForm</name>
+        <message>
+            <source>Form</source>
+            <translation>窗体</translation>
+        </message>
+        <message>
+            <source>Analog Trigger</source>
+            <translation>模拟触发</translation>
+        </message>
+        <message>
+            <source>Single device config</source>
+            <translation>单设备配置</translation>
+        </message>
+        <message>
+            <source>Multi device config</source>
+            <translation>多设备配置</translation>
+        </message>
+        <message>
+            <source>Display</source>
+            <translation>显示</translation>
+        </message>
+        <message>
+            <source>Bayer Demosaicing Algorithm</source>
+            <translation>Bayer插值算法</translation>
+        </message>
+        <message>
+            <source>Disabled</source>
+            <translation>不限制</translation>
+        </message>
+        <message>
+            <source>30 FPS</source>
+            <translation>30 FPS</translation>
+        </message>
+        <message>
+            <source>60 FPS</source>
+            <translation>60 FPS</translation>
+        </message>
+        <message>
+            <source>Nearest Neighbor</source>
+            <translation>最近邻</translation>
+        </message>
+        <message>
+            <source>Bilinear</source>
+            <translation>双线性</translation>
+        </message>
+        <message>
+            <source>Edge Sensing</source>
+            <translation>边缘感知</translation>
+        </message>
+        <message>
+            <source>Display Chunk Data</source>
+            <translation>显示Chunk数据</translation>
+        </message>
+        <message>
+            <source>Display Text Data</source>
+            <translation>显示文本数据</translation>
+        </message>
+        <message>
+            <source>Display Crosshair</source>
+            <translation>显示十字线</translation>
+        </message>
+        <message>
+            <source>Set Crosshair Color</source>
+            <translation>设置十字线颜色</translation>
+        </message>
+        <message>
+            <source>Image Tool</source>
+            <translation>图像工具</translation>
+        </message>
+        <message>
+            <source>Display Setup</source>
+            <translation>显示设置</translation>
+        </message>
+        <message>
+            <source>Full Screen</source>
+            <translation>全屏</translation>
+        </message>
+        <message>
+            <source>Exit Full Screen</source>
+            <translation>退出全屏</translation>
+        </message>
+        <message>
+            <source>Begin RealStream</source>
+            <translation>开始实时流</translation>
+        </message>
+        <message>
+            <source>Exit RealStream</source>
+            <translation>退出实时流</translation>
+        </message>
+        <message>
+            <source>Trigger Once</source>
+            <translation>触发一次</translation>
+        </message>
+        <message>
+            <source>Start Acquisition</source>
+            <translation>开始采集</translation>
+        </message>
+        <message>
+            <source>Stop Acquisition</source>
+            <translation>停止采集</translation>
+        </message>
+        <message>
+            <source>Snapshot</source>
+            <translation>抓拍</translation>
+        </message>
+        <message>
+            <source>Record</source>
+            <translation>录像</translation>
+        </message>
+        <message>
+            <source>ReverseX</source>
+            <translation>水平翻转</translation>
+        </message>
+        <message>
+            <source>ReverseY</source>
+            <translation>垂直翻转</translation>
+        </message>
+        <message>
+            <source>Zoom In</source>
+            <translation>放大</translation>
+        </message>
+        <message>
+            <source>Zoom Out</source>
+            <translation>缩小</translation>
+        </message>
+        <message>
+            <source>Fit Screen</source>
+            <translation>适应屏幕</translation>
+        </message>
+        <message>
+            <source>Original Size</source>
+            <translation>原始尺寸</translation>
+        </message>
+        <message>
+            <source>Center</source>
+            <translation>居中</translation>
+        </message>
+        <message>
+            <source>Lock Rect</source>
+            <translation>锁定矩形</translation>
+        </message>
+        <message>
+            <source>Unlock Rect</source>
+            <translation>解锁矩形</translation>
+        </message>
+        <message>
+            <source>1-Window</source>
+            <translation>1窗口</translation>
+        </message>
+        <message>
+            <source>2-Window</source>
+            <translation>2窗口</translation>
+        </message>
+        <message>
+            <source>4-Window</source>
+            <translation>4窗口</translation>
+        </message>
+        <message>
+            <source>9-Window</source>
+            <translation>9窗口</translation>
+        </message>
+        <message>
+            <source>16-Window</source>
+            <translation>16窗口</translation>
+        </message>
+        <message>
+            <source>Save Config failed.</source>
+            <translation>保存配置失败。</translation>
+        </message>
+        <message>
+            <source>Please connect the device or select the connected device!</source>
+            <translation>请连接设备或选择已连接的设备！</translation>
         </message>
     </context>
 </TS>

@@ -681,7 +681,7 @@ bool CSimulatedCamera::executeNode(const CString& name)
         });
         return true;
     } else {
-        if (name == "TriggerSoftware")
+        if (name == "TriggerSoftware" || name == "SimulatedTrigger")
             triggered = d->softwareTrigger();
         if (name == "LoadModel")
             d->startOcrLoad();
@@ -954,6 +954,8 @@ bool CSimulatedCamera::Impl::stageBlock(uint32_t type)
             auto it = files.find(name);
             if (it != files.end())
                 staged = it->second;
+        } else if (blockOverrides.count(type)) {
+            staged = blockOverrides[type]; // a list text set by the test
         } else {
             CString list;
             for (const auto& kv : files)

@@ -8,10 +8,12 @@
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPen>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -25,9 +27,14 @@ struct PlRenderer {
     void* context = nullptr;
 };
 
+// Laid-out texts are kept per font: overlays repeat the same texts frame after frame.
 struct PlFont {
     int size = 20;
+    QMutex cacheMutex;
+    QFont cachedFor;  // painter font the entries were laid out with
+    std::unordered_map<QString, QStaticText> texts;
 };
+constexpr size_t kMaxCachedTexts = 512;
 
 enum GdiKind { GdiPen = 1, GdiBrush = 2 };
 
@@ -39,11 +46,48 @@ struct GdiObject {
     bool stock = false;
 };
 
+// One per rendered frame. Pen and font set on the painter are remembered so
+// that repeated calls do not change painter state; consecutive one-pixel lines
+// of one colour are collected and drawn together (same pixels: every segment
+// is rasterised on its own either way) before any other primitive.
 struct PlDC {
     QPainter* painter = nullptr;
     GdiObject* pen = nullptr;
     GdiObject* brush = nullptr;
     QPoint current;
+
+    bool penSet = false;  // painter pen is a solid pen of penColor / penWidth / penCap
+    QColor penColor;
+    int penWidth = 0;
+    Qt::PenCapStyle penCap = Qt::FlatCap;
+    std::vector<QLine> lines;  // pending, drawn with the current painter pen
+
+    const PlFont* textFont = nullptr;  // font the painter is set to for texts
+    QFont baseFont;                    // painter font at the start of the frame
+    QFont font;
+    int ascent = 0;
+    qreal ascentF = 0;
+
+    void usePen(const QColor& color, int width, Qt::PenCapStyle cap)
+    {
+        if (penSet && penColor == color && penWidth == width && penCap == cap)
+            return;
+        flush();
+        QPen p(color, width);
+        p.setCapStyle(cap);
+        painter->setPen(p);
+        penSet = true;
+        penColor = color;
+        penWidth = width;
+        penCap = cap;
+    }
+    void flush()
+    {
+        if (lines.empty())
+            return;
+        painter->drawLines(lines.data(), int(lines.size()));
+        lines.clear();
+    }
 };
 
 GdiObject g_hollowBrush{GdiBrush, QColor(), 0, true, true};
@@ -191,20 +235,66 @@ void Pl_CreateFont(const PL_FONT_PARAM* param, PL_HANDLE* font)
 
 void Pl_DestroyFont(PL_HANDLE font) { delete static_cast<PlFont*>(font); }
 
+namespace {
+
+bool plainAscii(const char* text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(text[i]) < 0x20 || static_cast<unsigned char>(text[i]) > 0x7E)
+            return false;
+    return true;
+}
+
+}  // namespace
+
 void Pl_DrawText(PL_HANDLE font, void* hWnd, void* hDC, const char* text, uint32_t length, uint32_t color,
                  const PL_POINT* point)
 {
     auto* dc = static_cast<PlDC*>(hDC);
     if (!font || !hWnd || !dc || !dc->painter || !text || !point)
         return;
-    QFont f = dc->painter->font();
-    f.setPixelSize(qBound(1, static_cast<PlFont*>(font)->size, 1000));
-    dc->painter->save();
-    dc->painter->setFont(f);
-    dc->painter->setPen(fromColorRef(color));
-    const QString s = QString::fromUtf8(text, int(qMin<uint32_t>(length, 0x7FFFFFFF)));
-    dc->painter->drawText(QPoint(point->x, point->y + QFontMetrics(f).ascent()), s);
-    dc->painter->restore();
+    auto* pf = static_cast<PlFont*>(font);
+    dc->flush();
+    QPainter& p = *dc->painter;
+    if (dc->textFont != pf) {
+        QFont f = dc->baseFont;
+        f.setPixelSize(qBound(1, pf->size, 1000));
+        p.setFont(f);
+        dc->font = f;
+        dc->ascent = QFontMetrics(f).ascent();
+        dc->ascentF = QFontMetricsF(f).ascent();
+        dc->textFont = pf;
+    }
+    // A text pen is a default pen of the colour (what QPainter::setPen(QColor) makes).
+    dc->usePen(fromColorRef(color), 1, Qt::SquareCap);
+    const size_t n = qMin<uint32_t>(length, 0x7FFFFFFF);
+    const QString s = QString::fromUtf8(text, int(n));
+    const QPoint baseline(point->x, point->y + dc->ascent);
+    // Plain printable ASCII lays out the same as a static text: one line, left to
+    // right. Anything else (line breaks, tabs, other scripts) is drawn directly.
+    if (s.isEmpty() || !plainAscii(text, n)) {
+        p.drawText(baseline, s);
+        return;
+    }
+    QStaticText laid;
+    {
+        QMutexLocker lock(&pf->cacheMutex);
+        if (!(pf->cachedFor == dc->font)) {
+            pf->texts.clear();
+            pf->cachedFor = dc->font;
+        }
+        auto it = pf->texts.find(s);
+        if (it == pf->texts.end()) {
+            if (pf->texts.size() >= kMaxCachedTexts)
+                pf->texts.clear();
+            QStaticText st(s);
+            st.setTextFormat(Qt::PlainText);
+            st.prepare(QTransform(), dc->font);
+            it = pf->texts.emplace(s, st).first;
+        }
+        laid = it->second;
+    }
+    p.drawStaticText(QPointF(baseline.x(), baseline.y() - dc->ascentF), laid);
 }
 
 uint32_t Pl_Render(PL_HANDLE handle, const PL_FRAME* frame, const PL_RECT* crop)
@@ -252,7 +342,9 @@ uint32_t Pl_Render(PL_HANDLE handle, const PL_FRAME* frame, const PL_RECT* crop)
         dc.painter = &painter;
         dc.pen = &g_blackPen;
         dc.brush = &g_hollowBrush;
+        dc.baseFont = painter.font();
         callback(r->window, &dc, context);
+        dc.flush();
     }
     r->window->publish(picture);
     return PL_OK;
@@ -311,11 +403,24 @@ bool GdiLineTo(HDC hDC, int x, int y)
     auto* dc = static_cast<PlDC*>(hDC);
     if (!dc || !dc->painter)
         return false;
-    QPen pen(dc->pen->color, dc->pen->width);
-    pen.setCapStyle(Qt::FlatCap);
-    dc->painter->setPen(pen);
-    dc->painter->drawLine(dc->current, QPoint(x, y));
+    const QPoint from = dc->current;
     dc->current = QPoint(x, y);
+    constexpr int kPlain = 1 << 20;  // far inside the painter's fixed-point range
+    if (dc->pen->width == 1 && from != QPoint(x, y) && (from.x() == x || from.y() == y) && qAbs(x) < kPlain &&
+        qAbs(y) < kPlain && qAbs(from.x()) < kPlain && qAbs(from.y()) < kPlain) {
+        // A one-pixel flat-capped level or upright line covers [min, max) along
+        // its axis, whichever way it runs: the same pixels as one fill.
+        dc->flush();
+        const QRect r = from.y() == y ? QRect(qMin(from.x(), x), y, qAbs(x - from.x()), 1)
+                                      : QRect(x, qMin(from.y(), y), 1, qAbs(y - from.y()));
+        dc->painter->fillRect(r, dc->pen->color);
+        return true;
+    }
+    dc->usePen(dc->pen->color, dc->pen->width, Qt::FlatCap);
+    if (dc->penWidth == 1)
+        dc->lines.emplace_back(from, QPoint(x, y));
+    else
+        dc->painter->drawLine(from, QPoint(x, y));
     return true;
 }
 
@@ -328,6 +433,7 @@ int GdiFrameRect(HDC hDC, const GdiRect* rect, HBRUSH brush)
     if (rect->right <= rect->left || rect->bottom <= rect->top)
         return 1;
     // One-pixel frame inside the rectangle (right and bottom exclusive).
+    dc->flush();
     const QColor c = b->color;
     QPainter& p = *dc->painter;
     p.fillRect(QRect(rect->left, rect->top, rect->right - rect->left, 1), c);
@@ -342,8 +448,9 @@ bool GdiEllipse(HDC hDC, int left, int top, int right, int bottom)
     auto* dc = static_cast<PlDC*>(hDC);
     if (!dc || !dc->painter)
         return false;
+    dc->usePen(dc->pen->color, dc->pen->width, Qt::SquareCap);
+    dc->flush();
     QPainter& p = *dc->painter;
-    p.setPen(QPen(dc->pen->color, dc->pen->width));
     if (dc->brush->hollow)
         p.setBrush(Qt::NoBrush);
     else

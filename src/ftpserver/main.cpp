@@ -1,0 +1,338 @@
+// TavrinFtpServer: serves one folder to one FTP account.
+//
+//   TavrinFtpServer [-s] -r=<root> --port=<port> -u=<user> -p=<password> [-w]
+//
+//   -s   quiet: messages go to "Log/TavrinFtpServer.log" below the working folder
+//   -w   the account may upload, delete, rename and make folders
+//
+// The launcher binds the control port itself, then runs TavrinFtpServer.py (beside
+// this program) under python3 with the listening socket as descriptor 3 and the
+// root, user and password on a pipe at descriptor 4, so the password never shows
+// in a command line. SIGTERM, SIGINT and SIGHUP are forwarded to the server as
+// SIGTERM; the launcher exits with the server's status.
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#ifndef TAVRIN_FTP_PYTHON
+#define TAVRIN_FTP_PYTHON "/usr/bin/python3"
+#endif
+
+namespace {
+
+enum ExitCode { ExitUsage = 2, ExitRoot = 3, ExitBind = 4, ExitStart = 5 };
+
+const int kListenFd = 3;
+const int kAccountFd = 4;
+
+struct Options {
+    bool quiet = false;
+    bool write = false;
+    bool hasPort = false;
+    std::string root;
+    std::string user;
+    std::string password;
+    long port = -1;
+};
+
+void logLine(const char* format, ...)
+{
+    char when[32] = {};
+    const time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    strftime(when, sizeof(when), "%Y-%m-%d %H:%M:%S", &local);
+    fprintf(stderr, "%s [launcher] ", when);
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    fputc('\n', stderr);
+    fflush(stderr);
+}
+
+void wipe(std::string& s)
+{
+    if (!s.empty())
+        explicit_bzero(&s[0], s.size());
+    s.clear();
+}
+
+bool startsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
+
+// Takes the password out of the argument memory before anything else runs, so
+// /proc/<pid>/cmdline no longer shows it.
+void takePassword(int argc, char** argv, Options& opt)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (!startsWith(argv[i], "-p="))
+            continue;
+        char* value = argv[i] + 3;
+        opt.password.assign(value);
+        explicit_bzero(value, strlen(value));
+    }
+}
+
+bool parsePort(const char* text, long& port)
+{
+    // Decimal 0..65535 without sign, blanks or leading zeros.
+    const size_t n = strlen(text);
+    if (n == 0 || n > 5 || (n > 1 && text[0] == '0'))
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    port = strtol(text, nullptr, 10);
+    return port >= 0 && port <= 65535;
+}
+
+bool parseArguments(int argc, char** argv, Options& opt)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (strcmp(a, "-s") == 0) {
+            opt.quiet = true;
+        } else if (strcmp(a, "-w") == 0) {
+            opt.write = true;
+        } else if (startsWith(a, "-r=")) {
+            opt.root = a + 3;
+        } else if (startsWith(a, "-u=")) {
+            opt.user = a + 3;
+        } else if (startsWith(a, "-p=")) {
+            // taken by takePassword
+        } else if (startsWith(a, "--port=")) {
+            if (!parsePort(a + 7, opt.port)) {
+                logLine("invalid port: %s", a + 7);
+                return false;
+            }
+            opt.hasPort = true;
+        } else {
+            logLine("unknown argument: %s", a);
+            return false;
+        }
+    }
+    if (opt.root.empty() || opt.user.empty() || opt.password.empty() || !opt.hasPort) {
+        logLine("usage: TavrinFtpServer [-s] -r=<root> --port=<port> -u=<user> -p=<password> [-w]");
+        return false;
+    }
+    return true;
+}
+
+// Messages of the launcher and the server go to "Log/TavrinFtpServer.log".
+void logToFile()
+{
+    mkdir("Log", 0755);
+    const int fd = open("Log/TavrinFtpServer.log", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    dup2(fd, STDOUT_FILENO);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+    const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null >= 0) {
+        dup2(null, STDIN_FILENO);
+        close(null);
+    }
+}
+
+int bindControlPort(long port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(uint16_t(port));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(fd, 128) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+std::string programFolder()
+{
+    char path[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0)
+        return ".";
+    std::string exe(path, size_t(n));
+    const size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? "." : exe.substr(0, slash);
+}
+
+// Moves `fd` to `target` in the child, leaving it open across exec.
+bool placeDescriptor(int fd, int target)
+{
+    if (fd == target)
+        return fcntl(fd, F_SETFD, 0) == 0;
+    return dup2(fd, target) == target;
+}
+
+[[noreturn]] void runServer(const Options& opt, const std::string& script, int listenFd, int accountFd,
+                            pid_t parent, const sigset_t& originalMask)
+{
+    // The server ends with the launcher, even when the launcher is killed.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        _exit(ExitStart);
+    // Above the target numbers first, so the two moves cannot clobber each other.
+    const int listenHigh = fcntl(listenFd, F_DUPFD_CLOEXEC, 10);
+    const int accountHigh = fcntl(accountFd, F_DUPFD_CLOEXEC, 10);
+    if (listenHigh < 0 || accountHigh < 0 || !placeDescriptor(listenHigh, kListenFd)
+        || !placeDescriptor(accountHigh, kAccountFd))
+        _exit(ExitStart);
+    sigprocmask(SIG_SETMASK, &originalMask, nullptr);
+    std::vector<const char*> args;
+    const char* python = TAVRIN_FTP_PYTHON;
+    const bool fixedPython = access(python, X_OK) == 0;
+    args.push_back(fixedPython ? python : "python3");
+    args.push_back("-I");
+    args.push_back(script.c_str());
+    args.push_back("--listen-fd=3");
+    args.push_back("--account-fd=4");
+    if (opt.write)
+        args.push_back("--write");
+    args.push_back(nullptr);
+    if (fixedPython)
+        execv(python, const_cast<char* const*>(args.data()));
+    else
+        execvp("python3", const_cast<char* const*>(args.data()));
+    logLine("cannot start python3: %s", strerror(errno));
+    _exit(ExitStart);
+}
+
+bool writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+int exitStatus(int status)
+{
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return ExitStart;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options opt;
+    takePassword(argc, argv, opt);
+    for (int i = 1; i < argc; ++i)
+        if (strcmp(argv[i], "-s") == 0)
+            logToFile();
+    if (!parseArguments(argc, argv, opt)) {
+        wipe(opt.password);
+        return ExitUsage;
+    }
+    struct stat rootInfo {};
+    if (stat(opt.root.c_str(), &rootInfo) != 0 || !S_ISDIR(rootInfo.st_mode)) {
+        logLine("root folder not found: %s", opt.root.c_str());
+        wipe(opt.password);
+        return ExitRoot;
+    }
+    const std::string script = programFolder() + "/TavrinFtpServer.py";
+    if (access(script.c_str(), R_OK) != 0) {
+        logLine("server script not found: %s", script.c_str());
+        wipe(opt.password);
+        return ExitStart;
+    }
+    const int listenFd = bindControlPort(opt.port);
+    if (listenFd < 0) {
+        logLine("cannot listen on port %ld: %s", opt.port, strerror(errno));
+        wipe(opt.password);
+        return ExitBind;
+    }
+    int account[2];
+    if (pipe2(account, O_CLOEXEC) != 0) {
+        logLine("cannot make a pipe: %s", strerror(errno));
+        wipe(opt.password);
+        return ExitStart;
+    }
+
+    // Signals are taken synchronously below; the server gets the original mask.
+    sigset_t handled, original;
+    sigemptyset(&handled);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD})
+        sigaddset(&handled, s);
+    sigprocmask(SIG_BLOCK, &handled, &original);
+    signal(SIGPIPE, SIG_IGN);
+
+    const pid_t self = getpid();
+    const pid_t child = fork();
+    if (child < 0) {
+        logLine("cannot start the server: %s", strerror(errno));
+        wipe(opt.password);
+        return ExitStart;
+    }
+    if (child == 0)
+        runServer(opt, script, listenFd, account[0], self, original);
+
+    close(account[0]);
+    std::string fields = opt.root;
+    fields.push_back('\0');
+    fields += opt.user;
+    fields.push_back('\0');
+    fields += opt.password;
+    fields.push_back('\0');
+    if (!writeAll(account[1], fields.data(), fields.size()))
+        logLine("cannot hand over the account");
+    close(account[1]);
+    wipe(fields);
+    wipe(opt.password);
+    // The listening socket stays open here too: it shows whose port it is.
+    logLine("serving %s on port %ld (pid %d)", opt.root.c_str(), opt.port, int(child));
+
+    for (;;) {
+        siginfo_t info {};
+        const int s = sigwaitinfo(&handled, &info);
+        if (s < 0)
+            continue;
+        if (s == SIGCHLD) {
+            int status = 0;
+            const pid_t done = waitpid(child, &status, WNOHANG);
+            if (done == child) {
+                logLine("server ended with status %d", exitStatus(status));
+                close(listenFd);
+                return exitStatus(status);
+            }
+            continue;
+        }
+        logLine("stopping on signal %d", s);
+        kill(child, SIGTERM);
+    }
+}

@@ -1,0 +1,995 @@
+#include "UnitVideoDisplay/VideoManagerForm.h"
+
+#include "UnitVideoDisplay/MultiVideoForm.h"
+#include "UnitVideoDisplay/VideoForm.h"
+
+#include "LogicProcessor/ApplicationState.h"
+#include "LogicProcessor/DeviceManager.h"
+#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/RvDevice.h"
+#include "LogicProcessor/RvMessage.h"
+#include "UIComponent/CommonMessageBox.h"
+#include "UIComponent/ConfigLockDlg.h"
+#include "UIComponent/ModalSeam.h"
+#include "UnitDeviceList/ChooseDeviceDialog.h"
+#include "UnitHistoryWidget/HistoryWidget.h"
+
+#include "Pellor.h"
+#include "QtHybridFrame.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+const int kLayoutCounts[5] = {1, 2, 4, 9, 16};
+
+QString fontTags(const QString& text) { return QStringLiteral("<font size='8'>") + text + QStringLiteral("</font>"); }
+
+QToolButton* toolButton(QWidget* parent, const char* name, bool checkable = false)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setCheckable(checkable);
+    b->setText(QString());
+    return b;
+}
+
+QFrame* verticalLine(QWidget* parent, const char* name)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(QLatin1String(name));
+    line->setFixedSize(1, 35);
+    line->setFrameShape(QFrame::VLine);
+    line->setStyleSheet(QStringLiteral("background-color: rgba(77, 78, 78, 0.6);"));
+    return line;
+}
+
+void addGap(QHBoxLayout* layout, int width)
+{
+    layout->addItem(new QSpacerItem(width, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+}
+
+} // namespace
+
+CVideoManagerForm::CVideoManagerForm(QWidget* parent)
+    : QWidget(parent), CObserver(QStringLiteral("CVideoManagerForm")), m_ui(new Form)
+{
+    m_gradeParamNames << QStringLiteral("CodeQualityOKGrade") << QStringLiteral("ISO15416OKGrade")
+                      << QStringLiteral("ISO15415OKGrade") << QStringLiteral("ISO29158OKGrade");
+    buildForm();
+    m_ui->btnFullScreen->setCheckable(true);
+    m_ui->btnRealStream->setCheckable(true);
+    m_ui->splitter->setStretchFactor(0, 15);
+    m_ui->splitter->setStretchFactor(1, 1);
+    buildMenus();
+
+    CConfiguration* config = CConfiguration::instance();
+    connect(m_ui->btn_One, SIGNAL(triggered(QAction*)), this, SLOT(onLayoutBtnClicked(QAction*)));
+    connect(m_chunkDataAction, SIGNAL(triggered()), this, SLOT(onActionDisplayChunkData()));
+    connect(m_textAction, SIGNAL(triggered()), this, SLOT(onActionDisplayTxt()));
+    connect(m_crosshairAction, SIGNAL(triggered()), this, SLOT(onActionDisplayCrosshair()));
+    connect(m_crosshairColorAction, SIGNAL(triggered()), this, SLOT(onActionCrosshairColorConfig()));
+    connect(this, SIGNAL(update_receive(CRvMessagePtr)), this, SLOT(OnUpdateReceive(CRvMessagePtr)),
+            Qt::QueuedConnection);
+    connect(m_ui->videoGridForm, SIGNAL(layout_changed()), this, SLOT(OnLayoutChanged()));
+    connect(m_ui->videoGridForm, &CMultiVideoForm::sendSaveImageInfo, m_ui->historyWidget,
+            &CHistoryWidget::slotSaveImageInfo);
+    connect(this, SIGNAL(singalDeviceConnect(CRvDevicePtr)), m_ui->videoGridForm,
+            SIGNAL(signalDeviceConnected(CRvDevicePtr)));
+    connect(m_ui->btnTriggerOnce, &QToolButton::clicked, m_ui->videoGridForm, &CMultiVideoForm::singalOneTriggerClicked);
+    connect(m_ui->videoGridForm, SIGNAL(select_device(CRvDevicePtr)), this, SIGNAL(select_device(CRvDevicePtr)));
+    connect(m_ui->btnMultiDevice, SIGNAL(clicked()), this, SLOT(on_btnChooseDeviceConfigClicked()));
+    connect(m_ui->btnSingleDevice, SIGNAL(clicked()), this, SLOT(on_btnChooseModeConfigClicked()));
+    connect(config, SIGNAL(signalConfigLockChanged(bool)), this, SLOT(onConfigLockStatusChanged(bool)));
+    CDeviceManager::instance()->attach(this);
+
+    onConfigLockStatusChanged(config->configLock);
+
+    m_ui->btnMultiDevice->hide();
+    m_ui->videoControlForm->show();
+    setImageToolsVisible(m_ui->wg_VideoControl->isVisibleTo(this));
+    m_ui->widget->show();
+    m_ui->btnRealStream->hide();
+    m_ui->btnTriggerOnce->hide();
+    m_ui->btn_One->show();
+    updateAcquisitionButtons();
+    m_ui->videoGridForm->changeModel(0);
+    m_ui->historyWidget->changeModel(WORK_MODEL_NORMAL);
+    retranslateUi();
+}
+
+CVideoManagerForm::~CVideoManagerForm()
+{
+    CDeviceManager::detachIfAlive(this);
+    delete m_layoutMenu;
+    delete m_displayMenu;
+    delete m_ui;
+}
+
+void CVideoManagerForm::buildForm()
+{
+    Form& f = *m_ui;
+    setObjectName(QStringLiteral("CVideoManagerForm"));
+    resize(1171, 609);
+    setAttribute(Qt::WA_MouseTracking);
+    setFocusPolicy(Qt::NoFocus);
+    f.gridLayout = new QGridLayout(this);
+    f.gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    f.gridLayout->setSpacing(0);
+    f.gridLayout->setContentsMargins(0, 0, 0, 0);
+
+    f.splitter = new QSplitter(Qt::Vertical, this);
+    f.splitter->setObjectName(QStringLiteral("splitter"));
+    f.splitter->setOpaqueResize(false);
+    f.splitter->setChildrenCollapsible(false);
+
+    f.multiVideoWidget = new QWidget(f.splitter);
+    f.multiVideoWidget->setObjectName(QStringLiteral("multiVideoWidget"));
+    f.multiVideoWidget->setMouseTracking(true);
+    f.gridLayout_2 = new QGridLayout(f.multiVideoWidget);
+    f.gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
+    f.gridLayout_2->setSpacing(0);
+    f.gridLayout_2->setContentsMargins(0, 0, 0, 0);
+
+    f.widget = new QWidget(f.multiVideoWidget);
+    f.widget->setObjectName(QStringLiteral("widget"));
+    f.horizontalLayout_4 = new QHBoxLayout(f.widget);
+    f.horizontalLayout_4->setObjectName(QStringLiteral("horizontalLayout_4"));
+    f.horizontalLayout_4->setSpacing(9);
+    f.horizontalLayout_4->setContentsMargins(13, 6, f.horizontalLayout_4->contentsMargins().right(), 6);
+    f.btnSingleDevice = new QPushButton(f.widget);
+    f.btnSingleDevice->setObjectName(QStringLiteral("btnSingleDevice"));
+    f.horizontalLayout_4->addWidget(f.btnSingleDevice);
+    f.btnMultiDevice = new QPushButton(f.widget);
+    f.btnMultiDevice->setObjectName(QStringLiteral("btnMultiDevice"));
+    f.horizontalLayout_4->addWidget(f.btnMultiDevice);
+    f.horizontalLayout_4->addItem(new QSpacerItem(500, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    f.gridLayout_2->addWidget(f.widget, 0, 0);
+
+    f.horizontalLayout = new QHBoxLayout;
+    f.horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    f.horizontalLayout->setSpacing(0);
+    f.videoGridForm = new CMultiVideoForm(f.multiVideoWidget);
+    f.videoGridForm->setObjectName(QStringLiteral("videoGridForm"));
+    f.videoGridForm->setMouseTracking(true);
+    f.horizontalLayout->addWidget(f.videoGridForm);
+    f.gridLayout_2->addLayout(f.horizontalLayout, 1, 0);
+
+    f.videoControlForm = new QWidget(f.multiVideoWidget);
+    f.videoControlForm->setObjectName(QStringLiteral("videoControlForm"));
+    f.videoControlForm->setFixedHeight(46);
+    f.horizontalLayout_3 = new QHBoxLayout(f.videoControlForm);
+    f.horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
+    f.horizontalLayout_3->setSpacing(0);
+    f.horizontalLayout_3->setContentsMargins(0, 0, 0, 0);
+    QWidget* bar = f.videoControlForm;
+    QHBoxLayout* row = f.horizontalLayout_3;
+    addGap(row, 13);
+    row->addWidget(f.btnStartPlay = toolButton(bar, "btnStartPlay"));
+    row->addWidget(f.btnStopPlay = toolButton(bar, "btnStopPlay"));
+    addGap(row, 13);
+    row->addWidget(f.btnRealStream = toolButton(bar, "btnRealStream"));
+    addGap(row, 20);
+    row->addWidget(f.btnTriggerOnce = toolButton(bar, "btnTriggerOnce"));
+    addGap(row, 30);
+    row->addWidget(f.line_3 = verticalLine(bar, "line_3"));
+    addGap(row, 13);
+    row->addWidget(f.btnSnap = toolButton(bar, "btnSnap"));
+    addGap(row, 13);
+    row->addWidget(f.btnImageSave = toolButton(bar, "btnImageSave", true));
+    addGap(row, 13);
+    row->addWidget(f.line_4 = verticalLine(bar, "line_4"));
+    addGap(row, 13);
+    row->addWidget(f.btn_One = toolButton(bar, "btn_One"));
+    addGap(row, 13);
+    f.wg_VideoControl = new QWidget(bar);
+    f.wg_VideoControl->setObjectName(QStringLiteral("wg_VideoControl"));
+    f.wg_VideoControl->setMinimumWidth(50);
+    f.horizontalLayout_2 = new QHBoxLayout(f.wg_VideoControl);
+    f.horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    f.horizontalLayout_2->setSpacing(6);
+    f.horizontalLayout_2->setContentsMargins(0, 0, 0, 0);
+    QWidget* tools = f.wg_VideoControl;
+    f.horizontalLayout_2->addWidget(f.btnZoomIn = toolButton(tools, "btnZoomIn", true));
+    f.horizontalLayout_2->addWidget(f.btnZoomOut = toolButton(tools, "btnZoomOut", true));
+    f.horizontalLayout_2->addWidget(f.btnZoom100 = toolButton(tools, "btnZoom100", true));
+    f.horizontalLayout_2->addWidget(f.btnZoomFit = toolButton(tools, "btnZoomFit", true));
+    f.horizontalLayout_2->addWidget(f.btnGotoCenter = toolButton(tools, "btnGotoCenter", true));
+    f.horizontalLayout_2->addWidget(f.btnReverseX = toolButton(tools, "btnReverseX", true));
+    f.horizontalLayout_2->addWidget(f.btnReverseY = toolButton(tools, "btnReverseY", true));
+    f.horizontalLayout_2->addWidget(f.btnLockRectMove = toolButton(tools, "btnLockRectMove", true));
+    row->addWidget(tools);
+    f.btnAnalogTrigger = toolButton(bar, "btnAnalogTrigger");
+    f.btnAnalogTrigger->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    row->addWidget(f.btnAnalogTrigger);
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    f.btnVideoControl = new QCheckBox(bar);
+    f.btnVideoControl->setObjectName(QStringLiteral("btnVideoControl"));
+    f.btnVideoControl->setMinimumWidth(20);
+    row->addWidget(f.btnVideoControl);
+    addGap(row, 13);
+    row->addWidget(f.btnShowMenu = toolButton(bar, "btnShowMenu", true));
+    addGap(row, 13);
+    f.btnFullScreen = new QPushButton(bar);
+    f.btnFullScreen->setObjectName(QStringLiteral("btnFullScreen"));
+    row->addWidget(f.btnFullScreen);
+    addGap(row, 13);
+    f.gridLayout_2->addWidget(f.videoControlForm, 2, 0);
+
+    f.splitter->addWidget(f.multiVideoWidget);
+    f.historyWidget = new CHistoryWidget(f.splitter);
+    f.historyWidget->setObjectName(QStringLiteral("historyWidget"));
+    f.splitter->addWidget(f.historyWidget);
+    f.gridLayout->addWidget(f.splitter, 0, 0);
+    QMetaObject::connectSlotsByName(this);
+}
+
+void CVideoManagerForm::buildMenus()
+{
+    CConfiguration* config = CConfiguration::instance();
+    m_displayMenu = new QMenu;
+    m_displayMenu->setObjectName(QStringLiteral("displayMenu"));
+    m_rateMenu = m_displayMenu->addMenu(QString());
+    auto* rateGroup = new QActionGroup(m_rateMenu);
+    auto makeChoice = [](QMenu* menu, QActionGroup* group, int data) {
+        QAction* a = menu->addAction(QString());
+        a->setCheckable(true);
+        a->setData(data);
+        group->addAction(a);
+        return a;
+    };
+    m_rateDisabled = makeChoice(m_rateMenu, rateGroup, 0);
+    m_rate30 = makeChoice(m_rateMenu, rateGroup, 30);
+    m_rate60 = makeChoice(m_rateMenu, rateGroup, 60);
+    connect(rateGroup, &QActionGroup::triggered, this, &CVideoManagerForm::onActionDisplay);
+    (config->displayRate == 30 ? m_rate30 : config->displayRate == 60 ? m_rate60 : m_rateDisabled)->setChecked(true);
+
+    m_ui->btnAnalogTrigger->hide();
+    m_ui->wg_VideoControl->hide();
+    setImageToolsEnabled(false);
+
+    m_bayerMenu = m_displayMenu->addMenu(QString());
+    auto* bayerGroup = new QActionGroup(m_bayerMenu);
+    m_bayerNearest = makeChoice(m_bayerMenu, bayerGroup, int(EBayerNearestNeighbor));
+    m_bayerBilinear = makeChoice(m_bayerMenu, bayerGroup, int(EBayerBilinear));
+    m_bayerEdge = makeChoice(m_bayerMenu, bayerGroup, int(EBayerEdgeSensing));
+    connect(bayerGroup, &QActionGroup::triggered, this, &CVideoManagerForm::onActionBayerDemosaicing);
+    const int bayer = config->bayerDemosaicMethod;
+    (bayer == 2 ? m_bayerEdge : bayer == 0 ? m_bayerNearest : m_bayerBilinear)->setChecked(true);
+    CQtHybridFrame::setBayerDemosaic(EBayerDemosaic(bayer == 2 || bayer == 0 ? bayer : 1));
+
+    m_chunkDataAction = m_displayMenu->addAction(QString());
+    m_chunkDataAction->setCheckable(true);
+    m_chunkDataAction->setChecked(config->displayChunkDataEnable);
+    m_textAction = m_displayMenu->addAction(QString());
+    m_textAction->setCheckable(true);
+    m_textAction->setChecked(config->displayText);
+    m_ui->videoGridForm->setTextEnabled(config->displayText);
+    m_crosshairAction = m_displayMenu->addAction(QString());
+    m_crosshairAction->setCheckable(true);
+    m_crosshairAction->setChecked(config->isShowCrosshair);
+    m_crosshairColorAction = m_displayMenu->addAction(QString());
+    m_ui->btnShowMenu->setMenu(m_displayMenu);
+    m_ui->btnShowMenu->setPopupMode(QToolButton::InstantPopup);
+
+    m_layoutMenu = new QMenu;
+    m_layoutMenu->setObjectName(QStringLiteral("layoutMenu"));
+    for (int count : kLayoutCounts) {
+        QAction* a = m_layoutMenu->addAction(QIcon(layoutIcon(count)), QString::number(count));
+        a->setObjectName(QStringLiteral("layout%1").arg(count));
+    }
+    m_ui->btn_One->setMenu(m_layoutMenu);
+    m_ui->btn_One->setPopupMode(QToolButton::InstantPopup);
+    m_ui->btn_One->setIcon(QIcon(layoutIcon(1)));
+    m_ui->btn_One->setIconSize(QSize(30, 30));
+}
+
+QString CVideoManagerForm::layoutIcon(int count) const
+{
+    return QStringLiteral("Skins/Default/LumoIco/Btn_Video_Scrn%1_Hover.png").arg(count);
+}
+
+QList<QAction*> CVideoManagerForm::rateActions() const { return {m_rateDisabled, m_rate30, m_rate60}; }
+QList<QAction*> CVideoManagerForm::bayerActions() const { return {m_bayerNearest, m_bayerBilinear, m_bayerEdge}; }
+
+CRvDevicePtr CVideoManagerForm::currentDevice() const { return m_currentDevice; }
+
+// ---------------------------------------------------------------------------
+// Device messages
+
+void CVideoManagerForm::update(CRvMessagePtr message)
+{
+    if (passesFilter(message))
+        emit update_receive(message);
+}
+
+bool CVideoManagerForm::passesFilter(const CRvMessagePtr& message) const
+{
+    if (!message)
+        return false;
+    switch (message->getType()) {
+    case EN_MSG_OPEN_BEGIN:
+    case EN_MSG_CONNECTED:
+    case EN_MSG_CONNECT_FAILED:
+    case EN_MSG_CLOSE_BEGIN:
+    case EN_MSG_DISCONNECTED:
+    case EN_MSG_CLOSED_OFFLINE:
+    case EN_MSG_STREAM_STARTED:
+    case EN_MSG_STREAM_STOPPED:
+    case EN_MSG_CHANNEL_EVENT:
+    case EN_MSG_ALG_RESULT:
+        return true;
+    case EN_MSG_PARAM_UPDATE: {
+        CRvDevicePtr current;
+        {
+            QMutexLocker lock(&m_filterMutex);
+            current = m_filterDevice;
+        }
+        return current && message->getDevice() == current && isWatchedParam(message);
+    }
+    default:
+        return false;
+    }
+}
+
+bool CVideoManagerForm::isWatchedParam(const CRvMessagePtr& message) const
+{
+    const updateParamItemPtr item = message->getParamItem();
+    if (!item)
+        return false;
+    static const QStringList watched = {QStringLiteral("WorkMode"), QStringLiteral("HorizontalFlip"),
+                                        QStringLiteral("VerticalFlip"), QStringLiteral("TriggerType"),
+                                        QStringLiteral("ResultStatisticsReset")};
+    return watched.contains(item->name) || m_gradeParamNames.contains(item->name);
+}
+
+void CVideoManagerForm::OnUpdateReceive(CRvMessagePtr message)
+{
+    if (!message)
+        return;
+    const CRvDevicePtr device = message->getDevice();
+    CMultiVideoForm* grid = m_ui->videoGridForm;
+    CHistoryWidget* history = m_ui->historyWidget;
+    const int type = message->getType();
+    switch (type) {
+    case EN_MSG_OPEN_BEGIN:
+        grid->onDeviceOpening(device);
+        grid->setDeviceWaitState(device, type);
+        break;
+    case EN_MSG_CONNECTED:
+        grid->setDeviceWaitState(device, type);
+        onDeviceConnected(device);
+        updateOKGrade(device);
+        if (m_currentDevice)
+            m_currentDevice->setDisplayRate(CConfiguration::instance()->displayRate);
+        if (device) {
+            if (m_currentDevice == device)
+                history->clearCurrentShow(device->getDeviceTag());
+            history->updateDeviceStatistics(device->getDeviceTag());
+        }
+        updateFlipButtons();
+        updateTriggerOnceButton();
+        if (CApplicationState::instance()->workModel() == WORK_MODEL_NORMAL)
+            grid->startPlay(device);
+        if (device)
+            history->setCurrentDevice(device->getDeviceTag());
+        emit singalDeviceConnect(device);
+        m_recordStates[device] = false;
+        break;
+    case EN_MSG_CLOSE_BEGIN:
+        grid->setDeviceWaitState(device, type);
+        break;
+    case EN_MSG_CONNECT_FAILED:
+    case EN_MSG_DISCONNECTED:
+    case EN_MSG_CLOSED_OFFLINE:
+        grid->setDeviceWaitState(device, type);
+        grid->removeDevice(device);
+        history->removeDevice(device.get());
+        if (m_currentDevice == device)
+            history->clearCurrentShow(QString());
+        m_recordStates.remove(device);
+        break;
+    case EN_MSG_PARAM_UPDATE:
+        if (device && device == m_currentDevice)
+            onCurrentParamUpdate(message);
+        break;
+    case EN_MSG_ALG_RESULT:
+        onAlgorithmResult(device, message->getAlgResult());
+        break;
+    case EN_MSG_STREAM_STOPPED:
+        m_recordStates[device] = false;
+        break;
+    default:
+        break;
+    }
+    if (device && device == m_currentDevice)
+        updatePlayButtons(type);
+}
+
+void CVideoManagerForm::onDeviceConnected(const CRvDevicePtr& device)
+{
+    if (device && device->isConnected()) {
+        updatePlayButtons(EN_MSG_CONNECTED);
+    } else if (!device) {
+        for (QWidget* b : {m_ui->btnStartPlay, m_ui->btnStopPlay, m_ui->btnRealStream, m_ui->btnTriggerOnce})
+            b->setEnabled(false);
+        setImageToolsEnabled(false);
+    }
+}
+
+void CVideoManagerForm::onAlgorithmResult(const CRvDevicePtr& device, const AlgResultSptr& result)
+{
+    if (!m_currentDevice || !device || !result)
+        return;
+    if (m_currentDevice->isCombineImageResult() || m_currentDevice->isCombineImageOrderedResult()) {
+        if (result->outWidth != 2 || result->outHeight != 2)
+            return;
+    }
+    m_ui->historyWidget->addResult(device->getDeviceTag(), m_currentDevice->getDeviceTag(), *result);
+}
+
+void CVideoManagerForm::onCurrentParamUpdate(const CRvMessagePtr& message)
+{
+    const updateParamItemPtr item = message->getParamItem();
+    if (!item)
+        return;
+    const QString& name = item->name;
+    const CRvDevicePtr device = message->getDevice();
+    if (name == QLatin1String("TriggerType")) {
+        updateTriggerOnceButton();
+    } else if (m_gradeParamNames.contains(name)) {
+        updateOKGrade(device);
+    } else if (name == QLatin1String("HorizontalFlip") || name == QLatin1String("VerticalFlip")) {
+        const auto* flag = dynamic_cast<const Corvan::Logic::BoolParam*>(item->value.get());
+        if (!flag)
+            return;
+        (name == QLatin1String("HorizontalFlip") ? m_ui->btnReverseX : m_ui->btnReverseY)->setChecked(flag->value);
+    } else if (name == QLatin1String("ResultStatisticsReset")) {
+        if (!device || !device->isConnected())
+            return;
+        if (device->isGrabbing())
+            m_ui->historyWidget->updateDeviceStatistics(device->getDeviceTag());
+        else
+            m_ui->historyWidget->resetDeviceStatistics(device->getDeviceTag());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Buttons by state
+
+void CVideoManagerForm::updatePlayButtons(int type)
+{
+    Form& f = *m_ui;
+    switch (type) {
+    case EN_MSG_CONNECTED:
+        f.btnStartPlay->show();
+        f.btnStopPlay->hide();
+        for (QWidget* b : {f.btnStartPlay, f.btnStopPlay, f.btnRealStream, f.btnTriggerOnce})
+            b->setEnabled(true);
+        break;
+    case EN_MSG_DISCONNECTED:
+    case EN_MSG_CLOSED_OFFLINE:
+        for (QWidget* b : {f.btnStartPlay, f.btnStopPlay, f.btnRealStream, f.btnTriggerOnce})
+            b->setEnabled(false);
+        setImageToolsEnabled(false);
+        break;
+    case EN_MSG_STREAM_STARTED:
+        f.btnStartPlay->hide();
+        f.btnStopPlay->show();
+        f.btnSnap->setEnabled(true);
+        f.btnImageSave->setEnabled(true);
+        setImageToolsEnabled(true);
+        updateTriggerOnceButton();
+        break;
+    case EN_MSG_STREAM_STOPPED:
+        f.btnStartPlay->show();
+        f.btnStopPlay->hide();
+        f.btnImageSave->setChecked(false);
+        f.btnImageSave->setEnabled(false);
+        f.btnSnap->setEnabled(false);
+        setImageToolsEnabled(false);
+        updateTriggerOnceButton();
+        break;
+    default:
+        break;
+    }
+}
+
+void CVideoManagerForm::updateAcquisitionButtons()
+{
+    Form& f = *m_ui;
+    const CRvDevicePtr& d = m_currentDevice;
+    if (!d) {
+        f.btnStartPlay->setEnabled(false);
+        f.btnStopPlay->setEnabled(false);
+        f.btnStartPlay->setVisible(CApplicationState::instance()->workModel() == WORK_MODEL_NORMAL);
+        f.btnStopPlay->hide();
+        f.btnSnap->setEnabled(false);
+        f.btnImageSave->setEnabled(false);
+        return;
+    }
+    const bool opened = d->isStreamOpened();
+    if (!d->isConnected()) {
+        f.btnStartPlay->setEnabled(false);
+        f.btnStopPlay->setEnabled(false);
+        f.btnStartPlay->show();
+        f.btnStopPlay->hide();
+    } else {
+        f.btnStartPlay->setEnabled(true);
+        f.btnStopPlay->setEnabled(true);
+        f.btnStartPlay->setVisible(!opened);
+        f.btnStopPlay->setVisible(opened);
+    }
+    f.btnSnap->setEnabled(opened);
+    f.btnImageSave->setEnabled(opened);
+}
+
+bool CVideoManagerForm::isCurrentConnected() const { return m_currentDevice && m_currentDevice->isConnected(); }
+
+void CVideoManagerForm::updateTriggerOnceButton()
+{
+    if (!isCurrentConnected())
+        return;
+    bool freeRunning = false;
+    if (m_currentDevice->isGrabbing()) {
+        QString trigger;
+        freeRunning = m_currentDevice->getParamEnumValue(QStringLiteral("TriggerType"), trigger)
+                      && trigger == QLatin1String("FreeRun");
+    }
+    m_ui->btnTriggerOnce->setEnabled(!freeRunning);
+}
+
+void CVideoManagerForm::updateFlipButtons()
+{
+    if (!isCurrentConnected())
+        return;
+    bool x = false, y = false;
+    const bool okX = m_currentDevice->getParamBoolValue(QStringLiteral("HorizontalFlip"), x);
+    const bool okY = m_currentDevice->getParamBoolValue(QStringLiteral("VerticalFlip"), y);
+    if (okX)
+        m_ui->btnReverseX->setChecked(x);
+    if (okY)
+        m_ui->btnReverseY->setChecked(y);
+    if (!okX || !okY) {
+        m_ui->btnReverseX->setEnabled(false);
+        m_ui->btnReverseY->setEnabled(false);
+    }
+}
+
+void CVideoManagerForm::updateOKGrade(const CRvDevicePtr& device)
+{
+    if (!device)
+        return;
+    // The grade letter is the last character of the feature's text ("Grade:C").
+    auto lastChar = [&device](const QString& name, char& out) {
+        QString text;
+        if (!device->getParamStringValue(name, text) || text.isEmpty())
+            return false;
+        const ushort c = text.at(text.size() - 1).unicode();
+        out = c > 255 ? 0 : char(c);
+        return true;
+    };
+    char common = 0;
+    const bool haveCommon = lastChar(m_gradeParamNames.at(0), common);
+    char grades[3] = {common, common, common};
+    bool any = haveCommon;
+    for (int i = 0; i < 3; ++i)
+        any = lastChar(m_gradeParamNames.at(i + 1), grades[i]) || any;
+    if (any)
+        m_ui->historyWidget->setOKGrade(grades[0], grades[1], grades[2]);
+}
+
+void CVideoManagerForm::setImageToolsEnabled(bool on)
+{
+    const Form& f = *m_ui;
+    for (QWidget* b : {f.btnZoomIn, f.btnZoomOut, f.btnZoom100, f.btnZoomFit, f.btnGotoCenter, f.btnReverseX,
+                       f.btnReverseY, f.btnLockRectMove})
+        b->setEnabled(on);
+}
+
+void CVideoManagerForm::setImageToolsVisible(bool on)
+{
+    m_ui->wg_VideoControl->setVisible(on);
+    const bool rest = on && CApplicationState::instance()->workModel() != WORK_MODEL_NORMAL;
+    m_ui->btnReverseX->setVisible(rest);
+    m_ui->btnReverseY->setVisible(rest);
+    m_ui->btnLockRectMove->setVisible(rest);
+}
+
+// ---------------------------------------------------------------------------
+// Calls of the main window
+
+void CVideoManagerForm::setCurrentDevice(const CRvDevicePtr& device)
+{
+    if (device == m_currentDevice)
+        return;
+    m_currentDevice = device;
+    {
+        QMutexLocker lock(&m_filterMutex);
+        m_filterDevice = device;
+    }
+    updateAcquisitionButtons();
+    m_ui->videoGridForm->selectDevice(device);
+    if (device)
+        updateFlipButtons();
+    setImageToolsEnabled(device && device->isConnected());
+    m_ui->historyWidget->clearCurrentShow(device ? device->getDeviceTag() : QString());
+    updateOKGrade(m_currentDevice);
+    m_ui->btnImageSave->setChecked(m_recordStates[m_currentDevice]);
+}
+
+void CVideoManagerForm::changeModel(EN_WORK_MODEL mode)
+{
+    Form& f = *m_ui;
+    f.videoControlForm->show();
+    setImageToolsVisible(f.wg_VideoControl->isVisibleTo(this));
+    if (mode == WORK_MODEL_NORMAL) {
+        f.widget->show();
+        f.btnRealStream->hide();
+        f.btnTriggerOnce->hide();
+        f.btn_One->show();
+    } else if (mode >= 1 && mode <= 3) {
+        f.widget->hide();
+        f.btn_One->hide();
+    }
+    updateAcquisitionButtons();
+    f.videoGridForm->changeModel(mode);
+    f.historyWidget->changeModel(mode);
+}
+
+void CVideoManagerForm::onPageButtonClicked(EN_BUTTON_TYPE type)
+{
+    Form& f = *m_ui;
+    const int t = int(type);
+    if (t == 1 || t == 2 || t == 7 || t == 8 || t == 11) {
+        f.btnStartPlay->setEnabled(true);
+        f.btnStopPlay->setEnabled(true);
+        for (QWidget* w : {static_cast<QWidget*>(f.btnSnap), static_cast<QWidget*>(f.btnImageSave),
+                           static_cast<QWidget*>(f.line_3), static_cast<QWidget*>(f.line_4)})
+            w->show();
+        f.btnAnalogTrigger->hide();
+        if (t == 7) {
+            f.btnRealStream->hide();
+            f.btnTriggerOnce->hide();
+            f.btnRealStream->setChecked(false);
+        } else {
+            f.btnRealStream->show();
+            f.btnTriggerOnce->show();
+        }
+        if (m_currentDevice && !m_currentDevice->isGrabbing())
+            on_btnStartPlay_clicked();
+    } else if (t == 10) {
+        f.btnAnalogTrigger->show();
+        f.btnRealStream->hide();
+        f.btnTriggerOnce->show();
+        for (QWidget* w : {static_cast<QWidget*>(f.btnSnap), static_cast<QWidget*>(f.btnImageSave),
+                           static_cast<QWidget*>(f.line_3), static_cast<QWidget*>(f.line_4)})
+            w->hide();
+        if (m_currentDevice) {
+            if (m_currentDevice->isGrabbing())
+                on_btnStopPlay_clicked();
+            on_btnStartPlay_clicked();
+        }
+    } else {
+        f.btnAnalogTrigger->hide();
+        for (QWidget* w : {static_cast<QWidget*>(f.btnSnap), static_cast<QWidget*>(f.btnImageSave),
+                           static_cast<QWidget*>(f.line_3), static_cast<QWidget*>(f.line_4)})
+            w->show();
+        f.btnRealStream->hide();
+        f.btnTriggerOnce->hide();
+        f.btnRealStream->setChecked(false);
+        CApplicationState* state = CApplicationState::instance();
+        if (m_currentDevice && state->triggerTypeSaved) {
+            m_currentDevice->setParamEnumValue("TriggerType", state->savedTriggerType());
+            state->triggerTypeSaved = false;
+        }
+        if (m_currentDevice) {
+            if (m_currentDevice->isGrabbing())
+                on_btnStopPlay_clicked();
+            if (!m_currentDevice->isPropertyImplemented("DeviceRunningMode")) {
+                f.btnRealStream->show();
+                f.btnTriggerOnce->show();
+            }
+        }
+    }
+    f.historyWidget->onPushButtonClicked(type);
+}
+
+void CVideoManagerForm::maximizeSelectedPane()
+{
+    CMultiVideoForm* grid = m_ui->videoGridForm;
+    const int id = grid->selected();
+    if (grid->paneCount() == 1 || id < 0 || id > 15)
+        return;
+    grid->pane(id)->onMaximizeRestoreClicked(true);
+}
+
+void CVideoManagerForm::clearTuneList()
+{
+    // The history panel's auto-tune list is emptied by the panel itself once it
+    // has one; until then there is nothing to clear.
+}
+
+// ---------------------------------------------------------------------------
+// Slots
+
+void CVideoManagerForm::onCompleteTraining(QString command)
+{
+    if (command == QLatin1String("AutoTune"))
+        m_ui->historyWidget->onUpdateTuneList();
+}
+
+void CVideoManagerForm::onConfigLockStatusChanged(bool locked)
+{
+    QPushButton* b = m_ui->btnSingleDevice;
+    b->setProperty("Locked", locked ? 1 : 0);
+    b->style()->unpolish(b);
+    b->style()->polish(b);
+}
+
+void CVideoManagerForm::onLayoutBtnClicked(QAction* action)
+{
+    if (!action)
+        return;
+    static const char* const tips[5] = {QT_TR_NOOP("1-Window"), QT_TR_NOOP("2-Window"), QT_TR_NOOP("4-Window"),
+                                        QT_TR_NOOP("9-Window"), QT_TR_NOOP("16-Window")};
+    const QString text = action->text();
+    for (int i = 0; i < 5; ++i) {
+        if (text != QString::number(kLayoutCounts[i]))
+            continue;
+        m_ui->videoGridForm->setPaneLayout(kLayoutCounts[i], false);
+        m_ui->btn_One->setIcon(QIcon(layoutIcon(kLayoutCounts[i])));
+        m_ui->btn_One->setToolTip(tr(tips[i]));
+        return;
+    }
+}
+
+void CVideoManagerForm::OnLayoutChanged()
+{
+    const int count = m_ui->videoGridForm->paneCount();
+    const QList<QAction*> actions = m_layoutMenu->actions();
+    for (int i = 0; i < 5; ++i) {
+        if (kLayoutCounts[i] != count || i >= actions.size())
+            continue;
+        emit actions.at(i)->triggered(true);
+        onLayoutBtnClicked(actions.at(i));
+        return;
+    }
+}
+
+void CVideoManagerForm::on_btnFullScreen_clicked()
+{
+    if (m_fullScreen) {
+        emit full_screen(false);
+        m_ui->historyWidget->show();
+        m_ui->btnFullScreen->setToolTip(tr("Full Screen"));
+        m_ui->btnFullScreen->setChecked(false);
+        showNormal();
+    } else {
+        emit full_screen(true);
+        m_ui->historyWidget->hide();
+        m_ui->btnFullScreen->setToolTip(tr("Exit Full Screen"));
+        m_ui->btnFullScreen->setChecked(true);
+        showFullScreen();
+    }
+    m_fullScreen = !m_fullScreen;
+}
+
+void CVideoManagerForm::saveOptions()
+{
+    if (!CConfiguration::instance()->saveUserConfig())
+        showMessageBox(fontTags(tr("Save Config failed.")), nullptr, tavrin::MsgOk, tavrin::MsgCritical);
+}
+
+void CVideoManagerForm::storeSwitch(QAction* action, bool& option, void (CMultiVideoForm::*apply)(bool))
+{
+    option = action->isChecked();
+    (m_ui->videoGridForm->*apply)(option);
+    saveOptions();
+}
+
+void CVideoManagerForm::onActionDisplayChunkData()
+{
+    storeSwitch(m_chunkDataAction, CConfiguration::instance()->displayChunkDataEnable,
+                &CMultiVideoForm::setChunkDataEnabled);
+}
+
+void CVideoManagerForm::onActionDisplayTxt()
+{
+    storeSwitch(m_textAction, CConfiguration::instance()->displayText, &CMultiVideoForm::setTextEnabled);
+}
+
+void CVideoManagerForm::onActionDisplayCrosshair()
+{
+    storeSwitch(m_crosshairAction, CConfiguration::instance()->isShowCrosshair, &CMultiVideoForm::setCrosshairEnabled);
+}
+
+void CVideoManagerForm::onActionCrosshairColorConfig()
+{
+    CConfiguration* config = CConfiguration::instance();
+    QColorDialog dialog(QColor(config->redCrosshair, config->greenCrosshair, config->blueCrosshair, 255), this);
+    dialog.setObjectName(QStringLiteral("crosshairColorDialog"));
+    dialog.setWindowTitle(QString());
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (tavrin::execModal(&dialog) != QDialog::Accepted)
+        return;
+    const QColor color = dialog.selectedColor();
+    if (!color.isValid())
+        return;
+    config->blueCrosshair = color.blue();
+    config->greenCrosshair = color.green();
+    config->redCrosshair = color.red();
+    saveOptions();
+}
+
+void CVideoManagerForm::onActionDisplay(QAction* action)
+{
+    if (!action)
+        return;
+    const int value = action->data().toInt();
+    CConfiguration* config = CConfiguration::instance();
+    if (value == 0) {
+        config->displayValue = QStringLiteral("Disabled");
+        config->displayRate = 0;
+    } else if (value == 30) {
+        config->displayValue = QStringLiteral("30 FPS");
+        config->displayRate = 30;
+    } else if (value == 60) {
+        config->displayValue = QStringLiteral("60 FPS");
+        config->displayRate = 60;
+    } else {
+        return;
+    }
+    saveOptions();
+    if (isCurrentConnected())
+        m_currentDevice->setDisplayRate(config->displayRate);
+}
+
+void CVideoManagerForm::onActionBayerDemosaicing(QAction* action)
+{
+    if (!action)
+        return;
+    const int value = action->data().toInt();
+    CConfiguration::instance()->bayerDemosaicMethod = value;
+    saveOptions();
+    CQtHybridFrame::setBayerDemosaic(EBayerDemosaic(value));
+}
+
+void CVideoManagerForm::on_btnChooseDeviceConfigClicked() { ChooseDeviceDialog::getInstance()->showDialog(); }
+
+void CVideoManagerForm::on_btnChooseModeConfigClicked()
+{
+    if (!isCurrentConnected()) {
+        showMessageBox(fontTags(tr("Please connect the device or select the connected device!")), nullptr,
+                       tavrin::MsgOk, tavrin::MsgCritical);
+        return;
+    }
+    if (CConfiguration::instance()->configLock) {
+        CConfigLockDlg dialog;
+        dialog.setDialogMode(CConfigLockDlg::Unlock);
+        if (tavrin::execModal(&dialog) != QDialog::Accepted)
+            return;
+    }
+    CApplicationState::instance()->setChosenDevices({m_currentDevice});
+    emit sigChangeModel(WORK_MODEL_EXPERT);
+}
+
+void CVideoManagerForm::on_btnStartPlay_clicked() { m_ui->videoGridForm->startPlay(m_currentDevice); }
+void CVideoManagerForm::on_btnStopPlay_clicked() { m_ui->videoGridForm->stopPlay(m_currentDevice); }
+void CVideoManagerForm::on_btnSnap_clicked() { m_ui->videoGridForm->snapShot(m_currentDevice); }
+
+void CVideoManagerForm::on_btnImageSave_clicked(bool on)
+{
+    m_recordStates[m_currentDevice] = on;
+    m_ui->videoGridForm->setRecord(m_currentDevice, on);
+}
+
+void CVideoManagerForm::on_btnVideoControl_stateChanged(int state) { setImageToolsVisible(state != 0); }
+
+void CVideoManagerForm::on_btnAnalogTrigger_clicked()
+{
+    if (isCurrentConnected())
+        m_currentDevice->setParamCmdValue("SimulatedTrigger");
+}
+
+void CVideoManagerForm::on_btnZoomIn_clicked() { m_ui->videoGridForm->clickZoomIn(); }
+void CVideoManagerForm::on_btnZoomOut_clicked() { m_ui->videoGridForm->clickZoomOut(); }
+void CVideoManagerForm::on_btnZoom100_clicked() { m_ui->videoGridForm->clickZoom100(); }
+void CVideoManagerForm::on_btnZoomFit_clicked() { m_ui->videoGridForm->clickZoomFit(); }
+void CVideoManagerForm::on_btnGotoCenter_clicked() { m_ui->videoGridForm->clickGotoCenter(); }
+void CVideoManagerForm::on_btnReverseX_clicked() { m_ui->videoGridForm->clickReverseX(); }
+void CVideoManagerForm::on_btnReverseY_clicked() { m_ui->videoGridForm->clickReverseY(); }
+
+void CVideoManagerForm::on_btnLockRectMove_clicked()
+{
+    m_ui->videoGridForm->clickLockMove();
+    updateLockRectTip();
+}
+
+void CVideoManagerForm::updateLockRectTip()
+{
+    m_ui->btnLockRectMove->setToolTip(m_ui->btnLockRectMove->isChecked() ? tr("Lock Rect") : tr("Unlock Rect"));
+}
+
+void CVideoManagerForm::on_btnRealStream_toggled(bool on)
+{
+    if (!isCurrentConnected())
+        return;
+    CApplicationState* state = CApplicationState::instance();
+    if (on) {
+        QString previous;
+        m_currentDevice->getParamEnumValue(QStringLiteral("TriggerType"), previous);
+        if (!m_currentDevice->setParamEnumValue("TriggerType", QStringLiteral("FreeRun")))
+            LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, "CVideoManagerForm::on_btnRealStream_toggled",
+                            "[ERROR] set TriggerType FreeRun fail");
+        state->setSavedTriggerType(previous);
+        m_ui->btnRealStream->setToolTip(tr("Exit RealStream"));
+        state->triggerTypeSaved = true;
+    } else {
+        const QString saved = state->savedTriggerType();
+        if (!m_currentDevice->setParamEnumValue("TriggerType", saved))
+            LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, "CVideoManagerForm::on_btnRealStream_toggled",
+                            "[ERROR] set TriggerType %s fail", saved.toUtf8().constData());
+        m_ui->btnRealStream->setToolTip(tr("Begin RealStream"));
+        state->triggerTypeSaved = false;
+    }
+}
+
+void CVideoManagerForm::enterEvent(QEvent* event)
+{
+    if (!(QApplication::mouseButtons() & Qt::LeftButton))
+        setCursor(Qt::ArrowCursor);
+    QWidget::enterEvent(event);
+}
+
+void CVideoManagerForm::retranslateUi()
+{
+    Form& f = *m_ui;
+    setWindowTitle(tr("Form"));
+    f.btnAnalogTrigger->setText(tr("Analog Trigger"));
+    f.btnSingleDevice->setText(tr("Single device config"));
+    f.btnMultiDevice->setText(tr("Multi device config"));
+    f.videoGridForm->retranslateUi();
+    f.historyWidget->retranslateUi();
+    m_rateMenu->setTitle(tr("Display"));
+    m_bayerMenu->setTitle(tr("Bayer Demosaicing Algorithm"));
+    m_rateDisabled->setText(tr("Disabled"));
+    m_rate30->setText(tr("30 FPS"));
+    m_rate60->setText(tr("60 FPS"));
+    m_bayerNearest->setText(tr("Nearest Neighbor"));
+    m_bayerBilinear->setText(tr("Bilinear"));
+    m_bayerEdge->setText(tr("Edge Sensing"));
+    m_chunkDataAction->setText(tr("Display Chunk Data"));
+    m_textAction->setText(tr("Display Text Data"));
+    m_crosshairAction->setText(tr("Display Crosshair"));
+    m_crosshairColorAction->setText(tr("Set Crosshair Color"));
+    f.btnVideoControl->setToolTip(tr("Image Tool"));
+    f.btnShowMenu->setToolTip(tr("Display Setup"));
+    f.btnFullScreen->setToolTip(m_fullScreen ? tr("Exit Full Screen") : tr("Full Screen"));
+    f.btnRealStream->setToolTip(f.btnRealStream->isChecked() ? tr("Exit RealStream") : tr("Begin RealStream"));
+    f.btnTriggerOnce->setToolTip(tr("Trigger Once"));
+    f.btnStartPlay->setToolTip(tr("Start Acquisition"));
+    f.btnStopPlay->setToolTip(tr("Stop Acquisition"));
+    f.btnSnap->setToolTip(tr("Snapshot"));
+    f.btnImageSave->setToolTip(tr("Record"));
+    f.btnReverseX->setToolTip(tr("ReverseX"));
+    f.btnReverseY->setToolTip(tr("ReverseY"));
+    f.btnZoomIn->setToolTip(tr("Zoom In"));
+    f.btnZoomOut->setToolTip(tr("Zoom Out"));
+    f.btnZoomFit->setToolTip(tr("Fit Screen"));
+    f.btnZoom100->setToolTip(tr("Original Size"));
+    f.btnGotoCenter->setToolTip(tr("Center"));
+    updateLockRectTip();
+}

@@ -1,0 +1,232 @@
+// Auto-tune page and output result page of the read-result panel against the
+// simulated readers: parameter labels by model, scores and output entries from
+// the reader's message channel.
+#include "HistoryFixture.h"
+#include "Screens.h"
+#include "SimReaders.h"
+
+#include "LogicProcessor/Observer.h"
+#include "LogicProcessor/RvMessage.h"
+#include "UnitHistoryWidget/HistoryWidget.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+// Hands the device manager's parameter updates and message-channel events to
+// the panel on the GUI thread, as the video area does.
+class PanelFeed : public CObserver {
+public:
+    explicit PanelFeed(CHistoryWidget* panel) : CObserver(QStringLiteral("PanelFeed")), m_panel(panel)
+    {
+        CDeviceManager::instance()->attach(this);
+    }
+    ~PanelFeed() { CDeviceManager::instance()->detach(this); }
+    void update(CRvMessagePtr message) override
+    {
+        if (!message)
+            return;
+        QPointer<CHistoryWidget> panel(m_panel);
+        if (message->getType() == EN_MSG_CHANNEL_EVENT)
+            QMetaObject::invokeMethod(
+                m_panel,
+                [this, panel, message] {
+                    if (panel)
+                        panel->onMessageChannelEvent(message);
+                    ++m_events;
+                },
+                Qt::QueuedConnection);
+        else if (message->getType() == EN_MSG_PARAM_UPDATE)
+            QMetaObject::invokeMethod(
+                m_panel, [panel, message] { if (panel) panel->onParamUpdate(message); }, Qt::QueuedConnection);
+    }
+
+    // Message-channel events handed to the panel so far (GUI thread).
+    int events() const { return m_events; }
+
+private:
+    CHistoryWidget* m_panel;
+    int m_events = 0;
+};
+
+QStringList rowNames(QWidget* page)
+{
+    QStringList out;
+    for (QWidget* w : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->objectName().endsWith(QLatin1String("_wg")))
+            out << w->objectName();
+    return out;
+}
+
+QByteArray scoreEvent(const QString& time, const QString& score)
+{
+    QJsonObject content{{"score", score}};
+    QJsonObject e{{"evtID", 16}, {"evtTime", time}, {"evtName", "AutoTuneScore"}, {"evtContent", content}};
+    return QJsonDocument(e).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class TestAutoTunePage : public QObject {
+    Q_OBJECT
+
+    template <typename T>
+    static T* w(QWidget& panel, const char* name)
+    {
+        T* c = panel.findChild<T*>(QLatin1String(name));
+        if (!c)
+            qFatal("no %s", name);
+        return c;
+    }
+
+private slots:
+    void initTestCase() { historytest::applySkin(); }
+
+    void noCurrentDeviceGivesAnEmptyPage()
+    {
+        testsupport::ScratchProgramFolder folder;
+        CHistoryWidget panel;
+        panel.setCurrentDevice(QStringLiteral("SimReader-G3_nothing"));
+        for (const char* name : {"ScanCode", "CodeReading", "page_lightV1_3", "page_lightV1_2"}) {
+            QWidget* page = w<QWidget>(panel, name);
+            QVERIFY2(rowNames(page).isEmpty(), name);
+            QVERIFY(page->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).size() <= 3);
+        }
+        for (const char* name : {"verticalLayout_13", "verticalLayout_15", "verticalLayout_17", "verticalLayout_10",
+                                 "verticalLayout_12"}) {
+            auto* l = panel.findChild<QVBoxLayout*>(QLatin1String(name));
+            QVERIFY2(l, name);
+            QCOMPARE(l->count(), 0); // no spacer either
+        }
+    }
+
+    void labelsByModel_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<int>("lightPage");
+        QTest::addColumn<QStringList>("lightRows");
+        QTest::addColumn<QStringList>("plainLabels");
+        QTest::newRow("SimReader-G3: five plain light labels")
+            << "SimReader-G3.json" << 0
+            << QStringList{"InnerLight0_wg", "InnerLight1_wg", "InnerLight2_wg", "InnerLight3_wg", "InnerLightMode_wg"}
+            << QStringList();
+        QTest::newRow("SimReader-G1: per inner light a caption and its two rows")
+            << "SimReader-G1.json" << 1
+            << QStringList{"LightMode_wg", "LightBrightness_wg", "LightMode_wg", "LightBrightness_wg"}
+            << QStringList{"InnerLight0", "InnerLight1"};
+    }
+    void labelsByModel()
+    {
+        QFETCH(QString, description);
+        QFETCH(int, lightPage);
+        QFETCH(QStringList, lightRows);
+        QFETCH(QStringList, plainLabels);
+        testsupport::SimReaders sims;
+        const QString key = sims.addGigE("AT0001", "127.0.0.61", description.toLatin1().constData());
+        QVERIFY(!key.isEmpty());
+        CRvDevicePtr d = sims.connect(key);
+        QVERIFY(d);
+        CHistoryWidget panel;
+        panel.resize(1200, 360);
+        panel.setCurrentDevice(d->getDeviceTag());
+        QCOMPARE(w<QStackedWidget>(panel, "stackedWidget")->currentIndex(), lightPage);
+        QWidget* light = lightPage == 0 ? w<QWidget>(panel, "page_lightV1_3") : w<QWidget>(panel, "page_lightV1_2");
+        QCOMPARE(rowNames(light), lightRows);
+        QStringList plain;
+        for (QLabel* l : light->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+            plain << l->objectName();
+        QCOMPARE(plain, plainLabels);
+        QCOMPARE(light->findChildren<QFrame*>(QStringLiteral("lightLine")).size(), plainLabels.size());
+        QVERIFY(!light->findChild<QWidget*>(QStringLiteral("ExternalLight")));
+        QVERIFY(rowNames(w<QWidget>(panel, "ScanCode")).contains(QStringLiteral("ExposureTime_wg")));
+        panel.onPushButtonClicked(BUTTON_AUTO_TUNE);
+        QVERIFY(!testsupport::saveScreen(&panel, QStringLiteral("autotunepage_") + description.section('.', 0, 0))
+                     .isEmpty());
+    }
+
+    void scores()
+    {
+        testsupport::SimReaders sims;
+        const QString key = sims.addGigE("AT0002", "127.0.0.62");
+        const QString otherKey = sims.addGigE("AT0003", "127.0.0.63");
+        CRvDevicePtr d = sims.connect(key);
+        CRvDevicePtr other = sims.connect(otherKey);
+        QVERIFY(d && other);
+        CHistoryWidget panel;
+        panel.setCurrentDevice(d->getDeviceTag());
+        PanelFeed feed(&panel);
+        panel.onPushButtonClicked(BUTTON_AUTO_TUNE);
+        auto* list = w<QTreeWidget>(panel, "treeWidget_2");
+        auto* best = w<QLabel>(panel, "BestScore");
+        panel.clearTuneList();
+        QCOMPARE(best->text(), QStringLiteral("0"));
+
+        sims.camera(key)->pushMessageChannelEvent(16, scoreEvent("10:00:01", "90").constData());
+        QTRY_COMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(best->text(), QStringLiteral("90"));
+        sims.camera(key)->pushMessageChannelEvent(16, scoreEvent("10:00:02", "85").constData());
+        QTRY_COMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(best->text(), QStringLiteral("90"));
+        QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("85"));
+        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("10:00:02"));
+
+        // Another device's event, a text that is not JSON, another page: nothing changes.
+        const int seen = feed.events();
+        sims.camera(otherKey)->pushMessageChannelEvent(16, scoreEvent("10:00:03", "99").constData());
+        sims.camera(key)->pushMessageChannelEvent(16, "{not json");
+        QTRY_COMPARE(feed.events(), seen + 2);
+        panel.onPushButtonClicked(BUTTON_TUNE_MODEL);
+        sims.camera(key)->pushMessageChannelEvent(16, scoreEvent("10:00:04", "95").constData());
+        QTRY_COMPARE(feed.events(), seen + 3);
+        QCOMPARE(list->topLevelItemCount(), 2);
+        panel.onPushButtonClicked(BUTTON_AUTO_TUNE);
+        sims.camera(key)->pushMessageChannelEvent(16, scoreEvent("10:00:05", "10").constData());
+        QTRY_COMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(best->text(), QStringLiteral("90"));
+        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("10:00:05"));
+        QCOMPARE(w<QTreeWidget>(panel, "TuneModel_tree")->topLevelItemCount(), 0);
+        QVERIFY(!testsupport::saveScreen(&panel, QStringLiteral("autotunepage_scores")).isEmpty());
+    }
+
+    void outputEntries()
+    {
+        testsupport::ScratchProgramFolder folder;
+        CHistoryWidget panel;
+        panel.resize(1200, 360);
+        panel.onPushButtonClicked(BUTTON_TUNE_MODEL);
+        auto* tree = w<QTreeWidget>(panel, "TuneModel_tree");
+        const QJsonObject entry = QJsonDocument::fromJson(R"({"Time":"2026-12-14 10:00:00",
+            "Result":["TTS:120ms","ROP:OK","CM:TCP","CT:192.168.1.10:3000","TTS:125ms","XX:ignored"],
+            "Code":[["CRD:ABC-123","CRS:92"],["CRD:XYZ","CRS:77"]]})").object();
+        panel.addOutputResult(entry);
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem* top = tree->topLevelItem(0);
+        QCOMPARE(top->text(0), QStringLiteral("2026-12-14 10:00:00"));
+        QCOMPARE(top->text(1), QStringLiteral("125ms")); // a later pair of the same key wins
+        QCOMPARE(top->text(4), QStringLiteral("OK"));
+        QCOMPARE(top->text(5), QStringLiteral("TCP"));
+        QCOMPARE(top->text(6), QStringLiteral("192.168.1.10:3000"));
+        QCOMPARE(top->childCount(), 2);
+        QCOMPARE(top->child(0)->text(2), QStringLiteral("ABC-123"));
+        QCOMPARE(top->child(1)->text(3), QStringLiteral("77"));
+        QVERIFY(top->isExpanded());
+        QVERIFY(!testsupport::saveScreen(&panel, QStringLiteral("outputpage")).isEmpty());
+
+        for (int i = 1; i <= 50; ++i) {
+            QJsonObject e = entry;
+            e["Time"] = QStringLiteral("t%1").arg(i);
+            panel.addOutputResult(e);
+        }
+        QCOMPARE(tree->topLevelItemCount(), 50);
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("t50"));
+        QCOMPARE(tree->topLevelItem(49)->text(0), QStringLiteral("t1"));
+    }
+};
+
+QTEST_MAIN(TestAutoTunePage)
+#include "tst_autotunepage.moc"

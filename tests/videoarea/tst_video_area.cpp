@@ -1,0 +1,652 @@
+// The video area on simulated readers: the message filter, what each message does
+// to panes, history and buttons, the stored display options, the layout menu, the
+// tool bar by page, the real stream and the single-device configuration.
+#include "UnitVideoDisplay/MultiVideoForm.h"
+#include "UnitVideoDisplay/VideoForm.h"
+#include "UnitVideoDisplay/VideoManagerForm.h"
+#include "UnitHistoryWidget/HistoryWidget.h"
+
+#include "Screens.h"
+#include "SimReaders.h"
+
+#include "LogicProcessor/ApplicationState.h"
+#include "LogicProcessor/DeviceManager.h"
+#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/RvMessage.h"
+#include "UIComponent/ConfigLockDlg.h"
+#include "Utils/Utils.h"
+
+#include "QtHybridFrame.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QColorDialog>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// The message of `type` that the device manager makes while `cause` runs.
+CRvMessagePtr managerMessage(EN_MESSAGE_TYPE type, const std::function<void()>& cause)
+{
+    struct Tap : CObserver {
+        EN_MESSAGE_TYPE wanted;
+        CRvMessagePtr last;
+        explicit Tap(EN_MESSAGE_TYPE t) : CObserver(QStringLiteral("Tap")), wanted(t) {}
+        void update(CRvMessagePtr m) override
+        {
+            if (m && m->getType() == wanted)
+                last = m;
+        }
+    } tap(type);
+    CDeviceManager::instance()->attach(&tap);
+    cause();
+    CDeviceManager::instance()->detach(&tap);
+    return tap.last;
+}
+
+// A parameter update of a polled feature; `flag` gives it a boolean value.
+CRvMessagePtr paramUpdate(const QString& key, const QString& name, int flag = -1)
+{
+    auto item = std::make_shared<updateParamItem>();
+    item->key = key;
+    item->name = name;
+    item->valid = true;
+    if (flag >= 0) {
+        auto value = std::make_shared<Corvan::Logic::BoolParam>();
+        value->value = flag != 0;
+        item->value = value;
+    }
+    return managerMessage(EN_MSG_PARAM_UPDATE, [item] { CDeviceManager::instance()->on_Device_Param_Update(item); });
+}
+
+// The program's configuration writes to a file of the test while it lives.
+struct ConfigScope {
+    QTemporaryDir dir;
+    CConfiguration* config = CConfiguration::instance();
+    QString previousPath;
+    explicit ConfigScope()
+    {
+        previousPath = config->userConfigPath;
+        config->userConfigPath = dir.path() + "/user.cacfg";
+        config->displayRate = 30;
+        config->displayValue = QStringLiteral("30 FPS");
+        config->bayerDemosaicMethod = 1;
+        config->displayChunkDataEnable = true;
+        config->displayText = true;
+        config->isShowCrosshair = false;
+        config->redCrosshair = 255;
+        config->greenCrosshair = 0;
+        config->blueCrosshair = 0;
+        config->configLock = false;
+    }
+    ~ConfigScope() { config->userConfigPath = previousPath; }
+    QString file() const
+    {
+        QFile f(config->userConfigPath);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
+SAlgorithmResult oneResult(qint64 w, qint64 h)
+{
+    SAlgorithmResult r;
+    r.status = QStringLiteral("OK");
+    r.timeStamp = 1000;
+    r.totalCount = 1;
+    r.completeCount = 1;
+    r.outWidth = w;
+    r.outHeight = h;
+    SAlgorithmCodeGroup g;
+    SAlgorithmCodeItem c;
+    c.codeData = QStringLiteral("ABC");
+    g.codes << c;
+    r.groups << g;
+    return r;
+}
+
+} // namespace
+
+class TestVideoArea : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { installAcceptedDriverVersionQuery(); }
+    void init() { CApplicationState::instance()->setWorkModel(0); }
+    // Devices must not outlive the readers in the application state.
+    void cleanup() { CApplicationState::instance()->setChosenDevices({}); }
+    void filter_data();
+    void filter();
+    void connectAndDisconnect();
+    void displayRateReachesCurrentOnly();
+    void optionsStored_data();
+    void optionsStored();
+    void saveFailureKeepsOption();
+    void demosaicNotStored();
+    void colourDialog();
+    void resultsNeedCurrentDevice();
+    void recordStatePerDevice();
+    void layoutMenu();
+    void pageButtons_data();
+    void pageButtons();
+    void realStream();
+    void singleDeviceConfig_data();
+    void singleDeviceConfig();
+    void flipUpdates();
+    void fullScreenToggle();
+    void maximizeSelectedPane();
+    void screens();
+};
+
+void TestVideoArea::flipUpdates()
+{
+    testsupport::SimReaders readers;
+    ConfigScope scope;
+    const QString a = readers.addGigE("VA0013", "127.0.0.33");
+    const QString b = readers.addGigE("VA0014", "127.0.0.34");
+    CVideoManagerForm area;
+    CRvDevicePtr device = readers.connect(a);
+    QVERIFY(device);
+    area.setCurrentDevice(device);
+    QToolButton* x = area.ui()->btnReverseX;
+    QToolButton* y = area.ui()->btnReverseY;
+    QVERIFY(!x->isChecked() && !y->isChecked());
+    area.OnUpdateReceive(paramUpdate(a, "HorizontalFlip", 1));
+    QVERIFY(x->isChecked());
+    area.OnUpdateReceive(paramUpdate(a, "VerticalFlip", 1));
+    QVERIFY(y->isChecked());
+    // A value of another kind, or another device's update, changes nothing.
+    area.OnUpdateReceive(paramUpdate(a, "HorizontalFlip"));
+    QVERIFY(x->isChecked());
+    area.OnUpdateReceive(paramUpdate(b, "VerticalFlip", 0));
+    QVERIFY(y->isChecked());
+    area.OnUpdateReceive(paramUpdate(a, "VerticalFlip", 0));
+    QVERIFY(!y->isChecked());
+}
+
+void TestVideoArea::fullScreenToggle()
+{
+    CVideoManagerForm area;
+    area.resize(800, 600);
+    area.show();
+    QSignalSpy spy(&area, &CVideoManagerForm::full_screen);
+    area.ui()->btnFullScreen->click();
+    QVERIFY(area.isFullScreen());
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QVERIFY(!area.ui()->historyWidget->isVisible());
+    QVERIFY(area.ui()->btnFullScreen->isChecked());
+    QCOMPARE(area.ui()->btnFullScreen->toolTip(), QStringLiteral("Exit Full Screen"));
+    area.ui()->btnFullScreen->click();
+    QVERIFY(!area.isFullScreen());
+    QCOMPARE(spy.at(1).at(0).toBool(), false);
+    QVERIFY(area.ui()->historyWidget->isVisible());
+    QVERIFY(!area.ui()->btnFullScreen->isChecked());
+    QCOMPARE(area.ui()->btnFullScreen->toolTip(), QStringLiteral("Full Screen"));
+}
+
+void TestVideoArea::maximizeSelectedPane()
+{
+    CVideoManagerForm area;
+    area.resize(1171, 609);
+    CMultiVideoForm* grid = area.ui()->videoGridForm;
+    area.maximizeSelectedPane();  // one pane: nothing
+    QVERIFY(!grid->isMaximized());
+    for (QAction* a : area.layoutMenu()->actions())
+        if (a->text() == "4")
+            emit area.ui()->btn_One->triggered(a);
+    QCOMPARE(grid->paneCount(), 4);
+    area.maximizeSelectedPane();
+    QVERIFY(grid->isMaximized());
+}
+
+void TestVideoArea::filter_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("ofCurrent");
+    QTest::addColumn<QString>("param");
+    QTest::addColumn<bool>("passes");
+    for (int t : {1, 2, 3, 4, 5, 6, 7, 8, 11, 15})
+        QTest::addRow("type %d", t) << t << false << QString() << true;
+    for (int t : {0, 9, 12, 13, 14, 16})
+        QTest::addRow("type %d never", t) << t << true << QString() << false;
+    for (const char* name : {"WorkMode", "HorizontalFlip", "VerticalFlip", "TriggerType", "ResultStatisticsReset",
+                             "CodeQualityOKGrade", "ISO15416OKGrade", "ISO15415OKGrade", "ISO29158OKGrade"}) {
+        QTest::addRow("%s of current", name) << 10 << true << name << true;
+        QTest::addRow("%s of other", name) << 10 << false << name << false;
+    }
+    QTest::addRow("unwatched") << 10 << true << "ExposureTime" << false;
+    QTest::addRow("case differs") << 10 << true << "triggertype" << false;
+}
+
+void TestVideoArea::filter()
+{
+    QFETCH(int, type);
+    QFETCH(bool, ofCurrent);
+    QFETCH(QString, param);
+    QFETCH(bool, passes);
+    testsupport::SimReaders readers;
+    const QString a = readers.addGigE("VA0001", "127.0.0.21");
+    const QString b = readers.addGigE("VA0002", "127.0.0.22");
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+    CVideoManagerForm area;
+    area.setCurrentDevice(readers.device(a));
+    const QString key = ofCurrent ? a : b;
+    CRvMessagePtr message = type == EN_MSG_PARAM_UPDATE
+                                ? paramUpdate(key, param)
+                                : CRvMessagePtr(new CRvMessage(EN_MESSAGE_TYPE(type), readers.device(key)));
+    QVERIFY(message);
+    QCOMPARE(area.passesFilter(message), passes);
+    QSignalSpy spy(&area, &CVideoManagerForm::update_receive);
+    area.update(message);
+    QCOMPARE(spy.count(), passes ? 1 : 0);
+}
+
+void TestVideoArea::connectAndDisconnect()
+{
+    testsupport::SimReaders readers;
+    ConfigScope scope;
+    const QString key = readers.addGigE("VA0003", "127.0.0.23");
+    CVideoManagerForm area;
+    area.resize(1171, 609);
+    QSignalSpy connected(&area, &CVideoManagerForm::singalDeviceConnect);
+    CRvDevicePtr device = readers.connect(key);
+    QVERIFY(device);
+    area.setCurrentDevice(device);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 5000);
+    CMultiVideoForm* grid = area.ui()->videoGridForm;
+    QVERIFY(grid->pane(0)->isShowingDevice(device));
+    const QString tag = device->getDeviceTag();
+    QVERIFY(area.hasRecordState(device));
+    QCOMPARE(area.recordState(device), false);
+    // Normal model: the stream starts by itself, and the buttons follow.
+    QTRY_VERIFY_WITH_TIMEOUT(device->isGrabbing(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(area.ui()->btnStopPlay->isVisibleTo(&area), 5000);
+    QVERIFY(!area.ui()->btnStartPlay->isVisibleTo(&area));
+    QVERIFY(area.ui()->btnSnap->isEnabled());
+    QVERIFY(area.ui()->historyWidget->hasStatistics(device->getDeviceTag()));
+    // The stop button stops it.
+    area.ui()->btnStopPlay->click();
+    QTRY_VERIFY_WITH_TIMEOUT(area.ui()->btnStartPlay->isVisibleTo(&area), 5000);
+    QVERIFY(!area.ui()->btnSnap->isEnabled());
+    QVERIFY(!device->isGrabbing());
+
+    device->closeDevice(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!area.hasRecordState(device), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!grid->pane(0)->isShowingDevice(device), 5000);
+    QVERIFY(!area.ui()->btnStartPlay->isEnabled());
+    // The history panel lets the device go (a result still in flight may count again).
+    QVERIFY(area.ui()->historyWidget->currentDevice().isEmpty());
+}
+
+void TestVideoArea::displayRateReachesCurrentOnly()
+{
+    testsupport::SimReaders readers;
+    ConfigScope scope;
+    const QString a = readers.addGigE("VA0004", "127.0.0.24");
+    const QString b = readers.addGigE("VA0005", "127.0.0.25");
+    CVideoManagerForm area;
+    CRvDevicePtr da = readers.connect(a);
+    CRvDevicePtr db = readers.connect(b);
+    QVERIFY(da && db);
+    const uint64_t untouched = db->displayCounter().interval();
+    area.setCurrentDevice(da);
+    area.rateActions().at(2)->trigger();  // 60 FPS
+    QCOMPARE(scope.config->displayRate, 60);
+    QCOMPARE(scope.config->displayValue, QStringLiteral("60 FPS"));
+    QCOMPARE(da->displayCounter().interval(), uint64_t(1000000000 / 60));
+    QCOMPARE(db->displayCounter().interval(), untouched);
+    area.rateActions().at(0)->trigger();  // Disabled: every frame
+    QCOMPARE(scope.config->displayRate, 0);
+    QCOMPARE(da->displayCounter().interval(), uint64_t(0));
+    QVERIFY(scope.file().contains("Disabled"));
+}
+
+void TestVideoArea::optionsStored_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("chunk data") << "chunk";
+    QTest::newRow("text") << "text";
+    QTest::newRow("crosshair") << "crosshair";
+}
+
+void TestVideoArea::optionsStored()
+{
+    QFETCH(QString, option);
+    ConfigScope scope;
+    testsupport::RecordingAnswerer boxes;
+    CVideoManagerForm area;
+    QAction* action = option == "chunk" ? area.chunkDataAction()
+                      : option == "text" ? area.textAction()
+                                         : area.crosshairAction();
+    bool& value = option == "chunk" ? scope.config->displayChunkDataEnable
+                  : option == "text" ? scope.config->displayText
+                                     : scope.config->isShowCrosshair;
+    const bool before = value;
+    QCOMPARE(action->isChecked(), before);
+    action->trigger();
+    QCOMPARE(value, !before);
+    const char* element = option == "chunk" ? "displayChunkDataEnable" : option == "text" ? "DisplayText" : "isShowCrosshair";
+    QVERIFY2(scope.file().contains(element), element);
+    // The panes follow.
+    CVideoForm* pane = area.ui()->videoGridForm->pane(0);
+    const bool paneValue = option == "chunk" ? pane->adapter().chunkDataEnabled
+                           : option == "text" ? pane->adapter().textEnabled
+                                              : pane->adapter().crosshairEnabled;
+    QCOMPARE(paneValue, !before);
+    QCOMPARE(boxes.count(), 0);
+}
+
+void TestVideoArea::saveFailureKeepsOption()
+{
+    ConfigScope scope;
+    // A parent that is a file: the save cannot succeed, whoever runs the test.
+    QFile blocker(scope.dir.path() + "/blocker");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    scope.config->userConfigPath = scope.dir.path() + "/blocker/user.cacfg";
+    QStringList texts;
+    testsupport::RecordingAnswerer boxes([&texts](QDialog* d) {
+        for (QLabel* l : d->findChildren<QLabel*>())
+            texts << l->text();
+        return 0;
+    });
+    CVideoManagerForm area;
+    area.crosshairAction()->trigger();
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(texts.join(' ').contains("Save Config failed."));
+    QVERIFY(scope.config->isShowCrosshair);
+    QVERIFY(area.ui()->videoGridForm->pane(0)->adapter().crosshairEnabled);
+}
+
+void TestVideoArea::demosaicNotStored()
+{
+    ConfigScope scope;
+    CQtHybridFrame::setBayerDemosaic(EBayerEdgeSensing);
+    {
+        CVideoManagerForm area;
+        QCOMPARE(CQtHybridFrame::bayerDemosaic(), EBayerBilinear);
+        QVERIFY(area.bayerActions().at(1)->isChecked());
+        area.bayerActions().at(2)->trigger();
+        QCOMPARE(CQtHybridFrame::bayerDemosaic(), EBayerEdgeSensing);
+        QCOMPARE(scope.config->bayerDemosaicMethod, 2);
+    }
+    // The choice is not part of the file: a restart begins with bilinear.
+    QVERIFY(!scope.file().isEmpty());
+    QVERIFY(!scope.file().contains("Bayer", Qt::CaseInsensitive));
+    QVERIFY(!scope.file().contains("Demosaic", Qt::CaseInsensitive));
+    scope.config->bayerDemosaicMethod = 1;
+}
+
+void TestVideoArea::colourDialog()
+{
+    ConfigScope scope;
+    CVideoManagerForm area;
+    {
+        testsupport::RecordingAnswerer cancel([](QDialog* d) {
+            qobject_cast<QColorDialog*>(d)->setCurrentColor(Qt::blue);
+            return int(QDialog::Rejected);
+        });
+        area.crosshairColorAction()->trigger();
+        QCOMPARE(cancel.count(), 1);
+    }
+    QCOMPARE(scope.config->redCrosshair, 255);
+    QCOMPARE(scope.config->blueCrosshair, 0);
+    QVERIFY(!QFile::exists(scope.config->userConfigPath));
+    bool nonNative = false;
+    QColor shown;
+    testsupport::RecordingAnswerer accept([&](QDialog* d) {
+        auto* c = qobject_cast<QColorDialog*>(d);
+        nonNative = c->testOption(QColorDialog::DontUseNativeDialog);
+        shown = c->currentColor();
+        c->setCurrentColor(QColor(10, 20, 30));
+        c->accept();
+        return int(QDialog::Accepted);
+    });
+    area.crosshairColorAction()->trigger();
+    QVERIFY(nonNative);
+    QCOMPARE(shown, QColor(255, 0, 0));
+    QCOMPARE(scope.config->redCrosshair, 10);
+    QCOMPARE(scope.config->greenCrosshair, 20);
+    QCOMPARE(scope.config->blueCrosshair, 30);
+    QVERIFY(scope.file().contains("BlueCrosshair"));
+}
+
+void TestVideoArea::resultsNeedCurrentDevice()
+{
+    testsupport::SimReaders readers;
+    const QString key = readers.addGigE("VA0006", "127.0.0.26");
+    CRvDevicePtr device = readers.device(key);
+    CVideoManagerForm area;
+    CHistoryWidget* history = area.ui()->historyWidget;
+    // Results go through the manager's message for the device.
+    auto result = std::make_shared<SAlgorithmResult>(oneResult(1, 1));
+    CRvMessagePtr message = managerMessage(
+        EN_MSG_ALG_RESULT, [&] { CDeviceManager::instance()->on_Result_Msg_Receive(result, key); });
+    QVERIFY(message);
+    area.OnUpdateReceive(message);
+    QVERIFY(!history->hasStatistics(device->getDeviceTag()));
+    area.setCurrentDevice(device);
+    area.OnUpdateReceive(message);
+    QVERIFY(history->hasStatistics(device->getDeviceTag()));
+}
+
+void TestVideoArea::recordStatePerDevice()
+{
+    testsupport::SimReaders readers;
+    ConfigScope scope;
+    const QString a = readers.addGigE("VA0007", "127.0.0.27");
+    const QString b = readers.addGigE("VA0008", "127.0.0.28");
+    CVideoManagerForm area;
+    area.resize(1171, 609);
+    CRvDevicePtr da = readers.connect(a);
+    CRvDevicePtr db = readers.connect(b);
+    QVERIFY(da && db);
+    area.setCurrentDevice(da);
+    QTRY_VERIFY_WITH_TIMEOUT(da->isGrabbing() && area.ui()->btnImageSave->isEnabled(), 5000);
+    area.ui()->btnImageSave->click();
+    QVERIFY(area.recordState(da));
+    area.setCurrentDevice(db);
+    QVERIFY(!area.ui()->btnImageSave->isChecked());
+    area.setCurrentDevice(da);
+    QVERIFY(area.ui()->btnImageSave->isChecked());
+    area.ui()->btnImageSave->click();
+    QVERIFY(!area.recordState(da));
+}
+
+void TestVideoArea::layoutMenu()
+{
+    CVideoManagerForm area;
+    area.resize(1171, 609);
+    CMultiVideoForm* grid = area.ui()->videoGridForm;
+    QSignalSpy changed(grid, &CMultiVideoForm::layout_changed);
+    const QList<QAction*> actions = area.layoutMenu()->actions();
+    QCOMPARE(actions.size(), 5);
+    const int counts[] = {4, 16, 9, 2, 1};
+    for (int count : counts) {
+        const int before = changed.count();
+        for (QAction* a : actions)
+            if (a->text() == QString::number(count))
+                emit area.ui()->btn_One->triggered(a);  // as the button's pop-up menu does
+        QCOMPARE(grid->paneCount(), count);
+        QCOMPARE(area.ui()->btn_One->toolTip(), QStringLiteral("%1-Window").arg(count));
+        // One report of the new count; choosing it again from OnLayoutChanged changes nothing.
+        QCOMPARE(changed.count(), before + 1);
+    }
+    // An action of another text does nothing.
+    QAction stray(QStringLiteral("3"));
+    area.onLayoutBtnClicked(&stray);
+    QCOMPARE(grid->paneCount(), 1);
+    QVERIFY(QFile::exists(QStringLiteral(TAVRIN_PROGRAM_DIR "/Skins/Default/LumoIco/Btn_Video_Scrn16_Hover.png")));
+}
+
+void TestVideoArea::pageButtons_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("analog");
+    QTest::addColumn<bool>("realStream");
+    QTest::addColumn<bool>("triggerOnce");
+    QTest::addColumn<bool>("snap");
+    QTest::addColumn<bool>("grabbing");
+    QTest::newRow("scan setting") << 1 << false << true << true << true << true;
+    QTest::newRow("code reading") << 2 << false << true << true << true << true;
+    QTest::newRow("exit config") << 7 << false << false << false << true << true;
+    QTest::newRow("full param") << 8 << false << true << true << true << true;
+    QTest::newRow("tune model") << 10 << true << false << true << false << true;
+    QTest::newRow("auto tune") << 11 << false << true << true << true << true;
+    // Other pages stop the stream; the reader implements "DeviceRunningMode".
+    QTest::newRow("communication") << 3 << false << false << false << true << false;
+    QTest::newRow("cfg management") << 6 << false << false << false << true << false;
+}
+
+void TestVideoArea::pageButtons()
+{
+    QFETCH(int, type);
+    QFETCH(bool, analog);
+    QFETCH(bool, realStream);
+    QFETCH(bool, triggerOnce);
+    QFETCH(bool, snap);
+    QFETCH(bool, grabbing);
+    testsupport::SimReaders readers;
+    ConfigScope scope;
+    const QString key = readers.addGigE("VA0009", "127.0.0.29");
+    CVideoManagerForm area;
+    area.resize(1171, 609);
+    CApplicationState::instance()->setWorkModel(WORK_MODEL_EXPERT);
+    area.changeModel(WORK_MODEL_EXPERT);
+    CRvDevicePtr device = readers.connect(key);
+    QVERIFY(device);
+    area.setCurrentDevice(device);
+    QTRY_VERIFY_WITH_TIMEOUT(area.hasRecordState(device), 5000);
+    QVERIFY(!device->isGrabbing());  // the expert model does not start it
+    area.onPageButtonClicked(EN_BUTTON_TYPE(type));
+    const CVideoManagerForm::Form* f = area.ui();
+    QCOMPARE(f->btnAnalogTrigger->isVisibleTo(&area), analog);
+    QCOMPARE(f->btnRealStream->isVisibleTo(&area), realStream);
+    QCOMPARE(f->btnTriggerOnce->isVisibleTo(&area), triggerOnce);
+    QCOMPARE(f->btnSnap->isVisibleTo(&area), snap);
+    QCOMPARE(f->line_3->isVisibleTo(&area), snap);
+    QTRY_COMPARE_WITH_TIMEOUT(device->isGrabbing(), grabbing, 5000);
+    QVERIFY(!f->widget->isVisibleTo(&area));
+}
+
+void TestVideoArea::realStream()
+{
+    testsupport::SimReaders readers;
+    ConfigScope scope;
+    const QString key = readers.addGigE("VA0010", "127.0.0.30");
+    CVideoManagerForm area;
+    CRvDevicePtr device = readers.connect(key);
+    QVERIFY(device);
+    QVERIFY(device->setParamEnumValue("TriggerType", QStringLiteral("ExternalTrigger"))
+            || device->setParamEnumValue("TriggerType", uint64_t(1)));
+    QString before;
+    QVERIFY(device->getParamEnumValue(QStringLiteral("TriggerType"), before));
+    QVERIFY(before != "FreeRun");
+    area.setCurrentDevice(device);
+    area.ui()->btnRealStream->setChecked(true);
+    QString now;
+    QVERIFY(device->getParamEnumValue(QStringLiteral("TriggerType"), now));
+    QCOMPARE(now, QStringLiteral("FreeRun"));
+    QVERIFY(CApplicationState::instance()->triggerTypeSaved);
+    QCOMPARE(CApplicationState::instance()->savedTriggerType(), before);
+    QCOMPARE(area.ui()->btnRealStream->toolTip(), QStringLiteral("Exit RealStream"));
+    area.ui()->btnRealStream->setChecked(false);
+    QVERIFY(device->getParamEnumValue(QStringLiteral("TriggerType"), now));
+    QCOMPARE(now, before);
+    QVERIFY(!CApplicationState::instance()->triggerTypeSaved);
+    // A page that is not a configuration page writes the saved type back.
+    area.ui()->btnRealStream->setChecked(true);
+    area.onPageButtonClicked(BUTTON_COMMUNICATION_SETTING);
+    QVERIFY(!area.ui()->btnRealStream->isChecked());
+    QVERIFY(device->getParamEnumValue(QStringLiteral("TriggerType"), now));
+    QCOMPARE(now, before);
+}
+
+void TestVideoArea::singleDeviceConfig_data()
+{
+    QTest::addColumn<bool>("connectIt");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("dialogs");
+    QTest::addColumn<bool>("switches");
+    QTest::newRow("no device") << false << false << 0 << 1 << false;
+    QTest::newRow("unlocked") << true << false << 0 << 0 << true;
+    QTest::newRow("locked, refused") << true << true << int(QDialog::Rejected) << 1 << false;
+    QTest::newRow("locked, unlocked") << true << true << int(QDialog::Accepted) << 1 << true;
+}
+
+void TestVideoArea::singleDeviceConfig()
+{
+    QFETCH(bool, connectIt);
+    QFETCH(bool, locked);
+    QFETCH(int, answer);
+    QFETCH(int, dialogs);
+    QFETCH(bool, switches);
+    testsupport::SimReaders readers;
+    ConfigScope scope;
+    const QString key = readers.addGigE("VA0011", "127.0.0.31");
+    CVideoManagerForm area;
+    scope.config->configLock = locked;
+    area.onConfigLockStatusChanged(locked);
+    QCOMPARE(area.ui()->btnSingleDevice->property("Locked").toInt(), locked ? 1 : 0);
+    if (connectIt) {
+        CRvDevicePtr device = readers.connect(key);
+        QVERIFY(device);
+        area.setCurrentDevice(device);
+    }
+    bool lockDialog = false;
+    testsupport::RecordingAnswerer boxes([&](QDialog* d) {
+        if (auto* lock = qobject_cast<CConfigLockDlg*>(d)) {
+            lockDialog = lock->dialogMode() == CConfigLockDlg::Unlock;
+            return answer;
+        }
+        return 0;
+    });
+    QSignalSpy model(&area, &CVideoManagerForm::sigChangeModel);
+    area.ui()->btnSingleDevice->click();
+    QCOMPARE(boxes.count(), dialogs);
+    QCOMPARE(lockDialog, locked && connectIt);
+    QCOMPARE(model.count(), switches ? 1 : 0);
+    if (switches) {
+        QCOMPARE(model.at(0).at(0).value<EN_WORK_MODEL>(), WORK_MODEL_EXPERT);
+        QCOMPARE(CApplicationState::instance()->chosenDevices().size(), 1);
+    }
+    scope.config->configLock = false;
+}
+
+void TestVideoArea::screens()
+{
+    testsupport::SimReaders readers;
+    ConfigScope scope;
+    const QString key = readers.addGigE("VA0012", "127.0.0.32");
+    QFile sheet(QStringLiteral("Skins/Default/style.qss"));
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    CVideoManagerForm area;
+    area.resize(1171, 609);
+    area.show();
+    CRvDevicePtr device = readers.connect(key);
+    QVERIFY(device);
+    area.setCurrentDevice(device);
+    QTRY_VERIFY_WITH_TIMEOUT(area.ui()->btnStopPlay->isVisible(), 5000);
+    area.ui()->btnVideoControl->setChecked(true);
+    QTest::qWait(300);
+    testsupport::saveScreen(&area, "video-area-live");
+    for (QAction* a : area.layoutMenu()->actions())
+        if (a->text() == "4")
+            emit area.ui()->btn_One->triggered(a);
+    QTest::qWait(100);
+    testsupport::saveScreen(&area, "video-area-4");
+    qApp->setStyleSheet(QString());
+}
+
+QTEST_MAIN(TestVideoArea)
+#include "tst_video_area.moc"
