@@ -4,6 +4,7 @@
 #include "LogicProcessor/DeviceManager.h"
 #include "LogicProcessor/ProcessLogicParam.h"
 #include "UIComponent/NtpDialog.h"
+#include "UIComponent/FtpDialog.h"
 #include "UIComponent/TftpDialog.h"
 #include "UnitClientSetting/SettingDlg.h"
 
@@ -365,6 +366,8 @@ void TestTitleBar::currentDeviceClosesInExpertModel()
     rig.bar->onImageSaveSetting();
     rig.bar->onNTPModeSetting();
     rig.bar->onTFTPSetting();
+    rig.entry("FTP Mode")->trigger();
+    QVERIFY(rig.bar->ftpDialog()->isVisible());
     QVERIFY(rig.bar->tftpDialog()->isVisible());
     QVERIFY(rig.bar->settingDialog()->isVisible());
     QVERIFY(rig.bar->ntpDialog()->isVisible());
@@ -382,6 +385,7 @@ void TestTitleBar::currentDeviceClosesInExpertModel()
     QVERIFY(!rig.bar->settingDialog()->isVisible());
     QVERIFY(!rig.bar->ntpDialog()->isVisible());
     QVERIFY(!rig.bar->tftpDialog()->isVisible());
+    QVERIFY(!rig.bar->ftpDialog()->isVisible());
     QVERIFY(!rig.entry("Statistics Enable")->isEnabled());
     QCOMPARE(rig.bar->height(), 54);
 }

@@ -10,6 +10,7 @@
 #include "UIComponent/CommonMessageBox.h"
 #include "UIComponent/ConfigLockDlg.h"
 #include "UIComponent/ExportParamToPicDialog.h"
+#include "UIComponent/FtpDialog.h"
 #include "UIComponent/LoginDlg.h"
 #include "UIComponent/ModalSeam.h"
 #include "UIComponent/NtpDialog.h"
@@ -105,6 +106,7 @@ CCustomTitleWidget::~CCustomTitleWidget()
     delete m_settingDlg;
     delete m_ntpDlg;
     delete m_tftpDlg;
+    delete m_ftpDlg;
     delete m_exportDlg;
     delete m_loginDlg;
     closeTrainingDialogs();
@@ -244,7 +246,8 @@ void CCustomTitleWidget::buildMenus()
 
 void CCustomTitleWidget::createDialogs()
 {
-    // FtpDialog and readCodeLogDialog come first when they are wired.
+    // readCodeLogDialog follows FtpDialog when it is wired.
+    m_ftpDlg = new FtpDialog(this);
     m_settingDlg = new CSettingDlg(this, m_config);
     m_ntpDlg = new NTPDialog(this);
     m_tftpDlg = new TFTPDialog(this);
@@ -282,6 +285,7 @@ void CCustomTitleWidget::retranslateUi()
     m_exportDlg->retranslateUi();
     m_loginDlg->retranslateUi();
     retranslateMenus();
+    m_ftpDlg->retranslateUi();
     ui->btn_quickMode->setText(tr("Quick"));
     ui->btn_ExpertMode->setText(tr("Expert"));
     ui->minBtn->setToolTip(tr("Min"));
@@ -348,10 +352,7 @@ void CCustomTitleWidget::showReadCodeLog()
     // readCodeLogDialog: shown, then given the current device (when held).
 }
 
-void CCustomTitleWidget::showFtpDialog()
-{
-    // FtpDialog: shown, no device needed.
-}
+void CCustomTitleWidget::showFtpDialog() { m_ftpDlg->show(); }
 
 void CCustomTitleWidget::showTftpDialog()
 {
@@ -461,6 +462,7 @@ void CCustomTitleWidget::closeDeviceDialogs()
     m_settingDlg->close();
     m_tftpDlg->close();
     m_ntpDlg->close();
+    m_ftpDlg->close();
     m_exportDlg->close();
     closeTrainingDialogs();
 }
