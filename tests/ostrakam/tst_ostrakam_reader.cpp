@@ -81,6 +81,7 @@ private slots:
     void jsonFaults();
     void streamLogsNoErrors_data();
     void streamLogsNoErrors();
+    void statisticsSwitch();
 };
 
 void TestOstrakamReader::roundTrip_data()
@@ -422,6 +423,33 @@ void TestOstrakamReader::jsonFaults()
     QVERIFY(ChunkParse::isSmatBuffer(p, bad.getImageSize()));
     QVERIFY(!ChunkParse::parseJsonChunkData(p, bad.getImageSize(), parseSettings(false, false), &record, &error));
     QVERIFY(!error.empty());
+}
+
+// The pipeline counters move only while the reader's statistics switch is on.
+void TestOstrakamReader::statisticsSwitch()
+{
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", "SimReader-G3.json"));
+    QVERIFY(rig.set("TriggerType", "SoftTrigger"));
+    QVERIFY(rig.stream->startGrabbing());
+    auto total = [&] {
+        CString text;
+        return rig.sim->valueText("StatisPipelineTotal", text) ? QString::fromStdString(std::string(text.c_str()))
+                                                                 : QString();
+    };
+    auto shot = [&] {
+        CFrame frame;
+        return CCmdNode(rig.camera, "TriggerSoftware").execute() && rig.stream->getFrame(frame, 2000);
+    };
+    const QString start = total();
+    QVERIFY(shot());
+    QCOMPARE(total().toInt(), start.toInt() + 1);
+    QVERIFY(rig.set("EnableResultStatistics", "false"));
+    QVERIFY(shot());
+    QCOMPARE(total().toInt(), start.toInt() + 1);
+    QVERIFY(rig.set("EnableResultStatistics", "true"));
+    QVERIFY(shot());
+    QCOMPARE(total().toInt(), start.toInt() + 2);
 }
 
 QTEST_GUILESS_MAIN(TestOstrakamReader)

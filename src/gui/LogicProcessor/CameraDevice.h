@@ -195,6 +195,8 @@ public:
     // Capability flags of the connect-time probe.
     bool autoTuneAvailable() const { return m_autoTuneAvailable; }
     bool codeTrainAvailable() const { return m_codeTrainAvailable; }
+    // Probes "AutoTune" and "CodeTrain" again (their availability follows the code settings).
+    void refreshTrainingSupport();
     bool autoLightAvailable() const { return m_autoLightAvailable; }
     bool autoFocusAvailable() const { return m_autoFocusAvailable; }
     bool barCodeRoiAvailable() const { return m_barCodeRoiAvailable; }

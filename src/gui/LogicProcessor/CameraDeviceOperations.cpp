@@ -31,6 +31,12 @@ bool oneOf(const char* text, std::initializer_list<const char*> list)
 
 } // namespace
 
+void CCameraDevice::refreshTrainingSupport()
+{
+    m_autoTuneAvailable = usableNode(getParam("AutoTune"));
+    m_codeTrainAvailable = usableNode(getParam("CodeTrain"));
+}
+
 void CCameraDevice::cacheFeatureSupport()
 {
     auto probe = [this](const char* name) { return usableNode(getParam(name)); };

@@ -1744,6 +1744,305 @@ Are you sure you want to continue?</translation>
         </message>
     </context>
     <context>
+        <name>CCustomTitleWidget</name>
+        <message>
+            <source>Form</source>
+            <translation>Form</translation>
+        </message>
+        <message>
+            <source>Tool</source>
+            <translation>Tool</translation>
+        </message>
+        <message>
+            <source>ReadCode Log</source>
+            <translation>ReadCode Log</translation>
+        </message>
+        <message>
+            <source>Config</source>
+            <translation>Config</translation>
+        </message>
+        <message>
+            <source>System</source>
+            <translation>System</translation>
+        </message>
+        <message>
+            <source>Help</source>
+            <translation>Help</translation>
+        </message>
+        <message>
+            <source>Device Config</source>
+            <translation>Device Config</translation>
+        </message>
+        <message>
+            <source>Expert</source>
+            <translation>Expert</translation>
+        </message>
+        <message>
+            <source>Quick</source>
+            <translation>Quick</translation>
+        </message>
+        <message>
+            <source>Exit Setting</source>
+            <translation>Exit Setting</translation>
+        </message>
+        <message>
+            <source>Scan
+Settings</source>
+            <translation>Scan
+Settings</translation>
+        </message>
+        <message>
+            <source>Code readi
+ng Settings</source>
+            <translation>Code readi
+ng Settings</translation>
+        </message>
+        <message>
+            <source>Communicati-
+ on Settings</source>
+            <translation>Communicati-
+ on Settings</translation>
+        </message>
+        <message>
+            <source>Trigger
+Setting</source>
+            <translation>Trigger
+Setting</translation>
+        </message>
+        <message>
+            <source>Output
+Settings</source>
+            <translation>Output
+Settings</translation>
+        </message>
+        <message>
+            <source>Config
+Management</source>
+            <translation>Config
+Management</translation>
+        </message>
+        <message>
+            <source>Test mode</source>
+            <translation>Test mode</translation>
+        </message>
+        <message>
+            <source>Auto Tune</source>
+            <translation>Auto Tune</translation>
+        </message>
+        <message>
+            <source>Min</source>
+            <translation>Min</translation>
+        </message>
+        <message>
+            <source>Max</source>
+            <translation>Max</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Normal</source>
+            <translation>Normal</translation>
+        </message>
+        <message>
+            <source>Camera Tool</source>
+            <translation>Camera Tool</translation>
+        </message>
+        <message>
+            <source>OCR Setting</source>
+            <translation>OCR Setting</translation>
+        </message>
+        <message>
+            <source>History Record</source>
+            <translation>History Record</translation>
+        </message>
+        <message>
+            <source>Single Detect Time Show Enable</source>
+            <translation>Single Detect Time Show Enable</translation>
+        </message>
+        <message>
+            <source>Statistics</source>
+            <translation>Statistics</translation>
+        </message>
+        <message>
+            <source>Statistics Partial Success</source>
+            <translation>Statistics Partial Success</translation>
+        </message>
+        <message>
+            <source>Statistics Enable</source>
+            <translation>Statistics Enable</translation>
+        </message>
+        <message>
+            <source>Statistics Reset</source>
+            <translation>Statistics Reset</translation>
+        </message>
+        <message>
+            <source>Time Set</source>
+            <translation>Time Set</translation>
+        </message>
+        <message>
+            <source>NTP</source>
+            <translation>NTP</translation>
+        </message>
+        <message>
+            <source>NTP Sync Once</source>
+            <translation>NTP Sync Once</translation>
+        </message>
+        <message>
+            <source>Connected Auto Time Sync</source>
+            <translation>Connected Auto Time Sync</translation>
+        </message>
+        <message>
+            <source>Use Camera Time</source>
+            <translation>Use Camera Time</translation>
+        </message>
+        <message>
+            <source>Discover the standard camera</source>
+            <translation>Discover the standard camera</translation>
+        </message>
+        <message>
+            <source>Discover the general camera</source>
+            <translation>Discover the general camera</translation>
+        </message>
+        <message>
+            <source>Auto reconnect</source>
+            <translation>Auto reconnect</translation>
+        </message>
+        <message>
+            <source>Export Config Picture</source>
+            <translation>Export Config Picture</translation>
+        </message>
+        <message>
+            <source>Lock</source>
+            <translation>Lock</translation>
+        </message>
+        <message>
+            <source>Interface Lock</source>
+            <translation>Interface Lock</translation>
+        </message>
+        <message>
+            <source>Config Lock</source>
+            <translation>Config Lock</translation>
+        </message>
+        <message>
+            <source>Change Config Password</source>
+            <translation>Change Config Password</translation>
+        </message>
+        <message>
+            <source>Image Save</source>
+            <translation>Image Save</translation>
+        </message>
+        <message>
+            <source>FTP Mode</source>
+            <translation>FTP Mode</translation>
+        </message>
+        <message>
+            <source>TFTP Mode</source>
+            <translation>TFTP Mode</translation>
+        </message>
+        <message>
+            <source>SerialPort keyBoard</source>
+            <translation>SerialPort keyBoard</translation>
+        </message>
+        <message>
+            <source>Install Driver</source>
+            <translation>Install Driver</translation>
+        </message>
+        <message>
+            <source>AutoRun</source>
+            <translation>AutoRun</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>Open</translation>
+        </message>
+        <message>
+            <source>language</source>
+            <translation>language</translation>
+        </message>
+        <message>
+            <source>Chinese</source>
+            <translation>Chinese</translation>
+        </message>
+        <message>
+            <source>English</source>
+            <translation>English</translation>
+        </message>
+        <message>
+            <source>Context Help</source>
+            <translation>Context Help</translation>
+        </message>
+        <message>
+            <source>About</source>
+            <translation>About</translation>
+        </message>
+        <message>
+            <source>Lock the interface?</source>
+            <translation>Lock the interface?</translation>
+        </message>
+        <message>
+            <source>Current TriggerType is </source>
+            <translation>Current TriggerType is </translation>
+        </message>
+        <message>
+            <source>DeviceVersion isn't support AutoTune !</source>
+            <translation>DeviceVersion isn't support AutoTune !</translation>
+        </message>
+        <message>
+            <source>The current configuration has not been saved. Do you want to save it?</source>
+            <translation>The current configuration has not been saved. Do you want to save it?</translation>
+        </message>
+        <message>
+            <source>The configuration could not be saved on the camera.</source>
+            <translation>The configuration could not be saved on the camera.</translation>
+        </message>
+        <message>
+            <source>Please disconnect the camera before installing it.</source>
+            <translation>Please disconnect the camera before installing it.</translation>
+        </message>
+        <message>
+            <source>Please disconnect the camera before operating.</source>
+            <translation>Please disconnect the camera before operating.</translation>
+        </message>
+        <message>
+            <source>The driver file does not exist and cannot be installed.</source>
+            <translation>The driver file does not exist and cannot be installed.</translation>
+        </message>
+        <message>
+            <source>Failed to install the driver file.</source>
+            <translation>Failed to install the driver file.</translation>
+        </message>
+        <message>
+            <source>Installation drive completed</source>
+            <translation>Installation drive completed</translation>
+        </message>
+        <message>
+            <source>The uninstallation driver file does not exist and cannot be uninstalled.</source>
+            <translation>The uninstallation driver file does not exist and cannot be uninstalled.</translation>
+        </message>
+        <message>
+            <source>Failed to uninstall the driver file.</source>
+            <translation>Failed to uninstall the driver file.</translation>
+        </message>
+        <message>
+            <source>Is the latest driver, no need to install</source>
+            <translation>Is the latest driver, no need to install</translation>
+        </message>
+        <message>
+            <source>SptrCurDevice is null!</source>
+            <translation>SptrCurDevice is null!</translation>
+        </message>
+        <message>
+            <source>The setting could not be written to the configuration file.</source>
+            <translation>The setting could not be written to the configuration file.</translation>
+        </message>
+        <message>
+            <source>The camera type list contains characters that cannot be stored.</source>
+            <translation>The camera type list contains characters that cannot be stored.</translation>
+        </message>
+    </context>
+    <context>
         <name>QHistoryRecord</name>
         <message>
             <source>Form</source>

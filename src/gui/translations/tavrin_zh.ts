@@ -1744,6 +1744,305 @@ Are you sure you want to continue?</source>
         </message>
     </context>
     <context>
+        <name>CCustomTitleWidget</name>
+        <message>
+            <source>Form</source>
+            <translation>窗体</translation>
+        </message>
+        <message>
+            <source>Tool</source>
+            <translation>工具</translation>
+        </message>
+        <message>
+            <source>ReadCode Log</source>
+            <translation>读码日志</translation>
+        </message>
+        <message>
+            <source>Config</source>
+            <translation>配置</translation>
+        </message>
+        <message>
+            <source>System</source>
+            <translation>系统</translation>
+        </message>
+        <message>
+            <source>Help</source>
+            <translation>帮助</translation>
+        </message>
+        <message>
+            <source>Device Config</source>
+            <translation>设备配置</translation>
+        </message>
+        <message>
+            <source>Expert</source>
+            <translation>专家</translation>
+        </message>
+        <message>
+            <source>Quick</source>
+            <translation>快速</translation>
+        </message>
+        <message>
+            <source>Exit Setting</source>
+            <translation>退出设置</translation>
+        </message>
+        <message>
+            <source>Scan
+Settings</source>
+            <translation>图像
+设置</translation>
+        </message>
+        <message>
+            <source>Code readi
+ng Settings</source>
+            <translation>读码
+设置</translation>
+        </message>
+        <message>
+            <source>Communicati-
+ on Settings</source>
+            <translation>通信
+设置</translation>
+        </message>
+        <message>
+            <source>Trigger
+Setting</source>
+            <translation>数据处理
+设置</translation>
+        </message>
+        <message>
+            <source>Output
+Settings</source>
+            <translation>输出
+设置</translation>
+        </message>
+        <message>
+            <source>Config
+Management</source>
+            <translation>配置
+管理</translation>
+        </message>
+        <message>
+            <source>Test mode</source>
+            <translation>测试模式</translation>
+        </message>
+        <message>
+            <source>Auto Tune</source>
+            <translation>自动调优</translation>
+        </message>
+        <message>
+            <source>Min</source>
+            <translation>最小化</translation>
+        </message>
+        <message>
+            <source>Max</source>
+            <translation>最大化</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>关闭</translation>
+        </message>
+        <message>
+            <source>Normal</source>
+            <translation>还原</translation>
+        </message>
+        <message>
+            <source>Camera Tool</source>
+            <translation>相机工具</translation>
+        </message>
+        <message>
+            <source>OCR Setting</source>
+            <translation>OCR设置</translation>
+        </message>
+        <message>
+            <source>History Record</source>
+            <translation>历史记录</translation>
+        </message>
+        <message>
+            <source>Single Detect Time Show Enable</source>
+            <translation>显示单次检测时间</translation>
+        </message>
+        <message>
+            <source>Statistics</source>
+            <translation>统计</translation>
+        </message>
+        <message>
+            <source>Statistics Partial Success</source>
+            <translation>部分成功计入统计</translation>
+        </message>
+        <message>
+            <source>Statistics Enable</source>
+            <translation>统计使能</translation>
+        </message>
+        <message>
+            <source>Statistics Reset</source>
+            <translation>统计清零</translation>
+        </message>
+        <message>
+            <source>Time Set</source>
+            <translation>时间设置</translation>
+        </message>
+        <message>
+            <source>NTP</source>
+            <translation>NTP</translation>
+        </message>
+        <message>
+            <source>NTP Sync Once</source>
+            <translation>NTP单次同步</translation>
+        </message>
+        <message>
+            <source>Connected Auto Time Sync</source>
+            <translation>连接后自动同步时间</translation>
+        </message>
+        <message>
+            <source>Use Camera Time</source>
+            <translation>使用相机时间</translation>
+        </message>
+        <message>
+            <source>Discover the standard camera</source>
+            <translation>发现标准相机</translation>
+        </message>
+        <message>
+            <source>Discover the general camera</source>
+            <translation>发现通用相机</translation>
+        </message>
+        <message>
+            <source>Auto reconnect</source>
+            <translation>自动重连</translation>
+        </message>
+        <message>
+            <source>Export Config Picture</source>
+            <translation>导出配置图片</translation>
+        </message>
+        <message>
+            <source>Lock</source>
+            <translation>锁定</translation>
+        </message>
+        <message>
+            <source>Interface Lock</source>
+            <translation>界面锁定</translation>
+        </message>
+        <message>
+            <source>Config Lock</source>
+            <translation>配置锁定</translation>
+        </message>
+        <message>
+            <source>Change Config Password</source>
+            <translation>修改配置密码</translation>
+        </message>
+        <message>
+            <source>Image Save</source>
+            <translation>图片保存</translation>
+        </message>
+        <message>
+            <source>FTP Mode</source>
+            <translation>FTP模式</translation>
+        </message>
+        <message>
+            <source>TFTP Mode</source>
+            <translation>TFTP模式</translation>
+        </message>
+        <message>
+            <source>SerialPort keyBoard</source>
+            <translation>串口键盘</translation>
+        </message>
+        <message>
+            <source>Install Driver</source>
+            <translation>安装驱动</translation>
+        </message>
+        <message>
+            <source>AutoRun</source>
+            <translation>开机自启</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>打开</translation>
+        </message>
+        <message>
+            <source>language</source>
+            <translation>语言</translation>
+        </message>
+        <message>
+            <source>Chinese</source>
+            <translation>中文</translation>
+        </message>
+        <message>
+            <source>English</source>
+            <translation>English</translation>
+        </message>
+        <message>
+            <source>Context Help</source>
+            <translation>帮助文档</translation>
+        </message>
+        <message>
+            <source>About</source>
+            <translation>关于</translation>
+        </message>
+        <message>
+            <source>Lock the interface?</source>
+            <translation>是否锁定界面？</translation>
+        </message>
+        <message>
+            <source>Current TriggerType is </source>
+            <translation>当前触发类型为 </translation>
+        </message>
+        <message>
+            <source>DeviceVersion isn't support AutoTune !</source>
+            <translation>当前设备版本不支持自动调优！</translation>
+        </message>
+        <message>
+            <source>The current configuration has not been saved. Do you want to save it?</source>
+            <translation>当前配置尚未保存，是否保存？</translation>
+        </message>
+        <message>
+            <source>The configuration could not be saved on the camera.</source>
+            <translation>无法在相机上保存配置。</translation>
+        </message>
+        <message>
+            <source>Please disconnect the camera before installing it.</source>
+            <translation>请先断开相机连接再安装。</translation>
+        </message>
+        <message>
+            <source>Please disconnect the camera before operating.</source>
+            <translation>请先断开相机连接再操作。</translation>
+        </message>
+        <message>
+            <source>The driver file does not exist and cannot be installed.</source>
+            <translation>驱动文件不存在，无法安装。</translation>
+        </message>
+        <message>
+            <source>Failed to install the driver file.</source>
+            <translation>驱动安装失败。</translation>
+        </message>
+        <message>
+            <source>Installation drive completed</source>
+            <translation>驱动安装完成</translation>
+        </message>
+        <message>
+            <source>The uninstallation driver file does not exist and cannot be uninstalled.</source>
+            <translation>卸载文件不存在，无法卸载。</translation>
+        </message>
+        <message>
+            <source>Failed to uninstall the driver file.</source>
+            <translation>驱动卸载失败。</translation>
+        </message>
+        <message>
+            <source>Is the latest driver, no need to install</source>
+            <translation>已是最新驱动，无需安装</translation>
+        </message>
+        <message>
+            <source>SptrCurDevice is null!</source>
+            <translation>当前设备为空！</translation>
+        </message>
+        <message>
+            <source>The setting could not be written to the configuration file.</source>
+            <translation>无法将设置写入配置文件。</translation>
+        </message>
+        <message>
+            <source>The camera type list contains characters that cannot be stored.</source>
+            <translation>相机类型列表包含无法保存的字符。</translation>
+        </message>
+    </context>
+    <context>
         <name>QHistoryRecord</name>
         <message>
             <source>Form</source>

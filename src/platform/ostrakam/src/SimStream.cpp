@@ -475,8 +475,17 @@ void SimStream::finalCounters(SReadResult& r)
         const SimFeature* f = d->model->find(name);
         return f ? uint64_t(d->get(*f).i) : 0;
     };
-    r.total = bump("StatisPipelineTotal");
+    // A reader with a statistics switch counts only while it is on.
+    const SimFeature* enable = d->model->find("EnableResultStatistics");
+    const bool counting = !enable || d->get(*enable).i != 0;
+    r.total = counting ? bump("StatisPipelineTotal") : value("StatisPipelineTotal");
     const CString& st = r.status;
+    if (!counting) {
+        r.complete = value("StatisPipelineComplete");
+        r.partial = value("StatisPipelinePartial");
+        r.noRead = value("StatisPipelineNoRead");
+        return;
+    }
     if (st.size() >= 8 && st.compare(st.size() - 8, 8, "Complete") == 0)
         bump("StatisPipelineComplete");
     else if (st.size() >= 7 && st.compare(st.size() - 7, 7, "Partial") == 0)
