@@ -6,7 +6,12 @@
 #include "UIComponent/NtpDialog.h"
 #include "UIComponent/FtpDialog.h"
 #include "UIComponent/TftpDialog.h"
+#include "UnitClientSetting/OcrSetting.h"
+#include "UnitClientSetting/OneKeySetting.h"
 #include "UnitClientSetting/SettingDlg.h"
+#include "UnitHistoryWidget/ReadCodeLogDialog.h"
+
+#include <QTreeWidget>
 
 using namespace titletest;
 
@@ -74,6 +79,10 @@ private slots:
     void sameDeviceDoesNothing();
     void messageFilter();
     void currentDeviceClosesInExpertModel();
+    void logDialogGetsDevice();
+    void oneKeyStartReachesPrompt();
+    void trainingDialogsCloseWithCurrentDevice_data();
+    void trainingDialogsCloseWithCurrentDevice();
     void statisticsFollowUpdates_data();
     void statisticsFollowUpdates();
     void savePrompt_data();
@@ -388,6 +397,99 @@ void TestTitleBar::currentDeviceClosesInExpertModel()
     QVERIFY(!rig.bar->ftpDialog()->isVisible());
     QVERIFY(!rig.entry("Statistics Enable")->isEnabled());
     QCOMPARE(rig.bar->height(), 54);
+}
+
+void TestTitleBar::logDialogGetsDevice()
+{
+    Rig rig;
+    rig.ui()->btnLog->click(); // no device yet: an empty list
+    QVERIFY(rig.bar->readCodeLog()->isVisible());
+    QCOMPARE(rig.bar->readCodeLog()->logList()->topLevelItemCount(), 0);
+    rig.bar->readCodeLog()->close();
+
+    const QString key = rig.readers.addGigE("TB0020", "127.0.0.60");
+    CRvDevicePtr d = rig.select(key);
+    QVERIFY(d);
+    const QByteArray list = "Count=2\r\nTime=1700000001&Len=12&Name=a.Log\r\nTime=1700000002&Len=20&Name=b.Log\r\n";
+    rig.readers.camera(key)->setBlock(0x30001, Corvan::Infra::TVector<uint8_t>(list.begin(), list.end()));
+    rig.ui()->btnLog->click();
+    QVERIFY(rig.bar->readCodeLog()->isVisible());
+    QCOMPARE(rig.bar->readCodeLog()->logList()->topLevelItemCount(), 2);
+    testsupport::saveScreen(rig.bar->readCodeLog(), "titlebar_codelog");
+}
+
+void TestTitleBar::oneKeyStartReachesPrompt()
+{
+    Rig rig;
+    Boxes boxes;
+    const QString key = rig.readers.addGigE("TB0021", "127.0.0.61");
+    CRvDevicePtr d = rig.select(key);
+    QVERIFY(d);
+    COneKeySetting* oneKey = rig.bar->oneKeySetting();
+    QVERIFY(oneKey);
+    QVERIFY(!oneKey->parent()); // a window of its own
+    QCOMPARE(rig.bar->ocrSetting()->parent(), rig.bar);
+
+    QSignalSpy prompt(rig.bar, &CCustomTitleWidget::sig_TrainingStartPrompt);
+    rig.bar->showOneKeySetting(d);
+    QVERIFY(oneKey->isVisible());
+    QCOMPARE(oneKey->device(), d);
+    testsupport::saveScreen(oneKey, "titlebar_onekey");
+    oneKey->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    QCOMPARE(prompt.size(), 1);
+    QCOMPARE(prompt.first().at(0).value<CRvDevicePtr>(), d);
+    QCOMPARE(prompt.first().at(1).toString(), QStringLiteral("AutoTune"));
+    QCOMPARE(prompt.first().at(2).toBool(), false);
+    QVERIFY(!oneKey->isVisible());
+    QVERIFY(boxes.boxes.isEmpty());
+
+    rig.bar->showOneKeySetting(CRvDevicePtr()); // no device: nothing shown
+    QVERIFY(!oneKey->isVisible());
+}
+
+void TestTitleBar::trainingDialogsCloseWithCurrentDevice_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("disconnected") << int(EN_MSG_DISCONNECTED);
+    QTest::newRow("closed offline") << int(EN_MSG_CLOSED_OFFLINE);
+}
+
+void TestTitleBar::trainingDialogsCloseWithCurrentDevice()
+{
+    QFETCH(int, type);
+    Rig rig;
+    Boxes boxes;
+    const QString key = rig.readers.addGigE("TB0022", "127.0.0.62");
+    const QString other = rig.readers.addGigE("TB0023", "127.0.0.63");
+    CRvDevicePtr d = rig.select(key);
+    CRvDevicePtr o = rig.readers.connect(other);
+    QVERIFY(d && o);
+    QVERIFY(d->isOcrAvailable());
+    QCoreApplication::processEvents();
+
+    rig.bar->showOneKeySetting(d);
+    rig.entry("OCR Setting")->trigger();
+    COcrSetting* ocr = rig.bar->ocrSetting();
+    QVERIFY(rig.bar->oneKeySetting()->isVisible());
+    QVERIFY(ocr->isVisible());
+    testsupport::saveScreen(ocr, "titlebar_ocr");
+    QSignalSpy progress(ocr, &COcrSetting::processValue);
+
+    auto* m = CDeviceManager::instance();
+    m->on_Device_Status_Changed(EN_MESSAGE_TYPE(type), o); // another device: both stay
+    QCoreApplication::processEvents();
+    QVERIFY(rig.bar->oneKeySetting()->isVisible());
+    QVERIFY(ocr->isVisible());
+    QCOMPARE(progress.size(), 0);
+
+    m->on_Device_Status_Changed(EN_MESSAGE_TYPE(type), d);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.bar->oneKeySetting()->isVisible(), 5000);
+    QVERIFY(!ocr->isVisible());
+    QVERIFY(!ocr->isUploading());
+    QVERIFY(!ocr->serverOpen());
+    QVERIFY(progress.size() >= 1); // stopped: progress back to 0
+    QCOMPARE(progress.last().at(0).toInt(), 0);
+    QVERIFY(boxes.boxes.isEmpty());
 }
 
 void TestTitleBar::statisticsFollowUpdates_data()

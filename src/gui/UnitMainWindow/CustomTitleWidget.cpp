@@ -15,6 +15,9 @@
 #include "UIComponent/ModalSeam.h"
 #include "UIComponent/NtpDialog.h"
 #include "UIComponent/TftpDialog.h"
+#include "UnitClientSetting/OcrSetting.h"
+#include "UnitClientSetting/OneKeySetting.h"
+#include "UnitHistoryWidget/ReadCodeLogDialog.h"
 #include "UnitClientSetting/SettingDlg.h"
 #include "UnitDeviceList/ChooseDeviceDialog.h"
 #include "UnitMainWindow/CustomTitleForm.h"
@@ -110,6 +113,8 @@ CCustomTitleWidget::~CCustomTitleWidget()
     delete m_exportDlg;
     delete m_loginDlg;
     closeTrainingDialogs();
+    delete m_oneKeySetting; // no parent
+    m_oneKeySetting = nullptr;
     delete ui;
 }
 
@@ -246,13 +251,17 @@ void CCustomTitleWidget::buildMenus()
 
 void CCustomTitleWidget::createDialogs()
 {
-    // readCodeLogDialog follows FtpDialog when it is wired.
     m_ftpDlg = new FtpDialog(this);
+    m_logDlg = new readCodeLogDialog(this);
     m_settingDlg = new CSettingDlg(this, m_config);
     m_ntpDlg = new NTPDialog(this);
     m_tftpDlg = new TFTPDialog(this);
     m_exportDlg = new ExportParamToPicDialog(this, m_config);
     m_loginDlg = new CLoginDlg(this, m_config);
+    // The one-key dialog is a top-level window of its own; the OCR dialog belongs to the bar.
+    m_oneKeySetting = new COneKeySetting();
+    m_ocrSetting = new COcrSetting(this);
+    connect(m_oneKeySetting, &COneKeySetting::sig_TrainingStart, this, &CCustomTitleWidget::sig_TrainingStartPrompt);
 }
 
 QMenu* CCustomTitleWidget::menu(const QString& name) const { return m_menus.value(name); }
@@ -286,6 +295,9 @@ void CCustomTitleWidget::retranslateUi()
     m_loginDlg->retranslateUi();
     retranslateMenus();
     m_ftpDlg->retranslateUi();
+    m_logDlg->retranslateUi();
+    m_oneKeySetting->retranslateUi();
+    m_ocrSetting->retranslateUi();
     ui->btn_quickMode->setText(tr("Quick"));
     ui->btn_ExpertMode->setText(tr("Expert"));
     ui->minBtn->setToolTip(tr("Min"));
@@ -349,7 +361,9 @@ void CCustomTitleWidget::onChooseDevice() { ChooseDeviceDialog::getInstance()->s
 
 void CCustomTitleWidget::showReadCodeLog()
 {
-    // readCodeLogDialog: shown, then given the current device (when held).
+    m_logDlg->show();
+    if (const CRvDevicePtr device = currentDevice())
+        m_logDlg->setDevice(device);
 }
 
 void CCustomTitleWidget::showFtpDialog() { m_ftpDlg->show(); }
@@ -362,14 +376,36 @@ void CCustomTitleWidget::showTftpDialog()
 
 void CCustomTitleWidget::setOcrDevice(const CRvDevicePtr& device)
 {
-    Q_UNUSED(device);
+    if (m_ocrSetting)
+        m_ocrSetting->setDevice(device);
 }
 
-void CCustomTitleWidget::closeTrainingDialogs() {}
+void CCustomTitleWidget::closeTrainingDialogs()
+{
+    if (m_oneKeySetting)
+        m_oneKeySetting->close();
+    if (m_ocrSetting)
+        m_ocrSetting->stopAndClose();
+}
 
-void CCustomTitleWidget::showOneKeySetting(CRvDevicePtr device) { Q_UNUSED(device); }
+void CCustomTitleWidget::showOneKeySetting(CRvDevicePtr device)
+{
+    if (!device)
+        return;
+    m_oneKeySetting->setDevice(device);
+    m_oneKeySetting->LoadData();
+    m_oneKeySetting->show();
+    m_oneKeySetting->raise();
+}
 
-void CCustomTitleWidget::onOcrSetting() {}
+void CCustomTitleWidget::onOcrSetting()
+{
+    const CRvDevicePtr device = connectedDevice();
+    if (!device || !device->isOcrAvailable())
+        return;
+    m_ocrSetting->setDevice(device);
+    m_ocrSetting->show();
+}
 
 void CCustomTitleWidget::onFtpMode() { showFtpDialog(); }
 
