@@ -37,16 +37,16 @@ struct Rig {
     }
     ~Rig() { area.reset(); }
 
-    // Message 2 of every reader through the observer; returns once all pages exist.
-    void connectAll()
+    // Message 2 of the first n readers through the observer; returns once all their pages exist.
+    void connectAll(int n)
     {
-        for (const CRvDevicePtr& d : devices)
-            area->update(CRvMessagePtr(new CRvMessage(EN_MSG_CONNECTED, d)));
+        for (int i = 0; i < n; ++i)
+            area->update(CRvMessagePtr(new CRvMessage(EN_MSG_CONNECTED, devices[i])));
         for (;;) {
             QCoreApplication::processEvents();
             bool done = true;
-            for (const CRvDevicePtr& d : devices)
-                done = done && area->pageCount(d) == 9;
+            for (int i = 0; i < n; ++i)
+                done = done && area->pageCount(devices[i]) == 9;
             if (done)
                 return;
         }
@@ -64,29 +64,32 @@ Rig* g_rig = nullptr;
 
 void BM_ConnectUntilPages(benchmark::State& state)
 {
-    g_rig->connectAll(); // warm-up
+    const int n = int(state.range(0));
+    g_rig->connectAll(n); // warm-up
     g_rig->removeAll();
     for (auto _ : state) {
-        g_rig->connectAll();
+        g_rig->connectAll(n);
         state.PauseTiming();
         g_rig->removeAll();
         state.ResumeTiming();
     }
-    state.counters["readers"] = g_rig->devices.size();
+    state.counters["s/reader"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                     benchmark::Counter::kInvert);
 }
+BENCHMARK(BM_ConnectUntilPages)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-double msPerReader(Rig& rig, int rounds)
+double msPerReader(Rig& rig, int n, int rounds)
 {
-    rig.connectAll();
+    rig.connectAll(n);
     rig.removeAll();
     double total = 0;
     for (int i = 0; i < rounds; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
-        rig.connectAll();
+        rig.connectAll(n);
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         rig.removeAll();
     }
-    return total / rounds / rig.devices.size();
+    return total / rounds / n;
 }
 } // namespace
 
@@ -95,22 +98,18 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    double figures[2] = {0, 0};
     const int counts[2] = {1, 16};
-    for (int i = 0; i < 2; ++i) {
-        Rig rig(counts[i]);
-        if (rig.devices.size() != counts[i]) {
-            std::fprintf(stderr, "only %d of %d simulated readers connected\n", int(rig.devices.size()), counts[i]);
-            return 1;
-        }
-        g_rig = &rig;
-        const std::string name = "BM_ConnectUntilPages/readers:" + std::to_string(counts[i]);
-        benchmark::RegisterBenchmark(name.c_str(), BM_ConnectUntilPages)->Unit(benchmark::kMillisecond)->Iterations(5);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::ClearRegisteredBenchmarks();
-        figures[i] = msPerReader(rig, 3);
-        g_rig = nullptr;
+    Rig rig(16);
+    if (rig.devices.size() != 16) {
+        std::fprintf(stderr, "only %d of 16 simulated readers connected\n", int(rig.devices.size()));
+        return 1;
     }
+    g_rig = &rig;
+    benchmark::RunSpecifiedBenchmarks();
+    double figures[2];
+    for (int i = 0; i < 2; ++i)
+        figures[i] = msPerReader(rig, counts[i], 3);
+    g_rig = nullptr;
     std::printf("\nMessage 2 until the nine pages exist (offscreen, ms per reader)\n");
     std::printf("%-12s %12s %10s %8s\n", "readers", "ms/reader", "goal", "ok");
     for (int i = 0; i < 2; ++i)

@@ -526,6 +526,13 @@ private slots:
         for (const auto& k : kinds) {
             rig.area->slotPushButtonClicked(EN_BUTTON_TYPE(k.first));
             QCOMPARE(rig.shown(rig.a), k.second);
+            if (k.first == BUTTON_TUNE_MODEL) { // with a report of each kind
+                rig.sims.camera(rig.keyA)->pushMessageChannelEvent(
+                    30, R"({"Time": "10:00:02", "Result": ["Gain:1"], "Code": [["Gain:2"]],
+                        "TriggerInput": {"TF": "Pulse", "TM": "Line0", "TS": 1}})");
+                QTRY_COMPARE(rig.area->tuneLog(rig.a)->triggerTree()->topLevelItemCount(), 1);
+                rig.area->tuneLog(rig.a)->resultTree()->expandAll();
+            }
             QTest::qWait(30);
             testsupport::saveScreen(rig.area.get(),
                                     QString("settingsarea_%1_%2").arg(QTest::currentDataTag(), k.second));
