@@ -552,6 +552,8 @@ CPushButtonControl::~CPushButtonControl()
     disconnectButton();
     if (m_nameLabel)
         m_nameLabel->removeEventFilter(this);
+    if (m_button)
+        m_button->removeEventFilter(this);
 }
 
 void CPushButtonControl::connectButton()
@@ -571,6 +573,8 @@ bool CPushButtonControl::init(const CRvDevicePtr& device, const QString& name, Q
     disconnectButton();
     if (m_nameLabel)
         m_nameLabel->removeEventFilter(this);
+    if (m_button)
+        m_button->removeEventFilter(this);
     m_device = device;
     m_name = name;
     m_nameLabel = nameLabel;
@@ -579,8 +583,11 @@ bool CPushButtonControl::init(const CRvDevicePtr& device, const QString& name, Q
         showElided(m_nameLabel, name);
         m_nameLabel->installEventFilter(this);
     }
-    if (m_button)
+    if (m_button) {
         m_button->setText(name);
+        m_button->installEventFilter(this);
+        fitButton();
+    }
     connectButton();
     return true;
 }
@@ -635,8 +642,16 @@ void CPushButtonControl::retranslateUi()
         return;
     const QString display = getDisplayName();
     showElided(m_nameLabel, display);
-    if (m_button)
+    if (m_button) {
         m_button->setText(display);
+        fitButton();
+    }
+}
+
+void CPushButtonControl::fitButton()
+{
+    m_button->setMinimumWidth(0);
+    m_button->setMinimumWidth(m_button->sizeHint().width());
 }
 
 QString CPushButtonControl::getDisplayName() { return m_device ? m_device->translateName(m_name) : m_name; }
@@ -661,6 +676,8 @@ bool CPushButtonControl::eventFilter(QObject* watched, QEvent* event)
 {
     if (nullEvent("CPushButtonControl::eventFilter", "[ERROR] %s obj= %p event=%p", watched, event))
         return false;
+    if (watched == m_button && (event->type() == QEvent::Polish || event->type() == QEvent::FontChange))
+        fitButton();
     if (watched == m_nameLabel && event->type() == QEvent::Resize) {
         retranslateUi();
         return true;

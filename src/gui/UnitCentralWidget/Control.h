@@ -184,6 +184,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void connectButton();
     void disconnectButton();
+    // The skin's least button width must not cut the caption: the button is kept as
+    // wide as its caption asks (again after every polish).
+    void fitButton();
 
     bool m_lock;
     bool m_shown = false;
