@@ -3762,4 +3762,15 @@ ROI related configurations have been automatically adjusted.</translation>
             <translation>Please connect the device or select the connected device!</translation>
         </message>
     </context>
+    <context>
+        <name>CCentralWidget</name>
+        <message>
+            <source>Form</source>
+            <translation>Form</translation>
+        </message>
+        <message>
+            <source>Ctrl+F3</source>
+            <translation>Ctrl+F3</translation>
+        </message>
+    </context>
 </TS>

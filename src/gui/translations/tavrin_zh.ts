@@ -3762,4 +3762,15 @@ ROI相关配置已自动调整。</translation>
             <translation>请连接设备或选择已连接的设备！</translation>
         </message>
     </context>
+    <context>
+        <name>CCentralWidget</name>
+        <message>
+            <source>Form</source>
+            <translation>Form</translation>
+        </message>
+        <message>
+            <source>Ctrl+F3</source>
+            <translation>Ctrl+F3</translation>
+        </message>
+    </context>
 </TS>
