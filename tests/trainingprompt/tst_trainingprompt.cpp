@@ -30,6 +30,7 @@ struct Rig {
     Sim::CSimulatedCameraPtr camera;
     std::unique_ptr<CTrainingStartPrompt> prompt;
     QStringList order; // signals of the poll, in the order the GUI thread received them
+    int doing = 0;     // running screens shown (a spy would count on the poll thread)
 
     // `beforeConnect` runs on the simulated camera before the device opens.
     explicit Rig(const char* description = kG3, const std::function<void(Sim::CSimulatedCamera&)>& beforeConnect = {})
@@ -41,6 +42,7 @@ struct Rig {
         device = sims.connect(key);
         prompt = std::make_unique<CTrainingStartPrompt>(nullptr, true);
         prompt->setPollTiming(1, 3);
+        QObject::connect(prompt.get(), &CTrainingStartPrompt::msgShowDoingInfo, prompt.get(), [this] { ++doing; });
         QObject::connect(prompt.get(), &CTrainingStartPrompt::sigCompleteTraining, prompt.get(),
                          [this](const QString& c) { order << "complete:" + c; });
         QObject::connect(prompt.get(), &CTrainingStartPrompt::msgExceptionInfo, prompt.get(),
@@ -136,7 +138,6 @@ private slots:
         QFETCH(QString, cause);
         QFETCH(QString, message);
         Rig rig;
-        QSignalSpy doing(rig.prompt.get(), &CTrainingStartPrompt::msgShowDoingInfo);
         CRvDevicePtr device = rig.device;
         if (cause == "none")
             device.reset();
@@ -151,7 +152,7 @@ private slots:
         QVERIFY(rig.shown("btnOk") && !rig.shown("btnCancel"));
         QCOMPARE(rig.okText(), QStringLiteral("OK"));
         QVERIFY(!rig.prompt->isPolling());
-        QCOMPARE(doing.count(), 0);
+        QCOMPARE(rig.doing, 0);
         QTest::qWait(30);
         QCOMPARE(rig.order, QStringList{"exception"});
         if (cause == "refused")
@@ -169,13 +170,12 @@ private slots:
         QFETCH(QString, command);
         Rig rig;
         rig.camera->setCommandDurationMs(60000);
-        QSignalSpy doing(rig.prompt.get(), &CTrainingStartPrompt::msgShowDoingInfo);
         rig.start(command);
         QCOMPARE(rig.text("lbPromptInfo"), rig.named(command, "  command is executing!"));
         QVERIFY(rig.shown("btnCancel") && !rig.shown("btnOk"));
         QVERIFY(rig.joinControlsHidden() && !rig.shown("lbPromptInfo_result"));
         // Every completion read that finds it running shows the running screen again.
-        QTRY_VERIFY_WITH_TIMEOUT(doing.count() >= 4, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.doing >= 4, 10000);
         QVERIFY(rig.prompt->isPolling());
         QVERIFY(rig.shown("btnCancel") && !rig.shown("btnOk"));
         QVERIFY(rig.order.isEmpty());
@@ -365,15 +365,15 @@ private slots:
         Rig rig;
         rig.camera->setCommandDurationMs(60000);
         rig.start("AutoTune");
-        QSignalSpy doing(rig.prompt.get(), &CTrainingStartPrompt::msgShowDoingInfo);
-        QTRY_VERIFY_WITH_TIMEOUT(doing.count() >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.doing >= 2, 10000);
         rig.prompt->stopPolling();
         QVERIFY(!rig.prompt->isPolling());
         rig.camera->setCommandDurationMs(0);
         rig.camera->setFault(Sim::EFault::RefuseRegisterRead, true);
-        const int seen = doing.count();
+        QCoreApplication::processEvents(); // what the joined poll posted before it stopped
+        const int seen = rig.doing;
         QTest::qWait(50);
-        QCOMPARE(doing.count(), seen);
+        QCOMPARE(rig.doing, seen);
         QVERIFY(rig.order.isEmpty());
     }
 
@@ -417,8 +417,7 @@ private slots:
         QTest::keyClick(rig.prompt.get(), Qt::Key_Escape);
         QVERIFY(!rig.prompt->isVisible());
         QVERIFY(rig.prompt->isPolling()); // hiding leaves the poll running
-        QSignalSpy doing(rig.prompt.get(), &CTrainingStartPrompt::msgShowDoingInfo);
-        QTRY_VERIFY_WITH_TIMEOUT(doing.count() >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.doing >= 2, 10000);
 
         rig.camera->setCommandDurationMs(0);
         rig.start("AutoLight");
@@ -434,8 +433,7 @@ private slots:
         Rig rig;
         rig.camera->setCommandDurationMs(60000);
         rig.start("AutoTune");
-        QSignalSpy doing(rig.prompt.get(), &CTrainingStartPrompt::msgShowDoingInfo);
-        QTRY_VERIFY_WITH_TIMEOUT(doing.count() >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.doing >= 3, 10000);
         QVERIFY(rig.prompt->isPolling());
         rig.prompt.reset(); // joins the poll thread
         QCoreApplication::processEvents();
