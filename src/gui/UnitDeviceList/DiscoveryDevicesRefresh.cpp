@@ -2,6 +2,7 @@
 // auto reconnect and remote cameras.
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
 
+#include "LogicProcessor/AccessStatusReader.h"
 #include "LogicProcessor/DeviceManager.h"
 #include "LogicProcessor/DiscoveryDevicesThread.h"
 #include "LogicProcessor/Preferences.h"
@@ -229,6 +230,20 @@ void CDiscoveryDevicesForm::forgetRow(QTreeWidgetItem* item)
 
 void CDiscoveryDevicesForm::updateDeviceList(const QMap<QString, CRvDevicePtr>& devices)
 {
+    // The access reads asked for below start together when the rebuild is done.
+    const AccessStatusReader::Burst accessReads;
+    // Row checks look devices up in this map, not one by one under the manager's lock.
+    struct Snapshot {
+        CDiscoveryDevicesForm* form;
+        void end()
+        {
+            form->m_snapshot = nullptr;
+            form->m_snapshotKinds.clear();
+        }
+        ~Snapshot() { end(); }
+    } snapshot{this};
+    m_snapshot = &devices;
+    m_snapshotKinds.clear();
     // Rows of the interface groups by key, for this rebuild.
     m_rowIndex.clear();
     for (QTreeWidgetItem* group : qAsConst(m_interfaceGroups))
@@ -266,6 +281,7 @@ void CDiscoveryDevicesForm::updateDeviceList(const QMap<QString, CRvDevicePtr>& 
         }
         const QString key = QString::fromLatin1(camera->getKey());
         keys.insert(key);
+        m_snapshotKinds.insert(key, groupType - 1004);
         if (!updateCollectDeviceItem(groupType - 4, name, key, info))
             addDeviceItem(groupType, name, key, info);
         if (gige)
@@ -302,10 +318,15 @@ void CDiscoveryDevicesForm::updateDeviceList(const QMap<QString, CRvDevicePtr>& 
 
     m_rowIndex.clear();
     refreshAllIcons();
-    deviceList()->expandAll();
+    // The whole tree expanded: only group rows have children; expanding one that
+    // is open already would lay the tree out again for nothing.
+    for (QTreeWidgetItem* group : allGroups())
+        if (!group->isExpanded())
+            group->setExpanded(true);
     checkGroupHeaders();
     sortDeviceItems();
     refleshDeviceInfo(m_selectedRow);
+    snapshot.end(); // the reconnect below reads the manager's own map
 
     if (CConfiguration::instance()->autoReconnect.toUpper() == QLatin1String("YES"))
         on_Reconnect(CDeviceManager::instance()->getDeviceMap());
