@@ -227,8 +227,12 @@ Backend::SDeviceIdentity CSimulatedCamera::identity() const
 {
     Lock l(d->lock);
     Backend::SDeviceIdentity id = d->id;
-    if (const SimFeature* f = d->model->find("DeviceUserID"))
-        id.userId = d->get(*f).s;
+    if (!d->userIdLooked) {
+        d->userIdFeature = d->model->find("DeviceUserID");
+        d->userIdLooked = true;
+    }
+    if (d->userIdFeature)
+        id.userId = d->get(*d->userIdFeature).s;
     return id;
 }
 

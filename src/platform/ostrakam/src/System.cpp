@@ -207,6 +207,8 @@ CInternalCamera::CInternalCamera(const std::shared_ptr<Backend::IDevice>& device
     const Backend::SDeviceIdentity id = device->identity();
     m_key = id.key;
     m_model = id.modelName;
+    m_type = id.cameraType;
+    m_interfaceType = id.interfaceType;
     m_hub = std::make_shared<Hub>(m_key);
     device->setEventSink(m_hub);
 }
@@ -224,8 +226,8 @@ const char* CInternalCamera::getName() const
     return name.c_str();
 }
 
-ECameraType CInternalCamera::getType() const { return m_device->identity().cameraType; }
-EInterfaceType CInternalCamera::getInterfaceType() const { return m_device->identity().interfaceType; }
+ECameraType CInternalCamera::getType() const { return m_type; }
+EInterfaceType CInternalCamera::getInterfaceType() const { return m_interfaceType; }
 
 bool CInternalCamera::setAnswerTimeout(uint32_t ms)
 {
