@@ -479,6 +479,9 @@ CRvDevicePtr CDiscoveryDevicesForm::deviceOf(QTreeWidgetItem* item) const
 CRvDevicePtr CDiscoveryDevicesForm::findDevice(const QString& key) const
 {
     if (m_snapshot) {
+        const auto row = m_snapshotRows.constFind(key);
+        if (row != m_snapshotRows.constEnd())
+            return row->device;
         const auto it = m_snapshot->constFind(key);
         if (it != m_snapshot->constEnd())
             return it.value();
@@ -508,9 +511,9 @@ int CDiscoveryDevicesForm::getDeviceType(QTreeWidgetItem* item) const
     }
     const QString key = item->data(1, KeyRole).toString();
     if (m_snapshot) {
-        const auto kind = m_snapshotKinds.constFind(key);
-        if (kind != m_snapshotKinds.constEnd())
-            return kind.value();
+        const auto row = m_snapshotRows.constFind(key);
+        if (row != m_snapshotRows.constEnd())
+            return row->kind;
     }
     const CRvDevicePtr device = findDevice(key);
     if (!device) {

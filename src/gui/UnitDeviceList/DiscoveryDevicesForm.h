@@ -320,7 +320,11 @@ private:
     int m_reconnectDelayMs = 3000;
     QList<CRvDevicePtr> m_reconnectQueue;
     QHash<QString, QTreeWidgetItem*> m_rowIndex; // interface-group rows by key during a rebuild
+    struct SnapshotRow {
+        CRvDevicePtr device;
+        int kind = 0; // 1 GigE .. 4 PCIe
+    };
     const QMap<QString, CRvDevicePtr>* m_snapshot = nullptr; // the devices of the rebuild that runs
-    QHash<QString, int> m_snapshotKinds;                     // and their interface kinds (1 GigE .. 4 PCIe)
+    QHash<QString, SnapshotRow> m_snapshotRows;              // those listed, by camera key
     CRvDevicePtr m_reconnectPending;
 };

@@ -238,18 +238,21 @@ void CDiscoveryDevicesForm::updateDeviceList(const QMap<QString, CRvDevicePtr>& 
         void end()
         {
             form->m_snapshot = nullptr;
-            form->m_snapshotKinds.clear();
+            form->m_snapshotRows.clear();
         }
         ~Snapshot() { end(); }
     } snapshot{this};
     m_snapshot = &devices;
-    m_snapshotKinds.clear();
+    m_snapshotRows.clear();
+    m_snapshotRows.reserve(devices.size());
     // Rows of the interface groups by key, for this rebuild.
     m_rowIndex.clear();
+    m_rowIndex.reserve(devices.size());
     for (QTreeWidgetItem* group : qAsConst(m_interfaceGroups))
         for (int c = 0; c < group->childCount(); ++c)
             m_rowIndex.insert(group->child(c)->data(1, KeyRole).toString(), group->child(c));
     QSet<QString> keys;
+    keys.reserve(devices.size());
     for (auto it = devices.begin(); it != devices.end(); ++it) {
         const CRvDevicePtr& device = it.value();
         if (!device)
@@ -281,7 +284,7 @@ void CDiscoveryDevicesForm::updateDeviceList(const QMap<QString, CRvDevicePtr>& 
         }
         const QString key = QString::fromLatin1(camera->getKey());
         keys.insert(key);
-        m_snapshotKinds.insert(key, groupType - 1004);
+        m_snapshotRows.insert(key, SnapshotRow{device, groupType - 1004});
         if (!updateCollectDeviceItem(groupType - 4, name, key, info))
             addDeviceItem(groupType, name, key, info);
         if (gige)

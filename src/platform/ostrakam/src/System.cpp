@@ -222,7 +222,7 @@ const char* CInternalCamera::getModelName() const { return m_model.c_str(); }
 const char* CInternalCamera::getName() const
 {
     thread_local CString name;
-    name = m_device->identity().userId;
+    m_device->readIdentity([](const Backend::SDeviceIdentity& id) { name = id.userId; });
     return name.c_str();
 }
 
@@ -325,13 +325,23 @@ Backend::SDeviceIdentity idOf(const CInternalCameraPtr& camera)
 {
     return camera ? camera->device()->identity() : Backend::SDeviceIdentity();
 }
+// Runs `read` on the camera's identity (an empty one without a camera), without copying it.
+bool withIdentity(const CInternalCameraPtr& camera, const std::function<bool(const Backend::SDeviceIdentity&)>& read)
+{
+    if (!camera)
+        return read(Backend::SDeviceIdentity());
+    bool result = false;
+    camera->device()->readIdentity([&](const Backend::SDeviceIdentity& id) { result = read(id); });
+    return result;
+}
 } // namespace
 
 #define INFO_GETTER(Class, Name, Cond, Field)                                                           \
     bool Class::Name(CString& out) const                                                                \
     {                                                                                                   \
-        const Backend::SDeviceIdentity id = idOf(m_camera);                                             \
-        return text(m_camera, (Cond), (Field), out);                                                    \
+        return withIdentity(m_camera, [&](const Backend::SDeviceIdentity& id) {                         \
+            return text(m_camera, (Cond), (Field), out);                                                \
+        });                                                                                             \
     }
 
 #define GIGE (id.interfaceType == eInterfaceGigE)
