@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -184,8 +185,20 @@ int main(int argc, char** argv)
 
     QTreeWidget tree;
     tree.setColumnCount(2);
-    const double plain = medianMs([&] { plainFillAndSort(tree); }, 21);
-    const double rebuild = medianMs([] { g_panel->updateDeviceList(g_map); }, 21);
+    // Other builds may load the machine: rounds of both, interleaved, and their medians.
+    constexpr int kRounds = 9;
+    std::vector<double> plains, rebuilds, ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        plains.push_back(medianMs([&] { plainFillAndSort(tree); }, 11));
+        rebuilds.push_back(medianMs([] { g_panel->updateDeviceList(g_map); }, 11));
+        ratios.push_back(rebuilds.back() / plains.back());
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double plain = median(plains);
+    const double rebuild = median(rebuilds);
     const double first = medianMs(
         [] {
             CDiscoveryDevicesForm panel;
@@ -201,9 +214,14 @@ int main(int argc, char** argv)
         },
         41);
     std::printf("\n%-44s %10s %10s %8s\n", "work (256 readers, median ms)", "ours", "baseline", "ratio");
-    std::printf("%-44s %10.3f %10.3f %8.2f\n", "rebuild + sort vs plain fill + sort", rebuild, plain, rebuild / plain);
+    std::printf("%-44s %10.3f %10.3f %8.2f\n", "rebuild + sort vs plain fill + sort", rebuild, plain, median(ratios));
     std::printf("%-44s %10.3f %10.3f %8.2f\n", "first build + sort vs plain fill + sort", first, plain, first / plain);
     std::printf("%-44s %10.3f %10s %8s\n", "search keystroke", search, "-", "-");
+    std::printf("(rebuild ratio: median of %d interleaved rounds, from %.2f to %.2f)\n", kRounds,
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("load average: %s", load.readAll().constData());
     g_panel.reset();
     Sim::CSimulator::instance().clear();
     return 0;

@@ -2,16 +2,49 @@
 // adapter step, the rebuild after a discovery run, auto reconnect, remote cameras.
 #include "PanelFixture.h"
 
+#include "LogicProcessor/AccessStatusReader.h"
 #include "LogicProcessor/DiscoveryDevicesThread.h"
 #include "LogicProcessor/Preferences.h"
 #include "UIComponent/CommonMessageBox.h"
 #include "UnitDeviceList/DeviceInputDialogs.h"
 
 #include <QLineEdit>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTimer>
 
 using devlist::Panel;
+
+namespace {
+// Holds every worker of the shared access reader, so that the reads asked for
+// meanwhile stay queued until released.
+struct HeldAccessWorkers {
+    HeldAccessWorkers() : reader(AccessStatusReader::shared()), owners(size_t(reader->maxThreads()))
+    {
+        for (int& owner : owners)
+            ok = reader->post(&owner, [this] {
+                     started.release();
+                     gate.acquire();
+                 }) && ok;
+        ok = started.tryAcquire(int(owners.size()), 5000) && ok;
+    }
+    ~HeldAccessWorkers() { release(); }
+    // Lets the holding jobs end and waits until they have.
+    void release()
+    {
+        gate.release(int(owners.size()) - released);
+        released = int(owners.size());
+        for (int& owner : owners)
+            reader->cancel(&owner);
+    }
+    std::shared_ptr<AccessStatusReader> reader;
+    std::vector<int> owners;
+    QSemaphore started;
+    QSemaphore gate;
+    int released = 0;
+    bool ok = true;
+};
+} // namespace
 
 class TestRefresh : public QObject {
     Q_OBJECT
@@ -147,6 +180,63 @@ private slots:
         QVERIFY(!favourite->isDisabled());
         QCOMPARE(panel.form->rowIcon(favourite), int(CDiscoveryDevicesForm::IconNormal));
         QVERIFY(!panel.row(keys[1], panel.gige())); // never under its interface group
+    }
+
+    // The rebuild asks for access reads without waiting for them; an answer that
+    // comes later turns the row and its strip.
+    void accessAnswerAfterRebuildUpdatesRow()
+    {
+        testsupport::SimReaders readers;
+        const QString key = readers.addGigE("LATE1", "127.0.42.1");
+        Panel panel(readers);
+        panel.rebuild();
+        QTRY_COMPARE(readers.device(key)->getAccessPermission(), 0);
+        QTreeWidgetItem* row = panel.row(key);
+        QCOMPARE(panel.form->rowIcon(row), int(CDiscoveryDevicesForm::IconNormal));
+
+        HeldAccessWorkers held;
+        QVERIFY(held.ok);
+        readers.camera(key)->setForeignAccess(2);
+        panel.rebuild();
+        QCOMPARE(panel.form->rowIcon(row), int(CDiscoveryDevicesForm::IconNormal)); // not read yet
+        panel.form->on_deviceList_itemEntered(row, 0);
+        auto strip = [&] { return qobject_cast<CDiscoveryButtonsForm*>(panel.form->deviceList()->itemWidget(row, 2)); };
+        QVERIFY(strip());
+        QCOMPARE(strip()->layoutNumber(), int(CDiscoveryButtonsForm::Disconnected));
+
+        held.release();
+        QTRY_COMPARE_WITH_TIMEOUT(panel.form->rowIcon(row), int(CDiscoveryDevicesForm::IconError), 5000);
+        QVERIFY(strip());
+        QCOMPARE(strip()->layoutNumber(), int(CDiscoveryButtonsForm::AccessControl));
+    }
+
+    // A camera that vanishes while its access read still waits: its device goes
+    // at once, the read is dropped, the other camera's answer still arrives.
+    void cameraRemovedWhileAccessReadPending()
+    {
+        testsupport::SimReaders readers;
+        const QString gone = readers.addGigE("GONE1", "127.0.42.2");
+        const QString kept = readers.addGigE("KEPT1", "127.0.42.3");
+        Panel panel(readers);
+        panel.rebuild();
+        QTRY_COMPARE(readers.device(gone)->getAccessPermission(), 0);
+        QTRY_COMPARE(readers.device(kept)->getAccessPermission(), 0);
+        QTreeWidgetItem* keptRow = panel.row(kept);
+
+        HeldAccessWorkers held;
+        QVERIFY(held.ok);
+        readers.camera(kept)->setForeignAccess(2);
+        panel.rebuild(); // asks for both reads; they wait
+        std::weak_ptr<CRvDevice> goneDevice = readers.device(gone);
+        QVERIFY(goneDevice.lock()->accessThread()->isBusy());
+        testsupport::SimReaders::Sim::instance().removeCamera(gone.toStdString());
+        panel.rebuild();
+        QVERIFY(!panel.row(gone));
+        QTRY_VERIFY_WITH_TIMEOUT(goneDevice.expired(), 5000); // not held up by its queued read
+
+        held.release();
+        QTRY_COMPARE_WITH_TIMEOUT(panel.form->rowIcon(keptRow), int(CDiscoveryDevicesForm::IconError), 5000);
+        QCOMPARE(panel.childKeys(panel.gige()), QStringList({kept}));
     }
 
     void autoReconnectOpensOnlyTheFreePlayDevice_data()

@@ -89,6 +89,10 @@ void CDeviceConnectThread::run()
 
 // --- AccessStatusThread
 
+AccessStatusThread::AccessStatusThread(QObject* parent) : QObject(parent), m_reader(AccessStatusReader::shared()) {}
+
+AccessStatusThread::~AccessStatusThread() { m_reader->cancel(this); }
+
 void AccessStatusThread::RefreshAccessStatus(const ICameraPtr& camera)
 {
     if (!camera) {
@@ -103,14 +107,12 @@ void AccessStatusThread::RefreshAccessStatus(const ICameraPtr& camera)
         const char* key = camera->getKey();
         m_key = QString::fromLocal8Bit(key ? key : "");
     }
-    wait();  // a run that has cleared the flag may still be ending
-    start(QThread::InheritPriority);
+    if (!m_reader->post(this, [this] { run(); }))
+        m_busy = false;
 }
 
 void AccessStatusThread::run()
 {
-    if (!m_busy)
-        return;
     {
         QMutexLocker lock(&m_mutex);
         const QByteArray key = m_key.toLocal8Bit();
@@ -196,7 +198,6 @@ CRvDevice::~CRvDevice()
             delete m_autoUpdateThread;
             m_autoUpdateThread = nullptr;
         }
-        m_accessThread->wait();
         delete m_accessThread;
         m_accessThread = nullptr;
     }

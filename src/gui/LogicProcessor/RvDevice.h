@@ -3,6 +3,7 @@
 // listener of the stream threads, display throttle and stream statistics.
 #pragma once
 
+#include "LogicProcessor/AccessStatusReader.h"
 #include "LogicProcessor/AlgorithmResult.h"
 #include "LogicProcessor/CameraDevice.h"
 #include "LogicProcessor/CaptureImage.h"
@@ -74,22 +75,24 @@ private:
     int m_mode = Connect;
 };
 
-// Reads a GigE camera's access permission off the caller's thread.
-class AccessStatusThread : public QThread {
+// Reads a GigE camera's access permission off the caller's thread, on the
+// workers shared by every device.
+class AccessStatusThread : public QObject {
     Q_OBJECT
 public:
-    explicit AccessStatusThread(QObject* parent = nullptr) : QThread(parent) {}
-    ~AccessStatusThread() override { wait(); }
+    explicit AccessStatusThread(QObject* parent = nullptr);
+    // A read still queued is dropped; one running is waited for.
+    ~AccessStatusThread() override;
     void RefreshAccessStatus(const Corvan::GenICam::ICameraPtr& camera);
     bool isBusy() const { return m_busy; }
 
 signals:
     void signalRefreshAccessStatus(Corvan::GenICam::CInternalGigECameraInfo::ECameraAccessPermission eAccessStatus);
 
-protected:
-    void run() override;
-
 private:
+    void run();
+
+    std::shared_ptr<AccessStatusReader> m_reader;
     std::atomic<bool> m_busy{false};
     QMutex m_mutex;
     QString m_key;

@@ -473,7 +473,20 @@ void CDiscoveryDevicesForm::onRefreshAccessStatus(CRvDevicePtr device)
 CRvDevicePtr CDiscoveryDevicesForm::deviceOf(QTreeWidgetItem* item) const
 {
     const QString key = getDeviceKey(item);
-    return key.isEmpty() ? CRvDevicePtr() : CDeviceManager::instance()->getDevice(key);
+    return key.isEmpty() ? CRvDevicePtr() : findDevice(key);
+}
+
+CRvDevicePtr CDiscoveryDevicesForm::findDevice(const QString& key) const
+{
+    if (m_snapshot) {
+        const auto row = m_snapshotRows.constFind(key);
+        if (row != m_snapshotRows.constEnd())
+            return row->device;
+        const auto it = m_snapshot->constFind(key);
+        if (it != m_snapshot->constEnd())
+            return it.value();
+    }
+    return CDeviceManager::instance()->getDevice(key);
 }
 
 QString CDiscoveryDevicesForm::getDeviceKey(QTreeWidgetItem* item) const
@@ -485,7 +498,7 @@ QString CDiscoveryDevicesForm::getDeviceKey(QTreeWidgetItem* item) const
     if (isGroupItemType(item->type()) || item->isDisabled())
         return QString();
     const QString key = item->data(1, KeyRole).toString();
-    if (key.isEmpty() || !CDeviceManager::instance()->getDevice(key))
+    if (key.isEmpty() || !findDevice(key))
         return QString();
     return key;
 }
@@ -496,7 +509,13 @@ int CDiscoveryDevicesForm::getDeviceType(QTreeWidgetItem* item) const
         LOG_ERROR("pItem is null.");
         return 0;
     }
-    const CRvDevicePtr device = CDeviceManager::instance()->getDevice(item->data(1, KeyRole).toString());
+    const QString key = item->data(1, KeyRole).toString();
+    if (m_snapshot) {
+        const auto row = m_snapshotRows.constFind(key);
+        if (row != m_snapshotRows.constEnd())
+            return row->kind;
+    }
+    const CRvDevicePtr device = findDevice(key);
     if (!device) {
         LOG_ERROR("getDeviceType getDeviceByKey failed.");
         return 0;
@@ -538,7 +557,8 @@ CInternalCameraPtr rowCamera(const CDiscoveryDevicesForm* form, QTreeWidgetItem*
     }
     if (isGroupItemType(item->type()) || item->isDisabled())
         return nullptr;
-    const CRvDevicePtr device = CDeviceManager::instance()->getDevice(form->getDeviceKey(item));
+    const QString key = item->data(1, CDiscoveryDevicesForm::KeyRole).toString();
+    const CRvDevicePtr device = key.isEmpty() ? CRvDevicePtr() : form->findDevice(key);
     if (!device) {
         LOG_ERROR("%s getDeviceByKey failed.", what);
         return nullptr;
@@ -655,7 +675,7 @@ void CDiscoveryDevicesForm::loadGigEItemIcon(QTreeWidgetItem* item)
         setRowIcon(item, IconWarn);
         return;
     }
-    const CRvDevicePtr device = CDeviceManager::instance()->getDevice(item->data(1, KeyRole).toString());
+    const CRvDevicePtr device = findDevice(item->data(1, KeyRole).toString());
     if (!device)
         return;
     if (!device->isConnected() && device->getAccessPermission() == 2) {
@@ -857,7 +877,7 @@ void CDiscoveryDevicesForm::on_deviceList_itemClicked(QTreeWidgetItem* item, int
     if (isDeviceItemType(item->type()) && !item->isDisabled()) {
         showInfoSections(true);
         refleshDeviceInfo(item);
-        if (const CRvDevicePtr device = CDeviceManager::instance()->getDevice(item->data(1, KeyRole).toString()))
+        if (const CRvDevicePtr device = findDevice(item->data(1, KeyRole).toString()))
             emit select_device(device);
     } else {
         showInfoSections(false);
@@ -945,7 +965,7 @@ void CDiscoveryDevicesForm::refleshDeviceInfo(QTreeWidgetItem* item)
         return;
     }
     showInfoSections(true);
-    const CRvDevicePtr device = CDeviceManager::instance()->getDevice(item->data(1, KeyRole).toString());
+    const CRvDevicePtr device = findDevice(item->data(1, KeyRole).toString());
     if (!device) {
         LOG_ERROR("refleshDeviceInfo getDeviceByKey failed.");
         hideSectionRows(m_interfaceSection);
@@ -1105,7 +1125,12 @@ void CDiscoveryDevicesForm::sortDeviceItems()
         for (int c = group->childCount() - 1; c >= 0; --c)
             if (auto* row = dynamic_cast<SortTreeWidgetItem*>(group->child(c)))
                 row->setSortKey(key);
-        group->sortChildren(1, Qt::DescendingOrder);
+        // A stable sort leaves rows in order as they are: skip it and the relayout it brings.
+        bool sorted = true;
+        for (int c = 0; c + 1 < group->childCount() && sorted; ++c)
+            sorted = !(*group->child(c) < *group->child(c + 1));
+        if (!sorted)
+            group->sortChildren(1, Qt::DescendingOrder);
     }
 }
 
@@ -1214,7 +1239,7 @@ void CDiscoveryDevicesForm::refreshRowWidgets()
         if (!form)
             return;
         const QString key = row->data(1, KeyRole).toString();
-        if (const CRvDevicePtr device = CDeviceManager::instance()->getDevice(key))
+        if (const CRvDevicePtr device = findDevice(key))
             form->setDevice(device);
         form->setConfigStatus(2);
         form->setCommunicationStatus(2);

@@ -87,6 +87,8 @@ public:
     QString getDeviceKey(QTreeWidgetItem* item) const;
     int getDeviceType(QTreeWidgetItem* item) const;
     QTreeWidgetItem* findDeviceItem(const CRvDevicePtr& device) const;
+    // The device of a key: from the map of a rebuild while one runs, else from the manager.
+    CRvDevicePtr findDevice(const QString& key) const;
     void loadItemIcon(QTreeWidgetItem* item);
     void refleshDeviceInfo(QTreeWidgetItem* item);
     bool isRootItem(QTreeWidgetItem* item) const;
@@ -318,5 +320,11 @@ private:
     int m_reconnectDelayMs = 3000;
     QList<CRvDevicePtr> m_reconnectQueue;
     QHash<QString, QTreeWidgetItem*> m_rowIndex; // interface-group rows by key during a rebuild
+    struct SnapshotRow {
+        CRvDevicePtr device;
+        int kind = 0; // 1 GigE .. 4 PCIe
+    };
+    const QMap<QString, CRvDevicePtr>* m_snapshot = nullptr; // the devices of the rebuild that runs
+    QHash<QString, SnapshotRow> m_snapshotRows;              // those listed, by camera key
     CRvDevicePtr m_reconnectPending;
 };

@@ -2,6 +2,7 @@
 // auto reconnect and remote cameras.
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
 
+#include "LogicProcessor/AccessStatusReader.h"
 #include "LogicProcessor/DeviceManager.h"
 #include "LogicProcessor/DiscoveryDevicesThread.h"
 #include "LogicProcessor/Preferences.h"
@@ -229,12 +230,29 @@ void CDiscoveryDevicesForm::forgetRow(QTreeWidgetItem* item)
 
 void CDiscoveryDevicesForm::updateDeviceList(const QMap<QString, CRvDevicePtr>& devices)
 {
+    // The access reads asked for below start together when the rebuild is done.
+    const AccessStatusReader::Burst accessReads;
+    // Row checks look devices up in this map, not one by one under the manager's lock.
+    struct Snapshot {
+        CDiscoveryDevicesForm* form;
+        void end()
+        {
+            form->m_snapshot = nullptr;
+            form->m_snapshotRows.clear();
+        }
+        ~Snapshot() { end(); }
+    } snapshot{this};
+    m_snapshot = &devices;
+    m_snapshotRows.clear();
+    m_snapshotRows.reserve(devices.size());
     // Rows of the interface groups by key, for this rebuild.
     m_rowIndex.clear();
+    m_rowIndex.reserve(devices.size());
     for (QTreeWidgetItem* group : qAsConst(m_interfaceGroups))
         for (int c = 0; c < group->childCount(); ++c)
             m_rowIndex.insert(group->child(c)->data(1, KeyRole).toString(), group->child(c));
     QSet<QString> keys;
+    keys.reserve(devices.size());
     for (auto it = devices.begin(); it != devices.end(); ++it) {
         const CRvDevicePtr& device = it.value();
         if (!device)
@@ -266,6 +284,7 @@ void CDiscoveryDevicesForm::updateDeviceList(const QMap<QString, CRvDevicePtr>& 
         }
         const QString key = QString::fromLatin1(camera->getKey());
         keys.insert(key);
+        m_snapshotRows.insert(key, SnapshotRow{device, groupType - 1004});
         if (!updateCollectDeviceItem(groupType - 4, name, key, info))
             addDeviceItem(groupType, name, key, info);
         if (gige)
@@ -302,10 +321,15 @@ void CDiscoveryDevicesForm::updateDeviceList(const QMap<QString, CRvDevicePtr>& 
 
     m_rowIndex.clear();
     refreshAllIcons();
-    deviceList()->expandAll();
+    // The whole tree expanded: only group rows have children; expanding one that
+    // is open already would lay the tree out again for nothing.
+    for (QTreeWidgetItem* group : allGroups())
+        if (!group->isExpanded())
+            group->setExpanded(true);
     checkGroupHeaders();
     sortDeviceItems();
     refleshDeviceInfo(m_selectedRow);
+    snapshot.end(); // the reconnect below reads the manager's own map
 
     if (CConfiguration::instance()->autoReconnect.toUpper() == QLatin1String("YES"))
         on_Reconnect(CDeviceManager::instance()->getDeviceMap());

@@ -20,6 +20,9 @@
 namespace {
 void repolish(QWidget* widget)
 {
+    // A widget not yet polished takes the property when it first is.
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
@@ -303,27 +306,33 @@ void CDiscoveryIconForm::retranslateUi()
     m_btnCommun->setToolTip(tr("Communication status"));
 }
 
-void CDiscoveryIconForm::setDevice(const CRvDevicePtr& device) { m_device = device; }
+void CDiscoveryIconForm::setDevice(const CRvDevicePtr& device)
+{
+    if (m_device != device)
+        m_device = device;
+}
 
 void CDiscoveryIconForm::setConfigStatus(int status)
 {
     m_btnConfigured->setEnabled(status != 2);
-    if (m_btnConfigured->property("Status") == status)
+    if (m_configStatus == status)
         return;
+    m_configStatus = status;
     m_btnConfigured->setProperty("Status", status);
     repolish(m_btnConfigured);
 }
 
 void CDiscoveryIconForm::setCommunicationStatus(int status)
 {
-    if (m_btnCommun->property("Status") == status)
+    if (m_communicationStatus == status)
         return;
+    m_communicationStatus = status;
     m_btnCommun->setProperty("Status", status);
     repolish(m_btnCommun);
 }
 
-int CDiscoveryIconForm::configStatus() const { return m_btnConfigured->property("Status").toInt(); }
-int CDiscoveryIconForm::communicationStatus() const { return m_btnCommun->property("Status").toInt(); }
+int CDiscoveryIconForm::configStatus() const { return m_configStatus; }
+int CDiscoveryIconForm::communicationStatus() const { return m_communicationStatus; }
 
 void CDiscoveryIconForm::resizeEvent(QResizeEvent* event)
 {

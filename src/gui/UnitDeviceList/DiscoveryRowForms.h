@@ -111,4 +111,6 @@ private:
     QFrame* m_frameStatus = nullptr;
     QToolButton* m_btnConfigured = nullptr;
     QToolButton* m_btnCommun = nullptr;
+    int m_configStatus = -1;        // mirrors of the buttons' "Status" properties
+    int m_communicationStatus = -1;
 };

@@ -32,7 +32,8 @@ public:
     SortTreeWidgetItem(QTreeWidgetItem* parent, int type) : QTreeWidgetItem(parent, type) {}
     ~SortTreeWidgetItem() override = default;
 
-    void setSortKey(int key) { m_sortKey = key; }
+    // Also takes this row's text of that key, once per sort rather than once per comparison.
+    void setSortKey(int key);
     int sortKey() const { return m_sortKey; }
 
     // True when the other row's value of this row's sort key is the smaller one, so a
@@ -43,4 +44,7 @@ public:
 
 private:
     int m_sortKey = -1;
+    int m_preparedKey = -1; // key whose text was taken by setSortKey
+    QString m_sortText;
+    quint32 m_sortIp = 0;
 };

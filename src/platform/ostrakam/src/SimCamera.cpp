@@ -225,11 +225,22 @@ CSimulatedCamera::~CSimulatedCamera()
 
 Backend::SDeviceIdentity CSimulatedCamera::identity() const
 {
-    Lock l(d->lock);
-    Backend::SDeviceIdentity id = d->id;
-    if (const SimFeature* f = d->model->find("DeviceUserID"))
-        id.userId = d->get(*f).s;
+    Backend::SDeviceIdentity id;
+    readIdentity([&id](const Backend::SDeviceIdentity& current) { id = current; });
     return id;
+}
+
+void CSimulatedCamera::readIdentity(const std::function<void(const Backend::SDeviceIdentity&)>& read) const
+{
+    Lock l(d->lock);
+    if (!d->userIdLooked) {
+        d->userIdFeature = d->model->find("DeviceUserID");
+        d->userIdLooked = true;
+    }
+    // The user ID lives in its feature; the identity carries its current value.
+    if (d->userIdFeature)
+        d->id.userId = d->get(*d->userIdFeature).s;
+    read(d->id);
 }
 
 CString CSimulatedCamera::descriptionName() const { return d->model->name(); }

@@ -44,6 +44,9 @@ class SimStream;
 struct CSimulatedCamera::Impl {
     std::shared_ptr<SimModel> model;
     mutable std::recursive_mutex lock;
+    // "DeviceUserID" of the model, looked up once (the model stays for the camera's life).
+    mutable const SimFeature* userIdFeature = nullptr;
+    mutable bool userIdLooked = false;
     Backend::SDeviceIdentity id;
     int generation = 0;
 

@@ -207,6 +207,8 @@ CInternalCamera::CInternalCamera(const std::shared_ptr<Backend::IDevice>& device
     const Backend::SDeviceIdentity id = device->identity();
     m_key = id.key;
     m_model = id.modelName;
+    m_type = id.cameraType;
+    m_interfaceType = id.interfaceType;
     m_hub = std::make_shared<Hub>(m_key);
     device->setEventSink(m_hub);
 }
@@ -220,12 +222,12 @@ const char* CInternalCamera::getModelName() const { return m_model.c_str(); }
 const char* CInternalCamera::getName() const
 {
     thread_local CString name;
-    name = m_device->identity().userId;
+    m_device->readIdentity([](const Backend::SDeviceIdentity& id) { name = id.userId; });
     return name.c_str();
 }
 
-ECameraType CInternalCamera::getType() const { return m_device->identity().cameraType; }
-EInterfaceType CInternalCamera::getInterfaceType() const { return m_device->identity().interfaceType; }
+ECameraType CInternalCamera::getType() const { return m_type; }
+EInterfaceType CInternalCamera::getInterfaceType() const { return m_interfaceType; }
 
 bool CInternalCamera::setAnswerTimeout(uint32_t ms)
 {
@@ -323,13 +325,23 @@ Backend::SDeviceIdentity idOf(const CInternalCameraPtr& camera)
 {
     return camera ? camera->device()->identity() : Backend::SDeviceIdentity();
 }
+// Runs `read` on the camera's identity (an empty one without a camera), without copying it.
+bool withIdentity(const CInternalCameraPtr& camera, const std::function<bool(const Backend::SDeviceIdentity&)>& read)
+{
+    if (!camera)
+        return read(Backend::SDeviceIdentity());
+    bool result = false;
+    camera->device()->readIdentity([&](const Backend::SDeviceIdentity& id) { result = read(id); });
+    return result;
+}
 } // namespace
 
 #define INFO_GETTER(Class, Name, Cond, Field)                                                           \
     bool Class::Name(CString& out) const                                                                \
     {                                                                                                   \
-        const Backend::SDeviceIdentity id = idOf(m_camera);                                             \
-        return text(m_camera, (Cond), (Field), out);                                                    \
+        return withIdentity(m_camera, [&](const Backend::SDeviceIdentity& id) {                         \
+            return text(m_camera, (Cond), (Field), out);                                                \
+        });                                                                                             \
     }
 
 #define GIGE (id.interfaceType == eInterfaceGigE)

@@ -132,6 +132,8 @@ public:
     virtual ~IDevice() = default;
 
     virtual SDeviceIdentity identity() const = 0;
+    // Hands the current identity to `read` without a copy where the device can.
+    virtual void readIdentity(const std::function<void(const SDeviceIdentity&)>& read) const { read(identity()); }
     virtual bool isOnline() const = 0;
 
     virtual bool connect(int32_t access) = 0;

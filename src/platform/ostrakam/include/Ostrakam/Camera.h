@@ -101,6 +101,8 @@ private:
     std::shared_ptr<Hub> m_hub;
     mutable Infra::CMutex m_textLock;
     mutable CString m_key, m_name, m_model;
+    ECameraType m_type = eTypeGigE;                // a device's kind never changes
+    EInterfaceType m_interfaceType = eInterfaceGigE;
 };
 using CInternalCameraPtr = Memory::TSharedPtr<CInternalCamera>;
 

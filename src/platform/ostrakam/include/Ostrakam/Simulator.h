@@ -160,6 +160,7 @@ public:
 
     // --- IDevice
     Backend::SDeviceIdentity identity() const override;
+    void readIdentity(const std::function<void(const Backend::SDeviceIdentity&)>& read) const override;
     bool isOnline() const override;
     bool connect(int32_t access) override;
     bool disconnect() override;
