@@ -49,8 +49,11 @@ namespace {
 
 enum Kind { Kind8, Kind10, Kind12, KindPacked };
 
-// Frames below this many pixels run on the calling thread alone.
-constexpr int64_t kBandPixels = int64_t(1) << 20;
+// Frames below these many pixels run on the calling thread alone: the
+// smallest frames where bands on all cores were measured to beat one thread.
+constexpr int64_t kBandPixelsNearest = int64_t(1) << 19;
+constexpr int64_t kBandPixelsBilinear = int64_t(1) << 18;
+constexpr int64_t kBandPixelsEdge = int64_t(1) << 16;
 
 // pshufb masks spreading 16 blue, green and red bytes over 48 bytes of BGR
 // triplets: mask 3k + c places colour c into output block k (both 128-bit lanes).
