@@ -49,11 +49,12 @@ namespace {
 
 enum Kind { Kind8, Kind10, Kind12, KindPacked };
 
-// Frames below these many pixels run on the calling thread alone: the
-// smallest frames where bands on all cores were measured to beat one thread.
+// Frames below these many pixels run on the calling thread alone. Measured on
+// 8 cores, bands beat one thread in every run from 1024x768 (nearest, bilinear)
+// and from 640x480 (edge sensing) up, not always at 800x600 and 320x240.
 constexpr int64_t kBandPixelsNearest = int64_t(1) << 19;
-constexpr int64_t kBandPixelsBilinear = int64_t(1) << 18;
-constexpr int64_t kBandPixelsEdge = int64_t(1) << 16;
+constexpr int64_t kBandPixelsBilinear = int64_t(1) << 19;
+constexpr int64_t kBandPixelsEdge = int64_t(1) << 17;
 
 // pshufb masks spreading 16 blue, green and red bytes over 48 bytes of BGR
 // triplets: mask 3k + c places colour c into output block k (both 128-bit lanes).
