@@ -397,13 +397,18 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nThroughput ratios (higher is better for the first name):\n");
+    // With --benchmark_repetitions (and random interleaving) the medians are compared.
+    auto find = [&](const std::string& name) {
+        for (const char* suffix : {"/real_time_median", "_median", "/real_time", ""}) {
+            auto it = reporter.rate.find(name + suffix);
+            if (it != reporter.rate.end())
+                return it;
+        }
+        return reporter.rate.end();
+    };
     for (const auto& r : ratios) {
-        auto a = reporter.rate.find(r.first + "/real_time");
-        auto b = reporter.rate.find(r.second + "/real_time");
-        if (a == reporter.rate.end())
-            a = reporter.rate.find(r.first);
-        if (b == reporter.rate.end())
-            b = reporter.rate.find(r.second);
+        auto a = find(r.first);
+        auto b = find(r.second);
         if (a != reporter.rate.end() && b != reporter.rate.end() && b->second > 0)
             std::printf("  %-48s / %-40s = %6.3f\n", r.first.c_str(), r.second.c_str(), a->second / b->second);
     }

@@ -1,9 +1,10 @@
 // Bayer demosaic kernels: nearest neighbour, bilinear and edge sensing.
 //
-// Every kernel reduces its samples to 8 bits and runs one layout-generic engine
-// on a table of 8-bit rows. The working image has an even number of rows and
-// columns: an odd height repeats row height - 2, an odd width repeats column
-// width - 2; the repeated column is never written.
+// One engine per mode, parameterised by the colour phase of the rows, runs on
+// 8-bit rows (reduced from wider samples row by row into a small per-thread
+// ring). The working image has an even number of rows and columns: an odd
+// height repeats row height - 2, an odd width repeats column width - 2; the
+// repeated column is never written.
 #include "BayerDemosaic.h"
 
 #include "FrameInfo.h"
@@ -12,6 +13,7 @@
 #include <QThreadPool>
 
 #include <cstdlib>
+#include <immintrin.h>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -47,14 +49,77 @@ namespace {
 
 enum Kind { Kind8, Kind10, Kind12, KindPacked };
 
+// Frames below these many pixels run on the calling thread alone. Measured on
+// 8 cores, bands beat one thread in every run from 1024x768 (nearest, bilinear)
+// and from 640x480 (edge sensing) up, not always at 800x600 and 320x240.
+constexpr int64_t kBandPixelsNearest = int64_t(1) << 19;
+constexpr int64_t kBandPixelsBilinear = int64_t(1) << 19;
+constexpr int64_t kBandPixelsEdge = int64_t(1) << 17;
+
+// pshufb masks spreading 16 blue, green and red bytes over 48 bytes of BGR
+// triplets: mask 3k + c places colour c into output block k (both 128-bit lanes).
+struct TripletMasks {
+    alignas(32) signed char m[9][32];
+};
+constexpr TripletMasks makeTripletMasks()
+{
+    TripletMasks t{};
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 3; ++c)
+            for (int j = 0; j < 16; ++j) {
+                const int p = 16 * k + j;
+                const signed char v = p % 3 == c ? static_cast<signed char>(p / 3) : static_cast<signed char>(-128);
+                t.m[3 * k + c][j] = v;
+                t.m[3 * k + c][j + 16] = v;
+            }
+    return t;
+}
+constexpr TripletMasks kTriplets = makeTripletMasks();
+
+// Working rows of the calling thread, kept between calls and grown when a
+// frame needs more; null when the memory cannot be had.
+struct ScratchRows {
+    unsigned char* mem = nullptr;
+    size_t size = 0;
+    ~ScratchRows() { std::free(mem); }
+};
+thread_local ScratchRows t_scratch;
+
+unsigned char* scratchRows(size_t bytes)
+{
+    if (bytes > t_scratch.size) {
+        std::free(t_scratch.mem);
+        t_scratch.mem = static_cast<unsigned char*>(std::malloc(bytes));
+        t_scratch.size = t_scratch.mem ? bytes : 0;
+    }
+    return t_scratch.mem;
+}
+
+// The pool hands a band task to its thread inside Qt, which ThreadSanitizer
+// does not see; a sanitizer build marks the handoff itself.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+char g_bandHandoff;
+inline void bandHandoffRelease() { __tsan_release(&g_bandHandoff); }
+inline void bandHandoffAcquire() { __tsan_acquire(&g_bandHandoff); }
+#else
+inline void bandHandoffRelease() {}
+inline void bandHandoffAcquire() {}
+#endif
+
 namespace base {
+#define VISTREL_VEC_BYTES 16
 #include "BayerEngine.inc"
+#undef VISTREL_VEC_BYTES
 }  // namespace base
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace avx2 {
+#define VISTREL_VEC_BYTES 32
 #include "BayerEngine.inc"
+#undef VISTREL_VEC_BYTES
 }  // namespace avx2
 #pragma GCC pop_options
 

@@ -139,6 +139,8 @@ private slots:
     void bothSimdPaths_data();
     void bothSimdPaths();
     void bothSimdPathsLargeFrame();
+    void vectorSeams_data();
+    void vectorSeams();
 };
 
 void TestBayer::matchesReference_data()
@@ -435,6 +437,50 @@ void TestBayer::bothSimdPathsLargeFrame()
         }
     }
     vistrelSetSimdPath(-1);
+}
+
+void TestBayer::vectorSeams_data()
+{
+    QTest::addColumn<int>("path");
+    QTest::addColumn<int>("mode");
+    for (int path = 0; path < 2; ++path)
+        for (int mode = 0; mode < 3; ++mode)
+            QTest::addRow("%s/mode%d", path ? "avx2" : "baseline", mode) << path << mode;
+}
+
+// Widths around one and two vectors of either path (16 and 32 bytes), where
+// the vector part starts, ends and overlaps its last block, for every layout
+// and sample kind: bit for bit the reference.
+void TestBayer::vectorSeams()
+{
+    QFETCH(int, path);
+    QFETCH(int, mode);
+    if (vistrelSetSimdPath(path) != path) {
+        vistrelSetSimdPath(-1);
+        QSKIP("this processor has no AVX2");
+    }
+    const int widths[] = {18, 19, 20, 21, 22, 23, 34, 35, 36, 37, 38, 39, 40, 41, 50, 51, 66, 67, 68, 69, 70, 71};
+    QString err;
+    for (int kernel = 0; kernel < 12 && err.isEmpty(); ++kernel) {
+        const KernelInfo& k = kKernels[kernel];
+        std::mt19937 rng(300u + unsigned(kernel * 3 + mode));
+        for (int h : {2, 3, 6, 7}) {
+            for (int w : widths) {
+                if (k.kind == KPacked && (w & 1))
+                    continue;  // packed rows always hold an even number of samples
+                const Source s = makeSource(k.kind, w, h, w % 4 == 1 ? 3 : 0, rng);
+                err = compare(k, s, run(k, s, mode), mode);
+                if (!err.isEmpty()) {
+                    err = QString("%1 %2x%3: %4").arg(k.name).arg(w).arg(h).arg(err);
+                    break;
+                }
+            }
+            if (!err.isEmpty())
+                break;
+        }
+    }
+    vistrelSetSimdPath(-1);
+    QVERIFY2(err.isEmpty(), qPrintable(err));
 }
 
 QTEST_APPLESS_MAIN(TestBayer)
