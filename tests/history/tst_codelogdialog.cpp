@@ -7,6 +7,7 @@
 #include "UnitHistoryWidget/ReadCodeLogDialog.h"
 
 #include <QFileDialog>
+#include <functional>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -17,6 +18,18 @@ namespace {
 Corvan::Infra::TVector<uint8_t> bytesOf(const QByteArray& text)
 {
     return Corvan::Infra::TVector<uint8_t>(text.begin(), text.end());
+}
+// Answers the save dialog with `path` (read when the dialog runs).
+std::function<int(QDialog*)> saveAs(const QString& path)
+{
+    return [&path](QDialog* dlg) {
+        auto* fd = qobject_cast<QFileDialog*>(dlg);
+        if (!fd)
+            return int(QDialog::Rejected);
+        fd->selectFile(path);
+        static_cast<QDialog*>(fd)->accept();
+        return fd->result();
+    };
 }
 const QByteArray kList = "Count=3\r\nTime=1700000001&Len=12&Name=a.Log\r\nTime=1700000002&Len=20&Name=b.Log\r\n"
                          "Time=1700000003&Len=5&Name=c.Log\r\n";
@@ -117,14 +130,7 @@ private slots:
             old.write("old\r\n");
         }
         QString target = folder + "/one.Log";
-        rec.setOther([&](QDialog* dlg) {
-            auto* fd = qobject_cast<QFileDialog*>(dlg);
-            if (!fd)
-                return int(QDialog::Rejected);
-            fd->selectFile(target);
-            static_cast<QDialog*>(fd)->accept();
-            return fd->result();
-        });
+        rec.setOther(saveAs(target));
         d.logList()->topLevelItem(2)->setSelected(true);
         d.findChild<QToolButton*>(QStringLiteral("btn_Export"))->click();
         QVERIFY(rec.boxes.isEmpty());
@@ -163,14 +169,8 @@ private slots:
         d.setDevice(dev);
         const QString folder = sims.program().path("out");
         QDir().mkpath(folder);
-        rec.setOther([&](QDialog* dlg) {
-            auto* fd = qobject_cast<QFileDialog*>(dlg);
-            if (!fd)
-                return int(QDialog::Rejected);
-            fd->selectFile(folder + "/x.Log");
-            static_cast<QDialog*>(fd)->accept();
-            return fd->result();
-        });
+        const QString chosen = folder + "/x.Log";
+        rec.setOther(saveAs(chosen));
         d.logList()->selectAll();
         d.findChild<QToolButton*>(QStringLiteral("btn_Export"))->click();
         QCOMPARE(rec.texts().size(), 2);
@@ -246,14 +246,8 @@ private slots:
         QCOMPARE(d.logList()->topLevelItemCount(), 3);
         const QString folder = sims.program().path("out");
         QDir().mkpath(folder);
-        rec.setOther([&](QDialog* dlg) {
-            auto* fd = qobject_cast<QFileDialog*>(dlg);
-            if (!fd)
-                return int(QDialog::Rejected);
-            fd->selectFile(folder + "/chosen.Log");
-            static_cast<QDialog*>(fd)->accept();
-            return fd->result();
-        });
+        const QString chosen = folder + "/chosen.Log";
+        rec.setOther(saveAs(chosen));
         d.logList()->selectAll();
         d.findChild<QToolButton*>(QStringLiteral("btn_Export"))->click();
         QCOMPARE(rec.texts(), QStringList{message});
