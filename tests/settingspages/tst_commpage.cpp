@@ -100,7 +100,8 @@ private slots:
         QTest::addColumn<bool>("plc");
         QTest::newRow("G3 offers PLC") << "SimReader-G3.json" << true;
         QTest::newRow("G2 offers PLC") << "SimReader-G2.json" << true;
-        QTest::newRow("G1 without PLCEnable") << "SimReader-G1.json" << false;
+        QTest::newRow("G1 offers PLC") << "SimReader-G1.json" << true;
+        QTest::newRow("G3E without PLCEnable") << "SimReader-G3E.json" << false;
     }
     void plcButtonByFeature()
     {
