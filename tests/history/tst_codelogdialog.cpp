@@ -7,10 +7,11 @@
 #include "UnitHistoryWidget/ReadCodeLogDialog.h"
 
 #include <QFileDialog>
-#include <functional>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <functional>
 
 using servicetest::MessageRecorder;
 

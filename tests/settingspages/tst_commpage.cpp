@@ -111,7 +111,7 @@ private slots:
         QVERIFY(r.ok());
         QCOMPARE(r.device->isPropertyImplemented("PLCEnable"), plc);
         CCommunicationSettings page(r.device);
-        page.resize(800, 700);
+        page.resize(1150, 700);
         auto* button = page.findChild<QToolButton*>("PLC_btn");
         QCOMPARE(button->isHidden(), !plc);
         for (const char* other : {"EthernetT_btn", "Serial_btn", "FTP_btn", "NetBuilding_btn"})
