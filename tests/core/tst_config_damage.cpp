@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -284,6 +285,61 @@ private slots:
         QCOMPARE(cfg.userConfigPath, userFile());
         const QByteArray registry = readFile(m_appData + "/ConfigUse.ini");
         QVERIFY2(registry.contains("User0=1") && registry.contains("User1=0"), registry.constData());
+    }
+
+    // Entries the scan passes over: names that are not process ids, plain files, and
+    // processes whose executable link cannot be read (a kernel thread, another
+    // user's process named only by its command line).
+    void scanPassesOverWhatIsNoProcess()
+    {
+        const QString proc = m_tmp->path() + "/proc2";
+        SProcessOwner me;
+        me.uid = 1000;
+        me.home = "/home/me";
+        auto addProcess = [&](const QString& entry, const QString& exe) {
+            QDir().mkpath(proc + "/" + entry);
+            if (!exe.isEmpty())
+                QVERIFY(QFile::link(exe, proc + "/" + entry + "/exe"));
+            writeFile(proc + "/" + entry + "/status", "Name:\tx\nUid:\t1000\t0\t0\t0\n");
+            writeFile(proc + "/" + entry + "/environ", QByteArray("HOME=/home/me\0", 14));
+        };
+        QCOMPARE(countRunningProcesses("Tavrin", proc + "/missing", &me), -1);
+        QDir().mkpath(proc);
+        QCOMPARE(countRunningProcesses("Tavrin", proc, &me), -1); // no process at all
+        addProcess("self", "/opt/tavrin/Tavrin");
+        addProcess("12a", "/opt/tavrin/Tavrin");
+        addProcess("7", QString());
+        writeFile(proc + "/7/cmdline", QByteArray("/opt/tavrin/Tavrin\0", 19));
+        writeFile(proc + "/8", "a file named like a process");
+        QCOMPARE(countRunningProcesses("Tavrin", proc, &me), 0);
+        addProcess("9", "/opt/tavrin/Tavrin (deleted)");
+        addProcess("10", "/opt/tavrin/Tavrin");
+        addProcess("11", "/opt/tavrin/TavrinX");
+        QCOMPARE(countRunningProcesses("Tavrin", proc, &me), 2);
+    }
+
+    // A configuration saved with nothing changed leaves its file as it is (no new
+    // file renamed in at every start); a change is written.
+    void unchangedConfigurationIsNotRewritten()
+    {
+        const QString defaults = m_appData + "/TavrinDefault.cacfg";
+        auto inode = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        { CConfiguration cfg(env()); }
+        const ino_t first = inode(defaults);
+        QVERIFY(first != 0);
+        { CConfiguration cfg(env()); }
+        QCOMPARE(inode(defaults), first);
+        const QByteArray userBefore = readFile(userFile());
+        {
+            CConfiguration cfg(env());
+            cfg.displayCodeFontSize = 31;
+            QVERIFY(cfg.saveUserConfig());
+        }
+        QVERIFY(readFile(userFile()) != userBefore);
+        QVERIFY(readFile(userFile()).contains("<DisplayCodeFontSize>31</DisplayCodeFontSize>"));
     }
 };
 

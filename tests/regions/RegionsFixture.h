@@ -103,6 +103,7 @@ inline QString messageText(QDialog* dialog)
         if (label->text().contains("<font"))
             text = label->text();
     text.remove("<font size='8'>");
+    text.remove("<font>");
     text.remove("</font>");
     return text;
 }

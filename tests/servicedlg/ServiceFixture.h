@@ -85,7 +85,7 @@ private:
         if (auto* msg = d->findChild<QLabel*>(QStringLiteral("lbMsg"))) {
             Box box;
             QString t = msg->text();
-            t.remove(QStringLiteral("<font size='8'>")).remove(QStringLiteral("</font>"));
+            t.remove(QStringLiteral("<font size='8'>")).remove(QStringLiteral("<font>")).remove(QStringLiteral("</font>"));
             box.text = t;
             if (auto* icon = d->findChild<QLabel*>(QStringLiteral("lbIcon")))
                 box.icon = icon->property("icon").toInt();

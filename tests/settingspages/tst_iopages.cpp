@@ -7,6 +7,7 @@
 
 #include "LogicProcessor/UpdateParamItem.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -41,6 +42,15 @@ private slots:
             QVERIFY(!page->statusView() || !page->statusView()->isVisible());
         }
         QTest::qWait(50);
+        // Under the skin's least button width a narrow page still shows whole captions.
+        int commandButtons = 0;
+        for (QPushButton* b : io.findChildren<QPushButton*>()) {
+            if (!b->isVisible())
+                continue;
+            ++commandButtons;
+            QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
+        }
+        QVERIFY(commandButtons > 0);
         testsupport::saveScreen(&io, "iopage_" + QString(QTest::currentDataTag()));
         testsupport::saveScreen(&data, "dataprocessing_" + QString(QTest::currentDataTag()));
     }

@@ -3,6 +3,9 @@
 #include "UIComponent/CommonTitleBar.h"
 #include "UIComponent/ModalSeam.h"
 
+#include "Screens.h"
+
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
@@ -46,6 +49,8 @@ private slots:
     void escapeHelper_data();
     void escapeHelper();
     void moreConfigBox();
+    void messageTextKeepsTheFontSize_data();
+    void messageTextKeepsTheFontSize();
 };
 
 void TestMessageBox::buttonMask_data()
@@ -179,9 +184,9 @@ void TestMessageBox::showMessageBoxWrapsText()
         icon = child<QLabel>(d, "lbIcon")->property("icon").toInt();
         return 0;
     });
-    // A caller's own font tags are wrapped once more.
+    // A caller's own font tags are wrapped once more; their sizes do not reach the label.
     showMessageBox(QStringLiteral("<font size='8'>Save Config failed.</font>"), nullptr, 0x400, 3);
-    QCOMPARE(shown, QStringLiteral("<font size='8'><font size='8'>Save Config failed.</font></font>"));
+    QCOMPARE(shown, QStringLiteral("<font><font>Save Config failed.</font></font>"));
     QCOMPARE(icon, 3);
 }
 
@@ -251,6 +256,57 @@ void TestMessageBox::moreConfigBox()
         }));
         QCOMPARE(closed.exec(), 0);
     }
+}
+
+void TestMessageBox::messageTextKeepsTheFontSize_data()
+{
+    QTest::addColumn<bool>("skin");
+    QTest::addColumn<bool>("moreConfig");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << false << false << "<font size='8'>Saved.</font>";
+    QTest::newRow("skin") << true << false << "<font size='8'>Saved.</font>";
+    QTest::newRow("plain relative") << false << false << "<FONT SIZE=\"+4\">Saved.</FONT>";
+    QTest::newRow("more config plain") << false << true << "<font size=8>Saved.</font>";
+    QTest::newRow("more config skin") << true << true << "<font size='8'>Saved.</font>";
+}
+
+// Callers' texts come wrapped in size tags: a line of text stays one line of the
+// label's own font, with and without the skin's style sheet.
+void TestMessageBox::messageTextKeepsTheFontSize()
+{
+    QFETCH(bool, skin);
+    QFETCH(bool, moreConfig);
+    QFETCH(QString, text);
+    QString sheet;
+    if (skin) {
+        QFile file(QStringLiteral(TAVRIN_PROGRAM_DIR "/Skins/Default/style.qss"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        sheet = QString::fromUtf8(file.readAll());
+        sheet.replace("url(Skins/", "url(" TAVRIN_PROGRAM_DIR "/Skins/");
+    }
+    qApp->setStyleSheet(sheet);
+    int lineHeight = 0;
+    int textHeight = 0;
+    tavrin::ScopedDialogAnswerer answer([&](QDialog* d) {
+        auto* msg = child<QLabel>(d, "lbMsg");
+        d->show();
+        lineHeight = QFontMetrics(msg->font()).height();
+        const QMargins m = msg->contentsMargins();
+        textHeight = msg->sizeHint().height() - m.top() - m.bottom() - 2 * msg->margin();
+        testsupport::saveScreen(d, QStringLiteral("messagebox_") + QString(QTest::currentDataTag()).replace(' ', '_'));
+        return 0;
+    });
+    if (moreConfig) {
+        CMoreConfigMessageBox box;
+        box.setText(text);
+        box.exec();
+    } else {
+        showMessageBox(text, nullptr, 0x400, 2, QStringLiteral("detail line"));
+    }
+    qApp->setStyleSheet(QString());
+    QVERIFY(lineHeight > 0);
+    QVERIFY2(textHeight < lineHeight * 3 / 2,
+             qPrintable(QStringLiteral("text %1 px high, a line is %2 px").arg(textHeight).arg(lineHeight)));
 }
 
 QTEST_MAIN(TestMessageBox)

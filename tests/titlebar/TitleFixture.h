@@ -66,7 +66,10 @@ private:
             return other ? other(d) : int(QDialog::Rejected);
         }
         Box box;
-        box.text = msg->text().remove(QStringLiteral("<font size='8'>")).remove(QStringLiteral("</font>"));
+        box.text = msg->text()
+                       .remove(QStringLiteral("<font size='8'>"))
+                       .remove(QStringLiteral("<font>"))
+                       .remove(QStringLiteral("</font>"));
         if (auto* icon = d->findChild<QLabel*>(QStringLiteral("lbIcon")))
             box.icon = icon->property("icon").toInt();
         boxes << box;

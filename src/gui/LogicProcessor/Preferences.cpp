@@ -4,7 +4,6 @@
 #include "Utils/Constants.h"
 #include "Utils/PasswordHash.h"
 #include "Utils/Utils.h"
-#include "Utils/ProcessList.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -23,6 +22,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cstring>
+#include <dirent.h>
 #include <unistd.h>
 
 namespace {
@@ -116,6 +117,18 @@ QString cachedPasswordHash(const QString& password, const QString& storePath)
     return it.value();
 }
 
+// Writes `data` to `path` whole through a save file. A file that already holds
+// exactly these bytes is left as it is: no rewrite and no disk flush (the default
+// configuration is saved at every start, mostly unchanged).
+bool saveIfChanged(const QString& path, const QByteArray& data)
+{
+    QFile current(path);
+    if (current.size() == data.size() && current.open(QIODevice::ReadOnly) && current.readAll() == data)
+        return true;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+}
+
 QSettings* openIni(const QString& path)
 {
     auto* settings = new QSettings(path, QSettings::IniFormat);
@@ -201,11 +214,7 @@ public:
     bool save() const
     {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
-        QSaveFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write((m_lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        return file.commit();
+        return saveIfChanged(m_path, (m_lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     }
 
 private:
@@ -345,21 +354,34 @@ SProcessOwner SProcessOwner::current()
 int countRunningProcesses(const QString& executableName, const QString& procRoot, const SProcessOwner* owner)
 {
     const SProcessOwner self = owner ? *owner : SProcessOwner::current();
-    QDir proc(procRoot);
-    if (!proc.exists())
+    // One pass over the directory entries, with no status call per entry. Only this
+    // user's processes count, and their executable link can be read: a process whose
+    // link cannot be read (another user's, a kernel thread) is passed over at once.
+    const QByteArray root = QFile::encodeName(procRoot);
+    DIR* dir = ::opendir(root.constData());
+    if (!dir)
         return -1;
-    const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     bool sawProcess = false;
     int count = 0;
-    for (const QString& entry : entries) {
-        bool numeric = false;
-        entry.toLongLong(&numeric);
-        if (!numeric)
+    char target[4096];
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
+            continue;
+        const char* name = entry->d_name;
+        const size_t length = std::strlen(name);
+        if (length == 0 || std::strspn(name, "0123456789") != length)
             continue;
         sawProcess = true;
-        const QString base = procRoot + QLatin1Char('/') + entry;
-        if (processExecutableName(base) != executableName)
+        const QByteArray link = root + '/' + name + "/exe";
+        const ssize_t n = ::readlink(link.constData(), target, sizeof(target) - 1);
+        if (n <= 0)
             continue;
+        QByteArray path(target, static_cast<int>(n));
+        if (path.endsWith(" (deleted)"))
+            path.chop(10);
+        if (QFile::decodeName(path.mid(path.lastIndexOf('/') + 1)) != executableName)
+            continue;
+        const QString base = procRoot + QLatin1Char('/') + QLatin1String(name);
         // Only this user's instances with the same roaming folder share the slots.
         uint uid = 0;
         if (!processUid(base + QStringLiteral("/status"), uid) || uid != self.uid)
@@ -370,6 +392,7 @@ int countRunningProcesses(const QString& executableName, const QString& procRoot
             continue;
         ++count;
     }
+    ::closedir(dir);
     return sawProcess ? count : -1;
 }
 
@@ -907,12 +930,7 @@ bool CConfiguration::saveConfig(const QString& path)
     buffer.close();
 
     ensureParentDir(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        LOG_AT(PELLOR_LEVEL_ERROR, "open file error. path: [%s]", path.toLocal8Bit().constData());
-        return false;
-    }
-    if (file.write(document) != document.size() || !file.commit()) {
+    if (!saveIfChanged(path, document)) {
         LOG_AT(PELLOR_LEVEL_ERROR, "write file error. path: [%s]", path.toLocal8Bit().constData());
         return false;
     }

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QTextEdit>
@@ -64,11 +65,16 @@ void setUpFrameless(QDialog* dialog, CCommonTitleBar* bar)
     bar->setTitle(QCoreApplication::applicationName());
 }
 
+// Message texts come wrapped in <font size='8'>, which scales the label's font by 2.4
+// and leaves longer messages cut: the size is dropped, the box's own font holds.
 void setMessageText(QLabel* label, const QString& text)
 {
+    static const QRegularExpression sizeTag(QStringLiteral("<font\\s+size\\s*=\\s*['\"]?[+-]?\\d+['\"]?\\s*>"),
+                                            QRegularExpression::CaseInsensitiveOption);
     label->setAlignment(text.contains(QLatin1Char('\n')) ? Qt::AlignLeft : Qt::AlignHCenter);
-    label->setText(text);
+    label->setText(QString(text).replace(sizeTag, QStringLiteral("<font>")));
 }
+
 } // namespace
 
 struct CCommonMessageBox::Form {

@@ -69,20 +69,10 @@ struct NTPDialog::Form {
         auto* v = new QVBoxLayout(d);
         v->setContentsMargins(0, 0, 0, 14);
         v->setSpacing(0);
-        auto* top = new QHBoxLayout();
-        top->setContentsMargins(0, 0, 6, 0);
-        top->addSpacing(16);
         lab_NTP = make<QLabel>(d, "lab_NTP");
         lab_NTP->setMinimumHeight(36);
-        top->addWidget(lab_NTP);
-        top->addStretch(1);
         btn_Close = make<QPushButton>(d, "btn_Close");
-        btn_Close->setFixedSize(24, 24);
-        btn_Close->setFocusPolicy(Qt::NoFocus);
-        top->addWidget(btn_Close);
-        v->addLayout(top);
-        line = tavrin::makeHLine(d, "line");
-        v->addWidget(line);
+        line = tavrin::addTitleRow(v, lab_NTP, btn_Close);
 
         auto* grid = new QGridLayout();
         grid->setContentsMargins(20, 14, 20, 10);
@@ -598,25 +588,18 @@ void NTPDialog::refreshParam(const QString& name)
 
 void NTPDialog::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_pressWindowPos = pos();
-        m_pressCursorPos = event->globalPos();
-        m_dragOffset = m_pressCursorPos - m_pressWindowPos;
-        m_dragging = true;
-    }
+    m_drag.press(this, event);
     QDialog::mousePressEvent(event);
 }
 
 void NTPDialog::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging)
-        move(event->globalPos() - m_dragOffset);
+    m_drag.move(this, event);
     QDialog::mouseMoveEvent(event);
 }
 
 void NTPDialog::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_dragging = false;
+    m_drag.release(event);
     QDialog::mouseReleaseEvent(event);
 }

@@ -5,6 +5,7 @@
 #include "LogicProcessor/Observer.h"
 #include "LogicProcessor/RvDevice.h"
 #include "LogicProcessor/RvMessage.h"
+#include "UIComponent/FormHelpers.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -74,9 +75,6 @@ private:
     CRvDevicePtr m_device;
     QString m_serverText;
     const QStringList m_watched;
-    QPoint m_pressWindowPos{-1, -1};
-    QPoint m_pressCursorPos{-1, -1};
-    QPoint m_dragOffset{-1, -1};
+    tavrin::WindowDrag m_drag;
     bool m_closed = false;
-    bool m_dragging = false;
 };

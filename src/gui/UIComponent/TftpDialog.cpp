@@ -55,20 +55,10 @@ struct TFTPDialog::Form {
         auto* v = new QVBoxLayout(d);
         v->setContentsMargins(0, 0, 0, 12);
         v->setSpacing(0);
-        auto* top = new QHBoxLayout();
-        top->setContentsMargins(0, 0, 6, 0);
-        top->addSpacing(16);
         label_4 = make<QLabel>(d, "label_4");
         label_4->setFixedHeight(40);
-        top->addWidget(label_4);
-        top->addStretch(1);
         btn_Close = make<QToolButton>(d, "btn_Close");
-        btn_Close->setFixedSize(24, 24);
-        btn_Close->setFocusPolicy(Qt::NoFocus);
-        top->addWidget(btn_Close);
-        v->addLayout(top);
-        line = tavrin::makeHLine(d, "line");
-        v->addWidget(line);
+        line = tavrin::addTitleRow(v, label_4, btn_Close);
         v->addStretch(1);
 
         auto* form = new QFormLayout();
@@ -487,25 +477,18 @@ void TFTPDialog::closeEvent(QCloseEvent* event)
 
 void TFTPDialog::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_pressWindowPos = pos();
-        m_pressCursorPos = event->globalPos();
-        m_dragOffset = m_pressCursorPos - m_pressWindowPos;
-        m_dragging = true;
-    }
+    m_drag.press(this, event);
     QDialog::mousePressEvent(event);
 }
 
 void TFTPDialog::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging)
-        move(event->globalPos() - m_dragOffset);
+    m_drag.move(this, event);
     QDialog::mouseMoveEvent(event);
 }
 
 void TFTPDialog::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_dragging = false;
+    m_drag.release(event);
     QDialog::mouseReleaseEvent(event);
 }

@@ -6,6 +6,7 @@
 #include "LogicProcessor/Observer.h"
 #include "LogicProcessor/RvDevice.h"
 #include "LogicProcessor/RvMessage.h"
+#include "UIComponent/FormHelpers.h"
 #include "UIComponent/LoadImageThread.h"
 
 #include "Quernel/TftpServer.h"
@@ -68,9 +69,7 @@ private:
     void infoToLogFile(const QString& name);
     void allowOnlyDevice();
 
-    QPoint m_pressWindowPos{-1, -1};
-    QPoint m_pressCursorPos{-1, -1};
-    QPoint m_dragOffset{-1, -1};
+    tavrin::WindowDrag m_drag;
     struct Form;
     Form* ui;
     tftp::Server m_server;
@@ -79,5 +78,4 @@ private:
     CRvDevicePtr m_device;
     const QStringList m_watched;
     bool m_shown = false;
-    bool m_dragging = false;
 };

@@ -70,16 +70,66 @@ int entryCount(const SParamInfo& record) { return std::min<int>(std::max<int>(re
 
 } // namespace
 
-// ---------------------------------------------------------------- check box
+CFeatureControl::~CFeatureControl() { unwatchNameLabel(); }
 
-CCheckBoxControl::CCheckBoxControl(bool lock) : m_lock(lock) {}
-
-CCheckBoxControl::~CCheckBoxControl()
+void CFeatureControl::bindFeature(const CRvDevicePtr& device, const QString& name, QLabel* nameLabel)
 {
-    disconnectBox();
+    unwatchNameLabel();
+    m_device = device;
+    m_name = name;
+    m_nameLabel = nameLabel;
+}
+
+void CFeatureControl::watchNameLabel()
+{
+    if (!m_nameLabel)
+        return;
+    showElided(m_nameLabel, m_name);
+    m_nameLabel->installEventFilter(this);
+}
+
+void CFeatureControl::unwatchNameLabel()
+{
     if (m_nameLabel)
         m_nameLabel->removeEventFilter(this);
 }
+
+void CFeatureControl::showNameRow(bool visible)
+{
+    if (m_nameLabel) {
+        m_nameLabel->setVisible(visible);
+        setRowVisible(m_nameLabel, visible);
+    }
+    m_shown = visible;
+}
+
+void CFeatureControl::retranslateUi()
+{
+    if (m_device)
+        showElided(m_nameLabel, getDisplayName());
+}
+
+QString CFeatureControl::getDisplayName() { return m_device ? m_device->translateName(m_name) : m_name; }
+
+bool CFeatureControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!watched || !event) {
+        const QByteArray function = QByteArray(metaObject()->className()) + "::eventFilter";
+        nullEvent(function.constData(), "[ERROR] %s obj= %p event=%p", watched, event);
+        return false;
+    }
+    if (watched == m_nameLabel && event->type() == QEvent::Resize) {
+        retranslateUi();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- check box
+
+CCheckBoxControl::CCheckBoxControl(bool lock) : CFeatureControl(lock) {}
+
+CCheckBoxControl::~CCheckBoxControl() { disconnectBox(); }
 
 void CCheckBoxControl::connectBox()
 {
@@ -96,29 +146,18 @@ void CCheckBoxControl::disconnectBox()
 bool CCheckBoxControl::init(const CRvDevicePtr& device, const QString& name, QLabel* nameLabel, QCheckBox* checkBox)
 {
     disconnectBox();
-    if (m_nameLabel)
-        m_nameLabel->removeEventFilter(this);
-    m_device = device;
-    m_name = name;
-    m_nameLabel = nameLabel;
+    bindFeature(device, name, nameLabel);
     m_checkBox = checkBox;
-    if (m_nameLabel) {
-        showElided(m_nameLabel, name);
-        m_nameLabel->installEventFilter(this);
-    }
+    watchNameLabel();
     connectBox();
     return true;
 }
 
 void CCheckBoxControl::setVisible(bool visible)
 {
-    if (m_nameLabel) {
-        m_nameLabel->setVisible(visible);
-        setRowVisible(m_nameLabel, visible);
-    }
+    showNameRow(visible);
     if (m_checkBox)
         m_checkBox->setVisible(visible);
-    m_shown = visible;
 }
 
 bool CCheckBoxControl::readCameraValue()
@@ -158,15 +197,6 @@ void CCheckBoxControl::updateParam(CRvMessagePtr message)
     }
 }
 
-void CCheckBoxControl::retranslateUi()
-{
-    if (!m_device)
-        return;
-    showElided(m_nameLabel, getDisplayName());
-}
-
-QString CCheckBoxControl::getDisplayName() { return m_device ? m_device->translateName(m_name) : m_name; }
-
 void CCheckBoxControl::refreshCameraValue(int state)
 {
     if (!m_device->setParamBoolValue(latin(m_name).constData(), state != 0))
@@ -180,20 +210,9 @@ void CCheckBoxControl::onCheckboxChanged(int state)
     refreshCameraValue(state);
 }
 
-bool CCheckBoxControl::eventFilter(QObject* watched, QEvent* event)
-{
-    if (nullEvent("CCheckBoxControl::eventFilter", "[ERROR] %s obj= %p event=%p", watched, event))
-        return false;
-    if (watched == m_nameLabel && event->type() == QEvent::Resize) {
-        retranslateUi();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
 // ---------------------------------------------------------------- combo box
 
-CComboBoxControl::CComboBoxControl(bool lock) : m_lock(lock) {}
+CComboBoxControl::CComboBoxControl(bool lock) : CFeatureControl(lock) {}
 
 CComboBoxControl::~CComboBoxControl()
 {
@@ -224,8 +243,7 @@ void CComboBoxControl::unbind()
     disconnectWidgets();
     if (m_comboBox)
         m_comboBox->removeEventFilter(this);
-    if (m_nameLabel)
-        m_nameLabel->removeEventFilter(this);
+    unwatchNameLabel();
 }
 
 bool CComboBoxControl::init(const CRvDevicePtr& device, const QString& name, QLabel* nameLabel, QComboBox* comboBox,
@@ -239,9 +257,7 @@ bool CComboBoxControl::init(const CRvDevicePtr& device, const QString& name, QLa
 bool CComboBoxControl::init(const CRvDevicePtr& device, const QString& name, QLabel* nameLabel, QComboBox* comboBox)
 {
     unbind();
-    m_device = device;
-    m_name = name;
-    m_nameLabel = nameLabel;
+    bindFeature(device, name, nameLabel);
     m_comboBox = comboBox;
     if (m_comboBox)
         m_comboBox->installEventFilter(this);
@@ -255,25 +271,18 @@ bool CComboBoxControl::init(const CRvDevicePtr& device, const QString& name, QLa
             m_nameLabel->hide();
         return false;
     }
-    if (m_nameLabel) {
-        m_nameLabel->installEventFilter(this);
-        showElided(m_nameLabel, name);
-    }
+    watchNameLabel();
     connectWidgets();
     return true;
 }
 
 void CComboBoxControl::setVisible(bool visible)
 {
-    if (m_nameLabel) {
-        m_nameLabel->setVisible(visible);
-        setRowVisible(m_nameLabel, visible);
-    }
+    showNameRow(visible);
     if (m_comboBox)
         m_comboBox->setVisible(visible && !m_toolButton);
     if (m_toolButton)
         m_toolButton->setVisible(visible);
-    m_shown = visible;
 }
 
 bool CComboBoxControl::readCameraValue()
@@ -339,8 +348,6 @@ void CComboBoxControl::retranslateUi()
                 &CComboBoxControl::onComboBoxChanged, Qt::UniqueConnection);
 }
 
-QString CComboBoxControl::getDisplayName() { return m_device ? m_device->translateName(m_name) : m_name; }
-
 void CComboBoxControl::refreshCameraValue()
 {
     const QString symbol = entryOf(mModeList, m_currentIndex);
@@ -372,20 +379,14 @@ void CComboBoxControl::onToolButtonClicked()
 
 bool CComboBoxControl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (nullEvent("CComboBoxControl::eventFilter", "[ERROR] %s target= %p event=%p", watched, event))
-        return false;
-    if (watched == m_nameLabel && event->type() == QEvent::Resize) {
-        retranslateUi();
+    if (watched && event && watched == m_comboBox && event->type() == QEvent::Wheel)
         return true;
-    }
-    if (watched == m_comboBox && event->type() == QEvent::Wheel)
-        return true;
-    return QObject::eventFilter(watched, event);
+    return CFeatureControl::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- radio buttons
 
-CRadioButtonControl::CRadioButtonControl(bool lock) : m_lock(lock) {}
+CRadioButtonControl::CRadioButtonControl(bool lock) : CFeatureControl(lock) {}
 
 CRadioButtonControl::~CRadioButtonControl() { unbind(); }
 
@@ -408,16 +409,13 @@ void CRadioButtonControl::unbind()
     disconnectGroup();
     if (m_group)
         m_group->removeEventFilter(this);
-    if (m_nameLabel)
-        m_nameLabel->removeEventFilter(this);
+    unwatchNameLabel();
 }
 
 bool CRadioButtonControl::init(const CRvDevicePtr& device, const QString& name, QLabel* nameLabel, QButtonGroup* group)
 {
     unbind();
-    m_device = device;
-    m_name = name;
-    m_nameLabel = nameLabel;
+    bindFeature(device, name, nameLabel);
     m_group = group;
     if (m_group)
         m_group->installEventFilter(this);
@@ -430,24 +428,17 @@ bool CRadioButtonControl::init(const CRvDevicePtr& device, const QString& name, 
             m_nameLabel->hide();
         return false;
     }
-    if (m_nameLabel) {
-        m_nameLabel->installEventFilter(this);
-        showElided(m_nameLabel, name);
-    }
+    watchNameLabel();
     connectGroup();
     return true;
 }
 
 void CRadioButtonControl::setVisible(bool visible)
 {
-    if (m_nameLabel) {
-        m_nameLabel->setVisible(visible);
-        setRowVisible(m_nameLabel, visible);
-    }
+    showNameRow(visible);
     if (m_group)
         for (QAbstractButton* b : m_group->buttons())
             b->setVisible(visible);
-    m_shown = visible;
 }
 
 bool CRadioButtonControl::readCameraValue()
@@ -505,8 +496,6 @@ void CRadioButtonControl::retranslateUi()
     showElided(m_nameLabel, display);
 }
 
-QString CRadioButtonControl::getDisplayName() { return m_device ? m_device->translateName(m_name) : m_name; }
-
 void CRadioButtonControl::refreshCameraValue(int id)
 {
     const QString symbol = entryOf(m_record, id);
@@ -527,21 +516,10 @@ void CRadioButtonControl::onComboBoxChanged(int id)
     }
 }
 
-bool CRadioButtonControl::eventFilter(QObject* watched, QEvent* event)
-{
-    if (nullEvent("CRadioButtonControl::eventFilter", "[ERROR] %s target= %p event=%p", watched, event))
-        return false;
-    if (watched == m_nameLabel && event->type() == QEvent::Resize) {
-        retranslateUi();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
 // ---------------------------------------------------------------- push button
 
 CPushButtonControl::CPushButtonControl(bool lock)
-    : m_lock(lock),
+    : CFeatureControl(lock),
       m_commands({QStringLiteral("AutoLight"), QStringLiteral("CodeTrain"), QStringLiteral("AutoTune"),
                   QStringLiteral("AutoFocus"), QStringLiteral("FocusDepthClick")})
 {
@@ -550,8 +528,8 @@ CPushButtonControl::CPushButtonControl(bool lock)
 CPushButtonControl::~CPushButtonControl()
 {
     disconnectButton();
-    if (m_nameLabel)
-        m_nameLabel->removeEventFilter(this);
+    if (m_button)
+        m_button->removeEventFilter(this);
 }
 
 void CPushButtonControl::connectButton()
@@ -569,31 +547,25 @@ void CPushButtonControl::disconnectButton()
 bool CPushButtonControl::init(const CRvDevicePtr& device, const QString& name, QLabel* nameLabel, QPushButton* button)
 {
     disconnectButton();
-    if (m_nameLabel)
-        m_nameLabel->removeEventFilter(this);
-    m_device = device;
-    m_name = name;
-    m_nameLabel = nameLabel;
-    m_button = button;
-    if (m_nameLabel) {
-        showElided(m_nameLabel, name);
-        m_nameLabel->installEventFilter(this);
-    }
     if (m_button)
+        m_button->removeEventFilter(this);
+    bindFeature(device, name, nameLabel);
+    m_button = button;
+    watchNameLabel();
+    if (m_button) {
         m_button->setText(name);
+        m_button->installEventFilter(this);
+        fitButton();
+    }
     connectButton();
     return true;
 }
 
 void CPushButtonControl::setVisible(bool visible)
 {
-    if (m_nameLabel) {
-        m_nameLabel->setVisible(visible);
-        setRowVisible(m_nameLabel, visible);
-    }
+    showNameRow(visible);
     if (m_button)
         m_button->setVisible(visible);
-    m_shown = visible;
 }
 
 bool CPushButtonControl::readCameraValue()
@@ -635,11 +607,25 @@ void CPushButtonControl::retranslateUi()
         return;
     const QString display = getDisplayName();
     showElided(m_nameLabel, display);
-    if (m_button)
+    if (m_button) {
         m_button->setText(display);
+        fitButton();
+    }
 }
 
-QString CPushButtonControl::getDisplayName() { return m_device ? m_device->translateName(m_name) : m_name; }
+void CPushButtonControl::fitButton()
+{
+    m_button->setMinimumWidth(0);
+    m_button->setMinimumWidth(m_button->sizeHint().width());
+}
+
+bool CPushButtonControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched && event && watched == m_button
+        && (event->type() == QEvent::Polish || event->type() == QEvent::FontChange))
+        fitButton();
+    return CFeatureControl::eventFilter(watched, event);
+}
 
 void CPushButtonControl::refreshCameraValue()
 {
@@ -655,17 +641,6 @@ void CPushButtonControl::onPushButtonClicked()
 {
     if (connected(m_device))
         refreshCameraValue();
-}
-
-bool CPushButtonControl::eventFilter(QObject* watched, QEvent* event)
-{
-    if (nullEvent("CPushButtonControl::eventFilter", "[ERROR] %s obj= %p event=%p", watched, event))
-        return false;
-    if (watched == m_nameLabel && event->type() == QEvent::Resize) {
-        retranslateUi();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- label

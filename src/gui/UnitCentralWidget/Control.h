@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 class CCodeAngleFilterDlg;
 class CUndisplayCharKeyDlg;
@@ -23,6 +24,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
+class QAbstractSpinBox;
 class QPushButton;
 class QSlider;
 class QSpinBox;
@@ -54,38 +56,60 @@ public slots:
     virtual bool isShown() { return false; }
 };
 
-class CCheckBoxControl : public CBaseControl {
+// A control tied to one feature and its name label: the label shows the display name
+// elided (again on every resize, the tool tip holding it whole) and hides with the row.
+class CFeatureControl : public CBaseControl {
     Q_OBJECT
 public:
-    explicit CCheckBoxControl(bool lock);
-    ~CCheckBoxControl() override;
-    bool init(const CRvDevicePtr& device, const QString& name, QLabel* nameLabel, QCheckBox* checkBox);
-    void setVisible(bool visible);
+    explicit CFeatureControl(bool lock) : m_lock(lock) {}
+    ~CFeatureControl() override;
     bool isLock() const { return m_lock; }
 
 public slots:
-    bool readCameraValue() override;
-    void updateParam(CRvMessagePtr message) override;
     void retranslateUi() override;
     bool isShown() override { return m_shown; }
     virtual QString getDisplayName();
-    virtual void refreshCameraValue(int state);
-    void onCheckboxChanged(int state);
 
 protected:
+    // Takes the device, the feature and its label (the previous label is no longer watched).
+    void bindFeature(const CRvDevicePtr& device, const QString& name, QLabel* nameLabel);
+    // Shows the feature name in the label and follows the label's resizes.
+    void watchNameLabel();
+    void unwatchNameLabel();
+    // The name label and its row; records whether the row is meant to be shown.
+    void showNameRow(bool visible);
+    // Logs null arguments (false); re-elides the name on a resize of the label (true).
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void connectBox();
-    void disconnectBox();
 
     bool m_lock;
     bool m_shown = false;
     CRvDevicePtr m_device;
     QString m_name;
     QPointer<QLabel> m_nameLabel;
+};
+
+class CCheckBoxControl : public CFeatureControl {
+    Q_OBJECT
+public:
+    explicit CCheckBoxControl(bool lock);
+    ~CCheckBoxControl() override;
+    bool init(const CRvDevicePtr& device, const QString& name, QLabel* nameLabel, QCheckBox* checkBox);
+    void setVisible(bool visible);
+
+public slots:
+    bool readCameraValue() override;
+    void updateParam(CRvMessagePtr message) override;
+    virtual void refreshCameraValue(int state);
+    void onCheckboxChanged(int state);
+
+protected:
+    void connectBox();
+    void disconnectBox();
+
     QPointer<QCheckBox> m_checkBox;
 };
 
-class CComboBoxControl : public CBaseControl {
+class CComboBoxControl : public CFeatureControl {
     Q_OBJECT
 public:
     explicit CComboBoxControl(bool lock);
@@ -94,16 +118,13 @@ public:
     bool init(const CRvDevicePtr& device, const QString& name, QLabel* nameLabel, QComboBox* comboBox,
               QToolButton* toolButton);
     void setVisible(bool visible);
-    bool isLock() const { return m_lock; }
     CCodeAngleFilterDlg* angleFilterDialog() const { return m_angleDlg; }
 
 public slots:
     bool readCameraValue() override;
     void updateParam(CRvMessagePtr message) override;
     void retranslateUi() override;
-    bool isShown() override { return m_shown; }
     virtual void refreshCameraValue();
-    virtual QString getDisplayName();
     void onComboBoxChanged(int index);
     void onToolButtonClicked();
 
@@ -113,11 +134,6 @@ protected:
     void disconnectWidgets();
     void unbind();
 
-    bool m_lock;
-    bool m_shown = false;
-    CRvDevicePtr m_device;
-    QString m_name;
-    QPointer<QLabel> m_nameLabel;
     QPointer<QComboBox> m_comboBox;
     QPointer<QToolButton> m_toolButton;
     CCodeAngleFilterDlg* m_angleDlg = nullptr;
@@ -125,55 +141,43 @@ protected:
     int m_currentIndex = -1;
 };
 
-class CRadioButtonControl : public CBaseControl {
+class CRadioButtonControl : public CFeatureControl {
     Q_OBJECT
 public:
     explicit CRadioButtonControl(bool lock);
     ~CRadioButtonControl() override;
     bool init(const CRvDevicePtr& device, const QString& name, QLabel* nameLabel, QButtonGroup* group);
     void setVisible(bool visible);
-    bool isLock() const { return m_lock; }
 
 public slots:
     bool readCameraValue() override;
     void updateParam(CRvMessagePtr message) override;
     void retranslateUi() override;
-    bool isShown() override { return m_shown; }
-    virtual QString getDisplayName();
     virtual void refreshCameraValue(int id);
     void onComboBoxChanged(int id);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void connectGroup();
     void disconnectGroup();
     void unbind();
 
-    bool m_lock;
-    bool m_shown = false;
-    CRvDevicePtr m_device;
-    QString m_name;
-    QPointer<QLabel> m_nameLabel;
     QPointer<QButtonGroup> m_group;
     SParamInfo m_record{};
     int m_currentId = -1;
 };
 
-class CPushButtonControl : public CBaseControl {
+class CPushButtonControl : public CFeatureControl {
     Q_OBJECT
 public:
     explicit CPushButtonControl(bool lock);
     ~CPushButtonControl() override;
     bool init(const CRvDevicePtr& device, const QString& name, QLabel* nameLabel, QPushButton* button);
     void setVisible(bool visible);
-    bool isLock() const { return m_lock; }
 
 public slots:
     bool readCameraValue() override;
     void updateParam(CRvMessagePtr message) override;
     void retranslateUi() override;
-    bool isShown() override { return m_shown; }
-    virtual QString getDisplayName();
     virtual void refreshCameraValue();
     void onPushButtonClicked();
 
@@ -184,12 +188,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void connectButton();
     void disconnectButton();
+    // The skin's least button width must not cut the caption: the button is kept as
+    // wide as its caption asks (again after every polish).
+    void fitButton();
 
-    bool m_lock;
-    bool m_shown = false;
-    CRvDevicePtr m_device;
-    QString m_name;
-    QPointer<QLabel> m_nameLabel;
     QPointer<QPushButton> m_button;
     QStringList m_commands;
 };
@@ -242,7 +244,7 @@ private:
 
 // Line edit for string features and for integers shown as hexadecimal, IPv4 or MAC
 // text (representations 4, 5, 6). Keyboard kind 0..2 gives it a soft keyboard.
-class CLineEditControl : public CBaseControl {
+class CLineEditControl : public CFeatureControl {
     Q_OBJECT
 public:
     CLineEditControl(int keyboardKind, bool lock, QWidget* parent);
@@ -250,7 +252,6 @@ public:
     bool init(const CRvDevicePtr& device, const QString& name, QLabel* nameLabel, QLineEdit* lineEdit,
               QToolButton* keyboardButton, bool isInt, int representation);
     void setVisible(bool visible);
-    bool isLock() const { return m_lock; }
     CUndisplayCharKeyDlg* keyboardDialog() const { return m_keyboard; }
     QString lastValue() const { return m_lastValue; }
 
@@ -264,9 +265,7 @@ public slots:
     bool readCameraValue() override;
     void updateParam(CRvMessagePtr message) override;
     void retranslateUi() override;
-    bool isShown() override { return m_shown; }
     virtual void refreshCameraValue();
-    virtual QString getDisplayName();
     void onEditingFinished();
     void onKeyboardShow();
     void onRecKeyboardData(QString text);
@@ -278,12 +277,7 @@ protected:
     void disconnectKeyboardButton();
     void showIntFailure(const QString& message);
 
-    bool m_lock;
-    bool m_shown = false;
     QPointer<QWidget> m_parent;
-    CRvDevicePtr m_device;
-    QString m_name;
-    QPointer<QLabel> m_nameLabel;
     QPointer<QLineEdit> m_lineEdit;
     QPointer<QToolButton> m_keyboardButton;
     QString m_lastValue;
@@ -292,86 +286,93 @@ protected:
     CUndisplayCharKeyDlg* m_keyboard = nullptr;
 };
 
+// Slider and spin box of a numeric feature. With the lock on, a value is written when
+// the slider is released or the spin box's editing ends, and reads leave widgets in use
+// alone; without it every change is written. Wheel turns never change them.
+class CSliderControl : public CFeatureControl {
+    Q_OBJECT
+public:
+    using CFeatureControl::CFeatureControl;
+    void setVisible(bool visible);
+
+public slots:
+    void onSliderPressed();
+    void onSliderReleased();
+    void onSliderChanged(int position);
+    virtual void onSpinBoxEditFinished();
+
+protected:
+    // Writes the value a slider position stands for, and the spin box's value.
+    virtual void writeSliderPosition(int position) = 0;
+    virtual void writeSpinBoxValue() = 0;
+    virtual void connectSignals() = 0;
+    virtual void disconnectSignals() = 0;
+
+    void bindWidgets(QSlider* slider, QAbstractSpinBox* spinBox);
+    void unbind();
+    // The user holds the slider or edits the spin box (lock on only).
+    bool inUse() const;
+    // Reads the feature; false (row hidden) when it is missing or not of `type`. Else
+    // the name, enabled state, visibility and `apply` (the record's range and value).
+    bool showRecord(int type, const std::function<void(const SParamInfo&)>& apply);
+    // Follows an update: the enabled state (when `enable`), the visibility, then `apply`.
+    void showUpdate(bool writable, bool valid, bool enable, const std::function<void()>& apply);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    bool m_pressed = false;
+    QPointer<QSlider> m_slider;
+    QPointer<QAbstractSpinBox> m_spinWidget;
+};
+
 // Integer slider and spin box; the slider works in steps of the feature's increment.
-class CSliderIntControl : public CBaseControl {
+class CSliderIntControl : public CSliderControl {
     Q_OBJECT
 public:
     explicit CSliderIntControl(bool lock);
     ~CSliderIntControl() override;
     bool init(const CRvDevicePtr& device, const QString& name, QLabel* nameLabel, QSlider* slider, QSpinBox* spinBox);
-    void setVisible(bool visible);
-    bool isLock() const { return m_lock; }
     int64_t increment() const { return m_increment; }
 
 public slots:
     bool readCameraValue() override;
     void updateParam(CRvMessagePtr message) override;
-    void retranslateUi() override;
-    bool isShown() override { return m_shown; }
-    virtual QString getDisplayName();
     virtual void setValue(qint64 value);
-    void onSliderPressed();
-    void onSliderReleased();
-    void onSliderChanged(int position);
     void onSpinBoxChanged(int value);
-    void onSpinBoxEditFinished();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void connectSignals();
-    void disconnectSignals();
-    void unbind();
+    void writeSliderPosition(int position) override;
+    void writeSpinBoxValue() override;
+    void connectSignals() override;
+    void disconnectSignals() override;
     void applyRange(int64_t min, int64_t max, int64_t value, bool setSpinValue);
 
-    bool m_lock;
-    bool m_pressed = false;
-    bool m_shown = false;
-    CRvDevicePtr m_device;
-    QString m_name;
-    QPointer<QLabel> m_nameLabel;
-    QPointer<QSlider> m_slider;
     QPointer<QSpinBox> m_spinBox;
     int64_t m_increment = 1;
 };
 
 // Float slider (in tenths) and double spin box.
-class CSliderDoubleControl : public CBaseControl {
+class CSliderDoubleControl : public CSliderControl {
     Q_OBJECT
 public:
     explicit CSliderDoubleControl(bool lock);
     ~CSliderDoubleControl() override;
     bool init(const CRvDevicePtr& device, const QString& name, QLabel* nameLabel, QSlider* slider,
               QDoubleSpinBox* spinBox);
-    void setVisible(bool visible);
-    bool isLock() const { return m_lock; }
 
 public slots:
     bool readCameraValue() override;
     void updateParam(CRvMessagePtr message) override;
-    void retranslateUi() override;
-    bool isShown() override { return m_shown; }
-    virtual QString getDisplayName();
     virtual void setValue(double value);
-    void onSliderPressed();
-    void onSliderReleased();
-    void onSliderChanged(double position);
     void onSpinBoxChanged(double value);
-    void onSpinBoxEditFinished();
+    void onSpinBoxEditFinished() override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void connectSignals();
-    void disconnectSignals();
-    void unbind();
+    void writeSliderPosition(int position) override;
+    void writeSpinBoxValue() override;
+    void connectSignals() override;
+    void disconnectSignals() override;
     void applyRange(double min, double max, double value, bool setValues);
 
-    bool m_lock;
-    bool m_pressed = false;
-    bool m_shown = false;
-    CRvDevicePtr m_device;
-    QString m_name;
-    QPointer<QLabel> m_nameLabel;
-    QPointer<QSlider> m_slider;
     QPointer<QDoubleSpinBox> m_spinBox;
 };
 

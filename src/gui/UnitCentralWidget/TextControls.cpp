@@ -53,7 +53,8 @@ int tenthsToInt(double value)
 
 // ---------------------------------------------------------------- line edit
 
-CLineEditControl::CLineEditControl(int keyboardKind, bool lock, QWidget* parent) : m_lock(lock), m_parent(parent)
+CLineEditControl::CLineEditControl(int keyboardKind, bool lock, QWidget* parent)
+    : CFeatureControl(lock), m_parent(parent)
 {
     if (keyboardKind != 3) {
         m_keyboard = new CUndisplayCharKeyDlg(parent, keyboardKind);
@@ -66,8 +67,6 @@ CLineEditControl::~CLineEditControl()
     disconnectKeyboardButton();
     if (m_lineEdit)
         m_lineEdit->removeEventFilter(this);
-    if (m_nameLabel)
-        m_nameLabel->removeEventFilter(this);
     delete m_keyboard;
 }
 
@@ -89,19 +88,12 @@ bool CLineEditControl::init(const CRvDevicePtr& device, const QString& name, QLa
     disconnectKeyboardButton();
     if (m_lineEdit)
         m_lineEdit->removeEventFilter(this);
-    if (m_nameLabel)
-        m_nameLabel->removeEventFilter(this);
-    m_device = device;
-    m_name = name;
-    m_nameLabel = nameLabel;
+    bindFeature(device, name, nameLabel);
     m_lineEdit = lineEdit;
     m_keyboardButton = keyboardButton;
     m_isInt = isInt;
     m_representation = representation;
-    if (m_nameLabel) {
-        m_nameLabel->installEventFilter(this);
-        showElided(m_nameLabel, name);
-    }
+    watchNameLabel();
     if (m_lineEdit)
         m_lineEdit->installEventFilter(this);
     connectKeyboardButton();
@@ -110,15 +102,11 @@ bool CLineEditControl::init(const CRvDevicePtr& device, const QString& name, QLa
 
 void CLineEditControl::setVisible(bool visible)
 {
-    if (m_nameLabel) {
-        m_nameLabel->setVisible(visible);
-        setRowVisible(m_nameLabel, visible);
-    }
+    showNameRow(visible);
     if (m_lineEdit)
         m_lineEdit->setVisible(visible);
     if (m_keyboardButton)
         m_keyboardButton->setVisible(visible);
-    m_shown = visible;
 }
 
 QString CLineEditControl::formatInt(int64_t value, int representation)
@@ -302,11 +290,8 @@ void CLineEditControl::retranslateUi()
 {
     if (m_keyboard && CConfiguration::instance())
         m_keyboard->retranslateKeys(CConfiguration::instance()->languageFolder);
-    if (m_device)
-        showElided(m_nameLabel, getDisplayName());
+    CFeatureControl::retranslateUi();
 }
-
-QString CLineEditControl::getDisplayName() { return m_device ? m_device->translateName(m_name) : m_name; }
 
 void CLineEditControl::refreshCameraValue()
 {
@@ -349,9 +334,7 @@ void CLineEditControl::onRecKeyboardData(QString text)
 
 bool CLineEditControl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (nullEvent("CLineEditControl::eventFilter", "[ERROR] %s obj= %p event=%p", watched, event))
-        return false;
-    if (watched == m_lineEdit) {
+    if (watched && event && watched == m_lineEdit) {
         bool commit = event->type() == QEvent::FocusOut;
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
@@ -366,67 +349,172 @@ bool CLineEditControl::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (watched == m_nameLabel && event->type() == QEvent::Resize) {
-        retranslateUi();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
+    return CFeatureControl::eventFilter(watched, event);
 }
 
-// ---------------------------------------------------------------- integer slider
+// ---------------------------------------------------------------- sliders
 
-CSliderIntControl::CSliderIntControl(bool lock) : m_lock(lock) {}
+namespace {
+// The write signals of a slider and its spin box: on release and end of editing with
+// the lock on, on every change without it.
+template <class Control, class SpinBox, class Value>
+void connectSliderSignals(Control* control, QSlider* slider, SpinBox* spinBox, bool lock)
+{
+    if (!slider || !spinBox)
+        return;
+    if (lock) {
+        QObject::connect(slider, &QSlider::sliderReleased, control, &Control::onSliderReleased, Qt::UniqueConnection);
+        QObject::connect(spinBox, &SpinBox::editingFinished, control, &Control::onSpinBoxEditFinished,
+                         Qt::UniqueConnection);
+    } else {
+        QObject::connect(slider, &QSlider::valueChanged, control, &Control::onSliderChanged, Qt::UniqueConnection);
+        QObject::connect(spinBox, QOverload<Value>::of(&SpinBox::valueChanged), control, &Control::onSpinBoxChanged,
+                         Qt::UniqueConnection);
+    }
+    QObject::connect(slider, &QSlider::sliderPressed, control, &Control::onSliderPressed, Qt::UniqueConnection);
+}
 
-CSliderIntControl::~CSliderIntControl() { unbind(); }
+template <class Control, class SpinBox, class Value>
+void disconnectSliderSignals(Control* control, QSlider* slider, SpinBox* spinBox)
+{
+    if (slider) {
+        QObject::disconnect(slider, &QSlider::sliderReleased, control, &Control::onSliderReleased);
+        QObject::disconnect(slider, &QSlider::valueChanged, control, &Control::onSliderChanged);
+        QObject::disconnect(slider, &QSlider::sliderPressed, control, &Control::onSliderPressed);
+    }
+    if (spinBox) {
+        QObject::disconnect(spinBox, &SpinBox::editingFinished, control, &Control::onSpinBoxEditFinished);
+        QObject::disconnect(spinBox, QOverload<Value>::of(&SpinBox::valueChanged), control, &Control::onSpinBoxChanged);
+    }
+}
+} // namespace
 
-void CSliderIntControl::unbind()
+void CSliderControl::bindWidgets(QSlider* slider, QAbstractSpinBox* spinBox)
+{
+    m_slider = slider;
+    m_spinWidget = spinBox;
+    watchNameLabel();
+    if (m_slider)
+        m_slider->installEventFilter(this);
+    if (m_spinWidget)
+        m_spinWidget->installEventFilter(this);
+}
+
+void CSliderControl::unbind()
 {
     disconnectSignals();
     if (m_slider)
         m_slider->removeEventFilter(this);
-    if (m_spinBox)
-        m_spinBox->removeEventFilter(this);
-    if (m_nameLabel)
-        m_nameLabel->removeEventFilter(this);
+    if (m_spinWidget)
+        m_spinWidget->removeEventFilter(this);
+    unwatchNameLabel();
 }
+
+void CSliderControl::setVisible(bool visible)
+{
+    showNameRow(visible);
+    if (m_slider)
+        m_slider->setVisible(visible);
+    if (m_spinWidget)
+        m_spinWidget->setVisible(visible);
+}
+
+bool CSliderControl::inUse() const
+{
+    return m_lock && ((m_slider && m_slider->isSliderDown()) || m_pressed || (m_spinWidget && m_spinWidget->hasFocus()));
+}
+
+bool CSliderControl::showRecord(int type, const std::function<void(const SParamInfo&)>& apply)
+{
+    if (inUse())
+        return true;
+    disconnectSignals();
+    SParamInfo record;
+    if (!readRecord(m_device, m_name, record) || record.type != type) {
+        setVisible(false);
+        return false;
+    }
+    retranslateUi();
+    if (m_slider)
+        m_slider->setEnabled(record.writable);
+    if (m_spinWidget)
+        m_spinWidget->setEnabled(record.writable);
+    setVisible(record.available);
+    apply(record);
+    connectSignals();
+    return true;
+}
+
+void CSliderControl::showUpdate(bool writable, bool valid, bool enable, const std::function<void()>& apply)
+{
+    disconnectSignals();
+    if (enable) {
+        if (m_slider)
+            m_slider->setEnabled(writable);
+        if (m_spinWidget)
+            m_spinWidget->setEnabled(writable);
+    }
+    setVisible(valid);
+    apply();
+    connectSignals();
+}
+
+void CSliderControl::onSliderPressed()
+{
+    if (!connected(m_device))
+        return;
+    if (m_lock)
+        m_pressed = true;
+}
+
+void CSliderControl::onSliderReleased()
+{
+    const int position = m_slider ? m_slider->value() : 0;
+    if (connected(m_device))
+        writeSliderPosition(position);
+    m_pressed = false;
+}
+
+void CSliderControl::onSliderChanged(int position)
+{
+    if (connected(m_device))
+        writeSliderPosition(position);
+}
+
+void CSliderControl::onSpinBoxEditFinished()
+{
+    if (connected(m_device) && m_spinWidget)
+        writeSpinBoxValue();
+}
+
+bool CSliderControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched && event && (watched == m_slider || watched == m_spinWidget) && event->type() == QEvent::Wheel)
+        return true;
+    return CFeatureControl::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- integer slider
+
+CSliderIntControl::CSliderIntControl(bool lock) : CSliderControl(lock) {}
+
+CSliderIntControl::~CSliderIntControl() { unbind(); }
 
 void CSliderIntControl::connectSignals()
 {
-    if (!m_slider || !m_spinBox)
-        return;
-    if (m_lock) {
-        connect(m_slider, &QSlider::sliderReleased, this, &CSliderIntControl::onSliderReleased, Qt::UniqueConnection);
-        connect(m_spinBox, &QSpinBox::editingFinished, this, &CSliderIntControl::onSpinBoxEditFinished,
-                Qt::UniqueConnection);
-    } else {
-        connect(m_slider, &QSlider::valueChanged, this, &CSliderIntControl::onSliderChanged, Qt::UniqueConnection);
-        connect(m_spinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &CSliderIntControl::onSpinBoxChanged,
-                Qt::UniqueConnection);
-    }
-    connect(m_slider, &QSlider::sliderPressed, this, &CSliderIntControl::onSliderPressed, Qt::UniqueConnection);
+    connectSliderSignals<CSliderIntControl, QSpinBox, int>(this, m_slider, m_spinBox, m_lock);
 }
 
 void CSliderIntControl::disconnectSignals()
 {
-    if (m_slider) {
-        disconnect(m_slider, &QSlider::sliderReleased, this, &CSliderIntControl::onSliderReleased);
-        disconnect(m_slider, &QSlider::valueChanged, this, &CSliderIntControl::onSliderChanged);
-        disconnect(m_slider, &QSlider::sliderPressed, this, &CSliderIntControl::onSliderPressed);
-    }
-    if (m_spinBox) {
-        disconnect(m_spinBox, &QSpinBox::editingFinished, this, &CSliderIntControl::onSpinBoxEditFinished);
-        disconnect(m_spinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &CSliderIntControl::onSpinBoxChanged);
-    }
+    disconnectSliderSignals<CSliderIntControl, QSpinBox, int>(this, m_slider, m_spinBox);
 }
 
 bool CSliderIntControl::init(const CRvDevicePtr& device, const QString& name, QLabel* nameLabel, QSlider* slider,
                              QSpinBox* spinBox)
 {
     unbind();
-    m_device = device;
-    m_name = name;
-    m_nameLabel = nameLabel;
-    m_slider = slider;
+    bindFeature(device, name, nameLabel);
     m_spinBox = spinBox;
     int64_t inc = 0;
     if (m_device && m_device->getParamIntIncrement(latin(name).constData(), inc)) {
@@ -434,28 +522,8 @@ bool CSliderIntControl::init(const CRvDevicePtr& device, const QString& name, QL
         if (m_spinBox)
             m_spinBox->setSingleStep(tavrin::clampToInt(m_increment));
     }
-    if (m_nameLabel) {
-        m_nameLabel->installEventFilter(this);
-        showElided(m_nameLabel, name);
-    }
-    if (m_slider)
-        m_slider->installEventFilter(this);
-    if (m_spinBox)
-        m_spinBox->installEventFilter(this);
+    bindWidgets(slider, spinBox);
     return true;
-}
-
-void CSliderIntControl::setVisible(bool visible)
-{
-    if (m_nameLabel) {
-        m_nameLabel->setVisible(visible);
-        setRowVisible(m_nameLabel, visible);
-    }
-    if (m_slider)
-        m_slider->setVisible(visible);
-    if (m_spinBox)
-        m_spinBox->setVisible(visible);
-    m_shown = visible;
 }
 
 void CSliderIntControl::applyRange(int64_t min, int64_t max, int64_t value, bool setSpinValue)
@@ -475,23 +543,9 @@ void CSliderIntControl::applyRange(int64_t min, int64_t max, int64_t value, bool
 
 bool CSliderIntControl::readCameraValue()
 {
-    if (m_lock && ((m_slider && m_slider->isSliderDown()) || m_pressed || (m_spinBox && m_spinBox->hasFocus())))
-        return true;
-    disconnectSignals();
-    SParamInfo record;
-    if (!readRecord(m_device, m_name, record) || record.type != PARAM_TYPE_INT) {
-        setVisible(false);
-        return false;
-    }
-    retranslateUi();
-    if (m_slider)
-        m_slider->setEnabled(record.writable);
-    if (m_spinBox)
-        m_spinBox->setEnabled(record.writable);
-    setVisible(record.available);
-    applyRange(record.intMin, record.intMax, record.intValue, true);
-    connectSignals();
-    return true;
+    return showRecord(PARAM_TYPE_INT, [this](const SParamInfo& record) {
+        applyRange(record.intMin, record.intMax, record.intValue, true);
+    });
 }
 
 void CSliderIntControl::updateParam(CRvMessagePtr message)
@@ -505,25 +559,10 @@ void CSliderIntControl::updateParam(CRvMessagePtr message)
         setVisible(false);
         return;
     }
-    disconnectSignals();
-    if (m_name != QLatin1String("FocusPosition")) {
-        if (m_slider)
-            m_slider->setEnabled(item->writable);
-        if (m_spinBox)
-            m_spinBox->setEnabled(item->writable);
-    }
-    setVisible(item->valid);
-    applyRange(min, max, value, !(m_spinBox && m_spinBox->hasFocus()));
-    connectSignals();
+    // The focus position stays as enabled as it is while a focus run moves it.
+    showUpdate(item->writable, item->valid, m_name != QLatin1String("FocusPosition"),
+               [&] { applyRange(min, max, value, !(m_spinBox && m_spinBox->hasFocus())); });
 }
-
-void CSliderIntControl::retranslateUi()
-{
-    if (m_device)
-        showElided(m_nameLabel, getDisplayName());
-}
-
-QString CSliderIntControl::getDisplayName() { return m_device ? m_device->translateName(m_name) : m_name; }
 
 void CSliderIntControl::setValue(qint64 value)
 {
@@ -531,27 +570,12 @@ void CSliderIntControl::setValue(qint64 value)
         CONTROL_LOG("CSliderIntControl::setValue", "[ERROR] CSliderIntControl set %s fail", latin(m_name).constData());
 }
 
-void CSliderIntControl::onSliderPressed()
+void CSliderIntControl::writeSliderPosition(int position)
 {
-    if (!connected(m_device))
-        return;
-    if (m_lock)
-        m_pressed = true;
+    setValue(static_cast<qint64>(position) * tavrin::sliderStep(m_increment));
 }
 
-void CSliderIntControl::onSliderReleased()
-{
-    const int position = m_slider ? m_slider->value() : 0;
-    if (connected(m_device))
-        setValue(static_cast<qint64>(position) * tavrin::sliderStep(m_increment));
-    m_pressed = false;
-}
-
-void CSliderIntControl::onSliderChanged(int position)
-{
-    if (connected(m_device))
-        setValue(static_cast<qint64>(position) * tavrin::sliderStep(m_increment));
-}
+void CSliderIntControl::writeSpinBoxValue() { setValue(m_spinBox->value()); }
 
 void CSliderIntControl::onSpinBoxChanged(int value)
 {
@@ -559,103 +583,30 @@ void CSliderIntControl::onSpinBoxChanged(int value)
         setValue(value);
 }
 
-void CSliderIntControl::onSpinBoxEditFinished()
-{
-    if (connected(m_device) && m_spinBox)
-        setValue(m_spinBox->value());
-}
-
-bool CSliderIntControl::eventFilter(QObject* watched, QEvent* event)
-{
-    if (nullEvent("CSliderIntControl::eventFilter", "[ERROR] %s target= %p event=%p", watched, event))
-        return false;
-    if ((watched == m_slider || watched == m_spinBox) && event->type() == QEvent::Wheel)
-        return true;
-    if (watched == m_nameLabel && event->type() == QEvent::Resize) {
-        retranslateUi();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
 // ---------------------------------------------------------------- float slider
 
-CSliderDoubleControl::CSliderDoubleControl(bool lock) : m_lock(lock) {}
+CSliderDoubleControl::CSliderDoubleControl(bool lock) : CSliderControl(lock) {}
 
 CSliderDoubleControl::~CSliderDoubleControl() { unbind(); }
 
-void CSliderDoubleControl::unbind()
-{
-    disconnectSignals();
-    if (m_slider)
-        m_slider->removeEventFilter(this);
-    if (m_spinBox)
-        m_spinBox->removeEventFilter(this);
-    if (m_nameLabel)
-        m_nameLabel->removeEventFilter(this);
-}
-
 void CSliderDoubleControl::connectSignals()
 {
-    if (!m_slider || !m_spinBox)
-        return;
-    if (m_lock) {
-        connect(m_slider, &QSlider::sliderReleased, this, &CSliderDoubleControl::onSliderReleased, Qt::UniqueConnection);
-        connect(m_spinBox, &QDoubleSpinBox::editingFinished, this, &CSliderDoubleControl::onSpinBoxEditFinished,
-                Qt::UniqueConnection);
-    } else {
-        connect(m_slider, &QSlider::valueChanged, this, &CSliderDoubleControl::onSliderChanged, Qt::UniqueConnection);
-        connect(m_spinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-                &CSliderDoubleControl::onSpinBoxChanged, Qt::UniqueConnection);
-    }
-    connect(m_slider, &QSlider::sliderPressed, this, &CSliderDoubleControl::onSliderPressed, Qt::UniqueConnection);
+    connectSliderSignals<CSliderDoubleControl, QDoubleSpinBox, double>(this, m_slider, m_spinBox, m_lock);
 }
 
 void CSliderDoubleControl::disconnectSignals()
 {
-    if (m_slider) {
-        disconnect(m_slider, &QSlider::sliderReleased, this, &CSliderDoubleControl::onSliderReleased);
-        disconnect(m_slider, &QSlider::valueChanged, this, &CSliderDoubleControl::onSliderChanged);
-        disconnect(m_slider, &QSlider::sliderPressed, this, &CSliderDoubleControl::onSliderPressed);
-    }
-    if (m_spinBox) {
-        disconnect(m_spinBox, &QDoubleSpinBox::editingFinished, this, &CSliderDoubleControl::onSpinBoxEditFinished);
-        disconnect(m_spinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-                   &CSliderDoubleControl::onSpinBoxChanged);
-    }
+    disconnectSliderSignals<CSliderDoubleControl, QDoubleSpinBox, double>(this, m_slider, m_spinBox);
 }
 
 bool CSliderDoubleControl::init(const CRvDevicePtr& device, const QString& name, QLabel* nameLabel, QSlider* slider,
                                 QDoubleSpinBox* spinBox)
 {
     unbind();
-    m_device = device;
-    m_name = name;
-    m_nameLabel = nameLabel;
-    m_slider = slider;
+    bindFeature(device, name, nameLabel);
     m_spinBox = spinBox;
-    if (m_nameLabel) {
-        m_nameLabel->installEventFilter(this);
-        showElided(m_nameLabel, name);
-    }
-    if (m_slider)
-        m_slider->installEventFilter(this);
-    if (m_spinBox)
-        m_spinBox->installEventFilter(this);
+    bindWidgets(slider, spinBox);
     return true;
-}
-
-void CSliderDoubleControl::setVisible(bool visible)
-{
-    if (m_nameLabel) {
-        m_nameLabel->setVisible(visible);
-        setRowVisible(m_nameLabel, visible);
-    }
-    if (m_slider)
-        m_slider->setVisible(visible);
-    if (m_spinBox)
-        m_spinBox->setVisible(visible);
-    m_shown = visible;
 }
 
 void CSliderDoubleControl::applyRange(double min, double max, double value, bool setValues)
@@ -675,23 +626,9 @@ void CSliderDoubleControl::applyRange(double min, double max, double value, bool
 
 bool CSliderDoubleControl::readCameraValue()
 {
-    if (m_lock && ((m_slider && m_slider->isSliderDown()) || m_pressed || (m_spinBox && m_spinBox->hasFocus())))
-        return true;
-    disconnectSignals();
-    SParamInfo record;
-    if (!readRecord(m_device, m_name, record) || record.type != PARAM_TYPE_FLOAT) {
-        setVisible(false);
-        return false;
-    }
-    retranslateUi();
-    if (m_slider)
-        m_slider->setEnabled(record.writable);
-    if (m_spinBox)
-        m_spinBox->setEnabled(record.writable);
-    setVisible(record.available);
-    applyRange(record.floatMin, record.floatMax, record.floatValue, true);
-    connectSignals();
-    return true;
+    return showRecord(PARAM_TYPE_FLOAT, [this](const SParamInfo& record) {
+        applyRange(record.floatMin, record.floatMax, record.floatValue, true);
+    });
 }
 
 void CSliderDoubleControl::updateParam(CRvMessagePtr message)
@@ -705,23 +642,9 @@ void CSliderDoubleControl::updateParam(CRvMessagePtr message)
         setVisible(false);
         return;
     }
-    disconnectSignals();
-    if (m_slider)
-        m_slider->setEnabled(item->writable);
-    if (m_spinBox)
-        m_spinBox->setEnabled(item->writable);
-    setVisible(item->valid);
-    applyRange(min, max, value, !(m_spinBox && m_spinBox->hasFocus()));
-    connectSignals();
+    showUpdate(item->writable, item->valid, true,
+               [&] { applyRange(min, max, value, !(m_spinBox && m_spinBox->hasFocus())); });
 }
-
-void CSliderDoubleControl::retranslateUi()
-{
-    if (m_device)
-        showElided(m_nameLabel, getDisplayName());
-}
-
-QString CSliderDoubleControl::getDisplayName() { return m_device ? m_device->translateName(m_name) : m_name; }
 
 void CSliderDoubleControl::setValue(double value)
 {
@@ -737,51 +660,19 @@ void CSliderDoubleControl::setValue(double value)
         CONTROL_LOG("CSliderDoubleControl::setValue", "[ERROR] CSliderDoubleControl set %s fail", name.constData());
 }
 
-void CSliderDoubleControl::onSliderPressed()
-{
-    if (!connected(m_device))
-        return;
-    if (m_lock)
-        m_pressed = true;
-}
+void CSliderDoubleControl::writeSliderPosition(int position) { setValue(position / 10.0); }
 
-void CSliderDoubleControl::onSliderReleased()
-{
-    const int position = m_slider ? m_slider->value() : 0;
-    if (connected(m_device))
-        setValue(position / 10.0);
-    m_pressed = false;
-}
+void CSliderDoubleControl::writeSpinBoxValue() { setValue(m_spinBox->value()); }
 
-void CSliderDoubleControl::onSliderChanged(double position)
+void CSliderDoubleControl::onSpinBoxEditFinished()
 {
-    if (connected(m_device))
-        setValue(position / 10.0);
+    CSliderControl::onSpinBoxEditFinished();
+    if (m_spinBox)
+        m_spinBox->clearFocus();
 }
 
 void CSliderDoubleControl::onSpinBoxChanged(double value)
 {
     if (connected(m_device))
         setValue(value);
-}
-
-void CSliderDoubleControl::onSpinBoxEditFinished()
-{
-    if (connected(m_device) && m_spinBox)
-        setValue(m_spinBox->value());
-    if (m_spinBox)
-        m_spinBox->clearFocus();
-}
-
-bool CSliderDoubleControl::eventFilter(QObject* watched, QEvent* event)
-{
-    if (nullEvent("CSliderDoubleControl::eventFilter", "[ERROR] %s target= %p event=%p", watched, event))
-        return false;
-    if ((watched == m_slider || watched == m_spinBox) && event->type() == QEvent::Wheel)
-        return true;
-    if (watched == m_nameLabel && event->type() == QEvent::Resize) {
-        retranslateUi();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
 }

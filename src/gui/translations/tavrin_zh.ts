@@ -3833,4 +3833,114 @@ ROI相关配置已自动调整。</translation>
             <translation>日志文件 (*.Log)</translation>
         </message>
     </context>
+    <context>
+        <name>CCentralWidget</name>
+        <message>
+            <source>Form</source>
+            <translation>Form</translation>
+        </message>
+        <message>
+            <source>Ctrl+F3</source>
+            <translation>Ctrl+F3</translation>
+        </message>
+    </context>
+    <context>
+        <name>CTrainingStartPrompt</name>
+        <message>
+            <source>Training</source>
+            <translation>训练</translation>
+        </message>
+        <message>
+            <source>Training Prompt</source>
+            <translation>训练提示</translation>
+        </message>
+        <message>
+            <source>Prompt</source>
+            <translation>提示</translation>
+        </message>
+        <message>
+            <source>Multiconfig Select</source>
+            <translation>多配置选择</translation>
+        </message>
+        <message>
+            <source>JoinInfo</source>
+            <translation>参与信息</translation>
+        </message>
+        <message>
+            <source>Join</source>
+            <translation>参与切换</translation>
+        </message>
+        <message>
+            <source>NoJoin</source>
+            <translation>不参与切换</translation>
+        </message>
+        <message>
+            <source>MainSwitchEnable</source>
+            <translation>多配置总开关</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>确定</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>保存</translation>
+        </message>
+        <message>
+            <source> camera connect fail</source>
+            <translation> 相机连接失败</translation>
+        </message>
+        <message>
+            <source> start command execution fails!</source>
+            <translation> 启动命令执行失败！</translation>
+        </message>
+        <message>
+            <source>  command is executing!</source>
+            <translation>  命令正在执行！</translation>
+        </message>
+        <message>
+            <source> wait command execution fails!</source>
+            <translation> 等待命令执行失败！</translation>
+        </message>
+        <message>
+            <source> command completes execution!</source>
+            <translation> 命令执行完成！</translation>
+        </message>
+        <message>
+            <source> training save fail</source>
+            <translation> 训练保存失败</translation>
+        </message>
+        <message>
+            <source> training cancel success</source>
+            <translation> 训练取消成功</translation>
+        </message>
+        <message>
+            <source> training cancel fail</source>
+            <translation> 训练取消失败</translation>
+        </message>
+        <message>
+            <source>Train Success!</source>
+            <translation>训练成功！</translation>
+        </message>
+        <message>
+            <source>Train Fail, Light is not Reasonable</source>
+            <translation>训练失败，光照不合理</translation>
+        </message>
+        <message>
+            <source>Train Fail, Please set ROI Area</source>
+            <translation>训练失败，请设置ROI区域</translation>
+        </message>
+        <message>
+            <source>Train Fail</source>
+            <translation>训练失败</translation>
+        </message>
+        <message>
+            <source>Train Fail, Please use complex mode</source>
+            <translation>训练失败，请使用复杂模式</translation>
+        </message>
+    </context>
 </TS>

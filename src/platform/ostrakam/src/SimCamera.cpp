@@ -657,13 +657,16 @@ bool CSimulatedCamera::executeNode(const CString& name)
             d->regs[f->completionRegister] = 1;
         std::weak_ptr<CSimulatedCamera> weak = shared_from_this();
         const SimFeature cmd = *f;
+        const uint64_t epoch = d->cancelEpoch;
         const int tookMs = d->durationMs;
         d->tuningStarted(cmd, weak);
-        d->schedule(d->durationMs, [weak, cmd, tookMs] {
+        d->schedule(d->durationMs, [weak, cmd, epoch, tookMs] {
             auto self = weak.lock();
             if (!self)
                 return;
             Lock l2(self->d->lock);
+            if (self->d->cancelEpoch != epoch)
+                return;
             TVector<CString> names;
             for (const auto& e : cmd.effects) {
                 const SimFeature* t = self->d->model->find(e.first);
@@ -692,6 +695,8 @@ bool CSimulatedCamera::executeNode(const CString& name)
         }
         if (name == "LoadModel")
             d->startOcrLoad();
+        if (name == "Cancel")
+            d->cancelCommands(changed);
         for (const auto& e : f->effects) {
             const SimFeature* t = d->model->find(e.first);
             SimValue v = t ? d->get(*t) : SimValue();

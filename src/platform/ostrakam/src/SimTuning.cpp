@@ -74,16 +74,19 @@ void CSimulatedCamera::Impl::tuningStarted(const SimFeature& command, const std:
         return;
     // One interval in, the reader announces the run (an update of "AutoTune" while it
     // runs); then one score per interval while it still runs (completion register set).
+    // A cancelled run sends nothing more.
     const uint64_t running = command.completionRegister;
+    const uint64_t epoch = cancelEpoch;
     const int steps = int(sizeof(kTuneScores) / sizeof(kTuneScores[0]));
     for (int k = 0; k <= steps; ++k) {
         const int score = k == 0 ? -1 : kTuneScores[k - 1];
-        schedule(scoreIntervalMs * (k + 1), [weak, score, running] {
+        schedule(scoreIntervalMs * (k + 1), [weak, score, running, epoch] {
             auto self = weak.lock();
             if (!self)
                 return;
             Lock l(self->d->lock);
-            if (!self->d->reportsOpen() || (running && self->d->regs[running] == 0))
+            if (!self->d->reportsOpen() || self->d->cancelEpoch != epoch
+                || (running && self->d->regs[running] == 0))
                 return;
             if (score < 0) {
                 self->d->raise({"AutoTune"});

@@ -1,5 +1,6 @@
 #include "Plavet/Plavet.h"
 #include "Plavet/Gdi.h"
+#include "ThinLine.h"
 
 #include <QColor>
 #include <QFont>
@@ -47,11 +48,13 @@ struct GdiObject {
 };
 
 // One per rendered frame. Pen and font set on the painter are remembered so
-// that repeated calls do not change painter state; consecutive one-pixel lines
-// of one colour are collected and drawn together (same pixels: every segment
-// is rasterised on its own either way) before any other primitive.
+// that repeated calls do not change painter state. One-pixel lines go straight
+// into the picture's pixels where that is exact; the others of one colour are
+// collected and drawn together (same pixels: every segment is rasterised on its
+// own either way) before any other primitive.
 struct PlDC {
     QPainter* painter = nullptr;
+    plavet::PixelTarget pixels;  // bits == nullptr: every line goes through the painter
     GdiObject* pen = nullptr;
     GdiObject* brush = nullptr;
     QPoint current;
@@ -245,6 +248,15 @@ bool plainAscii(const char* text, size_t length)
     return true;
 }
 
+// Lines may bypass the painter only where it would draw them as they are:
+// no transform, clip, antialiasing, opacity or composition other than source-over.
+bool plainPainter(const QPainter& p, const QImage& picture)
+{
+    return p.isActive() && p.transform().isIdentity() && !p.hasClipping() &&
+           !p.testRenderHint(QPainter::Antialiasing) && p.opacity() >= 1.0 &&
+           p.compositionMode() == QPainter::CompositionMode_SourceOver && picture.format() == QImage::Format_RGB32;
+}
+
 }  // namespace
 
 void Pl_DrawText(PL_HANDLE font, void* hWnd, void* hDC, const char* text, uint32_t length, uint32_t color,
@@ -337,8 +349,11 @@ uint32_t Pl_Render(PL_HANDLE handle, const PL_FRAME* frame, const PL_RECT* crop)
         context = r->context;
     }
     if (callback) {
-        QPainter painter(&picture);
         PlDC dc;
+        dc.pixels = plavet::PixelTarget{picture.bits(), picture.bytesPerLine(), picture.width(), picture.height()};
+        QPainter painter(&picture);
+        if (!plainPainter(painter, picture))
+            dc.pixels = plavet::PixelTarget{};
         dc.painter = &painter;
         dc.pen = &g_blackPen;
         dc.brush = &g_hollowBrush;
@@ -405,6 +420,11 @@ bool GdiLineTo(HDC hDC, int x, int y)
         return false;
     const QPoint from = dc->current;
     dc->current = QPoint(x, y);
+    if (dc->pen->width == 1 && dc->pen->color.alpha() == 255 && plavet::thinLineExact(dc->pixels, from, dc->current)) {
+        dc->flush();  // collected lines were drawn first
+        plavet::drawThinLine(dc->pixels, from, dc->current, dc->pen->color.rgb());
+        return true;
+    }
     constexpr int kPlain = 1 << 20;  // far inside the painter's fixed-point range
     if (dc->pen->width == 1 && from != QPoint(x, y) && (from.x() == x || from.y() == y) && qAbs(x) < kPlain &&
         qAbs(y) < kPlain && qAbs(from.x()) < kPlain && qAbs(from.y()) < kPlain) {

@@ -1,0 +1,186 @@
+// Start-up time: the Tavrin program from its start to its first log line, beside a
+// bare Qt window program started the same way (offscreen, a scratch program folder,
+// home and start directory, so nothing of the user is read or written). Warm-up
+// starts first, then rounds that alternate the two; prints medians and the ratio.
+//   bench_startup [rounds]   (default 12)
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kTimeoutMs = 30000;
+
+bool copyTree(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + fi.fileName();
+        if (fi.isDir() ? !copyTree(fi.filePath(), target) : !QFile::copy(fi.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+// A copy of the program folder with both programs, a home and a start directory.
+struct Scratch {
+    QTemporaryDir root;
+    QString program() const { return root.path() + QStringLiteral("/prog"); }
+    QString start() const { return root.path() + QStringLiteral("/start"); }
+    QString log() const { return start() + QStringLiteral("/Log"); }
+
+    bool install()
+    {
+        const QDir bin = QFileInfo(QStringLiteral(TAVRIN_PROGRAM)).absoluteDir();
+        if (!root.isValid() || !QDir().mkpath(program()) || !QDir().mkpath(log())
+            || !QDir().mkpath(root.path() + QStringLiteral("/home")))
+            return false;
+        QDir().mkpath(root.path() + QStringLiteral("/runtime"));
+        QFile::setPermissions(root.path() + QStringLiteral("/runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (!QFile::copy(QStringLiteral(TAVRIN_PROGRAM), program() + QStringLiteral("/Tavrin"))
+            || !QFile::copy(QStringLiteral(BARE_WINDOW), program() + QStringLiteral("/bare_window")))
+            return false;
+        for (const QFileInfo& lib : bin.entryInfoList({QStringLiteral("*.so"), QStringLiteral("*.so.*")}, QDir::Files))
+            if (!QFile::copy(lib.filePath(), program() + QLatin1Char('/') + lib.fileName()))
+                return false;
+        for (const char* dir : {"Conf", "Skins", "Language"})
+            if (bin.exists(QLatin1String(dir))
+                && !copyTree(bin.filePath(QLatin1String(dir)), program() + QLatin1Char('/') + QLatin1String(dir)))
+                return false;
+        return QDir().mkpath(program() + QStringLiteral("/Log"));
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString home = root.path() + QStringLiteral("/home");
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.path() + QStringLiteral("/runtime"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("OSTRAKAM_SIMULATED_CAMERAS"), QStringLiteral("0"));
+        return env;
+    }
+};
+
+bool hasLogLine(const QString& folder)
+{
+    QDirIterator it(folder, {QStringLiteral("*.log")}, QDir::Files);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly) && f.read(4096).contains('\n'))
+            return true;
+    }
+    return false;
+}
+
+// Seconds from the start of `program` to its first complete line in the start
+// directory's Log folder; -1 when none came.
+double timeToFirstLine(const Scratch& scratch, const QString& program)
+{
+    QDir log(scratch.log());
+    for (const QString& f : log.entryList(QDir::Files))
+        log.remove(f);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, QFile::encodeName(scratch.log()).constData(),
+                                       IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE) < 0) {
+        std::perror("inotify");
+        if (watch >= 0)
+            ::close(watch);
+        return -1;
+    }
+    QProcess p;
+    p.setProcessEnvironment(scratch.environment());
+    p.setWorkingDirectory(scratch.start());
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    QElapsedTimer timer;
+    timer.start();
+    p.start(program, QStringList());
+    double seconds = -1;
+    if (p.waitForStarted(kTimeoutMs)) {
+        while (timer.elapsed() < kTimeoutMs) {
+            pollfd fd{watch, POLLIN, 0};
+            if (::poll(&fd, 1, 200) > 0) {
+                char events[4096];
+                while (::read(watch, events, sizeof(events)) > 0) {
+                }
+            }
+            if (hasLogLine(scratch.log())) {
+                seconds = timer.nsecsElapsed() / 1e9;
+                break;
+            }
+            if (p.state() == QProcess::NotRunning)
+                break;
+        }
+    }
+    ::close(watch);
+    p.terminate();
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    return seconds;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
+    Scratch scratch;
+    if (!scratch.install()) {
+        std::fprintf(stderr, "cannot set up the scratch program folder\n");
+        return 1;
+    }
+    const QString tavrin = scratch.program() + QStringLiteral("/Tavrin");
+    const QString bare = scratch.program() + QStringLiteral("/bare_window");
+    // Warm-up: page cache, font cache, the first-start files of the configuration.
+    for (int i = 0; i < 2; ++i) {
+        if (timeToFirstLine(scratch, bare) < 0 || timeToFirstLine(scratch, tavrin) < 0) {
+            std::fprintf(stderr, "a program gave no log line\n");
+            return 1;
+        }
+    }
+    std::vector<double> ours, base;
+    for (int i = 0; i < rounds; ++i) {
+        const double b = timeToFirstLine(scratch, bare);
+        const double t = timeToFirstLine(scratch, tavrin);
+        if (b < 0 || t < 0) {
+            std::fprintf(stderr, "a program gave no log line in round %d\n", i + 1);
+            return 1;
+        }
+        base.push_back(b);
+        ours.push_back(t);
+    }
+    const double mo = median(ours), mb = median(base);
+    std::printf("start to first log line, %d rounds (median / min, ms)\n", rounds);
+    std::printf("%-22s %9.1f %9.1f\n", "Tavrin", mo * 1e3, *std::min_element(ours.begin(), ours.end()) * 1e3);
+    std::printf("%-22s %9.1f %9.1f\n", "bare Qt window", mb * 1e3, *std::min_element(base.begin(), base.end()) * 1e3);
+    std::printf("ratio Tavrin / bare: %.2fx (goal <= 1.50x)\n", mo / mb);
+    return 0;
+}
