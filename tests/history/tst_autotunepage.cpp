@@ -2,11 +2,10 @@
 // simulated readers: parameter labels by model, scores and output entries from
 // the reader's message channel.
 #include "HistoryFixture.h"
+#include "PanelFeed.h"
 #include "Screens.h"
 #include "SimReaders.h"
 
-#include "LogicProcessor/Observer.h"
-#include "LogicProcessor/RvMessage.h"
 #include "UnitHistoryWidget/HistoryWidget.h"
 
 #include <QJsonDocument>
@@ -17,42 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-// Hands the device manager's parameter updates and message-channel events to
-// the panel on the GUI thread, as the video area does.
-class PanelFeed : public CObserver {
-public:
-    explicit PanelFeed(CHistoryWidget* panel) : CObserver(QStringLiteral("PanelFeed")), m_panel(panel)
-    {
-        CDeviceManager::instance()->attach(this);
-    }
-    ~PanelFeed() { CDeviceManager::instance()->detach(this); }
-    void update(CRvMessagePtr message) override
-    {
-        if (!message)
-            return;
-        QPointer<CHistoryWidget> panel(m_panel);
-        if (message->getType() == EN_MSG_CHANNEL_EVENT)
-            QMetaObject::invokeMethod(
-                m_panel,
-                [this, panel, message] {
-                    if (panel)
-                        panel->onMessageChannelEvent(message);
-                    ++m_events;
-                },
-                Qt::QueuedConnection);
-        else if (message->getType() == EN_MSG_PARAM_UPDATE)
-            QMetaObject::invokeMethod(
-                m_panel, [panel, message] { if (panel) panel->onParamUpdate(message); }, Qt::QueuedConnection);
-    }
-
-    // Message-channel events handed to the panel so far (GUI thread).
-    int events() const { return m_events; }
-
-private:
-    CHistoryWidget* m_panel;
-    int m_events = 0;
-};
 
 QStringList rowNames(QWidget* page)
 {
@@ -159,7 +122,7 @@ private slots:
         QVERIFY(d && other);
         CHistoryWidget panel;
         panel.setCurrentDevice(d->getDeviceTag());
-        PanelFeed feed(&panel);
+        historytest::PanelFeed feed(&panel);
         panel.onPushButtonClicked(BUTTON_AUTO_TUNE);
         auto* list = w<QTreeWidget>(panel, "treeWidget_2");
         auto* best = w<QLabel>(panel, "BestScore");
@@ -193,38 +156,45 @@ private slots:
         QVERIFY(!testsupport::saveScreen(&panel, QStringLiteral("autotunepage_scores")).isEmpty());
     }
 
-    void outputEntries()
+    // A real run: the reader's "AutoTune" update resets the page and brings it to the
+    // front, then its scores fill it.
+    void realAutoTuneRunResetsThenFillsThePage()
     {
-        testsupport::ScratchProgramFolder folder;
+        testsupport::SimReaders sims;
+        const QString key = sims.addGigE("AT0005", "127.0.0.65");
+        CRvDevicePtr d = sims.connect(key);
+        QVERIFY(d);
+        auto cam = sims.camera(key);
+        cam->setCommandDurationMs(600000); // still tuning when the test ends
+        cam->setTuneScoreIntervalMs(100);
         CHistoryWidget panel;
         panel.resize(1200, 360);
+        panel.setCurrentDevice(d->getDeviceTag());
+        historytest::PanelFeed feed(&panel);
+        panel.onPushButtonClicked(BUTTON_AUTO_TUNE);
+        auto* list = w<QTreeWidget>(panel, "treeWidget_2");
+        auto* best = w<QLabel>(panel, "BestScore");
+        cam->pushMessageChannelEvent(16, scoreEvent("09:59:58", "99").constData());
+        cam->pushMessageChannelEvent(16, scoreEvent("09:59:59", "98").constData());
+        QTRY_COMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(best->text(), QStringLiteral("99"));
         panel.onPushButtonClicked(BUTTON_TUNE_MODEL);
-        auto* tree = w<QTreeWidget>(panel, "TuneModel_tree");
-        const QJsonObject entry = QJsonDocument::fromJson(R"({"Time":"2026-12-14 10:00:00",
-            "Result":["TTS:120ms","ROP:OK","CM:TCP","CT:192.168.1.10:3000","TTS:125ms","XX:ignored"],
-            "Code":[["CRD:ABC-123","CRS:92"],["CRD:XYZ","CRS:77"]]})").object();
-        panel.addOutputResult(entry);
-        QCOMPARE(tree->topLevelItemCount(), 1);
-        QTreeWidgetItem* top = tree->topLevelItem(0);
-        QCOMPARE(top->text(0), QStringLiteral("2026-12-14 10:00:00"));
-        QCOMPARE(top->text(1), QStringLiteral("125ms")); // a later pair of the same key wins
-        QCOMPARE(top->text(4), QStringLiteral("OK"));
-        QCOMPARE(top->text(5), QStringLiteral("TCP"));
-        QCOMPARE(top->text(6), QStringLiteral("192.168.1.10:3000"));
-        QCOMPARE(top->childCount(), 2);
-        QCOMPARE(top->child(0)->text(2), QStringLiteral("ABC-123"));
-        QCOMPARE(top->child(1)->text(3), QStringLiteral("77"));
-        QVERIFY(top->isExpanded());
-        QVERIFY(!testsupport::saveScreen(&panel, QStringLiteral("outputpage")).isEmpty());
+        auto* pages = w<QStackedWidget>(panel, "stackedWidget_2");
+        QVERIFY(pages->currentIndex() != 4);
 
-        for (int i = 1; i <= 50; ++i) {
-            QJsonObject e = entry;
-            e["Time"] = QStringLiteral("t%1").arg(i);
-            panel.addOutputResult(e);
+        QVERIFY(d->setParamCmdValue("AutoTune"));
+        QTRY_COMPARE(pages->currentIndex(), 4); // the update brings the auto-tune page
+        QTRY_COMPARE(list->topLevelItemCount(), 3);
+        QTest::qWait(150);
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(best->text(), QStringLiteral("93")); // 99 went with the reset
+        QStringList scores;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            scores << list->topLevelItem(i)->text(1);
+            QVERIFY(!list->topLevelItem(i)->text(0).isEmpty()); // the reader's event time
         }
-        QCOMPARE(tree->topLevelItemCount(), 50);
-        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("t50"));
-        QCOMPARE(tree->topLevelItem(49)->text(0), QStringLiteral("t1"));
+        QCOMPARE(scores, (QStringList{"93", "81", "64"})); // newest first
+        QVERIFY(!testsupport::saveScreen(&panel, QStringLiteral("autotunepage_run")).isEmpty());
     }
 };
 

@@ -11,12 +11,26 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <functional>
+
 using servicetest::MessageRecorder;
 
 namespace {
 Corvan::Infra::TVector<uint8_t> bytesOf(const QByteArray& text)
 {
     return Corvan::Infra::TVector<uint8_t>(text.begin(), text.end());
+}
+// Answers the save dialog with `path` (read when the dialog runs).
+std::function<int(QDialog*)> saveAs(const QString& path)
+{
+    return [&path](QDialog* dlg) {
+        auto* fd = qobject_cast<QFileDialog*>(dlg);
+        if (!fd)
+            return int(QDialog::Rejected);
+        fd->selectFile(path);
+        static_cast<QDialog*>(fd)->accept();
+        return fd->result();
+    };
 }
 const QByteArray kList = "Count=3\r\nTime=1700000001&Len=12&Name=a.Log\r\nTime=1700000002&Len=20&Name=b.Log\r\n"
                          "Time=1700000003&Len=5&Name=c.Log\r\n";
@@ -117,14 +131,7 @@ private slots:
             old.write("old\r\n");
         }
         QString target = folder + "/one.Log";
-        rec.setOther([&](QDialog* dlg) {
-            auto* fd = qobject_cast<QFileDialog*>(dlg);
-            if (!fd)
-                return int(QDialog::Rejected);
-            fd->selectFile(target);
-            static_cast<QDialog*>(fd)->accept();
-            return fd->result();
-        });
+        rec.setOther(saveAs(target));
         d.logList()->topLevelItem(2)->setSelected(true);
         d.findChild<QToolButton*>(QStringLiteral("btn_Export"))->click();
         QVERIFY(rec.boxes.isEmpty());
@@ -163,20 +170,104 @@ private slots:
         d.setDevice(dev);
         const QString folder = sims.program().path("out");
         QDir().mkpath(folder);
-        rec.setOther([&](QDialog* dlg) {
-            auto* fd = qobject_cast<QFileDialog*>(dlg);
-            if (!fd)
-                return int(QDialog::Rejected);
-            fd->selectFile(folder + "/x.Log");
-            static_cast<QDialog*>(fd)->accept();
-            return fd->result();
-        });
+        const QString chosen = folder + "/x.Log";
+        rec.setOther(saveAs(chosen));
         d.logList()->selectAll();
         d.findChild<QToolButton*>(QStringLiteral("btn_Export"))->click();
         QCOMPARE(rec.texts().size(), 2);
         QCOMPARE(historytest::readFile(folder + "/ok.Log"), QByteArray("fine\r\n"));
         QVERIFY(!QFile::exists(sims.program().path("evil.Log")));
         QVERIFY(!QFile::exists(folder + "/empty.Log"));
+    }
+
+    void listReadFailureKeepsTheRows()
+    {
+        testsupport::SimReaders sims;
+        const QString key = sims.addGigE("LG0003", "127.0.0.73");
+        CRvDevicePtr dev = sims.connect(key);
+        QVERIFY(dev);
+        auto cam = sims.camera(key);
+        cam->setBlock(0x30001, bytesOf(kList));
+        readCodeLogDialog d;
+        MessageRecorder rec;
+        d.setDevice(dev);
+        QCOMPARE(d.logList()->topLevelItemCount(), 3);
+        d.logList()->topLevelItem(1)->setSelected(true);
+        cam->setLogFileUnreadable(0x30001, "", true);
+        d.findChild<QToolButton*>(QStringLiteral("btn_Refresh"))->click();
+        QCOMPARE(rec.texts(), QStringList{"Read camera Log List failed!"});
+        QCOMPARE(d.logList()->topLevelItemCount(), 3);
+        QCOMPARE(d.logList()->topLevelItem(0)->text(3), QStringLiteral("c.Log"));
+        QVERIFY(d.logList()->topLevelItem(1)->isSelected());
+        // Readable again: the list is read anew.
+        cam->setLogFileUnreadable(0x30001, "", false);
+        cam->setBlock(0x30001, bytesOf("Count=1\r\nTime=1700000009&Len=4&Name=d.Log\r\n"));
+        d.findChild<QToolButton*>(QStringLiteral("btn_Refresh"))->click();
+        QCOMPARE(rec.texts().size(), 1);
+        QCOMPARE(d.logList()->topLevelItemCount(), 1);
+        QCOMPARE(d.logList()->topLevelItem(0)->text(3), QStringLiteral("d.Log"));
+    }
+
+    // Three files exported, the middle one fails in its own way: its message, the
+    // other two written.
+    void oneFileFailsTheOthersAreFetched_data()
+    {
+        QTest::addColumn<QString>("middle");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the camera cannot read it") << "b.Log" << QByteArray("second\n") << true
+                                                   << "Export camera Logb.Logfailed!";
+        QTest::newRow("empty log") << "b.Log" << QByteArray() << false << "The camera log b.Log is empty.";
+        QTest::newRow("name with a separator") << "x/../b.Log" << QByteArray("evil\n") << false
+                                               << "Export camera Logx/../b.Logfailed!";
+        QTest::newRow("name with a control character") << "b\x01.Log" << QByteArray("odd\n") << false
+                                                       << "Export camera Logb\x01.Logfailed!";
+    }
+    void oneFileFailsTheOthersAreFetched()
+    {
+        QFETCH(QString, middle);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, unreadable);
+        QFETCH(QString, message);
+        testsupport::SimReaders sims;
+        const QString key = sims.addGigE("LG0004", "127.0.0.74");
+        CRvDevicePtr dev = sims.connect(key);
+        QVERIFY(dev);
+        auto cam = sims.camera(key);
+        cam->setBlock(0x30001, bytesOf("Count=3\r\nT=1&L=1&N=a.Log\r\nT=2&L=1&N=" + middle.toUtf8()
+                                       + "\r\nT=3&L=1&N=c.Log\r\n"));
+        cam->setLogFile(0x30001, "a.Log", bytesOf("first\n"));
+        cam->setLogFile(0x30001, middle.toStdString(), bytesOf(content));
+        cam->setLogFile(0x30001, "c.Log", bytesOf("third\n"));
+        cam->setLogFileUnreadable(0x30001, middle.toStdString(), unreadable);
+        readCodeLogDialog d;
+        MessageRecorder rec;
+        d.setDevice(dev);
+        QCOMPARE(d.logList()->topLevelItemCount(), 3);
+        const QString folder = sims.program().path("out");
+        QDir().mkpath(folder);
+        const QString chosen = folder + "/chosen.Log";
+        rec.setOther(saveAs(chosen));
+        d.logList()->selectAll();
+        d.findChild<QToolButton*>(QStringLiteral("btn_Export"))->click();
+        QCOMPARE(rec.texts(), QStringList{message});
+        QCOMPARE(historytest::readFile(folder + "/a.Log"), QByteArray("first\r\n"));
+        QCOMPARE(historytest::readFile(folder + "/c.Log"), QByteArray("third\r\n"));
+        // Nothing else landed in the folder or beside it.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot), (QStringList{"a.Log", "c.Log"}));
+        QVERIFY(!QFile::exists(sims.program().path("b.Log")));
+    }
+
+    void buttonIcons()
+    {
+        testsupport::ScratchProgramFolder folder;
+        readCodeLogDialog d;
+        for (const char* name : {"btn_Export", "btn_Refresh"}) {
+            auto* b = d.findChild<QToolButton*>(QLatin1String(name));
+            QVERIFY2(!b->icon().pixmap(20, 20).isNull(), name);
+            QCOMPARE(b->iconSize(), QSize(20, 20));
+        }
     }
 };
 

@@ -8,9 +8,20 @@
 
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace pagestest;
+
+namespace {
+QStringList peerRows(CommunicationStatusDialog& view)
+{
+    QStringList out;
+    for (int i = 0; i < view.topItem()->childCount(); ++i)
+        out << view.topItem()->child(i)->text(0);
+    return out;
+}
+} // namespace
 
 class TestCommPage : public QObject {
     Q_OBJECT
@@ -81,6 +92,61 @@ private slots:
         QCOMPARE(page.stack()->currentWidget()->objectName(), QString("NetBuilding_wg"));
         QVERIFY(page.findChild<QToolButton*>("NetBuilding_btn")->isChecked());
         QVERIFY(!page.findChild<QToolButton*>("Serial_btn")->isChecked());
+    }
+
+    void plcButtonByFeature_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("plc");
+        QTest::newRow("G3 offers PLC") << "SimReader-G3.json" << true;
+        QTest::newRow("G2 offers PLC") << "SimReader-G2.json" << true;
+        QTest::newRow("G1 offers PLC") << "SimReader-G1.json" << true;
+        QTest::newRow("G3E without PLCEnable") << "SimReader-G3E.json" << false;
+    }
+    void plcButtonByFeature()
+    {
+        QFETCH(QString, description);
+        QFETCH(bool, plc);
+        Reader r(description.toLatin1().constData(), "127.0.61.2");
+        QVERIFY(r.ok());
+        QCOMPARE(r.device->isPropertyImplemented("PLCEnable"), plc);
+        CCommunicationSettings page(r.device);
+        page.resize(1150, 700);
+        auto* button = page.findChild<QToolButton*>("PLC_btn");
+        QCOMPARE(button->isHidden(), !plc);
+        for (const char* other : {"EthernetT_btn", "Serial_btn", "FTP_btn", "NetBuilding_btn"})
+            QVERIFY2(!page.findChild<QToolButton*>(other)->isHidden(), other);
+        // Every model has a channel switched on: showing the page picks it.
+        page.show();
+        QCOMPARE(page.stack()->currentWidget()->objectName(), QString("EthernetT_wg"));
+        QVERIFY(page.findChild<QToolButton*>("EthernetT_btn")->property("Enable").toBool());
+        if (!plc)
+            testsupport::saveScreen(&page, "commpage_without_plc");
+    }
+
+    // The page asks the reader for its links when it is built: the peers that were
+    // connected before reach the status view again.
+    void refreshLinkBringsThePeers()
+    {
+        Reader r("SimReader-G3.json", "127.0.61.3");
+        QVERIFY(r.ok());
+        r.cam->connectPeer({0, "127.0.61.90", 5000});
+        r.cam->connectPeer({2, "127.0.61.91", 502});
+        QTest::qWait(50); // those announcements happen before the page exists
+        r.clearLog();
+        CCommunicationSettings page(r.device);
+        page.resize(1150, 700);
+        QVERIFY(r.log().contains("RefleshLinkMsg=true"));
+        QStringList tcp, plc;
+        for (CCommunicationSettingNode* node : page.nodes()) {
+            if (node->channelKind() == 1)
+                QTRY_COMPARE(peerRows(*node->statusView()), QStringList{"TCP connect to 127.0.61.90:5000"});
+            if (node->channelKind() == 3)
+                QTRY_COMPARE(peerRows(*node->statusView()), QStringList{"PLC connect to 127.0.61.91:502"});
+        }
+        page.show();
+        QTest::qWait(50);
+        testsupport::saveScreen(&page, "commpage_peers");
     }
 };
 

@@ -111,6 +111,81 @@ private slots:
         QTRY_COMPARE(page.resultTree()->topLevelItemCount(), 1);
         QCOMPARE(page.resultTree()->topLevelItem(0)->child(0)->child(0)->text(0), QString("Gain"));
     }
+
+    // The reader's own reports, with its own run-log table: what each tuning
+    // command set, how it went out, the codes it read.
+    void readerTuningReports_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QList<QStringList>>("setRows");
+        QTest::newRow("AutoTune") << "AutoTune"
+                                  << QList<QStringList>{{"Exposure time", "2500"}, {"Focus position", "420"}, {"Gain", "4"}};
+        QTest::newRow("AutoLight") << "AutoLight"
+                                   << QList<QStringList>{{"Exposure time", "1800"}, {"Light brightness", "60"}};
+        QTest::newRow("CodeTrain") << "CodeTrain" << QList<QStringList>{{"Bar code count", "1"}};
+    }
+    void readerTuningReports()
+    {
+        QFETCH(QString, command);
+        QFETCH(QList<QStringList>, setRows);
+        Reader r("SimReader-G3.json", "127.0.61.4");
+        QVERIFY(r.ok());
+        r.cam->setCommandDurationMs(10);
+        r.cam->setTuneScoreIntervalMs(1);
+        CTuneLogForm page(r.device);
+        QCOMPARE(page.resultTree()->columnCount(), 2); // the reader's table was read
+        Relay relay(&page);
+        page.show();
+        QVERIFY(r.device->setParamCmdValue(command.toLatin1().constData()));
+        QTRY_COMPARE(page.resultTree()->topLevelItemCount(), 1);
+        QTest::qWait(50); // score events of the run give no rows here
+        QCOMPARE(page.resultTree()->topLevelItemCount(), 1);
+        QCOMPARE(page.triggerTree()->topLevelItemCount(), 0);
+        QTreeWidgetItem* top = page.resultTree()->topLevelItem(0);
+        QVERIFY(top->text(0).contains(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")));
+        QTreeWidgetItem* output = top->child(0);
+        QCOMPARE(output->text(0), QString("Result Output"));
+        QList<QStringList> rows;
+        for (int i = 0; i < output->childCount(); ++i)
+            rows << rowTexts(output->child(i));
+        QList<QStringList> expected = setRows;
+        expected << QStringList{"Time taken", "10ms"} << QStringList{"Result output", "OK"}
+                 << QStringList{"Connect method", "TCP"} << QStringList{"Destination", ""};
+        QCOMPARE(rows, expected);
+        QCOMPARE(top->childCount(), 3); // two codes in view
+        QCOMPARE(top->child(1)->text(0), QString("Read Code 1"));
+        const auto scene = r.cam->sceneCodes();
+        QCOMPARE(rowTexts(top->child(1)->child(0)), (QStringList{"Code data", QString::fromStdString(scene[0].text)}));
+        QCOMPARE(rowTexts(top->child(2)->child(1)), (QStringList{"Code score", "93"}));
+        if (command == "AutoTune")
+            testsupport::saveScreen(&page, "tunelog_reader");
+    }
+
+    // One trigger-input report per software trigger: the trigger type as mode,
+    // whether a grabbing stream took it as the state.
+    void readerTriggerReports()
+    {
+        Reader r("SimReader-G3.json", "127.0.61.5");
+        QVERIFY(r.ok());
+        CTuneLogForm page(r.device);
+        Relay relay(&page);
+        QVERIFY(r.set("TriggerType", "SoftTrigger"));
+        QVERIFY(r.device->setParamCmdValue("TriggerSoftware"));
+        QTRY_COMPARE(page.triggerTree()->topLevelItemCount(), 1);
+        QStringList row = rowTexts(page.triggerTree()->topLevelItem(0));
+        QVERIFY(!row.takeFirst().isEmpty());
+        QCOMPARE(row, (QStringList{"SoftTrigger", "Software", "NotGrabbing"}));
+        r.cam->setImageSize(320, 240);
+        QVERIFY(r.device->startStream());
+        QVERIFY(r.device->setParamCmdValue("TriggerSoftware"));
+        QTRY_COMPARE(page.triggerTree()->topLevelItemCount(), 2);
+        row = rowTexts(page.triggerTree()->topLevelItem(0));
+        row.removeFirst();
+        QCOMPARE(row, (QStringList{"SoftTrigger", "Software", "Accepted"}));
+        QCOMPARE(page.resultTree()->topLevelItemCount(), 0);
+        page.show();
+        testsupport::saveScreen(&page, "tunelog_triggers");
+    }
 };
 
 QTEST_MAIN(TestTuneLog)

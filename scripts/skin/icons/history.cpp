@@ -116,7 +116,37 @@ QImage chevrons(bool up)
     return img;
 }
 
+// Camera log dialog, 20 x 20: a tray with an arrow rising out of it (export).
+QImage logExport()
+{
+    QImage img = skin::canvas(20, 20);
+    QPainter* p = begin(img);
+    p->drawPolyline(QPolygonF({QPointF(2.5, 11), QPointF(2.5, 17.5), QPointF(17.5, 17.5), QPointF(17.5, 11)}));
+    p->setPen(QPen(skin::kAccent, 1.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p->drawLine(QPointF(10, 14), QPointF(10, 2.5));
+    p->drawPolyline(QPolygonF({QPointF(5.5, 7), QPointF(10, 2.5), QPointF(14.5, 7)}));
+    delete p;
+    return img;
+}
+
+// Camera log dialog, 20 x 20: a circular arrow (read the list again).
+QImage logRefresh()
+{
+    QImage img = skin::canvas(20, 20);
+    QPainter* p = begin(img);
+    p->setPen(QPen(skin::kAccent, 1.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QRectF ring(3, 3, 14, 14);
+    p->drawArc(ring, 60 * 16, 290 * 16);
+    // Head at the arc's start (60 degrees), pointing along the turn.
+    const QPointF tip(10 + 7 * qCos(qDegreesToRadians(60.0)), 10 - 7 * qSin(qDegreesToRadians(60.0)));
+    p->drawPolyline(QPolygonF({tip + QPointF(-4.2, -1.2), tip, tip + QPointF(-1.0, 4.0)}));
+    delete p;
+    return img;
+}
+
 skin::IconSet reg([](const QString& dir) {
+    skin::save(logExport(), dir, "btn_output_n.png");
+    skin::save(logRefresh(), dir, "btn_refresh_n.png");
     skin::save(statisticsClear(false), dir, "Icon_History_StatisticsClear.png");
     skin::save(statisticsClear(true), dir, "Icon_History_StatisticsClearAll.png");
     skin::save(historyClear(), dir, "Icon_History_Clear.png");

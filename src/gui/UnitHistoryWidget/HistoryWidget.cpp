@@ -87,6 +87,9 @@ CHistoryWidget::CHistoryWidget(QWidget* parent) : QWidget(parent), ui(new Ui::QH
     initStatisticsModel();
     for (int c : {0, 2, 4, 6})
         ui->TuneModel_tree->setColumnWidth(c, 200);
+    for (int c : {1, 3, 5}) // the narrow columns keep their captions whole
+        ui->TuneModel_tree->setColumnWidth(
+            c, qMax(ui->TuneModel_tree->columnWidth(c), ui->TuneModel_tree->header()->sectionSizeHint(c)));
     ui->btnAutoTune->hide();
     ui->btnOutputResult->hide();
 

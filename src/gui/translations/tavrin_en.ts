@@ -3763,6 +3763,77 @@ ROI related configurations have been automatically adjusted.</translation>
         </message>
     </context>
     <context>
+        <name>readCodeLogDialog</name>
+        <message>
+            <source>ReadCodeLog</source>
+            <translation>ReadCodeLog</translation>
+        </message>
+        <message>
+            <source>ReadCode Log</source>
+            <translation>ReadCode Log</translation>
+        </message>
+        <message>
+            <source>Export</source>
+            <translation>Export</translation>
+        </message>
+        <message>
+            <source>Refresh</source>
+            <translation>Refresh</translation>
+        </message>
+        <message>
+            <source>Create Time(s)</source>
+            <translation>Create Time(s)</translation>
+        </message>
+        <message>
+            <source>File Length</source>
+            <translation>File Length</translation>
+        </message>
+        <message>
+            <source>File Name</source>
+            <translation>File Name</translation>
+        </message>
+        <message>
+            <source>Reading the camera's log list...</source>
+            <translation>Reading the camera's log list...</translation>
+        </message>
+        <message>
+            <source>Read camera Log List failed!</source>
+            <translation>Read camera Log List failed!</translation>
+        </message>
+        <message>
+            <source>Export camera Log</source>
+            <translation>Export camera Log</translation>
+        </message>
+        <message>
+            <source>failed!</source>
+            <translation>failed!</translation>
+        </message>
+        <message>
+            <source>Reading the camera's log...</source>
+            <translation>Reading the camera's log...</translation>
+        </message>
+        <message>
+            <source>The camera log %1 is empty.</source>
+            <translation>The camera log %1 is empty.</translation>
+        </message>
+        <message>
+            <source>Cannot write %1.</source>
+            <translation>Cannot write %1.</translation>
+        </message>
+        <message>
+            <source>please choose export Log!</source>
+            <translation>please choose export Log!</translation>
+        </message>
+        <message>
+            <source>Save File</source>
+            <translation>Save File</translation>
+        </message>
+        <message>
+            <source>Log Files (*.Log)</source>
+            <translation>Log Files (*.Log)</translation>
+        </message>
+    </context>
+    <context>
         <name>CCentralWidget</name>
         <message>
             <source>Form</source>

@@ -3763,6 +3763,77 @@ ROI相关配置已自动调整。</translation>
         </message>
     </context>
     <context>
+        <name>readCodeLogDialog</name>
+        <message>
+            <source>ReadCodeLog</source>
+            <translation>读码日志</translation>
+        </message>
+        <message>
+            <source>ReadCode Log</source>
+            <translation>读码日志</translation>
+        </message>
+        <message>
+            <source>Export</source>
+            <translation>导出</translation>
+        </message>
+        <message>
+            <source>Refresh</source>
+            <translation>刷新</translation>
+        </message>
+        <message>
+            <source>Create Time(s)</source>
+            <translation>创建时间(s)</translation>
+        </message>
+        <message>
+            <source>File Length</source>
+            <translation>文件长度</translation>
+        </message>
+        <message>
+            <source>File Name</source>
+            <translation>文件名</translation>
+        </message>
+        <message>
+            <source>Reading the camera's log list...</source>
+            <translation>正在读取相机日志列表...</translation>
+        </message>
+        <message>
+            <source>Read camera Log List failed!</source>
+            <translation>读取相机日志列表失败！</translation>
+        </message>
+        <message>
+            <source>Export camera Log</source>
+            <translation>导出相机日志</translation>
+        </message>
+        <message>
+            <source>failed!</source>
+            <translation>失败！</translation>
+        </message>
+        <message>
+            <source>Reading the camera's log...</source>
+            <translation>正在读取相机日志...</translation>
+        </message>
+        <message>
+            <source>The camera log %1 is empty.</source>
+            <translation>相机日志 %1 为空。</translation>
+        </message>
+        <message>
+            <source>Cannot write %1.</source>
+            <translation>无法写入 %1。</translation>
+        </message>
+        <message>
+            <source>please choose export Log!</source>
+            <translation>请选择要导出的日志！</translation>
+        </message>
+        <message>
+            <source>Save File</source>
+            <translation>保存文件</translation>
+        </message>
+        <message>
+            <source>Log Files (*.Log)</source>
+            <translation>日志文件 (*.Log)</translation>
+        </message>
+    </context>
+    <context>
         <name>CCentralWidget</name>
         <message>
             <source>Form</source>

@@ -119,7 +119,11 @@ TVector<uint8_t> makeParamTable(const SimModel& model)
 
 TVector<uint8_t> makeRunLogTable(const SimModel& model)
 {
-    const QJsonObject table = model.blocks().value("runLogTable").toObject();
+    QJsonObject table = model.blocks().value("runLogTable").toObject();
+    // Items a description part adds to the table.
+    const QJsonObject more = model.blocks().value("runLogTableItems").toObject();
+    for (auto it = more.begin(); it != more.end(); ++it)
+        table.insert(it.key(), it.value());
     if (table.isEmpty())
         return {};
     return bytes(QJsonDocument(table).toJson(QJsonDocument::Indented));

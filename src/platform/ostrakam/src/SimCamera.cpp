@@ -167,7 +167,7 @@ void CSimulatedCamera::Impl::schedule(int delayMs, std::function<void()> fn)
     if (!worker.joinable())
         worker = std::thread([this] { runWorker(); });
     work.emplace_back(std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, delayMs)), std::move(fn));
-    std::sort(work.begin(), work.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(work.begin(), work.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     workCond.notify_all();
 }
 
@@ -528,6 +528,8 @@ bool CSimulatedCamera::setNodeValue(const CString& name, const SNodeValue& in)
             }
             if (name == "ImageName")
                 d->requestPcImage(v.s);
+            if (name == "RefleshLinkMsg" && v.i)
+                d->linksRefreshed();
             if (name == "camSetCmdStr") {
                 // "visionROI:roiNum=1,(left,top,right,bottom)" sets the vision region.
                 int roi[4] = {0, 0, 0, 0};
@@ -633,11 +635,8 @@ bool CSimulatedCamera::executeNode(const CString& name)
                 offsetMin = sign * (hours * 60 + minutes);
             }
         }
-        const int64_t us = d->clockNowUs();
-        time_t secs = static_cast<time_t>((us >= 0 ? us / 1000000 : (us - 999999) / 1000000) + int64_t(offsetMin) * 60);
-        struct tm parts {};
-        char text[32] = {0};
-        if (shown && gmtime_r(&secs, &parts) && std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &parts) > 0) {
+        const CString text = d->clockText(offsetMin);
+        if (shown && !text.empty()) {
             SimValue v = d->get(*shown);
             v.s = text;
             d->put(*shown, v);
@@ -670,7 +669,9 @@ bool CSimulatedCamera::executeNode(const CString& name)
         std::weak_ptr<CSimulatedCamera> weak = shared_from_this();
         const SimFeature cmd = *f;
         const uint64_t epoch = d->cancelEpoch;
-        d->schedule(d->durationMs, [weak, cmd, epoch] {
+        const int tookMs = d->durationMs;
+        d->tuningStarted(cmd, weak);
+        d->schedule(d->durationMs, [weak, cmd, epoch, tookMs] {
             auto self = weak.lock();
             if (!self)
                 return;
@@ -686,17 +687,23 @@ bool CSimulatedCamera::executeNode(const CString& name)
                     names.push_back(e.first);
                 }
             }
+            const TVector<CString> set = names;
             for (const auto& u : cmd.updates)
                 names.push_back(u);
             names.push_back(cmd.name);
             if (cmd.completionRegister)
                 self->d->regs[cmd.completionRegister] = 0;
             self->d->raise(names);
+            self->d->tuningFinished(cmd.name, set, tookMs);
         });
         return true;
     } else {
-        if (name == "TriggerSoftware" || name == "SimulatedTrigger")
-            triggered = d->softwareTrigger();
+        if (name == "TriggerSoftware" || name == "SimulatedTrigger") {
+            bool accepted = false;
+            triggered = d->softwareTrigger(&accepted);
+            if (name == "TriggerSoftware")
+                d->triggerReported(accepted);
+        }
         if (name == "LoadModel")
             d->startOcrLoad();
         if (name == "Cancel")
@@ -747,6 +754,8 @@ bool CSimulatedCamera::readRegister(uint64_t address, uint32_t& value)
     case kRegBlockType: value = d->blockType; return true;
     case kRegBlockLength:
         if (d->writing) { value = d->writeLength; return true; }
+        if (d->stagedUnreadable)
+            return refuse(eErrRefused, "the camera cannot read that log");
         if (d->fault(EFault::LengthZero)) { value = 0; return true; }
         if (d->fault(EFault::HugeLength)) { value = 0xFFFFFFF0u; return true; }
         value = static_cast<uint32_t>(d->staged.size());
@@ -962,9 +971,11 @@ bool CSimulatedCamera::Impl::stageBlock(uint32_t type)
 {
     staged.clear();
     readOffset = 0;
+    stagedUnreadable = false;
     if (isLogBlock(type)) {
         // A name in the file-name field selects a file; otherwise the list.
         const CString name(reinterpret_cast<const char*>(fileName.data()), strnlen(reinterpret_cast<const char*>(fileName.data()), fileName.size()));
+        stagedUnreadable = unreadableLogs[type].count(name) != 0;
         auto& files = logFiles[type];
         if (!name.empty()) {
             auto it = files.find(name);
@@ -1268,6 +1279,15 @@ void CSimulatedCamera::setLogFile(uint32_t type, const CString& name, const TVec
 {
     Lock l(d->lock);
     d->logFiles[type][name] = bytes;
+}
+
+void CSimulatedCamera::setLogFileUnreadable(uint32_t type, const CString& name, bool unreadable)
+{
+    Lock l(d->lock);
+    if (unreadable)
+        d->unreadableLogs[type].insert(name);
+    else
+        d->unreadableLogs[type].erase(name);
 }
 
 TVector<uint8_t> CSimulatedCamera::lastWrittenBlock(uint32_t type) const

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace Corvan {
@@ -115,7 +116,8 @@ struct CSimulatedCamera::Impl {
     int sceneSpeed = -1; // -1: by image width
     CString resultForm = "chunk";
     std::deque<SReadResult> results; // newest last
-    std::shared_ptr<SimStream> softwareTrigger(); // the stream, to be released without the lock
+    // The stream, to be released without the lock; `accepted`: a grabbing stream took the trigger.
+    std::shared_ptr<SimStream> softwareTrigger(bool* accepted = nullptr);
 
     // helpers (SimCamera.cpp)
     bool fault(EFault f) const { return faults[static_cast<std::size_t>(f)].load(); }
@@ -153,6 +155,19 @@ struct CSimulatedCamera::Impl {
     TVector<uint8_t> ocrModel; // the model bytes of the last load
     void startOcrLoad();       // SimTftp.cpp
     TftpFetcher& fetcher();
+
+    // Message-channel reports (SimTuning.cpp), called with the lock held.
+    bool reportsOpen() const;
+    CString clockText(int offsetMinutes = 0) const; // camera clock, "yyyy-MM-dd hh:mm:ss"
+    void tuningStarted(const SimFeature& command, const std::weak_ptr<CSimulatedCamera>& weak);
+    int scoreIntervalMs = 350;
+    void tuningFinished(const CString& command, const TVector<CString>& set, int tookMs);
+    void triggerReported(bool accepted);
+    void linksRefreshed();
+    // Log files (empty name: the list) whose staging fails: the length read is refused.
+    std::map<uint32_t, std::set<CString>> unreadableLogs;
+    bool stagedUnreadable = false;
+
     // Commands (SimTraining.cpp): "Cancel" ends every running command; a command's
     // pending completion only applies its effects while no cancel came in between.
     uint64_t cancelEpoch = 0;

@@ -731,11 +731,13 @@ bool CSimulatedCamera::Impl::feedGray(TVector<uint8_t>& gray, int width, int hei
     return true;
 }
 
-std::shared_ptr<SimStream> CSimulatedCamera::Impl::softwareTrigger()
+std::shared_ptr<SimStream> CSimulatedCamera::Impl::softwareTrigger(bool* accepted)
 {
     auto s = stream.lock();
     if (s)
         s->trigger();
+    if (accepted)
+        *accepted = s && s->isRunning();
     return s;
 }
 

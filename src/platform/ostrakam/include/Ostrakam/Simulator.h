@@ -202,8 +202,13 @@ public:
     void setBlock(uint32_t type, const TVector<uint8_t>& bytes); // replace a served block
     void removeBlock(uint32_t type);
     void setLogFile(uint32_t type, const CString& name, const TVector<uint8_t>& bytes);
+    // Reading that log file (empty name: the list) fails from now on (false: served again).
+    void setLogFileUnreadable(uint32_t type, const CString& name, bool unreadable);
     TVector<uint8_t> lastWrittenBlock(uint32_t type) const;
     void setCommandDurationMs(int ms);                // default 300; 0 = finish at once
+    // "AutoTune" runs: an update of "AutoTune" after one interval, then a score per interval
+    // while it runs (default 350 ms).
+    void setTuneScoreIntervalMs(int ms);
     TVector<CString> writeLog() const;                // "feature=value", "reg 0x...=0x..." in order
     void clearWriteLog();
     int generation() const;                           // firmware generation from the version text
