@@ -3762,4 +3762,35 @@ ROI related configurations have been automatically adjusted.</translation>
             <translation>Please connect the device or select the connected device!</translation>
         </message>
     </context>
+    <context>
+        <name>MainWindow</name>
+        <message>
+            <source>read dir failed, can&apos;t find any qm file</source>
+            <translation>read dir failed, can&apos;t find any qm file</translation>
+        </message>
+        <message>
+            <source>File not found.</source>
+            <translation>File not found.</translation>
+        </message>
+        <message>
+            <source>Disconnecting cameras...</source>
+            <translation>Disconnecting cameras...</translation>
+        </message>
+        <message>
+            <source>Focusing calibration before whether also need to adjust the focus area?
+</source>
+            <translation>Focusing calibration before whether also need to adjust the focus area?
+</translation>
+        </message>
+        <message>
+            <source>Do you need to adjust the focus area before obtaining the field distance?
+</source>
+            <translation>Do you need to adjust the focus area before obtaining the field distance?
+</translation>
+        </message>
+        <message>
+            <source>If you do not need to adjust, please click &quot;OK&quot; to exit this operation directly; If you need to adjust, please click &quot;Cancel&quot; to skip this window.</source>
+            <translation>If you do not need to adjust, please click &quot;OK&quot; to exit this operation directly; If you need to adjust, please click &quot;Cancel&quot; to skip this window.</translation>
+        </message>
+    </context>
 </TS>

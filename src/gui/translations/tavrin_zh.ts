@@ -3762,4 +3762,35 @@ ROI相关配置已自动调整。</translation>
             <translation>请连接设备或选择已连接的设备！</translation>
         </message>
     </context>
+    <context>
+        <name>MainWindow</name>
+        <message>
+            <source>read dir failed, can&apos;t find any qm file</source>
+            <translation>读取目录失败，找不到任何qm文件</translation>
+        </message>
+        <message>
+            <source>File not found.</source>
+            <translation>找不到文件。</translation>
+        </message>
+        <message>
+            <source>Disconnecting cameras...</source>
+            <translation>正在断开相机...</translation>
+        </message>
+        <message>
+            <source>Focusing calibration before whether also need to adjust the focus area?
+</source>
+            <translation>对焦标定前是否还需要调整对焦区域？
+</translation>
+        </message>
+        <message>
+            <source>Do you need to adjust the focus area before obtaining the field distance?
+</source>
+            <translation>获取景深前是否需要调整对焦区域？
+</translation>
+        </message>
+        <message>
+            <source>If you do not need to adjust, please click &quot;OK&quot; to exit this operation directly; If you need to adjust, please click &quot;Cancel&quot; to skip this window.</source>
+            <translation>如不需要调整，请点击“确定”直接退出此操作；如需要调整，请点击“取消”跳过此窗口。</translation>
+        </message>
+    </context>
 </TS>
