@@ -131,6 +131,7 @@ public:
         if (configure)
             configure(c);
         CApplicationState::instance()->setWorkModel(WORK_MODEL_NORMAL);
+        forgetDevices();
         // As the program does at start: no GigE filter driver here.
         installAcceptedDriverVersionQuery();
         env.programFolder = readers.program().root();
@@ -143,6 +144,7 @@ public:
     ~Rig()
     {
         window.reset();
+        forgetDevices();
         CConfiguration* c = CConfiguration::instance();
         c->languageFilePath = m_saved.languageFile;
         c->userConfigPath = m_saved.userConfig;
@@ -183,6 +185,14 @@ public:
     std::unique_ptr<MainWindow> window;
 
 private:
+    // The process-wide list of connected devices starts and ends empty for each rig.
+    static void forgetDevices()
+    {
+        for (const CRvDevicePtr& d : CApplicationState::instance()->devices())
+            CApplicationState::instance()->removeDevice(d);
+        CApplicationState::instance()->setChosenDevices({});
+    }
+
     struct Saved {
         QString languageFile, userConfig;
         int languageCode;

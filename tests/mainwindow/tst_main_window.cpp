@@ -22,6 +22,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using mwtest::Rig;
 
@@ -66,6 +67,7 @@ private slots:
     void documentation_data();
     void documentation();
     void workModelAndSelection();
+    void autoTuneScoresReachHistoryAndAutoTuneClearsThem();
     void maximiseToggle();
     void videoFullScreen();
     void borderResize_data();
@@ -529,6 +531,42 @@ void TestMainWindow::workModelAndSelection()
     w->helpDialog()->hide();
 }
 
+void TestMainWindow::autoTuneScoresReachHistoryAndAutoTuneClearsThem()
+{
+    Rig rig;
+    const QString key = rig.readers.addGigE("MW-TUNE", "127.0.0.66");
+    const QString otherKey = rig.readers.addGigE("MW-TUNE-2", "127.0.0.67");
+    MainWindow* w = rig.show();
+    CRvDevicePtr d = rig.readers.connect(key);
+    CRvDevicePtr other = rig.readers.connect(otherKey);
+    QVERIFY(d && other);
+    w->OnSelectDevice(d);
+    w->onPageButtonClicked(BUTTON_AUTO_TUNE);
+    auto* list = rig.ui().videoManagerForm->findChild<QTreeWidget*>(QStringLiteral("treeWidget_2"));
+    auto* best = rig.ui().videoManagerForm->findChild<QLabel*>(QStringLiteral("BestScore"));
+    QVERIFY(list && best);
+    const auto score = [](const char* time, const char* value) {
+        return QStringLiteral("{\"evtID\":16,\"evtTime\":\"%1\",\"evtName\":\"AutoTuneScore\","
+                              "\"evtContent\":{\"score\":\"%2\"}}")
+            .arg(QLatin1String(time), QLatin1String(value))
+            .toStdString();
+    };
+    rig.readers.camera(key)->pushMessageChannelEvent(16, score("10:00:01", "90").c_str());
+    QTRY_COMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(best->text(), QStringLiteral("90"));
+    // Another reader's score is not the current device's.
+    rig.readers.camera(otherKey)->pushMessageChannelEvent(16, score("10:00:02", "99").c_str());
+    rig.readers.camera(key)->pushMessageChannelEvent(16, score("10:00:03", "70").c_str());
+    QTRY_COMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(best->text(), QStringLiteral("90"));
+
+    w->on_TrainingStartPrompt(d, QStringLiteral("AutoTune"), true);
+    QCOMPARE(list->topLevelItemCount(), 0);
+    QCOMPARE(best->text(), QStringLiteral("0"));
+    QVERIFY(w->trainingPrompt()->isVisible());
+    w->trainingPrompt()->hide();
+}
+
 void TestMainWindow::maximiseToggle()
 {
     Rig rig;
@@ -558,6 +596,7 @@ void TestMainWindow::videoFullScreen()
     QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(w->windowState() & Qt::WindowFullScreen);
     QVERIFY(w->isVisible());
+    QTest::qWait(50);
     testsupport::saveScreen(w, "main-window-video-full-screen");
 
     full->click();
