@@ -33,6 +33,9 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -128,35 +131,55 @@ inline void checkLivePane(mwtest::Rig& rig, const CRvDevicePtr& device, const QS
     QSignalSpy shown(pane->displayForm()->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed);
     QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= 3, 15000);
 
-    // The scene stands still: every frame carries the same codes at the same places.
+    // The scene stands still: the codes keep their places (within a pixel or two). A code
+    // near the edge may be decoded in one frame and missed in the next, so only codes
+    // decoded in each of the last frames due for display count (the shown one is among them).
+    using Codes = QMap<std::string, std::vector<SChunkPoint>>;
+    const auto decoded = [](const CQtHybridFramePtr& frame) {
+        Codes codes;
+        const auto* r = static_cast<const CFrameChunkData*>(frame->getUserData());
+        for (const auto* set : {static_cast<const CChunkDataBarCode*>(&r->m_barCode),
+                                static_cast<const CChunkDataBarCode*>(&r->m_qrCode)})
+            for (const SCodeResult& code : set->m_codeResults)
+                if (!code.codeData.empty() && code.corners.size() == 4)
+                    codes.insert(code.codeData, code.corners);
+        return codes;
+    };
+    // Only the codes of the last six frames are kept (frames are large).
+    QList<Codes> due;
     CQtHybridFramePtr last;
-    QMetaObject::Connection c = QObject::connect(device.get(), &CRvDevice::newFrame, surface,
-                                                 [&](CQtHybridFramePtr frame, bool) {
-                                                     if (frame && frame->getUserData())
-                                                         last = frame;
+    // The frames arrive queued: calls still posted when this check ends go with `receiver`.
+    QObject receiver;
+    QObject::connect(device.get(), &CRvDevice::newFrame, &receiver,
+                                                 [&](CQtHybridFramePtr frame, bool toDisplay) {
+                                                     if (!frame || !frame->getUserData() || !toDisplay)
+                                                         return;
+                                                     due << decoded(frame);
+                                                     if (due.size() > 6)
+                                                         due.removeFirst();
+                                                     last = frame;
                                                  });
-    QTRY_VERIFY_WITH_TIMEOUT(last, 10000);
-    QObject::disconnect(c);
+    QTRY_VERIFY_WITH_TIMEOUT(due.size() == 6, 10000);
     const int before = shown.count();
     QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= before + 2, 10000);
     QTest::qWait(50);
     const QImage img = capture()(surface).convertToFormat(QImage::Format_RGB32);
+    QObject::disconnect(device.get(), &CRvDevice::newFrame, &receiver, nullptr);
     QVERIFY(greyLevels(img) > 20);
 
+    Codes stable = due.last();
+    for (const Codes& other : due)
+        for (auto it = stable.begin(); it != stable.end();)
+            it = other.contains(it.key()) ? std::next(it) : stable.erase(it);
     const auto* record = static_cast<const CFrameChunkData*>(last->getUserData());
     float sx = 1, sy = 1;
     QVERIFY(CDisplayLayerAdapter::scaleOf(record->m_imageScale, sx, sy));
     int corners = 0;
-    for (const auto* set :
-         {static_cast<const CChunkDataBarCode*>(&record->m_barCode), static_cast<const CChunkDataBarCode*>(&record->m_qrCode)})
-        for (const SCodeResult& code : set->m_codeResults) {
-            if (code.codeData.empty() || code.corners.size() != 4)
-                continue;
-            for (const SChunkPoint& p : code.corners) {
-                const QPoint at = toWidget(pane, CDisplayLayerAdapter::toImage(p.x, p.y, sx, sy));
-                QVERIFY2(countNear(img, at, kGreen) > 0, qPrintable(QString("corner %1,%2").arg(p.x).arg(p.y)));
-                ++corners;
-            }
+    for (const std::vector<SChunkPoint>& points : stable)
+        for (const SChunkPoint& p : points) {
+            const QPoint at = toWidget(pane, CDisplayLayerAdapter::toImage(p.x, p.y, sx, sy));
+            QVERIFY2(countNear(img, at, kGreen) > 0, qPrintable(QString("corner %1,%2").arg(p.x).arg(p.y)));
+            ++corners;
         }
     QVERIFY2(corners >= 4, "the reader reported no decoded code");
     if (!screen.isEmpty())

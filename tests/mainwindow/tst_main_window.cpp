@@ -193,7 +193,7 @@ void TestMainWindow::language()
     QCOMPARE(w->languageName(), name);
     QStringList expected;
     for (int i = 0; i < failures; ++i)
-        expected << QStringLiteral("read dir failed, can't find any qm file");
+        expected << translated("read dir failed, can't find any qm file");
     QCOMPARE(rig.answers.texts(), expected);
     QCOMPARE(translated(kQuestionAutoLight) != english, chinese);
     // Everything is re-translated: the video area's own texts follow.
@@ -486,7 +486,7 @@ void TestMainWindow::documentation()
     rig.ui().customTitleWidget->signalContextHelp();
     if (opened.isEmpty()) {
         QVERIFY(rig.opened.isEmpty());
-        QCOMPARE(rig.answers.texts(), QStringList{"File not found."});
+        QCOMPARE(rig.answers.texts(), QStringList{translated("File not found.")});
         QCOMPARE(rig.answers.runs.first().icon, int(tavrin::MsgInformation));
     } else {
         QCOMPARE(rig.answers.texts(), QStringList());
