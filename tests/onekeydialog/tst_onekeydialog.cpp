@@ -24,9 +24,10 @@ struct Rig {
     Sim::CSimulatedCameraPtr camera;
     COneKeySetting dialog;
 
-    explicit Rig(int supportRegister = 1)
+    // supportRegister < 0: the register is left as the model has it.
+    explicit Rig(int supportRegister = 1, const char* description = "SimReader-G3.json")
     {
-        const QString key = sims.addGigE("OK0001", "127.0.0.95");
+        const QString key = sims.addGigE("OK0001", "127.0.0.95", description);
         device = sims.connect(key);
         camera = sims.camera(key);
         if (supportRegister >= 0)
@@ -109,6 +110,29 @@ private slots:
             QVERIFY2(!w.startsWith("AutoLightStrategy") && !w.startsWith("TuneMode") && !w.startsWith("LineSpeed") &&
                          !w.startsWith("CodeResolution") && (reg != 0 || !w.startsWith("AutoLightEnable")),
                      qPrintable(w));
+    }
+
+    void generationOneReader()
+    {
+        // On this model the support register reads 0 without a test poking it.
+        Rig rig(-1, "SimReader-G1.json");
+        QVERIFY(rig.device);
+        QCOMPARE(rig.device->getDeviceVersionCode(), 1);
+        QSignalSpy spy(&rig.dialog, &COneKeySetting::sig_TrainingStart);
+        rig.advanced();
+        testsupport::saveScreen(&rig.dialog, "onekey_g1_tab0");
+        QVERIFY(!rig.child<QRadioButton>("radioStatic")->isEnabled());
+        QVERIFY(!rig.child<QDoubleSpinBox>("doubleSpinLineSpeed")->isEnabled());
+        QVERIFY(rig.child<QCheckBox>("checkBoxAutoLightEnable")->isChecked() &&
+                !rig.child<QCheckBox>("checkBoxAutoLightEnable")->isEnabled());
+        rig.camera->clearWriteLog();
+        rig.child<QSpinBox>("spinBoxBarCodeNumb")->setValue(2);
+        rig.child<QRadioButton>("radioComplex")->setChecked(true);
+        rig.child<QPushButton>("btnOK")->click();
+        QCOMPARE(rig.writes(), (QStringList{"BarCodeNumb=2", "TrainingMode=Complex"}));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().at(1).toString(), QString("AutoTune"));
+        QVERIFY(!rig.dialog.isVisible());
     }
 
     void changedValuesWrittenInGroupOrder()

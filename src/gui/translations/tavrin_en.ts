@@ -59,6 +59,34 @@
             <source>If you do not need to adjust, please click "OK" to exit this operation directly; If you need to adjust, please click "Cancel" to skip this window.</source>
             <translation>If you do not need to adjust, please click "OK" to exit this operation directly; If you need to adjust, please click "Cancel" to skip this window.</translation>
         </message>
+        <message>
+            <source>read dir failed, can't find any qm file</source>
+            <translation>read dir failed, can't find any qm file</translation>
+        </message>
+        <message>
+            <source>File not found.</source>
+            <translation>File not found.</translation>
+        </message>
+        <message>
+            <source>Disconnecting cameras...</source>
+            <translation>Disconnecting cameras...</translation>
+        </message>
+        <message>
+            <source>Focusing calibration before whether also need to adjust the focus area?
+</source>
+            <translation>Focusing calibration before whether also need to adjust the focus area?
+</translation>
+        </message>
+        <message>
+            <source>Do you need to adjust the focus area before obtaining the field distance?
+</source>
+            <translation>Do you need to adjust the focus area before obtaining the field distance?
+</translation>
+        </message>
+        <message>
+            <source>If you do not need to adjust, please click "OK" to exit this operation directly; If you need to adjust, please click "Cancel" to skip this window.</source>
+            <translation>If you do not need to adjust, please click "OK" to exit this operation directly; If you need to adjust, please click "Cancel" to skip this window.</translation>
+        </message>
     </context>
     <context>
         <name>CLabelControl</name>
@@ -3830,6 +3858,105 @@ ROI related configurations have been automatically adjusted.</translation>
         <message>
             <source>Ctrl+F3</source>
             <translation>Ctrl+F3</translation>
+        </message>
+    </context>
+    <context>
+        <name>CTrainingStartPrompt</name>
+        <message>
+            <source>Training</source>
+            <translation>Training</translation>
+        </message>
+        <message>
+            <source>Training Prompt</source>
+            <translation>Training Prompt</translation>
+        </message>
+        <message>
+            <source>Prompt</source>
+            <translation>Prompt</translation>
+        </message>
+        <message>
+            <source>Multiconfig Select</source>
+            <translation>Multiconfig Select</translation>
+        </message>
+        <message>
+            <source>JoinInfo</source>
+            <translation>JoinInfo</translation>
+        </message>
+        <message>
+            <source>Join</source>
+            <translation>Join</translation>
+        </message>
+        <message>
+            <source>NoJoin</source>
+            <translation>NoJoin</translation>
+        </message>
+        <message>
+            <source>MainSwitchEnable</source>
+            <translation>MainSwitchEnable</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source> camera connect fail</source>
+            <translation> camera connect fail</translation>
+        </message>
+        <message>
+            <source> start command execution fails!</source>
+            <translation> start command execution fails!</translation>
+        </message>
+        <message>
+            <source>  command is executing!</source>
+            <translation>  command is executing!</translation>
+        </message>
+        <message>
+            <source> wait command execution fails!</source>
+            <translation> wait command execution fails!</translation>
+        </message>
+        <message>
+            <source> command completes execution!</source>
+            <translation> command completes execution!</translation>
+        </message>
+        <message>
+            <source> training save fail</source>
+            <translation> training save fail</translation>
+        </message>
+        <message>
+            <source> training cancel success</source>
+            <translation> training cancel success</translation>
+        </message>
+        <message>
+            <source> training cancel fail</source>
+            <translation> training cancel fail</translation>
+        </message>
+        <message>
+            <source>Train Success!</source>
+            <translation>Train Success!</translation>
+        </message>
+        <message>
+            <source>Train Fail, Light is not Reasonable</source>
+            <translation>Train Fail, Light is not Reasonable</translation>
+        </message>
+        <message>
+            <source>Train Fail, Please set ROI Area</source>
+            <translation>Train Fail, Please set ROI Area</translation>
+        </message>
+        <message>
+            <source>Train Fail</source>
+            <translation>Train Fail</translation>
+        </message>
+        <message>
+            <source>Train Fail, Please use complex mode</source>
+            <translation>Train Fail, Please use complex mode</translation>
         </message>
     </context>
 </TS>

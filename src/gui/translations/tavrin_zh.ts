@@ -59,6 +59,34 @@
             <source>If you do not need to adjust, please click "OK" to exit this operation directly; If you need to adjust, please click "Cancel" to skip this window.</source>
             <translation>如不需要调整，请点击“确定”直接退出此操作；如需要调整，请点击“取消”跳过此窗口。</translation>
         </message>
+        <message>
+            <source>read dir failed, can't find any qm file</source>
+            <translation>读取目录失败，找不到任何qm文件</translation>
+        </message>
+        <message>
+            <source>File not found.</source>
+            <translation>找不到文件。</translation>
+        </message>
+        <message>
+            <source>Disconnecting cameras...</source>
+            <translation>正在断开相机...</translation>
+        </message>
+        <message>
+            <source>Focusing calibration before whether also need to adjust the focus area?
+</source>
+            <translation>对焦标定前是否还需要调整对焦区域？
+</translation>
+        </message>
+        <message>
+            <source>Do you need to adjust the focus area before obtaining the field distance?
+</source>
+            <translation>获取景深前是否需要调整对焦区域？
+</translation>
+        </message>
+        <message>
+            <source>If you do not need to adjust, please click "OK" to exit this operation directly; If you need to adjust, please click "Cancel" to skip this window.</source>
+            <translation>如不需要调整，请点击“确定”直接退出此操作；如需要调整，请点击“取消”跳过此窗口。</translation>
+        </message>
     </context>
     <context>
         <name>CLabelControl</name>
@@ -3830,6 +3858,105 @@ ROI相关配置已自动调整。</translation>
         <message>
             <source>Ctrl+F3</source>
             <translation>Ctrl+F3</translation>
+        </message>
+    </context>
+    <context>
+        <name>CTrainingStartPrompt</name>
+        <message>
+            <source>Training</source>
+            <translation>训练</translation>
+        </message>
+        <message>
+            <source>Training Prompt</source>
+            <translation>训练提示</translation>
+        </message>
+        <message>
+            <source>Prompt</source>
+            <translation>提示</translation>
+        </message>
+        <message>
+            <source>Multiconfig Select</source>
+            <translation>多配置选择</translation>
+        </message>
+        <message>
+            <source>JoinInfo</source>
+            <translation>参与信息</translation>
+        </message>
+        <message>
+            <source>Join</source>
+            <translation>参与切换</translation>
+        </message>
+        <message>
+            <source>NoJoin</source>
+            <translation>不参与切换</translation>
+        </message>
+        <message>
+            <source>MainSwitchEnable</source>
+            <translation>多配置总开关</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>确定</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>保存</translation>
+        </message>
+        <message>
+            <source> camera connect fail</source>
+            <translation> 相机连接失败</translation>
+        </message>
+        <message>
+            <source> start command execution fails!</source>
+            <translation> 启动命令执行失败！</translation>
+        </message>
+        <message>
+            <source>  command is executing!</source>
+            <translation>  命令正在执行！</translation>
+        </message>
+        <message>
+            <source> wait command execution fails!</source>
+            <translation> 等待命令执行失败！</translation>
+        </message>
+        <message>
+            <source> command completes execution!</source>
+            <translation> 命令执行完成！</translation>
+        </message>
+        <message>
+            <source> training save fail</source>
+            <translation> 训练保存失败</translation>
+        </message>
+        <message>
+            <source> training cancel success</source>
+            <translation> 训练取消成功</translation>
+        </message>
+        <message>
+            <source> training cancel fail</source>
+            <translation> 训练取消失败</translation>
+        </message>
+        <message>
+            <source>Train Success!</source>
+            <translation>训练成功！</translation>
+        </message>
+        <message>
+            <source>Train Fail, Light is not Reasonable</source>
+            <translation>训练失败，光照不合理</translation>
+        </message>
+        <message>
+            <source>Train Fail, Please set ROI Area</source>
+            <translation>训练失败，请设置ROI区域</translation>
+        </message>
+        <message>
+            <source>Train Fail</source>
+            <translation>训练失败</translation>
+        </message>
+        <message>
+            <source>Train Fail, Please use complex mode</source>
+            <translation>训练失败，请使用复杂模式</translation>
         </message>
     </context>
 </TS>

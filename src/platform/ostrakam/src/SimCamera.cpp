@@ -658,11 +658,14 @@ bool CSimulatedCamera::executeNode(const CString& name)
             d->regs[f->completionRegister] = 1;
         std::weak_ptr<CSimulatedCamera> weak = shared_from_this();
         const SimFeature cmd = *f;
-        d->schedule(d->durationMs, [weak, cmd] {
+        const uint64_t epoch = d->cancelEpoch;
+        d->schedule(d->durationMs, [weak, cmd, epoch] {
             auto self = weak.lock();
             if (!self)
                 return;
             Lock l2(self->d->lock);
+            if (self->d->cancelEpoch != epoch)
+                return;
             TVector<CString> names;
             for (const auto& e : cmd.effects) {
                 const SimFeature* t = self->d->model->find(e.first);
@@ -685,6 +688,8 @@ bool CSimulatedCamera::executeNode(const CString& name)
             triggered = d->softwareTrigger();
         if (name == "LoadModel")
             d->startOcrLoad();
+        if (name == "Cancel")
+            d->cancelCommands(changed);
         for (const auto& e : f->effects) {
             const SimFeature* t = d->model->find(e.first);
             SimValue v = t ? d->get(*t) : SimValue();

@@ -150,8 +150,16 @@ struct CSimulatedCamera::Impl {
     TVector<uint8_t> ocrModel; // the model bytes of the last load
     void startOcrLoad();       // SimTftp.cpp
     TftpFetcher& fetcher();
+    // Commands (SimTraining.cpp): "Cancel" ends every running command; a command's
+    // pending completion only applies its effects while no cancel came in between.
+    uint64_t cancelEpoch = 0;
+    void cancelCommands(TVector<CString>& changed);
     std::unique_ptr<TftpFetcher> tftp; // last: ends first
 };
+
+// Registers a description presets: every "blocks" member named "registers..." maps
+// addresses to values (SimTraining.cpp).
+void presetRegisters(const SimModel& model, std::map<uint64_t, uint32_t>& regs);
 
 // Block contents (SimBlocks.cpp)
 TVector<uint8_t> makeLanguagePackage(const SimModel& model);

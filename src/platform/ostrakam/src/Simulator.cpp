@@ -173,6 +173,7 @@ CSimulatedCameraPtr CSimulator::Impl::make(const SCameraSpec& spec, CString* err
     std::memcpy(d->configStatus.data(), "OK---", 5);
     for (uint64_t r : {uint64_t(kRegMessageChannel), uint64_t(kRegWriteErrorReason), uint64_t(kRegParamInvalid), uint64_t(kRegTransferGuard)})
         d->regs[r] = 0;
+    presetRegisters(*model, d->regs);
     // Files the reader serves
     const QJsonObject logs = model->files().value("readCodeLogs").toObject();
     for (auto it = logs.begin(); it != logs.end(); ++it) {
