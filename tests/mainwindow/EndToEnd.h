@@ -225,7 +225,7 @@ inline void run(mwtest::Rig& rig, const QString& prefix, bool screens, const QSt
     rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
     QCOMPARE(CApplicationState::instance()->workModel(), int(WORK_MODEL_EXPERT));
     QVERIFY(rig.ui().customTitleWidget->form()->btnExitConfig->isVisible());
-    QTest::qWait(100);
+    QTest::qWait(300);
     if (screens)
         keepScreen()(w, prefix + "-expert");
     rig.ui().customTitleWidget->form()->btnExitConfig->click();
