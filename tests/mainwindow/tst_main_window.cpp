@@ -365,8 +365,10 @@ void TestMainWindow::commandStart()
                               boxes.first().startsWith(QLatin1String("Focusing"));
         QCOMPARE(icon, question ? int(tavrin::MsgQuestion) : int(tavrin::MsgCritical));
     }
-    if (started && command == QLatin1String("AutoFocus"))
-        testsupport::saveScreen(w, "main-window-command-prompt");
+    if (started && command == QLatin1String("AutoFocus")) {
+        QTest::qWait(200);
+        testsupport::saveScreen(w->trainingPrompt(), "main-window-command-prompt");
+    }
     w->trainingPrompt()->hide();
 }
 
