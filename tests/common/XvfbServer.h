@@ -3,7 +3,11 @@
 // installed (haveXvfb).
 #pragma once
 
+#include <QApplication>
+#include <QtTest>
+
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -84,5 +88,34 @@ private:
     pid_t m_pid = -1;
     std::string m_display;
 };
+
+// The main() of a test that runs on a private Xvfb server: starts one with `screen`
+// and runs the test case class `Test` on it (the offscreen platform when Xvfb is not
+// installed, `display` then stays empty for the test to skip). 1 when Xvfb is there
+// but does not start.
+template <typename Test>
+int execOnXvfb(int argc, char** argv, std::string& display, const std::string& screen = "800x600x24")
+{
+    XvfbServer xvfb;
+    if (haveXvfb()) {
+        if (!xvfb.start(screen)) {
+            std::fprintf(stderr, "Xvfb could not be started\n");
+            return 1;
+        }
+        display = xvfb.display();
+        qputenv("DISPLAY", QByteArray::fromStdString(display));
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    int rc;
+    {
+        QApplication app(argc, argv);
+        Test test;
+        rc = QTest::qExec(&test, argc, argv);
+    }
+    xvfb.stop();
+    return rc;
+}
 
 } // namespace testsupport

@@ -5,6 +5,7 @@
 
 #include "Screens.h"
 #include "SimReaders.h"
+#include "../servicedlg/ServiceFixture.h"
 
 #include "LogicProcessor/ApplicationState.h"
 #include "LogicProcessor/Preferences.h"
@@ -27,15 +28,7 @@
 
 namespace mwtest {
 
-inline void applySkin()
-{
-    QFile f(QStringLiteral(TAVRIN_PROGRAM_DIR "/Skins/Default/style.qss"));
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    QString sheet = QString::fromUtf8(f.readAll());
-    sheet.replace(QStringLiteral("url(Skins/"), QStringLiteral("url(" TAVRIN_PROGRAM_DIR "/Skins/"));
-    qApp->setStyleSheet(sheet);
-}
+using servicetest::applySkin;
 
 inline QStringList writeLog(const testsupport::SimReaders::SimCamera& cam)
 {

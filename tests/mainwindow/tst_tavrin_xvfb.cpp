@@ -41,26 +41,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    testsupport::XvfbServer xvfb;
-    if (testsupport::haveXvfb()) {
-        if (!xvfb.start("1600x1000x24")) {
-            fprintf(stderr, "Xvfb could not be started\n");
-            return 1;
-        }
-        g_display = xvfb.display();
-        qputenv("DISPLAY", QByteArray::fromStdString(g_display));
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    } else {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    int rc;
-    {
-        QApplication app(argc, argv);
-        TestTavrinXvfb test;
-        rc = QTest::qExec(&test, argc, argv);
-    }
-    xvfb.stop();
-    return rc;
+    return testsupport::execOnXvfb<TestTavrinXvfb>(argc, argv, g_display, "1600x1000x24");
 }
 
 #include "tst_tavrin_xvfb.moc"

@@ -125,26 +125,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    testsupport::XvfbServer xvfb;
-    if (testsupport::haveXvfb()) {
-        if (!xvfb.start()) {
-            fprintf(stderr, "Xvfb could not be started\n");
-            return 1;
-        }
-        g_display = xvfb.display();
-        qputenv("DISPLAY", QByteArray::fromStdString(g_display));
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    } else {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    int rc;
-    {
-        QApplication app(argc, argv);
-        TestX11Typing test;
-        rc = QTest::qExec(&test, argc, argv);
-    }
-    xvfb.stop();
-    return rc;
+    return testsupport::execOnXvfb<TestX11Typing>(argc, argv, g_display);
 }
 
 #include "tst_wendax_x11typing.moc"
