@@ -273,14 +273,21 @@ void TestStartup::programStartAndCrash()
     QTest::qWait(300); // let the window come up before the crash
     QVERIFY(!readLogs(inst.start() + "/Log").contains(QStringLiteral("open file error")));
 
-    // A forced crash writes exactly one dump into the program folder; no version text yet.
+    // A forced crash writes exactly one dump into the program folder. The window's About
+    // box has read the version of "Conf/version" by then (none when the file is missing).
+    QString version;
+    QFile versionFile(inst.program() + QStringLiteral("/Conf/version"));
+    if (versionFile.open(QIODevice::ReadOnly))
+        version = tavrin::parseVersionLine(versionFile.readLine());
     QVERIFY(::kill(static_cast<pid_t>(pid), SIGSEGV) == 0);
     QVERIFY(p.waitForFinished(20000));
     QCOMPARE(p.exitStatus(), QProcess::CrashExit);
     const QStringList dumps = QDir(inst.program()).entryList({QStringLiteral("*.dmp")}, QDir::Files);
     QCOMPARE(dumps.size(), 1);
-    QVERIFY2(QRegularExpression(QStringLiteral("^DUMP_Qelt--\\d{8}-\\d{6}-%1\\.dmp$").arg(pid)).match(dumps.first()).hasMatch(),
-             qPrintable(dumps.first()));
+    const QString expected = QStringLiteral("^DUMP_Qelt-%1-\\d{8}-\\d{6}-%2\\.dmp$")
+                                 .arg(QRegularExpression::escape(version.trimmed()))
+                                 .arg(pid);
+    QVERIFY2(QRegularExpression(expected).match(dumps.first()).hasMatch(), qPrintable(dumps.first() + " / " + expected));
     QVERIFY(QDir(inst.start()).entryList({QStringLiteral("*.dmp")}, QDir::Files).isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "DataThread.h"
 #include "FileLogger.h"
 #include "X11KeyInjector.h"
+#include "XvfbServer.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -16,75 +17,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-// An Xvfb server on a display number it picks itself; stopped at exit.
-class Xvfb {
-public:
-    bool start()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        m_pid = fork();
-        if (m_pid < 0)
-            return false;
-        if (m_pid == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const int devnull = open("/dev/null", O_WRONLY);
-            if (devnull >= 0) {
-                dup2(devnull, 1);
-                dup2(devnull, 2);
-            }
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 15000) > 0) {
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-        ::close(fds[0]);
-        if (number.empty()) {
-            stop();
-            return false;
-        }
-        m_display = ":" + number;
-        return true;
-    }
-    void stop()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-    }
-    ~Xvfb() { stop(); }
-    const std::string& display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
-
-bool haveXvfb()
-{
-    return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
-}
 
 std::string g_display; // empty: no Xvfb on this machine
 
@@ -189,26 +125,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    Xvfb xvfb;
-    if (haveXvfb()) {
-        if (!xvfb.start()) {
-            fprintf(stderr, "Xvfb could not be started\n");
-            return 1;
-        }
-        g_display = xvfb.display();
-        qputenv("DISPLAY", QByteArray::fromStdString(g_display));
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    } else {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    int rc;
-    {
-        QApplication app(argc, argv);
-        TestX11Typing test;
-        rc = QTest::qExec(&test, argc, argv);
-    }
-    xvfb.stop();
-    return rc;
+    return testsupport::execOnXvfb<TestX11Typing>(argc, argv, g_display);
 }
 
 #include "tst_wendax_x11typing.moc"

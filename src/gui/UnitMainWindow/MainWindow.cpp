@@ -1,451 +1,547 @@
 #include "UnitMainWindow/MainWindow.h"
 
+#include "LogicProcessor/AppSettings.h"
+#include "LogicProcessor/ApplicationState.h"
 #include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/Observer.h"
+#include "LogicProcessor/Preferences.h"
 #include "LogicProcessor/RvDevice.h"
-#include "LogicProcessor/RvMessage.h"
-#include "UIComponent/CommonTitleBar.h"
-#include "UIComponent/RvLineEditSearch.h"
-
-#include "FrameChunkData.h"
 #include "Pellor.h"
-#include "QtDisplayWndEx.h"
+#include "UIComponent/CommonMessageBox.h"
+#include "UIComponent/LoginDlg.h"
+#include "UIComponent/ModalSeam.h"
+#include "UIComponent/StayOnTop.h"
+#include "UnitCentralWidget/CentralWidget.h"
+#include "UnitClientHelp/HelpDlg.h"
+#include "UnitClientSetting/TrainingStartPrompt.h"
+#include "UnitDeviceList/ChooseDeviceDialog.h"
+#include "UnitMainWindow/CustomTitleWidget.h"
+#include "UnitMultiConfig/ConfigSetting.h"
+#include "UnitVideoDisplay/VideoManagerForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
-#include <QStyle>
-#include <QTreeWidget>
+#include <QStackedWidget>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
-#include <cmath>
+#define MW_LOG(level, function, ...) LogPrint((level), "UnitMainWindow/MainWindow", __LINE__, (function), __VA_ARGS__)
 
 namespace {
 
-// Tag of the disconnect-all run that a window close starts.
-constexpr int kCloseAllTag = 0x4D57;
-
-// Outlines of the decoded codes, on the display's rendering thread. Corners are in
-// pixels of the image the reader evaluated; the overlay draws in pixels of the shown
-// frame.
-void drawCodeOutlines(void* hWnd, void* hDC, void* user, CQtHybridFramePtr frame)
+QString boxed(const QString& text)
 {
-    auto* display = static_cast<CQtDisplayWndEx*>(user);
-    const auto* record = frame ? static_cast<const CFrameChunkData*>(frame->getUserData()) : nullptr;
-    if (!display || !record)
-        return;
-    const int64_t shownW = frame->getConvertedWidth();
-    const int64_t shownH = frame->getConvertedHeight();
-    const int64_t inW = record->m_imageScale.m_inWidth > 0 ? record->m_imageScale.m_inWidth : shownW;
-    const int64_t inH = record->m_imageScale.m_inHeight > 0 ? record->m_imageScale.m_inHeight : shownH;
-    if (shownW <= 0 || shownH <= 0 || inW <= 0 || inH <= 0)
-        return;
-    auto mapX = [&](int32_t x) { return int(int64_t(x) * shownW / inW); };
-    auto mapY = [&](int32_t y) { return int(int64_t(y) * shownH / inH); };
+    return QStringLiteral("<font size='8'>") + text + QStringLiteral("</font>");
+}
 
-    const CChunkDataBarCode* sets[] = {&record->m_barCode, &record->m_qrCode};
-    for (const CChunkDataBarCode* set : sets) {
-        const QColor color = set == &record->m_qrCode ? QColor(0, 220, 0) : QColor(255, 160, 0);
-        for (const SCodeResult& code : set->m_codeResults) {
-            const size_t n = code.corners.size();
-            if (n < 2)
-                continue;
-            for (size_t i = 0; i < n; ++i) {
-                const SChunkPoint& a = code.corners[i];
-                const SChunkPoint& b = code.corners[(i + 1) % n];
-                display->drawLineOverlay(hWnd, hDC, mapX(a.x), mapY(a.y), mapX(b.x), mapY(b.y), color);
-            }
-            if (!code.codeData.empty())
-                display->drawTextOverlay(hWnd, hDC, mapX(code.corners[0].x), mapY(code.corners[0].y),
-                                         code.codeData.c_str(), color);
-        }
-    }
+QRect availableGeometry()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+}
+
+QRect screenGeometry()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1280, 1024);
+}
+
+// The commands whose focus area may need adjusting first.
+bool isFocusCommand(const QString& command)
+{
+    return command == QLatin1String("AutoFocus") || command == QLatin1String("FocusCaliBrat") ||
+           command == QLatin1String("FocusDepthClick");
 }
 
 } // namespace
 
-// Hands every device message to the window's thread; called on the notifying thread.
-class MainWindow::DeviceObserver : public CObserver {
-public:
-    explicit DeviceObserver(MainWindow* window) : CObserver(QStringLiteral("MainWindow")), m_window(window) {}
-    ~DeviceObserver() = default;
-
-    void update(CRvMessagePtr message) override
-    {
-        if (!message)
-            return;
-        MainWindow* window = m_window;
-        // Queued even on the GUI thread: the subject's lock is held here.
-        QMetaObject::invokeMethod(
-            window, [window, message] { window->onDeviceMessage(message); }, Qt::QueuedConnection);
-    }
-
-private:
-    MainWindow* m_window;
-};
-
-MainWindow::MainWindow(QWidget* parent) : QFrame(parent, Qt::Window | Qt::FramelessWindowHint)
+MainWindow::MainWindow(QWidget* parent, const SMainWindowEnv& env)
+    : QFrame(parent), ui(new Form), m_waitDialog(nullptr), m_translators(this), m_env(env)
 {
-    setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(QCoreApplication::applicationName());
-    setMinimumSize(960, 600);
+    setupUi();
+    applyLanguage(CConfiguration::instance()->languageCode);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setFrameShape(QFrame::Panel);
 
-    m_titleBar = new CommonTitleBar(this);
-    m_titleBar->setObjectName(QStringLiteral("mainTitleBar"));
-    m_titleBar->setFixedHeight(40);
-    m_titleBar->setMaximizeEnabled(true);
-    m_titleBar->setTitle(QCoreApplication::applicationName());
-    setWindowTitle(QCoreApplication::applicationName());
-    layout->addWidget(m_titleBar);
+    const QRect available = availableGeometry();
+    const QRect desktop = screenGeometry();
+    resize(int(available.width() * 0.8), int(available.height() * 0.8));
+    move((desktop.x() + desktop.width() - width()) / 2, (desktop.y() + desktop.height() - height()) / 2);
 
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName(QStringLiteral("mainSplitter"));
-    splitter->setChildrenCollapsible(false);
-    splitter->setHandleWidth(1);
+    CCustomTitleWidget* title = ui->customTitleWidget;
+    connect(title, &CCustomTitleWidget::signalMaxClicked, this, &MainWindow::onMaxWnd);
+    connect(title, &CCustomTitleWidget::signalMinClicked, this, &MainWindow::showMinimized);
+    connect(title, &CCustomTitleWidget::signalShipClicked, this, &MainWindow::onMaxWnd);
+    connect(title, &CCustomTitleWidget::signalPushbuttonClicked, this, &MainWindow::onPageButtonClicked);
+    connect(title, &CCustomTitleWidget::signalPushbuttonClicked, ui->centralWidget,
+            &CCentralWidget::slotPushButtonClicked);
+    connect(title, &CCustomTitleWidget::signalShowChunkData, ui->centralWidget, &CCentralWidget::slotShowChunkData);
+    connect(title, &CCustomTitleWidget::signalLanChanged, this, &MainWindow::onLanguageChanged);
+    connect(title, &CCustomTitleWidget::signalAutoRunChanged, this, &MainWindow::onAutoRunChanged);
+    connect(title, &CCustomTitleWidget::onActionAboutTriggered, this, &MainWindow::onActionAboutTriggered);
+    connect(title, &CCustomTitleWidget::signalContextHelp, this, &MainWindow::onContextHelp);
+    connect(title, &CCustomTitleWidget::sig_TrainingStartPrompt, this, &MainWindow::on_TrainingStartPrompt);
+    connect(title, SIGNAL(sig_CloseWnd()), this, SLOT(onCloseWnd()));
+    connect(title, &CCustomTitleWidget::sigChangeModel, this, &MainWindow::changeModel);
+    connect(ChooseDeviceDialog::getInstance(), &ChooseDeviceDialog::modeChanged, this, &MainWindow::changeModel);
+    connect(ui->videoManagerForm, &CVideoManagerForm::sigChangeModel, this, &MainWindow::changeModel);
+    connect(this, SIGNAL(closeWnd()), this, SLOT(onCloseWnd()), Qt::QueuedConnection);
 
-    auto* devicePanel = new QFrame(splitter);
-    devicePanel->setObjectName(QStringLiteral("devicePanel"));
-    auto* deviceLayout = new QVBoxLayout(devicePanel);
-    deviceLayout->setContentsMargins(10, 10, 10, 10);
-    deviceLayout->setSpacing(8);
-    auto* deviceHeader = new QLabel(tr("Devices"), devicePanel);
-    deviceHeader->setObjectName(QStringLiteral("panelHeader"));
-    deviceLayout->addWidget(deviceHeader);
-    auto* filter = new CRvLineEditSearch(devicePanel);
-    filter->setObjectName(QStringLiteral("deviceFilter"));
-    filter->setPlaceholderText(tr("Search devices"));
-    deviceLayout->addWidget(filter);
-    m_deviceTree = new QTreeWidget(devicePanel);
-    m_deviceTree->setObjectName(QStringLiteral("deviceTree"));
-    m_deviceTree->setHeaderHidden(true);
-    m_deviceTree->setRootIsDecorated(true);
-    m_deviceTree->setColumnCount(2);
-    m_deviceTree->header()->setStretchLastSection(false);
-    m_deviceTree->header()->setSectionResizeMode(ColumnName, QHeaderView::Stretch);
-    m_deviceTree->header()->setSectionResizeMode(ColumnState, QHeaderView::ResizeToContents);
-    m_deviceTree->setExpandsOnDoubleClick(false);
-    m_gigeGroup = new QTreeWidgetItem(m_deviceTree, {tr("GigE Interface")});
-    m_gigeGroup->setFlags(Qt::ItemIsEnabled);
-    m_usbGroup = new QTreeWidgetItem(m_deviceTree, {tr("USB Interface")});
-    m_usbGroup->setFlags(Qt::ItemIsEnabled);
-    m_deviceTree->expandAll();
-    deviceLayout->addWidget(m_deviceTree, 1);
-    connect(m_deviceTree, &QTreeWidget::itemDoubleClicked, this, &MainWindow::onDeviceDoubleClicked);
+    postSetup();
 
-    auto* videoArea = new QFrame(splitter);
-    videoArea->setObjectName(QStringLiteral("videoArea"));
-    auto* videoLayout = new QVBoxLayout(videoArea);
-    videoLayout->setContentsMargins(12, 12, 12, 12);
-    auto* videoPane = new QFrame(videoArea);
-    videoPane->setObjectName(QStringLiteral("videoPane"));
-    m_videoPane = videoPane;
-    m_videoGrid = new QGridLayout(videoPane);
-    m_videoGrid->setSpacing(6);
-    m_noVideo = new QLabel(tr("No camera connected"), videoPane);
-    m_noVideo->setObjectName(QStringLiteral("videoPlaceholder"));
-    m_noVideo->setAlignment(Qt::AlignCenter);
-    m_videoGrid->addWidget(m_noVideo, 0, 0);
-    videoLayout->addWidget(videoPane, 1);
+    connect(ui->centralWidget, &CCentralWidget::sigChangeModel, this, &MainWindow::changeModel);
+    connect(ui->centralWidget, &CCentralWidget::select_device, this, &MainWindow::OnSelectDevice);
+    connect(ui->centralWidget, &CCentralWidget::signalAutoTrainning, this, &MainWindow::on_TrainingStartPrompt);
+    connect(ui->centralWidget, &CCentralWidget::sigOneKeySetting, title, &CCustomTitleWidget::showOneKeySetting);
+    connect(ui->videoManagerForm, &CVideoManagerForm::full_screen, this, &MainWindow::OnFullScreen);
+    connect(ui->videoManagerForm, &CVideoManagerForm::select_device, this, &MainWindow::OnSelectDevice);
 
-    splitter->addWidget(devicePanel);
-    splitter->addWidget(videoArea);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({280, 920});
-    layout->addWidget(splitter, 1);
+    resizeToQuarters();
 
-    auto* statusBar = new QFrame(this);
-    statusBar->setObjectName(QStringLiteral("statusBar"));
-    statusBar->setFixedHeight(26);
-    auto* statusLayout = new QHBoxLayout(statusBar);
-    statusLayout->setContentsMargins(10, 0, 10, 0);
-    m_statusText = new QLabel(tr("Ready"), statusBar);
-    m_statusText->setObjectName(QStringLiteral("statusText"));
-    // Device names come from the cameras: never read as markup.
-    m_statusText->setTextFormat(Qt::PlainText);
-    statusLayout->addWidget(m_statusText);
-    statusLayout->addStretch(1);
-    layout->addWidget(statusBar);
-
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        const QSize size(qMin(1280, available.width()), qMin(800, available.height()));
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
-    } else {
-        resize(1280, 800);
-    }
-
-    CDeviceManager* manager = CDeviceManager::instance();
-    connect(manager, &CDeviceManager::closeAllFinished, this, &MainWindow::onCloseAllFinished);
-    m_observer.reset(new DeviceObserver(this));
-    manager->attach(m_observer.get());
-    // Readers an earlier pass found, then a fresh pass.
-    refreshDeviceList();
-    manager->refreshDevices();
-    setStatus(tr("Searching for devices..."));
+    ui->stackedWidget->setCurrentIndex(0);
+    CApplicationState::instance()->setWorkModel(WORK_MODEL_NORMAL);
+    title->changeModel(WORK_MODEL_NORMAL);
+    ui->centralWidget->changeModel(WORK_MODEL_NORMAL);
+    ui->videoManagerForm->changeModel(WORK_MODEL_NORMAL);
+    ui->stackedWidget->setCurrentIndex(0);
 }
 
 MainWindow::~MainWindow()
 {
-    // After the detach no update runs; messages already queued die with the window.
-    CDeviceManager::instance()->detach(m_observer.get());
+    m_searchTimer.stop();
+    delete m_helpDialog;
+    m_helpDialog = nullptr;
+    delete m_trainingPrompt;
+    m_trainingPrompt = nullptr;
+    delete m_loginDialog;
+    m_loginDialog = nullptr;
+    delete ui;
+    ui = nullptr;
 }
 
-QTreeWidgetItem* MainWindow::deviceItem(const QString& key) const
+void MainWindow::setupUi()
 {
-    for (QTreeWidgetItem* group : {m_gigeGroup, m_usbGroup})
-        for (int i = 0; i < group->childCount(); ++i)
-            if (group->child(i)->data(ColumnName, KeyRole).toString() == key)
-                return group->child(i);
-    return nullptr;
+    Form& f = *ui;
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("MainWindow"));
+    resize(1515, 590);
+    setAttribute(Qt::WA_MouseTracking);
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Plain);
+
+    f.verticalLayout = new QVBoxLayout(this);
+    f.verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    f.verticalLayout->setSpacing(4);
+    f.verticalLayout->setContentsMargins(0, 0, 0, 0);
+
+    f.customTitleWidget = new CCustomTitleWidget(this);
+    f.customTitleWidget->setObjectName(QStringLiteral("customTitleWidget"));
+    f.customTitleWidget->setMinimumSize(0, 200);
+    f.customTitleWidget->setMaximumSize(16777215, 200);
+    f.verticalLayout->addWidget(f.customTitleWidget);
+
+    f.splitterRight = new QSplitter(Qt::Horizontal, this);
+    f.splitterRight->setObjectName(QStringLiteral("splitterRight"));
+    f.centralWidget = new CCentralWidget(f.splitterRight);
+    f.centralWidget->setObjectName(QStringLiteral("centralWidget"));
+    f.centralWidget->setMinimumSize(300, 0);
+    f.centralWidget->setMaximumSize(16777215, 16777215);
+    f.splitterRight->addWidget(f.centralWidget);
+
+    f.stackedWidget = new QStackedWidget(f.splitterRight);
+    f.stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
+    f.videoManagerForm = new CVideoManagerForm();
+    f.videoManagerForm->setObjectName(QStringLiteral("videoManagerForm"));
+    // The pages lay themselves out; the record keeps their grids.
+    f.gridLayout = f.videoManagerForm->layout();
+    f.stackedWidget->addWidget(f.videoManagerForm);
+    f.configSetting = new CConfigSetting();
+    f.configSetting->setObjectName(QStringLiteral("configSetting"));
+    f.gridLayout_2 = f.configSetting->layout();
+    f.stackedWidget->addWidget(f.configSetting);
+    f.splitterRight->addWidget(f.stackedWidget);
+    f.verticalLayout->addWidget(f.splitterRight);
+    f.stackedWidget->setCurrentIndex(1);
+    QMetaObject::connectSlotsByName(this);
 }
 
-CQtDisplayWndEx* MainWindow::displayOf(const QString& key) const
+void MainWindow::postSetup()
 {
-    const auto it = m_open.constFind(key);
-    return it == m_open.constEnd() ? nullptr : it->display;
-}
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
+    m_statusBar->setFixedSize(14, 14);
+    m_statusBar->show();
+    m_statusBar->raise();
 
-QString MainWindow::statusText() const
-{
-    return m_statusText->text();
-}
+    m_searchTimer.setInterval(m_env.searchIntervalMs > 0 ? m_env.searchIntervalMs : 1000);
+    connect(&m_searchTimer, &QTimer::timeout, this, &MainWindow::onTimerSearch);
+    if (CConfiguration::instance()->autoRefreshEnable)
+        m_searchTimer.start();
 
-void MainWindow::setStatus(const QString& text)
-{
-    m_statusText->setText(text);
-}
+    m_helpDialog = new CHelpDlg(this);
+    m_trainingPrompt = new CTrainingStartPrompt(this, true);
+    m_loginDialog = new CLoginDlg(this);
 
-QString MainWindow::deviceTitle(const CRvDevicePtr& device)
-{
-    if (!device)
-        return QString();
-    QString name = device->getUserID();
-    if (name.isEmpty())
-        name = device->getModelName();
-    QString address;
-    if (device->isUsbCamera()) {
-        const Corvan::GenICam::ICameraPtr camera = device->getCamera();
-        const char* serial = camera ? camera->getSerialNumber() : nullptr;
-        address = QString::fromLocal8Bit(serial ? serial : "");
-    } else {
-        address = device->getCameraIP();
+    connect(m_trainingPrompt, &CTrainingStartPrompt::sigCompleteTraining, ui->videoManagerForm,
+            &CVideoManagerForm::onCompleteTraining, Qt::QueuedConnection);
+    connect(m_trainingPrompt, &CTrainingStartPrompt::sigCompleteTraining, ui->centralWidget,
+            &CCentralWidget::onCompleteTraining, Qt::QueuedConnection);
+
+    if (CConfiguration::instance()->controlLock == 1) {
+        tavrin::execModal(m_loginDialog);
+        m_loginDialog->activateWindow();
     }
-    return address.isEmpty() ? name : QStringLiteral("%1 [%2]").arg(name, address);
 }
 
-void MainWindow::onDeviceMessage(const CRvMessagePtr& message)
+void MainWindow::resizeToQuarters()
 {
-    const EN_MESSAGE_TYPE type = message->getType();
-    if (type == EN_MSG_DISCOVERY_FINISHED) {
-        refreshDeviceList();
+    const QRect available = availableGeometry();
+    resize(qRound(qRound(available.width() * 3.0) * 0.25), qRound(qRound(available.height() * 3.0) * 0.25));
+}
+
+QString MainWindow::programFolder() const
+{
+    return m_env.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_env.programFolder;
+}
+
+// --- slots and operations -------------------------------------------------------------------
+
+void MainWindow::onTimerSearch()
+{
+    CDeviceManager::instance()->refreshDevices();
+}
+
+void MainWindow::onLanguageChanged(int number)
+{
+    applyLanguage(number);
+}
+
+void MainWindow::applyLanguage(int number)
+{
+    const QString name = number == 0 ? QStringLiteral("chinese") : number == 1 ? QStringLiteral("english") : QString();
+    // The name changes only once its translators are in place.
+    if (!m_translators.switchTo(programFolder(), m_languageName, name)) {
+        showMessageBox(boxed(tr("read dir failed, can't find any qm file")), this, tavrin::MsgOk, tavrin::MsgCritical);
         return;
     }
-    const CRvDevicePtr device = message->getDevice();
-    if (!device)
-        return;
-    const QString key = device->getCameraKey();
-    const QString title = deviceTitle(device);
-    switch (type) {
-    case EN_MSG_OPEN_BEGIN:
-        setDeviceState(key, tr("Opening..."));
-        setStatus(tr("Opening %1...").arg(title));
-        break;
-    case EN_MSG_CONNECTED:
-        setDeviceState(key, tr("Connected"));
-        showVideo(device);
-        if (device->startStream()) {
-            setStatus(tr("Connected: %1").arg(title));
-        } else {
-            LOG_ERROR("stream of %s did not start", key.toLocal8Bit().constData());
-            setStatus(tr("Connected: %1, but its stream did not start").arg(title));
-        }
-        break;
-    case EN_MSG_CONNECT_FAILED:
-        dropVideo(device);
-        setDeviceState(key, tr("Failed"));
-        setStatus(tr("Could not open %1").arg(title));
-        break;
-    case EN_MSG_CLOSE_BEGIN:
-        dropVideo(device);
-        setDeviceState(key, tr("Closing..."));
-        break;
-    case EN_MSG_DISCONNECTED:
-    case EN_MSG_CLOSED_OFFLINE:
-        dropVideo(device);
-        // A device the last pass replaced: its successor keeps the item.
-        if (CDeviceManager::instance()->getDevice(key) == device || !CDeviceManager::instance()->getDevice(key)) {
-            setDeviceState(key, QString());
-            setStatus(tr("Closed: %1").arg(title));
-        }
-        break;
-    default:
-        break;
-    }
+    m_languageName = name;
+
+    CConfiguration* config = CConfiguration::instance();
+    config->languageCode = number;
+    config->saveLanguage();
+    config->languageFolder = name;
+
+    ui->centralWidget->retranslateUi();
+    ui->customTitleWidget->retranslateUi();
+    ui->videoManagerForm->retranslateUi();
+    ui->configSetting->retranslateUi();
+    if (m_helpDialog)
+        m_helpDialog->retranslateUi();
+    if (m_trainingPrompt)
+        m_trainingPrompt->retranslateUi();
 }
 
-void MainWindow::refreshDeviceList()
+void MainWindow::onAutoRunChanged(bool on)
 {
-    const QMap<QString, CRvDevicePtr> devices = CDeviceManager::instance()->getDeviceMap();
-    // Items of readers that are gone.
-    for (QTreeWidgetItem* group : {m_gigeGroup, m_usbGroup})
-        for (int i = group->childCount() - 1; i >= 0; --i)
-            if (!devices.contains(group->child(i)->data(ColumnName, KeyRole).toString()))
-                delete group->takeChild(i);
-    for (auto it = devices.constBegin(); it != devices.constEnd(); ++it) {
-        const CRvDevicePtr& device = it.value();
-        if (!device)
-            continue;
-        QTreeWidgetItem* item = deviceItem(it.key());
-        if (!item) {
-            item = new QTreeWidgetItem(device->isUsbCamera() ? m_usbGroup : m_gigeGroup);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            item->setData(ColumnName, KeyRole, it.key());
-        }
-        item->setText(ColumnName, deviceTitle(device));
-        item->setToolTip(ColumnName, tr("Model: %1\nKey: %2").arg(device->getModelName(), it.key()));
-        if (device->isConnected())
-            item->setText(ColumnState, tr("Connected"));
-        else if (!device->isConnecting() && item->text(ColumnState) != tr("Failed"))
-            item->setText(ColumnState, QString());
-    }
-    m_deviceTree->expandAll();
-    const int count = devices.size();
-    if (!m_closeRequested)
-        setStatus(count == 0 ? tr("No devices found") : tr("%n device(s) found", nullptr, count));
+    setAutoRunEntry(on);
+    CAppSettings::instance().setAutoRun(on);
 }
 
-void MainWindow::setDeviceState(const QString& key, const QString& state)
+void MainWindow::setAutoRunEntry(bool on)
 {
-    if (QTreeWidgetItem* item = deviceItem(key))
-        item->setText(ColumnState, state);
+    if (!mainwin::setAutoRunEntry(on, QCoreApplication::applicationName(), QCoreApplication::applicationFilePath()))
+        MW_LOG(PELLOR_LEVEL_ERROR, "MainWindow::setAutoRunEntry", "[ERROR] auto-run entry %s could not be %s\n",
+               qPrintable(mainwin::autoRunEntryPath(QCoreApplication::applicationName())),
+               on ? "written" : "removed");
 }
 
-void MainWindow::onDeviceDoubleClicked(QTreeWidgetItem* item, int)
+void MainWindow::onActionAboutTriggered()
 {
-    if (!item || m_closeRequested)
-        return;
-    const QString key = item->data(ColumnName, KeyRole).toString();
-    if (key.isEmpty())
-        return;  // a group row
-    const CRvDevicePtr device = CDeviceManager::instance()->getDevice(key);
-    if (!device) {
-        setStatus(tr("The device is no longer available"));
-        return;
-    }
-    if (device->isConnecting()) {
-        setStatus(tr("%1 is opening, please wait").arg(deviceTitle(device)));
-        return;
-    }
-    if (device->isConnected()) {
-        // The close stops the stream first.
-        if (device->closeDevice(false))
-            dropVideo(device);
-        else
-            setStatus(tr("%1 is busy, try again").arg(deviceTitle(device)));
-        return;
-    }
-    device->openDevice(false);
+    m_helpDialog->show();
+    m_helpDialog->activateWindow();
 }
 
-void MainWindow::showVideo(const CRvDevicePtr& device)
+void MainWindow::onContextHelp()
 {
-    const QString key = device->getCameraKey();
-    if (m_open.contains(key)) {
-        if (m_open.value(key).device == device)
+    const QString path = mainwin::documentationPath(programFolder(), m_languageName);
+    if (!QFileInfo::exists(path)) {
+        showMessageBox(boxed(tr("File not found.")), this, tavrin::MsgOk, tavrin::MsgInformation);
+        return;
+    }
+    const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(path));
+    if (m_env.openUrl)
+        m_env.openUrl(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+int MainWindow::confirmCommand(const QString& command)
+{
+    // A command without a question of its own gets the general one, not a box of bare buttons.
+    QString question = mainwin::commandQuestion(command);
+    if (question.isEmpty())
+        question = mainwin::commandQuestion(QString());
+    return showMessageBox(boxed(question), this, tavrin::MsgOk | tavrin::MsgCancel, tavrin::MsgQuestion);
+}
+
+void MainWindow::on_TrainingStartPrompt(CRvDevicePtr device, QString command, bool ask)
+{
+    if (device) {
+        QString message;
+        if (device->checkCommandRunning(command, message) != 0) {
+            showMessageBox(boxed(message), this, tavrin::MsgOk, tavrin::MsgCritical);
             return;
-        dropVideo(m_open.value(key).device);
+        }
     }
-    auto* pane = new QFrame(m_videoPane);
-    pane->setObjectName(QStringLiteral("devicePane"));
-    auto* paneLayout = new QVBoxLayout(pane);
-    paneLayout->setContentsMargins(0, 0, 0, 0);
-    paneLayout->setSpacing(2);
-    auto* caption = new QLabel(deviceTitle(device), pane);
-    caption->setObjectName(QStringLiteral("deviceCaption"));
-    caption->setTextFormat(Qt::PlainText);
-    caption->setStyleSheet(QStringLiteral("color: #c8ccd2;"));
-    paneLayout->addWidget(caption);
-    auto* display = new CQtDisplayWndEx(pane);
-    display->SetLineWidth(2);
-    display->setTextSize(18);
-    display->setDrawCallback(&drawCodeOutlines, display);
-    paneLayout->addWidget(display, 1);
-
-    CRvDevice* raw = device.get();
-    // Frames come from the device's frame thread; the display's context queues them here.
-    connect(raw, &CRvDevice::newFrame, display, [display](CQtHybridFramePtr frame, bool show) {
-        if (show)
-            display->displayImage(frame);
-    });
-    connect(display, &CQtDisplayWndEx::signalNewFrameDisplayed, raw, &CRvDevice::onNewFrameDisplayed);
-
-    m_open.insert(key, OpenDevice{device, pane, display});
-    layoutVideo();
+    if (command != QLatin1String("AutoTune") && ask && confirmCommand(command) != tavrin::MsgOk)
+        return;
+    if (!device || !device->isConnected()) {
+        MW_LOG(PELLOR_LEVEL_ERROR, "MainWindow::on_TrainingStartPrompt", "[ERROR] camera is disconnect\n");
+        return;
+    }
+    if (m_trainingPrompt->isVisible())
+        return;
+    if (isFocusCommand(command)) {
+        uint64_t mode = 0;
+        if (!device->getParamEnumValue("FocusMeterMode", mode))
+            mode = 0;
+        QString text;
+        if (mode == 1 && command == QLatin1String("FocusCaliBrat"))
+            text = tr("Focusing calibration before whether also need to adjust the focus area?\n");
+        else if (mode == 1 && command == QLatin1String("FocusDepthClick"))
+            text = tr("Do you need to adjust the focus area before obtaining the field distance?\n");
+        if (!text.isEmpty()) {
+            text += tr("If you do not need to adjust, please click \"OK\" to exit this operation directly; If you "
+                       "need to adjust, please click \"Cancel\" to skip this window.");
+            if (showMessageBox(boxed(text), this, tavrin::MsgOk | tavrin::MsgCancel, tavrin::MsgQuestion) !=
+                tavrin::MsgOk)
+                return;
+        }
+    }
+    if (command == QLatin1String("AutoTune"))
+        ui->videoManagerForm->clearTuneList();
+    m_trainingPrompt->startCommand(device, command);
+    m_trainingPrompt->show();
+    m_trainingPrompt->activateWindow();
 }
 
-void MainWindow::dropVideo(const CRvDevicePtr& device)
+void MainWindow::onCloseWnd()
 {
-    if (!device)
+    CDeviceManager* manager = CDeviceManager::instance();
+    if (manager->getConnectedDeviceCount() == 0) {
+        m_closeAllowed = true;
+        close();
         return;
-    const QString key = device->getCameraKey();
-    const auto it = m_open.find(key);
-    if (it == m_open.end() || it->device != device)
-        return;
-    // Deleting the pane ends the frame connections with it.
-    delete it->pane;
-    m_open.erase(it);
-    layoutVideo();
+    }
+    connect(manager, SIGNAL(closeAllBegin()), this, SLOT(onCloseAllBegin()), Qt::UniqueConnection);
+    connect(manager, SIGNAL(closeAllFinished(int)), this, SLOT(onCloseAllFinished(int)), Qt::UniqueConnection);
+    manager->disconnectAll(1);
+    m_waitDialog.showWithText(tr("Disconnecting cameras..."));
 }
 
-void MainWindow::layoutVideo()
+void MainWindow::onCloseAllBegin() {}
+
+void MainWindow::onCloseAllFinished(int tag)
 {
-    while (m_videoGrid->count() > 0)
-        delete m_videoGrid->takeAt(0); // the layout item; its widget stays
-    m_noVideo->setVisible(m_open.isEmpty());
-    if (m_open.isEmpty()) {
-        m_videoGrid->addWidget(m_noVideo, 0, 0);
-        return;
+    CDeviceManager* manager = CDeviceManager::instance();
+    disconnect(manager, SIGNAL(closeAllBegin()), this, SLOT(onCloseAllBegin()));
+    disconnect(manager, SIGNAL(closeAllFinished(int)), this, SLOT(onCloseAllFinished(int)));
+    m_waitDialog.close();
+    if (tag == 1) {
+        m_closeAllowed = true;
+        close();
     }
-    const int columns = int(std::ceil(std::sqrt(double(m_open.size()))));
-    int index = 0;
-    for (const OpenDevice& open : qAsConst(m_open)) {
-        m_videoGrid->addWidget(open.pane, index / columns, index % columns);
-        open.pane->show();
-        ++index;
+}
+
+void MainWindow::onMinWnd()
+{
+    showMinimized();
+}
+
+void MainWindow::onMaxWnd()
+{
+    m_maximised = !m_maximised;
+    if (m_maximised) {
+        showFullScreen();
+        const QRect available = availableGeometry();
+        resize(available.width(), available.height());
+    } else {
+        resizeToQuarters();
     }
+    ui->customTitleWidget->setMaxState(m_maximised);
+}
+
+void MainWindow::changeModel(EN_WORK_MODEL mode)
+{
+    CApplicationState::instance()->setWorkModel(mode);
+    ui->customTitleWidget->changeModel(mode);
+    ui->centralWidget->changeModel(mode);
+    ui->videoManagerForm->changeModel(mode);
+    ui->stackedWidget->setCurrentIndex(0);
+    if (mode == WORK_MODEL_EXPERT)
+        onPageButtonClicked(BUTTON_SCAN_SETTING);
+}
+
+void MainWindow::OnFullScreen(bool on)
+{
+    ui->splitterRight->hide();
+    m_videoFullScreen = on;
+    if (on) {
+        ui->centralWidget->hide();
+        ui->customTitleWidget->hide();
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        showFullScreen();
+    } else {
+        ui->centralWidget->show();
+        ui->customTitleWidget->show();
+        tavrin::clearStayOnTop(this);
+        if (m_maximised)
+            showFullScreen();
+        else
+            showNormal();
+    }
+    ui->splitterRight->show();
+}
+
+void MainWindow::OnSelectDevice(CRvDevicePtr device)
+{
+    ui->configSetting->selectDevice(device);
+    ui->centralWidget->setCurrentDevice(device);
+    ui->videoManagerForm->setCurrentDevice(device);
+    ui->customTitleWidget->setCurrentDevice(device);
+    m_currentDevice = device;
+}
+
+void MainWindow::onPageButtonClicked(EN_BUTTON_TYPE type)
+{
+    const bool settingsOnly =
+        type == BUTTON_COMMUNICATION_SETTING || type == BUTTON_TRIGGER_SETTING || type == BUTTON_OUTPUT_SETTING;
+    ui->videoManagerForm->setVisible(!settingsOnly);
+    ui->videoManagerForm->onPageButtonClicked(type);
+
+    const int w = width();
+    ui->splitterRight->setSizes(settingsOnly ? QList<int>{w, 0} : QList<int>{w / 3, (w / 3) * 2});
+
+    const CRvDevicePtr device = m_currentDevice;
+    const bool multiConfig = device && device->isMultiConfigLoaded() && type == BUTTON_CFG_MANAGEMENT;
+    ui->stackedWidget->setCurrentIndex(multiConfig ? 1 : 0);
+
+    if (device && device->isConnected() && device->isPropertyImplemented("DeviceRunningMode") &&
+        int(type) <= int(BUTTON_AUTO_TUNE)) {
+        uint64_t value = 2;
+        if (type == BUTTON_DEVICE_LIST || type == BUTTON_EXIT_CONFIG)
+            value = 0;
+        else if (type == BUTTON_TUNE_MODEL)
+            value = 1;
+        uint64_t current = 0;
+        const bool skip = value == 2 && device->getParamEnumValue("DeviceRunningMode", current) && current == 2;
+        if (!skip)
+            device->setParamEnumValue("DeviceRunningMode", value);
+    }
+    updateTriggerType(type);
+}
+
+void MainWindow::updateTriggerType(EN_BUTTON_TYPE type)
+{
+    CApplicationState::instance()->setTriggerModel(type);
+}
+
+void MainWindow::updateResizeRegion(const QPoint& globalPos)
+{
+    const QRect r(mapToGlobal(QPoint(0, 0)), size());
+    m_resizeRegion = mainwin::resizeRegion(r, globalPos);
+    setCursor(mainwin::resizeCursor(m_resizeRegion));
+}
+
+// --- widget events --------------------------------------------------------------------------
+
+void MainWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_leftPressed = true;
+        updateResizeRegion(event->globalPos());
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_leftPressed = false;
+        if (m_resizeRegion != 8) {
+            releaseMouse();
+            setCursor(Qt::ArrowCursor);
+            m_resizeRegion = 8;
+        }
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_videoFullScreen) {
+        if (!m_leftPressed) {
+            updateResizeRegion(event->globalPos());
+        } else if (m_resizeRegion != 8) {
+            const QPoint p = event->globalPos();
+            const QRect r(mapToGlobal(QPoint(0, 0)), size());
+            int left = r.left(), top = r.top();
+            int w = r.width(), h = r.height();
+            const int region = m_resizeRegion;
+            const int right = r.right(), bottom = r.bottom();
+            if (region == 2 || region == 4 || region == 5) {
+                if (minimumWidth() < right - p.x())
+                    left = p.x();
+                w = right - left + 1;
+            }
+            if (region == 0 || region == 4 || region == 7) {
+                if (minimumHeight() < bottom - p.y())
+                    top = p.y();
+                h = bottom - top + 1;
+            }
+            if (region == 3 || region == 6 || region == 7)
+                w = p.x() - left;
+            if (region == 1 || region == 5 || region == 6)
+                h = p.y() - top;
+            setGeometry(left, top, w, h);
+        }
+    }
+    QFrame::mouseMoveEvent(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F6)
+        ui->videoManagerForm->maximizeSelectedPane();
+    QFrame::keyPressEvent(event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    if (m_statusBar)
+        m_statusBar->move(width() - 13, height() - 14);
+    QFrame::resizeEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    CDeviceManager* manager = CDeviceManager::instance();
-    if (m_devicesClosed || (!m_closeRequested && manager->getConnectedDeviceCount() == 0)) {
-        event->accept();
+    if (!ui->customTitleWidget->checkSaveConfig()) {
+        event->ignore();
         return;
     }
-    // Open devices close first, on the manager's disconnect-all thread; its end closes the window.
-    event->ignore();
-    if (m_closeRequested)
+    if (!m_closeAllowed) {
+        event->ignore();
+        emit closeWnd();
         return;
-    m_closeRequested = true;
-    m_deviceTree->setEnabled(false);
-    setStatus(tr("Disconnecting cameras..."));
-    manager->disconnectAll(kCloseAllTag);
-}
-
-void MainWindow::onCloseAllFinished(int tag)
-{
-    if (tag != kCloseAllTag || !m_closeRequested)
-        return;
-    m_devicesClosed = true;
-    close();
+    }
+    QApplication::setQuitOnLastWindowClosed(true);
+    event->accept();
 }

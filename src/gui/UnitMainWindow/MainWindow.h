@@ -1,82 +1,132 @@
-// Tavrin's top-level window: a frameless frame with its title bar. This is the
-// start-up shell (device panel, video area, status line): it lists the readers
-// the device manager discovers, opens and closes one on a double click and shows
-// its live frames with the decoded codes outlined. The full window with its
-// menus, settings pages and video forms replaces the body.
+// Tavrin's one top-level window: a frameless frame with the title bar, the settings
+// area and, beside it, the video area or the multi-configuration page. Loads the
+// translations, keeps the auto-run entry, resizes itself from its border and closes
+// only after every camera is disconnected.
 #pragma once
 
 #include "LogicProcessor/RvMessageFwd.h"
+#include "UIComponent/WaitDialog.h"
+#include "UnitMainWindow/MainWindowParts.h"
+#include "Utils/Constants.h"
 
 #include <QFrame>
-#include <QMap>
 #include <QString>
+#include <QTimer>
+#include <QUrl>
 
-#include <memory>
+#include <functional>
 
-class CommonTitleBar;
-class CQtDisplayWndEx;
-class QGridLayout;
-class QLabel;
-class QTreeWidget;
-class QTreeWidgetItem;
+class CCentralWidget;
+class CConfigSetting;
+class CCustomTitleWidget;
+class CHelpDlg;
+class CLoginDlg;
+class CTrainingStartPrompt;
+class CVideoManagerForm;
+class QLayout;
+class QSplitter;
+class QStackedWidget;
+class QStatusBar;
+class QVBoxLayout;
+
+// What the window takes from its surroundings; tests replace parts of it.
+struct SMainWindowEnv {
+    // Folder of "Language/<name>" and of the documentation path; the program's
+    // folder when empty.
+    QString programFolder;
+    // Opens the documentation folder; QDesktopServices::openUrl when empty.
+    std::function<bool(const QUrl&)> openUrl;
+    // Discovery poll interval.
+    int searchIntervalMs = 1000;
+};
 
 class MainWindow : public QFrame {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    struct Form {
+        QVBoxLayout* verticalLayout = nullptr;
+        CCustomTitleWidget* customTitleWidget = nullptr;
+        QSplitter* splitterRight = nullptr;
+        CCentralWidget* centralWidget = nullptr;
+        QStackedWidget* stackedWidget = nullptr;
+        CVideoManagerForm* videoManagerForm = nullptr;
+        QLayout* gridLayout = nullptr;   // the video area's own layout
+        CConfigSetting* configSetting = nullptr;
+        QLayout* gridLayout_2 = nullptr; // the multi-configuration page's own layout
+    };
+
+    explicit MainWindow(QWidget* parent = nullptr, const SMainWindowEnv& env = SMainWindowEnv());
     ~MainWindow() override;
 
-    CommonTitleBar* titleBar() const { return m_titleBar; }
-
     // Looking inside (tests).
-    QTreeWidget* deviceTree() const { return m_deviceTree; }
-    // The item of the reader with camera key `key`, or null.
-    QTreeWidgetItem* deviceItem(const QString& key) const;
-    // The display window of the open reader with camera key `key`, or null.
-    CQtDisplayWndEx* displayOf(const QString& key) const;
-    QString statusText() const;
+    const Form* form() const { return ui; }
+    QString languageName() const { return m_languageName; }
+    const mainwin::CTranslatorCache& translatorCache() const { return m_translators; }
+    const QTimer& searchTimer() const { return m_searchTimer; }
+    CWaitDialog* waitDialog() { return &m_waitDialog; }
+    CHelpDlg* helpDialog() const { return m_helpDialog; }
+    CTrainingStartPrompt* trainingPrompt() const { return m_trainingPrompt; }
+    CLoginDlg* loginDialog() const { return m_loginDialog; }
+    CRvDevicePtr currentDevice() const { return m_currentDevice; }
+    bool isMaximised() const { return m_maximised; }
+    bool isVideoFullScreen() const { return m_videoFullScreen; }
+    int resizeRegion() const { return m_resizeRegion; }
+    QStatusBar* cornerGrip() const { return m_statusBar; }
 
-    // Columns of the device list.
-    enum { ColumnName = 0, ColumnState = 1 };
-    // Item data role holding the camera key.
-    static constexpr int KeyRole = Qt::UserRole + 1;
+    void onPageButtonClicked(EN_BUTTON_TYPE type);
+    void updateTriggerType(EN_BUTTON_TYPE type);
+    void applyLanguage(int number);
+    void setAutoRunEntry(bool on);
+    int confirmCommand(const QString& command);
+    void updateResizeRegion(const QPoint& globalPos);
+
+signals:
+    void closeWnd();
+
+public slots:
+    void onTimerSearch();
+    void onLanguageChanged(int number);
+    void onAutoRunChanged(bool on);
+    void onActionAboutTriggered();
+    void onContextHelp();
+    void on_TrainingStartPrompt(CRvDevicePtr device, QString command, bool ask);
+    void onCloseWnd();
+    void onMinWnd();
+    void onMaxWnd();
+    void changeModel(EN_WORK_MODEL mode);
+    void OnFullScreen(bool on);
+    void OnSelectDevice(CRvDevicePtr device);
+    void onCloseAllBegin();
+    void onCloseAllFinished(int tag);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    class DeviceObserver;
-    struct OpenDevice {
-        CRvDevicePtr device;
-        QWidget* pane = nullptr;
-        CQtDisplayWndEx* display = nullptr;
-    };
+    void setupUi();
+    void postSetup();
+    void resizeToQuarters();
+    QString programFolder() const;
 
-    // Device messages, on the GUI thread.
-    void onDeviceMessage(const CRvMessagePtr& message);
-    void refreshDeviceList();
-    void onDeviceDoubleClicked(QTreeWidgetItem* item, int column);
-    void onCloseAllFinished(int tag);
-
-    void setDeviceState(const QString& key, const QString& state);
-    void showVideo(const CRvDevicePtr& device);
-    void dropVideo(const CRvDevicePtr& device);
-    void layoutVideo();
-    void setStatus(const QString& text);
-
-    static QString deviceTitle(const CRvDevicePtr& device);
-
-    CommonTitleBar* m_titleBar = nullptr;
-    QLabel* m_statusText = nullptr;
-    QTreeWidget* m_deviceTree = nullptr;
-    QTreeWidgetItem* m_gigeGroup = nullptr;
-    QTreeWidgetItem* m_usbGroup = nullptr;
-    QWidget* m_videoPane = nullptr;
-    QGridLayout* m_videoGrid = nullptr;
-    QLabel* m_noVideo = nullptr;
-    QMap<QString, OpenDevice> m_open;
-    std::unique_ptr<DeviceObserver> m_observer;
-    // Closing: the disconnect-all run has been asked for; it has ended.
-    bool m_closeRequested = false;
-    bool m_devicesClosed = false;
+    Form* ui = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    CWaitDialog m_waitDialog;
+    int m_resizeRegion = 8;
+    bool m_leftPressed = false;
+    bool m_videoFullScreen = false;
+    QTimer m_searchTimer;
+    QString m_languageName;
+    mainwin::CTranslatorCache m_translators;
+    CHelpDlg* m_helpDialog = nullptr;
+    CTrainingStartPrompt* m_trainingPrompt = nullptr;
+    CLoginDlg* m_loginDialog = nullptr;
+    CRvDevicePtr m_currentDevice;
+    bool m_closeAllowed = false;
+    bool m_maximised = false;
+    SMainWindowEnv m_env;
 };

@@ -402,8 +402,13 @@ void CVideoManagerForm::OnUpdateReceive(CRvMessagePtr message)
         m_recordStates.remove(device);
         break;
     case EN_MSG_PARAM_UPDATE:
-        if (device && device == m_currentDevice)
+        if (device && device == m_currentDevice) {
             onCurrentParamUpdate(message);
+            history->onParamUpdate(message);
+        }
+        break;
+    case EN_MSG_CHANNEL_EVENT:
+        history->onMessageChannelEvent(message);
         break;
     case EN_MSG_ALG_RESULT:
         onAlgorithmResult(device, message->getAlgResult());
@@ -718,8 +723,7 @@ void CVideoManagerForm::maximizeSelectedPane()
 
 void CVideoManagerForm::clearTuneList()
 {
-    // The history panel's auto-tune list is emptied by the panel itself once it
-    // has one; until then there is nothing to clear.
+    m_ui->historyWidget->clearTuneList();
 }
 
 // ---------------------------------------------------------------------------

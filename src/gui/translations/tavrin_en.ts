@@ -31,6 +31,34 @@
             <source>Do you want to add a new set of configurations ? 							The current configuration will coexist with the original configuration, 							and you can have a maximum of two sets of configurations. 							Clicking 'ReadCode Train' will reset the configurations.</source>
             <translation>Do you want to add a new set of configurations ? 							The current configuration will coexist with the original configuration, 							and you can have a maximum of two sets of configurations. 							Clicking 'ReadCode Train' will reset the configurations.</translation>
         </message>
+        <message>
+            <source>read dir failed, can't find any qm file</source>
+            <translation>read dir failed, can't find any qm file</translation>
+        </message>
+        <message>
+            <source>File not found.</source>
+            <translation>File not found.</translation>
+        </message>
+        <message>
+            <source>Disconnecting cameras...</source>
+            <translation>Disconnecting cameras...</translation>
+        </message>
+        <message>
+            <source>Focusing calibration before whether also need to adjust the focus area?
+</source>
+            <translation>Focusing calibration before whether also need to adjust the focus area?
+</translation>
+        </message>
+        <message>
+            <source>Do you need to adjust the focus area before obtaining the field distance?
+</source>
+            <translation>Do you need to adjust the focus area before obtaining the field distance?
+</translation>
+        </message>
+        <message>
+            <source>If you do not need to adjust, please click "OK" to exit this operation directly; If you need to adjust, please click "Cancel" to skip this window.</source>
+            <translation>If you do not need to adjust, please click "OK" to exit this operation directly; If you need to adjust, please click "Cancel" to skip this window.</translation>
+        </message>
     </context>
     <context>
         <name>CLabelControl</name>

@@ -31,6 +31,34 @@
             <source>Do you want to add a new set of configurations ? 							The current configuration will coexist with the original configuration, 							and you can have a maximum of two sets of configurations. 							Clicking 'ReadCode Train' will reset the configurations.</source>
             <translation>是否新增一组配置？							当前配置将与原配置共存，							最多可有两组配置。							点击“读码训练”将重置配置。</translation>
         </message>
+        <message>
+            <source>read dir failed, can't find any qm file</source>
+            <translation>读取目录失败，找不到任何qm文件</translation>
+        </message>
+        <message>
+            <source>File not found.</source>
+            <translation>找不到文件。</translation>
+        </message>
+        <message>
+            <source>Disconnecting cameras...</source>
+            <translation>正在断开相机...</translation>
+        </message>
+        <message>
+            <source>Focusing calibration before whether also need to adjust the focus area?
+</source>
+            <translation>对焦标定前是否还需要调整对焦区域？
+</translation>
+        </message>
+        <message>
+            <source>Do you need to adjust the focus area before obtaining the field distance?
+</source>
+            <translation>获取景深前是否需要调整对焦区域？
+</translation>
+        </message>
+        <message>
+            <source>If you do not need to adjust, please click "OK" to exit this operation directly; If you need to adjust, please click "Cancel" to skip this window.</source>
+            <translation>如不需要调整，请点击“确定”直接退出此操作；如需要调整，请点击“取消”跳过此窗口。</translation>
+        </message>
     </context>
     <context>
         <name>CLabelControl</name>

@@ -1,0 +1,670 @@
+// The main window against simulated readers: start-up, language, page buttons,
+// camera commands, closing, auto-run, documentation, full screen and border resize.
+#include "LogCapture.h"
+#include "MainWindowFixture.h"
+
+#include "LogicProcessor/DeviceManager.h"
+#include "LogicProcessor/DiscoveryDevicesThread.h"
+#include "LogicProcessor/RvDevice.h"
+#include "UnitCentralWidget/CentralWidget.h"
+#include "UnitClientHelp/HelpDlg.h"
+#include "UnitClientSetting/TrainingStartPrompt.h"
+#include "UnitDeviceList/ChooseDeviceDialog.h"
+#include "UnitMainWindow/CustomTitleWidget.h"
+#include "UnitMultiConfig/ConfigSetting.h"
+#include "UnitVideoDisplay/MultiVideoForm.h"
+#include "UnitVideoDisplay/VideoManagerForm.h"
+
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using mwtest::Rig;
+
+namespace {
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+// Sends a mouse event with global coordinates to the window.
+void mouse(QWidget* w, QEvent::Type type, const QPoint& local, Qt::MouseButton button)
+{
+    QMouseEvent e(type, local, w->mapToGlobal(local), button, type == QEvent::MouseButtonRelease ? Qt::NoButton : button,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+const char* kQuestionAutoLight = "Do you want to perform AutoLight operation?";
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { mwtest::applySkin(); }
+
+    void startUp();
+    void controlLockRunsLoginFirst_data();
+    void controlLockRunsLoginFirst();
+    void discoveryPoll_data();
+    void discoveryPoll();
+    void language_data();
+    void language();
+    void pageButtons_data();
+    void pageButtons();
+    void commandStart_data();
+    void commandStart();
+    void closing_data();
+    void closing();
+    void autoRun();
+    void documentation_data();
+    void documentation();
+    void workModelAndSelection();
+    void autoTuneScoresReachHistoryAndAutoTuneClearsThem();
+    void maximiseToggle();
+    void videoFullScreen();
+    void borderResize_data();
+    void borderResize();
+    void f6MaximisesSelectedPaneOnlyWithSeveralPanes();
+};
+
+void TestMainWindow::startUp()
+{
+    Rig rig;
+    MainWindow* w = rig.make();
+    QCOMPARE(w->objectName(), QStringLiteral("MainWindow"));
+    const MainWindow::Form& f = rig.ui();
+    const QStringList names{f.customTitleWidget->objectName(), f.splitterRight->objectName(),
+                            f.centralWidget->objectName(),      f.stackedWidget->objectName(),
+                            f.videoManagerForm->objectName(),   f.configSetting->objectName()};
+    QCOMPARE(names, (QStringList{"customTitleWidget", "splitterRight", "centralWidget", "stackedWidget",
+                                 "videoManagerForm", "configSetting"}));
+    QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(f.stackedWidget->currentWidget(), static_cast<QWidget*>(f.videoManagerForm));
+    QCOMPARE(CApplicationState::instance()->workModel(), int(WORK_MODEL_NORMAL));
+    QCOMPARE(f.customTitleWidget->workModel(), int(WORK_MODEL_NORMAL));
+    QCOMPARE(f.centralWidget->minimumWidth(), 300);
+    QCOMPARE(w->languageName(), QStringLiteral("english"));
+    QVERIFY(rig.answers.runs.isEmpty());
+    QVERIFY(w->trainingPrompt());
+    QCOMPARE(w->trainingPrompt()->windowModality(), Qt::WindowModal);
+
+    // Three quarters of the available screen, the corner grip in the bottom-right corner.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(w->size(), QSize(qRound(available.width() * 3 * 0.25), qRound(available.height() * 3 * 0.25)));
+    rig.show();
+    QCOMPARE(w->cornerGrip()->geometry(), QRect(w->width() - 13, w->height() - 14, 14, 14));
+    testsupport::saveScreen(w, "main-window");
+}
+
+void TestMainWindow::controlLockRunsLoginFirst_data()
+{
+    QTest::addColumn<int>("lock");
+    QTest::addColumn<int>("logins");
+    QTest::newRow("unlocked") << 0 << 0;
+    QTest::newRow("locked") << 1 << 1;
+    QTest::newRow("other value") << 2 << 0;
+}
+
+void TestMainWindow::controlLockRunsLoginFirst()
+{
+    QFETCH(int, lock);
+    QFETCH(int, logins);
+    Rig rig([lock](CConfiguration* c) { c->controlLock = lock; });
+    rig.make();
+    QCOMPARE(rig.answers.count("login"), logins);
+    if (logins) {
+        QCOMPARE(rig.answers.runs.first().kind, QStringLiteral("login"));
+        QVERIFY(!rig.answers.runs.first().windowShown);
+    }
+}
+
+void TestMainWindow::discoveryPoll_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("autoRefreshEnable off") << false;
+    QTest::newRow("autoRefreshEnable on") << true;
+}
+
+void TestMainWindow::discoveryPoll()
+{
+    QFETCH(bool, enabled);
+    Rig rig([enabled](CConfiguration* c) { c->autoRefreshEnable = enabled; });
+    MainWindow* w = rig.make();
+    QCOMPARE(w->searchTimer().isActive(), enabled);
+    QCOMPARE(w->searchTimer().interval(), 20);
+    QTest::qWait(150); // passes asked for before the window settle
+    QSignalSpy passes(CDiscoveryDevicesThread::instance(), &CDiscoveryDevicesThread::discoveryDevicesFinished);
+    if (enabled) {
+        QTRY_VERIFY_WITH_TIMEOUT(passes.count() >= 3, 5000);
+    } else {
+        QTest::qWait(300); // fifteen poll intervals
+        QCOMPARE(passes.count(), 0);
+    }
+}
+
+void TestMainWindow::language_data()
+{
+    // Steps: a language number, "rm" (removes the Chinese folder), "root" (puts the
+    // Chinese translations directly into "Language/").
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("to Chinese") << QStringList{"0"} << "chinese" << true << 0 << 0;
+    QTest::newRow("Chinese then English") << QStringList{"0", "1"} << "english" << false << 0 << 1;
+    QTest::newRow("same language again") << QStringList{"0", "0"} << "chinese" << true << 0 << 0;
+    QTest::newRow("back to cached Chinese, folder gone") << QStringList{"0", "1", "rm", "0"} << "chinese" << true << 0
+                                                         << 0;
+    QTest::newRow("Chinese never loaded, folder gone") << QStringList{"rm", "0"} << "english" << false << 1 << 1;
+    QTest::newRow("unknown number, nothing in Language/") << QStringList{"0", "5"} << "chinese" << true << 1 << 0;
+    QTest::newRow("unknown number, files in Language/") << QStringList{"root", "7"} << "" << true << 0 << 7;
+}
+
+void TestMainWindow::language()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, name);
+    QFETCH(bool, chinese);
+    QFETCH(int, failures);
+    QFETCH(int, stored);
+    Rig rig;
+    MainWindow* w = rig.make();
+    const QString english = QString::fromLatin1(kQuestionAutoLight);
+    QCOMPARE(translated(kQuestionAutoLight), english);
+    for (const QString& step : steps) {
+        if (step == QLatin1String("rm")) {
+            QVERIFY(QDir(rig.readers.program().path("Language/chinese")).removeRecursively());
+        } else if (step == QLatin1String("root")) {
+            QVERIFY(QFile::copy(rig.readers.program().path("Language/chinese/tavrin_zh.qm"),
+                                rig.readers.program().path("Language/tavrin_zh.qm")));
+        } else {
+            w->applyLanguage(step.toInt());
+        }
+    }
+    QCOMPARE(w->languageName(), name);
+    QStringList expected;
+    for (int i = 0; i < failures; ++i)
+        expected << translated("read dir failed, can't find any qm file");
+    QCOMPARE(rig.answers.texts(), expected);
+    QCOMPARE(translated(kQuestionAutoLight) != english, chinese);
+    // Everything is re-translated: the video area's own texts follow.
+    QCOMPARE(rig.ui().videoManagerForm->ui()->btnFullScreen->toolTip() != QLatin1String("Full Screen"), chinese);
+    QSettings ini(rig.readers.program().path("Conf/language.ini"), QSettings::IniFormat);
+    QCOMPARE(ini.value("language/lang", 1).toInt(), stored);
+    if (name == QLatin1String("chinese"))
+        testsupport::saveScreen(rig.show(), "main-window-chinese");
+}
+
+void TestMainWindow::pageButtons_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QStringList>("writes");
+    QTest::addColumn<bool>("settingsOnly");
+    const QStringList normal{"DeviceRunningMode=Normal"};
+    const QStringList config{"DeviceRunningMode=Config"};
+    const QStringList setting{"DeviceRunningMode=Setting"};
+    QTest::newRow("device list") << "G3" << 0 << "Setting" << normal << false;
+    QTest::newRow("scan settings") << "G3" << 1 << "Normal" << setting << false;
+    QTest::newRow("code reading, already setting") << "G3" << 2 << "Setting" << QStringList() << false;
+    QTest::newRow("code reading from config") << "G3" << 2 << "Config" << setting << false;
+    QTest::newRow("communication") << "G3" << 3 << "Normal" << setting << true;
+    QTest::newRow("trigger") << "G3" << 4 << "Normal" << setting << true;
+    QTest::newRow("output") << "G3" << 5 << "Setting" << QStringList() << true;
+    QTest::newRow("configuration management") << "G3" << 6 << "Normal" << setting << false;
+    QTest::newRow("exit configuration, already normal") << "G3" << 7 << "Normal" << normal << false;
+    QTest::newRow("full parameters") << "G3" << 8 << "Normal" << setting << false;
+    QTest::newRow("tune model") << "G3" << 10 << "Setting" << config << false;
+    QTest::newRow("auto-tune") << "G3" << 11 << "Config" << setting << false;
+    QTest::newRow("reader without the feature") << "G1" << 1 << "" << QStringList() << false;
+}
+
+void TestMainWindow::pageButtons()
+{
+    QFETCH(QString, model);
+    QFETCH(int, type);
+    QFETCH(QString, before);
+    QFETCH(QStringList, writes);
+    QFETCH(bool, settingsOnly);
+    Rig rig;
+    const QString key =
+        rig.readers.addGigE("MW-PAGE", "127.0.0.61", model == "G1" ? "SimReader-G1.json" : "SimReader-G3.json");
+    MainWindow* w = rig.show();
+    CRvDevicePtr d = rig.readers.connect(key);
+    QVERIFY(d);
+    w->OnSelectDevice(d);
+    auto cam = rig.readers.camera(key);
+    if (!before.isEmpty())
+        QVERIFY(cam->setValueFromOtherClient("DeviceRunningMode", before.toStdString().c_str()));
+    cam->clearWriteLog();
+
+    w->onPageButtonClicked(EN_BUTTON_TYPE(type));
+
+    QStringList got;
+    for (const QString& line : mwtest::writeLog(cam))
+        if (line.startsWith(QLatin1String("DeviceRunningMode")))
+            got << line;
+    QCOMPARE(got, writes);
+    const bool multiPage = type == 6 && d->isMultiConfigLoaded();
+    QCOMPARE(rig.ui().stackedWidget->currentIndex(), multiPage ? 1 : 0);
+    if (!multiPage)
+        QCOMPARE(!rig.ui().videoManagerForm->isHidden(), !settingsOnly);
+    const QList<int> sizes = rig.ui().splitterRight->sizes();
+    if (settingsOnly)
+        QCOMPARE(sizes.value(1), 0);
+    else
+        QVERIFY2(qAbs(sizes.value(1) - 2 * sizes.value(0)) <= 12, qPrintable(QString::number(sizes.value(0)) + "/" +
+                                                                             QString::number(sizes.value(1))));
+    QCOMPARE(CApplicationState::instance()->triggerModel(), type);
+    if (type == 3)
+        testsupport::saveScreen(w, "main-window-settings-only");
+}
+
+void TestMainWindow::commandStart_data()
+{
+    // setup: "connected", "no device", "disconnected", "running" (AutoLight runs on
+    // the reader), "manual focus" (FocusMeterMode = Manual), "prompt shown".
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("ask");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("started");
+    const QString okCancel = QStringLiteral("If you do not need to adjust, please click \"OK\" to exit this operation "
+                                            "directly; If you need to adjust, please click \"Cancel\" to skip this "
+                                            "window.");
+    const QString focusCalib =
+        QStringLiteral("Focusing calibration before whether also need to adjust the focus area?\n") + okCancel;
+    const QString focusDepth =
+        QStringLiteral("Do you need to adjust the focus area before obtaining the field distance?\n") + okCancel;
+    QTest::newRow("asked, OK") << "AutoLight" << true << "connected" << "btnOK"
+                               << QStringList{kQuestionAutoLight} << true;
+    QTest::newRow("asked, Cancel") << "AutoLight" << true << "connected" << "btnCancel"
+                                   << QStringList{kQuestionAutoLight} << false;
+    QTest::newRow("asked, box closed") << "CodeTrain" << true << "connected" << ""
+                                       << QStringList{"Do you want to perform CodeTrain operation?"} << false;
+    QTest::newRow("not asked") << "CodeTrain" << false << "connected" << "btnOK" << QStringList() << true;
+    QTest::newRow("AutoTune never asks") << "AutoTune" << true << "connected" << "btnCancel" << QStringList() << true;
+    QTest::newRow("command without its own question")
+        << "FocusDepthClick" << true << "connected" << "btnOK" << QStringList{"Do you want to perform this function?"}
+        << true;
+    QTest::newRow("calibration, manual focus, OK") << "FocusCaliBrat" << false << "manual focus" << "btnOK"
+                                                   << QStringList{focusCalib} << true;
+    QTest::newRow("depth, manual focus, Cancel") << "FocusDepthClick" << false << "manual focus" << "btnCancel"
+                                                 << QStringList{focusDepth} << false;
+    QTest::newRow("depth, automatic focus") << "FocusDepthClick" << false << "connected" << "btnOK" << QStringList()
+                                            << true;
+    QTest::newRow("AutoFocus, manual focus: no question") << "AutoFocus" << false << "manual focus" << "btnOK"
+                                                          << QStringList() << true;
+    QTest::newRow("another command running") << "CodeTrain" << true << "running" << "btnOK"
+                                             << QStringList{"AutoLight is going!"} << false;
+    QTest::newRow("unsupported command") << "SimulatedTrigger" << false << "connected" << "btnOK"
+                                         << QStringList{"Smart camera unsupport this function!"} << false;
+    QTest::newRow("disconnected reader") << "AutoLight" << false << "disconnected" << "btnOK"
+                                         << QStringList{"Smart camera unsupport this function!"} << false;
+    QTest::newRow("no device: only logged") << "AutoLight" << true << "no device" << "btnOK"
+                                            << QStringList{kQuestionAutoLight} << false;
+    QTest::newRow("prompt already shown") << "AutoLight" << false << "prompt shown" << "btnOK" << QStringList()
+                                          << false;
+}
+
+void TestMainWindow::commandStart()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, ask);
+    QFETCH(QString, setup);
+    QFETCH(QString, button);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, started);
+    Rig rig;
+    LogCapture log;
+    const QString key = rig.readers.addGigE("MW-CMD", "127.0.0.62");
+    MainWindow* w = rig.show();
+    CRvDevicePtr d = rig.readers.connect(key);
+    QVERIFY(d);
+    auto cam = rig.readers.camera(key);
+    if (setup == QLatin1String("running")) {
+        cam->setCommandDurationMs(60000);
+        QVERIFY(d->setParamCmdValue("AutoLight"));
+    } else if (setup == QLatin1String("manual focus")) {
+        QVERIFY(cam->setValueFromOtherClient("FocusMeterMode", "Manual"));
+    } else if (setup == QLatin1String("disconnected")) {
+        rig.readers.disconnectAll();
+    } else if (setup == QLatin1String("prompt shown")) {
+        w->trainingPrompt()->show();
+    } else if (setup == QLatin1String("no device")) {
+        d.reset();
+    }
+    cam->clearWriteLog();
+    rig.answers.button = button;
+    log.clear();
+
+    w->on_TrainingStartPrompt(d, command, ask);
+
+    QCOMPARE(rig.answers.texts(), boxes);
+    const bool executed = mwtest::writeLog(cam).contains(command + "()");
+    QCOMPARE(executed, started);
+    if (setup != QLatin1String("prompt shown"))
+        QCOMPARE(w->trainingPrompt()->isVisible(), started);
+    if (setup == QLatin1String("no device")) {
+        QVERIFY(log.take().filter(QStringLiteral("[ERROR] camera is disconnect")).size() == 1);
+    }
+    if (!boxes.isEmpty()) {
+        const int icon = rig.answers.runs.first().icon;
+        const bool question = boxes.first().startsWith(QLatin1String("Do you")) ||
+                              boxes.first().startsWith(QLatin1String("Focusing"));
+        QCOMPARE(icon, question ? int(tavrin::MsgQuestion) : int(tavrin::MsgCritical));
+    }
+    if (started && command == QLatin1String("AutoFocus")) {
+        QTest::qWait(200);
+        testsupport::saveScreen(w->trainingPrompt(), "main-window-command-prompt");
+    }
+    w->trainingPrompt()->hide();
+}
+
+void TestMainWindow::closing_data()
+{
+    QTest::addColumn<int>("cameras");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("waits");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<int>("connectedAfter");
+    QTest::newRow("no camera: closes at once") << 0 << "plain" << false << true << 0;
+    QTest::newRow("two cameras: disconnect all first") << 2 << "plain" << true << true << 0;
+    QTest::newRow("title bar close button") << 2 << "close button" << true << true << 0;
+    QTest::newRow("finished with another tag") << 2 << "other tag" << true << false << 0;
+    QTest::newRow("save prompt refused") << 2 << "refuse save" << false << false << 2;
+}
+
+void TestMainWindow::closing()
+{
+    QFETCH(int, cameras);
+    QFETCH(QString, how);
+    QFETCH(bool, waits);
+    QFETCH(bool, closed);
+    QFETCH(int, connectedAfter);
+    Rig rig;
+    QList<CRvDevicePtr> devices;
+    const char* ips[] = {"127.0.0.63", "127.0.0.64"};
+    for (int i = 0; i < cameras; ++i) {
+        const QString key = rig.readers.addGigE(QStringLiteral("MW-CLOSE-%1").arg(i).toLatin1().constData(), ips[i]);
+        devices << rig.readers.connect(key);
+        QVERIFY(devices.last());
+    }
+    MainWindow* w = rig.show();
+    QCOMPARE(CDeviceManager::instance()->getConnectedDeviceCount(), cameras);
+    if (how == QLatin1String("refuse save")) {
+        w->changeModel(WORK_MODEL_EXPERT);
+        w->OnSelectDevice(devices.first());
+        devices.first()->setConfigSaved(false);
+        rig.answers.button.clear();
+    }
+    if (how == QLatin1String("other tag"))
+        rig.answers.duringWait = [](QDialog*) { emit CDeviceManager::instance()->closeAllFinished(2); };
+
+    if (how == QLatin1String("close button"))
+        rig.ui().customTitleWidget->on_CloseWnd();
+    else
+        w->close();
+    QTest::qWait(50);
+
+    QCOMPARE(rig.answers.count("wait"), waits ? 1 : 0);
+    if (waits) {
+        QCOMPARE(rig.answers.texts("wait"), QStringList{"Disconnecting cameras..."});
+        QVERIFY(rig.answers.waitClosed);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(w->isVisible(), !closed, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(CDeviceManager::instance()->getConnectedDeviceCount(), connectedAfter, 10000);
+    if (closed)
+        QTRY_VERIFY_WITH_TIMEOUT(!CDisconnectAllThread::instance()->isRunning(), 10000);
+    if (how == QLatin1String("refuse save")) {
+        QCOMPARE(rig.answers.texts().size(), 1);
+        QVERIFY(rig.answers.texts().first().startsWith("The current configuration has not been saved"));
+    }
+    if (!closed && how == QLatin1String("other tag")) {
+        // The user can close again: nothing is connected now, so it closes at once.
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 5000);
+    }
+}
+
+void TestMainWindow::autoRun()
+{
+    Rig rig;
+    MainWindow* w = rig.make();
+    Q_UNUSED(w);
+    const QString entry =
+        rig.readers.program().path("xdg/autostart/") + QCoreApplication::applicationName() + ".desktop";
+    QVERIFY(!QFile::exists(entry));
+    rig.ui().customTitleWidget->onActionAutoRunOpen();
+    QVERIFY(QFile::exists(entry));
+    QFile f(entry);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QVERIFY2(text.contains("\nExec=\"" + QCoreApplication::applicationFilePath() + "\"\n"), qPrintable(text));
+    QCOMPARE(CConfiguration::instance()->autoRunValue, 1);
+    rig.ui().customTitleWidget->onActionAutoRunClose();
+    QVERIFY(!QFile::exists(entry));
+    QCOMPARE(CConfiguration::instance()->autoRunValue, 0);
+    // Removing what is not there is no fault.
+    rig.ui().customTitleWidget->onActionAutoRunClose();
+    QVERIFY(!QFile::exists(entry));
+}
+
+void TestMainWindow::documentation_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("folder"); // created below the documentation root; empty: none
+    QTest::addColumn<QString>("opened"); // empty: "File not found."
+    QTest::newRow("English") << 1 << "eng" << "eng";
+    QTest::newRow("Chinese") << 0 << "chn" << "chn";
+    QTest::newRow("English, only Chinese there") << 1 << "chn" << "";
+    QTest::newRow("none") << 0 << "" << "";
+}
+
+void TestMainWindow::documentation()
+{
+    QFETCH(int, language);
+    QFETCH(QString, folder);
+    QFETCH(QString, opened);
+    Rig rig([language](CConfiguration* c) { c->languageCode = language; });
+    // Program folder two levels below the documentation root, all in the scratch folder.
+    const QString program = rig.readers.program().path("inst/bin/tavrin");
+    QVERIFY(testsupport::copyTree(rig.readers.program().path("Language"), program + "/Language"));
+    rig.env.programFolder = program;
+    if (!folder.isEmpty())
+        QVERIFY(QDir().mkpath(rig.readers.program().path("inst/Documentations/") + folder));
+    MainWindow* w = rig.make();
+    rig.ui().customTitleWidget->signalContextHelp();
+    if (opened.isEmpty()) {
+        QVERIFY(rig.opened.isEmpty());
+        QCOMPARE(rig.answers.texts(), QStringList{translated("File not found.")});
+        QCOMPARE(rig.answers.runs.first().icon, int(tavrin::MsgInformation));
+    } else {
+        QCOMPARE(rig.answers.texts(), QStringList());
+        QCOMPARE(rig.opened,
+                 QList<QUrl>{QUrl::fromLocalFile(rig.readers.program().path("inst/Documentations/") + opened)});
+    }
+    Q_UNUSED(w);
+}
+
+void TestMainWindow::workModelAndSelection()
+{
+    Rig rig;
+    const QString key = rig.readers.addGigE("MW-MODEL", "127.0.0.65");
+    MainWindow* w = rig.show();
+    CRvDevicePtr d = rig.readers.connect(key);
+    QVERIFY(d);
+    // A device chosen in the settings area becomes everyone's current device.
+    emit rig.ui().centralWidget->select_device(d);
+    QCOMPARE(w->currentDevice(), d);
+    QCOMPARE(rig.ui().videoManagerForm->currentDevice(), d);
+    QCOMPARE(rig.ui().customTitleWidget->currentDevice(), d);
+    QCOMPARE(rig.ui().configSetting->currentDevice(), d);
+
+    // Expert mode from the title bar opens the scan settings page.
+    emit rig.ui().customTitleWidget->sigChangeModel(WORK_MODEL_EXPERT);
+    QCOMPARE(CApplicationState::instance()->workModel(), int(WORK_MODEL_EXPERT));
+    QCOMPARE(rig.ui().customTitleWidget->workModel(), int(WORK_MODEL_EXPERT));
+    QCOMPARE(CApplicationState::instance()->triggerModel(), int(BUTTON_SCAN_SETTING));
+    QVERIFY(mwtest::writeLog(rig.readers.camera(key)).contains("DeviceRunningMode=Setting"));
+    testsupport::saveScreen(w, "main-window-expert");
+
+    // The device chooser and the video area switch models too.
+    emit ChooseDeviceDialog::getInstance()->modeChanged(WORK_MODEL_MULTI_DEVICE);
+    QCOMPARE(CApplicationState::instance()->workModel(), int(WORK_MODEL_MULTI_DEVICE));
+    emit rig.ui().videoManagerForm->sigChangeModel(WORK_MODEL_NORMAL);
+    QCOMPARE(CApplicationState::instance()->workModel(), int(WORK_MODEL_NORMAL));
+    QCOMPARE(rig.ui().stackedWidget->currentIndex(), 0);
+
+    // About box.
+    emit rig.ui().customTitleWidget->onActionAboutTriggered();
+    QVERIFY(w->helpDialog()->isVisible());
+    w->helpDialog()->hide();
+}
+
+void TestMainWindow::autoTuneScoresReachHistoryAndAutoTuneClearsThem()
+{
+    Rig rig;
+    const QString key = rig.readers.addGigE("MW-TUNE", "127.0.0.66");
+    const QString otherKey = rig.readers.addGigE("MW-TUNE-2", "127.0.0.67");
+    MainWindow* w = rig.show();
+    CRvDevicePtr d = rig.readers.connect(key);
+    CRvDevicePtr other = rig.readers.connect(otherKey);
+    QVERIFY(d && other);
+    w->OnSelectDevice(d);
+    w->onPageButtonClicked(BUTTON_AUTO_TUNE);
+    auto* list = rig.ui().videoManagerForm->findChild<QTreeWidget*>(QStringLiteral("treeWidget_2"));
+    auto* best = rig.ui().videoManagerForm->findChild<QLabel*>(QStringLiteral("BestScore"));
+    QVERIFY(list && best);
+    const auto score = [](const char* time, const char* value) {
+        return QStringLiteral("{\"evtID\":16,\"evtTime\":\"%1\",\"evtName\":\"AutoTuneScore\","
+                              "\"evtContent\":{\"score\":\"%2\"}}")
+            .arg(QLatin1String(time), QLatin1String(value))
+            .toStdString();
+    };
+    rig.readers.camera(key)->pushMessageChannelEvent(16, score("10:00:01", "90").c_str());
+    QTRY_COMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(best->text(), QStringLiteral("90"));
+    // Another reader's score is not the current device's.
+    rig.readers.camera(otherKey)->pushMessageChannelEvent(16, score("10:00:02", "99").c_str());
+    rig.readers.camera(key)->pushMessageChannelEvent(16, score("10:00:03", "70").c_str());
+    QTRY_COMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(best->text(), QStringLiteral("90"));
+
+    w->on_TrainingStartPrompt(d, QStringLiteral("AutoTune"), true);
+    QCOMPARE(list->topLevelItemCount(), 0);
+    QCOMPARE(best->text(), QStringLiteral("0"));
+    QVERIFY(w->trainingPrompt()->isVisible());
+    w->trainingPrompt()->hide();
+}
+
+void TestMainWindow::maximiseToggle()
+{
+    Rig rig;
+    MainWindow* w = rig.show();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    rig.ui().customTitleWidget->signalMaxClicked();
+    QVERIFY(w->isMaximised());
+    QCOMPARE(w->size(), available.size().expandedTo(w->minimumSizeHint()));
+    auto* maxBtn = rig.ui().customTitleWidget->findChild<QToolButton*>(QStringLiteral("maxBtn"));
+    QVERIFY(maxBtn && maxBtn->isHidden());
+    rig.ui().customTitleWidget->signalShipClicked();
+    QVERIFY(!w->isMaximised());
+    QCOMPARE(w->size(), QSize(qRound(available.width() * 3 * 0.25), qRound(available.height() * 3 * 0.25))
+                            .expandedTo(w->minimumSizeHint()));
+    QVERIFY(!maxBtn->isHidden());
+}
+
+void TestMainWindow::videoFullScreen()
+{
+    Rig rig;
+    MainWindow* w = rig.show();
+    QPushButton* full = rig.ui().videoManagerForm->ui()->btnFullScreen;
+    full->click();
+    QVERIFY(w->isVideoFullScreen());
+    QVERIFY(rig.ui().customTitleWidget->isHidden());
+    QVERIFY(rig.ui().centralWidget->isHidden());
+    QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(w->windowState() & Qt::WindowFullScreen);
+    QVERIFY(w->isVisible());
+    QTest::qWait(50);
+    testsupport::saveScreen(w, "main-window-video-full-screen");
+
+    full->click();
+    QVERIFY(!w->isVideoFullScreen());
+    QVERIFY(!rig.ui().customTitleWidget->isHidden());
+    QVERIFY(!rig.ui().centralWidget->isHidden());
+    QVERIFY(!(w->windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(!(w->windowState() & Qt::WindowFullScreen));
+    QVERIFY(w->isVisible());
+}
+
+void TestMainWindow::borderResize_data()
+{
+    QTest::addColumn<QPoint>("press"); // relative: negative values count from the right/bottom
+    QTest::addColumn<QPoint>("move");
+    QTest::addColumn<bool>("fullScreen");
+    // Edges moved by: the dragged edge follows the pointer (left/top keep the pressed pixel).
+    QTest::addColumn<QList<int>>("change"); // left, top, right, bottom
+    QTest::newRow("right edge") << QPoint(-2, 300) << QPoint(40, 0) << false << QList<int>{0, 0, 38, 0};
+    QTest::newRow("left edge") << QPoint(1, 300) << QPoint(-30, 0) << false << QList<int>{-29, 0, 0, 0};
+    QTest::newRow("bottom edge") << QPoint(300, -2) << QPoint(0, 25) << false << QList<int>{0, 0, 0, 23};
+    QTest::newRow("bottom-right corner") << QPoint(-2, -2) << QPoint(20, 10) << false << QList<int>{0, 0, 18, 8};
+    QTest::newRow("top-left corner") << QPoint(1, 1) << QPoint(-10, -15) << false << QList<int>{-9, -14, 0, 0};
+    QTest::newRow("inside") << QPoint(300, 300) << QPoint(40, 40) << false << QList<int>{0, 0, 0, 0};
+    QTest::newRow("right edge in video full screen") << QPoint(-2, 300) << QPoint(40, 0) << true << QList<int>{0, 0, 0, 0};
+}
+
+void TestMainWindow::borderResize()
+{
+    QFETCH(QPoint, press);
+    QFETCH(QPoint, move);
+    QFETCH(bool, fullScreen);
+    QFETCH(QList<int>, change);
+    Rig rig;
+    MainWindow* w = rig.show();
+    w->setGeometry(100, 80, 1000, 700);
+    if (fullScreen) {
+        rig.ui().videoManagerForm->ui()->btnFullScreen->click();
+        w->setGeometry(100, 80, 1000, 700);
+    }
+    const QRect before = w->geometry();
+    const QPoint at(press.x() < 0 ? w->width() + press.x() : press.x(),
+                    press.y() < 0 ? w->height() + press.y() : press.y());
+    mouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouse(w, QEvent::MouseMove, at + move, Qt::LeftButton);
+    const QRect after = w->geometry();
+    mouse(w, QEvent::MouseButtonRelease, at + move - (after.topLeft() - before.topLeft()), Qt::LeftButton);
+    QCOMPARE(after, before.marginsAdded(QMargins(-change[0], -change[1], change[2], change[3])));
+    QCOMPARE(w->resizeRegion(), 8);
+    QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestMainWindow::f6MaximisesSelectedPaneOnlyWithSeveralPanes()
+{
+    Rig rig;
+    MainWindow* w = rig.show();
+    CMultiVideoForm* grid = rig.ui().videoManagerForm->ui()->videoGridForm;
+    grid->setPaneLayout(1, false);
+    grid->OnFormHighLighted(0);
+    QTest::keyClick(w, Qt::Key_F6);
+    QVERIFY(!grid->isMaximized());
+    grid->setPaneLayout(4, false);
+    grid->OnFormHighLighted(2);
+    QTest::keyClick(w, Qt::Key_F6);
+    QVERIFY(grid->isMaximized());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
