@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <functional>
@@ -77,7 +78,9 @@ private:
         m.windowShown = window && window->isVisible();
         if (auto* msg = d->findChild<QLabel*>(QStringLiteral("lbMsg"))) {
             m.kind = QStringLiteral("box");
-            m.text = msg->text().remove(QStringLiteral("<font size='8'>")).remove(QStringLiteral("</font>"));
+            // The message without its font markup (the box drops the size, keeps the tag).
+            static const QRegularExpression fontTag(QStringLiteral("</?font[^>]*>"));
+            m.text = msg->text().remove(fontTag);
             if (auto* icon = d->findChild<QLabel*>(QStringLiteral("lbIcon")))
                 m.icon = icon->property("icon").toInt();
             runs << m;
