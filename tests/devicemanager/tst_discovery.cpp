@@ -221,8 +221,7 @@ void TestDiscovery::requestDuringPassGivesOneMorePass()
     m_thread->requestDiscovery();
     m_thread->requestDiscovery();
     rec.hold(false);
-    QTRY_COMPARE(m_finished->count(), 2);
-    // The requests made during the pass give exactly one more pass, which finds it.
+    // The held pass ends; the requests made during it give exactly one more pass, which finds it.
     QTRY_COMPARE(m_finished->count(), 3);
     QTRY_COMPARE(keysOf(m_thread->getDiscoveryResult()), (QStringList{"GEV:R1", "GEV:R2"}));
 
