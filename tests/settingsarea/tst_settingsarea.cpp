@@ -16,6 +16,7 @@
 #include "UnitCentralWidget/TuneLogForm.h"
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
 #include "UIComponent/WaitGifForm.h"
+#include "UnitDeviceProperty/PropertyFeaturesForm.h"
 #include "UnitDeviceProperty/PropertyForm.h"
 
 #include "LogicProcessor/ApplicationState.h"
