@@ -77,7 +77,7 @@ private:
         m.windowShown = window && window->isVisible();
         if (auto* msg = d->findChild<QLabel*>(QStringLiteral("lbMsg"))) {
             m.kind = QStringLiteral("box");
-            m.text = msg->text().remove(QStringLiteral("<font size='8'>")).remove(QStringLiteral("</font>"));
+            m.text = msg->text().remove(QStringLiteral("<font size='8'>")).remove(QStringLiteral("<font>")).remove(QStringLiteral("</font>"));
             if (auto* icon = d->findChild<QLabel*>(QStringLiteral("lbIcon")))
                 m.icon = icon->property("icon").toInt();
             runs << m;
