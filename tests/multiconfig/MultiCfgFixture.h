@@ -45,7 +45,7 @@ private:
         if (d != m_device)
             return;
         events << text;
-        allOnGuiThread = allOnGuiThread && QThread::currentThread() == qApp->thread();
+        allOnGuiThread = allOnGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
     }
     CRvDevicePtr m_device;
 };

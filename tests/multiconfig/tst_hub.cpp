@@ -28,7 +28,7 @@ private slots:
             t.join();
         for (IConfigSignalTransmit* hub : seen)
             QCOMPARE(hub, IConfigSignalTransmit::getInstance());
-        QCOMPARE(IConfigSignalTransmit::getInstance()->thread(), qApp->thread());
+        QCOMPARE(IConfigSignalTransmit::getInstance()->thread(), QCoreApplication::instance()->thread());
     }
 
     void aSignalOfOneDeviceLeavesTheOtherUntouched()

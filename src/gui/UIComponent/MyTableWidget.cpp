@@ -126,6 +126,10 @@ MyTableWidget::MyTableWidget(QWidget* parent) : QTableWidget(parent)
 
 MyTableWidget::~MyTableWidget()
 {
+    // The cell editors outlive this part of the object: closing the window moves the
+    // focus, and an editor's editing-finished must not reach a half-destroyed table.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
     delete headerTable;
     headerTable = nullptr;
     configRows.clear();
