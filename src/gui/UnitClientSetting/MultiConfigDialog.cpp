@@ -262,6 +262,9 @@ bool CMultiConfigDialog::syncCameraData()
 
 void CMultiConfigDialog::onProgressPoll()
 {
+    // Whether the read has ended is taken before its progress: a read that completes
+    // between the two looks is then seen at 100, not as one that stopped short.
+    const bool finished = syncTask.isFinished();
     progress = int16_t(configSwitch ? configSwitch->getProgress() : 0);
     if (progress == 100)
         progressTimer->stop();
@@ -270,7 +273,7 @@ void CMultiConfigDialog::onProgressPoll()
         progressDialog->setValue(100);
         return;
     }
-    if (progress < 100 && syncTask.isFinished()) {
+    if (progress < 100 && finished) {
         // The read ended without completing: nothing more will come.
         syncFailed = true;
         progressTimer->stop();
