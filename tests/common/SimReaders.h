@@ -65,6 +65,17 @@ private:
     QString m_previous;
 };
 
+// True once `done` holds; else asks the device manager for another discovery pass.
+// A request made while a pass runs is absorbed by that pass, which may have looked
+// before the readers changed: waits call this until a later pass has seen the change.
+inline bool rediscoveredUntil(const std::function<bool()>& done)
+{
+    if (done())
+        return true;
+    CDeviceManager::instance()->refreshDevices();
+    return false;
+}
+
 // Simulated readers made by the test, found by the real device manager.
 class SimReaders {
 public:
@@ -83,8 +94,8 @@ public:
     {
         disconnectAll();
         Sim::instance().clear();
-        CDeviceManager::instance()->refreshDevices();
-        QTRY_VERIFY_WITH_TIMEOUT(CDeviceManager::instance()->getDeviceCount() == 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rediscoveredUntil([] { return CDeviceManager::instance()->getDeviceCount() == 0; }),
+                                 10000);
     }
     SimReaders(const SimReaders&) = delete;
     SimReaders& operator=(const SimReaders&) = delete;
@@ -124,10 +135,10 @@ public:
             return QString();
         }
         const QString key = QString::fromLatin1(cam->identity().key.c_str());
-        CDeviceManager::instance()->refreshDevices();
         QElapsedTimer t;
         t.start();
-        while (!CDeviceManager::instance()->getDevice(key) && t.elapsed() < 10000) {
+        while (!rediscoveredUntil([&key] { return bool(CDeviceManager::instance()->getDevice(key)); })
+               && t.elapsed() < 10000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QTest::qWait(10);
         }

@@ -103,7 +103,7 @@ public:
         CDeviceManager::instance()->refreshDevices();
         QTest::qWait(1);
         const QStringList keys = simKeys();
-        QTRY_VERIFY_WITH_TIMEOUT(managerKeys() == keys, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(testsupport::rediscoveredUntil([&keys] { return managerKeys() == keys; }), 10000);
         QCoreApplication::processEvents();
         form->updateDeviceList(CDeviceManager::instance()->getDeviceMap());
     }

@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QtTest>
 
 #include <functional>
@@ -78,9 +77,7 @@ private:
         m.windowShown = window && window->isVisible();
         if (auto* msg = d->findChild<QLabel*>(QStringLiteral("lbMsg"))) {
             m.kind = QStringLiteral("box");
-            // The message without its font markup (the box drops the size, keeps the tag).
-            static const QRegularExpression fontTag(QStringLiteral("</?font[^>]*>"));
-            m.text = msg->text().remove(fontTag);
+            m.text = msg->text().remove(QStringLiteral("<font size='8'>")).remove(QStringLiteral("<font>")).remove(QStringLiteral("</font>"));
             if (auto* icon = d->findChild<QLabel*>(QStringLiteral("lbIcon")))
                 m.icon = icon->property("icon").toInt();
             runs << m;

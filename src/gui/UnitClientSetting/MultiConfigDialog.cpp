@@ -262,8 +262,8 @@ bool CMultiConfigDialog::syncCameraData()
 
 void CMultiConfigDialog::onProgressPoll()
 {
-    // Whether the read ended is taken first: a read that ends between the two looks
-    // then still shows its final progress, and is not taken for a failed one.
+    // Whether the read has ended is taken before its progress: a read that completes
+    // between the two looks is then seen at 100, not as one that stopped short.
     const bool finished = syncTask.isFinished();
     progress = int16_t(configSwitch ? configSwitch->getProgress() : 0);
     if (progress == 100)
