@@ -34,7 +34,7 @@ private slots:
     void unicastFailure();
     void broadcastAddressStaysPending();
     void staleRememberedAddressForgotten();
-    void requestDuringPassAbsorbed();
+    void requestDuringPassGivesOneMorePass();
     void fieldsCutToFit_data();
     void fieldsCutToFit();
 
@@ -204,7 +204,7 @@ void TestDiscovery::staleRememberedAddressForgotten()
     QCOMPARE(m_fail->count(), 0);
 }
 
-void TestDiscovery::requestDuringPassAbsorbed()
+void TestDiscovery::requestDuringPassGivesOneMorePass()
 {
     addReader("R1", "127.0.0.61");
     startThread();
@@ -216,14 +216,18 @@ void TestDiscovery::requestDuringPassAbsorbed()
     QVERIFY(rec.waitHeld());
     // While the pass runs, readers get the complete list of the last pass.
     QCOMPARE(keysOf(m_thread->getDiscoveryResult()), QStringList{"GEV:R1"});
+    // A reader added after the held pass looked, then asked for twice.
+    addReader("R2", "127.0.0.62");
     m_thread->requestDiscovery();
     m_thread->requestDiscovery();
     rec.hold(false);
-    QTRY_COMPARE(m_finished->count(), 2);
+    // The held pass ends; the requests made during it give exactly one more pass, which finds it.
+    QTRY_COMPARE(m_finished->count(), 3);
+    QTRY_COMPARE(keysOf(m_thread->getDiscoveryResult()), (QStringList{"GEV:R1", "GEV:R2"}));
 
-    // No second pass follows (the loop polls every 2 ms).
+    // No further pass follows (the loop polls every 2 ms).
     QTest::qWait(60);
-    QCOMPARE(m_finished->count(), 2);
+    QCOMPARE(m_finished->count(), 3);
 }
 
 void TestDiscovery::fieldsCutToFit_data()

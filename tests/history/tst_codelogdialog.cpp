@@ -55,8 +55,9 @@ private slots:
         QTest::newRow("a pair without = shifts the values left")
             << QByteArray("Count=1\r\nT=1&broken&N=a.Log\r\n") << QList<QStringList>{{"1", "a.Log"}};
         QTest::newRow("header only") << QByteArray("Count=0\r\n") << QList<QStringList>{};
+        static const char zeroInside[] = "Count=1\r\nT=1&L=2&N=a.Log\r\n\0T=9&L=9&N=x\r\n";
         QTest::newRow("text ends at a zero byte")
-            << QByteArray("Count=1\r\nT=1&L=2&N=a.Log\r\n\0T=9&L=9&N=x\r\n", 43) << QList<QStringList>{{"1", "2", "a.Log"}};
+            << QByteArray(zeroInside, int(sizeof(zeroInside)) - 1) << QList<QStringList>{{"1", "2", "a.Log"}};
     }
     void listText()
     {

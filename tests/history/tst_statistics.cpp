@@ -18,6 +18,8 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <limits>
+
 using namespace historytest;
 
 namespace {
@@ -122,6 +124,32 @@ private slots:
         QCOMPARE(w.formatNoReadRate(counters(0, 0, 0, 0)), QString("0.000%"));
         QCOMPARE(w.formatNoReadRate(counters(3, 2, 0, 1)), QString("33.333%"));
         QCOMPARE(w.formatNoReadRate(counters(1000000, 0, 0, 999999)), QString("100.000%"));
+    }
+
+    void unknownModelCountsAsConfiguration_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::newRow("-1") << -1;
+        QTest::newRow("4") << 4;
+        QTest::newRow("7") << 7;
+        QTest::newRow("255") << 255;
+        QTest::newRow("int max") << std::numeric_limits<int>::max();
+    }
+    void unknownModelCountsAsConfiguration()
+    {
+        // A model number from outside (signal argument, stored setting) may be any int.
+        QFETCH(int, model);
+        CHistoryWidget w;
+        auto page = [&w] { return w.findChild<QStackedWidget*>("stackedWidget_2")->currentIndex(); };
+        w.changeModel(WORK_MODEL_NORMAL);
+        QCOMPARE(page(), 3);
+        w.changeModel(EN_WORK_MODEL(model));
+        QCOMPARE(int(w.workModel()), model);
+        QCOMPARE(page(), 3);
+        w.refreshStatistics();
+        QCOMPARE(page(), 1);
+        w.changeModel(WORK_MODEL_NORMAL);
+        QCOMPARE(page(), 3);
     }
 
     void pageFollowsTheModel()

@@ -2,6 +2,7 @@
 // camera commands, closing, auto-run, documentation, full screen and border resize.
 #include "LogCapture.h"
 #include "MainWindowFixture.h"
+#include "ThreadSafeSpy.h"
 
 #include "LogicProcessor/DeviceManager.h"
 #include "LogicProcessor/DiscoveryDevicesThread.h"
@@ -141,7 +142,8 @@ void TestMainWindow::discoveryPoll()
     QCOMPARE(w->searchTimer().isActive(), enabled);
     QCOMPARE(w->searchTimer().interval(), 20);
     QTest::qWait(150); // passes asked for before the window settle
-    QSignalSpy passes(CDiscoveryDevicesThread::instance(), &CDiscoveryDevicesThread::discoveryDevicesFinished);
+    // Emitted on the discovery thread: recorded under a lock.
+    testsupport::ThreadSafeSpy passes(CDiscoveryDevicesThread::instance(), &CDiscoveryDevicesThread::discoveryDevicesFinished);
     if (enabled) {
         QTRY_VERIFY_WITH_TIMEOUT(passes.count() >= 3, 5000);
     } else {

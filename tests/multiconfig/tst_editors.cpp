@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -490,6 +492,18 @@ private slots:
         b.host.resize(320, 300);
         b.host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&b.host));
+        // Every entry of every choice fits its text field, uncut.
+        const auto combos = b.host.findChildren<QComboBox*>();
+        QVERIFY(!combos.isEmpty());
+        for (QComboBox* c : combos) {
+            QTRY_VERIFY(c->width() >= c->sizeHint().width());
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            opt.rect = c->rect();
+            const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+            for (int i = 0; i < c->count(); ++i)
+                QVERIFY2(c->fontMetrics().horizontalAdvance(c->itemText(i)) <= field.width(), qPrintable(c->itemText(i)));
+        }
         testsupport::saveScreen(&b.host, "multiconfig_editors");
     }
 };

@@ -15,6 +15,8 @@
 #include "UnitCentralWidget/ImgAlgSettings.h"
 #include "UnitCentralWidget/TuneLogForm.h"
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
+#include "UIComponent/WaitGifForm.h"
+#include "UnitDeviceProperty/PropertyFeaturesForm.h"
 #include "UnitDeviceProperty/PropertyForm.h"
 
 #include "LogicProcessor/ApplicationState.h"
@@ -538,6 +540,12 @@ private slots:
                                     QString("settingsarea_%1_%2").arg(QTest::currentDataTag(), k.second));
         }
         rig.area->slotPushButtonClicked(BUTTON_FULL_PARAM);
+        QCOMPARE(rig.shown(rig.a), QString("property"));
+        // The feature tree loads in the background: grab once it shows, without the busy overlay.
+        CPropertyForm* props = rig.area->propertyForm();
+        QTRY_VERIFY_WITH_TIMEOUT(props->page(rig.a) && props->stackedWidget()->currentWidget() == props->page(rig.a) &&
+                                     !(props->waitOverlay() && props->waitOverlay()->isVisible()),
+                                 15000);
         testsupport::saveScreen(rig.area.get(), QString("settingsarea_%1_property").arg(QTest::currentDataTag()));
     }
 

@@ -249,7 +249,9 @@ void TestVideoPane::errorKinds()
     model.close();
     const QString key = readers.addGigE("PAN0007", "127.0.34.7", kind == 4 ? "SimReader-NoModes.json" : "SimReader-G3.json");
     QVERIFY(!key.isEmpty());
+    QVERIFY(!key.isEmpty());
     Sim cam = readers.camera(key);
+    QVERIFY(cam);
     if (kind == 1)
         cam->setFault(Corvan::GenICam::Sim::EFault::DriverNotInstalled, true);
     CRvDevicePtr a = readers.connect(key);
@@ -274,7 +276,9 @@ void TestVideoPane::passesOwnMessages()
 {
     testsupport::SimReaders readers;
     const QString key = readers.addGigE("PAN0008", "127.0.34.8");
+    QVERIFY(!key.isEmpty());
     Sim cam = readers.camera(key);
+    QVERIFY(cam);
     CRvDevicePtr a = readers.connect(key);
     QVERIFY(a);
     CVideoForm pane;
@@ -355,6 +359,8 @@ void TestVideoPane::streamStartRefused()
     const QString key = readers.addGigE("PAN0010", "127.0.34.10");
     CRvDevicePtr a = readers.connect(key);
     QVERIFY(a);
+    QVERIFY(!key.isEmpty());
+    QVERIFY(readers.camera(key));
     readers.camera(key)->setFault(Corvan::GenICam::Sim::EFault::RefuseStreamStart, true);
     CVideoForm pane;
     pane.setLayoutCount(1);
@@ -391,7 +397,9 @@ void TestVideoPane::oneShotTriggerRestores()
 {
     testsupport::SimReaders readers;
     const QString key = readers.addGigE("PAN0012", "127.0.34.12");
+    QVERIFY(!key.isEmpty());
     Sim cam = readers.camera(key);
+    QVERIFY(cam);
     CRvDevicePtr a = readers.connect(key);
     QVERIFY(a);
     QVERIFY(cam->setValueFromOtherClient("TriggerType", "Continuous"));
@@ -424,7 +432,9 @@ void TestVideoPane::oneShotOnSoftwareTriggerWritesNothing()
 {
     testsupport::SimReaders readers;
     const QString key = readers.addGigE("PAN0013", "127.0.34.13");
+    QVERIFY(!key.isEmpty());
     Sim cam = readers.camera(key);
+    QVERIFY(cam);
     CRvDevicePtr a = readers.connect(key);
     QVERIFY(a);
     QVERIFY(cam->setValueFromOtherClient("TriggerType", "MultiFrame"));
@@ -587,7 +597,9 @@ void TestVideoPane::streamingScreen()
 {
     testsupport::SimReaders readers;
     const QString key = readers.addGigE("PAN0016", "127.0.34.16");
+    QVERIFY(!key.isEmpty());
     Sim cam = readers.camera(key);
+    QVERIFY(cam);
     QVERIFY(cam->setValueFromOtherClient("WorkMode", "Vision"));
     QVERIFY(cam->setValueFromOtherClient("BarCodeROILeft", "300"));
     QVERIFY(cam->setValueFromOtherClient("BarCodeROITop", "300"));

@@ -107,7 +107,9 @@ void CDiscoveryDevicesThread::run()
 {
     LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDiscoveryDevicesThread run begin id = %d", int(thread_id()));
     while (!m_stop.load()) {
-        if (!m_request.load()) {
+        // Taken before the pass: a request made while it runs (a reader added after it
+        // looked) gets one more pass instead of being lost.
+        if (!m_request.exchange(false)) {
             QThread::msleep(unsigned(m_pollMs.load()));
             continue;
         }
@@ -120,7 +122,6 @@ void CDiscoveryDevicesThread::run()
             if (!m_stop.load())
                 m_result = result;
         }
-        m_request.store(false);
         emit discoveryDevicesFinished();
     }
     LOG_AT(PELLOR_LEVEL_INFO, "DiscoveryDevicesThread run end");

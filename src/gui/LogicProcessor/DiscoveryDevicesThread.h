@@ -27,7 +27,7 @@ public:
     explicit CDiscoveryDevicesThread(QObject* parent = nullptr);
     ~CDiscoveryDevicesThread() override;
 
-    // Asks for one pass; a request made while a pass runs is absorbed by that pass.
+    // Asks for one pass; requests made while a pass runs give one more pass after it.
     void requestDiscovery() { m_request.store(true); }
     // Cameras of the last completed pass (a camera found by several steps may repeat).
     CameraList getDiscoveryResult() const;

@@ -68,6 +68,18 @@ void CMultiBaseControl::buildRow(const CRvDevicePtr& device, const QString& name
     showName(name);
 }
 
+void CMultiBaseControl::fitEditWidth()
+{
+    auto* combo = qobject_cast<QComboBox*>(m_edit);
+    if (!combo)
+        return;
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    combo->ensurePolished();
+    const int width = std::max(kEditWidth, combo->sizeHint().width());
+    if (combo->width() != width || combo->minimumWidth() != width)
+        combo->setFixedWidth(width);
+}
+
 bool CMultiBaseControl::connected() const
 {
     return m_device && m_device->isConnected();
@@ -117,6 +129,10 @@ bool CMultiBaseControl::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_edit && event->type() == QEvent::Wheel)
         return true;
+    if (watched == m_edit && (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)) {
+        // The combo box drops its size hint only after this filter: measure once it has.
+        QMetaObject::invokeMethod(this, [this] { fitEditWidth(); }, Qt::QueuedConnection);
+    }
     if (watched == m_nameLabel && event->type() == QEvent::Resize) {
         updateDisplayName();
         return true;
@@ -662,6 +678,7 @@ void CEnumControl::fillComboBox()
     m_comboBox->clear();
     for (const QString& symbol : qAsConst(m_entries))
         m_comboBox->addItem(m_device->translateChildName(m_featureName, symbol, false));
+    fitEditWidth();
 }
 
 bool CEnumControl::refresh()

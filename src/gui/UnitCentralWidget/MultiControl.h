@@ -63,6 +63,8 @@ protected:
     void showName(const QString& text);
     updateParamItemPtr itemOf(const CRvMessagePtr& message) const;
     virtual void connectEdit(bool on) = 0;
+    // A choice editor gets the width its longest entry needs (at least the common width).
+    void fitEditWidth();
 
     CRvDevicePtr m_device;
     QString m_featureName;

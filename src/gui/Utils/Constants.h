@@ -192,7 +192,9 @@ static const QString STREAM_STATISTICS_KEYS[STREAM_STATISTICS_COUNT] = {
 // Work models (title bar, device chooser, central area) and page buttons (title bar).
 #include <QMetaType>
 
-enum EN_WORK_MODEL {
+// Fixed underlying type: a model number from a signal argument or stored setting may lie
+// outside 0-3, and every int must stay a defined value (such models count as configuration).
+enum EN_WORK_MODEL : int {
     WORK_MODEL_NORMAL = 0,       // live video only
     WORK_MODEL_QUICK = 1,        // quick configuration
     WORK_MODEL_EXPERT = 2,       // expert configuration
