@@ -276,16 +276,18 @@ bool CRvDevice::openDevice(bool synchronous)
 
 void CRvDevice::stopPollingThreads()
 {
-    if (m_autoUpdateThread) {
-        m_autoUpdateThread->setRunFlag(false);
-        m_autoUpdateThread->wait();
-        delete m_autoUpdateThread;
-        m_autoUpdateThread = nullptr;
-    }
+    // Both pointers leave under the lock: the GUI thread takes their results under it.
     CParamUpdateThread* thread = nullptr;
+    AutoUpdateThread* autoThread = nullptr;
     {
         QMutexLocker lock(&m_paramThreadMutex);
         std::swap(thread, m_paramUpdateThread);
+        std::swap(autoThread, m_autoUpdateThread);
+    }
+    if (autoThread) {
+        autoThread->setRunFlag(false);
+        autoThread->wait();
+        delete autoThread;
     }
     if (thread) {
         thread->setRunFlag(false);
@@ -321,8 +323,8 @@ void CRvDevice::onDeviceConnect(bool connected)
     {
         QMutexLocker threadLock(&m_paramThreadMutex);
         m_paramUpdateThread = new CParamUpdateThread();
+        m_autoUpdateThread = new AutoUpdateThread();
     }
-    m_autoUpdateThread = new AutoUpdateThread();
     m_autoUpdateThread->setTiming(m_autoCycleMs, m_autoIdleMs);
     connect(m_paramUpdateThread, &CParamUpdateThread::device_param_update, this, &CRvDevice::on_device_param_update,
             Qt::QueuedConnection);
@@ -541,11 +543,15 @@ void CRvDevice::stopParamUpdateThread()
 void CRvDevice::on_device_param_update(bool isAuto)
 {
     QList<updateParamItemPtr> items;
-    if (isAuto) {
-        if (m_autoUpdateThread)
-            items = m_autoUpdateThread->takeResults();
-    } else if (m_paramUpdateThread) {
-        items = m_paramUpdateThread->takeResults();
+    {
+        // A reconnect may end and delete the threads on the camera's event thread.
+        QMutexLocker lock(&m_paramThreadMutex);
+        if (isAuto) {
+            if (m_autoUpdateThread)
+                items = m_autoUpdateThread->takeResults();
+        } else if (m_paramUpdateThread) {
+            items = m_paramUpdateThread->takeResults();
+        }
     }
     for (const updateParamItemPtr& item : items)
         if (item)

@@ -240,7 +240,7 @@ private:
     AutoUpdateThread* m_autoUpdateThread = nullptr;
     AccessStatusThread* m_accessThread = nullptr;
     QMutex m_deviceLock;
-    QMutex m_paramThreadMutex;  // guards m_paramUpdateThread for the SDK's event thread
+    QMutex m_paramThreadMutex;  // guards both polling-thread pointers across the SDK event and GUI threads
     CCaptureImage m_captureImage;
     Corvan::Memory::TSharedPtr<CMultiCfgManager> m_multiCfg;
     QMutex m_multiCfgMutex;
