@@ -4,6 +4,8 @@
 
 #include "UIComponent/WaitDialog.h"
 
+#include "ThreadSafeSpy.h"
+
 #include <QLabel>
 
 #include <QToolButton>
@@ -147,10 +149,11 @@ void TstCommands::resetThreadWithoutDeviceStillEnds()
     testsupport::ScratchProgramFolder folder;
     CDeviceResetThread thread;
     thread.setDelayMs(0);
-    QSignalSpy ended(&thread, &CDeviceResetThread::device_reset);
+    testsupport::ThreadSafeSpy ended(&thread, &CDeviceResetThread::device_reset);
     thread.start();
-    QVERIFY(ended.wait(5000));
-    QCOMPARE(ended.first().first().toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
+    QVERIFY(thread.wait(5000));
+    QCOMPARE(ended.at(0).first().toInt(), 1);
 }
 
 QTEST_MAIN(TstCommands)
