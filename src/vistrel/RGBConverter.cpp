@@ -214,23 +214,42 @@ inline void swapPixels(const unsigned char* __restrict s, unsigned char* __restr
     }
 }
 
-// Eight pixels per step: each 128-bit half takes four pixels (12 bytes) and
-// writes 16, the last four of which the next step (or the tail) writes again.
+// Sixteen pixels: three 16-byte loads, three 16-byte stores. Output byte k of
+// each store comes from one of the loads (-1 marks bytes another load gives).
+__attribute__((target("avx2"), always_inline)) inline void swap16(const unsigned char* __restrict s,
+                                                                unsigned char* __restrict o)
+{
+    const __m128i a0 = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, -1);
+    const __m128i b0 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1);
+    const __m128i a1 = _mm_setr_epi8(-1, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i b1 = _mm_setr_epi8(0, -1, 4, 3, 2, 7, 6, 5, 10, 9, 8, 13, 12, 11, -1, 15);
+    const __m128i c1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1);
+    const __m128i b2 = _mm_setr_epi8(14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i c2 = _mm_setr_epi8(-1, 3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10, 15, 14, 13);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_or_si128(_mm_shuffle_epi8(a, a0), _mm_shuffle_epi8(b, b0)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16),
+                     _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, a1), _mm_shuffle_epi8(b, b1)),
+                                  _mm_shuffle_epi8(c, c1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 32), _mm_or_si128(_mm_shuffle_epi8(b, b2), _mm_shuffle_epi8(c, c2)));
+}
+
+// Whole steps of sixteen pixels; the last step ends at the row's end and
+// overlaps the one before it (same bytes). Rows under 16 pixels are scalar.
 __attribute__((target("avx2"))) void swapRowAvx2(const unsigned char* __restrict s, unsigned char* __restrict o,
                                                  int64_t w)
 {
-    const __m256i order = _mm256_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15, 2, 1, 0, 5, 4, 3,
-                                           8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
-    int64_t x = 0;
-    // Reads and writes end at byte 3x + 28 of the row.
-    for (; 3 * x + 28 <= 3 * w; x += 8) {
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * x));
-        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * x + 12));
-        const __m256i v = _mm256_shuffle_epi8(_mm256_set_m128i(hi, lo), order);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 3 * x), _mm256_castsi256_si128(v));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 3 * x + 12), _mm256_extracti128_si256(v, 1));
+    if (w < 16) {
+        swapPixels(s, o, 0, w);
+        return;
     }
-    swapPixels(s, o, x, w);
+    int64_t x = 0;
+    for (; x + 16 <= w; x += 16)
+        swap16(s + 3 * x, o + 3 * x);
+    if (x < w)
+        swap16(s + 3 * (w - 16), o + 3 * (w - 16));
 }
 
 bool convertRGB8(RGBConverter* c, const unsigned char* src, uint32_t size, int32_t width, int32_t height)

@@ -188,6 +188,27 @@ private slots:
         QCOMPARE(ini.value("UserConfig/User1").toInt(), 0);
     }
 
+    // The registry is replaced whole through a side file: after taking and
+    // freeing slots no side file is left, and the file keeps its permissions.
+    void registryWritesLeaveNoSideFiles()
+    {
+        writeFile(registry(), "[UserConfig]\nCount=1\nUser0=0\n");
+        const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                              | QFileDevice::ReadOther;
+        const QFileDevice::Permissions checked = mode | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        QVERIFY(QFile::setPermissions(registry(), mode));
+        {
+            auto first = make(1);
+            auto second = make(2);
+            QCOMPARE(slotValue("UserConfig/User1").toInt(), 1);
+        }
+        QCOMPARE(slotValue("UserConfig/User0").toInt(), 0);
+        QCOMPARE(slotValue("UserConfig/User1").toInt(), 0);
+        QCOMPARE(QFile::permissions(registry()) & checked, mode);
+        const QStringList left = QDir(m_appData).entryList({"ConfigUse.ini.*"}, QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+    }
+
     void damagedSlotCountIsBounded()
     {
         writeFile(registry(), "[UserConfig]\nCount=2000000000\n");

@@ -115,6 +115,8 @@ private slots:
     void converterDirect();
     void rgbSwapBothPaths_data();
     void rgbSwapBothPaths();
+    void rgbSwapVectorSeams_data() { rgbSwapBothPaths_data(); }
+    void rgbSwapVectorSeams();
 };
 
 // Every format: payload, geometry, the expected pixel rows (without filler),
@@ -536,7 +538,38 @@ void TestConvert::rgbSwapBothPaths_data()
     QTest::newRow("avx2") << 1;
 }
 
-// RGB8 rows run eight pixels at a time on the AVX2 path with a scalar tail:
+namespace {
+
+// Converts RGB8 frames of every width in [wFrom, wTo], heights 1..hMax, each
+// padding, and compares every pixel with the swapped source; empty when all match.
+QString checkRgbSwap(int wFrom, int wTo, int hMax, std::initializer_list<uint> pads)
+{
+    for (int w = wFrom; w <= wTo; ++w)
+        for (int h = 1; h <= hMax; ++h)
+            for (uint pad : pads) {
+                Bytes b(size_t(3 * w + int(pad)) * size_t(h - 1) + size_t(3 * w));
+                for (size_t i = 0; i < b.size(); ++i)
+                    b[i] = uint8_t(i * 7 + 1);
+                Payload p(b);
+                CQtHybridFrame frame(info(PixelFormat::RGB8Packed, p, w, h, pad));
+                const int stride = (3 * w + 3) & ~3;
+                const uint8_t* out = frame.getConvertedData();
+                if (frame.isHybridFrameValid() != FrameStatus::Ok || !out)
+                    return QString("%1x%2: no image").arg(w).arg(h);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const uint8_t* sp = b.data() + size_t(y) * (3 * w + pad) + 3 * x;
+                        const uint8_t* op = out + y * stride + 3 * x;
+                        if (op[0] != sp[2] || op[1] != sp[1] || op[2] != sp[0])
+                            return QString("%1x%2 pad %3: pixel (%4,%5)").arg(w).arg(h).arg(pad).arg(y).arg(x);
+                    }
+            }
+    return QString();
+}
+
+}  // namespace
+
+// RGB8 rows run in vectors on the AVX2 path with a scalar or overlapping tail:
 // every width up to 40, with and without payload padding, on both paths.
 void TestConvert::rgbSwapBothPaths()
 {
@@ -545,31 +578,21 @@ void TestConvert::rgbSwapBothPaths()
         vistrelSetSimdPath(-1);
         QSKIP("this processor has no AVX2");
     }
-    QString err;
-    for (int w = 1; w <= 40 && err.isEmpty(); ++w)
-        for (int h = 1; h <= 3 && err.isEmpty(); ++h)
-            for (uint pad : {0u, 2u}) {
-                Bytes b(size_t(3 * w + int(pad)) * size_t(h - 1) + size_t(3 * w));
-                for (size_t i = 0; i < b.size(); ++i)
-                    b[i] = uint8_t(i * 7 + 1);
-                Payload p(b);
-                CQtHybridFrame frame(info(PixelFormat::RGB8Packed, p, w, h, pad));
-                const int stride = (3 * w + 3) & ~3;
-                const uint8_t* out = frame.getConvertedData();
-                if (frame.isHybridFrameValid() != FrameStatus::Ok || !out) {
-                    err = QString("%1x%2: no image").arg(w).arg(h);
-                    break;
-                }
-                for (int y = 0; y < h && err.isEmpty(); ++y)
-                    for (int x = 0; x < w; ++x) {
-                        const uint8_t* sp = b.data() + size_t(y) * (3 * w + pad) + 3 * x;
-                        const uint8_t* op = out + y * stride + 3 * x;
-                        if (op[0] != sp[2] || op[1] != sp[1] || op[2] != sp[0]) {
-                            err = QString("%1x%2 pad %3: pixel (%4,%5)").arg(w).arg(h).arg(pad).arg(y).arg(x);
-                            break;
-                        }
-                    }
-            }
+    const QString err = checkRgbSwap(1, 40, 3, {0u, 2u});
+    vistrelSetSimdPath(-1);
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+}
+
+// Wider rows: several whole vectors and every overlap of the last one, with
+// odd paddings that shift the source rows off any alignment.
+void TestConvert::rgbSwapVectorSeams()
+{
+    QFETCH(int, path);
+    if (vistrelSetSimdPath(path) != path) {
+        vistrelSetSimdPath(-1);
+        QSKIP("this processor has no AVX2");
+    }
+    const QString err = checkRgbSwap(41, 100, 2, {0u, 1u, 3u});
     vistrelSetSimdPath(-1);
     QVERIFY2(err.isEmpty(), qPrintable(err));
 }

@@ -18,10 +18,12 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <unistd.h>
@@ -117,16 +119,40 @@ QString cachedPasswordHash(const QString& password, const QString& storePath)
     return it.value();
 }
 
+bool holdsBytes(const QString& path, const QByteArray& data)
+{
+    QFile current(path);
+    return current.size() == data.size() && current.open(QIODevice::ReadOnly) && current.readAll() == data;
+}
+
 // Writes `data` to `path` whole through a save file. A file that already holds
 // exactly these bytes is left as it is: no rewrite and no disk flush (the default
 // configuration is saved at every start, mostly unchanged).
 bool saveIfChanged(const QString& path, const QByteArray& data)
 {
-    QFile current(path);
-    if (current.size() == data.size() && current.open(QIODevice::ReadOnly) && current.readAll() == data)
+    if (holdsBytes(path, data))
         return true;
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+}
+
+// As saveIfChanged, but without the disk flush, for files rebuilt when lost: the
+// bytes go whole to a side file that is renamed over `path`, so a reader sees
+// the old or the new content, never a part.
+bool saveIfChangedUnflushed(const QString& path, const QByteArray& data)
+{
+    if (holdsBytes(path, data))
+        return true;
+    QTemporaryFile side(path + QStringLiteral(".XXXXXX"));
+    if (!side.open() || side.write(data) != data.size() || !side.flush())
+        return false;
+    if (QFile::exists(path))
+        side.setPermissions(QFile::permissions(path));
+    side.close();
+    if (::rename(QFile::encodeName(side.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    side.setAutoRemove(false);
+    return true;
 }
 
 QSettings* openIni(const QString& path)
@@ -211,10 +237,12 @@ public:
         m_lines.insert(end, line);
     }
 
-    bool save() const
+    // `flush` false: no disk flush (the slot registry, which is rebuilt when lost).
+    bool save(bool flush = true) const
     {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
-        return saveIfChanged(m_path, (m_lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        const QByteArray data = (m_lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+        return flush ? saveIfChanged(m_path, data) : saveIfChangedUnflushed(m_path, data);
     }
 
 private:
@@ -647,7 +675,7 @@ void CConfiguration::takeInstanceSlot(const QString& app)
             LOG_WARN("process list not readable, taking free slot %d", slot);
     }
     registry.setValue(slotKey(slot), 1);
-    if (!registry.save())
+    if (!registry.save(false))
         LOG_WARN("slot registry not written: %s", slotRegistryPath.toLocal8Bit().constData());
     instanceSlot = slot;
     userConfigPath = m_env.appDataDir + QStringLiteral("/") + app + QString::number(slot) + QStringLiteral(".cacfg");
@@ -658,7 +686,7 @@ void CConfiguration::releaseInstanceSlot()
     SlotRegistryLock lock(slotRegistryPath);
     SlotRegistryFile registry(slotRegistryPath);
     registry.setValue(slotKey(instanceSlot), 0);
-    if (!registry.save())
+    if (!registry.save(false))
         LOG_WARN("slot registry not written: %s", slotRegistryPath.toLocal8Bit().constData());
 }
 
