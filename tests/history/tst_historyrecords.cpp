@@ -207,6 +207,19 @@ private slots:
         QCOMPARE(answerer.count(), 3);
         QVERIFY(!QFile::exists(target));
         QVERIFY(w.isRecordFileOpen());
+
+        // A failed export leaves an existing file as it was.
+        target = out.path() + "/kept.txt";
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("earlier export");
+        }
+        QVERIFY(QDir().mkpath(target + ".export-tmp/blocker")); // the copy cannot be made
+        w.on_btnExport_clicked();
+        QCOMPARE(answerer.count(), 5);
+        QCOMPARE(readFile(target), QByteArray("earlier export"));
+        QVERIFY(w.isRecordFileOpen());
     }
 };
 

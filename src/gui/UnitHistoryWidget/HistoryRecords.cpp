@@ -11,6 +11,8 @@
 
 #include "Pellor.h"
 
+#include <cstdio>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -216,10 +218,15 @@ void CHistoryWidget::on_btnExport_clicked()
     const QString source = m_recordFile.fileName();
     if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
         return;
-    if (QFile::exists(target))
-        QFile::remove(target);
+    // Copied beside the target first and renamed over it: a failed copy leaves the old file.
+    const QString staged = target + QStringLiteral(".export-tmp");
+    QFile::remove(staged);
     m_recordFile.close();
-    const bool copied = QFile::copy(source, target);
+    bool copied = QFile::copy(source, staged);
+    if (copied)
+        copied = std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0;
+    if (!copied)
+        QFile::remove(staged);
     if (!m_recordFile.open(QIODevice::WriteOnly | QIODevice::Append))
         LOG_ERROR("reopen record file Error");
     if (!copied) {
