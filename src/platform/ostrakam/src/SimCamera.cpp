@@ -148,7 +148,7 @@ TVector<CString> CSimulatedCamera::Impl::restore(const Snapshot& s)
 
 void CSimulatedCamera::Impl::raise(const TVector<CString>& names)
 {
-    if (names.empty() || !connected || regs[kRegMessageChannel] != 1)
+    if (names.empty() || !reportsOpen())
         return;
     if (auto s = sink.lock())
         s->onParamsChanged(names);
