@@ -22,13 +22,7 @@ bool SetProperParamUpdateValue(const CRvDevicePtr& device, const SDependInfo& in
         control->setVisible(false);
         return false;
     }
-    if (selectorSymbol(record) != info.entryName
-        && !device->setParamEnumValue(info.selectorName.toLocal8Bit().constData(), info.entryName)) {
-        CONTROL_LOG("SetProperParamUpdateValue", "[ERROR] set %s %s fail", info.selectorName.toLocal8Bit().constData(),
-                    info.entryName.toLocal8Bit().constData());
-        return false;
-    }
-    return true;
+    return selectorSymbol(record) == info.entryName || writeDependSelector(device, info, "SetProperParamUpdateValue");
 }
 
 template <class T>
