@@ -25,19 +25,12 @@
 #include <QDragEnterEvent>
 #include <QFrame>
 #include <QMimeData>
-#include <QSettings>
 #include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr uint32_t kNoConverter = 0x80000010u;
-
-bool autoSnapShotAvailable()
-{
-    const QSettings ini(QStringLiteral("Conf/config.ini"), QSettings::IniFormat);
-    return ini.value(QStringLiteral("AutoSnapShotEnable/AutoSnapShot"), 0).toInt() != 0;
-}
 
 // "imageSavePath" with a trailing "/".
 QString pictureFolder()
@@ -102,7 +95,7 @@ CVideoForm::CVideoForm(QWidget* parent) : QWidget(parent), CObserver(QStringLite
     connect(&m_imageSave, &CImageSave::sendSaveImageInfo, this, &CVideoForm::sendSaveImageInfo);
 
     // 4.
-    if (autoSnapShotAvailable()) {
+    if (CConfiguration::instance()->autoSnapShot != 0) {
         connect(CConfiguration::instance(), &CConfiguration::signalSaveConfigChanged, this,
                 &CVideoForm::setSavePicRegularlyTimer);
         connect(&m_snapTimer, &QTimer::timeout, this, &CVideoForm::onSavePicRegularly);
