@@ -7,9 +7,9 @@
 // repeated column is never written.
 #include "BayerDemosaic.h"
 
+#include "BandPool.h"
 #include "FrameInfo.h"
 
-#include <QRunnable>
 #include <QThreadPool>
 
 #include <cstdlib>
@@ -19,9 +19,6 @@
 #include <new>
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
 #include <vector>
 #include <type_traits>
 #include <utility>
@@ -94,19 +91,6 @@ unsigned char* scratchRows(size_t bytes)
     }
     return t_scratch.mem;
 }
-
-// The pool hands a band task to its thread inside Qt, which ThreadSanitizer
-// does not see; a sanitizer build marks the handoff itself.
-#if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_acquire(void* addr);
-extern "C" void __tsan_release(void* addr);
-char g_bandHandoff;
-inline void bandHandoffRelease() { __tsan_release(&g_bandHandoff); }
-inline void bandHandoffAcquire() { __tsan_acquire(&g_bandHandoff); }
-#else
-inline void bandHandoffRelease() {}
-inline void bandHandoffAcquire() {}
-#endif
 
 namespace base {
 #define VISTREL_VEC_BYTES 16
