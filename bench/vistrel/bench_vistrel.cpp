@@ -175,6 +175,37 @@ void frameConstruction(benchmark::State& state, Format f, Size s, int mode)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(payload.size()));
 }
 
+#ifdef VISTREL_BENCH_OPENCV
+// The memory ceiling of a demosaic: the kernel's input read and its BGR output
+// written (each row copied three times), by one thread or by all cores through
+// OpenCV's parallel_for_ with the same threads. No colour work at all.
+void writeBgrCeiling(benchmark::State& state, Size s, int threads)
+{
+    const auto src = makePayload(uint64_t(s.w) * uint64_t(s.h), 3);
+    const size_t w = size_t(s.w), stride = (3 * w + 3) & ~size_t(3);
+    std::vector<uint8_t> dst(stride * size_t(s.h));
+    const int before = cv::getNumThreads();
+    cv::setNumThreads(threads);
+    auto rows = [&](const cv::Range& r) {
+        for (int y = r.start; y < r.end; ++y) {
+            const uint8_t* in = src.data() + size_t(y) * w;
+            uint8_t* out = dst.data() + size_t(y) * stride;
+            std::memcpy(out, in, w);
+            std::memcpy(out + w, in, w);
+            std::memcpy(out + 2 * w, in, w);
+        }
+    };
+    for (int i = 0; i < kWarmUp; ++i)
+        cv::parallel_for_(cv::Range(0, s.h), rows, threads * 4);
+    for (auto _ : state) {
+        cv::parallel_for_(cv::Range(0, s.h), rows, threads * 4);
+        benchmark::ClobberMemory();
+    }
+    cv::setNumThreads(before);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
+}
+#endif
+
 void memcpyCeiling(benchmark::State& state, uint64_t bytes)
 {
     const auto src = makePayload(bytes, 2);
@@ -365,6 +396,8 @@ int main(int argc, char** argv)
             const std::string ea = "opencv/edgeaware/" + t + "/" + sz;
             benchmark::RegisterBenchmark(bl.c_str(), opencvConvert, s, int(cv::COLOR_BayerBG2BGR), 1, threads)->UseRealTime();
             benchmark::RegisterBenchmark(ea.c_str(), opencvConvert, s, int(cv::COLOR_BayerBG2BGR_EA), 1, threads)->UseRealTime();
+            const std::string cw = "copy/writeBGR/" + t + "/" + sz;
+            benchmark::RegisterBenchmark(cw.c_str(), writeBgrCeiling, s, threads)->UseRealTime();
             ratios.push_back({"kernel/BayerRG8/nearest/" + t + "/" + sz, bl});
             ratios.push_back({"kernel/BayerRG8/bilinear/" + t + "/" + sz, bl});
             ratios.push_back({"kernel/BayerRG8/edge/" + t + "/" + sz, ea});
@@ -383,6 +416,10 @@ int main(int argc, char** argv)
 #ifdef VISTREL_BENCH_OPENCV
         ratios.push_back({"opencv/bilinear/allcores/" + sz, "opencv/bilinear/1thread/" + sz});
         ratios.push_back({"opencv/edgeaware/allcores/" + sz, "opencv/edgeaware/1thread/" + sz});
+        // The same bytes only copied: how far all cores can scale a pass this size at all.
+        ratios.push_back({"copy/writeBGR/allcores/" + sz, "copy/writeBGR/1thread/" + sz});
+        for (int mode = 0; mode < 3; ++mode)
+            ratios.push_back({std::string("kernel/BayerRG8/") + kModes[mode] + "/allcores/" + sz, "copy/writeBGR/allcores/" + sz});
 #endif
         for (int comp : {1, 3}) {
             const std::string j = std::string("jpeg/convert/") + (comp == 1 ? "grey/" : "colour/") + sz;
