@@ -220,18 +220,23 @@ void memcpyCeiling(benchmark::State& state, uint64_t bytes)
 }
 
 // Demosaic kernel alone, into a preallocated buffer.
-void kernelOnly(benchmark::State& state, BayerKernel k, int bytesPerSample, Size s, int mode, int threads)
+void kernelOnly(benchmark::State& state, BayerKernel k, int bytesPerSample, Size s, int mode, int threads,
+                bool asleep)
 {
     const auto src = makePayload(uint64_t(s.w) * uint64_t(s.h) * uint64_t(bytesPerSample), 3);
     const int stride = (3 * s.w + 3) & ~3;
     std::vector<uint8_t> dst(size_t(stride) * size_t(s.h + (s.h & 1)));
     OurThreads use(threads);
+    // Asleep: band threads sleep as soon as a frame is done, as between the
+    // frames of a camera; otherwise frames follow each other at once.
+    vistrelSetBandSpin(asleep ? 0 : 100);
     for (int i = 0; i < kWarmUp; ++i)
         k(src.data(), dst.data(), s.h, s.w * bytesPerSample, 0, uint32_t(stride - 3 * s.w), mode);
     for (auto _ : state) {
         k(src.data(), dst.data(), s.h, s.w * bytesPerSample, 0, uint32_t(stride - 3 * s.w), mode);
         benchmark::ClobberMemory();
     }
+    vistrelSetBandSpin(100);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
 }
 
@@ -385,11 +390,14 @@ int main(int argc, char** argv)
             const std::string t = threads == 1 ? "1thread" : "allcores";
             for (int mode = 0; mode < 3; ++mode) {
                 const std::string k = std::string("kernel/BayerRG8/") + kModes[mode] + "/" + t + "/" + sz;
-                benchmark::RegisterBenchmark(k.c_str(), kernelOnly, demosaicBayerRG8, 1, s, mode, threads)
+                benchmark::RegisterBenchmark(k.c_str(), kernelOnly, demosaicBayerRG8, 1, s, mode, threads, false)
                     ->UseRealTime();
+                if (threads > 1)
+                    benchmark::RegisterBenchmark((std::string("kernel/BayerRG8/") + kModes[mode] + "/allcores-asleep/" + sz).c_str(),
+                                                 kernelOnly, demosaicBayerRG8, 1, s, mode, threads, true)->UseRealTime();
                 if (threads == 1)
                     benchmark::RegisterBenchmark((std::string("kernel/BayerRG10/") + kModes[mode] + "/" + t + "/" + sz).c_str(),
-                                                 kernelOnly, demosaicBayerRG10, 2, s, mode, threads)->UseRealTime();
+                                                 kernelOnly, demosaicBayerRG10, 2, s, mode, threads, false)->UseRealTime();
             }
 #ifdef VISTREL_BENCH_OPENCV
             const std::string bl = "opencv/bilinear/" + t + "/" + sz;
@@ -412,6 +420,7 @@ int main(int argc, char** argv)
         for (int mode = 0; mode < 3; ++mode) {
             const std::string k = std::string("kernel/BayerRG8/") + kModes[mode] + "/";
             ratios.push_back({k + "allcores/" + sz, k + "1thread/" + sz});
+            ratios.push_back({k + "allcores-asleep/" + sz, k + "1thread/" + sz});
         }
 #ifdef VISTREL_BENCH_OPENCV
         ratios.push_back({"opencv/bilinear/allcores/" + sz, "opencv/bilinear/1thread/" + sz});

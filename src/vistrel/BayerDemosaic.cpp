@@ -47,10 +47,10 @@ namespace {
 enum Kind { Kind8, Kind10, Kind12, KindPacked };
 
 // Frames below these many pixels run on the calling thread alone. Measured on
-// 8 cores, bands beat one thread in every run from 1024x768 (nearest, bilinear)
-// and from 640x480 (edge sensing) up, not always at 800x600 and 320x240.
+// 8 cores with band threads asleep (frames far apart), bands beat one thread
+// from 1024x768 (nearest), 640x480 (bilinear) and 480x360 (edge sensing) up.
 constexpr int64_t kBandPixelsNearest = int64_t(1) << 19;
-constexpr int64_t kBandPixelsBilinear = int64_t(1) << 19;
+constexpr int64_t kBandPixelsBilinear = int64_t(1) << 18;
 constexpr int64_t kBandPixelsEdge = int64_t(1) << 17;
 
 // pshufb masks spreading 16 blue, green and red bytes over 48 bytes of BGR
@@ -139,6 +139,11 @@ bool useAvx2()
 int vistrelSimdPath()
 {
     return useAvx2() ? 1 : 0;
+}
+
+void vistrelSetBandSpin(int microseconds)
+{
+    vistrel::setBandSpin(std::chrono::microseconds(std::max(0, microseconds)));
 }
 
 int vistrelSetSimdPath(int path)

@@ -36,6 +36,11 @@ VISTREL_BAYER_KERNEL(demosaicBayerGB12);
 VISTREL_API int vistrelSimdPath();
 VISTREL_API int vistrelSetSimdPath(int path);
 
+// Large frames are split into bands run by the caller and band threads; a band
+// thread that finished looks for the next frame this many microseconds before
+// it sleeps (default 100; 0 sleeps at once).
+VISTREL_API void vistrelSetBandSpin(int microseconds);
+
 typedef bool (*BayerKernel)(const unsigned char*, unsigned char*, int32_t, int32_t, int32_t, uint32_t, int32_t);
 
 // Table of source row starts of one kernel call. For an odd height the working
