@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define VISTREL_PAUSE() _mm_pause()
@@ -169,6 +171,9 @@ private:
 
     void loop()
     {
+#if defined(__linux__)
+        pthread_setname_np(pthread_self(), "vistrel-band");
+#endif
         using Clock = std::chrono::steady_clock;
         while (!m_stop.load()) {
             uint64_t seen = m_epoch.load();
