@@ -25,6 +25,14 @@ namespace {
 constexpr int kMaxThreads = 16;
 constexpr int kSlots = 8;  // jobs of different callers at once; more run on their caller alone
 
+// The indices of one participant of a job: claims 0, 1, ... of [first, end),
+// in order, or from the end for the last participant.
+struct alignas(64) Range {
+    std::atomic<int> claims{0};
+    int first = 0, end = 0;
+    bool fromEnd = false;
+};
+
 // One job slot. The slots belong to the pool and are never freed, so a band
 // thread may look at a slot at any time; `refs` counts the threads inside it,
 // and its caller hands the slot back only when none is left.
@@ -32,25 +40,28 @@ struct alignas(64) Slot {
     std::atomic<bool> taken{false};
     std::atomic<bool> open{false};  // band threads may join
     std::atomic<int> refs{0};
-    std::atomic<int> joined{0};
-    alignas(64) std::atomic<int> next{0};
     alignas(64) std::atomic<int> left{0};
-    int count = 0;
-    int helpers = 0;
+    int parts = 0;  // the caller (0) and band threads 1 .. parts - 1
     BandTask task = nullptr;
     void* context = nullptr;
+    Range ranges[kMaxThreads];
 };
 
-// Runs indices of the slot's job until none is left; true when it ran one.
-bool work(Slot& s, std::mutex& mutex, std::condition_variable& done)
+// Runs the indices of participant `part`, then takes what is left of the
+// others' (from the next one on); true when it ran one.
+bool work(Slot& s, int part, std::mutex& mutex, std::condition_variable& done)
 {
     bool ran = false;
-    for (int i; (i = s.next.fetch_add(1, std::memory_order_relaxed)) < s.count;) {
-        s.task(s.context, i);
-        ran = true;
-        if (s.left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            std::lock_guard<std::mutex> lock(mutex);
-            done.notify_all();
+    for (int q = 0; q < s.parts; ++q) {
+        Range& r = s.ranges[(part + q) % s.parts];
+        const int n = r.end - r.first;
+        for (int c; (c = r.claims.fetch_add(1, std::memory_order_relaxed)) < n;) {
+            s.task(s.context, r.fromEnd ? r.end - 1 - c : r.first + c);
+            ran = true;
+            if (s.left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                std::lock_guard<std::mutex> lock(mutex);
+                done.notify_all();
+            }
         }
     }
     return ran;
@@ -93,13 +104,18 @@ public:
                 task(context, i);
             return;
         }
-        s->count = count;
-        s->helpers = helpers;
+        const int parts = helpers + 1;
+        s->parts = parts;
         s->task = task;
         s->context = context;
-        s->next.store(0, std::memory_order_relaxed);
+        for (int p = 0; p < parts; ++p) {
+            Range& r = s->ranges[p];
+            r.first = int(int64_t(count) * p / parts);
+            r.end = int(int64_t(count) * (p + 1) / parts);
+            r.fromEnd = p == parts - 1;
+            r.claims.store(0, std::memory_order_relaxed);
+        }
         s->left.store(count, std::memory_order_relaxed);
-        s->joined.store(0, std::memory_order_relaxed);
         s->open.store(true);
         m_epoch.fetch_add(1);
         if (m_sleepers.load() > 0) {
@@ -107,7 +123,7 @@ public:
             m_wake.notify_all();
         }
 
-        work(*s, m_mutex, m_done);
+        work(*s, 0, m_mutex, m_done);
         s->open.store(false);
         Backoff backoff;
         for (int n = 0; s->left.load(std::memory_order_acquire) > 0; ++n) {
@@ -137,7 +153,8 @@ private:
         std::lock_guard<std::mutex> lock(m_startMutex);
         while (int(m_threads.size()) < wanted && !m_stop.load()) {
             try {
-                m_threads.emplace_back([this] { loop(); });
+                const int part = int(m_threads.size()) + 1;
+                m_threads.emplace_back([this, part] { loop(part); });
             } catch (const std::system_error&) {
                 break;
             }
@@ -154,22 +171,25 @@ private:
         return nullptr;
     }
 
-    // Joins every open job it finds; true when it ran an index.
-    bool scan()
+    // Joins every open job that has a part for band thread `part`; true when it
+    // ran an index.
+    bool scan(int part)
     {
         bool ran = false;
         for (Slot& s : m_slots) {
             if (!s.open.load(std::memory_order_relaxed))
                 continue;
             s.refs.fetch_add(1);
-            if (s.open.load() && s.joined.fetch_add(1, std::memory_order_relaxed) < s.helpers)
-                ran |= work(s, m_mutex, m_done);
+            if (s.open.load() && part < s.parts)
+                ran |= work(s, part, m_mutex, m_done);
             s.refs.fetch_sub(1, std::memory_order_release);
         }
         return ran;
     }
 
-    void loop()
+    // Band thread `part` (1 ..) always runs the same part of a job, so the rows
+    // it writes stay in its own caches from one frame to the next.
+    void loop(int part)
     {
 #if defined(__linux__)
         pthread_setname_np(pthread_self(), "vistrel-band");
@@ -177,7 +197,7 @@ private:
         using Clock = std::chrono::steady_clock;
         while (!m_stop.load()) {
             uint64_t seen = m_epoch.load();
-            if (scan())
+            if (scan(part))
                 continue;
             // Nothing open: look for a new job for the spin time, then sleep.
             const auto until = Clock::now() + std::chrono::microseconds(m_spinUs.load(std::memory_order_relaxed));
