@@ -20,6 +20,7 @@
 #include <thread>
 
 #include <dirent.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@ namespace {
 
 std::atomic<PellorClock> gClock{nullptr};
 std::atomic<PellorDebugOutputHook> gDebugHook{nullptr};
+std::atomic<PellorWriterStartHook> gWriterStartHook{nullptr};
 std::atomic<LogFilterCallback> gFilter{nullptr};
 std::atomic<int> gLevel{4};
 std::atomic<int> gKeepDays{30};
@@ -144,6 +146,8 @@ private:
     };
 
     void msgWorkLoop();
+    // A caller's batch, while the writer thread does not run yet; entered and left with gQueueLock held.
+    void writeAsCaller(std::unique_lock<std::mutex>& lock);
     // Writes the records from m_cursor up to `end` (ring positions).
     void writeUpTo(uint64_t end);
     void writeRecord(int level, uint32_t threadId, int64_t ms, const char* text, size_t textLen);
@@ -156,6 +160,10 @@ private:
 
     // Preallocated record ring; positions grow without bound, offsets are modulo m_capacity.
     std::unique_ptr<unsigned char[]> m_ring;
+    struct {
+        void* at = nullptr;
+        size_t bytes = 0;
+    } m_prefault;  // whole pages of the ring the writer touches as it starts
     uint64_t m_capacity = 0;
     uint64_t m_head = 0;     // first byte still in use (gQueueLock)
     uint64_t m_tail = 0;     // end of the last record queued (gQueueLock)
@@ -164,6 +172,10 @@ private:
     std::condition_variable m_dataReady;   // the writer waits for records
     std::condition_variable m_spaceFree;   // callers wait for room
     bool m_writerWaiting = false;          // gQueueLock
+    // Until the writer thread runs, a caller writes the records itself (no filter
+    // set): the first lines do not wait for the new thread to get a CPU.
+    bool m_writerRunning = false;          // gQueueLock
+    bool m_callerWriting = false;          // a caller writes a batch (gQueueLock)
     std::atomic<int> m_spaceWaiters {0};   // changed under gQueueLock
     // Records logged by the writer thread itself while the ring is full (it cannot wait for itself).
     std::deque<SOverflow> m_overflow;      // gQueueLock
@@ -269,11 +281,35 @@ void queueRecord(int level, uint32_t threadId, int64_t ms, const char* text, siz
     std::memcpy(at, &h, sizeof h);
     std::memcpy(at + sizeof h, text, textLen);
     m->m_tail += need;
+    if (!m->m_writerRunning) {
+        if (!m->m_callerWriting && !gFilter.load(std::memory_order_acquire))
+            m->writeAsCaller(lock);
+        return;
+    }
     // An error record, or a ring half full, wakes a napping writer too.
     if (m->m_writerWaiting || level == PELLOR_LEVEL_ERROR || m->m_tail - m->m_head > m->m_capacity / 2) {
         m->m_writerWaiting = false;
         m->m_dataReady.notify_one();
     }
+}
+
+void CLogModule::writeAsCaller(std::unique_lock<std::mutex>& lock)
+{
+    m_callerWriting = true;
+    // Records queued meanwhile by other callers go in the next round.
+    while (!m_writerRunning && m_cursor != m_tail) {
+        const uint64_t end = m_tail;
+        lock.unlock();
+        writeUpTo(end);
+        flushFile();
+        lock.lock();
+        m_head = m_cursor;
+        if (m_spaceWaiters.load())
+            m_spaceFree.notify_all();
+    }
+    m_callerWriting = false;
+    // The writer, or a stop, may wait for this batch to end.
+    m_dataReady.notify_all();
 }
 
 int CLogModule::start()
@@ -284,14 +320,29 @@ int CLogModule::start()
         const size_t records = size_t(std::max(256, gQueueRecords.load()));
         m_capacity = records * kBytesPerRecord;
         m_ring.reset(new unsigned char[m_capacity]);
-        // Touched once now, so the callers never fault a fresh page in.
-        std::memset(m_ring.get(), 0, m_capacity);
+        // Every page is touched once, so the callers never fault a fresh page in:
+        // the whole pages by the writer thread as it starts, where the kernel can
+        // fill in pages without writing to them; else all of it now.
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(m_ring.get());
+        const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+        const uintptr_t first = (begin + page - 1) & ~(page - 1);
+        const uintptr_t last = (begin + m_capacity) & ~(page - 1);
+        m_prefault = {};
+        if (last > first && ::madvise(reinterpret_cast<void*>(first), page, MADV_POPULATE_WRITE) == 0) {
+            std::memset(m_ring.get(), 0, first - begin);
+            std::memset(reinterpret_cast<void*>(last), 0, begin + m_capacity - last);
+            m_prefault = {reinterpret_cast<void*>(first), size_t(last - first)};
+        } else {
+            std::memset(m_ring.get(), 0, m_capacity);
+        }
     }
     openNewFile();
     m_stop = 0;
     {
         // Started before the writer runs, so its own first record is kept.
         std::lock_guard<std::mutex> lock(gQueueLock);
+        m_writerRunning = false;
+        m_callerWriting = false;
         gStarted = 1;
     }
     m_stoppedByWriter = false;
@@ -322,6 +373,10 @@ void CLogModule::stop()
     std::unique_lock<std::mutex> lock(gQueueLock);
     gStarted = 0;
     for (;;) {
+        if (m_callerWriting) {
+            m_dataReady.wait(lock);
+            continue;
+        }
         const uint64_t end = m_tail;
         std::deque<SOverflow> extra;
         extra.swap(m_overflow);
@@ -353,13 +408,24 @@ void CLogModule::stop()
 void CLogModule::msgWorkLoop()
 {
     set_thread_name("msgWorkLoop");
+    if (PellorWriterStartHook h = gWriterStartHook.load(std::memory_order_acquire))
+        h();
+    // Callers still write for themselves meanwhile.
+    if (m_prefault.bytes)
+        ::madvise(m_prefault.at, m_prefault.bytes, MADV_POPULATE_WRITE);
+    {
+        std::lock_guard<std::mutex> lock(gQueueLock);
+        m_writerRunning = true;
+    }
     LogPrint(4, "./LogModule", 466, "CLogModule::msgWorkLoop",
              "[INFO] create msgWorkLoop source thread id [%d] success\n", static_cast<int>(thread_id()));
     std::unique_lock<std::mutex> lock(gQueueLock);
     bool napped = false;
     for (;;) {
-        while (!m_stop.load() && m_cursor == m_tail && m_overflow.empty()) {
-            if (!napped) {
+        while (!m_stop.load() && (m_callerWriting || (m_cursor == m_tail && m_overflow.empty()))) {
+            if (m_callerWriting) {
+                m_dataReady.wait(lock);  // a caller still writes its batch
+            } else if (!napped) {
                 // After a batch the writer looks again shortly without asking the
                 // callers to wake it, so a steady stream costs them no wake-up call.
                 napped = true;
@@ -673,6 +739,11 @@ void pellorSetClock(PellorClock clock)
 void pellorSetDebugOutputHook(PellorDebugOutputHook hook)
 {
     pellor::gDebugHook.store(hook, std::memory_order_release);
+}
+
+void pellorSetWriterStartHook(PellorWriterStartHook hook)
+{
+    pellor::gWriterStartHook.store(hook, std::memory_order_release);
 }
 
 } // extern "C"

@@ -14,4 +14,9 @@ PELLOR_API void pellorSetClock(PellorClock clock);
 // PELLOR_DEBUG_OUTPUT=1); null removes the hook.
 typedef void (*PellorDebugOutputHook)(const char* text);
 PELLOR_API void pellorSetDebugOutputHook(PellorDebugOutputHook hook);
+
+// Called by a new writer thread before it starts taking records (callers write
+// them for themselves until then); null removes the hook.
+typedef void (*PellorWriterStartHook)(void);
+PELLOR_API void pellorSetWriterStartHook(PellorWriterStartHook hook);
 }

@@ -1,9 +1,11 @@
 // Pellor's bounded record ring: a full ring makes callers wait and loses
 // nothing, many writers wrap it, records of every length cross its end, the
 // writer's own records never deadlock it, a destroy while callers write keeps
-// every record taken, and a batch reaches the file without a destroy.
+// every record taken, and a batch reaches the file without a destroy. Before
+// the writer thread runs, callers write their records themselves.
 #include "Pellor.h"
 #include "PellorQueue.h"
+#include "PellorTesting.h"
 
 #include <QtTest>
 
@@ -13,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -52,6 +55,51 @@ void holdingFilter(int, const char* line, int length)
         std::this_thread::yield();
 }
 
+std::atomic<bool> gWriterGate {false};
+
+// Keeps a starting writer thread from taking records while gWriterGate is set.
+void writerGate()
+{
+    while (gWriterGate.load())
+        std::this_thread::yield();
+}
+
+std::atomic<bool> gHoldOutput {false};
+std::atomic<bool> gOutputHeld {false};
+
+// Keeps the thread writing the record "hold" inside its batch while gHoldOutput is set.
+void holdingOutput(const char* text)
+{
+    if (!std::strstr(text, "] hold"))
+        return;
+    gOutputHeld = true;
+    while (gHoldOutput.load())
+        std::this_thread::yield();
+}
+
+// Checks that the lines are the records "c<thread> n<i> end" of `threads`
+// callers, each caller's an unbroken run from its first, none twice; returns
+// how many there are of each.
+std::vector<int> callerRuns(const QStringList& lines, int threads)
+{
+    const QRegularExpression re(QStringLiteral("^c(\\d+) n(\\d+) end$"));
+    std::vector<int> next(size_t(threads), 0);
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch m = re.match(messageOf(line));
+        if (!m.hasMatch() || m.captured(1).toInt() >= threads) {
+            qWarning("unexpected line %s", qPrintable(line));
+            return {};
+        }
+        int& expected = next[size_t(m.captured(1).toInt())];
+        if (m.captured(2).toInt() != expected) {
+            qWarning("out of order: %s, expected n%d", qPrintable(line), expected);
+            return {};
+        }
+        ++expected;
+    }
+    return next;
+}
+
 // Every record "x N" is answered by a record "echo N" from the writer thread.
 void echoFilter(int, const char* line, int length)
 {
@@ -89,6 +137,10 @@ private slots:
     void writerLogsWhileFull();
     void destroyWhileWriting();
     void batchReachesFileWithoutDestroy();
+    void callersWriteUntilWriterRuns_data();
+    void callersWriteUntilWriterRuns();
+    void destroyWhileCallersWrite();
+    void destroyWaitsForCallersBatch();
 };
 
 void TestPellorRing::init()
@@ -98,12 +150,17 @@ void TestPellorRing::init()
     setLogLevel(2);
     setLogQueueSize(256);
     RegisterLogFilter(nullptr);
+    pellorSetWriterStartHook(nullptr);
 }
 
 void TestPellorRing::cleanup()
 {
     gHoldWriter = false;
+    gWriterGate = false;
+    gHoldOutput = false;
     DestroyLogModule();
+    pellorSetWriterStartHook(nullptr);
+    pellorSetDebugOutputHook(nullptr);
     RegisterLogFilter(nullptr);
     setLogQueueSize(8192);
     QDir("Log").removeRecursively();
@@ -266,6 +323,115 @@ void TestPellorRing::batchReachesFileWithoutDestroy()
         LogPrint(2, "f", 1, "g", "b%d", i);
     QTRY_COMPARE(fileLines().size(), 50);
     QCOMPARE(messageOf(fileLines().last()), QStringLiteral("b49"));
+}
+
+void TestPellorRing::callersWriteUntilWriterRuns_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("perThread");
+    QTest::newRow("one caller") << 1 << 5;
+    // 256 records of ring: the callers wrap it many times over.
+    QTest::newRow("four callers, ring wraps") << 4 << 3000;
+}
+
+// While the writer thread has not started, each record is in the file when
+// its call returns, in order, none lost or twice; the writer then takes over.
+void TestPellorRing::callersWriteUntilWriterRuns()
+{
+    QFETCH(int, threads);
+    QFETCH(int, perThread);
+    gWriterGate = true;
+    pellorSetWriterStartHook(writerGate);
+    QCOMPARE(InitLogModule(), 0);
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([t, perThread] {
+            for (int i = 0; i < perThread; ++i)
+                LogPrint(2, "f", 1, "g", "c%d n%d end", t, i);
+        });
+    for (std::thread& th : pool)
+        th.join();
+    QCOMPARE(callerRuns(fileLines(), threads), std::vector<int>(size_t(threads), perThread));
+    gWriterGate = false;
+    LogPrint(2, "f", 1, "g", "c0 n%d end", perThread);
+    QTRY_COMPARE(fileLines().size(), threads * perThread + 1);
+    QCOMPARE(DestroyLogModule(), 0);
+    std::vector<int> expected(size_t(threads), perThread);
+    expected[0] = perThread + 1;
+    QCOMPARE(callerRuns(fileLines(), threads), expected);
+}
+
+// A destroy while callers write for themselves (the writer not started yet)
+// waits for their batch: every record taken is written once and in order.
+void TestPellorRing::destroyWhileCallersWrite()
+{
+    gWriterGate = true;
+    pellorSetWriterStartHook(writerGate);
+    QCOMPARE(InitLogModule(), 0);
+    const int threads = 4;
+    std::atomic<bool> run {true};
+    std::atomic<int> total {0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([t, &run, &total] {
+            for (int i = 0; run.load(); ++i) {
+                LogPrint(2, "f", 1, "g", "c%d n%d end", t, i);
+                ++total;
+            }
+        });
+    QTRY_VERIFY(total.load() > 2000);
+    // The stop waits for the writer thread, held at its start: let it go shortly.
+    std::thread opener([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        gWriterGate = false;
+    });
+    QCOMPARE(DestroyLogModule(), 0);
+    opener.join();
+    run = false;
+    for (std::thread& th : pool)
+        th.join();
+    const QStringList lines = fileLines();
+    QVERIFY(lines.size() >= 2000);
+    QVERIFY(lines.size() <= total.load());
+    const std::vector<int> runs = callerRuns(lines, threads);
+    QCOMPARE(int(runs.size()), threads);
+}
+
+// A stop neither writes beside a caller still in its batch nor closes the file
+// under it: it waits for the batch, then writes the rest.
+void TestPellorRing::destroyWaitsForCallersBatch()
+{
+    gWriterGate = true;
+    gHoldOutput = true;
+    gOutputHeld = false;
+    pellorSetWriterStartHook(writerGate);
+    pellorSetDebugOutputHook(holdingOutput);
+    QCOMPARE(InitLogModule(), 0);
+    std::thread caller([] {
+        LogPrint(2, "f", 1, "g", "before");
+        LogPrint(2, "f", 1, "g", "hold");
+        LogPrint(2, "f", 1, "g", "after");
+    });
+    QTRY_VERIFY(gOutputHeld.load());
+    std::atomic<bool> destroyed {false};
+    std::thread destroyer([&destroyed] {
+        DestroyLogModule();
+        destroyed = true;
+    });
+    gWriterGate = false;
+    QTest::qWait(50);
+    QVERIFY(!destroyed.load());
+    gHoldOutput = false;
+    destroyer.join();
+    caller.join();
+    QStringList messages;
+    for (const QString& line : fileLines())
+        messages << messageOf(line);
+    // "after" was either written or turned away by the stop, never written twice.
+    if (messages.size() == 3)
+        QCOMPARE(messages.last(), QStringLiteral("after"));
+    messages = messages.mid(0, 2);
+    QCOMPARE(messages, QStringList({"before", "hold"}));
 }
 
 QTEST_GUILESS_MAIN(TestPellorRing)

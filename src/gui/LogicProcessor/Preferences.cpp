@@ -1,4 +1,5 @@
 #include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/FileLock.h"
 
 #include "Pellor.h"
 #include "Utils/Constants.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QLockFile>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -162,25 +162,20 @@ QSettings* openIni(const QString& path)
     return settings;
 }
 
-// Serialises read-modify-write of the slot registry between processes.
+// Serialises read-modify-write of the slot registry between processes: the lock
+// is on the registry file itself, and each holder's last step is its save.
 class SlotRegistryLock {
 public:
-    explicit SlotRegistryLock(const QString& registryPath) : m_lock(registryPath + QStringLiteral(".slots.lock"))
+    // The registry's folder is made first.
+    explicit SlotRegistryLock(const QString& registryPath)
+        : m_lock((QDir().mkpath(QFileInfo(registryPath).absolutePath()), registryPath), kSlotLockTimeoutMs)
     {
-        QDir().mkpath(QFileInfo(registryPath).absolutePath());
-        m_locked = m_lock.tryLock(kSlotLockTimeoutMs);
-        if (!m_locked)
-            LOG_WARN("slot registry lock not taken: %d", static_cast<int>(m_lock.error()));
-    }
-    ~SlotRegistryLock()
-    {
-        if (m_locked)
-            m_lock.unlock();
+        if (!m_lock.isLocked())
+            LOG_WARN("slot registry lock not taken: %d", m_lock.error());
     }
 
 private:
-    QLockFile m_lock;
-    bool m_locked = false;
+    CFileLock m_lock;
 };
 
 // The slot registry is read and written as plain lines rather than through
