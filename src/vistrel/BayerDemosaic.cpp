@@ -12,16 +12,13 @@
 
 #include <QThreadPool>
 
-#include <cstdlib>
-#include <immintrin.h>
-#include <cstring>
-#include <memory>
-#include <new>
 #include <algorithm>
 #include <atomic>
-#include <vector>
-#include <type_traits>
-#include <utility>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include <immintrin.h>
 
 BayerOper::BayerOper(const unsigned char* source, int32_t height, int32_t rowLength, int32_t rowPadding)
     : m_nHeight(height + (height & 1)), m_nRowLength(rowLength), m_nRowPadding(rowPadding), m_pRows(nullptr)
