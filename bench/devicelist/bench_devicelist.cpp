@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace Corvan::GenICam;
@@ -144,6 +145,12 @@ void BM_SearchKeystroke(benchmark::State& state)
     g_panel->searchEdit()->clear();
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 double medianMs(const std::function<void()>& work, int runs)
 {
     work(); // warm-up
@@ -155,8 +162,7 @@ double medianMs(const std::function<void()>& work, int runs)
         work();
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return median(std::move(ms));
 }
 } // namespace
 
@@ -193,10 +199,6 @@ int main(int argc, char** argv)
         rebuilds.push_back(medianMs([] { g_panel->updateDeviceList(g_map); }, 11));
         ratios.push_back(rebuilds.back() / plains.back());
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     const double plain = median(plains);
     const double rebuild = median(rebuilds);
     const double first = medianMs(
