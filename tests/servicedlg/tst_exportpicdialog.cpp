@@ -250,6 +250,29 @@ private slots:
         QVERIFY(m_dlg->isVisible());
         QVERIFY(QDir(m_pictures).isEmpty());
     }
+
+    void dragMovesTheWindow()
+    {
+        ExportParamToPicDialog d(nullptr, m_cfg->get());
+        d.move(100, 100);
+        d.show();
+        const QPoint start = d.pos();
+        auto send = [&](QEvent::Type type, const QPoint& global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, d.mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(&d, &e);
+        };
+        const QPoint pressAt = d.mapToGlobal(QPoint(60, 10));
+        send(QEvent::MouseButtonPress, pressAt, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, pressAt + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(d.pos(), start + QPoint(30, 20));
+        send(QEvent::MouseButtonRelease, pressAt + QPoint(30, 20), Qt::LeftButton, Qt::NoButton);
+        send(QEvent::MouseMove, pressAt + QPoint(80, 80), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(d.pos(), start + QPoint(30, 20));
+        // The right button does not drag.
+        send(QEvent::MouseButtonPress, pressAt, Qt::RightButton, Qt::RightButton);
+        send(QEvent::MouseMove, pressAt + QPoint(5, 5), Qt::NoButton, Qt::RightButton);
+        QCOMPARE(d.pos(), start + QPoint(30, 20));
+    }
 };
 
 QTEST_MAIN(TestExportPicDialog)

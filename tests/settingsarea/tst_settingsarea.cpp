@@ -498,9 +498,18 @@ private slots:
         Rig rig;
         QVERIFY(rig.ok());
         QVERIFY(rig.pagesOf(rig.a));
+        auto cam = rig.sims.camera(rig.keyA);
+        QVERIFY(cam->setValueFromOtherClient("FocusMeterMode", "Manual"));
+        cam->clearWriteLog();
         rig.area->onCompleteTraining("AutoLight"); // no current device: nothing
+        rig.area->onCompleteTraining("AutoFocus");
+        QCOMPARE(rig.log(rig.keyA), QStringList());
         rig.area->setCurrentDevice(rig.a);
         rig.area->onCompleteTraining("AutoLight");
+        QCOMPARE(rig.log(rig.keyA), QStringList());
+        // A finished AutoFocus reaches the current reader's image page: the focus area is the whole frame again.
+        rig.area->onCompleteTraining("AutoFocus");
+        QCOMPARE(rig.log(rig.keyA), QStringList{"FocusMeterMode=FullFrame"});
         rig.area->slotShowChunkData(true);
         rig.area->OnUpdateReceive(message(EN_MSG_DISCONNECTED, rig.a));
         rig.area->setCurrentDevice(rig.a); // a device without an image page

@@ -252,22 +252,18 @@ void ExportParamToPicDialog::on_btnOk_clicked()
 
 void ExportParamToPicDialog::mousePressEvent(QMouseEvent* event)
 {
-    m_dragOffset = event->globalPos() - pos();
-    if (event->button() == Qt::LeftButton)
-        m_dragging = true;
+    m_drag.press(this, event);
     QDialog::mousePressEvent(event);
 }
 
 void ExportParamToPicDialog::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging)
-        move(event->globalPos() - m_dragOffset);
+    m_drag.move(this, event);
     QDialog::mouseMoveEvent(event);
 }
 
 void ExportParamToPicDialog::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_dragging = false;
+    m_drag.release(event);
     QDialog::mouseReleaseEvent(event);
 }

@@ -4,9 +4,9 @@
 
 #include "LogicProcessor/ExportParamToPicAdapter.h"
 #include "LogicProcessor/RvDevice.h"
+#include "UIComponent/FormHelpers.h"
 
 #include <QDialog>
-#include <QPoint>
 
 class CConfiguration;
 
@@ -54,6 +54,5 @@ private:
     CExportParamToPicAdapter* m_adapter;
     int m_resultCode = 0;
     QString m_resultMessage;
-    bool m_dragging = false;
-    QPoint m_dragOffset;
+    tavrin::WindowDrag m_drag;
 };

@@ -435,23 +435,18 @@ void FtpDialog::stopFtpServer()
 
 void FtpDialog::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_dragOffset = event->globalPos() - pos();
-        m_dragging = true;
-    }
+    m_drag.press(this, event);
     QDialog::mousePressEvent(event);
 }
 
 void FtpDialog::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging)
-        move(event->globalPos() - m_dragOffset);
+    m_drag.move(this, event);
     QDialog::mouseMoveEvent(event);
 }
 
 void FtpDialog::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_dragging = false;
+    m_drag.release(event);
     QDialog::mouseReleaseEvent(event);
 }

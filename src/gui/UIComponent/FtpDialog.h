@@ -3,9 +3,10 @@
 // in "Conf/FtpConfig.ini" and the server state in "ServerStatus.dat".
 #pragma once
 
+#include "UIComponent/FormHelpers.h"
+
 #include <QByteArray>
 #include <QDialog>
-#include <QPoint>
 #include <QString>
 
 #include <functional>
@@ -68,7 +69,6 @@ private:
 
     struct Form;
     Form* ui;
-    QPoint m_dragOffset;
-    bool m_dragging = false;
+    tavrin::WindowDrag m_drag;
     FtpServerOptions m_options;
 };

@@ -161,15 +161,14 @@ void CCentralWidget::OnUpdateReceive(CRvMessagePtr message)
     if (!message)
         return;
     const CRvDevicePtr device = message->getDevice();
+    if (!device)
+        return;
     const int type = message->getType();
     if (type == EN_MSG_CHANNEL_EVENT && m_pageKind == BUTTON_TUNE_MODEL)
         if (CTuneLogForm* log = m_tuneLogs.value(device))
             log->receiveMessage(message);
-    if (device)
-        if (CConfigManagement* page = m_configPages.value(device))
-            page->receiveMessage(message);
-    if (!device)
-        return;
+    if (CConfigManagement* page = m_configPages.value(device))
+        page->receiveMessage(message);
     if (type == EN_MSG_CONNECTED) {
         createPages(device);
     } else if (type == EN_MSG_DISCONNECTED || type == EN_MSG_CLOSED_OFFLINE) {
@@ -237,15 +236,6 @@ void CCentralWidget::removePages(const CRvDevicePtr& device)
     CApplicationState::instance()->removeDevice(device);
 }
 
-template <typename Page> void CCentralWidget::showPage(const PageMap<Page>& map)
-{
-    Page* page = m_device ? map.value(m_device) : nullptr;
-    if (page)
-        ui->stackedWidget->setCurrentWidget(page);
-    else
-        ui->stackedWidget->setCurrentIndex(kBackgroundIndex);
-}
-
 QWidget* CCentralWidget::pageOfKind(int kind, const CRvDevicePtr& device) const
 {
     switch (kind) {
@@ -262,6 +252,15 @@ QWidget* CCentralWidget::pageOfKind(int kind, const CRvDevicePtr& device) const
     }
 }
 
+void CCentralWidget::showPageOfKind(int kind)
+{
+    m_pageKind = kind;
+    if (QWidget* page = m_device ? pageOfKind(kind, m_device) : nullptr)
+        ui->stackedWidget->setCurrentWidget(page);
+    else
+        ui->stackedWidget->setCurrentIndex(kBackgroundIndex);
+}
+
 void CCentralWidget::onBtnCameraConnection_clicked()
 {
     m_pageKind = BUTTON_DEVICE_LIST;
@@ -271,38 +270,32 @@ void CCentralWidget::onBtnCameraConnection_clicked()
 
 void CCentralWidget::onBtnImageSettings_clicked()
 {
-    m_pageKind = BUTTON_SCAN_SETTING;
-    showPage(m_imagePages);
+    showPageOfKind(BUTTON_SCAN_SETTING);
 }
 
 void CCentralWidget::onBtnAlgorithmSettings_clicked()
 {
-    m_pageKind = BUTTON_CODE_READING_SETTING;
-    showPage(m_algorithmPages);
+    showPageOfKind(BUTTON_CODE_READING_SETTING);
 }
 
 void CCentralWidget::onBtnCommunicationSettings_clicked()
 {
-    m_pageKind = BUTTON_COMMUNICATION_SETTING;
-    showPage(m_commPages);
+    showPageOfKind(BUTTON_COMMUNICATION_SETTING);
 }
 
 void CCentralWidget::onBtnDataProcessing_clicked()
 {
-    m_pageKind = BUTTON_TRIGGER_SETTING;
-    showPage(m_dataPages);
+    showPageOfKind(BUTTON_TRIGGER_SETTING);
 }
 
 void CCentralWidget::onBtnIOControlSettings_clicked()
 {
-    m_pageKind = BUTTON_OUTPUT_SETTING;
-    showPage(m_ioPages);
+    showPageOfKind(BUTTON_OUTPUT_SETTING);
 }
 
 void CCentralWidget::onBtnConfigManagement_clicked()
 {
-    m_pageKind = BUTTON_CFG_MANAGEMENT;
-    showPage(m_configPages);
+    showPageOfKind(BUTTON_CFG_MANAGEMENT);
 }
 
 void CCentralWidget::onBtnDeviceConfig_clicked()
@@ -313,20 +306,17 @@ void CCentralWidget::onBtnDeviceConfig_clicked()
 
 void CCentralWidget::onBtnImgAlgSetting_clicked()
 {
-    m_pageKind = BUTTON_ONE_KEY_SETTING;
-    showPage(m_oneKeyPages);
+    showPageOfKind(BUTTON_ONE_KEY_SETTING);
 }
 
 void CCentralWidget::onBtnTumeModel_clicked()
 {
-    m_pageKind = BUTTON_TUNE_MODEL;
-    showPage(m_tuneLogs);
+    showPageOfKind(BUTTON_TUNE_MODEL);
 }
 
 void CCentralWidget::onBtnAutoTune_clicked()
 {
-    m_pageKind = BUTTON_AUTO_TUNE;
-    showPage(m_autoPages);
+    showPageOfKind(BUTTON_AUTO_TUNE);
 }
 
 void CCentralWidget::slotPushButtonClicked(EN_BUTTON_TYPE type)

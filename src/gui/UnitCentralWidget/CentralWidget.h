@@ -99,9 +99,10 @@ private:
 
     template <typename Page> Page* createPage(PageMap<Page>& map, const CRvDevicePtr& device);
     template <typename Page> void removePage(PageMap<Page>& map, const CRvDevicePtr& device);
-    template <typename Page> void showPage(const PageMap<Page>& map);
-    // The current device's page of the current kind, or null.
+    // The device's page of a kind, or null.
     QWidget* pageOfKind(int kind, const CRvDevicePtr& device) const;
+    // Shows the current device's page of a kind, the empty page when there is none.
+    void showPageOfKind(int kind);
     void createPages(const CRvDevicePtr& device);
     void removePages(const CRvDevicePtr& device);
     void lockExpanded();
