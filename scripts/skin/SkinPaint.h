@@ -26,6 +26,12 @@ inline QImage canvas(int w, int h)
     return img;
 }
 
+// A drawing made large, brought down to `size` square for a smooth small icon.
+inline QImage scaled(const QImage& img, int size)
+{
+    return img.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 inline void save(const QImage& img, const QString& dir, const char* name)
 {
     if (!img.save(dir + "/" + name))

@@ -185,7 +185,8 @@ private slots:
         QVERIFY(d->setParamCmdValue("AutoTune"));
         QTRY_COMPARE(pages->currentIndex(), 4); // the update brings the auto-tune page
         QTRY_COMPARE(list->topLevelItemCount(), 3);
-        QTest::qWait(150);
+        // 93 is the reader's last score: once it heads the list every score has arrived.
+        QTRY_VERIFY(list->topLevelItemCount() > 0 && list->topLevelItem(0)->text(1) == QLatin1String("93"));
         QCOMPARE(list->topLevelItemCount(), 3);
         QCOMPARE(best->text(), QStringLiteral("93")); // 99 went with the reset
         QStringList scores;

@@ -127,7 +127,7 @@ private slots:
         QVERIFY(other->setParamCmdValue("AutoTune")); // another reader's entry stays out
         QVERIFY(d->setParamCmdValue("AutoTune"));
         QTRY_COMPARE(tree->topLevelItemCount(), 1);
-        QTest::qWait(50);
+        QTRY_VERIFY(feed.events() >= 2); // both readers' entries have reached the panel
         QCOMPARE(tree->topLevelItemCount(), 1);
         QTreeWidgetItem* top = tree->topLevelItem(0);
         QVERIFY(!top->text(0).isEmpty());

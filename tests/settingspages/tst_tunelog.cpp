@@ -138,7 +138,9 @@ private slots:
         page.show();
         QVERIFY(r.device->setParamCmdValue(command.toLatin1().constData()));
         QTRY_COMPARE(page.resultTree()->topLevelItemCount(), 1);
-        QTest::qWait(50); // score events of the run give no rows here
+        // The report is the run's last event: once it heads the list (with its output and
+        // two codes), every score event of the run has come, and they gave no rows.
+        QTRY_VERIFY(page.resultTree()->topLevelItemCount() > 0 && page.resultTree()->topLevelItem(0)->childCount() == 3);
         QCOMPARE(page.resultTree()->topLevelItemCount(), 1);
         QCOMPARE(page.triggerTree()->topLevelItemCount(), 0);
         QTreeWidgetItem* top = page.resultTree()->topLevelItem(0);

@@ -254,7 +254,7 @@ private slots:
         Rig rig;
         rig.camera->setCommandDurationMs(60000);
         rig.start("AutoTune");
-        QTest::qWait(20);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.doing >= 2, 10000); // the poll has read the register once
         if (cause == "disconnect")
             QVERIFY(rig.device->closeDevice(true));
         else

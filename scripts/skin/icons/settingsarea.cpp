@@ -9,11 +9,6 @@ const QColor kOrange(0xef, 0x8a, 0x1f);
 const QColor kSlate(0x8a, 0x96, 0xa3);
 const QColor kStrip(0x5f, 0x6b, 0x7a);
 
-QImage scaled(const QImage& img, int size)
-{
-    return img.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
 // A chevron of the 14 px strip pointing left (collapse) or right (expand).
 QImage chevron(bool left)
 {
@@ -175,23 +170,23 @@ skin::IconSet reg([](const QString& dir) {
     skin::save(chevron(true), dir, "Icon_Strip_Collapse.png");
     skin::save(chevron(false), dir, "Icon_Strip_Expand.png");
 
-    skin::save(scaled(tile(kBlue, bolt), 24), dir, "Icon_OneKey_Setting.png");
-    skin::save(scaled(tile(kOrange, sun), 24), dir, "Icon_OneKey_AutoLight.png");
-    skin::save(scaled(tile(kGreen, focus), 24), dir, "Icon_OneKey_AutoFocus.png");
-    skin::save(scaled(tile(kBlue, barcode), 24), dir, "Icon_OneKey_ReadCode.png");
+    skin::save(skin::scaled(tile(kBlue, bolt), 24), dir, "Icon_OneKey_Setting.png");
+    skin::save(skin::scaled(tile(kOrange, sun), 24), dir, "Icon_OneKey_AutoLight.png");
+    skin::save(skin::scaled(tile(kGreen, focus), 24), dir, "Icon_OneKey_AutoFocus.png");
+    skin::save(skin::scaled(tile(kBlue, barcode), 24), dir, "Icon_OneKey_ReadCode.png");
 
-    skin::save(scaled(tile(kBlue, tune), 20), dir, "Icon_AutoTune_Start.png");
-    skin::save(scaled(tile(kBlue, wholePicture), 20), dir, "Icon_AutoTune_Whole.png");
-    skin::save(scaled(tile(kBlue, regions), 20), dir, "Icon_AutoTune_Regions.png");
+    skin::save(skin::scaled(tile(kBlue, tune), 20), dir, "Icon_AutoTune_Start.png");
+    skin::save(skin::scaled(tile(kBlue, wholePicture), 20), dir, "Icon_AutoTune_Whole.png");
+    skin::save(skin::scaled(tile(kBlue, regions), 20), dir, "Icon_AutoTune_Regions.png");
 
     const struct {
         const char* name;
         void (*draw)(QPainter&);
     } channels[] = {{"EthernetT", ethernet}, {"Serial", serial}, {"PLC", plc}, {"FTP", ftp}, {"NetBuilding", netBuilding}};
     for (const auto& c : channels) {
-        skin::save(scaled(tile(kSlate, c.draw), 20), dir,
+        skin::save(skin::scaled(tile(kSlate, c.draw), 20), dir,
                    QStringLiteral("Icon_Channel_%1.png").arg(c.name).toLatin1().constData());
-        skin::save(scaled(tile(kGreen, c.draw), 20), dir,
+        skin::save(skin::scaled(tile(kGreen, c.draw), 20), dir,
                    QStringLiteral("Icon_Channel_%1_On.png").arg(c.name).toLatin1().constData());
     }
 });

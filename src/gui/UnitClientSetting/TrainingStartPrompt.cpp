@@ -242,7 +242,6 @@ void CTrainingStartPrompt::startCommand(CRvDevicePtr device, QString command)
         return;
     }
     emit msgShowDoingInfo();
-    stopPolling();
     m_stop = false;
     m_pollDone = false;
     m_pollThread = std::thread(&CTrainingStartPrompt::PollCommand, this);
@@ -436,14 +435,12 @@ void CTrainingStartPrompt::on_btnCancel_clicked()
 {
     m_aborted = true;
     stopPolling();
-    QString text;
-    if (connected()) {
-        emit CLumoEventCenter::instance()->eventUpdataProperty(m_command);
-        text = m_device->setParamCmdValue("Cancel") ? tr_(" training cancel success") : tr_(" training cancel fail");
-    } else {
-        text = tr_(" camera connect fail");
-    }
-    emit msgExceptionInfo(text);
+    notifyUpdate();
+    if (!connected())
+        emit msgExceptionInfo(tr_(" camera connect fail"));
+    else
+        emit msgExceptionInfo(m_device->setParamCmdValue("Cancel") ? tr_(" training cancel success")
+                                                                   : tr_(" training cancel fail"));
 }
 
 void CTrainingStartPrompt::cancelSave()
