@@ -122,18 +122,23 @@ private slots:
             QVERIFY(reader.cancel(&owner));
         }
         Gate gate;
-        QVERIFY(reader.post(&owner, gate.job()));
+        std::atomic<bool> ended{false};
+        QVERIFY(reader.post(&owner, [&] {
+            gate.started.release();
+            gate.release.acquire();
+            ended = true;
+        }));
         QVERIFY(gate.started.tryAcquire(1, 5000));
-        std::atomic<bool> cancelled{false};
-        std::thread canceller([&] {
-            reader.cancel(&owner);
-            cancelled = true;
+        // Let go of the running job a little after cancel is called: cancel returns only once it has ended.
+        std::thread releaser([&] {
+            QThread::msleep(30);
+            gate.release.release();
         });
-        QTest::qWait(50);
-        QVERIFY(!cancelled.load());
-        gate.release.release();
-        canceller.join();
-        QVERIFY(cancelled.load());
+        const bool dropped = reader.cancel(&owner);
+        const bool endedBeforeReturn = ended.load();
+        releaser.join();
+        QVERIFY(!dropped); // it ran, it was not queued
+        QVERIFY(endedBeforeReturn);
         QCOMPARE(ran.load(), 0);
     }
 

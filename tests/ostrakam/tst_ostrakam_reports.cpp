@@ -113,7 +113,12 @@ private slots:
         QVERIFY(CCmdNode(cam, command.toLatin1().constData()).execute());
         uint32_t running = 1;
         QTRY_VERIFY_WITH_TIMEOUT(host.readReg(runningRegister, running) && running == 0, 5000);
-        QTest::qWait(4 * intervalMs + 20); // scores due after the end would come by now
+        // A marker command due after every score: the reader's jobs run in the order they
+        // are due, so once it has ended, any score due after the end would have come.
+        sim->setCommandDurationMs(4 * intervalMs + 1);
+        QVERIFY(CCmdNode(cam, "AutoFocus").execute());
+        running = 1;
+        QTRY_VERIFY_WITH_TIMEOUT(host.readReg(0x4E05C464, running) && running == 0, 5000);
         QVERIFY(flushEvents());
         QCOMPARE(m.take(), expected);
         if (expected.isEmpty())

@@ -249,7 +249,6 @@ void TestVideoPane::errorKinds()
     model.close();
     const QString key = readers.addGigE("PAN0007", "127.0.34.7", kind == 4 ? "SimReader-NoModes.json" : "SimReader-G3.json");
     QVERIFY(!key.isEmpty());
-    QVERIFY(!key.isEmpty());
     Sim cam = readers.camera(key);
     QVERIFY(cam);
     if (kind == 1)
@@ -357,9 +356,9 @@ void TestVideoPane::streamStartRefused()
 {
     testsupport::SimReaders readers;
     const QString key = readers.addGigE("PAN0010", "127.0.34.10");
+    QVERIFY(!key.isEmpty());
     CRvDevicePtr a = readers.connect(key);
     QVERIFY(a);
-    QVERIFY(!key.isEmpty());
     QVERIFY(readers.camera(key));
     readers.camera(key)->setFault(Corvan::GenICam::Sim::EFault::RefuseStreamStart, true);
     CVideoForm pane;

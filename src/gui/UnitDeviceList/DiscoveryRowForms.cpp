@@ -306,11 +306,7 @@ void CDiscoveryIconForm::retranslateUi()
     m_btnCommun->setToolTip(tr("Communication status"));
 }
 
-void CDiscoveryIconForm::setDevice(const CRvDevicePtr& device)
-{
-    if (m_device != device)
-        m_device = device;
-}
+void CDiscoveryIconForm::setDevice(const CRvDevicePtr& device) { m_device = device; }
 
 void CDiscoveryIconForm::setConfigStatus(int status)
 {

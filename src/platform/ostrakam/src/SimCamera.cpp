@@ -1253,7 +1253,7 @@ bool CSimulatedCamera::valueText(const CString& name, CString& out)
 void CSimulatedCamera::pushMessageChannelEvent(uint16_t eventId, const CString& text)
 {
     Lock l(d->lock);
-    if (!d->connected || d->regs[kRegMessageChannel] != 1)
+    if (!d->reportsOpen())
         return;
     if (auto s = d->sink.lock())
         s->onMessageChannel(eventId, TVector<uint8_t>(text.begin(), text.end()));
@@ -1304,7 +1304,7 @@ int CSimulatedCamera::generation() const { return d->generation; }
 TVector<CString> CSimulatedCamera::featureNames() const { return d->model->order(); }
 void CSimulatedCamera::Impl::announcePeer(const SPeer& peer, bool connect)
 {
-    if (!connected || regs[kRegMessageChannel] != 1)
+    if (!reportsOpen())
         return;
     const QJsonObject content{{"actionID", connect ? "0" : "1"},
                               {"IP", QString::fromStdString(peer.ip)},
