@@ -73,11 +73,22 @@ def main():
     listener = socket.socket(fileno=args.listen_fd)
     server = FTPServer(listener, handler)
 
+    # A stop raises SystemExit where the signal lands. Landing inside code that
+    # drops exceptions (a finaliser, say) loses it, so the loop also checks
+    # the request a few times a second.
+    stop_requested = []
+
     def stop(signum, frame):
+        stop_requested.append(signum)
         raise SystemExit(0)
+
+    def check_stop():
+        if stop_requested:
+            raise SystemExit(0)
 
     signal.signal(signal.SIGTERM, stop)
     signal.signal(signal.SIGHUP, stop)
+    server.ioloop.call_every(0.25, check_stop)
     server.serve_forever(handle_exit=True)
     return 0
 
