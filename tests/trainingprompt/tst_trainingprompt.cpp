@@ -14,6 +14,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <memory>
 
 namespace Sim = Corvan::GenICam::Sim;
@@ -358,6 +362,30 @@ private slots:
         QCOMPARE(running, refused ? 1u : 0u);
         QTest::qWait(30);
         QCOMPARE(rig.order, QStringList{"exception"}); // no completion from the stopped poll
+    }
+
+    // The poll posts its finish just before the user presses Cancel: the finish
+    // reaches the window after the cancel screen and must not replace it.
+    void finishPostedBeforeCancelIsDropped()
+    {
+        Rig rig;
+        std::atomic<bool> completed{false};
+        QObject::connect(rig.prompt.get(), &CTrainingStartPrompt::sigCompleteTraining, rig.prompt.get(),
+                         [&completed] { completed = true; }, Qt::DirectConnection);
+        rig.start("AutoTune");
+        // No events run here: the finish stays queued.
+        for (int i = 0; i < 10000 && !completed; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QVERIFY(completed);
+        rig.child<QPushButton>("btnCancel")->click();
+        const QString cancelled = rig.named("AutoTune", " training cancel success");
+        QCOMPARE(rig.text("lbPromptInfo"), cancelled);
+        QCoreApplication::processEvents(); // the finish posted before the click
+        QVERIFY(rig.order.contains("finish"));
+        QCOMPARE(rig.text("lbPromptInfo"), cancelled);
+        QCOMPARE(rig.okText(), QStringLiteral("OK"));
+        QVERIFY(rig.joinControlsHidden());
+        QVERIFY(rig.shown("btnOk") && !rig.shown("btnCancel"));
     }
 
     void stoppedPollEmitsNothing()

@@ -299,8 +299,12 @@ void CTrainingStartPrompt::stopPolling()
         m_pollThread.join();
 }
 
+// A running or finished screen the poll posted before a cancel or an error
+// arrives after their screen: it is dropped.
 void CTrainingStartPrompt::showDoingInfo()
 {
+    if (m_aborted)
+        return;
     ui->lbPromptInfo->setText(commandText(tr_("  command is executing!")));
     ui->btnOk->hide();
     ui->btnCancel->show();
@@ -324,6 +328,8 @@ void CTrainingStartPrompt::showExceptionInfo(QString text)
 
 void CTrainingStartPrompt::showFinishInfo(QString text)
 {
+    if (m_aborted)
+        return;
     ui->lbPromptInfo->setText(commandText(text));
     m_saveOffered = false;
     if (!m_device || !m_device->switchCfgEnableRegAvailable()) {
