@@ -194,7 +194,9 @@ private slots:
         QCOMPARE(qGray(taken.image.pixel(1, 0)) >= 0, true);
     }
 
-    // Two requesters at once: each is served by a frame of its own, or times out.
+    // Two requesters at once: a frame wakes one of them. The capture always gets
+    // a frame (it stays armed while it waits); the end of the capture disarms, so
+    // a request still waiting then gets no later frame and times out.
     void concurrentRequesters()
     {
         m_capture->setRunning();
@@ -206,8 +208,10 @@ private slots:
         auto start = request("start;f.png");
         t->wait();
         QCOMPARE(result.load(), 0);
-        QCOMPARE(start->status, 0);
-        QVERIFY(!direct.image.isNull() && !start->image.isNull());
+        QCOMPARE(direct.status, 0);
+        QVERIFY(!direct.image.isNull());
+        QVERIFY2(start->status == 0 || start->status == 2, qPrintable(QString::number(start->status)));
+        QCOMPARE(start->image.isNull(), start->status == 2);
     }
 
     void stopEndsSubscriptionAndFrames()
