@@ -1,6 +1,6 @@
 // Cost of filling one frame's record: chunk texts (tables ready) and an SMAT JSON part.
-#include "LogicProcessor/AlgorithmResult.h"
-#include "LogicProcessor/ChunkDataParser.h"
+#include "LogicProcessor/Results/AlgorithmResult.h"
+#include "LogicProcessor/Results/ChunkDataParser.h"
 
 #include <QByteArray>
 #include <QString>

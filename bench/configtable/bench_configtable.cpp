@@ -5,8 +5,8 @@
 // plain QStandardItemModel with editors made on demand.
 #include "SimReaders.h"
 
-#include "UIComponent/MyTableWidget.h"
-#include "LogicProcessor/RvDevice.h"
+#include "UIComponent/Widgets/MyTableWidget.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
 
 #include <QApplication>
 #include <QJsonArray>

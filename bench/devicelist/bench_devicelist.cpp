@@ -1,8 +1,8 @@
 // The device list with 256 simulated readers: the rebuild after a discovery run
 // (updateDeviceList, sort included) and a search keystroke, beside a plain
 // QTreeWidget filled and sorted with the same rows.
-#include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/RvDevice.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
 
 #include "Ostrakam/Simulator.h"

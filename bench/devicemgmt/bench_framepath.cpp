@@ -1,7 +1,7 @@
 // End to end from the simulated reader's frame to the device's newFrame: frames
 // per second, latency (reader's trigger time to newFrame) and process CPU per
 // frame, for 1, 4 and 16 devices streaming 1280x1024 Mono8 at once.
-#include "LogicProcessor/RvDevice.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
 
 #include "Ostrakam/Simulator.h"
 

@@ -1,10 +1,10 @@
 // Building the per-device multi-configuration form (module 1) for a reader with
 // 8 configurations of 60 parameters, and its refresh after a saved configuration,
 // side by side with a plain QTableWidget holding the same values as items.
-#include "LogicProcessor/RvDevice.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UnitMultiConfig/ConfigManagerForm.h"
-#include "UnitMultiConfig/ConfigSignalTransmit.h"
-#include "UnitMultiConfig/MultiCfgManager.h"
+#include "LogicProcessor/MultiConfig/ConfigSignalTransmit.h"
+#include "LogicProcessor/MultiConfig/MultiCfgManager.h"
 
 #include "Ostrakam/Simulator.h"
 

@@ -7,7 +7,7 @@
 
 #include <SimReaders.h>
 
-#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/Core/Preferences.h"
 #include "UnitDeviceProperty/PropertyFeaturesForm.h"
 
 #include <qttreepropertybrowser.h>

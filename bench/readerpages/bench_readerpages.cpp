@@ -5,9 +5,9 @@
 #include "../../tests/common/SimReaders.h"
 #include "../../tests/readerpages/LedPackage.h"
 
-#include "UnitCentralWidget/LedSetting.h"
-#include "UnitCentralWidget/LightBase.h"
-#include "UnitCentralWidget/MyLabel.h"
+#include "UnitCentralWidget/Light/LedSetting.h"
+#include "UnitCentralWidget/Light/LightBase.h"
+#include "UnitCentralWidget/Light/MyLabel.h"
 
 #include <QApplication>
 #include <QBuffer>

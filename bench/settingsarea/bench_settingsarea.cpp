@@ -3,9 +3,9 @@
 // simulated readers at once, offscreen. Goal: under 100 ms per reader.
 #include "../../tests/common/SimReaders.h"
 
-#include "UnitCentralWidget/CentralWidget.h"
+#include "UnitCentralWidget/Framework/CentralWidget.h"
 
-#include "LogicProcessor/RvMessage.h"
+#include "LogicProcessor/Core/RvMessage.h"
 
 #include <QApplication>
 

@@ -8,10 +8,10 @@
 #include "UnitVideoDisplay/VideoForm.h"
 #include "UnitVideoDisplay/VideoManagerForm.h"
 
-#include "LogicProcessor/ApplicationState.h"
-#include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/Preferences.h"
-#include "LogicProcessor/RvDevice.h"
+#include "LogicProcessor/Core/ApplicationState.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
 #include "Utils/Utils.h"
 
 #include "DisplayThread.h"

@@ -1,13 +1,13 @@
 // Tavrin's entry: the fixed order of start-up steps, the event loop and the tear-down.
-#include "LogicProcessor/AppSettings.h"
-#include "LogicProcessor/CrashHandler.h"
-#include "LogicProcessor/Preferences.h"
-#include "LogicProcessor/QuitSignals.h"
-#include "LogicProcessor/StyleManager.h"
+#include "LogicProcessor/Core/AppSettings.h"
+#include "LogicProcessor/Core/CrashHandler.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "LogicProcessor/Core/QuitSignals.h"
+#include "UIComponent/Widgets/StyleManager.h"
 #include "Pellor.h"
-#include "UIComponent/ConfigDamageNotice.h"
+#include "UIComponent/Modal/ConfigDamageNotice.h"
 #include "UnitMainWindow/MainWindow.h"
-#include "UnitMultiConfig/MultiCfgManager.h"
+#include "LogicProcessor/MultiConfig/MultiCfgManager.h"
 #include "Utils/Utils.h"
 
 #include <QApplication>

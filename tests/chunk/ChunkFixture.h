@@ -3,7 +3,7 @@
 // Lines before the first "@" line are ignored.
 #pragma once
 
-#include "LogicProcessor/ChunkDataParser.h"
+#include "LogicProcessor/Results/ChunkDataParser.h"
 
 #include <cstdlib>
 #include <string>

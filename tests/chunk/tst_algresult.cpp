@@ -1,6 +1,6 @@
 // The per-frame read-result summary made from the record.
-#include "LogicProcessor/AlgorithmResult.h"
-#include "LogicProcessor/ChunkDataParser.h"
+#include "LogicProcessor/Results/AlgorithmResult.h"
+#include "LogicProcessor/Results/ChunkDataParser.h"
 #include "SmatBuffer.h"
 
 #include <QFile>

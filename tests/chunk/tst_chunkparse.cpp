@@ -4,8 +4,8 @@
 #include "LogCapture.h"
 
 #include <thread>
-#include "LogicProcessor/ChunkDataParser.h"
-#include "LogicProcessor/ChunkKeyTables.h"
+#include "LogicProcessor/Results/ChunkDataParser.h"
+#include "LogicProcessor/Results/ChunkKeyTables.h"
 
 #include <QtConcurrent>
 #include <QtTest>

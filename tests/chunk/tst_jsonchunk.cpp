@@ -1,6 +1,6 @@
 // Multi-part "SMAT" buffers: finding the JSON part, bounds, and the JSON field groups.
 #include "LogCapture.h"
-#include "LogicProcessor/ChunkDataParser.h"
+#include "LogicProcessor/Results/ChunkDataParser.h"
 #include "SmatBuffer.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // A CConfiguration of its own in a scratch folder, for tests.
 #pragma once
 
-#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/Core/Preferences.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -3,9 +3,9 @@
 // modal answerer. One per test case; everything it made is removed on destruction.
 #pragma once
 
-#include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/RvDevice.h"
-#include "UIComponent/ModalSeam.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UIComponent/Modal/ModalSeam.h"
 
 #include "Ostrakam/Simulator.h"
 

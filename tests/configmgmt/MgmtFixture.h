@@ -4,7 +4,7 @@
 
 #include "../configtable/TableFixture.h"
 
-#include "UnitMultiConfig/MultiCfgManager.h"
+#include "LogicProcessor/MultiConfig/MultiCfgManager.h"
 
 #include <QFileDialog>
 #include <QLabel>

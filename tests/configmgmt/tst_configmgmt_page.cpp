@@ -3,8 +3,8 @@
 // messages handed over from the notifying thread.
 #include "MgmtFixture.h"
 
-#include "UIComponent/StatusLabel.h"
-#include "UnitCentralWidget/ConfigManagement.h"
+#include "UIComponent/Widgets/StatusLabel.h"
+#include "UnitCentralWidget/Pages/ConfigManagement.h"
 #include "UnitMultiConfig/ConfigChangeForm.h"
 #include "UnitMultiConfig/ConfigModifyForm.h"
 

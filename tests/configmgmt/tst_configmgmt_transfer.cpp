@@ -2,7 +2,7 @@
 // the transfer guard in the write log, result texts, the save question.
 #include "MgmtFixture.h"
 
-#include "UnitCentralWidget/ConfigManagement.h"
+#include "UnitCentralWidget/Pages/ConfigManagement.h"
 
 #include <QTemporaryDir>
 

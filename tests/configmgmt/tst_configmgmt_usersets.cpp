@@ -2,8 +2,8 @@
 // start-up switch in the write log, sequences that stop at a refused step.
 #include "MgmtFixture.h"
 
-#include "UnitCentralWidget/ConfigManagement.h"
-#include "UnitCentralWidget/MoreConfig.h"
+#include "UnitCentralWidget/Pages/ConfigManagement.h"
+#include "UnitCentralWidget/Dialogs/MoreConfig.h"
 
 #include <QComboBox>
 #include <QGridLayout>

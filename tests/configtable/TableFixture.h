@@ -7,10 +7,10 @@
 #include "Screens.h"
 #include "SimReaders.h"
 
-#include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/Observer.h"
-#include "LogicProcessor/RvMessage.h"
-#include "UIComponent/MyTableWidget.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Core/RvMessage.h"
+#include "UIComponent/Widgets/MyTableWidget.h"
 
 #include <QtTest>
 

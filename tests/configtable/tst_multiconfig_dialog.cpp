@@ -3,7 +3,7 @@
 // offline, failure), the panel's switches, "ConfigSave" and user-set loads.
 #include "TableFixture.h"
 
-#include "UIComponent/StatusLabel.h"
+#include "UIComponent/Widgets/StatusLabel.h"
 #include "UnitClientSetting/MultiConfigDialog.h"
 #include "UnitClientSetting/MultiConfigSwitch.h"
 

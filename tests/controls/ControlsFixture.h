@@ -6,9 +6,9 @@
 #include "../common/Screens.h"
 #include "../common/SimReaders.h"
 
-#include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/Observer.h"
-#include "LogicProcessor/RvMessage.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Core/RvMessage.h"
 
 #include <QApplication>
 

@@ -2,12 +2,12 @@
 // pop-up against a connected simulated reader.
 #include "ControlsFixture.h"
 
-#include "UnitCentralWidget/CodeAngleFilterDlg.h"
-#include "UnitCentralWidget/Control.h"
-#include "UnitCentralWidget/PopupPlacement.h"
-#include "UnitCentralWidget/UndisplayCharKeyDlg.h"
+#include "UnitCentralWidget/Dialogs/CodeAngleFilterDlg.h"
+#include "UnitCentralWidget/Controls/Control.h"
+#include "UnitCentralWidget/Framework/PopupPlacement.h"
+#include "UnitCentralWidget/Dialogs/UndisplayCharKeyDlg.h"
 
-#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/Core/Preferences.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -3,8 +3,8 @@
 // write log is the oracle for what reached the camera.
 #include "ControlsFixture.h"
 
-#include "UnitCentralWidget/Control.h"
-#include "UnitCentralWidget/ControlWithDepend.h"
+#include "UnitCentralWidget/Controls/Control.h"
+#include "UnitCentralWidget/Controls/ControlWithDepend.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // connected simulated reader; the reader's write log is the oracle.
 #include "ControlsFixture.h"
 
-#include "UnitCentralWidget/Control.h"
+#include "UnitCentralWidget/Controls/Control.h"
 
 #include <QDoubleSpinBox>
 #include <QLineEdit>

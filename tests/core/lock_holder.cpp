@@ -1,6 +1,6 @@
 // Takes the lock on a file, says "locked" on standard output and keeps it until
 // standard input closes (or the process is killed).
-#include "LogicProcessor/FileLock.h"
+#include "LogicProcessor/Core/FileLock.h"
 
 #include <cstdio>
 #include <iostream>

@@ -1,6 +1,6 @@
 // Takes an instance slot as a second running program would once a line arrives
 // on standard input, prints it, and keeps it until standard input closes.
-#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/Core/Preferences.h"
 
 #include <QTextStream>
 

@@ -4,9 +4,9 @@
 #include "LogCapture.h"
 #include "Screens.h"
 
-#include "LogicProcessor/Preferences.h"
-#include "UIComponent/ConfigDamageNotice.h"
-#include "UIComponent/ModalSeam.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "UIComponent/Modal/ConfigDamageNotice.h"
+#include "UIComponent/Modal/ModalSeam.h"
 #include "Utils/PasswordHash.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/Core/Preferences.h"
 #include "Utils/PasswordHash.h"
 #include "Utils/Utils.h"
 

@@ -1,6 +1,6 @@
 // The default control password's hash is made once and reused by later starts
 // while the default password stays the same.
-#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/Core/Preferences.h"
 #include "Utils/PasswordHash.h"
 
 #include <QCryptographicHash>

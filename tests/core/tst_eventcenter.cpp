@@ -1,5 +1,5 @@
-#include "LogicProcessor/EventCenter.h"
-#include "LogicProcessor/ProcessLogicParam.h"
+#include "LogicProcessor/Core/EventCenter.h"
+#include "LogicProcessor/Core/ProcessLogicParam.h"
 
 #include <QtTest>
 

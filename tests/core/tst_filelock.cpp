@@ -1,7 +1,7 @@
 // The lock of the slot registry: flock() on the file itself, held against other
 // processes, given up by the kernel when the holder dies, and moved to the new
 // file when the holder replaced the file while another process waited.
-#include "LogicProcessor/FileLock.h"
+#include "LogicProcessor/Core/FileLock.h"
 
 #include <QDir>
 #include <QFile>

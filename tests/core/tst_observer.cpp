@@ -1,7 +1,7 @@
-#include "LogicProcessor/ApplicationState.h"
-#include "LogicProcessor/Observer.h"
-#include "LogicProcessor/ProcessLogicParam.h"
-#include "LogicProcessor/SignalCenter.h"
+#include "LogicProcessor/Core/ApplicationState.h"
+#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Core/ProcessLogicParam.h"
+#include "LogicProcessor/Core/SignalCenter.h"
 
 #include <QSignalSpy>
 #include <QtConcurrent>

@@ -1,7 +1,7 @@
 // Shared set-up: simulated cameras and the device objects attached to them.
 #pragma once
 
-#include "LogicProcessor/CameraDevice.h"
+#include "LogicProcessor/Device/CameraDevice.h"
 
 #include "Ostrakam/Simulator.h"
 

@@ -2,7 +2,7 @@
 #include "RecordingDevice.h"
 #include "SimFixture.h"
 
-#include "LogicProcessor/CameraDevice.h"
+#include "LogicProcessor/Device/CameraDevice.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // Camera device object: attach, connection state, events, stream.
 #include "SimFixture.h"
 
-#include "LogicProcessor/CameraState.h"
-#include "LogicProcessor/LumoEventCenter.h"
-#include "LogicProcessor/StreamRetrieveThread.h"
+#include "LogicProcessor/Device/CameraState.h"
+#include "LogicProcessor/Acquisition/LumoEventCenter.h"
+#include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
 
 #include <atomic>
 #include <chrono>

@@ -3,9 +3,9 @@
 #include "LogCapture.h"
 #include "SimFixture.h"
 
-#include "LogicProcessor/CameraDevice.h"
-#include "LogicProcessor/RegisterBuffer.h"
-#include "LogicProcessor/StreamRetrieveThread.h"
+#include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Device/RegisterBuffer.h"
+#include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
 
 #include <QtTest>
 

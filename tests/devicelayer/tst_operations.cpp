@@ -3,9 +3,9 @@
 #include "RecordingDevice.h"
 #include "SimFixture.h"
 
-#include "LogicProcessor/CameraDevice.h"
-#include "LogicProcessor/CameraState.h"
-#include "LogicProcessor/CameraTranslator.h"
+#include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Device/CameraState.h"
+#include "LogicProcessor/Device/CameraTranslator.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // XML parameter files: save on one simulated reader, load on another.
 #include "SimFixture.h"
 
-#include "LogicProcessor/CameraDevice.h"
+#include "LogicProcessor/Device/CameraDevice.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // Parameter access: records, typed access, attributes, tree, texts, snapshot.
 #include "SimFixture.h"
 
-#include "LogicProcessor/CameraState.h"
-#include "LogicProcessor/CameraTranslator.h"
+#include "LogicProcessor/Device/CameraState.h"
+#include "LogicProcessor/Device/CameraTranslator.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // Run-log map table: item kinds and display names in both languages.
 #include "SimFixture.h"
 
-#include "LogicProcessor/CameraDevice.h"
-#include "LogicProcessor/RunLogJsonData.h"
+#include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Results/RunLogJsonData.h"
 
 #include <QtTest>
 

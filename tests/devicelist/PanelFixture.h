@@ -6,9 +6,9 @@
 #include "Screens.h"
 #include "SimReaders.h"
 
-#include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/RvDevice.h"
-#include "LogicProcessor/RvMessage.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/Core/RvMessage.h"
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
 #include "UnitDeviceList/DiscoveryRowForms.h"
 
@@ -191,7 +191,7 @@ inline void applyStyleSheet()
 }
 } // namespace devlist
 
-#include "UIComponent/WaitDialog.h"
+#include "UIComponent/Modal/WaitDialog.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -2,9 +2,9 @@
 // disconnect all, the context menus, user ID, copy, Force IP, single-device config.
 #include "PanelFixture.h"
 
-#include "LogicProcessor/ApplicationState.h"
-#include "LogicProcessor/Preferences.h"
-#include "UIComponent/CommonMessageBox.h"
+#include "LogicProcessor/Core/ApplicationState.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 #include "UnitDeviceIPConfig/SetIPDlg.h"
 #include "UnitDeviceList/DeviceInputDialogs.h"
 #include "Utils/Utils.h"

@@ -2,7 +2,7 @@
 // connected only for the run, reports, and settings moved between two readers.
 #include "PanelFixture.h"
 
-#include "UIComponent/CommonMessageBox.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 #include "UnitDeviceList/BatchThread.h"
 
 #include <QCheckBox>

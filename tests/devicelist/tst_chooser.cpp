@@ -2,7 +2,7 @@
 // emits, and rows that follow connects and disconnects while it is open.
 #include "PanelFixture.h"
 
-#include "LogicProcessor/ApplicationState.h"
+#include "LogicProcessor/Core/ApplicationState.h"
 #include "UnitDeviceList/ChooseDeviceDialog.h"
 
 #include <QMouseEvent>

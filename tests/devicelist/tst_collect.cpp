@@ -1,7 +1,7 @@
 // Favourite device lists: the file, the dialog and the panel's list operations.
 #include "PanelFixture.h"
 
-#include "UIComponent/CommonMessageBox.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 #include "UnitDeviceList/CollectDeviceDialog.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // The user-ID and remote-camera dialogs.
 #include "PanelFixture.h"
 
-#include "UIComponent/CommonMessageBox.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 #include "UnitDeviceList/DeviceInputDialogs.h"
 
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 // sorting, search, multi-selection and the information pane.
 #include "PanelFixture.h"
 
-#include "LogicProcessor/Preferences.h"
-#include "UIComponent/CommonMessageBox.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -2,10 +2,10 @@
 // adapter step, the rebuild after a discovery run, auto reconnect, remote cameras.
 #include "PanelFixture.h"
 
-#include "LogicProcessor/AccessStatusReader.h"
-#include "LogicProcessor/DiscoveryDevicesThread.h"
-#include "LogicProcessor/Preferences.h"
-#include "UIComponent/CommonMessageBox.h"
+#include "LogicProcessor/Acquisition/AccessStatusReader.h"
+#include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 #include "UnitDeviceList/DeviceInputDialogs.h"
 
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 // data in 192.0.2.0/24 (nothing is sent anywhere).
 #include "PanelFixture.h"
 
-#include "UIComponent/CommonMessageBox.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 #include "UnitDeviceIPConfig/SetIPDlg.h"
 
 #include <QLabel>

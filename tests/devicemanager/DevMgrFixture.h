@@ -4,7 +4,7 @@
 
 #include "ScratchConfig.h"
 
-#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/Core/Preferences.h"
 
 #include "Ostrakam/Backend.h"
 #include "Ostrakam/Ostrakam.h"

@@ -1,8 +1,8 @@
 #include "DevMgrFixture.h"
 
-#include "LogicProcessor/CameraDevice.h"
-#include "LogicProcessor/DiscoveryDevicesThread.h"
-#include "LogicProcessor/LumoEventCenter.h"
+#include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
+#include "LogicProcessor/Acquisition/LumoEventCenter.h"
 
 #include <QSignalSpy>
 

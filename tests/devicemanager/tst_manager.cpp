@@ -1,7 +1,7 @@
 #include "DevMgrFixture.h"
 
-#include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/DiscoveryDevicesThread.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "LogicProcessor/MsgChannelEvent.h"
+#include "LogicProcessor/Results/MsgChannelEvent.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 
 #include "../devicelayer/SimFixture.h"
 
-#include "LogicProcessor/RvDevice.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
 
 #include <QMutex>
 #include <QObject>

@@ -2,7 +2,7 @@
 // a read queued or running when its device goes, no thread left behind.
 #include "DeviceFixture.h"
 
-#include "LogicProcessor/AccessStatusReader.h"
+#include "LogicProcessor/Acquisition/AccessStatusReader.h"
 
 #include <QSemaphore>
 

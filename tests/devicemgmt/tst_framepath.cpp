@@ -3,8 +3,8 @@
 
 #include "../chunk/SmatBuffer.h"
 
-#include "LogicProcessor/FrameThread.h"
-#include "LogicProcessor/StreamRetrieveThread.h"
+#include "LogicProcessor/Acquisition/FrameThread.h"
+#include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
 
 #include <QDateTime>
 #include <QSemaphore>

@@ -2,9 +2,9 @@
 // refused writes, command state, access permission, parameter polling.
 #include "DeviceFixture.h"
 
-#include "LogicProcessor/MultiCfgManager.h"
-#include "LogicProcessor/ParamUpdateThread.h"
-#include "LogicProcessor/StreamRetrieveThread.h"
+#include "LogicProcessor/MultiConfig/MultiCfgManager.h"
+#include "LogicProcessor/Acquisition/ParamUpdateThread.h"
+#include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
 
 using namespace devtest;
 

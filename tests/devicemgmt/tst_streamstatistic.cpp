@@ -1,5 +1,5 @@
 // Display throttle and stream statistics with an injected clock.
-#include "LogicProcessor/StreamStatistic.h"
+#include "LogicProcessor/Acquisition/StreamStatistic.h"
 
 #include <QtTest>
 

@@ -3,9 +3,9 @@
 
 #include "ScratchConfig.h"
 
-#include "LogicProcessor/ExportParamToPicAdapter.h"
-#include "LogicProcessor/ParamInfo.h"
-#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/Images/ExportParamToPicAdapter.h"
+#include "LogicProcessor/Device/ParamInfo.h"
+#include "LogicProcessor/Core/Preferences.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "Screens.h"
 #include "ServiceFixture.h"
 
-#include "UIComponent/FtpDialog.h"
+#include "UIComponent/Services/FtpDialog.h"
 #include "Utils/ProcessList.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 // the program's skin for the screens, and file helpers.
 #pragma once
 
-#include "LogicProcessor/AlgorithmResult.h"
-#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/Results/AlgorithmResult.h"
+#include "LogicProcessor/Core/Preferences.h"
 #include "../servicedlg/ServiceFixture.h"
 
 #include <QApplication>

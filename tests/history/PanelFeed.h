@@ -2,9 +2,9 @@
 // the read-result panel on the GUI thread, as the video area does.
 #pragma once
 
-#include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/Observer.h"
-#include "LogicProcessor/RvMessage.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Core/RvMessage.h"
 #include "UnitHistoryWidget/HistoryWidget.h"
 
 #include <QPointer>

@@ -4,8 +4,8 @@
 #include "Screens.h"
 #include "SimReaders.h"
 
-#include "LogicProcessor/EventCenter.h"
-#include "LogicProcessor/ProcessLogicParam.h"
+#include "LogicProcessor/Core/EventCenter.h"
+#include "LogicProcessor/Core/ProcessLogicParam.h"
 #include "UnitHistoryWidget/HistoryWidget.h"
 
 #include <QFileDialog>

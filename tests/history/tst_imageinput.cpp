@@ -2,10 +2,10 @@
 // against a recording subscriber of "ZldEventLoadImage".
 #include "HistoryFixture.h"
 
-#include "LogicProcessor/EventCenter.h"
-#include "LogicProcessor/QImageParam.h"
-#include "UIComponent/InputImageFile.h"
-#include "UIComponent/LoadImageThread.h"
+#include "LogicProcessor/Core/EventCenter.h"
+#include "LogicProcessor/Images/QImageParam.h"
+#include "LogicProcessor/Images/InputImageFile.h"
+#include "UIComponent/Services/LoadImageThread.h"
 
 #include <QImage>
 #include <QTemporaryDir>

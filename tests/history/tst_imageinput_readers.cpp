@@ -3,9 +3,9 @@
 #include "HistoryFixture.h"
 #include "SimReaders.h"
 
-#include "LogicProcessor/StreamRetrieveThread.h"
-#include "UIComponent/InputImageFile.h"
-#include "UIComponent/LoadImageThread.h"
+#include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
+#include "LogicProcessor/Images/InputImageFile.h"
+#include "UIComponent/Services/LoadImageThread.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,8 +4,8 @@
 #include "Screens.h"
 #include "SimReaders.h"
 
-#include "LogicProcessor/ApplicationState.h"
-#include "UIComponent/CommonMessageBox.h"
+#include "LogicProcessor/Core/ApplicationState.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 #include "UnitHistoryWidget/HistoryWidget.h"
 
 #include <QAbstractButton>

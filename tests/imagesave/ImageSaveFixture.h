@@ -8,8 +8,8 @@
 
 #include "FrameChunkData.h"
 #include "FrameInfo.h"
-#include "LogicProcessor/FrameDevice.h"
-#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/Acquisition/FrameDevice.h"
+#include "LogicProcessor/Core/Preferences.h"
 #include "Pellor.h"
 #include "QtHybridFrame.h"
 

@@ -1,6 +1,6 @@
 #include "ImageSaveFixture.h"
-#include "LogicProcessor/CaptureImage.h"
-#include "LogicProcessor/EventCenter.h"
+#include "LogicProcessor/Images/CaptureImage.h"
+#include "LogicProcessor/Core/EventCenter.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 #include "ImageSaveFixture.h"
-#include "LogicProcessor/ImageFileWriter.h"
+#include "LogicProcessor/Images/ImageFileWriter.h"
 
 #include <QImage>
 #include <QtEndian>

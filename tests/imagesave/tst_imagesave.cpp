@@ -1,6 +1,6 @@
 #include "ImageSaveFixture.h"
-#include "LogicProcessor/ImageFileWriter.h"
-#include "LogicProcessor/ImageSave.h"
+#include "LogicProcessor/Images/ImageFileWriter.h"
+#include "LogicProcessor/Images/ImageSave.h"
 
 #include <QDateTime>
 #include <QSignalSpy>

@@ -3,13 +3,13 @@
 #include "../devicemgmt/DeviceFixture.h"
 #include "ImageSaveFixture.h"
 
-#include "LogicProcessor/CaptureImage.h"
-#include "LogicProcessor/EventCenter.h"
-#include "LogicProcessor/ImageFileWriter.h"
-#include "LogicProcessor/ImageSave.h"
-#include "LogicProcessor/PhaseImageSave.h"
-#include "LogicProcessor/ProcessLogicParam.h"
-#include "LogicProcessor/StreamRetrieveThread.h"
+#include "LogicProcessor/Images/CaptureImage.h"
+#include "LogicProcessor/Core/EventCenter.h"
+#include "LogicProcessor/Images/ImageFileWriter.h"
+#include "LogicProcessor/Images/ImageSave.h"
+#include "LogicProcessor/Images/PhaseImageSave.h"
+#include "LogicProcessor/Core/ProcessLogicParam.h"
+#include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
 
 #include "Ostrakam/Stream.h"
 

@@ -1,6 +1,6 @@
 #include "ImageSaveFixture.h"
-#include "LogicProcessor/ImageFileWriter.h"
-#include "LogicProcessor/PhaseImageSave.h"
+#include "LogicProcessor/Images/ImageFileWriter.h"
+#include "LogicProcessor/Images/PhaseImageSave.h"
 
 #include <QDateTime>
 #include <QDirIterator>

@@ -7,12 +7,12 @@
 #include "SimReaders.h"
 #include "../servicedlg/ServiceFixture.h"
 
-#include "LogicProcessor/ApplicationState.h"
-#include "LogicProcessor/Preferences.h"
-#include "UIComponent/CommonMessageBox.h"
-#include "UIComponent/LoginDlg.h"
-#include "UIComponent/ModalSeam.h"
-#include "UIComponent/WaitDialog.h"
+#include "LogicProcessor/Core/ApplicationState.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
+#include "UIComponent/Services/LoginDlg.h"
+#include "UIComponent/Modal/ModalSeam.h"
+#include "UIComponent/Modal/WaitDialog.h"
 #include "UnitMainWindow/MainWindow.h"
 #include "Utils/Utils.h"
 

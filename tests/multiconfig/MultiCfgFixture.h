@@ -2,10 +2,10 @@
 // for one device, and a comparison of a model with the reader's own store.
 #pragma once
 
-#include "UnitMultiConfig/ConfigSignalTransmit.h"
-#include "UnitMultiConfig/MultiCfgManager.h"
+#include "LogicProcessor/MultiConfig/ConfigSignalTransmit.h"
+#include "LogicProcessor/MultiConfig/MultiCfgManager.h"
 
-#include "LogicProcessor/RvDevice.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -125,9 +125,9 @@ inline double modelValue(CMultiCfgManager& model, int index, const std::string& 
 
 }  // namespace mctest
 
-#include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/Observer.h"
-#include "LogicProcessor/RvMessage.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Core/RvMessage.h"
 
 namespace mctest {
 

@@ -4,7 +4,7 @@
 #include "Screens.h"
 #include "SimReaders.h"
 
-#include "UnitCentralWidget/MultiControl.h"
+#include "UnitMultiConfig/MultiControl.h"
 #include "UnitMultiConfig/ConfigBase.h"
 #include "UnitMultiConfig/ConfigGroup.h"
 #include "UnitMultiConfig/ConfigShowForm.h"

@@ -6,7 +6,7 @@
 #include "Screens.h"
 #include "SimReaders.h"
 
-#include "UnitCentralWidget/MultiControl.h"
+#include "UnitMultiConfig/MultiControl.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -1,5 +1,5 @@
 // Decoding of the camera's multi-configuration document and the write document.
-#include "UnitMultiConfig/MultiCfgJsonData.h"
+#include "LogicProcessor/MultiConfig/MultiCfgJsonData.h"
 
 #include "LogCapture.h"
 

@@ -7,7 +7,7 @@
 #include "LogCapture.h"
 #include "SimReaders.h"
 
-#include "LogicProcessor/DeviceManager.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
 
 #include <QTemporaryDir>
 

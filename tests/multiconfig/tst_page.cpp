@@ -5,7 +5,7 @@
 #include "Screens.h"
 #include "SimReaders.h"
 
-#include "UnitCentralWidget/MultiControl.h"
+#include "UnitMultiConfig/MultiControl.h"
 #include "UnitMultiConfig/CommonConfigForm.h"
 #include "UnitMultiConfig/ConfigBase.h"
 #include "UnitMultiConfig/ConfigGroup.h"

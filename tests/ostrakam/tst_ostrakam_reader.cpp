@@ -3,7 +3,7 @@
 // device layer's parsers, code-type switches, phase groups and result faults.
 #include "StreamFixture.h"
 
-#include "LogicProcessor/ChunkDataParser.h"
+#include "LogicProcessor/Results/ChunkDataParser.h"
 #include "LogCapture.h"
 
 #include <QImage>

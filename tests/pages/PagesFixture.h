@@ -4,9 +4,9 @@
 
 #include "../controls/ControlsFixture.h"
 
-#include "UnitCentralWidget/BaseSetting.h"
-#include "UnitCentralWidget/GroupConfig.h"
-#include "UnitCentralWidget/GroupConfigWithGridLayout.h"
+#include "UnitCentralWidget/Framework/BaseSetting.h"
+#include "UnitCentralWidget/Groups/GroupConfig.h"
+#include "UnitCentralWidget/Groups/GroupConfigWithGridLayout.h"
 #include "UnitDeviceList/CommunicationStatusDialog.h"
 
 #include <QScrollArea>

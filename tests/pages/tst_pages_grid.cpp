@@ -2,8 +2,8 @@
 // own reader, and one list and one grid page end to end.
 #include "PagesFixture.h"
 
-#include "UnitCentralWidget/Control.h"
-#include "UnitCentralWidget/ControlWithDepend.h"
+#include "UnitCentralWidget/Controls/Control.h"
+#include "UnitCentralWidget/Controls/ControlWithDepend.h"
 #include "UnitDeviceList/CommunicationStatusDialog.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 // categories, skipped entries, repeated names, update routing, folding.
 #include "PagesFixture.h"
 
-#include "UnitCentralWidget/Control.h"
-#include "UnitCentralWidget/UndisplayCharKeyDlg.h"
+#include "UnitCentralWidget/Controls/Control.h"
+#include "UnitCentralWidget/Dialogs/UndisplayCharKeyDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include <Screens.h>
 #include <qteditorfactory.h>
 #include <qttreepropertybrowser.h>
-#include <UIComponent/ComboBoxEx.h>
+#include <UIComponent/Widgets/ComboBoxEx.h>
 
 #include <QDoubleSpinBox>
 #include <QPointer>

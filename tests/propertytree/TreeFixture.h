@@ -5,10 +5,10 @@
 #include <Screens.h>
 #include <SimReaders.h>
 
-#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/Core/Preferences.h"
 #include "Ostrakam/ParameterNode.h"
 #include "UnitDeviceProperty/DecoratedDoubleProperty.h"
-#include "UIComponent/CommonMessageBox.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 #include "UnitDeviceProperty/PropertyFeaturesForm.h"
 
 #include <qttreepropertybrowser.h>

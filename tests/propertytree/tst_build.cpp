@@ -2,6 +2,7 @@
 // number formats, unreadable values, registers, out-of-range marks, tool tips.
 #include "TreeFixture.h"
 
+#include "LogicProcessor/Device/ParamToolTip.h"
 #include "UnitDeviceProperty/FeatureSnapshot.h"
 #include "Utils/Utils.h"
 

@@ -2,7 +2,7 @@
 // shown as running until the done-status thread marks them; the reset button.
 #include "TreeFixture.h"
 
-#include "UIComponent/WaitDialog.h"
+#include "UIComponent/Modal/WaitDialog.h"
 
 #include "ThreadSafeSpy.h"
 

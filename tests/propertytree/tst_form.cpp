@@ -2,7 +2,7 @@
 // failures, reload rules, Escape, destruction during a load, and screens.
 #include "TreeFixture.h"
 
-#include "UIComponent/ComboBoxEx.h"
+#include "UIComponent/Widgets/ComboBoxEx.h"
 
 #include <QLineEdit>
 #include <QTextEdit>

@@ -2,8 +2,8 @@
 // overlay while a page loads, pages dropped on connection loss messages.
 #include "TreeFixture.h"
 
-#include "LogicProcessor/RvMessage.h"
-#include "UIComponent/WaitGifForm.h"
+#include "LogicProcessor/Core/RvMessage.h"
+#include "UIComponent/Widgets/WaitGifForm.h"
 #include "UnitDeviceProperty/PropertyForm.h"
 
 #include <QStackedWidget>

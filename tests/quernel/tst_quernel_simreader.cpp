@@ -3,7 +3,7 @@
 #include "SimReaders.h"
 #include "TftpProbe.h"
 
-#include "LogicProcessor/RvDevice.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
 #include "Quernel/TftpConfig.h"
 #include "Quernel/TftpServer.h"
 #include "Utils/Utils.h"

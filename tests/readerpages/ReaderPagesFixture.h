@@ -5,11 +5,11 @@
 #include "../common/Screens.h"
 #include "../common/SimReaders.h"
 
-#include "UIComponent/CommonMessageBox.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/RegionEdit/RegionEditorSeam.h"
 
-#include "LogicProcessor/RvDevice.h"
-#include "LogicProcessor/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/Core/RvMessage.h"
 
 #include <QApplication>
 #include <QFile>

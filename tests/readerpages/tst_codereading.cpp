@@ -2,11 +2,11 @@
 // live picture and the detailed page.
 #include "ReaderPagesFixture.h"
 
-#include "UnitCentralWidget/AlgorithmAreaWidget.h"
-#include "UnitCentralWidget/AlgorithmDetailedSetting.h"
-#include "UnitCentralWidget/AlgorithmSettings.h"
+#include "UnitCentralWidget/Pages/AlgorithmAreaWidget.h"
+#include "UnitCentralWidget/Pages/AlgorithmDetailedSetting.h"
+#include "UnitCentralWidget/Pages/AlgorithmSettings.h"
 
-#include "UIComponent/ComboBoxEx.h"
+#include "UIComponent/Widgets/ComboBoxEx.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -2,11 +2,11 @@
 // focus and brightness, finished commands and the detailed page's tip.
 #include "ReaderPagesFixture.h"
 
-#include "UnitCentralWidget/GroupConfig.h"
-#include "UnitCentralWidget/ImageCommonSetting.h"
-#include "UnitCentralWidget/ImageDetailedSetting.h"
-#include "UnitCentralWidget/ImageSettings.h"
-#include "UnitCentralWidget/LedSetting.h"
+#include "UnitCentralWidget/Groups/GroupConfig.h"
+#include "UnitCentralWidget/Pages/ImageCommonSetting.h"
+#include "UnitCentralWidget/Pages/ImageDetailedSetting.h"
+#include "UnitCentralWidget/Pages/ImageSettings.h"
+#include "UnitCentralWidget/Light/LedSetting.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -3,11 +3,11 @@
 #include "LedPackage.h"
 #include "ReaderPagesFixture.h"
 
-#include "UnitCentralWidget/ImageCommonSetting.h"
-#include "UnitCentralWidget/ImageSettings.h"
-#include "UnitCentralWidget/LedSetting.h"
-#include "UnitCentralWidget/LightBase.h"
-#include "UnitCentralWidget/MyLabel.h"
+#include "UnitCentralWidget/Pages/ImageCommonSetting.h"
+#include "UnitCentralWidget/Pages/ImageSettings.h"
+#include "UnitCentralWidget/Light/LedSetting.h"
+#include "UnitCentralWidget/Light/LightBase.h"
+#include "UnitCentralWidget/Light/MyLabel.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -4,7 +4,7 @@
 
 #include "SimReaders.h"
 
-#include "UIComponent/CommonMessageBox.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

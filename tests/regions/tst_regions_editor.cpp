@@ -3,7 +3,7 @@
 #include "RegionsFixture.h"
 #include "Screens.h"
 
-#include "LogicProcessor/RvDevice.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UIComponent/RegionEdit/GridDialogs.h"
 #include "UIComponent/RegionEdit/MultiRectView.h"
 #include "UIComponent/RegionEdit/RegionRoi.h"

@@ -2,7 +2,7 @@
 #include "RegionsFixture.h"
 #include "Screens.h"
 
-#include "UIComponent/CommonTitleBar.h"
+#include "UIComponent/Dialogs/CommonTitleBar.h"
 #include "UIComponent/RegionEdit/DrawableImageView.h"
 #include "UIComponent/RegionEdit/ROIDialog.h"
 

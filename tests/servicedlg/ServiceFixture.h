@@ -4,7 +4,7 @@
 
 #include "ScratchConfig.h"
 
-#include "UIComponent/ModalSeam.h"
+#include "UIComponent/Modal/ModalSeam.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 // Configuration picture export dialog against a simulated reader: the checks in
 // order, the settings it keeps, and pictures that read back to the exported pages.
-#include "UIComponent/ExportParamToPicDialog.h"
+#include "UIComponent/Services/ExportParamToPicDialog.h"
 
 #include "../exportpic/DecodeCode.h"
 #include "Screens.h"

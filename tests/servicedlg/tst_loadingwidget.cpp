@@ -1,6 +1,6 @@
 // LoadingWidget::runTask: the work's results, the busy dialog's life and the
 // events delivered while the caller waits.
-#include "UIComponent/LoadingWidget.h"
+#include "UIComponent/Modal/LoadingWidget.h"
 
 #include "Screens.h"
 #include "ServiceFixture.h"

@@ -1,7 +1,7 @@
 // Interface lock and configuration lock: messages of every mode, password rules,
 // eye buttons, keys, and locks that survive a restart.
-#include "UIComponent/ConfigLockDlg.h"
-#include "UIComponent/LoginDlg.h"
+#include "UIComponent/Services/ConfigLockDlg.h"
+#include "UIComponent/Services/LoginDlg.h"
 
 #include "Screens.h"
 #include "ServiceFixture.h"

@@ -5,21 +5,21 @@
 
 #include "../common/LogCapture.h"
 
-#include "UnitCentralWidget/AlgorithmSettings.h"
-#include "UnitCentralWidget/AutoSetting.h"
-#include "UnitCentralWidget/CentralWidget.h"
-#include "UnitCentralWidget/CommunicationSettings.h"
-#include "UnitCentralWidget/ConfigManagement.h"
-#include "UnitCentralWidget/GridPages.h"
-#include "UnitCentralWidget/ImageSettings.h"
-#include "UnitCentralWidget/ImgAlgSettings.h"
-#include "UnitCentralWidget/TuneLogForm.h"
+#include "UnitCentralWidget/Pages/AlgorithmSettings.h"
+#include "UnitCentralWidget/Pages/AutoSetting.h"
+#include "UnitCentralWidget/Framework/CentralWidget.h"
+#include "UnitCentralWidget/Pages/CommunicationSettings.h"
+#include "UnitCentralWidget/Pages/ConfigManagement.h"
+#include "UnitCentralWidget/Pages/GridPages.h"
+#include "UnitCentralWidget/Pages/ImageSettings.h"
+#include "UnitCentralWidget/Pages/ImgAlgSettings.h"
+#include "UnitCentralWidget/Pages/TuneLogForm.h"
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
-#include "UIComponent/WaitGifForm.h"
+#include "UIComponent/Widgets/WaitGifForm.h"
 #include "UnitDeviceProperty/PropertyFeaturesForm.h"
 #include "UnitDeviceProperty/PropertyForm.h"
 
-#include "LogicProcessor/ApplicationState.h"
+#include "LogicProcessor/Core/ApplicationState.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // tuning, and the trigger type around the region editor.
 #include "ReaderPagesFixture.h"
 
-#include "UnitCentralWidget/AutoSetting.h"
+#include "UnitCentralWidget/Pages/AutoSetting.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -2,7 +2,7 @@
 // first, status views per generation.
 #include "ReaderPagesFixture.h"
 
-#include "UnitCentralWidget/CommunicationSettings.h"
+#include "UnitCentralWidget/Pages/CommunicationSettings.h"
 
 #include "UnitDeviceList/CommunicationStatusDialog.h"
 

@@ -1,11 +1,11 @@
 // I/O control and data processing pages on simulated readers.
 #include "ReaderPagesFixture.h"
 
-#include "UnitCentralWidget/GridPages.h"
+#include "UnitCentralWidget/Pages/GridPages.h"
 
 #include "UnitDeviceList/CommunicationStatusDialog.h"
 
-#include "LogicProcessor/UpdateParamItem.h"
+#include "LogicProcessor/Acquisition/UpdateParamItem.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // One-key panel: buttons by the reader's capabilities and the requests they send.
 #include "ReaderPagesFixture.h"
 
-#include "UnitCentralWidget/ImgAlgSettings.h"
+#include "UnitCentralWidget/Pages/ImgAlgSettings.h"
 
 #include <QSignalSpy>
 #include <QToolButton>

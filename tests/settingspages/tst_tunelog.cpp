@@ -1,10 +1,10 @@
 // Tuning log: rows from a simulated reader's message-channel reports.
 #include "ReaderPagesFixture.h"
 
-#include "UnitCentralWidget/TuneLogForm.h"
+#include "UnitCentralWidget/Pages/TuneLogForm.h"
 
-#include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/Observer.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Core/Observer.h"
 
 #include <QTreeWidget>
 #include <QtTest>

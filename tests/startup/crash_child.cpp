@@ -1,5 +1,5 @@
 // Installs the crash handler, then fails as the first argument says.
-#include "LogicProcessor/CrashHandler.h"
+#include "LogicProcessor/Core/CrashHandler.h"
 
 #include <atomic>
 #include <csignal>

@@ -1,5 +1,5 @@
 // Crash dumps: one text dump per run, owner-only, named after the dump pattern.
-#include "LogicProcessor/CrashHandler.h"
+#include "LogicProcessor/Core/CrashHandler.h"
 
 #include <QDir>
 #include <QFile>

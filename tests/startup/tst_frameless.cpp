@@ -1,9 +1,9 @@
 // Frameless dialogs and title bars: drag, edge bands, maximise, content sizing, hit test.
-#include "UIComponent/CommonDlg.h"
-#include "UIComponent/CommonTitleBar.h"
-#include "UIComponent/ContentWidget.h"
-#include "UIComponent/FrameDialog.h"
-#include "UIComponent/FramelessGeometry.h"
+#include "UIComponent/Dialogs/CommonDlg.h"
+#include "UIComponent/Dialogs/CommonTitleBar.h"
+#include "UIComponent/Dialogs/ContentWidget.h"
+#include "UIComponent/Dialogs/FrameDialog.h"
+#include "UIComponent/Dialogs/FramelessGeometry.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // Message boxes: button masks, results, default button, form, text handling.
-#include "UIComponent/CommonMessageBox.h"
-#include "UIComponent/CommonTitleBar.h"
-#include "UIComponent/ModalSeam.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
+#include "UIComponent/Dialogs/CommonTitleBar.h"
+#include "UIComponent/Modal/ModalSeam.h"
 
 #include "Screens.h"
 

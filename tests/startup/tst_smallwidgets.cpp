@@ -1,14 +1,14 @@
 // Busy indicators and small widgets.
-#include "UIComponent/ComboBoxEx.h"
-#include "UIComponent/MenuEx.h"
-#include "UIComponent/ModalSeam.h"
-#include "UIComponent/PasswordLineEdit.h"
-#include "UIComponent/QFileDialogEx.h"
-#include "UIComponent/RvLineEditSearch.h"
-#include "UIComponent/RvSpinBox.h"
-#include "UIComponent/StatusLabel.h"
-#include "UIComponent/WaitDialog.h"
-#include "UIComponent/WaitGifForm.h"
+#include "UIComponent/Widgets/ComboBoxEx.h"
+#include "UIComponent/Widgets/MenuEx.h"
+#include "UIComponent/Modal/ModalSeam.h"
+#include "UIComponent/Widgets/PasswordLineEdit.h"
+#include "UIComponent/Modal/QFileDialogEx.h"
+#include "UIComponent/Widgets/RvLineEditSearch.h"
+#include "UIComponent/Widgets/RvSpinBox.h"
+#include "UIComponent/Widgets/StatusLabel.h"
+#include "UIComponent/Modal/WaitDialog.h"
+#include "UIComponent/Widgets/WaitGifForm.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Start-up: version text, style sheet, and the Tavrin program itself (log place,
 // current directory, environment, one dump on a forced crash).
-#include "LogicProcessor/AppSettings.h"
-#include "LogicProcessor/CrashHandler.h"
-#include "LogicProcessor/StyleManager.h"
+#include "LogicProcessor/Core/AppSettings.h"
+#include "LogicProcessor/Core/CrashHandler.h"
+#include "UIComponent/Widgets/StyleManager.h"
 #include "Pellor.h"
 #include "PellorTesting.h"
 

@@ -6,8 +6,8 @@
 #include "../servicedlg/ServiceFixture.h"
 #include "SimReaders.h"
 
-#include "LogicProcessor/DeviceManager.h"
-#include "UIComponent/TftpDialog.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "UIComponent/Services/TftpDialog.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

@@ -4,7 +4,7 @@
 #include "TftpDialogFixture.h"
 
 #include "Screens.h"
-#include "UIComponent/InputImageFile.h"
+#include "LogicProcessor/Images/InputImageFile.h"
 #include "UnitHistoryWidget/HistoryWidget.h"
 
 #include "Dornick/Dornick.h"

@@ -3,7 +3,7 @@
 #include "TftpDialogFixture.h"
 
 #include "Screens.h"
-#include "UIComponent/InputImageFile.h"
+#include "LogicProcessor/Images/InputImageFile.h"
 
 #include "Quernel/TftpConfig.h"
 

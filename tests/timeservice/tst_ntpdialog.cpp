@@ -1,6 +1,6 @@
 // Camera time and NTP dialog against a simulated reader, in a process whose local
 // time is UTC+8, with the time service behind a recording runner.
-#include "UIComponent/NtpDialog.h"
+#include "UIComponent/Services/NtpDialog.h"
 
 #include "../servicedlg/ServiceFixture.h"
 #include "FakeTimeService.h"

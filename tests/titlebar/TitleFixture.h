@@ -6,8 +6,8 @@
 #include "Screens.h"
 #include "SimReaders.h"
 
-#include "LogicProcessor/Preferences.h"
-#include "UIComponent/ModalSeam.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "UIComponent/Modal/ModalSeam.h"
 #include "UnitMainWindow/CustomTitleForm.h"
 #include "UnitMainWindow/CustomTitleWidget.h"
 

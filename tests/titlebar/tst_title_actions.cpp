@@ -2,11 +2,11 @@
 // settings, camera statistics, and the dialogs the menus open.
 #include "TitleFixture.h"
 
-#include "LogicProcessor/DeviceManager.h"
-#include "UIComponent/ConfigLockDlg.h"
-#include "UIComponent/ExportParamToPicDialog.h"
-#include "UIComponent/LoginDlg.h"
-#include "UIComponent/NtpDialog.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "UIComponent/Services/ConfigLockDlg.h"
+#include "UIComponent/Services/ExportParamToPicDialog.h"
+#include "UIComponent/Services/LoginDlg.h"
+#include "UIComponent/Services/NtpDialog.h"
 #include "UnitClientSetting/SettingDlg.h"
 #include "UnitDeviceList/ChooseDeviceDialog.h"
 

@@ -1,11 +1,11 @@
 // The title bar: work models, page buttons, device messages, entry enabling, save prompt.
 #include "TitleFixture.h"
 
-#include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/ProcessLogicParam.h"
-#include "UIComponent/NtpDialog.h"
-#include "UIComponent/FtpDialog.h"
-#include "UIComponent/TftpDialog.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Core/ProcessLogicParam.h"
+#include "UIComponent/Services/NtpDialog.h"
+#include "UIComponent/Services/FtpDialog.h"
+#include "UIComponent/Services/TftpDialog.h"
 #include "UnitClientSetting/OcrSetting.h"
 #include "UnitClientSetting/OneKeySetting.h"
 #include "UnitClientSetting/SettingDlg.h"

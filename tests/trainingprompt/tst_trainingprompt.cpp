@@ -4,7 +4,7 @@
 #include "Screens.h"
 #include "SimReaders.h"
 
-#include "LogicProcessor/LumoEventCenter.h"
+#include "LogicProcessor/Acquisition/LumoEventCenter.h"
 #include "UnitClientSetting/TrainingStartPrompt.h"
 
 #include <QCheckBox>

@@ -9,11 +9,11 @@
 #include "Screens.h"
 #include "SimReaders.h"
 
-#include "LogicProcessor/ApplicationState.h"
-#include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/Preferences.h"
-#include "LogicProcessor/RvMessage.h"
-#include "UIComponent/ConfigLockDlg.h"
+#include "LogicProcessor/Core/ApplicationState.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "LogicProcessor/Core/RvMessage.h"
+#include "UIComponent/Services/ConfigLockDlg.h"
 #include "Utils/Utils.h"
 
 #include "QtHybridFrame.h"

@@ -9,13 +9,13 @@
 #include "Screens.h"
 #include "VideoTestUtil.h"
 #include "SimReaders.h"
-#include "LogicProcessor/RvMessage.h"
+#include "LogicProcessor/Core/RvMessage.h"
 
-#include "LogicProcessor/ApplicationState.h"
-#include "LogicProcessor/Observer.h"
-#include "LogicProcessor/Preferences.h"
-#include "LogicProcessor/RvMessage.h"
-#include "UIComponent/ComboBoxEx.h"
+#include "LogicProcessor/Core/ApplicationState.h"
+#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "LogicProcessor/Core/RvMessage.h"
+#include "UIComponent/Widgets/ComboBoxEx.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -8,7 +8,7 @@
 
 #include "Screens.h"
 
-#include "LogicProcessor/ApplicationState.h"
+#include "LogicProcessor/Core/ApplicationState.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -6,7 +6,7 @@
 #include "Screens.h"
 #include "SimReaders.h"
 
-#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/Core/Preferences.h"
 
 #include <QtTest>
 

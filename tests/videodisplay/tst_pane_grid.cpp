@@ -10,8 +10,8 @@
 #include "SimReaders.h"
 #include "VideoTestUtil.h"
 
-#include "LogicProcessor/ApplicationState.h"
-#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/Core/ApplicationState.h"
+#include "LogicProcessor/Core/Preferences.h"
 #include "Utils/Utils.h"
 
 #include <QGridLayout>

@@ -8,8 +8,8 @@
 #include "SimReaders.h"
 #include "VideoTestUtil.h"
 
-#include "LogicProcessor/Observer.h"
-#include "LogicProcessor/RvMessage.h"
+#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Core/RvMessage.h"
 
 #include <QGuiApplication>
 #include <QtTest>

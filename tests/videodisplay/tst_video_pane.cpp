@@ -13,13 +13,13 @@
 #define VIDEOTEST_WITH_READERS
 #include "Screens.h"
 #include "SimReaders.h"
-#include "LogicProcessor/RvMessage.h"
+#include "LogicProcessor/Core/RvMessage.h"
 #include "VideoTestUtil.h"
 
-#include "LogicProcessor/ApplicationState.h"
-#include "LogicProcessor/Preferences.h"
-#include "LogicProcessor/RvMessage.h"
-#include "UIComponent/CommonMessageBox.h"
+#include "LogicProcessor/Core/ApplicationState.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "LogicProcessor/Core/RvMessage.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 #include "Utils/Utils.h"
 
 #include <QAction>

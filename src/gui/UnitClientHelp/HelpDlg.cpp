@@ -1,9 +1,9 @@
 #include "UnitClientHelp/HelpDlg.h"
 
-#include "LogicProcessor/AppSettings.h"
-#include "LogicProcessor/Preferences.h"
-#include "UIComponent/CommonTitleBar.h"
-#include "UIComponent/FormHelpers.h"
+#include "LogicProcessor/Core/AppSettings.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "UIComponent/Dialogs/CommonTitleBar.h"
+#include "UIComponent/Dialogs/FormHelpers.h"
 
 #include "Pellor.h"
 

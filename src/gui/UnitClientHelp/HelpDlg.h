@@ -1,7 +1,7 @@
 // About box: program version with its build date and the copyright notice.
 #pragma once
 
-#include "UIComponent/CommonDlg.h"
+#include "UIComponent/Dialogs/CommonDlg.h"
 
 class CCommonTitleBar;
 class CConfiguration;

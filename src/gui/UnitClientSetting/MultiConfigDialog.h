@@ -2,7 +2,7 @@
 // switch panel; synchronised with the camera behind a progress dialog before it shows.
 #pragma once
 
-#include "LogicProcessor/RvMessageFwd.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include <QDialog>
 #include <QFuture>

@@ -1,9 +1,9 @@
 #include "UnitClientSetting/MultiConfigSwitch.h"
 
-#include "LogicProcessor/RvDevice.h"
-#include "LogicProcessor/RvMessage.h"
-#include "UIComponent/FormHelpers.h"
-#include "UIComponent/MyTableWidget.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/Core/RvMessage.h"
+#include "UIComponent/Dialogs/FormHelpers.h"
+#include "UIComponent/Widgets/MyTableWidget.h"
 
 #include "Pellor.h"
 

@@ -2,8 +2,8 @@
 // start and stop strategies, current configuration, and the configuration table.
 #pragma once
 
-#include "LogicProcessor/ParamInfo.h"
-#include "LogicProcessor/RvMessageFwd.h"
+#include "LogicProcessor/Device/ParamInfo.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include <QMap>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "UnitClientSetting/OcrSetting.h"
 
-#include "LogicProcessor/ParamInfo.h"
-#include "UIComponent/CommonMessageBox.h"
-#include "UIComponent/CommonTitleBar.h"
-#include "UIComponent/FormHelpers.h"
-#include "UIComponent/ModalSeam.h"
+#include "LogicProcessor/Device/ParamInfo.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
+#include "UIComponent/Dialogs/CommonTitleBar.h"
+#include "UIComponent/Dialogs/FormHelpers.h"
+#include "UIComponent/Modal/ModalSeam.h"
 
 #include "Pellor.h"
 #include "Quernel/TftpConfig.h"

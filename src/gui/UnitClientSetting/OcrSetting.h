@@ -2,8 +2,8 @@
 // a private staging folder, and the camera's load progress is polled.
 #pragma once
 
-#include "LogicProcessor/RvDevice.h"
-#include "UIComponent/CommonDlg.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UIComponent/Dialogs/CommonDlg.h"
 
 #include "Quernel/TftpServer.h"
 

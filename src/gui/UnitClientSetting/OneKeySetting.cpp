@@ -1,8 +1,8 @@
 #include "UnitClientSetting/OneKeySetting.h"
 
-#include "UIComponent/CommonMessageBox.h"
-#include "UIComponent/CommonTitleBar.h"
-#include "UIComponent/FormHelpers.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
+#include "UIComponent/Dialogs/CommonTitleBar.h"
+#include "UIComponent/Dialogs/FormHelpers.h"
 
 #include "Pellor.h"
 

@@ -2,9 +2,9 @@
 // settings of the unfolded "Advanced" tabs that differ from the camera's.
 #pragma once
 
-#include "LogicProcessor/ParamInfo.h"
-#include "LogicProcessor/RvDevice.h"
-#include "UIComponent/CommonDlg.h"
+#include "LogicProcessor/Device/ParamInfo.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UIComponent/Dialogs/CommonDlg.h"
 
 class QButtonGroup;
 

@@ -1,10 +1,10 @@
 #include "UnitClientSetting/SettingDlg.h"
 
-#include "LogicProcessor/Preferences.h"
-#include "UIComponent/CommonMessageBox.h"
-#include "UIComponent/CommonTitleBar.h"
-#include "UIComponent/FormHelpers.h"
-#include "UIComponent/ModalSeam.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
+#include "UIComponent/Dialogs/CommonTitleBar.h"
+#include "UIComponent/Dialogs/FormHelpers.h"
+#include "UIComponent/Modal/ModalSeam.h"
 
 #include "Pellor.h"
 

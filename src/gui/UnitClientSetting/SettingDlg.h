@@ -2,8 +2,8 @@
 // under which names. It edits the configuration only; it saves no image itself.
 #pragma once
 
-#include "LogicProcessor/RvDevice.h"
-#include "UIComponent/CommonDlg.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UIComponent/Dialogs/CommonDlg.h"
 
 #include <QList>
 #include <QMetaObject>

@@ -1,8 +1,8 @@
 #include "UnitClientSetting/TrainingStartPrompt.h"
 
-#include "LogicProcessor/LumoEventCenter.h"
-#include "UIComponent/CommonTitleBar.h"
-#include "UIComponent/FormHelpers.h"
+#include "LogicProcessor/Acquisition/LumoEventCenter.h"
+#include "UIComponent/Dialogs/CommonTitleBar.h"
+#include "UIComponent/Dialogs/FormHelpers.h"
 
 #include "Pellor.h"
 

@@ -3,8 +3,8 @@
 // result, and on cameras that switch configurations offers to store the trained settings.
 #pragma once
 
-#include "LogicProcessor/RvDevice.h"
-#include "UIComponent/CommonDlg.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UIComponent/Dialogs/CommonDlg.h"
 
 #include "Ostrakam/Ostrakam.h"
 

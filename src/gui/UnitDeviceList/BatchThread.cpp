@@ -1,7 +1,7 @@
 #include "UnitDeviceList/BatchThread.h"
 
-#include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/RvDevice.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
 #include "SafeFileName.h"
 
 #include "Pellor.h"

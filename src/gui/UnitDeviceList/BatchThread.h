@@ -2,7 +2,7 @@
 // import or export on one camera runs under.
 #pragma once
 
-#include "LogicProcessor/RvMessageFwd.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include <QMutex>
 #include <QString>

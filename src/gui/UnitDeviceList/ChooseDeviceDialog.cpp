@@ -1,9 +1,9 @@
 #include "UnitDeviceList/ChooseDeviceDialog.h"
 
-#include "LogicProcessor/ApplicationState.h"
-#include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/RvDevice.h"
-#include "LogicProcessor/RvMessage.h"
+#include "LogicProcessor/Core/ApplicationState.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/Core/RvMessage.h"
 
 #include "Pellor.h"
 

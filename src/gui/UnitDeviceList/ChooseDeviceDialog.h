@@ -1,8 +1,8 @@
 // Process-wide, non-modal chooser of the connected GigE cameras to configure together.
 #pragma once
 
-#include "LogicProcessor/Observer.h"
-#include "LogicProcessor/RvMessageFwd.h"
+#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
 #include "Utils/Constants.h"
 
 #include <QDialog>

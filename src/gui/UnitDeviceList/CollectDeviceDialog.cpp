@@ -1,6 +1,6 @@
 #include "UnitDeviceList/CollectDeviceDialog.h"
 
-#include "UIComponent/CommonMessageBox.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "UnitDeviceList/DeviceInputDialogs.h"
 
-#include "UIComponent/CommonMessageBox.h"
-#include "UIComponent/CommonTitleBar.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
+#include "UIComponent/Dialogs/CommonTitleBar.h"
 #include "Utils/Utils.h"
 
 #include <QFrame>

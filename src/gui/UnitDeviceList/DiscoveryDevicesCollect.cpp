@@ -1,7 +1,7 @@
 // Device list: favourite device lists and their file.
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
 
-#include "UIComponent/ModalSeam.h"
+#include "UIComponent/Modal/ModalSeam.h"
 #include "UnitDeviceList/CollectDeviceDialog.h"
 #include "UnitDeviceList/DiscoveryRowForms.h"
 #include "Utils/Utils.h"

@@ -3,8 +3,8 @@
 // searching, multi-selection, the refresh cycle and the favourites file.
 #pragma once
 
-#include "LogicProcessor/Observer.h"
-#include "LogicProcessor/RvMessage.h"
+#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Core/RvMessage.h"
 #include "UnitDeviceList/SortTreeWidgetItem.h"
 #include "Utils/Constants.h"
 

@@ -1,8 +1,8 @@
 #include "UnitDeviceList/DiscoveryRowForms.h"
 
-#include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/RvDevice.h"
-#include "UIComponent/CommonMessageBox.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 #include "Utils/Utils.h"
 
 #include "Pellor.h"

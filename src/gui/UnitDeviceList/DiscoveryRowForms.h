@@ -2,7 +2,7 @@
 // the header of a group row and the two status icons of a device row.
 #pragma once
 
-#include "LogicProcessor/RvMessageFwd.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include <QFrame>
 

@@ -1,6 +1,7 @@
 #include "UnitDeviceProperty/FeatureSnapshot.h"
 
-#include "LogicProcessor/CameraDevice.h"
+#include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Device/ParamToolTip.h"
 #include "Ostrakam/ParameterNode.h"
 #include "Pellor.h"
 #include "Utils/Utils.h"

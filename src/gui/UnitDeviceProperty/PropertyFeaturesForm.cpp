@@ -1,12 +1,12 @@
 #include "UnitDeviceProperty/PropertyFeaturesForm.h"
 
-#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/Core/Preferences.h"
 #include "Ostrakam/ParameterNode.h"
 #include "Pellor.h"
-#include "UIComponent/ComboBoxEx.h"
-#include "UIComponent/CommonMessageBox.h"
-#include "UIComponent/RvLineEditSearch.h"
-#include "UIComponent/WaitDialog.h"
+#include "UIComponent/Widgets/ComboBoxEx.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
+#include "UIComponent/Widgets/RvLineEditSearch.h"
+#include "UIComponent/Modal/WaitDialog.h"
 #include "UnitDeviceProperty/DecoratedDoubleProperty.h"
 #include "Utils/Utils.h"
 

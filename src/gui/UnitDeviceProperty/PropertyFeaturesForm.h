@@ -5,7 +5,7 @@
 // properties are built and changed on the GUI thread.
 #pragma once
 
-#include "LogicProcessor/RvDevice.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UnitDeviceProperty/FeatureSnapshot.h"
 
 #include <QDialog>

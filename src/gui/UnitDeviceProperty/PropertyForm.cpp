@@ -1,7 +1,7 @@
 #include "UnitDeviceProperty/PropertyForm.h"
 
-#include "LogicProcessor/DeviceManager.h"
-#include "UIComponent/WaitGifForm.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "UIComponent/Widgets/WaitGifForm.h"
 #include "UnitDeviceProperty/PropertyFeaturesForm.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "UnitHistoryWidget/HistoryRecordForm.h"
 
-#include "UIComponent/FormHelpers.h"
+#include "UIComponent/Dialogs/FormHelpers.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

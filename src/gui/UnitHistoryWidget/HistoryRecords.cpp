@@ -1,11 +1,11 @@
 // Record rows, record files and the history list of the read-result panel.
 #include "UnitHistoryWidget/HistoryWidget.h"
 
-#include "LogicProcessor/CameraDevice.h"
-#include "LogicProcessor/PhaseImageSave.h"
-#include "LogicProcessor/Preferences.h"
-#include "UIComponent/CommonMessageBox.h"
-#include "UIComponent/ModalSeam.h"
+#include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Images/PhaseImageSave.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
+#include "UIComponent/Modal/ModalSeam.h"
 #include "UnitHistoryWidget/HistoryRecordForm.h"
 #include "UnitHistoryWidget/ImageShowDlg.h"
 

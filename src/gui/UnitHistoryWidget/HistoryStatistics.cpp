@@ -1,11 +1,11 @@
 // Per-device read statistics and the code quality view of the read-result panel.
 #include "UnitHistoryWidget/HistoryWidget.h"
 
-#include "LogicProcessor/ApplicationState.h"
-#include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/Preferences.h"
-#include "LogicProcessor/RvDevice.h"
-#include "UIComponent/CommonMessageBox.h"
+#include "LogicProcessor/Core/ApplicationState.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 #include "UnitHistoryWidget/HistoryRecordForm.h"
 
 #include "Pellor.h"

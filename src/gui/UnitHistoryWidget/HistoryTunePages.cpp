@@ -2,11 +2,11 @@
 // page of the read-result panel.
 #include "UnitHistoryWidget/HistoryWidget.h"
 
-#include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/RvDevice.h"
-#include "LogicProcessor/RvMessage.h"
-#include "UnitCentralWidget/Control.h"
-#include "UnitCentralWidget/ControlWithDepend.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/Core/RvMessage.h"
+#include "UnitCentralWidget/Controls/Control.h"
+#include "UnitCentralWidget/Controls/ControlWithDepend.h"
 #include "UnitHistoryWidget/HistoryRecordForm.h"
 
 #include <QDebug>

@@ -1,10 +1,10 @@
 #include "UnitHistoryWidget/HistoryWidget.h"
 
-#include "LogicProcessor/CameraDevice.h"
-#include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/ProcessLogicParam.h"
-#include "LogicProcessor/RvDevice.h"
-#include "UnitCentralWidget/Control.h"
+#include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Core/ProcessLogicParam.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UnitCentralWidget/Controls/Control.h"
 #include "UnitHistoryWidget/HistoryRecordForm.h"
 #include "UnitHistoryWidget/ImageShowDlg.h"
 

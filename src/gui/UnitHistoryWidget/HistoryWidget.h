@@ -2,9 +2,9 @@
 // statistics, code quality grades, auto-tune and output pages.
 #pragma once
 
-#include "LogicProcessor/AlgorithmResult.h"
-#include "LogicProcessor/EventCenter.h"
-#include "LogicProcessor/RvMessageFwd.h"
+#include "LogicProcessor/Results/AlgorithmResult.h"
+#include "LogicProcessor/Core/EventCenter.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
 #include "UnitHistoryWidget/HistoryRecord.h"
 #include "Utils/Constants.h"
 

@@ -1,8 +1,8 @@
 #include "UnitHistoryWidget/ImageShowDlg.h"
 
-#include "UIComponent/CommonMessageBox.h"
-#include "UIComponent/FormHelpers.h"
-#include "UIComponent/ModalSeam.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
+#include "UIComponent/Dialogs/FormHelpers.h"
+#include "UIComponent/Modal/ModalSeam.h"
 #include "UIComponent/RegionEdit/DrawableImageView.h"
 
 #include "Pellor.h"

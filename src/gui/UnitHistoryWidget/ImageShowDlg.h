@@ -1,7 +1,7 @@
 // Viewer of one saved picture of the read-result history, with its folder and a copy.
 #pragma once
 
-#include "UIComponent/FrameDialog.h"
+#include "UIComponent/Dialogs/FrameDialog.h"
 
 #include <QImage>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "UnitHistoryWidget/ReadCodeLogDialog.h"
 
-#include "LogicProcessor/RvDevice.h"
-#include "UIComponent/CommonMessageBox.h"
-#include "UIComponent/FormHelpers.h"
-#include "UIComponent/LoadingWidget.h"
-#include "UIComponent/ModalSeam.h"
-#include "UIComponent/QFileDialogEx.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
+#include "UIComponent/Dialogs/FormHelpers.h"
+#include "UIComponent/Modal/LoadingWidget.h"
+#include "UIComponent/Modal/ModalSeam.h"
+#include "UIComponent/Modal/QFileDialogEx.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Lists the read-code log files a camera keeps and copies the selected ones to the PC.
 #pragma once
 
-#include "LogicProcessor/RvMessageFwd.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include <QDialog>
 #include <QList>

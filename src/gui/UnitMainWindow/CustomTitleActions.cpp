@@ -2,10 +2,10 @@
 // settings, time-sync and statistics settings.
 #include "UnitMainWindow/CustomTitleWidget.h"
 
-#include "LogicProcessor/DeviceManager.h"
-#include "LogicProcessor/Preferences.h"
-#include "LogicProcessor/RvDevice.h"
-#include "UIComponent/CommonMessageBox.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 
 #include "Pellor.h"
 

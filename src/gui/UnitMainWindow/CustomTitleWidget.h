@@ -2,8 +2,8 @@
 // work-model buttons and the row of settings-page buttons.
 #pragma once
 
-#include "LogicProcessor/Observer.h"
-#include "LogicProcessor/RvMessage.h"
+#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Core/RvMessage.h"
 #include "Utils/Constants.h"
 
 #include <QMap>

@@ -4,8 +4,8 @@
 // only after every camera is disconnected.
 #pragma once
 
-#include "LogicProcessor/RvMessageFwd.h"
-#include "UIComponent/WaitDialog.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
+#include "UIComponent/Modal/WaitDialog.h"
 #include "UnitMainWindow/MainWindowParts.h"
 #include "Utils/Constants.h"
 

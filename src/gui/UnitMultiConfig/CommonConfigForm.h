@@ -2,7 +2,7 @@
 // scroll area bound to the device.
 #pragma once
 
-#include "LogicProcessor/RvMessageFwd.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "UnitMultiConfig/ConfigBase.h"
 
-#include "LogicProcessor/ParamInfo.h"
-#include "LogicProcessor/RvDevice.h"
-#include "LogicProcessor/RvMessage.h"
-#include "UnitCentralWidget/MultiControl.h"
+#include "LogicProcessor/Device/ParamInfo.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/Core/RvMessage.h"
+#include "UnitMultiConfig/MultiControl.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -2,8 +2,8 @@
 // group's translated name and a collapse toggle, then one value editor per feature.
 #pragma once
 
-#include "LogicProcessor/RvMessageFwd.h"
-#include "UnitMultiConfig/MultiCfgJsonData.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
+#include "LogicProcessor/MultiConfig/MultiCfgJsonData.h"
 
 #include <QMap>
 #include <QStringList>

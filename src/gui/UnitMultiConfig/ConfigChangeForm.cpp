@@ -1,8 +1,8 @@
 #include "UnitMultiConfig/ConfigChangeForm.h"
 
 #include "UnitMultiConfig/PanelFold.h"
-#include "UIComponent/FormHelpers.h"
-#include "UnitMultiConfig/MultiCfgManager.h"
+#include "UIComponent/Dialogs/FormHelpers.h"
+#include "LogicProcessor/MultiConfig/MultiCfgManager.h"
 
 #include <QCheckBox>
 #include <QEvent>

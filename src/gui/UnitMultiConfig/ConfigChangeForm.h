@@ -2,8 +2,8 @@
 // automatic configuration switching and the list of configurations that take part.
 #pragma once
 
-#include "UnitMultiConfig/ConfigSignalTransmit.h"
-#include "UnitMultiConfig/MultiCfgJsonData.h"
+#include "LogicProcessor/MultiConfig/ConfigSignalTransmit.h"
+#include "LogicProcessor/MultiConfig/MultiCfgJsonData.h"
 #include "UnitMultiConfig/PanelFold.h"
 
 #include <QFrame>

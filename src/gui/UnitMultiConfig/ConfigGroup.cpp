@@ -1,10 +1,10 @@
 #include "UnitMultiConfig/ConfigGroup.h"
 
-#include "LogicProcessor/RvMessage.h"
-#include "UnitCentralWidget/MultiControl.h"
+#include "LogicProcessor/Core/RvMessage.h"
+#include "UnitMultiConfig/MultiControl.h"
 #include "UnitMultiConfig/ConfigBase.h"
-#include "UnitMultiConfig/ConfigSignalTransmit.h"
-#include "UnitMultiConfig/MultiCfgManager.h"
+#include "LogicProcessor/MultiConfig/ConfigSignalTransmit.h"
+#include "LogicProcessor/MultiConfig/MultiCfgManager.h"
 
 #include <QApplication>
 #include <QCheckBox>

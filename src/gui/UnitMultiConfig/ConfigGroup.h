@@ -2,8 +2,8 @@
 // Enable" check box (or none) and its parameter groups.
 #pragma once
 
-#include "LogicProcessor/RvDevice.h"
-#include "UnitMultiConfig/MultiCfgJsonData.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/MultiConfig/MultiCfgJsonData.h"
 
 #include <QVector>
 #include <QWidget>

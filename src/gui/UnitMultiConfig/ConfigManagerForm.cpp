@@ -1,10 +1,10 @@
 #include "UnitMultiConfig/ConfigManagerForm.h"
 
-#include "LogicProcessor/RvMessage.h"
+#include "LogicProcessor/Core/RvMessage.h"
 #include "UnitMultiConfig/CommonConfigForm.h"
 #include "UnitMultiConfig/ConfigGroup.h"
 #include "UnitMultiConfig/ConfigShowForm.h"
-#include "UnitMultiConfig/MultiCfgManager.h"
+#include "LogicProcessor/MultiConfig/MultiCfgManager.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 // three modules: saving parameters, management, switching settings.
 #pragma once
 
-#include "LogicProcessor/RvDevice.h"
-#include "UnitMultiConfig/ConfigSignalTransmit.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/MultiConfig/ConfigSignalTransmit.h"
 
 #include <QWidget>
 

@@ -2,8 +2,8 @@
 // configuration (rename, save, delete, enable) and the button that adds one.
 #pragma once
 
-#include "UnitMultiConfig/ConfigSignalTransmit.h"
-#include "UnitMultiConfig/MultiCfgJsonData.h"
+#include "LogicProcessor/MultiConfig/ConfigSignalTransmit.h"
+#include "LogicProcessor/MultiConfig/MultiCfgJsonData.h"
 #include "UnitMultiConfig/PanelFold.h"
 
 #include <QFrame>

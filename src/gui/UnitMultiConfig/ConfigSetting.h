@@ -2,8 +2,8 @@
 // (at most 16) in a stacked widget, showing the selected device's form.
 #pragma once
 
-#include "LogicProcessor/Observer.h"
-#include "LogicProcessor/RvDevice.h"
+#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
 
 #include <QMap>
 #include <QWidget>

@@ -1,8 +1,8 @@
 // Overview of a camera's configurations: one column per configuration, paged.
 #pragma once
 
-#include "LogicProcessor/RvDevice.h"
-#include "UnitMultiConfig/MultiCfgJsonData.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/MultiConfig/MultiCfgJsonData.h"
 
 #include <QVector>
 #include <QWidget>

@@ -2,8 +2,8 @@
 // and collapse buttons and body) and the lone-Ok failure box.
 #pragma once
 
-#include "UIComponent/CommonMessageBox.h"
-#include "UIComponent/FormHelpers.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
+#include "UIComponent/Dialogs/FormHelpers.h"
 
 #include <QEvent>
 #include <QLabel>

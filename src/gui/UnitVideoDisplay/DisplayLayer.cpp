@@ -1,6 +1,6 @@
 #include "UnitVideoDisplay/DisplayLayer.h"
 
-#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/Core/Preferences.h"
 #include "UnitVideoDisplay/VideoDisplayForm.h"
 
 #include "QtDisplayWndEx.h"

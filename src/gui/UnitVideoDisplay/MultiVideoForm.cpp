@@ -3,9 +3,9 @@
 #include "UnitVideoDisplay/VideoDisplayForm.h"
 #include "UnitVideoDisplay/VideoForm.h"
 
-#include "LogicProcessor/ApplicationState.h"
-#include "LogicProcessor/RvDevice.h"
-#include "UIComponent/StayOnTop.h"
+#include "LogicProcessor/Core/ApplicationState.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UIComponent/Dialogs/StayOnTop.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

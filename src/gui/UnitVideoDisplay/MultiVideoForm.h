@@ -5,7 +5,7 @@
 
 #include "UnitVideoDisplay/VideoHintForms.h"
 
-#include "LogicProcessor/RvMessageFwd.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include <QWidget>
 

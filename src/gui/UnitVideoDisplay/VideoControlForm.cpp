@@ -1,11 +1,11 @@
 #include "UnitVideoDisplay/VideoControlForm.h"
 
-#include "LogicProcessor/ApplicationState.h"
-#include "LogicProcessor/Preferences.h"
-#include "LogicProcessor/RvDevice.h"
-#include "LogicProcessor/RvMessage.h"
-#include "UIComponent/ComboBoxEx.h"
-#include "UIComponent/MenuEx.h"
+#include "LogicProcessor/Core/ApplicationState.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/Core/RvMessage.h"
+#include "UIComponent/Widgets/ComboBoxEx.h"
+#include "UIComponent/Widgets/MenuEx.h"
 #include "UnitVideoDisplay/ButtonStrip.h"
 #include "UnitVideoDisplay/VideoMoreFuncForm.h"
 

@@ -4,7 +4,7 @@
 // menu and the video area's tools.
 #pragma once
 
-#include "LogicProcessor/RvMessageFwd.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include <QStringList>
 

@@ -6,9 +6,9 @@
 #include "UnitVideoDisplay/DisplayLayer.h"
 #include "UnitVideoDisplay/VideoHintForms.h"
 
-#include "LogicProcessor/ImageSave.h"
-#include "LogicProcessor/Observer.h"
-#include "LogicProcessor/RvMessageFwd.h"
+#include "LogicProcessor/Images/ImageSave.h"
+#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include "DispStatusInfo.h"
 #include "QtHybridFrame.h"

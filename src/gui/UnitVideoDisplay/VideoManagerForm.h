@@ -3,9 +3,9 @@
 // actions on panes and history, and owns the live-video display options.
 #pragma once
 
-#include "LogicProcessor/Observer.h"
-#include "LogicProcessor/RvMessageFwd.h"
-#include "LogicProcessor/AlgorithmResult.h"
+#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
+#include "LogicProcessor/Results/AlgorithmResult.h"
 #include "Utils/Constants.h"
 
 #include <QMap>

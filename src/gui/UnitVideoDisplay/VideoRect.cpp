@@ -1,9 +1,9 @@
 #include "UnitVideoDisplay/VideoRect.h"
 
-#include "LogicProcessor/LumoEventCenter.h"
-#include "LogicProcessor/ParamInfo.h"
-#include "LogicProcessor/RvDevice.h"
-#include "LogicProcessor/RvMessage.h"
+#include "LogicProcessor/Acquisition/LumoEventCenter.h"
+#include "LogicProcessor/Device/ParamInfo.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/Core/RvMessage.h"
 #include "UnitVideoDisplay/VideoDisplayForm.h"
 
 #include "Pellor.h"

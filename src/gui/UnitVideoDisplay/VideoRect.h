@@ -5,7 +5,7 @@
 
 #include "UnitVideoDisplay/DisplayLayer.h"
 
-#include "LogicProcessor/RvMessageFwd.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include "DispStatusInfo.h"
 

@@ -1,6 +1,6 @@
 #include "UnitVideoDisplay/VideoStatusForm.h"
 
-#include "UIComponent/MenuEx.h"
+#include "UIComponent/Widgets/MenuEx.h"
 
 #include <QAction>
 #include <QFrame>

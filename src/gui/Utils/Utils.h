@@ -50,10 +50,4 @@ QString nameSpaceText(int nameSpace);
 QString visibilityText(int visibility);
 QString lastSdkErrorText();
 
-class CCameraDevice;
-namespace Corvan { namespace GenICam { class CInternalParameterNode; struct SEnumEntry; } }
-// HTML tool tip of an enumeration feature and its entries; camera texts are escaped.
-void paramNodeToolTip(const std::shared_ptr<CCameraDevice>& device, const Corvan::GenICam::CInternalParameterNode& node,
-                      const std::vector<Corvan::GenICam::SEnumEntry>& entries, QString& out);
-
 void splitString(const std::string& text, const std::string& delimiter, std::vector<std::string>& out);

@@ -1,6 +1,6 @@
 // Fuzz target: chunk texts in the fixture format, parsed with every setting off and on.
 #include "../ChunkFixture.h"
-#include "LogicProcessor/AlgorithmResult.h"
+#include "LogicProcessor/Results/AlgorithmResult.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Fuzz target: a frame's image data as a multi-part "SMAT" buffer.
-#include "LogicProcessor/AlgorithmResult.h"
-#include "LogicProcessor/ChunkDataParser.h"
+#include "LogicProcessor/Results/AlgorithmResult.h"
+#include "LogicProcessor/Results/ChunkDataParser.h"
 
 #include <cstddef>
 #include <cstdint>

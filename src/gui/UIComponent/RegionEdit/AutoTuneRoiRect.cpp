@@ -1,7 +1,7 @@
 #include "UIComponent/RegionEdit/AutoTuneRoiRect.h"
 
-#include "LogicProcessor/ParamInfo.h"
-#include "LogicProcessor/RvDevice.h"
+#include "LogicProcessor/Device/ParamInfo.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
 
 #include <QDebug>
 

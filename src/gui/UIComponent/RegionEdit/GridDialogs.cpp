@@ -1,6 +1,6 @@
 #include "UIComponent/RegionEdit/GridDialogs.h"
 
-#include "UIComponent/CommonTitleBar.h"
+#include "UIComponent/Dialogs/CommonTitleBar.h"
 
 #include <QFrame>
 #include <QGridLayout>

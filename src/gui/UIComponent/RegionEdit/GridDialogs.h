@@ -2,7 +2,7 @@
 // of regions; CGridSaveDlg is the view's tool bar that enlarges, drops or saves the grid.
 #pragma once
 
-#include "UIComponent/CommonDlg.h"
+#include "UIComponent/Dialogs/CommonDlg.h"
 
 class CCommonTitleBar;
 class QFrame;

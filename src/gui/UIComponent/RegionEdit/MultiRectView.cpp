@@ -1,6 +1,6 @@
 #include "UIComponent/RegionEdit/MultiRectView.h"
 
-#include "LogicProcessor/Preferences.h"
+#include "LogicProcessor/Core/Preferences.h"
 #include "UIComponent/RegionEdit/AutoTuneRoiRect.h"
 #include "UIComponent/RegionEdit/GridDialogs.h"
 #include "UIComponent/RegionEdit/RegionRect.h"

@@ -1,8 +1,8 @@
 #include "UIComponent/RegionEdit/MutilCodeAutoTuneRoidialog.h"
 
-#include "LogicProcessor/QImageParam.h"
-#include "LogicProcessor/RvDevice.h"
-#include "UIComponent/CommonMessageBox.h"
+#include "LogicProcessor/Images/QImageParam.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/RegionEdit/MultiRectView.h"
 
 #include <QCloseEvent>

@@ -2,8 +2,8 @@
 // (AutoLight, then AutoFocus) and the camera's auto-tune asked for.
 #pragma once
 
-#include "LogicProcessor/RvMessageFwd.h"
-#include "UIComponent/FrameDialog.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
+#include "UIComponent/Dialogs/FrameDialog.h"
 #include "UIComponent/RegionEdit/AutoTuneRoiRect.h"
 
 #include <QImage>

@@ -2,7 +2,7 @@
 // reads it back in picture pixels after "OK".
 #pragma once
 
-#include "UIComponent/FrameDialog.h"
+#include "UIComponent/Dialogs/FrameDialog.h"
 
 #include <QImage>
 #include <QRectF>

@@ -1,11 +1,11 @@
 #include "UIComponent/RegionEdit/RegionEditorSeam.h"
 
-#include "UIComponent/ModalSeam.h"
+#include "UIComponent/Modal/ModalSeam.h"
 #include "UIComponent/RegionEdit/MutilCodeAutoTuneRoidialog.h"
 #include "UIComponent/RegionEdit/ROIDialog.h"
 #include "UIComponent/RegionEdit/RegionRoi.h"
 
-#include "LogicProcessor/RvDevice.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
 
 #include <QDialog>
 #include <QPointer>

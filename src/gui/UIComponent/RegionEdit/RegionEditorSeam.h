@@ -2,7 +2,7 @@
 // fakes in). Every editor runs modally through tavrin::execModal.
 #pragma once
 
-#include "LogicProcessor/RvMessageFwd.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include <QImage>
 #include <QRectF>

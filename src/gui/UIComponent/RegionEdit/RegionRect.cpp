@@ -1,6 +1,6 @@
 #include "UIComponent/RegionEdit/RegionRect.h"
 
-#include "LogicProcessor/RvDevice.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
 
 #include <QDebug>
 

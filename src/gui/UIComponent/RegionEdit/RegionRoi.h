@@ -3,8 +3,8 @@
 // is written to the camera at once through the region model.
 #pragma once
 
-#include "LogicProcessor/RvMessageFwd.h"
-#include "UIComponent/FrameDialog.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
+#include "UIComponent/Dialogs/FrameDialog.h"
 #include "UIComponent/RegionEdit/RegionRect.h"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 // edge-write order, and the model's selector cache.
 #pragma once
 
-#include "LogicProcessor/RvMessageFwd.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include <QRectF>
 #include <QString>

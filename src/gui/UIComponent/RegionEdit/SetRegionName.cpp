@@ -1,6 +1,6 @@
 #include "UIComponent/RegionEdit/SetRegionName.h"
 
-#include "UIComponent/CommonMessageBox.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // Asks for the user name of a code region: at most 16 bytes as the camera stores it.
 #pragma once
 
-#include "UIComponent/FrameDialog.h"
+#include "UIComponent/Dialogs/FrameDialog.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,7 +1,7 @@
 #include "qteditorfactory.h"
 
 #include "EditorBookkeeping.h"
-#include "UIComponent/ComboBoxEx.h"
+#include "UIComponent/Widgets/ComboBoxEx.h"
 
 #include <QAbstractItemView>
 #include <QDoubleSpinBox>

@@ -1,0 +1,368 @@
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+
+#include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
+#include "LogicProcessor/Core/Preferences.h"
+
+#include "Pellor.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QSet>
+
+#include <vector>
+
+using namespace Corvan::GenICam;
+
+namespace {
+
+QMutex g_instanceLock;
+CDeviceManager* g_instance = nullptr;
+
+void registerMessageMetaTypes()
+{
+    qRegisterMetaType<EN_MESSAGE_TYPE>("EN_MESSAGE_TYPE");
+    qRegisterMetaType<CRvDevicePtr>("CRvDevicePtr");
+    qRegisterMetaType<SParamUpdataArg>("Corvan::GenICam::SParamUpdataArg");
+    qRegisterMetaType<SStreamArg>("Corvan::GenICam::SStreamArg");
+    qRegisterMetaType<TMsgEventArg>("TMsgEventArg");
+    qRegisterMetaType<AlgResultSptr>("AlgResultSptr");
+    qRegisterMetaType<SParamWRErrArg>("SParamWRErrArg");
+    qRegisterMetaType<updateParamItemPtr>("updateParamItemPtr");
+    qRegisterMetaType<CRvMessagePtr>("CRvMessagePtr");
+}
+
+CConfiguration* configurationOr(CConfiguration* configuration)
+{
+    return configuration ? configuration : CConfiguration::instance();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- CConnectAllThread
+
+CConnectAllThread* CConnectAllThread::instance()
+{
+    static CConnectAllThread thread;
+    return &thread;
+}
+
+void CConnectAllThread::run()
+{
+    LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CConnectAllThread run begin id = %d", int(thread_id()));
+    emit connectAllBegin();
+    CConfiguration* configuration = configurationOr(m_configuration.load());
+    const QMap<QString, CRvDevicePtr> devices = CDeviceManager::instance()->getDeviceMap();
+    for (auto it = devices.constBegin(); it != devices.constEnd(); ++it) {
+        const CRvDevicePtr& device = it.value();
+        if (!device || device->isConnected() || !device->isAccessible())
+            continue;
+        const QByteArray key = it.key().toUtf8();
+        LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CConnectAllThread connect begin id = %s", key.constData());
+        const bool result = device->openDevice(true);
+        LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CConnectAllThread connect end id = %s", key.constData());
+        configuration->setPlayDeviceKey(device->getDeviceTag());
+        emit connectDeviceFinished(device, result);
+    }
+    emit connectAllFinished(m_tag.load());
+    LOG_AT(PELLOR_LEVEL_INFO, "CConnectAllThread run end");
+}
+
+// ------------------------------------------------------------- CDisconnectAllThread
+
+CDisconnectAllThread* CDisconnectAllThread::instance()
+{
+    static CDisconnectAllThread thread;
+    return &thread;
+}
+
+void CDisconnectAllThread::run()
+{
+    LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDisconnectAllThread run begin id = %d", int(thread_id()));
+    emit closeAllBegin();
+    CConfiguration* configuration = configurationOr(m_configuration.load());
+    CDeviceManager* manager = CDeviceManager::instance();
+    const QMap<QString, CRvDevicePtr> devices = manager->getDeviceMap();
+    for (auto it = devices.constBegin(); it != devices.constEnd(); ++it) {
+        const CRvDevicePtr& device = it.value();
+        if (!device || !device->isConnected())
+            continue;
+        configuration->clearPlayDeviceKey(device->getDeviceTag());
+        device->closeDevice(true);
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    const unsigned step = unsigned(m_stepMs.load());
+    QThread::msleep(step);
+    while (manager->getConnectedDeviceCount() != 0) {
+        if (timer.elapsed() > m_limitMs.load())
+            break;
+        QThread::msleep(step);
+    }
+    emit closeAllFinished(m_tag.load());
+    LOG_AT(PELLOR_LEVEL_INFO, "CDisconnectAllThread run end");
+}
+
+// ------------------------------------------------------------------ CDeviceManager
+
+CDeviceManager* CDeviceManager::instance()
+{
+    QMutexLocker locker(&g_instanceLock);
+    if (!g_instance) {
+        g_instance = new CDeviceManager();
+        // Destroyed while the application object still exists, so the devices close
+        // and the workers stop before the SDK and Qt go down.
+        if (QCoreApplication::instance())
+            qAddPostRoutine(&CDeviceManager::destroyInstance);
+    }
+    return g_instance;
+}
+
+void CDeviceManager::detachIfAlive(CObserver* observer)
+{
+    CDeviceManager* manager = nullptr;
+    {
+        QMutexLocker locker(&g_instanceLock);
+        manager = g_instance;
+    }
+    // Outside the instance lock: an observer's update may call instance().
+    if (manager)
+        manager->detach(observer);
+}
+
+void CDeviceManager::destroyInstance()
+{
+    CDeviceManager* manager = nullptr;
+    {
+        QMutexLocker locker(&g_instanceLock);
+        manager = g_instance;
+    }
+    delete manager;
+    QMutexLocker locker(&g_instanceLock);
+    g_instance = nullptr;
+}
+
+CDeviceManager::CDeviceManager() : QObject(nullptr)
+{
+    registerMessageMetaTypes();
+
+    CDiscoveryDevicesThread* discovery = CDiscoveryDevicesThread::instance();
+    connect(discovery, &CDiscoveryDevicesThread::discoveryDevicesFinished, this,
+            &CDeviceManager::on_discoveryDevicesFinished);
+
+    CDisconnectAllThread* disconnectAllThread = CDisconnectAllThread::instance();
+    connect(disconnectAllThread, &CDisconnectAllThread::closeAllBegin, this, &CDeviceManager::closeAllBegin);
+    connect(disconnectAllThread, &CDisconnectAllThread::closeAllFinished, this, &CDeviceManager::closeAllFinished);
+
+    CConnectAllThread* connectAllThread = CConnectAllThread::instance();
+    connect(connectAllThread, &CConnectAllThread::connectAllBegin, this, &CDeviceManager::connectAllBegin);
+    connect(connectAllThread, &CConnectAllThread::connectAllFinished, this, &CDeviceManager::connectAllFinished);
+    connect(connectAllThread, &CConnectAllThread::connectDeviceFinished, this, &CDeviceManager::connectDeviceFinished);
+
+    discovery->start();
+}
+
+CDeviceManager::~CDeviceManager()
+{
+    // The workers read the map through instance(); let them end first.
+    CConnectAllThread::instance()->wait();
+    CDisconnectAllThread::instance()->wait();
+
+    QMap<QString, CRvDevicePtr> released;
+    {
+        QMutexLocker locker(&m_mapLock);
+        for (const CRvDevicePtr& device : qAsConst(m_devices))
+            disconnectDeviceSignals(device);
+        released.swap(m_devices);
+    }
+    // Devices held nowhere else close here, outside the map lock.
+    released.clear();
+    CDiscoveryDevicesThread::instance()->stop();
+}
+
+CRvDevicePtr CDeviceManager::getDevice(const QString& key)
+{
+    QMutexLocker locker(&m_mapLock);
+    return m_devices.value(key);
+}
+
+QMap<QString, CRvDevicePtr> CDeviceManager::getDeviceMap()
+{
+    QMutexLocker locker(&m_mapLock);
+    return m_devices;
+}
+
+int CDeviceManager::getDeviceCount()
+{
+    QMutexLocker locker(&m_mapLock);
+    return m_devices.size();
+}
+
+int CDeviceManager::getConnectedDeviceCount()
+{
+    QMutexLocker locker(&m_mapLock);
+    int count = 0;
+    for (const CRvDevicePtr& device : qAsConst(m_devices))
+        if (device && device->isConnected())
+            ++count;
+    return count;
+}
+
+int CDeviceManager::getAccessibleDeviceCount()
+{
+    QMutexLocker locker(&m_mapLock);
+    int count = 0;
+    for (const CRvDevicePtr& device : qAsConst(m_devices))
+        if (device && device->isAccessible())
+            ++count;
+    return count;
+}
+
+void CDeviceManager::refreshDevices()
+{
+    CDiscoveryDevicesThread::instance()->requestDiscovery();
+}
+
+void CDeviceManager::connectAll(int tag)
+{
+    CConnectAllThread* thread = CConnectAllThread::instance();
+    thread->setTag(tag);
+    thread->start(QThread::InheritPriority);
+}
+
+void CDeviceManager::disconnectAll(int tag)
+{
+    CDisconnectAllThread* thread = CDisconnectAllThread::instance();
+    thread->setTag(tag);
+    thread->start(QThread::InheritPriority);
+}
+
+void CDeviceManager::connectDeviceSignals(const CRvDevicePtr& device)
+{
+    CRvDevice* d = device.get();
+    connect(d, &CRvDevice::device_status_changed, this, &CDeviceManager::on_Device_Status_Changed);
+    connect(d, &CRvDevice::deviceConnect, this, &CDeviceManager::on_Device_Status_Changed, Qt::DirectConnection);
+    connect(d, &CRvDevice::device_param_update, this, &CDeviceManager::on_Device_Param_Update);
+    connect(d, &CRvDevice::device_stream_event, this, &CDeviceManager::on_Device_Stream_Event);
+    connect(d, &CRvDevice::device_msg_channel, this, &CDeviceManager::on_Device_Msg_Channel);
+    connect(d, &CRvDevice::signalAlgorithmResultsReceived, this, &CDeviceManager::on_Result_Msg_Receive);
+    connect(d, &CRvDevice::device_param_wrerr_event, this, &CDeviceManager::on_Device_WrErr_Event,
+            Qt::QueuedConnection);
+}
+
+void CDeviceManager::disconnectDeviceSignals(const CRvDevicePtr& device)
+{
+    // The write-error connection stays: a device still held elsewhere reports refused writes.
+    CRvDevice* d = device.get();
+    disconnect(d, &CRvDevice::device_status_changed, this, &CDeviceManager::on_Device_Status_Changed);
+    disconnect(d, &CRvDevice::deviceConnect, this, &CDeviceManager::on_Device_Status_Changed);
+    disconnect(d, &CRvDevice::device_param_update, this, &CDeviceManager::on_Device_Param_Update);
+    disconnect(d, &CRvDevice::device_stream_event, this, &CDeviceManager::on_Device_Stream_Event);
+    disconnect(d, &CRvDevice::device_msg_channel, this, &CDeviceManager::on_Device_Msg_Channel);
+    disconnect(d, &CRvDevice::signalAlgorithmResultsReceived, this, &CDeviceManager::on_Result_Msg_Receive);
+}
+
+void CDeviceManager::send(const CRvMessagePtr& message)
+{
+    if (message->getDevice())
+        notify(message);
+}
+
+void CDeviceManager::on_discoveryDevicesFinished()
+{
+    const CDiscoveryDevicesThread::CameraList cameras = CDiscoveryDevicesThread::instance()->getDiscoveryResult();
+
+    // Messages of replaced devices go out after the map lock is released, in order, so
+    // an observer may call the manager from update.
+    std::vector<CRvDevicePtr> replaced;
+    std::vector<CRvDevicePtr> released;
+    {
+        QMutexLocker locker(&m_mapLock);
+        QSet<QString> found;
+        for (const ICameraPtr& camera : cameras) {
+            if (!camera)
+                continue;
+            const QString key = QString::fromUtf8(camera->getKey());
+            found.insert(key);
+            auto it = m_devices.find(key);
+            if (it != m_devices.end()) {
+                const CInternalCameraPtr internal = CInternalSystem::getInstance().getCameraPtr(camera->getKey());
+                const CInternalCameraPtr old = it.value()->getInternalCamera();
+                if (internal == old)
+                    continue;
+                LOG_AT(PELLOR_LEVEL_INFO,
+                       "[DevMgr]Discovery Finished. !!!! Different cam internal ptr!!!! old_internal=%p new_internal=%p",
+                       static_cast<void*>(old.get()), static_cast<void*>(internal.get()));
+                replaced.push_back(it.value());
+                disconnectDeviceSignals(it.value());
+                m_devices.erase(it);
+            }
+            CRvDevicePtr device(new CRvDevice());
+            device->setDevice(camera);
+            connectDeviceSignals(device);
+            m_devices.insert(key, device);
+        }
+        for (auto it = m_devices.begin(); it != m_devices.end();) {
+            if (found.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            disconnectDeviceSignals(it.value());
+            released.push_back(it.value());
+            it = m_devices.erase(it);
+        }
+    }
+
+    for (const CRvDevicePtr& device : replaced) {
+        on_Device_Status_Changed(EN_MSG_DISCONNECTED, device);
+        on_Device_Status_Changed(EN_MSG_CLOSED_OFFLINE, device);
+    }
+    // A device held nowhere else closes when its last pointer goes, here, unlocked.
+    replaced.clear();
+    released.clear();
+    notify(CRvMessagePtr(new CRvMessage(EN_MSG_DISCOVERY_FINISHED, CRvDevicePtr())));
+}
+
+void CDeviceManager::on_Device_Status_Changed(EN_MESSAGE_TYPE enMsg, CRvDevicePtr sptrDevice)
+{
+    send(CRvMessagePtr(new CRvMessage(enMsg, sptrDevice)));
+}
+
+void CDeviceManager::on_Device_Param_Update(updateParamItemPtr arg)
+{
+    if (!arg)
+        return;
+    CRvMessagePtr message(new CRvMessage(EN_MSG_PARAM_UPDATE, getDevice(arg->key)));
+    message->m_paramItem = arg;
+    send(message);
+}
+
+void CDeviceManager::on_Device_Stream_Event(SStreamArg arg, QString strKey)
+{
+    CRvMessagePtr message(new CRvMessage(EN_MSG_STREAM_EVENT, getDevice(strKey)));
+    message->m_streamArg = arg;
+    send(message);
+}
+
+void CDeviceManager::on_Device_Msg_Channel(TMsgEventArg arg, QString strKey)
+{
+    CRvMessagePtr message(new CRvMessage(EN_MSG_CHANNEL_EVENT, getDevice(strKey)));
+    message->m_msgEventArg = arg;
+    send(message);
+}
+
+void CDeviceManager::on_Result_Msg_Receive(AlgResultSptr result, QString strKey)
+{
+    CRvMessagePtr message(new CRvMessage(EN_MSG_ALG_RESULT, getDevice(strKey)));
+    message->m_algResult = result;
+    send(message);
+}
+
+void CDeviceManager::on_Device_WrErr_Event(SParamWRErrArg wrErrMsg, CRvDevicePtr sptrDevice)
+{
+    CRvMessagePtr message(new CRvMessage(EN_MSG_PARAM_WRITE_ERROR, sptrDevice));
+    message->m_featureName = wrErrMsg.name;
+    message->m_errorText = wrErrMsg.error;
+    send(message);
+}

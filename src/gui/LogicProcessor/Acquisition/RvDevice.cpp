@@ -1,0 +1,686 @@
+#include "LogicProcessor/Acquisition/RvDevice.h"
+
+#include "LogicProcessor/MultiConfig/MultiCfgManager.h"
+#include "LogicProcessor/Acquisition/ParamUpdateThread.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "LogicProcessor/Core/SignalCenter.h"
+#include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
+
+#include "Pellor.h"
+
+#include <QMutexLocker>
+#include <QReadLocker>
+#include <QWriteLocker>
+
+#include <algorithm>
+
+using namespace Corvan::GenICam;
+
+namespace {
+constexpr uint64_t kRegMessageChannel = 0xB00;
+constexpr uint64_t kRegWriteErrorReason = 0xE0001000;
+constexpr uint32_t kMaxMessageData = 16u * 1024u * 1024u;
+
+void registerDeviceMetaTypes()
+{
+    static const bool done = [] {
+        qRegisterMetaType<EN_MESSAGE_TYPE>("EN_MESSAGE_TYPE");
+        qRegisterMetaType<CRvDevicePtr>("CRvDevicePtr");
+        qRegisterMetaType<SParamWRErrArg>("SParamWRErrArg");
+        qRegisterMetaType<TMsgEventArg>("TMsgEventArg");
+        qRegisterMetaType<CQtHybridFramePtr>("CQtHybridFramePtr");
+        qRegisterMetaType<SStreamArg>("Corvan::GenICam::SStreamArg");
+        qRegisterMetaType<updateParamItemPtr>("updateParamItemPtr");
+        qRegisterMetaType<AlgResultSptr>("AlgResultSptr");
+        qRegisterMetaType<CInternalGigECameraInfo::ECameraAccessPermission>(
+            "Corvan::GenICam::CInternalGigECameraInfo::ECameraAccessPermission");
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+void releaseRecord(void* data)
+{
+    delete static_cast<CFrameChunkData*>(data);
+}
+}  // namespace
+
+// --- TMsgEventArg
+
+TMsgEventArg TMsgEventArg::fromSdk(const SMsgChannelArg& arg)
+{
+    TMsgEventArg out;
+    out.eventId = arg.eventId;
+    out.channelId = arg.channelId;
+    out.blockId = arg.blockId;
+    out.timeStamp = arg.timeStamp;
+    out.dataLen = arg.dataLen;
+    if (arg.data && arg.dataLen > 0)
+        out.data = QString::fromUtf8(reinterpret_cast<const char*>(arg.data),
+                                     static_cast<int>(std::min(arg.dataLen, kMaxMessageData)));
+    std::copy(std::begin(arg.reserved1), std::end(arg.reserved1), out.reserved1);
+    std::copy(std::begin(arg.reserved2), std::end(arg.reserved2), out.reserved2);
+    return out;
+}
+
+// --- CDeviceConnectThread
+
+void CDeviceConnectThread::setCamera(const ICameraPtr& camera, int mode)
+{
+    m_spCamera = camera;
+    m_mode = mode;
+}
+
+void CDeviceConnectThread::run()
+{
+    if (!m_spCamera) {
+        LOG_AT(PELLOR_LEVEL_ERROR, "m_spCamera.get() is NULL!");
+    } else if (m_mode == Connect) {
+        LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDeviceConnectThread connect run begin id = %d",
+               static_cast<int>(thread_id()));
+        emit device_connect(m_spCamera->connect(2));
+    } else {
+        LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDeviceConnectThread disconnect run begin id = %d",
+               static_cast<int>(thread_id()));
+        emit device_disconnect(m_spCamera->disconnect());
+    }
+    LOG_TRACE("CDeviceConnectThread run end");
+}
+
+// --- AccessStatusThread
+
+AccessStatusThread::AccessStatusThread(QObject* parent) : QObject(parent), m_reader(AccessStatusReader::shared()) {}
+
+AccessStatusThread::~AccessStatusThread() { m_reader->cancel(this); }
+
+void AccessStatusThread::RefreshAccessStatus(const ICameraPtr& camera)
+{
+    if (!camera) {
+        LOG_AT(PELLOR_LEVEL_ERROR, "sptrDevice is NULL!");
+        return;
+    }
+    bool expected = false;
+    if (!m_busy.compare_exchange_strong(expected, true))
+        return;  // one refresh at a time
+    {
+        QMutexLocker lock(&m_mutex);
+        const char* key = camera->getKey();
+        m_key = QString::fromLocal8Bit(key ? key : "");
+    }
+    if (!m_reader->post(this, [this] { run(); }))
+        m_busy = false;
+}
+
+void AccessStatusThread::run()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        const QByteArray key = m_key.toLocal8Bit();
+        const CInternalCameraPtr camera = CInternalSystem::getInstance().getCameraPtr(key.constData());
+        if (camera) {
+            CInternalGigECameraInfo info(camera);
+            CInternalGigECameraInfo::ECameraAccessPermission permission = CInternalGigECameraInfo::eAccessPermissionUnknown;
+            info.getAccessPermission(permission);
+            emit signalRefreshAccessStatus(permission);
+        } else {
+            LOG_AT(PELLOR_LEVEL_ERROR, "ptrInternalCamera.get() is NULL!");
+        }
+    }
+    m_busy = false;
+}
+
+// --- CDeviceResetThread
+
+void CDeviceResetThread::setDevice(const CRvDevicePtr& device)
+{
+    QMutexLocker lock(&m_mutex);
+    m_device = device;
+}
+
+void CDeviceResetThread::run()
+{
+    LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDeviceResetThread run begin id = %d", static_cast<int>(thread_id()));
+    QThread::msleep(static_cast<unsigned long>(m_delayMs.load()));
+    QMutexLocker lock(&m_mutex);
+    LOG_AT(PELLOR_LEVEL_INFO, "CDeviceResetThread run begin");
+    if (m_device) {
+        emit device_reset(m_device->restoreDefaultConfig());
+    } else {
+        LOG_AT(PELLOR_LEVEL_ERROR, "m_spCamera.get() is NULL!");
+        emit device_reset(1); // the waiting side always hears an end
+    }
+    LOG_AT(PELLOR_LEVEL_INFO, "CDeviceResetThread run end");
+}
+
+// --- CRvDevice
+
+CRvDevice::CRvDevice() : m_captureImage(this)
+{
+    registerDeviceMetaTypes();
+    connect(this, &CRvDevice::increaseVistrel, &m_statistic, &StreamStatistic::increaseVistrel);
+    m_connectThread = new CDeviceConnectThread();
+    connect(m_connectThread, &CDeviceConnectThread::device_connect, this, &CRvDevice::onDeviceConnect);
+    connect(m_connectThread, &CDeviceConnectThread::device_disconnect, this, &CRvDevice::onDeviceDisConnect);
+    m_accessThread = new AccessStatusThread();
+    connect(m_accessThread, &AccessStatusThread::signalRefreshAccessStatus, this,
+            static_cast<void (CRvDevice::*)(CInternalGigECameraInfo::ECameraAccessPermission)>(
+                &CRvDevice::onRefreshAccessStatusFinished));
+    setOnlineState();
+    setStreamListener(this);
+    LOG_AT(PELLOR_LEVEL_INFO, "CRvDevice construction. m_ptrDevice=%p", static_cast<void*>(m_ptrDevice.get()));
+}
+
+CRvDevice::~CRvDevice()
+{
+    LOG_AT(PELLOR_LEVEL_INFO, "CRvDevice destruction. m_ptrDevice=%p", static_cast<void*>(m_ptrDevice.get()));
+    if (m_ptrDevice && m_ptrDevice->isConnected())
+        closeDevice(true);
+    // No SDK callback may reach this object once its parts go: drop the
+    // subscriptions and let a handler already running end first.
+    subscribeCameraEvents(false);
+    flushEvents(2000);
+    m_retrieveThread->stop();
+    setStreamListener(nullptr);
+    {
+        QMutexLocker lock(&m_deviceLock);
+        m_connectThread->wait();
+        delete m_connectThread;
+        m_connectThread = nullptr;
+        if (m_paramUpdateThread) {
+            m_paramUpdateThread->setRunFlag(false);
+            m_paramUpdateThread->wait();
+            delete m_paramUpdateThread;
+            m_paramUpdateThread = nullptr;
+        }
+        if (m_autoUpdateThread) {
+            m_autoUpdateThread->setRunFlag(false);
+            m_autoUpdateThread->wait();
+            delete m_autoUpdateThread;
+            m_autoUpdateThread = nullptr;
+        }
+        delete m_accessThread;
+        m_accessThread = nullptr;
+    }
+    QMutexLocker lock(&m_multiCfgMutex);
+    m_multiCfg.reset();
+}
+
+CRvDevicePtr CRvDevice::self()
+{
+    return weak_from_this().lock();
+}
+
+void CRvDevice::report(EN_MESSAGE_TYPE code)
+{
+    emit device_status_changed(code, self());
+}
+
+void CRvDevice::setOnlineState()
+{
+    std::lock_guard<std::mutex> lock(m_connectArgMutex);
+    m_lastConnectArg.state = eOnLine;
+}
+
+void CRvDevice::setDevice(const ICameraPtr& camera)
+{
+    {
+        // The write lock covers the replacement of the camera objects; the
+        // layer's attach below reads through the read lock, which a holder of
+        // the write lock cannot take.
+        QWriteLocker lock(&m_cameraLock);
+        if (m_ptrDevice) {
+            const char* key = m_ptrDevice->getKey();
+            LOG_AT(PELLOR_LEVEL_INFO, "device disconnect. [%s]", key ? key : "");
+            m_statistic.reset();
+            subscribeCameraEvents(false);
+            {
+                std::lock_guard<std::mutex> streamLock(m_streamMutex);
+                m_streamSource.reset();
+            }
+            if (m_ptrDevice->isConnected())
+                m_ptrDevice->disconnect();
+        }
+        m_ptrDevice = camera;
+        const char* key = camera ? camera->getKey() : nullptr;
+        internalPtr = camera ? CInternalSystem::getInstance().getCameraPtr(key ? key : "") : CInternalCameraPtr();
+        m_weakCamera = internalPtr;
+    }
+    attachCamera(camera);
+    LOG_AT(PELLOR_LEVEL_INFO, "CRvDevice setCamera. m_ptrDevice=%p internalPtr=%p", static_cast<void*>(m_ptrDevice.get()),
+             static_cast<void*>(internalPtr.get()));
+}
+
+bool CRvDevice::openDevice(bool synchronous)
+{
+    setOnlineState();
+    if (m_connectThread->isRunning())
+        return false;
+    const QByteArray key = getCameraKey().toLocal8Bit();
+    LOG_INFO("begin to openDevice. [%s]", key.constData());
+    m_connecting = true;
+    bool result = false;
+    const ICameraPtr camera = getCamera();
+    if (synchronous) {
+        emit deviceConnect(EN_MSG_OPEN_BEGIN, self());
+        const bool connected = camera && camera->connect(2);
+        onDeviceConnect(connected);
+        result = connected;
+    } else {
+        report(EN_MSG_OPEN_BEGIN);
+        m_connectThread->setCamera(camera, CDeviceConnectThread::Connect);
+        m_connectThread->start(QThread::InheritPriority);
+    }
+    LOG_INFO("end to openDevice. [%s]", key.constData());
+    return result;
+}
+
+void CRvDevice::stopPollingThreads()
+{
+    // Both pointers leave under the lock: the GUI thread takes their results under it.
+    CParamUpdateThread* thread = nullptr;
+    AutoUpdateThread* autoThread = nullptr;
+    {
+        QMutexLocker lock(&m_paramThreadMutex);
+        std::swap(thread, m_paramUpdateThread);
+        std::swap(autoThread, m_autoUpdateThread);
+    }
+    if (autoThread) {
+        autoThread->setRunFlag(false);
+        autoThread->wait();
+        delete autoThread;
+    }
+    if (thread) {
+        thread->setRunFlag(false);
+        thread->wait();
+        delete thread;
+    }
+}
+
+void CRvDevice::onDeviceConnect(bool connected)
+{
+    QMutexLocker lock(&m_deviceLock);
+    if (!connected) {
+        m_connecting = false;
+        report(EN_MSG_CONNECT_FAILED);
+        return;
+    }
+    if (m_paramUpdateThread || m_autoUpdateThread) {
+        // Threads of an earlier connection are still there: end them so this
+        // connect can complete instead of leaving the device "connecting".
+        LOG_ERROR("onDeviceConnect get some error");
+        stopPollingThreads();
+    }
+    {
+        auto model = std::make_shared<CMultiCfgManager>(self());
+        QMutexLocker modelLock(&m_multiCfgMutex);
+        m_multiCfg = model;
+    }
+    if (writeReg(kRegMessageChannel, 1) != 0)
+        LOG_ERROR("open message channel fail.");
+    emit CSignalCenter::instance()->sigCameraConnect(this);
+    m_connecting = false;
+    onDeviceConnected();
+    {
+        QMutexLocker threadLock(&m_paramThreadMutex);
+        m_paramUpdateThread = new CParamUpdateThread();
+        m_autoUpdateThread = new AutoUpdateThread();
+    }
+    m_autoUpdateThread->setTiming(m_autoCycleMs, m_autoIdleMs);
+    connect(m_paramUpdateThread, &CParamUpdateThread::device_param_update, this, &CRvDevice::on_device_param_update,
+            Qt::QueuedConnection);
+    connect(m_autoUpdateThread, &AutoUpdateThread::device_param_update, this, &CRvDevice::on_device_param_update,
+            Qt::QueuedConnection);
+    report(EN_MSG_CONNECTED);
+    m_captureImage.start();
+    m_paramUpdateThread->setDevice(this);
+    m_paramUpdateThread->addExclusions(getChunkPropertyNames());
+    m_paramUpdateThread->start(QThread::HighestPriority);
+    m_autoUpdateThread->setDevice(this);
+    m_autoUpdateThread->start(QThread::InheritPriority);
+}
+
+bool CRvDevice::closeDevice(bool synchronous)
+{
+    QMutexLocker lock(&m_deviceLock);
+    if (!m_connectThread || m_connectThread->isRunning())
+        return false;
+    const QByteArray key = getCameraKey().toLocal8Bit();
+    LOG_AT(PELLOR_LEVEL_INFO, "begin to closeDevice. [%s]", key.constData());
+    m_closing = true;
+    if (isOnline()) {
+        if (writeReg(kRegMessageChannel, 0) != 0)
+            LOG_ERROR("close message channel fail.");
+        report(EN_MSG_CLOSE_BEGIN);
+    }
+    m_captureImage.clearRunning();
+    if (closeStream())
+        report(EN_MSG_STREAM_STOPPED);
+    m_captureImage.stop();
+    subscribeCameraEvents(false);
+    stopPollingThreads();
+    const ICameraPtr camera = getCamera();
+    if (synchronous) {
+        if (camera)
+            camera->disconnect();
+        if (isOnline()) {
+            onDeviceDisConnect(true);
+        } else {
+            m_closing = false;
+            report(EN_MSG_CLOSED_OFFLINE);
+        }
+    } else {
+        m_connectThread->setCamera(camera, CDeviceConnectThread::Disconnect);
+        m_connectThread->start(QThread::InheritPriority);
+    }
+    LOG_AT(PELLOR_LEVEL_INFO, "end to closeDevice. [%s]", key.constData());
+    return true;
+}
+
+void CRvDevice::onDeviceDisConnect(bool)
+{
+    onDeviceDisconnected();
+    m_closing = false;
+    m_accessStatus = 254;
+    refreshAccessPermission();
+    report(EN_MSG_DISCONNECTED);
+}
+
+void CRvDevice::onDeviceStatus(const SConnectArg& arg)
+{
+    CCameraDevice::onDeviceStatus(arg);
+    if (arg.state == eOffLine) {
+        LOG_AT(PELLOR_LEVEL_INFO, "Device offline.Device Key[%s]", getCameraKey().toLocal8Bit().constData());
+        closeDevice(true);
+    }
+}
+
+void CRvDevice::onParamUpdateArg(const SParamUpdataArg& arg)
+{
+    CCameraDevice::onParamUpdateArg(arg);
+    // Not the device lock: a close holding it may wait for this SDK thread.
+    QMutexLocker lock(&m_paramThreadMutex);
+    if (!m_paramUpdateThread)
+        return;
+    const QString key = getCameraKey();
+    for (const CString& name : arg.paramNames)
+        m_paramUpdateThread->addParam(QString::fromLocal8Bit(name.c_str()), key);
+}
+
+void CRvDevice::onStreamArg(const SStreamArg& arg)
+{
+    emit device_stream_event(arg, getCameraKey());
+}
+
+void CRvDevice::onMsgChannelArg(const SMsgChannelArg& arg)
+{
+    emit device_msg_channel(TMsgEventArg::fromSdk(arg), getCameraKey());
+}
+
+bool CRvDevice::startStream()
+{
+    if (!openStream())
+        return false;
+    m_captureImage.setRunning();
+    report(EN_MSG_STREAM_STARTED);
+    return true;
+}
+
+void CRvDevice::stopStream()
+{
+    m_captureImage.clearRunning();
+    if (closeStream())
+        report(EN_MSG_STREAM_STOPPED);
+}
+
+bool CRvDevice::isStreamOpened() const
+{
+    return m_captureImage.isRunning();
+}
+
+void CRvDevice::setDisplayRate(int fps)
+{
+    m_displayCounter.setInterval(fps);
+}
+
+bool CRvDevice::getStreamStatistic(QString& acquisitionRate, QString& displayRate, int64_t& frameCount,
+                                   QString& bandwidth)
+{
+    return m_statistic.getStatistics(acquisitionRate, displayRate, frameCount, bandwidth);
+}
+
+void CRvDevice::refreshAccessPermission()
+{
+    QReadLocker lock(&m_cameraLock);
+    if (!m_ptrDevice) {
+        LOG_ERROR("refreshAccessPermission get camera fail");
+        return;
+    }
+    m_accessThread->RefreshAccessStatus(m_ptrDevice);
+}
+
+int CRvDevice::getAccessPermission()
+{
+    refreshAccessPermission();
+    return m_accessStatus;
+}
+
+void CRvDevice::onRefreshAccessStatusFinished(CInternalGigECameraInfo::ECameraAccessPermission eAccessStatus)
+{
+    onRefreshAccessStatusFinished(static_cast<int>(eAccessStatus));
+}
+
+void CRvDevice::onRefreshAccessStatusFinished(int accessCode)
+{
+    if (accessCode == m_accessStatus)
+        return;
+    m_accessStatus = accessCode;
+    report(EN_MSG_ACCESS_CHANGED);
+}
+
+int CRvDevice::commandState(const QString& name)
+{
+    if (!ParamPolling::hasCompletionRegister(name))
+        return -1;
+    uint32_t value = 0;
+    if (readCommondComplete(name, value) != 0)
+        return -1;
+    return static_cast<int>(value);
+}
+
+int CRvDevice::checkCommandRunning(const QString& command, QString& message)
+{
+    if (commandState(command) == -1) {
+        message = tr("Smart camera unsupport this function!");
+        return -1;
+    }
+    static const char* const kCommands[] = {"AutoTune", "AutoLight", "CodeTrain", "AutoFocus", "AddCodeTrain"};
+    int states[5];
+    for (int i = 0; i < 5; ++i)
+        states[i] = commandState(QLatin1String(kCommands[i]));
+    for (int i = 0; i < 5; ++i) {
+        if (states[i] != 1)
+            continue;
+        switch (i) {
+        case 0: message = tr("AutoTune is going!"); break;
+        case 1: message = tr("AutoLight is going!"); break;
+        case 2: message = tr("CodeTrain is going!"); break;
+        case 3: message = tr("AutoFocus is going!"); break;
+        default: message = tr("AddCodeTrain is going!"); break;
+        }
+        return i + 1;
+    }
+    return 0;
+}
+
+Corvan::Memory::TSharedPtr<CMultiCfgManager> CRvDevice::getMultiCfgManager()
+{
+    QMutexLocker lock(&m_multiCfgMutex);
+    return m_multiCfg;
+}
+
+bool CRvDevice::isMultiConfigLoaded()
+{
+    const auto model = getMultiCfgManager();
+    return model && model->isDataLoaded();
+}
+
+void CRvDevice::startParamUpdateThread()
+{
+    if (!m_paramUpdateThread || m_paramUpdateThread->isRunning())
+        return;
+    m_paramUpdateThread->setRunFlag(true);
+    m_paramUpdateThread->start(QThread::HighestPriority);
+}
+
+void CRvDevice::stopParamUpdateThread()
+{
+    if (!m_paramUpdateThread || !m_paramUpdateThread->isRunning())
+        return;
+    m_paramUpdateThread->setRunFlag(false);
+    m_paramUpdateThread->wait();
+}
+
+void CRvDevice::on_device_param_update(bool isAuto)
+{
+    QList<updateParamItemPtr> items;
+    {
+        // A reconnect may end and delete the threads on the camera's event thread.
+        QMutexLocker lock(&m_paramThreadMutex);
+        if (isAuto) {
+            if (m_autoUpdateThread)
+                items = m_autoUpdateThread->takeResults();
+        } else if (m_paramUpdateThread) {
+            items = m_paramUpdateThread->takeResults();
+        }
+    }
+    for (const updateParamItemPtr& item : items)
+        if (item)
+            emit device_param_update(item);
+}
+
+void CRvDevice::reportWriteError(const QString& name)
+{
+    QString text = tr("Set parameter failed!");
+    uint32_t reason = 0;
+    if (readReg(kRegWriteErrorReason, reason) == 0) {
+        if (reason == 0x10101)
+            text = tr("MultiConfig Switch is in progress, operation failed!");
+        else if (reason == 0x10201)
+            text = tr("MotionDetect is in progress, operation failed!");
+    }
+    emit device_param_wrerr_event(SParamWRErrArg{name, text}, self());
+}
+
+bool CRvDevice::afterWrite(const char* name, bool result)
+{
+    const QString feature = QString::fromLocal8Bit(name ? name : "");
+    if (!result)
+        reportWriteError(feature);
+    if (feature != QLatin1String("RefleshLinkMsg") && feature != QLatin1String("DeviceRunningMode"))
+        m_configSaved = false;
+    return result;
+}
+
+bool CRvDevice::setParamIntValue(const char* name, int64_t value)
+{
+    return afterWrite(name, CCameraDevice::setParamIntValue(name, value));
+}
+
+bool CRvDevice::setParamEnumValue(const char* name, const QString& symbol)
+{
+    return afterWrite(name, CCameraDevice::setParamEnumValue(name, symbol));
+}
+
+bool CRvDevice::setParamEnumValue(const char* name, uint64_t value)
+{
+    return afterWrite(name, CCameraDevice::setParamEnumValue(name, value));
+}
+
+bool CRvDevice::setParamBoolValue(const char* name, bool value)
+{
+    return afterWrite(name, CCameraDevice::setParamBoolValue(name, value));
+}
+
+bool CRvDevice::setParamCmdValue(const char* name)
+{
+    const bool result = CCameraDevice::setParamCmdValue(name);
+    if (!result && name && QLatin1String(name) == QLatin1String("DeviceReset")) {
+        LOG_ERROR("device reset return fail.");
+        m_configSaved = false;
+        return result;
+    }
+    return afterWrite(name, result);
+}
+
+bool CRvDevice::setParamStringValue(const char* name, const QString& value)
+{
+    return afterWrite(name, CCameraDevice::setParamStringValue(name, value));
+}
+
+bool CRvDevice::setParamDoubleValue(const char* name, double value)
+{
+    return afterWrite(name, CCameraDevice::setParamDoubleValue(name, value));
+}
+
+// --- frame listener
+
+void CRvDevice::resetStatistic()
+{
+    m_statistic.reset();
+}
+
+void CRvDevice::increaseReceivedBytes(uint32_t bytes)
+{
+    m_statistic.addFrameBytes(bytes);
+}
+
+void CRvDevice::setStreamStatusText(const QString& text)
+{
+    m_statistic.setStatusText(text);
+}
+
+void CRvDevice::setStreamStatusValue(uint64_t value)
+{
+    m_statistic.setStatusValue(value);
+}
+
+void CRvDevice::onFrameArrived(const SFrameInfo& info, CFrameChunkData* record)
+{
+    CQtHybridFramePtr frame(new CQtHybridFrame(info));
+    frame->setUserData(record, &releaseRecord);
+    const bool show = isTimeToDisplay(static_cast<int64_t>(info.nTimeStamp));
+    emit newFrame(frame, show);
+}
+
+bool CRvDevice::isTimeToDisplay(int64_t)
+{
+    return m_displayCounter.isTimeToDisplay();
+}
+
+void CRvDevice::signalProjectRunResultProc(CFrameChunkData* record)
+{
+    if (!record)
+        return;
+    AlgResultSptr result;
+    makeAlgorithmResult(result, *record);
+    emit signalAlgorithmResultsReceived(result, getCameraKey());
+}
+
+void CRvDevice::onGrabComplete()
+{
+    emit completeGrab();
+}
+
+bool CRvDevice::isUseCameraTime()
+{
+    if (m_useCameraTime)
+        return m_useCameraTime();
+    CConfiguration* config = CConfiguration::instance();
+    return config && config->isUseCameraTimeEnable;
+}
+
+
+void CRvDevice::onNewFrameDisplayed()
+{
+    emit increaseVistrel();
+}

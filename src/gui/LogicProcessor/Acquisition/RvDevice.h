@@ -1,0 +1,252 @@
+// The device object of one camera in the running program: open and close with
+// the per-device threads, status signals, refused-write reports, the frame
+// listener of the stream threads, display throttle and stream statistics.
+#pragma once
+
+#include "LogicProcessor/Acquisition/AccessStatusReader.h"
+#include "LogicProcessor/Results/AlgorithmResult.h"
+#include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Images/CaptureImage.h"
+#include "LogicProcessor/Acquisition/FrameDevice.h"
+#include "LogicProcessor/Acquisition/UpdateParamItem.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
+#include "LogicProcessor/Acquisition/StreamListener.h"
+#include "LogicProcessor/Acquisition/StreamStatistic.h"
+
+#include "QtHybridFrame.h"
+
+#include <QMetaType>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class CMultiCfgManager;
+class CParamUpdateThread;
+class AutoUpdateThread;
+
+struct SParamWRErrArg {
+    QString name;
+    QString error;
+};
+
+// Copy of one message-channel event of the SDK.
+struct TMsgEventArg {
+    uint16_t eventId = 0;
+    uint16_t channelId = 0;
+    uint64_t blockId = 0;
+    uint64_t timeStamp = 0;
+    QString data;  // the event's data bytes as UTF-8 text
+    uint32_t dataLen = 0;
+    uint8_t reserved1[16] = {};
+    uint8_t reserved2[16] = {};
+
+    static TMsgEventArg fromSdk(const Corvan::GenICam::SMsgChannelArg& arg);
+};
+
+using ECameraAccessPermission = Corvan::GenICam::CInternalGigECameraInfo::ECameraAccessPermission;
+
+Q_DECLARE_METATYPE(EN_MESSAGE_TYPE)
+Q_DECLARE_METATYPE(CRvDevicePtr)
+Q_DECLARE_METATYPE(SParamWRErrArg)
+Q_DECLARE_METATYPE(TMsgEventArg)
+Q_DECLARE_METATYPE(Corvan::GenICam::SStreamArg)
+Q_DECLARE_METATYPE(Corvan::GenICam::CInternalGigECameraInfo::ECameraAccessPermission)
+
+// Runs the SDK connect or disconnect off the caller's thread.
+class CDeviceConnectThread : public QThread {
+    Q_OBJECT
+public:
+    enum Mode { Connect = 0, Disconnect = 1 };
+    explicit CDeviceConnectThread(QObject* parent = nullptr) : QThread(parent) {}
+    ~CDeviceConnectThread() override { wait(); }
+    void setCamera(const Corvan::GenICam::ICameraPtr& camera, int mode);
+
+signals:
+    void device_connect(bool connected);
+    void device_disconnect(bool disconnected);
+
+protected:
+    void run() override;
+
+private:
+    Corvan::GenICam::ICameraPtr m_spCamera;
+    int m_mode = Connect;
+};
+
+// Reads a GigE camera's access permission off the caller's thread, on the
+// workers shared by every device.
+class AccessStatusThread : public QObject {
+    Q_OBJECT
+public:
+    explicit AccessStatusThread(QObject* parent = nullptr);
+    // A read still queued is dropped; one running is waited for.
+    ~AccessStatusThread() override;
+    void RefreshAccessStatus(const Corvan::GenICam::ICameraPtr& camera);
+    bool isBusy() const { return m_busy; }
+
+signals:
+    void signalRefreshAccessStatus(Corvan::GenICam::CInternalGigECameraInfo::ECameraAccessPermission eAccessStatus);
+
+private:
+    void run();
+
+    std::shared_ptr<AccessStatusReader> m_reader;
+    std::atomic<bool> m_busy{false};
+    QMutex m_mutex;
+    QString m_key;
+};
+
+class CRvDevice;
+
+// Restores the camera's factory configuration after a short delay.
+class CDeviceResetThread : public QThread {
+    Q_OBJECT
+public:
+    explicit CDeviceResetThread(QObject* parent = nullptr) : QThread(parent) {}
+    ~CDeviceResetThread() override { wait(); }
+    void setDevice(const CRvDevicePtr& device);
+    // Delay before the restore (2000 ms unless changed).
+    void setDelayMs(int ms) { m_delayMs = ms; }
+
+signals:
+    void device_reset(int result);
+
+protected:
+    void run() override;
+
+private:
+    QMutex m_mutex;
+    CRvDevicePtr m_device;
+    std::atomic<int> m_delayMs{2000};
+};
+
+class CRvDevice : public CCameraDevice,
+                  public IStreamListener,
+                  public IFrameDevice,
+                  public Corvan::Memory::TEnableSharedFromThis<CRvDevice> {
+    Q_OBJECT
+public:
+    CRvDevice();
+    ~CRvDevice() override;
+
+    void setDevice(const Corvan::GenICam::ICameraPtr& camera);
+    bool openDevice(bool synchronous);
+    bool closeDevice(bool synchronous);
+    bool startStream();
+    void stopStream();
+    bool isStreamOpened() const;
+    void setDisplayRate(int fps);
+    // False, with the outputs untouched, when the statistics were busy.
+    bool getStreamStatistic(QString& acquisitionRate, QString& displayRate, int64_t& frameCount, QString& bandwidth);
+    void refreshAccessPermission();
+    int getAccessPermission();
+    int checkCommandRunning(const QString& command, QString& message);
+    Corvan::Memory::TSharedPtr<CMultiCfgManager> getMultiCfgManager();
+    void startParamUpdateThread();
+    void stopParamUpdateThread();
+
+    bool isConfigSaved() const { return m_configSaved; }
+    void setConfigSaved(bool saved) { m_configSaved = saved; }
+
+    // Overrides of the camera device's virtual operations.
+    void onDeviceStatus(const Corvan::GenICam::SConnectArg& arg) override;
+    void onParamUpdateArg(const Corvan::GenICam::SParamUpdataArg& arg) override;
+    void onStreamArg(const Corvan::GenICam::SStreamArg& arg) override;
+    void onMsgChannelArg(const Corvan::GenICam::SMsgChannelArg& arg) override;
+    bool setParamIntValue(const char* name, int64_t value) override;
+    bool setParamEnumValue(const char* name, const QString& symbol) override;
+    bool setParamEnumValue(const char* name, uint64_t value) override;
+    bool setParamBoolValue(const char* name, bool value) override;
+    bool setParamCmdValue(const char* name) override;
+    bool setParamStringValue(const char* name, const QString& value) override;
+    virtual bool isMultiConfigLoaded();
+    virtual bool setParamDoubleValue(const char* name, double value);
+
+    // IStreamListener
+    void resetStatistic() override;
+    void increaseReceivedBytes(uint32_t bytes) override;
+    void setStreamStatusText(const QString& text) override;
+    void setStreamStatusValue(uint64_t value) override;
+    void onFrameArrived(const SFrameInfo& info, CFrameChunkData* record) override;
+    bool isTimeToDisplay(int64_t frameTimeStamp) override;
+    void signalProjectRunResultProc(CFrameChunkData* record) override;
+    void onGrabComplete() override;
+    bool isUseCameraTime() override;
+
+    // IFrameDevice
+    bool isConnected() const override { return CCameraDevice::isConnected(); }
+    QString getCameraKey() const override { return CCameraDevice::getCameraKey(); }
+    QString getDeviceTag() const override { return CCameraDevice::getDeviceTag(); }
+    bool isCombineImageResult() const override { return CCameraDevice::isCombineImageResult(); }
+    bool isCombineImageOrderedResult() const override { return CCameraDevice::isCombineImageOrderedResult(); }
+    QObject* frameSignalSource() override { return this; }
+
+    // Companions, threads and timing (tests and the video area).
+    StreamStatistic& streamStatistic() { return m_statistic; }
+    CDisplayCounter& displayCounter() { return m_displayCounter; }
+    CCaptureImage& captureImage() { return m_captureImage; }
+    CParamUpdateThread* paramUpdateThread() const { return m_paramUpdateThread; }
+    AutoUpdateThread* autoUpdateThread() const { return m_autoUpdateThread; }
+    AccessStatusThread* accessThread() const { return m_accessThread; }
+    CDeviceConnectThread* connectThread() const { return m_connectThread; }
+    // Cycle and idle sleep of the auto update thread made at the next connect.
+    void setAutoUpdateTiming(int cycleMs, int idleMs)
+    {
+        m_autoCycleMs = cycleMs;
+        m_autoIdleMs = idleMs;
+    }
+    // "IsUseCameraTimeEnable"; the program's configuration unless set.
+    void setUseCameraTimeSource(std::function<bool()> source) { m_useCameraTime = std::move(source); }
+
+signals:
+    void increaseVistrel();
+    void deviceConnect(EN_MESSAGE_TYPE enMessageType, CRvDevicePtr sptrDevice);
+    void device_status_changed(EN_MESSAGE_TYPE enMessageType, CRvDevicePtr sptrDevice);
+    void device_param_update(updateParamItemPtr item);
+    void device_stream_event(Corvan::GenICam::SStreamArg arg, QString strKey);
+    void device_msg_channel(TMsgEventArg arg, QString strKey);
+    void signalAlgorithmResultsReceived(AlgResultSptr result, QString strKey);
+    void newFrame(CQtHybridFramePtr frame, bool bIsTimeToDisplay);
+    void completeGrab();
+    void signalStartGrab();
+    void signalUpdateCommand(QString updateName, bool isCkeck);
+    void device_param_wrerr_event(SParamWRErrArg wrErrMsg, CRvDevicePtr sptrDevice);
+
+public slots:
+    void onNewFrameDisplayed();
+    void onDeviceConnect(bool connected);
+    void onDeviceDisConnect(bool disconnected);
+    void on_device_param_update(bool isAuto);
+    void onRefreshAccessStatusFinished(Corvan::GenICam::CInternalGigECameraInfo::ECameraAccessPermission eAccessStatus);
+
+protected:
+    void onRefreshAccessStatusFinished(int accessCode) override;
+
+private:
+    CRvDevicePtr self();
+    void report(EN_MESSAGE_TYPE code);
+    bool afterWrite(const char* name, bool result);
+    void reportWriteError(const QString& name);
+    void stopPollingThreads();
+    void setOnlineState();
+    int commandState(const QString& name);
+
+    StreamStatistic m_statistic;
+    CDisplayCounter m_displayCounter;
+    CDeviceConnectThread* m_connectThread = nullptr;
+    CParamUpdateThread* m_paramUpdateThread = nullptr;
+    AutoUpdateThread* m_autoUpdateThread = nullptr;
+    AccessStatusThread* m_accessThread = nullptr;
+    QMutex m_deviceLock;
+    QMutex m_paramThreadMutex;  // guards both polling-thread pointers across the SDK event and GUI threads
+    CCaptureImage m_captureImage;
+    Corvan::Memory::TSharedPtr<CMultiCfgManager> m_multiCfg;
+    QMutex m_multiCfgMutex;
+    // Nothing unsaved before the first write.
+    std::atomic<bool> m_configSaved{true};
+    std::atomic<int> m_autoCycleMs{4000};
+    std::atomic<int> m_autoIdleMs{50};
+    std::function<bool()> m_useCameraTime;
+};

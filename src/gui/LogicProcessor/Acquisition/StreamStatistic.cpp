@@ -1,0 +1,216 @@
+#include "LogicProcessor/Acquisition/StreamStatistic.h"
+
+#include "LogicProcessor/Core/Preferences.h"
+#include "Utils/Constants.h"
+
+#include <cmath>
+
+int displayRateFromText(const QString& text)
+{
+    if (text == QLatin1String("Disabled"))
+        return 0;
+    if (text == QLatin1String("60 FPS"))
+        return 60;
+    return 30;
+}
+
+int configuredDisplayRate()
+{
+    CConfiguration* config = CConfiguration::instance();
+    return config ? config->displayRate : 30;
+}
+
+// --- CDisplayCounter
+
+CDisplayCounter::CDisplayCounter() : QObject(nullptr)
+{
+    m_timer.start();
+}
+
+int64_t CDisplayCounter::now() const
+{
+    return m_clock ? m_clock() : m_timer.nsecsElapsed();
+}
+
+void CDisplayCounter::setClock(NanoClock clock)
+{
+    QMutexLocker lock(&m_lock);
+    m_clock = std::move(clock);
+}
+
+void CDisplayCounter::setDisplayRateSource(DisplayRateSource source)
+{
+    QMutexLocker lock(&m_lock);
+    m_rateSource = std::move(source);
+}
+
+void CDisplayCounter::setInterval(int fps)
+{
+    QMutexLocker lock(&m_lock);
+    if (fps <= 0)
+        m_interval = 0;
+    else
+        m_interval = static_cast<uint64_t>((1000.0 / fps) * 1000000.0);
+}
+
+uint64_t CDisplayCounter::interval()
+{
+    QMutexLocker lock(&m_lock);
+    return m_interval;
+}
+
+bool CDisplayCounter::isTimeToDisplay()
+{
+    QMutexLocker lock(&m_lock);
+    const int rate = m_rateSource ? m_rateSource() : configuredDisplayRate();
+    if (rate == 0)
+        return false;
+    const uint64_t t = static_cast<uint64_t>(now());
+    if (m_firstShown == 0 || m_lastShown == 0) {
+        m_firstShown = t;
+        m_lastShown = t;
+        return true;
+    }
+    if (m_interval == 0) {
+        m_lastShown = t;
+        return true;
+    }
+    const uint64_t d = t - m_lastShown;
+    if (d > m_interval || ((m_lastShown - m_firstShown) % m_interval) + d > m_interval) {
+        m_lastShown = t;
+        return true;
+    }
+    return false;
+}
+
+// --- StreamStatistic
+
+StreamStatistic::StreamStatistic() : QObject(nullptr)
+{
+    m_timer.start();
+}
+
+int64_t StreamStatistic::now() const
+{
+    return m_clock ? m_clock() : m_timer.nsecsElapsed();
+}
+
+void StreamStatistic::setClock(NanoClock clock)
+{
+    QMutexLocker lock(&m_lock);
+    m_clock = std::move(clock);
+}
+
+void StreamStatistic::setDisplayRateSource(DisplayRateSource source)
+{
+    QMutexLocker lock(&m_lock);
+    m_rateSource = std::move(source);
+}
+
+void StreamStatistic::reset()
+{
+    QMutexLocker lock(&m_lock);
+    m_frameCount = 0;
+    m_statusValue = 0;
+    m_statusText = QStringLiteral("N/A");
+    m_acquisitionRate = QStringLiteral("N/A");
+    m_displayRate = QStringLiteral("N/A");
+    m_bandwidth = QStringLiteral("N/A");
+    m_displayList.clear();
+    m_acquisitionList.clear();
+    m_dirty = true;
+    m_timer.restart();
+}
+
+void StreamStatistic::addFrameBytes(uint32_t bytes)
+{
+    QMutexLocker lock(&m_lock);
+    if (m_acquisitionList.size() >= kMaxEntries)
+        m_acquisitionList.removeFirst();
+    m_acquisitionList.append(qMakePair(bytes, now()));
+    ++m_frameCount;
+    if (m_acquisitionList.size() > 2) {
+        while (m_acquisitionList.size() > 2 &&
+               m_acquisitionList.last().second - m_acquisitionList.first().second > kWindowNs)
+            m_acquisitionList.removeFirst();
+    }
+    m_dirty = true;
+}
+
+void StreamStatistic::increaseVistrel()
+{
+    QMutexLocker lock(&m_lock);
+    if (m_displayList.size() >= kMaxEntries)
+        m_displayList.removeFirst();
+    m_displayList.append(now());
+    if (m_displayList.size() > 2) {
+        while (m_displayList.size() > 2 && m_displayList.last() - m_displayList.first() > kWindowNs)
+            m_displayList.removeFirst();
+    }
+    m_dirty = true;
+}
+
+void StreamStatistic::setStatusText(const QString& text)
+{
+    QMutexLocker lock(&m_lock);
+    m_statusText = text;
+}
+
+void StreamStatistic::setStatusValue(uint64_t value)
+{
+    QMutexLocker lock(&m_lock);
+    m_statusValue = value;
+}
+
+QString StreamStatistic::statusText()
+{
+    QMutexLocker lock(&m_lock);
+    return m_statusText;
+}
+
+void StreamStatistic::recompute()
+{
+    m_acquisitionRate = QStringLiteral("N/A");
+    m_displayRate = QStringLiteral("N/A");
+    m_bandwidth = QStringLiteral("N/A");
+    const int n = m_acquisitionList.size();
+    if (n > 1) {
+        const int64_t span = m_acquisitionList.last().second - m_acquisitionList.first().second;
+        if (span > 0) {
+            m_acquisitionRate = QString::number((n - 1) * 1e9 / double(span), 'f', 2);
+            double bytes = 0;
+            for (int i = 1; i < n; ++i)
+                bytes += m_acquisitionList.at(i).first;
+            m_bandwidth = QString::number(bytes * 1e9 / double(span) / 1000 / 1000 * 8, 'f', 2);
+        }
+    }
+    const int m = m_displayList.size();
+    if (m > 1) {
+        const int64_t span = m_displayList.last() - m_displayList.first();
+        if (span > 0) {
+            const int64_t x = static_cast<int64_t>(std::floor((m - 1) * 1e9 / double(span) + 0.5));
+            const int rate = m_rateSource ? m_rateSource() : configuredDisplayRate();
+            if (rate != 0)
+                m_displayRate = QString::number(std::min<int64_t>(x, rate));
+        }
+    }
+    m_dirty = false;
+}
+
+bool StreamStatistic::getStatistics(QString& acquisitionRate, QString& displayRate, int64_t& frameCount,
+                                    QString& bandwidth)
+{
+    if (!m_lock.tryLock(30))
+        return false;
+    if (m_dirty)
+        recompute();
+    if (m_statusValue == 0 && m_statusText != QLatin1String("NOT SUPPORTED IMAGE FORMAT") &&
+        m_statusText != QLatin1String("ERROR_STREAM_CHANNEL_ERROR"))
+        m_statusText = QStringLiteral("N/A");
+    acquisitionRate = m_acquisitionRate;
+    displayRate = m_displayRate;
+    frameCount = m_frameCount;
+    bandwidth = m_bandwidth;
+    m_lock.unlock();
+    return true;
+}

@@ -1,0 +1,6 @@
+#include "LogicProcessor/Core/RvMessage.h"
+
+bool CRvMessage::parseMsgChannelEvent(SMsgChannelEvent& event) const
+{
+    return parseMsgChannelText(m_msgEventArg.data, event);
+}

@@ -1,0 +1,7 @@
+#include "LogicProcessor/Core/SignalCenter.h"
+
+CSignalCenter* CSignalCenter::instance()
+{
+    static CSignalCenter center;
+    return &center;
+}

@@ -1,0 +1,304 @@
+// One camera as the application sees it: wraps the SDK camera objects, keeps the
+// connection and its events, owns the frame retrieval thread, the feature cache
+// and the camera's translations, and gives access to the camera's features.
+#pragma once
+
+#include "LogicProcessor/Device/DeviceResult.h"
+#include "LogicProcessor/Device/ParamInfo.h"
+#include "LogicProcessor/Acquisition/UpdateParamItem.h"
+
+#include "Ostrakam/Ostrakam.h"
+
+#include <QObject>
+#include <QReadWriteLock>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+class StreamRetrieveThread;
+class CCameraState;
+class CameraTranslator;
+class IStreamListener;
+class TiXmlElement;
+
+// Selector name -> names of the features it selects.
+using SelectedFeatureMap = std::map<std::string, std::set<std::string>>;
+
+class CCameraDevice : public QObject {
+    Q_OBJECT
+public:
+    CCameraDevice();
+    ~CCameraDevice() override;
+
+    // --- lifecycle, events and stream (CameraDevice.cpp)
+    bool attachCamera(const Corvan::GenICam::ICameraPtr& camera);
+    bool reconnectCamera();
+    bool disconnectCamera();
+    void subscribeCameraEvents(bool on);
+    bool openStream();
+    bool closeStream();
+    bool setStreamListener(IStreamListener* listener);
+
+    Corvan::GenICam::ICameraPtr getCamera() const;
+    Corvan::GenICam::CInternalCameraPtr getInternalCamera() const;
+    bool isConnected() const;
+    bool isOnline() const;
+    bool isGrabbing() const;
+    bool isConnecting() const { return m_connecting; }
+    bool isClosing() const { return m_closing; }
+    int instanceNumber() const { return m_instanceNumber; }
+    int64_t getCodeRegionCount() const { return m_codeRegionCount; }
+    QStringList getChunkPropertyNames() const;
+    QString getResultModeFeatureName() const
+    {
+        std::lock_guard<std::mutex> lock(m_modeListMutex);
+        return m_resultModeName;
+    }
+
+    CCameraState* getCameraState() const { return m_cameraState; }
+    CameraTranslator* getTranslator() const { return m_translator; }
+    StreamRetrieveThread* getStreamRetrieveThread() const { return m_retrieveThread; }
+
+    // Virtual operations; CRvDevice overrides them.
+    virtual void onRefreshAccessStatusFinished(int accessCode);
+    virtual void onDeviceStatus(const Corvan::GenICam::SConnectArg& arg);
+    virtual void onParamUpdateArg(const Corvan::GenICam::SParamUpdataArg& arg);
+    virtual void onStreamArg(const Corvan::GenICam::SStreamArg& arg);
+    virtual void onMsgChannelArg(const Corvan::GenICam::SMsgChannelArg& arg);
+    virtual bool onDeviceConnected();
+    virtual bool onDeviceDisconnected();
+
+    // --- parameter access (CameraDeviceParams.cpp)
+    virtual bool setParamIntValue(const char* name, int64_t value);
+    virtual bool setParamEnumValue(const char* name, const QString& symbol);
+    virtual bool setParamEnumValue(const char* name, uint64_t value);
+    virtual bool setParamBoolValue(const char* name, bool value);
+    virtual bool setParamCmdValue(const char* name);
+    virtual bool setParamStringValue(const char* name, const QString& value);
+    bool setParamDoubleValue(const char* name, double value);
+
+    int getValue(const QString& name, SParamInfo& out);
+    SParamInfo getCachedProperty(const std::string& name);
+    Corvan::GenICam::CInternalParameterNodePtr getParam(const char* name);
+    int getParamType(const char* name, int& type);
+    int getParamRepresentation(const char* name, unsigned& representation);
+
+    bool getParamIntValue(const QString& name, int64_t& value);
+    bool getParamIntMaxMin(const char* name, int64_t& max, int64_t& min);
+    bool getParamIntIncrement(const char* name, int64_t& inc);
+    bool getParamDoubleValue(const QString& name, double& value);
+    bool getParamDoubleMaxMin(const char* name, double& max, double& min);
+    bool getParamBoolValue(const QString& name, bool& value);
+    bool getParamEnumValue(const char* name, uint64_t& value);
+    bool getParamEnumValue(const QString& name, QString& symbol);
+    bool getParamStringValue(const QString& name, QString& value);
+    bool getParamStringValue(const QString& name, QString& value, int* maxLength);
+    bool getParamEnumList(const char* name, QStringList& symbols);
+
+    bool isPropertyExist(const char* name);
+    bool isPropertyAvailable(const char* name);
+    bool isPropertyReadable(const char* name);
+    bool isPropertyWriteable(const char* name);
+    bool isPropertyImplemented(const char* name);
+    bool isPropertyVisibility(const char* name);
+    bool isParamReadable(const QString& name);
+
+    int getGroupList(const QString& group, std::vector<SParamInfo>& out);
+    bool getGroupChildList(const QString& group, std::vector<std::string>& out);
+
+    QString getConfigEnableName() const;
+    QString getMatrixCodeConfigEnableName() const;
+    int getDeviceVersionCode() const;
+    QString getDeviceIdentification() const;
+    QString translateName(const QString& key, bool forceEnglish = false) const;
+    QString translateChildName(const QString& parentKey, const QString& childKey, bool forceEnglish = false) const;
+
+    int saveParamsToVec(std::vector<SParamInfo>& records, std::vector<std::vector<SParamInfo>>& groups);
+
+    // --- identity and information texts (CameraDeviceIdentity.cpp)
+    QString getCameraKey() const;
+    QString getDeviceTag() const;
+    // The device tag as one safe, stable file or folder name component.
+    QString getDeviceTagFileName() const;
+    static QString toFileNameComponent(const QString& cameraText);
+    int getCameraType() const;
+    bool isGigECamera() const;
+    bool isUsbCamera() const;
+    QString getModelName() const;
+    QString getUserID() const;
+    bool generateDeviceName(QString& out) const;
+    bool generateDeviceNameByUserID(QString& out) const;
+    QString getCameraIP() const;
+    QString getInterfaceKey() const;
+    QString getDeviceInfoText() const;
+    QString getGigEInfoText() const;
+    QString getUsbInfoText() const;
+    QString getCameraLinkInfoText() const;
+    QString getPCIeInfoText() const;
+    bool isAccessible() const;
+    bool isDriverInstalled(bool& installed) const;
+    bool forceIpAddress(const QString& ip, const QString& mask, const QString& gateway);
+
+    // ======== Registers, device memory and block transfer (CameraDeviceRegisters.cpp,
+    // CameraDeviceBlocks.cpp); device-side operations (CameraDeviceOperations.cpp);
+    // parameter files (CameraDeviceXml.cpp). Results: 0 or an error code (DeviceResult).
+    // Register, memory and block calls take no device lock; block transfers on one
+    // camera are serialised by a per-camera mutex.
+    int readReg(uint64_t address, uint32_t& value);
+    int writeReg(uint64_t address, uint32_t value);
+    int readMemoryNoOffset(uint64_t address, void* buffer, uint32_t length);
+    int writeMemory(uint64_t address, const void* data, uint32_t length);
+    int writeMemoryNoOffset(uint64_t address, const void* data, uint32_t length);
+    int readGeneralData(uint32_t type, std::vector<uint8_t>& out);
+    int writeGeneralData(uint32_t type, const void* data, uint32_t length);
+    int readLogsData(uint32_t type, std::vector<uint8_t>& out);
+    int readOneLogData(uint32_t type, const QString& fileName, std::vector<uint8_t>& out);
+    int readCommondComplete(const QString& command, uint32_t& value);
+    void writeInvalidFlag(uint32_t value);
+    bool readConfigStatus();
+    bool writeConfigStatus(bool ok);
+    void getCameraLedInfo(QByteArray& out);
+    static uint32_t calcCrc32(const uint8_t* data, uint32_t count);
+
+    // Clock of the block write's status polling (monotonic milliseconds, sleep).
+    // Empty functions restore the real clock.
+    using BlockClockFn = std::function<int64_t()>;
+    using BlockSleepFn = std::function<void(int ms)>;
+    void setBlockClock(BlockClockFn now, BlockSleepFn sleep);
+
+    // Language package (block 0x10001) into the translator, when not loaded yet.
+    CameraTranslator* getCameraTranslator();
+
+    // Device-side operations.
+    void cacheFeatureSupport();
+    void updateCombineImageFlags();
+    bool isCombineImageResult() const { return m_combineImageResult; }
+    bool isCombineImageOrderedResult() const { return m_combineImageOrderedResult; }
+    bool isCodeRegionMatchAvailable() const;
+    bool isOcrAvailable() const;
+    int saveUserSet();
+    int restoreDefaultConfig();
+    int syncCameraTime();
+    // Camera clock source for syncCameraTime (milliseconds since 1970 UTC); empty = system clock.
+    void setWallClock(std::function<int64_t()> msSinceEpoch);
+    int getErrotTypeParams(TiXmlElement* element, const Corvan::GenICam::CInternalCameraPtr& camera,
+                           std::vector<std::string>& names);
+    bool getCameraParamValue(const updateParamItemPtr& item);
+
+    // Capability flags of the connect-time probe.
+    bool autoTuneAvailable() const { return m_autoTuneAvailable; }
+    bool codeTrainAvailable() const { return m_codeTrainAvailable; }
+    // Probes "AutoTune" and "CodeTrain" again (their availability follows the code settings).
+    void refreshTrainingSupport();
+    bool autoLightAvailable() const { return m_autoLightAvailable; }
+    bool autoFocusAvailable() const { return m_autoFocusAvailable; }
+    bool barCodeRoiAvailable() const { return m_barCodeRoiAvailable; }
+    bool matrixCodeRoiAvailable() const { return m_matrixCodeRoiAvailable; }
+    bool visionRoiAvailable() const { return m_visionRoiAvailable; }
+    bool horizontalFlipAvailable() const { return m_horizontalFlipAvailable; }
+    bool verticalFlipAvailable() const { return m_verticalFlipAvailable; }
+    bool inputProcAvailable() const { return m_inputProcAvailable; }
+    bool switchCfgEnableRegAvailable() const { return m_switchCfgEnableRegAvailable; }
+    bool exposureMeterAvailable() const { return m_exposureMeterAvailable; }
+    bool focusMeterAvailable() const { return m_focusMeterAvailable; }
+    QStringList getModeList() const;
+
+    // Parameter files. An empty filter uses the default one.
+    using ParamNameFilter = std::function<bool(const std::string&)>;
+    int saveParamsToFile(const std::string& path, bool mainSwitchOn, const ParamNameFilter& filter = ParamNameFilter());
+    int loadParamsFromFile(const std::string& path, std::vector<std::string>& failedNames);
+    // Wait between the retry passes of a load; tests pass 0.
+    void setLoadRetryDelayMs(int ms) { m_loadRetryDelayMs = ms; }
+    // ======== end of registers / operations / parameter files
+
+public slots:
+    void onEventUpdataProperty(QString name);
+
+protected:
+    // Whether internalPtr is present and connected; call with the read lock held.
+    bool internalConnected() const;
+    void cacheChunkPropertyNames();
+    void renewStreamSource();
+    Corvan::GenICam::CInternalStreamSourcePtr streamSource() const;
+
+    // Camera objects of the SDK; guarded by m_cameraLock (read for use, write to replace).
+    Corvan::GenICam::ICameraPtr m_ptrDevice;
+    Corvan::GenICam::CInternalCameraPtr internalPtr;
+    Corvan::Memory::TWeakPtr<Corvan::GenICam::CInternalCamera> m_weakCamera;
+    Corvan::GenICam::CInternalStreamSourcePtr m_streamSource;
+    Corvan::GenICam::CInternalEventManagerPtr m_eventManager;
+    Corvan::GenICam::IEventSubscribePtr m_eventSubscribe;
+    // Recursive: read-locked operations call each other on one thread.
+    mutable QReadWriteLock m_cameraLock{QReadWriteLock::Recursive};
+    // Guards the stream source pointer (never held while the SDK runs); the event
+    // manager pointer is swapped atomically.
+    mutable std::mutex m_streamMutex;
+
+    int m_instanceNumber = 0;
+    std::atomic<int> m_accessStatus{254};
+    Corvan::GenICam::SConnectArg m_lastConnectArg{};
+    mutable std::mutex m_connectArgMutex;
+    std::atomic<bool> m_connecting{false};
+    std::atomic<bool> m_closing{false};
+
+    QStringList m_chunkPropertyNames;
+    mutable std::mutex m_chunkNamesMutex;
+    QString m_resultModeName;
+    std::atomic<int64_t> m_codeRegionCount{0};
+
+    StreamRetrieveThread* m_retrieveThread = nullptr;
+    CCameraState* m_cameraState = nullptr;
+    CameraTranslator* m_translator = nullptr;
+
+    // Connect-time probe results (plain values, read by the GUI thread).
+    // Probed on the SDK event thread at connect, read by the pages: atomic.
+    std::atomic<bool> m_autoTuneAvailable{false};
+    std::atomic<bool> m_codeTrainAvailable{false};
+    std::atomic<bool> m_autoLightAvailable{false};
+    std::atomic<bool> m_autoFocusAvailable{false};
+    std::atomic<bool> m_barCodeRoiAvailable{false};
+    std::atomic<bool> m_matrixCodeRoiAvailable{false};
+    std::atomic<bool> m_visionRoiAvailable{false};
+    std::atomic<bool> m_horizontalFlipAvailable{false};
+    std::atomic<bool> m_verticalFlipAvailable{false};
+    std::atomic<bool> m_inputProcAvailable{false};
+    std::atomic<bool> m_switchCfgEnableRegAvailable{false};
+    std::atomic<bool> m_exposureMeterAvailable{false};
+    std::atomic<bool> m_focusMeterAvailable{false};
+    std::atomic<bool> m_combineImageResult{false};
+    std::atomic<bool> m_combineImageOrderedResult{false};
+    QStringList m_modeList;
+    mutable std::mutex m_modeListMutex;
+    BlockClockFn m_blockNow;
+    BlockSleepFn m_blockSleep;
+    std::function<int64_t()> m_wallClock;
+    int m_loadRetryDelayMs = 500;
+
+private:
+    Corvan::GenICam::ConnectArgProc connectProc();
+    Corvan::GenICam::ParamUpdataProc paramUpdateProc();
+    Corvan::GenICam::StreamArgProc streamProc();
+    Corvan::GenICam::MsgChannelProc msgChannelProc();
+    void connectArgThunk(const Corvan::GenICam::SConnectArg& arg) { onDeviceStatus(arg); }
+    void paramUpdateThunk(const Corvan::GenICam::SParamUpdataArg& arg) { onParamUpdateArg(arg); }
+    void streamThunk(const Corvan::GenICam::SStreamArg& arg) { onStreamArg(arg); }
+    void msgChannelThunk(const Corvan::GenICam::SMsgChannelArg& arg) { onMsgChannelArg(arg); }
+};
+
+// Feature value as text: integer and enumeration values in decimal, floats with
+// six decimals, booleans as 1/0, strings as they are. False when the read fails.
+bool getParamValueString(Corvan::GenICam::CInternalParameterNode& node, std::string& text);
+// Type name used in parameter files; empty for unknown codes.
+std::string getParamTypeName(int typeCode);
+// Walks the tree below `node` and records, per selector, the features it selects.
+void collectSelectedFeatures(CCameraDevice* device, Corvan::GenICam::CInternalParameterNode& node,
+                             SelectedFeatureMap& selected);
+// Features left out of snapshots and files (GigE transport settings, chunk data).
+bool isFilteredFeatureName(const char* name);

@@ -1,0 +1,472 @@
+// CCameraDevice: XML parameter files (save every readable feature, load them
+// back onto a camera of the same model).
+#include "LogicProcessor/Device/CameraDevice.h"
+
+#include "Pellor.h"
+
+#include <QByteArray>
+#include <QReadLocker>
+#include <QThread>
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+using namespace Corvan::GenICam;
+
+namespace {
+
+constexpr int kMaxTreeDepth = 64;
+constexpr float kFloatEpsilon = 1.1920929e-7f;
+
+bool readableVisible(CInternalParameterNode& node)
+{
+    int32_t visibility = eVisibilityInvisible;
+    return node.isValid() && node.isReadable() && node.getVisibility(visibility) && visibility < eVisibilityInvisible;
+}
+
+TiXmlElement* featureElement(const std::string& name, int32_t type, const std::string& value)
+{
+    auto* element = new TiXmlElement(name);
+    element->SetAttribute("type", getParamTypeName(type));
+    element->SetAttribute("value", value);
+    return element;
+}
+
+// Save walk over the feature tree.
+struct XmlWriter {
+    CInternalCameraPtr camera;
+    const SelectedFeatureMap& selected;
+    std::set<std::string>& written;
+    const CCameraDevice::ParamNameFilter& filter;
+    bool mainSwitchOn;
+    int depth = 0;
+
+    void write(TiXmlElement* parent, const std::string& name, bool nested)
+    {
+        if (!parent || name.empty() || depth > kMaxTreeDepth)
+            return;
+        if (filter(name)) {
+            LOG_AT(PELLOR_LEVEL_INFO, "Filter: %s", name.c_str());
+            return;
+        }
+        if (written.count(name))
+            return;
+        CInternalParameterNode node(camera, name.c_str());
+        TiXmlElement* own = nullptr;
+        if (readableVisible(node)) {
+            if (selected.count(name)) {
+                writeSelector(parent, name, node, nested);
+            } else {
+                std::string text;
+                if (getParamValueString(node, text)) {
+                    if (name == "MainSwitchEnable" && mainSwitchOn)
+                        text = "1";
+                    int32_t type = 0;
+                    node.getType(type);
+                    own = featureElement(name, type, text);
+                    parent->LinkEndChild(own);
+                }
+            }
+        }
+        int32_t type = 0;
+        if (node.getType(type) && type == eFeatureCategory) {
+            TVector<CString> children;
+            node.getChildren(children);
+            LOG_AT(PELLOR_LEVEL_INFO, "write param[%s]'s children, count: %d.\n", name.c_str(), static_cast<int>(children.size()));
+            ++depth;
+            for (const CString& child : children)
+                write(own, child, false);
+            --depth;
+        }
+    }
+
+    // One "Selector" element per entry, the entry current at start last, so the
+    // camera ends on it.
+    void writeSelector(TiXmlElement* parent, const std::string& name, CInternalParameterNode& node, bool nested)
+    {
+        TVector<SEnumEntry> entries;
+        if (!node.getEnumEntry(entries) || entries.empty()) {
+            LOG_AT(PELLOR_LEVEL_ERROR, "get enum entry error. %s\n", name.c_str());
+            return;
+        }
+        uint64_t current = 0;
+        if (!node.getEnumValue(current)) {
+            LOG_AT(PELLOR_LEVEL_ERROR, "get enum value error. %s\n", name.c_str());
+            return;
+        }
+        auto it = std::find_if(entries.begin(), entries.end(), [&](const SEnumEntry& e) { return e.value == current; });
+        if (it == entries.end()) {
+            LOG_AT(PELLOR_LEVEL_ERROR, "enum value does not match enties. name: %s, value: %d", name.c_str(), static_cast<int>(current));
+            return;
+        }
+        const SEnumEntry last = *it;
+        entries.erase(it);
+        entries.push_back(last);
+        const std::set<std::string>& selectedNames = selected.at(name);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const bool lastEntry = i + 1 == entries.size();
+            auto* group = new TiXmlElement("Selector");
+            group->SetAttribute("name", name);
+            group->SetAttribute("value", std::to_string(entries[i].value));
+            parent->LinkEndChild(group);
+            node.setEnumValue(entries[i].value);
+            for (const std::string& child : selectedNames) {
+                CInternalParameterNode childNode(camera, child.c_str());
+                std::string text;
+                if (!readableVisible(childNode) || !getParamValueString(childNode, text))
+                    continue;
+                int32_t type = 0;
+                childNode.getType(type);
+                if (child == "MainSwitchEnable" && mainSwitchOn)
+                    text = "1";
+                TiXmlElement* element = featureElement(child, type, text);
+                group->LinkEndChild(element);
+                if (selected.count(child)) {
+                    ++depth;
+                    if (depth <= kMaxTreeDepth && !written.count(child))
+                        writeSelector(element, child, childNode, !lastEntry);
+                    --depth;
+                    if (lastEntry)
+                        written.insert(child);
+                } else if (!nested) {
+                    written.insert(child);
+                }
+            }
+        }
+    }
+};
+
+bool defaultFilter(const std::string& name)
+{
+    return isFilteredFeatureName(name.c_str());
+}
+
+const char* attributeOrNull(const char* value)
+{
+    return value ? value : "null";
+}
+
+} // namespace
+
+int CCameraDevice::saveParamsToFile(const std::string& path, bool mainSwitchOn, const ParamNameFilter& filter)
+{
+    QReadLocker lock(&m_cameraLock);
+    if (!internalConnected())
+        return static_cast<int>(DeviceResult::NoCamera);
+    CInternalParameterNode root(internalPtr, "Root");
+    if (!root.isValid())
+        return static_cast<int>(DeviceResult::NoCamera);
+    const char* model = internalPtr->getModelName();
+    SelectedFeatureMap selected;
+    collectSelectedFeatures(this, root, selected);
+    TVector<CString> children;
+    if (!root.getChildren(children) || children.empty())
+        return static_cast<int>(DeviceResult::NoCamera);
+
+    TiXmlDocument doc;
+    doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", "yes"));
+    auto* rootElement = new TiXmlElement("Root");
+    doc.LinkEndChild(rootElement);
+    auto* manifest = new TiXmlElement("Manifest");
+    rootElement->LinkEndChild(manifest);
+    auto* modelElement = new TiXmlElement("DeviceModel");
+    // The model name is local 8-bit text; the file is UTF-8.
+    modelElement->LinkEndChild(new TiXmlText(QString::fromLocal8Bit(model ? model : "").toUtf8().constData()));
+    manifest->LinkEndChild(modelElement);
+    auto* config = new TiXmlElement("CameraConfig");
+    rootElement->LinkEndChild(config);
+
+    const ParamNameFilter useFilter = filter ? filter : ParamNameFilter(defaultFilter);
+    std::set<std::string> written;
+    XmlWriter writer{internalPtr, selected, written, useFilter, mainSwitchOn};
+    for (const CString& child : children)
+        writer.write(config, child, false);
+
+    if (!doc.SaveFile(path)) {
+        LOG_ERROR("Save params-cfg[%s] failed, err[%s]\n", path.c_str(), doc.ErrorDesc());
+        return static_cast<int>(DeviceResult::FileNotSaved);
+    }
+    return 0;
+}
+
+int CCameraDevice::getErrotTypeParams(TiXmlElement* element, const CInternalCameraPtr& camera,
+                                      std::vector<std::string>& names)
+{
+    if (!element || !camera) {
+        LOG_AT(PELLOR_LEVEL_ERROR, "xml element or camera is null.");
+        return 0;
+    }
+    std::function<void(TiXmlElement*, int)> check = [&](TiXmlElement* parent, int depth) {
+        for (TiXmlElement* child = parent->FirstChildElement(); child; child = child->NextSiblingElement()) {
+            const std::string tag = child->ValueStr();
+            bool fits = true;
+            if (tag == "Selector") {
+                const char* selector = child->Attribute("name");
+                if (!selector) {
+                    LOG_ERROR("can not get selector param name.");
+                    fits = false;
+                } else {
+                    CInternalParameterNode node(camera, selector);
+                    int32_t type = 0;
+                    if (!node.isValid()) {
+                        LOG_ERROR("param[%s] is not valid.", selector);
+                        fits = false;
+                    } else if (!node.getType(type) || type != eFeatureEnum) {
+                        LOG_ERROR("selector param[%s] is not enum type.", selector);
+                        fits = false;
+                    }
+                }
+            } else {
+                const char* claimed = child->Attribute("type");
+                CInternalParameterNode node(camera, tag.c_str());
+                int32_t type = 0;
+                if (!claimed) {
+                    LOG_ERROR("param[%s] type is null", tag.c_str());
+                    fits = false;
+                } else if (!node.isValid()) {
+                    LOG_ERROR("param[%s] is not valid.", tag.c_str());
+                    fits = false;
+                } else {
+                    node.getType(type);
+                    const std::string actual = getParamTypeName(type);
+                    if (actual != claimed) {
+                        LOG_ERROR("param[%s] type does not match. config param type: %s, camera param type: %s",
+                                  tag.c_str(), claimed, actual.c_str());
+                        fits = false;
+                    }
+                }
+            }
+            if (!fits)
+                names.push_back(tag);
+            if (child->FirstChildElement() && depth < kMaxTreeDepth)
+                check(child, depth + 1);
+        }
+    };
+    check(element, 0);
+    return static_cast<int>(names.size());
+}
+
+namespace {
+
+// Load of one file: the writes of the elements, with the lists they share.
+struct XmlLoader {
+    CInternalCameraPtr camera;
+    const std::vector<std::string>& invalid;
+    bool mainSwitchSeen = false;
+    bool mainSwitchValue = false;
+
+    static void addOnce(std::vector<TiXmlElement*>& list, TiXmlElement* element)
+    {
+        if (std::find(list.begin(), list.end(), element) == list.end())
+            list.push_back(element);
+    }
+
+    static bool parseInt(const char* text, int64_t& out)
+    {
+        bool ok = false;
+        out = QByteArray(text).trimmed().toLongLong(&ok, 10);
+        return ok;
+    }
+
+    // Snaps a value the six-digit text put just beyond a bound back onto it.
+    static double snapToRange(double value, CInternalParameterNode& node)
+    {
+        double max = 0, min = 0;
+        if (!node.getFloatMaxMin(max, min))
+            return value;
+        auto close = [](double a, double b) {
+            const float fa = static_cast<float>(a);
+            const float fb = static_cast<float>(b);
+            const float diff = std::fabs(fa - fb);
+            return diff <= kFloatEpsilon || diff <= kFloatEpsilon * std::max(std::fabs(fa), std::fabs(fb));
+        };
+        if (close(value, max))
+            return max;
+        if (close(value, min))
+            return min;
+        return value;
+    }
+
+    bool writeLeaf(TiXmlElement* element, const std::string& name, const char* value,
+                   std::vector<TiXmlElement*>& failed, bool queue)
+    {
+        if (name == "MainSwitchEnable") {
+            mainSwitchSeen = true;
+            mainSwitchValue = !(value && std::strcmp(value, "0") == 0);
+            return true;
+        }
+        if (std::find(invalid.begin(), invalid.end(), name) != invalid.end())
+            return false;
+        CInternalParameterNode node(camera, name.c_str());
+        int32_t type = 0;
+        node.getType(type);
+        if (!node.isValid() || !node.isWriteable()) {
+            if (node.isValid() && type == eFeatureCategory)
+                return true;
+            LOG_AT(PELLOR_LEVEL_ERROR, "Param[%s] is not writable or invalid.\n", name.c_str());
+            if (queue)
+                addOnce(failed, element);
+            return true;
+        }
+        bool ok = true;
+        switch (type) {
+        case eFeatureInt: {
+            int64_t v = 0;
+            ok = value && parseInt(value, v) && node.setIntValue(v);
+            break;
+        }
+        case eFeatureFloat: {
+            bool parsed = false;
+            const double v = value ? QByteArray(value).trimmed().toDouble(&parsed) : 0.0;
+            ok = parsed && node.setFloatValue(snapToRange(v, node));
+            break;
+        }
+        case eFeatureEnum: {
+            bool parsed = false;
+            const qulonglong v = value ? QByteArray(value).trimmed().toULongLong(&parsed, 10) : 0;
+            ok = parsed && node.setEnumValue(v);
+            break;
+        }
+        case eFeatureBool:
+            ok = value && node.setBoolValue(std::strcmp(value, "0") != 0);
+            break;
+        case eFeatureString:
+            if (name != "TimeSyncSetTimeStamp")
+                ok = node.setStringValue(value ? value : "");
+            break;
+        default:
+            break;
+        }
+        if (!ok) {
+            LOG_AT(PELLOR_LEVEL_ERROR, "Param[%s] set value to camera failed.\n", name.c_str());
+            addOnce(failed, element);
+        }
+        return ok;
+    }
+
+    bool write(TiXmlElement* element, std::vector<TiXmlElement*>& failed, bool queue, int depth = 0)
+    {
+        const std::string tag = element->ValueStr();
+        const char* value = element->Attribute("value");
+        LOG_AT(PELLOR_LEVEL_INFO, "paramName: %s, paramVal: %s", tag.c_str(), attributeOrNull(value));
+        if (!element->FirstChildElement())
+            return writeLeaf(element, tag, value, failed, queue);
+        if (depth > kMaxTreeDepth)
+            return false;
+        if (tag == "Selector") {
+            const char* selector = element->Attribute("name");
+            if (!selector || !value) {
+                addOnce(failed, element);
+                return false;
+            }
+            if (!writeLeaf(element, selector, value, failed, queue))
+                return false;
+            std::vector<TiXmlElement*> local;
+            bool all = true;
+            for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+                all = write(child, local, true, depth + 1) && all;
+            for (int pass = 0; pass < 3 && !local.empty(); ++pass)
+                retryPass(local, true, depth + 1);
+            // Features of this entry still unwritten: the whole group is retried
+            // later with its selector set again, and reported as "Selector".
+            if (!local.empty())
+                addOnce(failed, element);
+            return all;
+        }
+        bool all = true;
+        for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+            all = write(child, failed, queue, depth + 1) && all;
+        return all;
+    }
+
+    // One pass over `list`: every element written now leaves it.
+    void retryPass(std::vector<TiXmlElement*>& list, bool queue, int depth = 0)
+    {
+        std::vector<TiXmlElement*> still;
+        for (TiXmlElement* element : list) {
+            std::vector<TiXmlElement*> scratch;
+            if (!write(element, scratch, queue, depth) || !scratch.empty())
+                still.push_back(element);
+        }
+        list.swap(still);
+    }
+};
+
+} // namespace
+
+int CCameraDevice::loadParamsFromFile(const std::string& path, std::vector<std::string>& failedNames)
+{
+    QReadLocker lock(&m_cameraLock);
+    if (!internalConnected()) {
+        LOG_AT(PELLOR_LEVEL_ERROR, "Load params-cfg to camera failed, camera[%s] is disconnected.\n",
+                  internalPtr && internalPtr->getKey() ? internalPtr->getKey() : "");
+        return static_cast<int>(DeviceResult::DisconnectedAtLoad);
+    }
+    TiXmlDocument doc;
+    if (!doc.LoadFile(path, TIXML_ENCODING_UTF8)) {
+        LOG_AT(PELLOR_LEVEL_ERROR, "Load params-cfg[%s] failed, err[%s]\n", path.c_str(), doc.ErrorDesc());
+        return static_cast<int>(DeviceResult::FileNotLoaded);
+    }
+    TiXmlElement* root = doc.FirstChildElement();
+    if (!root) {
+        LOG_AT(PELLOR_LEVEL_ERROR, "Params-cfg[%s] get root element failed.\n", path.c_str());
+        return static_cast<int>(DeviceResult::FileStructureMissing);
+    }
+    TiXmlElement* manifest = root->FirstChildElement("Manifest");
+    if (!manifest) {
+        LOG_AT(PELLOR_LEVEL_ERROR, "get xml element[%s] failed.\n", "Manifest");
+        return static_cast<int>(DeviceResult::FileStructureMissing);
+    }
+    TiXmlElement* modelElement = manifest->FirstChildElement("DeviceModel");
+    const char* model = internalPtr->getModelName();
+    const QByteArray cameraModel = QString::fromLocal8Bit(model ? model : "").toUtf8();
+    const char* fileModel = modelElement ? modelElement->GetText() : nullptr;
+    if (!modelElement || cameraModel != QByteArray(fileModel ? fileModel : "")) {
+        LOG_AT(PELLOR_LEVEL_ERROR, "config file does not fit to this camera: %s\n", path.c_str());
+        return static_cast<int>(DeviceResult::FileOtherModel);
+    }
+    TiXmlElement* config = root->FirstChildElement("CameraConfig");
+    if (!config) {
+        LOG_AT(PELLOR_LEVEL_ERROR, "get xml element[%s] failed.\n", "CameraConfig");
+        return static_cast<int>(DeviceResult::FileStructureMissing);
+    }
+    if (!config->FirstChildElement()) {
+        LOG_AT(PELLOR_LEVEL_ERROR, "Params-cfg[%s] get first camera config element failed.\n", path.c_str());
+        return static_cast<int>(DeviceResult::FileStructureMissing);
+    }
+
+    std::vector<std::string> invalid;
+    for (TiXmlElement* child = config->FirstChildElement(); child; child = child->NextSiblingElement())
+        getErrotTypeParams(child, internalPtr, invalid);
+
+    XmlLoader loader{internalPtr, invalid};
+    std::vector<TiXmlElement*> failed;
+    bool all = true;
+    for (TiXmlElement* child = config->FirstChildElement(); child; child = child->NextSiblingElement())
+        all = loader.write(child, failed, false) && all;
+
+    if (loader.mainSwitchSeen && loader.mainSwitchValue) {
+        CInternalParameterNode mainSwitch(internalPtr, "MainSwitchEnable");
+        if (!mainSwitch.setBoolValue(true))
+            LOG_AT(PELLOR_LEVEL_ERROR, "Param[%s] set value to camera failed.\n", "MainSwitchEnable");
+    }
+    if (all)
+        return 0;
+
+    for (int pass = 0; pass < 10 && !failed.empty(); ++pass) {
+        loader.retryPass(failed, false);
+        if (failed.empty() || pass == 9)
+            break;
+        if (m_loadRetryDelayMs > 0)
+            QThread::msleep(static_cast<unsigned long>(m_loadRetryDelayMs));
+    }
+    failedNames.clear();
+    failedNames.insert(failedNames.end(), invalid.begin(), invalid.end());
+    for (TiXmlElement* element : failed)
+        failedNames.push_back(element->ValueStr());
+    return failedNames.empty() ? 0 : static_cast<int>(DeviceResult::WriteFailed);
+}

@@ -1,0 +1,161 @@
+#include "LogicProcessor/Images/CaptureImage.h"
+
+#include "FrameChunkData.h"
+#include "LogicProcessor/Device/CameraDevice.h"
+#include "Pellor.h"
+#include "LogicProcessor/Images/InputImageFile.h"
+#include "Utils/Utils.h"
+
+#include <QDeadlineTimer>
+
+CCaptureImage::CCaptureImage(IFrameDevice* device) : QObject(nullptr), m_device(device) {}
+
+CCaptureImage::~CCaptureImage()
+{
+    CEventCenter::instance()->unsubscribeEvent(eventName(), callback());
+}
+
+EventCallback CCaptureImage::callback()
+{
+    return EventCallback(&CCaptureImage::EventCenterLoadImageCallBack, this);
+}
+
+void CCaptureImage::start()
+{
+    if (m_device && m_device->frameSignalSource())
+        connect(m_device->frameSignalSource(), SIGNAL(newFrame(CQtHybridFramePtr,bool)), this,
+                SLOT(onNewFrame(CQtHybridFramePtr,bool)), Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
+    CEventCenter::instance()->subscribeEvent(eventName(), callback());
+    m_running.store(false);
+    QMutexLocker l(&m_lock);
+    m_key = m_device ? m_device->getCameraKey() : QString();
+}
+
+void CCaptureImage::stop()
+{
+    CEventCenter::instance()->unsubscribeEvent(eventName(), callback());
+    if (m_device && m_device->frameSignalSource())
+        disconnect(m_device->frameSignalSource(), SIGNAL(newFrame(CQtHybridFramePtr,bool)), this,
+                   SLOT(onNewFrame(CQtHybridFramePtr,bool)));
+}
+
+void CCaptureImage::onNewFrame(CQtHybridFramePtr frame, bool shown)
+{
+    Q_UNUSED(shown);
+    if (m_armed.load() != 1)
+        return;
+    QMutexLocker l(&m_lock);
+    m_image = frameToImage(frame);
+    ++m_frameCount;
+    m_frameCond.wakeOne();
+    m_ready = 1;
+    infoToLogFile(frame);
+}
+
+bool CCaptureImage::waitForFrame(unsigned long ms)
+{
+    // A wake-up counts only when a frame was taken since the wait began.
+    const uint64_t seen = m_frameCount;
+    const uint64_t cancels = m_cancelCount;
+    const QDeadlineTimer deadline{qint64(ms)};
+    while (m_frameCount == seen) {
+        if (m_cancelCount != cancels)
+            return false;
+        if (!m_frameCond.wait(&m_lock, deadline))
+            return m_frameCount != seen;
+    }
+    return true;
+}
+
+void CCaptureImage::cancelWaits()
+{
+    QMutexLocker l(&m_lock);
+    ++m_cancelCount;
+    m_frameCond.wakeAll();
+}
+
+int CCaptureImage::captureImage(QImageParam& answer)
+{
+    if (!m_device || !m_device->isConnected())
+        return 1;
+    QMutexLocker l(&m_lock);
+    answer.name = m_key;
+    m_armed.store(1);
+    int result = 0;
+    if (waitForFrame(m_captureWaitMs)) {
+        answer.image = m_image;
+        answer.status = 0;
+    } else {
+        answer.status = 2;
+        result = 1;
+    }
+    m_armed.store(0);
+    return result;
+}
+
+void CCaptureImage::EventCenterLoadImageCallBack(EventPayload& payload)
+{
+    if (payload.empty())
+        return;
+    auto* answer = new QImageParam;
+    QString key;
+    {
+        QMutexLocker l(&m_lock);
+        key = m_key;
+    }
+    answer->name = key;
+    payload.push_back(Corvan::Memory::TSharedPtr<Corvan::Logic::IProcessLogicParam>(answer));
+
+    if (!m_running.load()) {
+        LOG_ERROR("EventCenterLoadImageCallBack camera isnot running");
+        answer->status = 1;
+        return;
+    }
+    if (!m_device || !m_device->isConnected()) {
+        LOG_ERROR("EventCenterLoadImageCallBack camera is disconnect");
+        answer->status = 1;
+        return;
+    }
+    auto* request = dynamic_cast<Corvan::Logic::StringParam*>(payload.front().get());
+    if (!request) {
+        LOG_ERROR("EventCenterLoadImageCallBack camera param invalid");
+        answer->status = 1;
+        return;
+    }
+    // The command word is the text before the first ";" ("start;" + file name).
+    const std::string& text = request->value;
+    const std::string command = text.substr(0, text.find(';'));
+
+    QMutexLocker l(&m_lock);
+    if (command == "stop") {
+        m_armed.store(0);
+        return;
+    }
+    if (command == "start") {
+        m_ready = 0;
+        m_armed.store(1);
+    } else if (command == "wait" && m_ready == 1) {
+        answer->image = m_image;
+        return;
+    }
+    if (waitForFrame(m_eventWaitMs))
+        answer->image = m_image;
+    else
+        answer->status = 2;
+}
+
+void CCaptureImage::infoToLogFile(const CQtHybridFramePtr& frame)
+{
+    if (!m_device || !frame)
+        return;
+    auto* record = static_cast<CFrameChunkData*>(frame->getUserData());
+    CFrameChunkData empty;
+    const CFrameChunkData& r = record ? *record : empty;
+    auto line = [](const char* label, const CChunkDataBarCode& set) {
+        return QByteArray("                  InputRT : ") + label +
+               QByteArray::number(uint32_t(set.getDetectTime()) / 1000u) + "ms  " +
+               QByteArray::fromStdString(set.joinCodeData("_"));
+    };
+    InputFileLog::append(m_device->getDeviceTag(), {line("Barcdoe: ", r.m_barCode), line("Mxcode : ", r.m_qrCode)},
+                         "CCaptureImage::infoToLogFile");
+}

@@ -1,0 +1,67 @@
+// One current camera image on demand, for pages and for the PC image input
+// (event "ZldEventLoadImage").
+#pragma once
+
+#include "LogicProcessor/Core/EventCenter.h"
+#include "LogicProcessor/Acquisition/FrameDevice.h"
+#include "LogicProcessor/Images/QImageParam.h"
+#include "QtHybridFrame.h"
+
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <cstdint>
+
+class CCaptureImage : public QObject {
+    Q_OBJECT
+public:
+    // device is not owned and must outlive the capture object.
+    explicit CCaptureImage(IFrameDevice* device);
+    ~CCaptureImage() override;
+
+    void start();
+    void stop();
+    void setRunning() { m_running.store(true); }
+    void clearRunning() { m_running.store(false); }
+    bool isRunning() const { return m_running.load(); }
+
+    // 0 image taken; 1 no connected device (record untouched) or no frame in time (status 2).
+    int captureImage(QImageParam& answer);
+    // Ends every captureImage wait in progress at once, as a time-out.
+    void cancelWaits();
+    void EventCenterLoadImageCallBack(EventPayload& payload);
+    void infoToLogFile(const CQtHybridFramePtr& frame);
+
+    // Time limits of captureImage and of an event request.
+    void setWaitTimes(unsigned long captureMs, unsigned long eventMs)
+    {
+        m_captureWaitMs = captureMs;
+        m_eventWaitMs = eventMs;
+    }
+    static const char* eventName() { return "ZldEventLoadImage"; }
+
+public slots:
+    void onNewFrame(CQtHybridFramePtr frame, bool shown);
+
+private:
+    // Waits for the next taken frame under m_lock; true when one came in time.
+    bool waitForFrame(unsigned long ms);
+    EventCallback callback();
+
+    IFrameDevice* m_device;
+    std::atomic<bool> m_running{false};
+    QImage m_image;
+    std::atomic<int> m_armed{0};
+    QWaitCondition m_frameCond;
+    int m_ready = 0;
+    uint64_t m_frameCount = 0;  // frames taken; what waiters wait on
+    uint64_t m_cancelCount = 0; // cancelWaits calls; a change ends the waits
+    QMutex m_lock;
+    QString m_key;
+    unsigned long m_captureWaitMs = 3000;
+    unsigned long m_eventWaitMs = 1000;
+};

@@ -1,0 +1,427 @@
+#include "LogicProcessor/Results/ChunkDataParser.h"
+#include "LogicProcessor/Device/CameraJson.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include "LogicProcessor/Results/ChunkKeyTables.h"
+
+#include "Pellor.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The result's messages belong to the device's parse entry point.
+const char* const kDeviceSource = "LogicProcessor/CameraDevice.cpp";
+const char* const kDeviceParseJson = "CCameraDevice::parseJsonChunkData";
+
+uint32_t readLE32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Every camera field is an object whose member "value" carries its value.
+QJsonValue fieldValue(const QJsonObject& object, const QString& name)
+{
+    return object.value(name).toObject().value(QStringLiteral("value"));
+}
+
+std::string stringField(const QJsonObject& object, const QString& name)
+{
+    const QJsonValue v = fieldValue(object, name);
+    return v.isString() ? v.toString().toUtf8().toStdString() : std::string();
+}
+
+// A whole number within the signed 32-bit range; 0 otherwise.
+int32_t intField(const QJsonObject& object, const QString& name)
+{
+    const QJsonValue v = fieldValue(object, name);
+    if (!v.isDouble())
+        return 0;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0)
+        return 0;
+    return static_cast<int32_t>(d);
+}
+
+std::string intText(const QJsonObject& object, const QString& name)
+{
+    return std::to_string(intField(object, name));
+}
+
+double doubleField(const QJsonObject& object, const QString& name)
+{
+    const QJsonValue v = fieldValue(object, name);
+    return v.isDouble() ? v.toDouble() : 0.0;
+}
+
+uint64_t signExtended(int32_t v) { return static_cast<uint64_t>(static_cast<int64_t>(v)); }
+
+template <size_t N>
+void jsonGrades(const QJsonObject& code, const char* const (&prefixes)[N], std::array<SGradeItem, N>& grades)
+{
+    for (size_t k = 0; k < N; ++k) {
+        const QString prefix = QString::fromLatin1(prefixes[k]);
+        grades[k].score = intText(code, prefix + QStringLiteral("Score"));
+        grades[k].grade = stringField(code, prefix + QStringLiteral("Grade"));
+    }
+}
+
+void parseJsonCodeSet(CChunkDataBarCode& set, bool qr, const QJsonObject& object)
+{
+    set.m_status = stringField(object, QStringLiteral("Status"));
+    set.m_codeNum = intField(object, QStringLiteral("CodeNum"));
+    set.m_detectTime = intField(object, QStringLiteral("Time"));
+    set.m_errorCode = stringField(object, QStringLiteral("ErrCode"));
+
+    const QJsonValue list = fieldValue(object, qr ? QStringLiteral("DataCode") : QStringLiteral("BarCode"));
+    if (!list.isArray())
+        return;
+    const QJsonArray codes = list.toArray();
+    int taken = 0;
+    for (const QJsonValue& element : codes) {
+        if (taken == ChunkParse::kMaxJsonCodes) {
+            LOG_ERROR("json code list of %d entries beyond %d, rest ignored", static_cast<int>(codes.size()),
+                      ChunkParse::kMaxJsonCodes);
+            break;
+        }
+        ++taken;
+        const QJsonObject c = element.toObject();
+        SCodeResult code;
+        code.codeData = stringField(c, QStringLiteral("CodeData"));
+        code.ppm = doubleField(c, QStringLiteral("PPM"));
+        code.codeType = stringField(c, QStringLiteral("CodeType"));
+        int32_t pointNum = intField(c, QStringLiteral("PointNum"));
+        if (pointNum > ChunkParse::kMaxJsonPoints) {
+            ChunkParse::reportFault(__FILE__, __LINE__, PELLOR_FUNCTION_NAME, "[ERROR] json PointNum %d beyond %d, points cut",
+                                    pointNum, ChunkParse::kMaxJsonPoints);
+            pointNum = ChunkParse::kMaxJsonPoints;
+        }
+        for (int32_t j = 0; j < pointNum; ++j) {
+            const QString n = QString::number(j);
+            code.corners.push_back({intField(c, QStringLiteral("Point") + n + QStringLiteral("_X")),
+                                    intField(c, QStringLiteral("Point") + n + QStringLiteral("_Y"))});
+        }
+        if (!qr) {
+            code.gradeOk = stringField(c, QStringLiteral("ISO15416_IsGradeOK"));
+            code.totalScore = intText(c, QStringLiteral("ISO15416_Total_Score"));
+            code.totalGrade = stringField(c, QStringLiteral("ISO15416_Total_Grade"));
+            jsonGrades(c, ChunkKeys::kIso15416Prefixes, code.iso15416);
+        } else {
+            code.gradeOk += "ISO15415:" + stringField(c, QStringLiteral("ISO15415_IsGradeOK"));
+            code.totalScore += "ISO15415:" + intText(c, QStringLiteral("ISO15415_Total_Score"));
+            code.totalGrade += "ISO15415:" + stringField(c, QStringLiteral("ISO15415_Total_Grade"));
+            code.gradeOk += "  DPM:" + stringField(c, QStringLiteral("ISO29158_IsGradeOK"));
+            code.totalScore += "  DPM:" + intText(c, QStringLiteral("DPM_Total_Score"));
+            code.totalGrade += "  DPM:" + stringField(c, QStringLiteral("DPM_Total_Grade"));
+            jsonGrades(c, ChunkKeys::kIso15415Prefixes, code.iso15415);
+            jsonGrades(c, ChunkKeys::kDpmPrefixes, code.iso29158);
+        }
+        set.m_codeResults.push_back(std::move(code));
+    }
+}
+
+int32_t regionStatusOf(const std::string& text)
+{
+    static const char* const names[] = {"NotAvail", "NoRead", "PartialRead", "CompleteRead", "OverRead"};
+    for (int i = 0; i < 5; ++i) {
+        if (text == names[i])
+            return i;
+    }
+    return -1;
+}
+
+bool fail(std::string* error, const std::string& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+}  // namespace
+
+void CChunkDataPipeline::parsePipeLineJson(const QJsonObject& object)
+{
+    m_status = stringField(object, QStringLiteral("Status"));
+    m_totalCount = signExtended(intField(object, QStringLiteral("TotalCnt")));
+    m_completeCount = signExtended(intField(object, QStringLiteral("CompleteCnt")));
+    m_partialCount = signExtended(intField(object, QStringLiteral("PartialCnt")));
+    m_noReadCount = signExtended(intField(object, QStringLiteral("NoreadCnt")));
+    m_resultFrmId = signExtended(intField(object, QStringLiteral("FrmId")));
+    m_resultGrpId = signExtended(intField(object, QStringLiteral("GrpId")));
+    const uint64_t low = static_cast<uint32_t>(intField(object, QStringLiteral("TriggerTsLow")));
+    const uint64_t high = static_cast<uint32_t>(intField(object, QStringLiteral("TriggerTsHigh")));
+    m_triggerTimestamp = (high << 32) | low;
+}
+
+void CChunkDataBarCode::parseCodeJson(const QJsonObject& object) { parseJsonCodeSet(*this, false, object); }
+
+void CChunkDataQRCode::parseCodeJson(const QJsonObject& object) { parseJsonCodeSet(*this, true, object); }
+
+void CChunkDataCodeRegion::parseCodeRegionJson(const QJsonObject& object)
+{
+    const QJsonValue list = fieldValue(object, QStringLiteral("RegionResultItem"));
+    if (!list.isArray())
+        return;
+    const QJsonArray regions = list.toArray();
+    int taken = 0;
+    for (const QJsonValue& element : regions) {
+        if (taken == ChunkParse::kMaxJsonRegions) {
+            LOG_ERROR("json region list of %d entries beyond %d, rest ignored", static_cast<int>(regions.size()),
+                      ChunkParse::kMaxJsonRegions);
+            break;
+        }
+        ++taken;
+        const QJsonObject r = element.toObject();
+        SCodeRegionItem item;
+        item.name = stringField(r, QStringLiteral("ReginonName"));
+        item.status = regionStatusOf(stringField(r, QStringLiteral("ReginonStatus")));
+        const int32_t left = intField(r, QStringLiteral("ReginonLeft"));
+        const int32_t right = intField(r, QStringLiteral("ReginonRight"));
+        const int32_t top = intField(r, QStringLiteral("ReginonTop"));
+        const int32_t bottom = intField(r, QStringLiteral("ReginonBottom"));
+        item.corners = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+        m_regions.push_back(std::move(item));
+    }
+}
+
+void CChunkDataImageScale::parseImageScaleJson(const QJsonObject& object)
+{
+    m_inWidth = intField(object, QStringLiteral("InWidth"));
+    m_inHeight = intField(object, QStringLiteral("InHeight"));
+    m_outWidth = intField(object, QStringLiteral("OutWidth"));
+    m_outHeight = intField(object, QStringLiteral("OutHeight"));
+}
+
+namespace ChunkParse {
+
+bool isSmatBuffer(const void* data, size_t size)
+{
+    if (!data || size < 4)
+        return false;
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    return p[0] == 'S' && p[1] == 'M' && p[2] == 'A' && p[3] == 'T';
+}
+
+namespace {
+struct SFault {
+    std::string kind;  // function and message with every number as '#'
+    std::string file;
+    int line = 0;
+    std::string function;
+    std::string first; // the first message of its kind
+    int count = 0;
+};
+
+// The same fault on another code, point or index is the same kind.
+std::string faultKind(const char* function, const char* message)
+{
+    std::string kind = function ? function : "";
+    kind += '|';
+    bool inNumber = false;
+    for (const char* p = message; *p; ++p) {
+        const bool digit = *p >= '0' && *p <= '9';
+        if (!digit)
+            kind += *p;
+        else if (!inNumber)
+            kind += '#';
+        inNumber = digit;
+    }
+    return kind;
+}
+// Faults of the frame being parsed on this thread, in the order first seen.
+struct SFrameFaults {
+    std::vector<SFault> kinds;
+    int reports = 0;
+    int unsorted = 0; // past kMaxSortedFaults only counted
+};
+constexpr int kMaxSortedFaults = 2048;
+thread_local SFrameFaults* tFaults = nullptr;
+}  // namespace
+
+FaultScope::FaultScope() : m_outermost(tFaults == nullptr)
+{
+    if (m_outermost)
+        tFaults = new SFrameFaults();
+}
+
+FaultScope::~FaultScope()
+{
+    if (!m_outermost)
+        return;
+    SFrameFaults* faults = tFaults;
+    tFaults = nullptr;
+    for (const SFault& f : faults->kinds) {
+        if (f.count == 1)
+            LogPrint(PELLOR_LEVEL_ERROR, f.file.c_str(), f.line, f.function.c_str(), "%s", f.first.c_str());
+        else
+            LogPrint(PELLOR_LEVEL_ERROR, f.file.c_str(), f.line, f.function.c_str(), "%s (%d times in this frame)",
+                     f.first.c_str(), f.count);
+    }
+    if (faults->unsorted > 0)
+        LogPrint(PELLOR_LEVEL_ERROR, __FILE__, __LINE__, "ChunkParse::FaultScope",
+                 "[ERROR] %d further faults of camera data in this frame", faults->unsorted);
+    delete faults;
+}
+
+void reportFault(const char* file, int line, const char* function, const char* format, ...)
+{
+    if (tFaults && ++tFaults->reports > kMaxSortedFaults) {
+        ++tFaults->unsorted; // a hostile frame: counted, not formatted
+        return;
+    }
+    char message[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(message, sizeof message, format, ap);
+    va_end(ap);
+    if (!tFaults) {
+        LogPrint(PELLOR_LEVEL_ERROR, file, line, function, "%s", message);
+        return;
+    }
+    const std::string kind = faultKind(function, message);
+    for (SFault& f : tFaults->kinds) {
+        if (f.kind == kind) {
+            ++f.count;
+            return;
+        }
+    }
+    if (tFaults->kinds.size() >= 256) {
+        ++tFaults->unsorted; // bounded number of kinds
+        return;
+    }
+    tFaults->kinds.push_back(SFault{kind, file, line, function ? function : "", message, 1});
+}
+
+void parseChunk(const SChunk& chunk, const SParseSettings& settings, CFrameChunkData& record)
+{
+    switch (chunk.id) {
+    case CHUNK_ID_BARCODE:
+        record.m_barCode.setISO15416Enable(settings.iso15416Enable);
+        record.m_barCode.parseCode(chunk.texts);
+        break;
+    case CHUNK_ID_QRCODE:
+        record.m_qrCode.setISO15415Enable(settings.iso15415Enable);
+        record.m_qrCode.setISO29158Enable(settings.iso29158Enable);
+        record.m_qrCode.parseCode(chunk.texts);
+        break;
+    case CHUNK_ID_PIPELINE:
+        record.m_pipeline.parsePipeLine(chunk.texts);
+        break;
+    case CHUNK_ID_IMAGE_SCALE:
+        record.m_imageScale.parseImageScale(chunk.texts);
+        break;
+    case CHUNK_ID_CODE_REGION:
+        if (settings.codeRegionMatchEnabled) {
+            record.m_codeRegion.setRegionNum(settings.codeRegionNum);
+            record.m_codeRegion.parseCodeRegion(chunk.texts);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool parseChunkData(const std::vector<SChunk>& chunks, const SParseSettings& settings, CFrameChunkData* record)
+{
+    if (!record)
+        return false;
+    const FaultScope frameFaults;
+    for (const SChunk& chunk : chunks) {
+        if (chunk.readable)
+            parseChunk(chunk, settings, *record);
+    }
+    return true;
+}
+
+SJsonPart findJsonPart(const uint8_t* data, size_t size)
+{
+    SJsonPart part;
+    if (!data || size < kSmatHeaderSize)
+        return part;
+    const int32_t partCount = static_cast<int32_t>(readLE32(data + 8));
+    // Only descriptors that lie wholly inside the buffer are read.
+    for (int32_t k = 0; k < partCount; ++k) {
+        const size_t at = kSmatHeaderSize + kSmatDescriptorSize * static_cast<size_t>(k);
+        if (at > size || size - at < kSmatDescriptorSize)
+            break;
+        const uint8_t* d = data + at;
+        if (static_cast<int32_t>(readLE32(d)) != kSmatPartJson)
+            continue;
+        part.found = true;
+        part.offset = readLE32(d + 4);
+        part.length = readLE32(d + 8);
+        part.inBounds = part.offset <= size && part.length <= size - part.offset;
+        break;
+    }
+    return part;
+}
+
+bool parseJsonText(const QByteArray& text, const SParseSettings& settings, CFrameChunkData* record,
+                   std::string* error)
+{
+    const FaultScope frameFaults;
+    if (!record)
+        return fail(error, "no record");
+    QJsonParseError parseError;
+    const QJsonDocument doc = tavrin::parseCameraJson(text, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        LogPrint(PELLOR_LEVEL_ERROR, kDeviceSource, __LINE__, kDeviceParseJson,
+                 "[ERROR] parse json Error : [%d], frame data discarding.", static_cast<int>(parseError.error));
+        return fail(error, "invalid JSON (error " + std::to_string(static_cast<int>(parseError.error)) + ": " +
+                               parseError.errorString().toStdString() + ")");
+    }
+    const QJsonObject root = doc.isObject() ? doc.object() : QJsonObject();
+    record->m_pipeline.parsePipeLineJson(fieldValue(root, QStringLiteral("ChunkPipelineJson")).toObject());
+    record->m_barCode.setISO15416Enable(settings.iso15416Enable);
+    record->m_barCode.parseCodeJson(fieldValue(root, QStringLiteral("ChunkBarCodeJson")).toObject());
+    record->m_qrCode.setISO15415Enable(settings.iso15415Enable);
+    record->m_qrCode.setISO29158Enable(settings.iso29158Enable);
+    record->m_qrCode.parseCodeJson(fieldValue(root, QStringLiteral("ChunkQRCodeJson")).toObject());
+    record->m_codeRegion.setRegionNum(settings.codeRegionNum);
+    record->m_codeRegion.parseCodeRegionJson(fieldValue(root, QStringLiteral("ChunkCodeRegion")).toObject());
+    record->m_imageScale.parseImageScaleJson(fieldValue(root, QStringLiteral("ChunkImgScaleJson")).toObject());
+    return true;
+}
+
+bool parseJsonChunkData(const uint8_t* data, size_t size, const SParseSettings& settings, CFrameChunkData* record,
+                        std::string* error)
+{
+    if (!record)
+        return fail(error, "no record");
+    if (!data || size < kSmatHeaderSize) {
+        LogPrint(PELLOR_LEVEL_ERROR, kDeviceSource, __LINE__, kDeviceParseJson,
+                 "[ERROR] multi-part buffer of %zu bytes too short, frame data discarding.", data ? size : 0);
+        return fail(error, "multi-part buffer shorter than its header");
+    }
+    const SJsonPart part = findJsonPart(data, size);
+    QByteArray text;
+    if (part.found) {
+        if (!part.inBounds) {
+            LogPrint(PELLOR_LEVEL_ERROR, kDeviceSource, __LINE__, kDeviceParseJson,
+                     "[ERROR] json part offset %zu length %zu outside image data of %zu bytes, frame data "
+                     "discarding.",
+                     part.offset, part.length, size);
+            return fail(error, "JSON part outside the image data");
+        }
+        const char* begin = reinterpret_cast<const char*>(data + part.offset);
+        const void* zero = std::memchr(begin, 0, part.length);
+        const size_t n = zero ? static_cast<size_t>(static_cast<const char*>(zero) - begin) : part.length;
+        if (n > static_cast<size_t>(INT32_MAX)) {
+            LogPrint(PELLOR_LEVEL_ERROR, kDeviceSource, __LINE__, kDeviceParseJson,
+                     "[ERROR] json part of %zu bytes too large, frame data discarding.", n);
+            return fail(error, "JSON part too large");
+        }
+        text = QByteArray(begin, static_cast<int>(n));
+    }
+    return parseJsonText(text, settings, record, error);
+}
+
+}  // namespace ChunkParse

@@ -1,6 +1,0 @@
-#include "LogicProcessor/RvMessage.h"
-
-bool CRvMessage::parseMsgChannelEvent(SMsgChannelEvent& event) const
-{
-    return parseMsgChannelText(m_msgEventArg.data, event);
-}

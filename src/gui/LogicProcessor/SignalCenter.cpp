@@ -1,7 +1,0 @@
-#include "LogicProcessor/SignalCenter.h"
-
-CSignalCenter* CSignalCenter::instance()
-{
-    static CSignalCenter center;
-    return &center;
-}

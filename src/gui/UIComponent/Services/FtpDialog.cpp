@@ -1,0 +1,452 @@
+#include "UIComponent/Services/FtpDialog.h"
+
+#include "UIComponent/Modal/CommonMessageBox.h"
+#include "UIComponent/Dialogs/FormHelpers.h"
+#include "UIComponent/Modal/ModalSeam.h"
+#include "Utils/ProcessList.h"
+
+#include "Pellor.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegExpValidator>
+#include <QStyle>
+#include <QTcpSocket>
+#include <QThread>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString tr_(const char* text) { return QCoreApplication::translate("FtpDialog", text); }
+
+const int kMaxCredentialLength = 32;
+const int kPollMs = 20;
+const qint64 kMaxSettingsBytes = 1 << 20;
+
+void repolish(QWidget* w)
+{
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
+QString textMember(const QJsonObject& object, const char* name)
+{
+    return object.value(QLatin1String(name)).toString();
+}
+
+} // namespace
+
+QString ftpStatusName(int code)
+{
+    switch (code) {
+    case FtpUnknown: return QStringLiteral("Unknown");
+    case FtpStopped: return QStringLiteral("Stopped");
+    case FtpStartPending: return QStringLiteral("StartPending");
+    case FtpRunning: return QStringLiteral("Running");
+    case FtpStopPending: return QStringLiteral("StopPending");
+    default: return QString();
+    }
+}
+
+QByteArray readStatusFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.read(kMaxSettingsBytes);
+}
+
+bool writeStatusFile(const QByteArray& data, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(data) > 0;
+}
+
+bool setFtpStatus(int code, const QString& path)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(readStatusFile(path));
+    QJsonObject root = doc.isObject() ? doc.object() : QJsonObject();
+    QJsonObject ftp = root.value(QLatin1String("ftp")).toObject();
+    ftp.insert(QStringLiteral("status"), ftpStatusName(code));
+    root.insert(QStringLiteral("ftp"), ftp);
+    return writeStatusFile(QJsonDocument(root).toJson(QJsonDocument::Indented), path);
+}
+
+bool isValidFtpCredential(const QString& text)
+{
+    if (text.isEmpty() || text.size() > kMaxCredentialLength)
+        return false;
+    return !text.contains(QLatin1Char('@')) && !text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char(':'));
+}
+
+struct FtpDialog::Form {
+    QLabel* label;
+    QPushButton* btn_Close;
+    QFrame* line;
+    QLabel* label_4;
+    QLineEdit* line_UserName;
+    QLabel* label_7;
+    QLineEdit* line_Password;
+    QToolButton* btn_ShowPassword;
+    QLabel* label_3;
+    QLineEdit* line_RootDir;
+    QPushButton* btn_SelectDir;
+    QLabel* label_2;
+    QLineEdit* line_Port;
+    QLabel* label_5;
+    QCheckBox* check_Enable;
+    QPushButton* btn_Cancle;
+    QPushButton* btn_Restart;
+
+    template <typename T>
+    static T* make(QWidget* parent, const char* name) { return tavrin::makeNamed<T>(parent, name); }
+
+    void setupUi(QDialog* d)
+    {
+        d->setObjectName(QStringLiteral("FtpDialog"));
+        d->resize(573, 370);
+        auto* v = new QVBoxLayout(d);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+
+        auto* title = new QHBoxLayout();
+        title->setContentsMargins(16, 0, 8, 0);
+        label = make<QLabel>(d, "label");
+        label->setFixedHeight(40);
+        title->addWidget(label);
+        title->addStretch(1);
+        btn_Close = make<QPushButton>(d, "btn_Close");
+        btn_Close->setFixedSize(24, 24);
+        btn_Close->setFocusPolicy(Qt::NoFocus);
+        title->addWidget(btn_Close);
+        v->addLayout(title);
+        line = tavrin::makeHLine(d, "line");
+        line->setFrameShadow(QFrame::Plain);
+        v->addWidget(line);
+
+        auto* grid = new QGridLayout();
+        grid->setContentsMargins(40, 26, 40, 0);
+        grid->setHorizontalSpacing(20);
+        grid->setVerticalSpacing(20);
+        auto row = [&](int r, QLabel* caption, QWidget* field, QWidget* extra = nullptr) {
+            grid->addWidget(caption, r, 0);
+            if (!extra) {
+                grid->addWidget(field, r, 1, 1, 2);
+                return;
+            }
+            grid->addWidget(field, r, 1);
+            grid->addWidget(extra, r, 2);
+        };
+        label_4 = make<QLabel>(d, "label_4");
+        line_UserName = make<QLineEdit>(d, "line_UserName");
+        row(0, label_4, line_UserName);
+
+        label_7 = make<QLabel>(d, "label_7");
+        line_Password = make<QLineEdit>(d, "line_Password");
+        line_Password->setEchoMode(QLineEdit::Password);
+        btn_ShowPassword = make<QToolButton>(d, "btn_ShowPassword");
+        btn_ShowPassword->setCheckable(true);
+        btn_ShowPassword->setFixedSize(26, 26);
+        btn_ShowPassword->setFocusPolicy(Qt::NoFocus);
+        row(1, label_7, line_Password, btn_ShowPassword);
+
+        label_3 = make<QLabel>(d, "label_3");
+        line_RootDir = make<QLineEdit>(d, "line_RootDir");
+        btn_SelectDir = make<QPushButton>(d, "btn_SelectDir");
+        btn_SelectDir->setFixedSize(26, 26);
+        btn_SelectDir->setFocusPolicy(Qt::NoFocus);
+        row(2, label_3, line_RootDir, btn_SelectDir);
+
+        label_2 = make<QLabel>(d, "label_2");
+        line_Port = make<QLineEdit>(d, "line_Port");
+        line_Port->setFixedWidth(60);
+        grid->addWidget(label_2, 3, 0);
+        grid->addWidget(line_Port, 3, 1, Qt::AlignLeft);
+
+        label_5 = make<QLabel>(d, "label_5");
+        check_Enable = make<QCheckBox>(d, "check_Enable");
+        grid->addWidget(label_5, 4, 0);
+        grid->addWidget(check_Enable, 4, 1, Qt::AlignLeft);
+        grid->setColumnStretch(1, 1);
+        v->addLayout(grid);
+        v->addStretch(1);
+
+        auto* bottom = new QWidget(d);
+        bottom->setObjectName(QStringLiteral("widget_Buttons"));
+        bottom->setFixedHeight(80);
+        auto* buttons = new QHBoxLayout(bottom);
+        buttons->setContentsMargins(40, 0, 40, 0);
+        buttons->setSpacing(20);
+        buttons->addStretch(1);
+        btn_Restart = make<QPushButton>(bottom, "btn_Restart");
+        btn_Cancle = make<QPushButton>(bottom, "btn_Cancle");
+        for (QPushButton* b : {btn_Close, btn_SelectDir, btn_Restart, btn_Cancle}) {
+            b->setAutoDefault(false);
+            b->setFocusPolicy(Qt::NoFocus);
+        }
+        buttons->addWidget(btn_Restart);
+        buttons->addWidget(btn_Cancle);
+        v->addWidget(bottom);
+        retranslateUi(d);
+    }
+
+    void retranslateUi(QDialog* d)
+    {
+        d->setWindowTitle(tr_("Dialog"));
+        label->setText(tr_("FTP MODE"));
+        label_4->setText(tr_("UserName"));
+        label_7->setText(tr_("Password"));
+        label_3->setText(tr_("Root Dir"));
+        label_2->setText(tr_("FTP Port"));
+        label_5->setText(tr_("FTP Status"));
+        btn_Cancle->setText(tr_("Close"));
+        btn_Restart->setText(tr_("Restart"));
+        btn_ShowPassword->setToolTip(tr_("Show password"));
+        btn_SelectDir->setToolTip(tr_("Choose the root folder"));
+    }
+};
+
+FtpDialog::FtpDialog(QWidget* parent) : FtpDialog(FtpServerOptions(), parent) {}
+
+FtpDialog::FtpDialog(const FtpServerOptions& options, QWidget* parent)
+    : QDialog(parent), ui(new Form), m_options(options)
+{
+    ui->setupUi(this);
+    ui->check_Enable->setEnabled(false);
+    ui->line_RootDir->setEnabled(false);
+    ui->line_Port->setValidator(new QRegExpValidator(
+        QRegExp(QStringLiteral("^([0-9]|[1-9]\\d|[1-9]\\d{2}|[1-9]\\d{3}|[1-5]\\d{4}|6[0-4]\\d{3}|65[0-4]\\d{2}|"
+                               "655[0-2]\\d|6553[0-5])$"),
+                Qt::CaseSensitive),
+        ui->line_Port));
+    ui->line_Port->setEnabled(false);
+    for (QLineEdit* e : {ui->line_UserName, ui->line_Password, ui->line_RootDir, ui->line_Port})
+        e->setProperty("dialog", 1);
+    ui->btn_Restart->setProperty("highlight", true);
+    ui->btn_Cancle->setProperty("highlight", false);
+    ui->btn_ShowPassword->setProperty("Show", false);
+    loadConfig();
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+
+    connect(ui->btn_Close, &QPushButton::clicked, this, &FtpDialog::On_btn_Close_Clicked);
+    connect(ui->btn_SelectDir, &QPushButton::clicked, this, &FtpDialog::selectRootDir);
+    connect(ui->btn_Restart, &QPushButton::clicked, this, &FtpDialog::startFtpServer);
+    connect(ui->btn_Cancle, &QPushButton::clicked, this, &FtpDialog::stopFtpServer);
+    connect(ui->btn_ShowPassword, &QToolButton::toggled, this, &FtpDialog::onShowPasswordClicked);
+}
+
+FtpDialog::~FtpDialog() { delete ui; }
+
+void FtpDialog::retranslateUi() { ui->retranslateUi(this); }
+
+QString FtpDialog::programDir() const
+{
+    return m_options.programDir.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.programDir;
+}
+
+QString FtpDialog::workingDir() const
+{
+    return m_options.workingDir.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.workingDir;
+}
+
+void FtpDialog::On_btn_Close_Clicked(bool) { reject(); }
+
+void FtpDialog::writeStatus(int code)
+{
+    setFtpStatus(code, m_options.statusPath);
+    if (m_options.statusWritten)
+        m_options.statusWritten(code);
+}
+
+void FtpDialog::loadConfig()
+{
+    QFile file(m_options.configPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.read(kMaxSettingsBytes));
+    if (!doc.isObject() || !doc.object().contains(QLatin1String("FtpConfig")))
+        return;
+    const QJsonObject config = doc.object().value(QLatin1String("FtpConfig")).toObject();
+    ui->line_RootDir->setText(textMember(config, "rootDir"));
+    ui->line_UserName->setText(textMember(config, "userName"));
+    ui->line_Password->setText(textMember(config, "password"));
+    ui->line_Port->setText(m_options.port);
+}
+
+bool FtpDialog::saveConfig()
+{
+    QJsonObject config;
+    config.insert(QStringLiteral("rootDir"), ui->line_RootDir->text());
+    config.insert(QStringLiteral("userName"), ui->line_UserName->text());
+    config.insert(QStringLiteral("password"), ui->line_Password->text());
+    config.insert(QStringLiteral("port"), ui->line_Port->text());
+    QJsonObject root;
+    root.insert(QStringLiteral("FtpConfig"), config);
+    QFile file(m_options.configPath);
+    // The file holds the password: owner-only before anything is written.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        LOG_ERROR("cannot write %s", qPrintable(m_options.configPath));
+        return false;
+    }
+    const QByteArray data = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    return file.write(data) == data.size() && file.flush();
+}
+
+void FtpDialog::showEvent(QShowEvent* event)
+{
+    loadConfig();
+    ui->btn_ShowPassword->setChecked(false);
+    const bool running = isProcessRunning(m_options.programName, programDir());
+    writeStatus(running ? FtpRunning : FtpStopped);
+    ui->check_Enable->setChecked(running);
+    QDialog::showEvent(event);
+}
+
+void FtpDialog::onShowPasswordClicked(bool show)
+{
+    ui->line_Password->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
+    ui->btn_ShowPassword->setProperty("Show", show);
+    repolish(ui->btn_ShowPassword);
+}
+
+void FtpDialog::selectRootDir()
+{
+    const QString dir = tavrin::getExistingDirectory(this, QString(), ui->line_RootDir->text());
+    if (!dir.isEmpty())
+        ui->line_RootDir->setText(dir);
+}
+
+void FtpDialog::startFtpServer()
+{
+    const QString root = ui->line_RootDir->text();
+    const QString user = ui->line_UserName->text();
+    const QString password = ui->line_Password->text();
+    QString port = ui->line_Port->text();
+
+    auto refuse = [this](const char* text) { showMessageBox(tr_(text), this, tavrin::MsgOk, tavrin::MsgCritical); };
+    if ((!user.isEmpty() && !isValidFtpCredential(user)) || (!password.isEmpty() && !isValidFtpCredential(password)))
+        return refuse("password or userName is invalid.");
+    if (root.isEmpty())
+        return refuse("Root Dir is Empty.");
+    if (user.isEmpty())
+        return refuse("UserName is Empty.");
+    if (password.isEmpty())
+        return refuse("Password is Empty.");
+    if (port.isEmpty()) {
+        port = m_options.port;
+        ui->line_Port->setText(port);
+    }
+
+    killProcess(m_options.programName, programDir(), m_options.stopWaitMs);
+    writeStatus(FtpUnknown);
+
+    const QStringList args{QStringLiteral("-s"),
+                           QStringLiteral("-r=%1").arg(root),
+                           QStringLiteral("--port=%1").arg(port),
+                           QStringLiteral("-u=%1").arg(user),
+                           QStringLiteral("-p=%1").arg(password),
+                           QStringLiteral("-w")};
+    qint64 pid = 0;
+    const QString program = QDir(programDir()).filePath(m_options.programName);
+    bool started = QProcess::startDetached(program, args, workingDir(), &pid) && pid > 0;
+    if (started) {
+        started = waitUntilServing(quint32(pid), quint16(port.toUInt()));
+        if (!started) {
+            LOG_ERROR("FTP server did not come up on port %s", qPrintable(port));
+            terminateProcess(quint32(pid), m_options.stopWaitMs);
+        }
+    } else {
+        LOG_ERROR("cannot start %s", qPrintable(program));
+    }
+
+    if (started) {
+        writeStatus(FtpStartPending);
+        if (!saveConfig())
+            showMessageBox(tr_("The FTP settings cannot be saved to %1.")
+                               .arg(tavrin::escapeMessageText(m_options.configPath)),
+                           this, tavrin::MsgOk, tavrin::MsgWarning);
+        showMessageBox(tr_("Open FTP Server Successful"), this, tavrin::MsgOk, tavrin::MsgInformation);
+        ui->check_Enable->setChecked(true);
+    } else {
+        showMessageBox(tr_("Open FTP Server Failed"), this, tavrin::MsgOk, tavrin::MsgCritical);
+        ui->check_Enable->setChecked(false);
+        writeStatus(FtpStopPending);
+    }
+}
+
+// The started launcher must still run, hold the port, and its server must greet
+// a connection on loopback.
+bool FtpDialog::waitUntilServing(quint32 pid, quint16 port)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const auto remaining = [&] { return int(qMax<qint64>(0, m_options.startWaitMs - timer.elapsed())); };
+    while (isProcessAlive(pid)) {
+        if (port != 0 && processListensOn(pid, port)) {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+            if (probe.waitForConnected(remaining())) {
+                while (!probe.canReadLine() && remaining() > 0 && probe.waitForReadyRead(remaining())) {
+                }
+                if (probe.canReadLine() && probe.readLine(512).startsWith("220")) {
+                    probe.abort();
+                    return isProcessAlive(pid);
+                }
+            }
+            probe.abort();
+        }
+        if (remaining() <= 0)
+            return false;
+        QThread::msleep(kPollMs);
+    }
+    return false;
+}
+
+void FtpDialog::stopFtpServer()
+{
+    if (!isProcessRunning(m_options.programName, programDir())) {
+        showMessageBox(tr_("FTP service is closed!"), this, tavrin::MsgOk, tavrin::MsgInformation);
+        return;
+    }
+    if (killProcess(m_options.programName, programDir(), m_options.stopWaitMs)) {
+        showMessageBox(tr_("Close  FTP server succeed!"), this, tavrin::MsgOk, tavrin::MsgInformation);
+        ui->check_Enable->setChecked(false);
+    } else {
+        showMessageBox(tr_("Close FTP server failed!"), this, tavrin::MsgOk, tavrin::MsgCritical);
+    }
+}
+
+void FtpDialog::mousePressEvent(QMouseEvent* event)
+{
+    m_drag.press(this, event);
+    QDialog::mousePressEvent(event);
+}
+
+void FtpDialog::mouseMoveEvent(QMouseEvent* event)
+{
+    m_drag.move(this, event);
+    QDialog::mouseMoveEvent(event);
+}
+
+void FtpDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_drag.release(event);
+    QDialog::mouseReleaseEvent(event);
+}

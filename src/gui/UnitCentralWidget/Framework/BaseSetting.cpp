@@ -1,0 +1,441 @@
+#include "UnitCentralWidget/Framework/BaseSetting.h"
+
+#include "UnitCentralWidget/Groups/GroupConfig.h"
+#include "UnitCentralWidget/Groups/GroupConfigWithGridLayout.h"
+#include "UnitDeviceList/CommunicationStatusDialog.h"
+
+#include "LogicProcessor/Acquisition/LumoEventCenter.h"
+#include "LogicProcessor/Results/MsgChannelEvent.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/Core/RvMessage.h"
+
+#include "Pellor.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+#define SETTING_LOG(function, format, ...) \
+    LogPrint(PELLOR_LEVEL_ERROR, "UnitCentralWidget/CBaseSetting", __LINE__, (function), format, ##__VA_ARGS__)
+
+namespace {
+bool isAutoFunction(const QString& command)
+{
+    return command == QLatin1String("AutoLight") || command == QLatin1String("CodeTrain")
+           || command == QLatin1String("AutoTune");
+}
+
+int wholeNumber(const QJsonValue& v)
+{
+    const double d = v.toDouble(0.0);
+    return v.isDouble() && d == static_cast<double>(static_cast<int>(d)) ? static_cast<int>(d) : 0;
+}
+
+void removeSpacers(QBoxLayout* layout)
+{
+    for (int i = layout->count() - 1; i >= 0; --i)
+        if (layout->itemAt(i)->spacerItem())
+            delete layout->takeAt(i);
+}
+} // namespace
+
+// ---------------------------------------------------------------- list form
+
+CBaseSetting::CBaseSetting(QWidget* parent) : QWidget(parent)
+{
+    m_lockTimer.setInterval(1000);
+    connect(&m_lockTimer, &QTimer::timeout, this, &CBaseSetting::onExistLockParamUpdate);
+}
+
+CBaseSetting::~CBaseSetting()
+{
+    m_lockTimer.stop();
+    disconnectGroupSignals();
+    qDeleteAll(m_groups);
+    m_groups.clear();
+}
+
+QString CBaseSetting::sectionForVersion(int versionCode)
+{
+    switch (versionCode) {
+    case 1: return QStringLiteral("V1.2");
+    case 2: return QStringLiteral("V1.3");
+    case 3:
+    case 99: return QStringLiteral("V1.4");
+    default: return QString();
+    }
+}
+
+void CBaseSetting::setDevice(const CRvDevicePtr& device) { m_device = device; }
+
+void CBaseSetting::clearPage()
+{
+    disconnectGroupSignals();
+    qDeleteAll(m_groups);
+    m_groups.clear();
+    m_groupMap.clear();
+    m_groupOrder.clear();
+    if (m_pageLayout)
+        removeSpacers(m_pageLayout);
+}
+
+void CBaseSetting::initPage(const QString& path, QVBoxLayout* layout)
+{
+    if (!m_device || !m_device->isConnected())
+        return;
+    // A repeated start-up replaces what an earlier one made.
+    clearPage();
+    m_pageLayout = layout;
+    connect(CLumoEventCenter::instance(), &CLumoEventCenter::eventUpdataProperty, this,
+            &CBaseSetting::onEventUpdataProperty, Qt::UniqueConnection);
+    connect(this, &CBaseSetting::updateParamSig, this, &CBaseSetting::updateParamSlot,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+    readConfigFile(path);
+    createGroups(layout);
+}
+
+bool CBaseSetting::readConfigFile(const QString& path)
+{
+    m_filePath = path;
+    QFile file(path);
+    const QByteArray name = QFileInfo(path).fileName().toLocal8Bit();
+    if (!file.open(QIODevice::ReadOnly)) {
+        SETTING_LOG("CBaseSetting::readConfigFile", "[ERROR] Read %s the failed.", name.constData());
+        return false;
+    }
+    const QString content = QString::fromUtf8(file.readAll());
+    file.close();
+    if (!parseFileContent(content)) {
+        SETTING_LOG("CBaseSetting::readConfigFile", "[ERROR] Parse data process config file content the failed.");
+        return false;
+    }
+    return true;
+}
+
+bool CBaseSetting::parseSections(const QString& content, const char* function, QJsonObject& section, QString& modelKey)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(content.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        SETTING_LOG(function, "[ERROR] Parse json the error.");
+        return false;
+    }
+    const int version = m_device ? m_device->getDeviceVersionCode() : 0;
+    const QString identification = m_device ? m_device->getDeviceIdentification() : QString();
+    const QString sectionName = sectionForVersion(version);
+    section = sectionName.isEmpty() ? QJsonObject() : doc.object().value(sectionName).toObject();
+    for (const QJsonValue& v : section.value(QStringLiteral("GroupOrder")).toArray())
+        m_groupOrder << v.toString();
+    modelKey.clear();
+    if (!identification.isEmpty()) {
+        for (const QString& key : section.keys()) { // ascending
+            if (key.contains(identification)) {
+                modelKey = key;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool CBaseSetting::parseFileContent(const QString& content)
+{
+    if (content.isEmpty())
+        return false;
+    m_groupMap.clear();
+    QJsonObject section;
+    QString modelKey;
+    if (!parseSections(content, "CBaseSetting::parseFileContent", section, modelKey))
+        return false;
+    auto entriesOf = [](const QJsonValue& value) {
+        QStringList list;
+        for (const QJsonValue& e : value.toArray())
+            list << e.toString();
+        return list;
+    };
+    const QJsonObject general = section.value(QStringLiteral("General")).toObject();
+    for (auto it = general.begin(); it != general.end(); ++it)
+        m_groupMap.insert(it.key(), entriesOf(it.value()));
+    if (!modelKey.isEmpty()) {
+        const QJsonObject model = section.value(modelKey).toObject();
+        for (auto outer = model.begin(); outer != model.end(); ++outer) {
+            const QJsonObject groups = outer.value().toObject();
+            for (auto it = groups.begin(); it != groups.end(); ++it)
+                m_groupMap.insert(it.key(), entriesOf(it.value())); // replaces, not merged
+        }
+    }
+    return true;
+}
+
+void CBaseSetting::createGroups(QBoxLayout* layout)
+{
+    if (!layout)
+        return;
+    for (const QString& name : m_groupOrder) {
+        auto* group = new CGroupConfig(this);
+        group->setDevice(m_device);
+        group->setGroup(name, m_groupMap.value(name));
+        if (group->hasControls()) {
+            m_groups.push_back(group);
+            layout->addWidget(group);
+        } else {
+            delete group;
+        }
+    }
+    if (m_stretchAfterGroups)
+        layout->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    for (std::size_t i = 1; i < m_groups.size(); ++i)
+        m_groups[i]->setExpand(false);
+    connectGroupSignals();
+}
+
+void CBaseSetting::connectGroupSignals()
+{
+    for (CGroupConfig* g : m_groups) {
+        connect(g, &CGroupConfig::sigVisible, this, &CBaseSetting::onGroupConfigPageChanged, Qt::UniqueConnection);
+        connect(g, &CGroupConfig::signPushButtonClicked, this, &CBaseSetting::signPushButtonClicked, Qt::UniqueConnection);
+    }
+}
+
+void CBaseSetting::disconnectGroupSignals()
+{
+    for (CGroupConfig* g : m_groups) {
+        disconnect(g, &CGroupConfig::sigVisible, this, &CBaseSetting::onGroupConfigPageChanged);
+        disconnect(g, &CGroupConfig::signPushButtonClicked, this, &CBaseSetting::signPushButtonClicked);
+    }
+}
+
+void CBaseSetting::retranslateUi()
+{
+    for (CGroupConfig* g : m_groups)
+        g->retranslateUi();
+}
+
+void CBaseSetting::updateParamSlot(CRvMessagePtr message)
+{
+    for (CGroupConfig* g : m_groups)
+        g->updateParam(message);
+}
+
+void CBaseSetting::onEventUpdataProperty(QString command)
+{
+    if (!m_device || !m_device->isConnected() || !isAutoFunction(command))
+        return;
+    for (CGroupConfig* g : m_groups)
+        g->readCameraValues();
+}
+
+void CBaseSetting::onExistLockParamUpdate()
+{
+    // Every group with lock controls is refreshed on each tick.
+    for (CGroupConfig* g : m_groups)
+        if (!g->lockControls().empty())
+            g->refreshLockControls();
+}
+
+void CBaseSetting::onGroupConfigPageChanged(CGroupConfig* group, bool expanded)
+{
+    disconnectGroupSignals();
+    if (expanded)
+        for (CGroupConfig* g : m_groups)
+            if (g != group)
+                g->setExpand(false);
+    connectGroupSignals();
+}
+
+void CBaseSetting::showEvent(QShowEvent* event)
+{
+    for (CGroupConfig* g : m_groups) {
+        if (!g->lockControls().empty()) {
+            m_lockTimer.start();
+            break;
+        }
+    }
+    for (CGroupConfig* g : m_groups)
+        g->show();
+    QWidget::showEvent(event);
+}
+
+void CBaseSetting::hideEvent(QHideEvent* event)
+{
+    m_lockTimer.stop();
+    QWidget::hideEvent(event);
+}
+
+// ---------------------------------------------------------------- grid form
+
+CBaseSettingWithGridLayout::CBaseSettingWithGridLayout(QWidget* parent, int channelKind)
+    : CBaseSetting(parent), m_channelKind(channelKind)
+{
+}
+
+CBaseSettingWithGridLayout::~CBaseSettingWithGridLayout()
+{
+    m_lockTimer.stop();
+    qDeleteAll(m_gridGroups);
+    m_gridGroups.clear();
+}
+
+void CBaseSettingWithGridLayout::clearPage()
+{
+    qDeleteAll(m_gridGroups);
+    m_gridGroups.clear();
+    m_gridMap.clear();
+    delete m_gridHost; // the two frames and the status view
+    m_gridHost = nullptr;
+    m_statusView = nullptr;
+    m_statusFrame = nullptr;
+    CBaseSetting::clearPage();
+}
+
+bool CBaseSettingWithGridLayout::parseFileContent(const QString& content)
+{
+    if (content.isEmpty())
+        return false;
+    m_gridMap.clear();
+    QJsonObject section;
+    QString modelKey;
+    if (!parseSections(content, "CBaseSettingWithGridLayout::parseFileContent", section, modelKey))
+        return false;
+    auto readGroups = [this](const QJsonObject& groups) {
+        for (auto it = groups.begin(); it != groups.end(); ++it) {
+            QVector<SGridEntry> entries;
+            const QJsonObject members = it.value().toObject();
+            for (auto e = members.begin(); e != members.end(); ++e) { // ascending by entry text
+                const QJsonObject pos = e.value().toObject();
+                entries.append(SGridEntry{e.key(), wholeNumber(pos.value(QStringLiteral("x"))),
+                                          wholeNumber(pos.value(QStringLiteral("y")))});
+            }
+            m_gridMap.insert(it.key(), entries);
+        }
+    };
+    readGroups(section.value(QStringLiteral("General")).toObject());
+    if (!modelKey.isEmpty())
+        readGroups(section.value(modelKey).toObject());
+    return true;
+}
+
+void CBaseSettingWithGridLayout::createGroups(QBoxLayout* layout)
+{
+    if (!layout)
+        return;
+    m_gridHost = new QWidget(this);
+    m_gridHost->setObjectName(QStringLiteral("gridPageHost"));
+    auto* row = new QHBoxLayout(m_gridHost);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* left = new QFrame(m_gridHost);
+    left->setObjectName(QStringLiteral("frameGroups"));
+    left->setFrameShape(QFrame::Box);
+    m_statusFrame = new QFrame(m_gridHost);
+    m_statusFrame->setObjectName(QStringLiteral("frameStatus"));
+    m_statusFrame->setFrameShape(QFrame::Box);
+    row->addWidget(left, 6);
+    row->addWidget(m_statusFrame, 2);
+    layout->addWidget(m_gridHost);
+    auto* statusLayout = new QVBoxLayout(m_statusFrame);
+    m_statusView = new CommunicationStatusDialog(m_channelKind, m_statusFrame);
+    statusLayout->addWidget(m_statusView);
+    auto* groupsLayout = new QVBoxLayout(left);
+    for (const QString& name : m_groupOrder) {
+        const QVector<SGridEntry> entries = m_gridMap.value(name);
+        auto* group = new CGroupConfigWithGridLayout(this);
+        group->setDevice(m_device);
+        QStringList list;
+        CGroupConfigWithGridLayout::Positions positions;
+        for (const SGridEntry& e : entries) {
+            list << e.entry;
+            positions[e.entry] = qMakePair(e.x, e.y);
+        }
+        group->setGroup(name, list, positions);
+        if (group->hasControls()) {
+            m_gridGroups.push_back(group);
+            groupsLayout->addWidget(group);
+        } else {
+            delete group;
+        }
+    }
+    groupsLayout->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    connectGroupSignals(); // list-form groups only: grid groups' command requests are not forwarded
+}
+
+void CBaseSettingWithGridLayout::setStatusVisible(bool visible)
+{
+    if (m_statusView && m_statusFrame)
+        m_statusFrame->setVisible(visible);
+}
+
+void CBaseSettingWithGridLayout::retranslateUi()
+{
+    for (CGroupConfigWithGridLayout* g : m_gridGroups)
+        g->retranslateUi();
+    if (m_statusView)
+        m_statusView->retranslateUi();
+    CBaseSetting::retranslateUi();
+}
+
+bool CBaseSettingWithGridLayout::eventBelongsTo(int channelKind, int eventId)
+{
+    if (channelKind == 1)
+        return eventId == 0 || eventId == 1;
+    if (channelKind == 3)
+        return (eventId >= 2 && eventId <= 8) || (eventId >= 10 && eventId <= 14);
+    return false;
+}
+
+void CBaseSettingWithGridLayout::updateParamSlot(CRvMessagePtr message)
+{
+    for (CGroupConfigWithGridLayout* g : m_gridGroups)
+        g->updateParam(message);
+    CBaseSetting::updateParamSlot(message);
+    if (!message || message->getType() != EN_MSG_CHANNEL_EVENT || !m_statusView)
+        return;
+    // Peers of this page's own camera only.
+    if (!m_device || message->getDevice() != m_device)
+        return;
+    SMsgChannelEvent event;
+    if (!message->parseMsgChannelEvent(event) || !eventBelongsTo(m_channelKind, event.evtID))
+        return;
+    const int action = event.evtContent.value(QStringLiteral("actionID")).toInt();
+    const QString peer = QStringLiteral("%1:%2").arg(event.evtContent.value(QStringLiteral("IP")),
+                                                     event.evtContent.value(QStringLiteral("Port")));
+    if (action == 0)
+        m_statusView->addConnection(peer);
+    else if (action == 1)
+        m_statusView->removeConnection(peer);
+}
+
+void CBaseSettingWithGridLayout::onEventUpdataProperty(QString command)
+{
+    if (!m_device || !m_device->isConnected() || !isAutoFunction(command))
+        return;
+    for (CGroupConfigWithGridLayout* g : m_gridGroups)
+        g->readCameraValues();
+    CBaseSetting::onEventUpdataProperty(command);
+}
+
+void CBaseSettingWithGridLayout::onExistLockParamUpdate()
+{
+    for (CGroupConfigWithGridLayout* g : m_gridGroups)
+        if (!g->lockControls().empty())
+            g->refreshLockControls();
+    CBaseSetting::onExistLockParamUpdate();
+}
+
+void CBaseSettingWithGridLayout::showEvent(QShowEvent* event)
+{
+    for (CGroupConfigWithGridLayout* g : m_gridGroups) {
+        if (!g->lockControls().empty()) {
+            m_lockTimer.start();
+            break;
+        }
+    }
+    for (CGroupConfigWithGridLayout* g : m_gridGroups)
+        g->show();
+    CBaseSetting::showEvent(event);
+}

@@ -1,0 +1,386 @@
+#include "UnitCentralWidget/Groups/GroupConfig.h"
+
+#include "UnitCentralWidget/Controls/Control.h"
+#include "UnitCentralWidget/Groups/GroupRows.h"
+
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/Core/RvMessage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+using grouprows::SSuffix;
+// Searched in this order; the first found decides.
+const SSuffix kListSuffixes[] = {
+    {":Lock", true, true, 0},
+    {":NOKeyboard", false, false, 0},
+    {":KB_Result", false, true, 1},
+    {":KB_Format", false, true, 2},
+};
+} // namespace
+
+CGroupConfig::CGroupConfig(QWidget* parent) : QWidget(parent)
+{
+    buildForm();
+    m_foldIcon->setProperty("Expand", 1);
+    m_groupIcon->setProperty("Expand", 1);
+    m_paramsFrame->show();
+    for (QLabel* l : {m_foldIcon, m_title, m_foldHint, m_groupIcon})
+        l->installEventFilter(this);
+}
+
+CGroupConfig::~CGroupConfig()
+{
+    for (CBaseControl* c : m_allControls)
+        delete c;
+    m_allControls.clear();
+    m_controls.clear();
+    qDeleteAll(m_nested);
+    m_nested.clear();
+}
+
+void CGroupConfig::buildForm()
+{
+    setObjectName(QStringLiteral("CGroupConfig"));
+    setWindowTitle(QStringLiteral("CGroupConfig"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("verticalLayout_3"));
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_border = new QWidget(this);
+    m_border->setObjectName(QStringLiteral("GroupConfigBorder"));
+    m_border->setAttribute(Qt::WA_StyledBackground);
+    outer->addWidget(m_border);
+    auto* borderLayout = new QVBoxLayout(m_border);
+    borderLayout->setObjectName(QStringLiteral("verticalLayout_2"));
+    borderLayout->setContentsMargins(1, 1, 1, 1);
+    borderLayout->setSpacing(0);
+    m_header = new QFrame(m_border);
+    m_header->setObjectName(QStringLiteral("groupFrame"));
+    m_header->setFrameShape(QFrame::NoFrame);
+    m_header->setLineWidth(0);
+    m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    borderLayout->addWidget(m_header);
+    auto* head = new QHBoxLayout(m_header);
+    head->setObjectName(QStringLiteral("horizontalLayout"));
+    head->setContentsMargins(0, 0, 0, 0);
+    head->setSpacing(0);
+    m_groupIcon = new QLabel(m_header);
+    m_groupIcon->setObjectName(QStringLiteral("label_icon_1"));
+    m_groupIcon->setFixedSize(22, 22);
+    m_groupIcon->setMouseTracking(true);
+    head->addWidget(m_groupIcon);
+    head->addSpacerItem(new QSpacerItem(5, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    m_title = new QLabel(m_header);
+    m_title->setObjectName(QStringLiteral("label_groupName"));
+    head->addWidget(m_title, 1);
+    m_foldHint = new QLabel(m_header);
+    m_foldHint->setObjectName(QStringLiteral("label_groupName_2"));
+    m_foldHint->setMaximumWidth(100);
+    m_foldHint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_foldHint->setText(tr("Click to collapse"));
+    head->addWidget(m_foldHint);
+    m_foldIcon = new QLabel(m_header);
+    m_foldIcon->setObjectName(QStringLiteral("label_icon"));
+    m_foldIcon->setFixedSize(22, 22);
+    m_foldIcon->setMouseTracking(true);
+    head->addWidget(m_foldIcon);
+    m_paramsFrame = new QFrame(m_border);
+    m_paramsFrame->setObjectName(QStringLiteral("paramsFrame"));
+    m_paramsFrame->setLineWidth(0);
+    borderLayout->addWidget(m_paramsFrame);
+    m_paramsLayout = new QVBoxLayout(m_paramsFrame);
+    m_paramsLayout->setObjectName(QStringLiteral("verticalLayout"));
+    m_paramsLayout->setContentsMargins(0, 0, 0, 0);
+    m_paramsLayout->setSpacing(0);
+}
+
+void CGroupConfig::setDevice(const CRvDevicePtr& device) { m_device = device; }
+
+void CGroupConfig::setGroup(const QString& name, const QStringList& entries)
+{
+    m_name = name;
+    m_entries = entries;
+    createControls();
+}
+
+void CGroupConfig::createControls()
+{
+    if (m_built || !m_device)
+        return;
+    const QString title = m_device->translateName(m_name);
+    if (!title.isEmpty())
+        m_title->setText(title);
+    else
+        m_header->hide();
+    m_groupIcon->setObjectName(m_name + QStringLiteral("_icon"));
+
+    for (int i = 0; i < m_entries.size(); ++i) {
+        QString name = m_entries[i];
+        const SSuffix* suffix = grouprows::findSuffix(kListSuffixes, name);
+        const bool lock = suffix && suffix->lock;
+        const bool keyboardButton = !suffix || suffix->keyboardButton;
+        const int keyboardKind = suffix ? suffix->keyboardKind : 0;
+        m_entries[i] = name;
+        const QByteArray latinName = name.toLocal8Bit();
+        if (name.isEmpty() || !m_device->isPropertyImplemented(latinName.constData()))
+            continue;
+
+        QLabel* icon = nullptr;
+        QLabel* nameLabel = nullptr;
+        QWidget* row = grouprows::makeRow(m_paramsFrame, name, 35, name + QStringLiteral("_icon"),
+                                          m_device->translateName(name), &icon, &nameLabel);
+
+        int type = 0x90000000;
+        if (m_device->getParamType(latinName.constData(), type) != 0)
+            type = 0x90000000;
+        CBaseControl* control = nullptr;
+        QLayout* widgets = nullptr;
+        QWidget* widget = nullptr;
+        bool lockList = lock;
+        switch (type) {
+        case PARAM_TYPE_INT: {
+            unsigned representation = 7;
+            if (m_device->getParamRepresentation(latinName.constData(), representation) != 0)
+                representation = 7;
+            if (representation >= 4 && representation <= 6) {
+                auto* edit = new QLineEdit(row);
+                auto* c = new CLineEditControl(keyboardKind, lock, this);
+                c->init(m_device, name, nameLabel, edit, nullptr, true, static_cast<int>(representation));
+                control = c;
+                widget = edit;
+            } else {
+                QSlider* slider = nullptr;
+                QSpinBox* spin = nullptr;
+                QHBoxLayout* inner = grouprows::sliderWidgets(row, -1, &slider, &spin);
+                auto* c = new CSliderIntControl(true);
+                c->init(m_device, name, nameLabel, slider, spin);
+                control = c;
+                widgets = inner;
+                lockList = true;
+            }
+            break;
+        }
+        case PARAM_TYPE_FLOAT: {
+            QSlider* slider = nullptr;
+            QDoubleSpinBox* spin = nullptr;
+            QHBoxLayout* inner = grouprows::sliderWidgets(row, -1, &slider, &spin);
+            auto* c = new CSliderDoubleControl(true);
+            c->init(m_device, name, nameLabel, slider, spin);
+            control = c;
+            widgets = inner;
+            lockList = true;
+            break;
+        }
+        case PARAM_TYPE_ENUM: {
+            auto* combo = new QComboBox(row);
+            auto* c = new CComboBoxControl(lock);
+            c->init(m_device, name, nameLabel, combo);
+            control = c;
+            widget = combo;
+            break;
+        }
+        case PARAM_TYPE_BOOL: {
+            auto* box = new QCheckBox(row);
+            auto* c = new CCheckBoxControl(lock);
+            c->init(m_device, name, nameLabel, box);
+            control = c;
+            widget = box;
+            break;
+        }
+        case PARAM_TYPE_STRING: {
+            QLineEdit* edit = nullptr;
+            QToolButton* button = nullptr;
+            QHBoxLayout* inner = grouprows::textWidgets(row, keyboardButton, &edit, &button);
+            auto* c = new CLineEditControl(keyboardKind, lock, this);
+            c->init(m_device, name, nameLabel, edit, button, false, 7);
+            control = c;
+            widgets = inner;
+            break;
+        }
+        case PARAM_TYPE_COMMAND: {
+            auto* button = new QPushButton(this);
+            button->setParent(row);
+            auto* c = new CPushButtonControl(lock);
+            c->init(m_device, name, nameLabel, button);
+            connect(c, &CPushButtonControl::signPushButtonClicked, this, &CGroupConfig::signPushButtonClicked);
+            control = c;
+            widget = button;
+            break;
+        }
+        case PARAM_TYPE_CATEGORY: {
+            delete row;
+            std::vector<std::string> children;
+            m_device->getGroupChildList(name, children);
+            QStringList childNames;
+            for (const std::string& c : children)
+                childNames << QString::fromStdString(c);
+            auto* nested = new CGroupConfig(this);
+            nested->setDevice(m_device);
+            nested->setGroup(name, childNames);
+            if (nested->hasControls()) {
+                m_paramsLayout->addWidget(nested);
+                m_nested.push_back(nested);
+            } else {
+                delete nested;
+            }
+            continue;
+        }
+        default:
+            delete row;
+            continue;
+        }
+        grouprows::finishRow(row, icon, nameLabel, widget, widgets);
+        m_paramsLayout->addWidget(row);
+        // A repeated name: the later control is the one in the map; both stay listed.
+        m_controls.insert(name, control);
+        m_allControls.push_back(control);
+        if (lockList)
+            m_ownLockControls.push_back(control);
+    }
+    m_built = true;
+    if (m_controls.isEmpty())
+        m_hasControls = false;
+}
+
+void CGroupConfig::applyVisibility(bool visible)
+{
+    m_visible = visible;
+    update();
+    setVisible(visible);
+}
+
+void CGroupConfig::updateParam(CRvMessagePtr message)
+{
+    if (!message || !m_device || message->getDevice() != m_device || !m_device->isConnected() || !m_built
+        || !m_hasControls)
+        return;
+    const updateParamItemPtr item = message->getParamItem();
+    if (!item)
+        return;
+    if (!m_entries.contains(item->name) && item->name != QLatin1String("UserSetSave")
+        && item->name != QLatin1String("ConfigLoad"))
+        return;
+    bool visible = false;
+    for (CBaseControl* c : m_allControls) {
+        c->updateParam(message);
+        visible = visible || c->isShown();
+    }
+    for (CGroupConfig* g : m_nested) {
+        g->updateParam(message);
+        visible = visible || g->isGroupVisible();
+    }
+    applyVisibility(visible);
+}
+
+void CGroupConfig::readCameraValues()
+{
+    if (!m_device || !m_device->isConnected() || !m_built || !m_hasControls)
+        return;
+    bool visible = false;
+    for (CBaseControl* c : m_allControls) {
+        c->readCameraValue();
+        visible = visible || c->isShown();
+    }
+    for (CGroupConfig* g : m_nested) {
+        g->readCameraValues();
+        visible = visible || g->isGroupVisible();
+    }
+    applyVisibility(visible);
+}
+
+void CGroupConfig::showEvent(QShowEvent* event)
+{
+    if (!m_device || !m_device->isConnected())
+        return;
+    createControls();
+    bool visible = false;
+    for (CBaseControl* c : m_allControls) {
+        c->readCameraValue();
+        visible = visible || c->isShown();
+    }
+    m_visible = visible;
+    setVisible(visible);
+    QWidget::showEvent(event);
+}
+
+void CGroupConfig::hideEvent(QHideEvent* event) { QWidget::hideEvent(event); }
+
+void CGroupConfig::retranslateUi()
+{
+    if (m_device)
+        m_title->setText(m_device->translateName(m_name));
+    for (CBaseControl* c : m_allControls)
+        c->retranslateUi();
+    for (CGroupConfig* g : m_nested)
+        g->retranslateUi();
+    m_foldHint->setText(m_foldIcon->property("Expand").toInt() != 0 ? tr("Click to collapse") : tr("Click to expand"));
+}
+
+bool CGroupConfig::isExpanded() const { return m_foldIcon->property("Expand").toInt() != 0; }
+
+void CGroupConfig::setExpand(bool expand)
+{
+    m_foldIcon->setProperty("Expand", expand ? 1 : 0);
+    m_foldIcon->style()->unpolish(m_foldIcon);
+    m_foldIcon->style()->polish(m_foldIcon);
+    m_foldHint->setText(expand ? tr("Click to collapse") : tr("Click to expand"));
+    m_paramsFrame->setVisible(expand);
+}
+
+void CGroupConfig::hideTitleBar()
+{
+    m_foldIcon->hide();
+    m_groupIcon->hide();
+    m_foldHint->hide();
+    m_title->setAlignment(Qt::AlignCenter);
+    m_headerless = true;
+}
+
+bool CGroupConfig::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_headerless && event && event->type() == QEvent::MouseButtonPress
+        && (watched == m_foldIcon || watched == m_title || watched == m_foldHint || watched == m_groupIcon)) {
+        setExpand(m_paramsFrame->isHidden());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::vector<CBaseControl*> CGroupConfig::lockControls() const
+{
+    std::vector<CBaseControl*> out;
+    auto add = [&out](CBaseControl* c) {
+        if (std::find(out.begin(), out.end(), c) == out.end())
+            out.push_back(c);
+    };
+    for (CBaseControl* c : m_ownLockControls)
+        add(c);
+    for (CGroupConfig* g : m_nested)
+        for (CBaseControl* c : g->lockControls())
+            add(c);
+    return out;
+}
+
+void CGroupConfig::refreshLockControls()
+{
+    if (!m_device || !m_device->isConnected() || !m_built || !m_hasControls)
+        return;
+    for (CBaseControl* c : lockControls())
+        c->readCameraValue();
+}

@@ -1,0 +1,82 @@
+// Collapsible parameter group: a header with the group's display name and a fold
+// hint, then one row per camera parameter built from the group's entries (list
+// form). Category parameters become nested groups.
+#pragma once
+
+#include "LogicProcessor/Core/RvMessageFwd.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <vector>
+
+class CBaseControl;
+class QFrame;
+class QLabel;
+class QVBoxLayout;
+
+class CGroupConfig : public QWidget {
+    Q_OBJECT
+public:
+    explicit CGroupConfig(QWidget* parent = nullptr);
+    ~CGroupConfig() override;
+
+    void setDevice(const CRvDevicePtr& device);
+    void setGroup(const QString& name, const QStringList& entries);
+    void createControls();
+    bool hasControls() const { return m_hasControls; }
+    void readCameraValues();
+    void updateParam(CRvMessagePtr message);
+    void retranslateUi();
+    void setExpand(bool expand);
+    void hideTitleBar();
+    std::vector<CBaseControl*> lockControls() const;
+    void refreshLockControls();
+
+    // Inspection (pages and tests).
+    QString groupName() const { return m_name; }
+    QStringList entries() const { return m_entries; }
+    bool isBuilt() const { return m_built; }
+    bool isGroupVisible() const { return m_visible; }
+    const QMap<QString, CBaseControl*>& controls() const { return m_controls; }
+    const std::vector<CGroupConfig*>& nestedGroups() const { return m_nested; }
+    bool isExpanded() const;
+    QFrame* paramsFrame() const { return m_paramsFrame; }
+
+signals:
+    void sigVisible(CGroupConfig* group, bool expanded);
+    void signPushButtonClicked(CRvDevicePtr device, QString command, bool confirm);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void buildForm();
+    void applyVisibility(bool visible);
+
+    // form
+    QWidget* m_border = nullptr;
+    QFrame* m_header = nullptr;
+    QLabel* m_groupIcon = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_foldHint = nullptr;
+    QLabel* m_foldIcon = nullptr;
+    QFrame* m_paramsFrame = nullptr;
+    QVBoxLayout* m_paramsLayout = nullptr;
+
+    CRvDevicePtr m_device;
+    QString m_name;
+    QStringList m_entries;
+    bool m_built = false;
+    bool m_hasControls = true;
+    bool m_visible = true;
+    bool m_headerless = false;
+    QMap<QString, CBaseControl*> m_controls;
+    std::vector<CBaseControl*> m_allControls; // every control made, also those a repeated name replaced in the map
+    std::vector<CGroupConfig*> m_nested;
+    std::vector<CBaseControl*> m_ownLockControls;
+};

@@ -1,0 +1,502 @@
+#include "UnitCentralWidget/Groups/GroupConfigWithGridLayout.h"
+
+#include "UnitCentralWidget/Controls/Control.h"
+#include "UnitCentralWidget/Controls/ControlWithDepend.h"
+#include "UnitCentralWidget/Groups/GroupRows.h"
+
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/Core/RvMessage.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+using grouprows::SSuffix;
+// Searched in this order; the first found decides. ":NOKeyboard" is no suffix here.
+const SSuffix kGridSuffixes[] = {
+    {":Lock", true, false, 3},
+    {":KB_Special", false, true, 0},
+    {":KB_Result", false, true, 1},
+    {":KB_Format", false, true, 2},
+};
+} // namespace
+
+CGroupConfigWithGridLayout::CGroupConfigWithGridLayout(QWidget* parent) : QWidget(parent)
+{
+    buildForm();
+    m_foldIcon->setProperty("Expand", true);
+    m_grid->setColumnStretch(0, 1);
+    m_grid->setColumnStretch(1, 1);
+    m_grid->setHorizontalSpacing(100);
+    m_grid->setVerticalSpacing(20);
+    for (QLabel* l : {m_title, m_foldHint, m_foldIcon})
+        l->installEventFilter(this);
+    connect(this, &CGroupConfigWithGridLayout::sigUpdateRecieve, this, &CGroupConfigWithGridLayout::handleUpdate,
+            Qt::QueuedConnection);
+}
+
+CGroupConfigWithGridLayout::~CGroupConfigWithGridLayout()
+{
+    qDeleteAll(m_controls);
+    qDeleteAll(m_captions);
+}
+
+void CGroupConfigWithGridLayout::buildForm()
+{
+    setObjectName(QStringLiteral("CGroupConfigWithGridLayout"));
+    setWindowTitle(QCoreApplication::translate("CGroupConfigWithGridLayout", "CGroupConfig"));
+    auto* outer = new QGridLayout(this);
+    outer->setObjectName(QStringLiteral("gridLayout_2"));
+    outer->setSpacing(6);
+    m_frame = new QFrame(this);
+    m_frame->setObjectName(QStringLiteral("frame"));
+    m_frame->setFrameShape(QFrame::StyledPanel);
+    m_frame->setFrameShadow(QFrame::Raised);
+    outer->addWidget(m_frame, 0, 0);
+    auto* frameLayout = new QVBoxLayout(m_frame);
+    frameLayout->setObjectName(QStringLiteral("verticalLayout"));
+    frameLayout->setSpacing(6);
+    m_header = new QFrame(m_frame);
+    m_header->setObjectName(QStringLiteral("groupFrame"));
+    m_header->setFrameShape(QFrame::NoFrame);
+    m_header->setLineWidth(0);
+    m_header->setFixedHeight(30);
+    frameLayout->addWidget(m_header);
+    auto* head = new QHBoxLayout(m_header);
+    head->setObjectName(QStringLiteral("horizontalLayout"));
+    head->setContentsMargins(0, 0, 0, 0);
+    head->setSpacing(0);
+    m_title = new QLabel(m_header);
+    m_title->setObjectName(QStringLiteral("label_groupName"));
+    head->addWidget(m_title, 1);
+    m_foldHint = new QLabel(m_header);
+    m_foldHint->setObjectName(QStringLiteral("label_foldname"));
+    m_foldHint->setMaximumWidth(100);
+    m_foldHint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_foldHint->setText(tr("Click to collapse"));
+    head->addWidget(m_foldHint);
+    m_foldIcon = new QLabel(m_header);
+    m_foldIcon->setObjectName(QStringLiteral("label_fold"));
+    m_foldIcon->setMaximumWidth(30);
+    head->addWidget(m_foldIcon);
+    m_paramsFrame = new QFrame(m_frame);
+    m_paramsFrame->setObjectName(QStringLiteral("paramsFrame"));
+    m_paramsFrame->setLineWidth(0);
+    frameLayout->addWidget(m_paramsFrame);
+    m_grid = new QGridLayout(m_paramsFrame);
+    m_grid->setObjectName(QStringLiteral("gridLayout"));
+    m_grid->setContentsMargins(20, 0, 0, 2);
+}
+
+void CGroupConfigWithGridLayout::setDevice(const CRvDevicePtr& device) { m_device = device; }
+
+void CGroupConfigWithGridLayout::setGroup(const QString& name, const QStringList& entries, const Positions& positions)
+{
+    m_name = name;
+    m_positions = positions;
+    m_entries = entries;
+    auto pos = [this](const QString& e) {
+        auto it = m_positions.find(e);
+        return it == m_positions.end() ? QPair<int, int>(0, 0) : it->second;
+    };
+    std::stable_sort(m_entries.begin(), m_entries.end(), [&pos](const QString& a, const QString& b) { return pos(a) < pos(b); });
+    createControls();
+}
+
+QString CGroupConfigWithGridLayout::title() const
+{
+    if (m_name == QLatin1String("BarCodeResuleFilterRules") || m_name == QLatin1String("MatrixCodeResuleFilterRules"))
+        return QCoreApplication::translate("CGroupConfigWithGridLayout", m_name.toLatin1().constData());
+    return m_device ? m_device->translateName(m_name) : m_name;
+}
+
+void CGroupConfigWithGridLayout::createControls()
+{
+    if (m_built || !m_device)
+        return;
+    const QString text = title();
+    if (!text.isEmpty())
+        m_title->setText(text);
+    else
+        m_header->hide();
+
+    int highestRow = -1;
+    bool captionSeen = false;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const QString original = m_entries[i];
+        auto posIt = m_positions.find(original);
+        const int x = posIt == m_positions.end() ? 0 : posIt->second.first;
+        const int y = posIt == m_positions.end() ? 0 : posIt->second.second;
+
+        QString entry = original;
+        const SSuffix* suffix = grouprows::findSuffix(kGridSuffixes, entry);
+        const bool lock = suffix && suffix->lock;
+        const bool keyboardButton = suffix && suffix->keyboardButton;
+        const int keyboardKind = suffix ? suffix->keyboardKind : 3;
+        QString name = entry, selector, selectorEntry;
+        if (entry.contains(QLatin1String("&&"))) {
+            const int amp = entry.indexOf(QLatin1Char('&'));
+            const int dbl = entry.indexOf(QLatin1String("&&"));
+            name = entry.left(amp);
+            selector = amp < dbl ? entry.mid(amp + 1, dbl - amp - 1) : QString();
+            selectorEntry = entry.mid(dbl + 2);
+        }
+        m_entries[i] = name;
+        const SDependInfo depend{selector, selectorEntry, !captionSeen};
+        const bool isConfig = name == QLatin1String("config");
+        const QByteArray latinName = name.toLocal8Bit();
+        if (!isConfig && !m_device->isPropertyImplemented(latinName.constData()))
+            continue;
+        if (!selector.isEmpty()) {
+            QStringList offered;
+            if (m_device->getParamEnumList(selector.toLocal8Bit().constData(), offered) && !offered.contains(selectorEntry))
+                continue;
+        }
+
+        QLabel* icon = nullptr;
+        QLabel* nameLabel = nullptr;
+        QWidget* row = grouprows::makeRow(m_paramsFrame, name, 34, name + QStringLiteral("_icon_w"),
+                                          m_device->translateName(name), &icon, &nameLabel);
+        nameLabel->setObjectName(name);
+        auto* rowLayout = static_cast<QHBoxLayout*>(row->layout());
+        highestRow = std::max(highestRow, x);
+
+        int type = 0;
+        SParamInfo record;
+        if (!isConfig && CBaseControl::readRecord(m_device, name, record))
+            type = record.type;
+        else if (!isConfig) {
+            int t = 0;
+            if (m_device->getParamType(latinName.constData(), t) == 0)
+                type = t;
+        }
+        const bool bound = selector != selectorEntry; // both empty: no binding
+        const bool boundBoth = !selector.isEmpty() && !selectorEntry.isEmpty();
+        CBaseControl* control = nullptr;
+        QWidget* widget = nullptr;
+        QLayout* widgets = nullptr;
+        bool lockList = lock;
+
+        if (isConfig && type == 0) {
+            icon->hide();
+            auto* caption = new CLabelShowControl;
+            caption->init(m_device, nameLabel, selector, selectorEntry);
+            m_captions.push_back(caption);
+            if (!selector.isEmpty() || !selectorEntry.isEmpty())
+                icon->setObjectName(selector + QStringLiteral("_") + selectorEntry + QStringLiteral("_icon"));
+            captionSeen = true;
+            rowLayout->addWidget(icon);
+            rowLayout->addWidget(nameLabel);
+            m_grid->addWidget(row, x, y);
+            continue;
+        }
+        switch (type) {
+        case PARAM_TYPE_INT: {
+            unsigned representation = 7;
+            if (m_device->getParamRepresentation(latinName.constData(), representation) != 0)
+                representation = 7;
+            if (representation >= 4 && representation <= 6) {
+                auto* edit = new QLineEdit(row);
+                if (bound) {
+                    auto* c = new CLineEditControlWithDepend(keyboardKind, lock, this);
+                    c->init(m_device, depend, name, nameLabel, edit, nullptr, true, static_cast<int>(representation));
+                    control = c;
+                } else {
+                    auto* c = new CLineEditControl(keyboardKind, lock, this);
+                    c->init(m_device, name, nameLabel, edit, nullptr, true, static_cast<int>(representation));
+                    control = c;
+                }
+                widget = edit;
+            } else {
+                QSlider* slider = nullptr;
+                QSpinBox* spin = nullptr;
+                QHBoxLayout* inner = grouprows::sliderWidgets(row, 10, &slider, &spin);
+                if (bound) {
+                    auto* c = new CSliderIntControlWithDepend(true);
+                    c->init(m_device, depend, name, nameLabel, slider, spin);
+                    control = c;
+                } else {
+                    auto* c = new CSliderIntControl(true);
+                    c->init(m_device, name, nameLabel, slider, spin);
+                    control = c;
+                }
+                widgets = inner;
+                lockList = true;
+            }
+            break;
+        }
+        case PARAM_TYPE_FLOAT: {
+            QSlider* slider = nullptr;
+            QDoubleSpinBox* spin = nullptr;
+            QHBoxLayout* inner = grouprows::sliderWidgets(row, 10, &slider, &spin);
+            if (boundBoth) {
+                auto* c = new CSliderDoubleControlWithDepend(true);
+                c->init(m_device, depend, name, nameLabel, slider, spin);
+                control = c;
+            } else {
+                auto* c = new CSliderDoubleControl(true);
+                c->init(m_device, name, nameLabel, slider, spin);
+                control = c;
+            }
+            widgets = inner;
+            lockList = true;
+            break;
+        }
+        case PARAM_TYPE_ENUM: {
+            QStringList symbols;
+            const int count = m_device->getParamEnumList(latinName.constData(), symbols) ? symbols.size() : record.enumCount;
+            if (count == 2) {
+                auto* inner = new QHBoxLayout;
+                auto* first = new QRadioButton(row);
+                auto* second = new QRadioButton(row);
+                auto* group = new QButtonGroup(row);
+                group->addButton(first, 0);
+                group->addButton(second, 1);
+                first->setChecked(true);
+                inner->addWidget(first);
+                inner->addWidget(second);
+                if (boundBoth) {
+                    auto* c = new CRadioButtonControlWithDepend(lock);
+                    c->init(m_device, depend, name, nameLabel, group);
+                    control = c;
+                } else {
+                    auto* c = new CRadioButtonControl(lock);
+                    c->init(m_device, name, nameLabel, group);
+                    control = c;
+                }
+                widgets = inner;
+            } else {
+                auto* combo = new QComboBox(row);
+                if (bound) {
+                    auto* c = new CComboBoxControlWithDepend(lock);
+                    c->init(m_device, depend, name, nameLabel, combo);
+                    control = c;
+                    widget = combo;
+                } else if (name == QLatin1String("CodeAngleFilterSelector")) {
+                    auto* inner = new QHBoxLayout;
+                    auto* tool = new QToolButton(row);
+                    tool->setObjectName(QStringLiteral("btnKeyboard"));
+                    inner->addWidget(combo);
+                    inner->addWidget(tool);
+                    inner->addStretch();
+                    auto* c = new CComboBoxControl(lock);
+                    c->init(m_device, name, nameLabel, combo, tool);
+                    control = c;
+                    widgets = inner;
+                } else {
+                    auto* c = new CComboBoxControl(lock);
+                    c->init(m_device, name, nameLabel, combo);
+                    control = c;
+                    widget = combo;
+                }
+            }
+            break;
+        }
+        case PARAM_TYPE_BOOL: {
+            auto* box = new QCheckBox(row);
+            if (bound) {
+                auto* c = new CCheckBoxControlWithDepend(lock);
+                c->init(m_device, depend, name, nameLabel, box);
+                control = c;
+            } else {
+                auto* c = new CCheckBoxControl(lock);
+                c->init(m_device, name, nameLabel, box);
+                control = c;
+            }
+            widget = box;
+            break;
+        }
+        case PARAM_TYPE_STRING: {
+            QLineEdit* edit = nullptr;
+            QToolButton* button = nullptr;
+            QHBoxLayout* inner = grouprows::textWidgets(row, keyboardButton, &edit, &button);
+            if (bound) {
+                auto* c = new CLineEditControlWithDepend(keyboardKind, lock, this);
+                c->init(m_device, depend, name, nameLabel, edit, button, false, 7);
+                control = c;
+            } else {
+                auto* c = new CLineEditControl(keyboardKind, lock, this);
+                c->init(m_device, name, nameLabel, edit, button, false, 7);
+                control = c;
+            }
+            widgets = inner;
+            break;
+        }
+        case PARAM_TYPE_COMMAND: {
+            auto* button = new QPushButton(row);
+            CPushButtonControl* c = nullptr;
+            if (bound) {
+                auto* d = new CPushButtonControlWithDepend(lock);
+                d->init(m_device, depend, name, nameLabel, button);
+                c = d;
+            } else {
+                c = new CPushButtonControl(lock);
+                c->init(m_device, name, nameLabel, button);
+            }
+            connect(c, &CPushButtonControl::signPushButtonClicked, this,
+                    &CGroupConfigWithGridLayout::signPushButtonClicked);
+            control = c;
+            widget = button;
+            break;
+        }
+        case PARAM_TYPE_CATEGORY: {
+            icon->hide();
+            auto* caption = new CLabelShowControl;
+            caption->init(m_device, nameLabel, name, QString());
+            m_captions.push_back(caption);
+            rowLayout->addWidget(icon);
+            rowLayout->addWidget(nameLabel);
+            m_grid->addWidget(row, x, y);
+            continue;
+        }
+        default:
+            delete row;
+            continue;
+        }
+        grouprows::finishRow(row, icon, nameLabel, widget, widgets);
+        m_grid->addWidget(row, x, y);
+        m_controls.push_back(control);
+        if (lockList)
+            m_lockControls.push_back(control);
+    }
+    for (int column = 0; column < 2; ++column) {
+        auto* filler = new QLabel(m_paramsFrame);
+        filler->setMaximumHeight(0);
+        m_grid->addWidget(filler, highestRow + 1, column);
+    }
+    m_built = true;
+    if (m_controls.empty())
+        m_hasControls = false;
+}
+
+void CGroupConfigWithGridLayout::updateParam(CRvMessagePtr message)
+{
+    if (!message || !message->getDevice() || !message->getDevice()->isConnected() || !m_built || !m_hasControls
+        || !message->getParamItem())
+        return;
+    emit sigUpdateRecieve(message);
+}
+
+void CGroupConfigWithGridLayout::handleUpdate(CRvMessagePtr message)
+{
+    if (!message || !m_device)
+        return;
+    bool hiddenNow = false;
+    if (m_device->getDeviceVersionCode() == 1 && m_name == QLatin1String("TransCmdTriggerCtl")) {
+        QString source;
+        if (m_device->getParamEnumValue(QStringLiteral("TriggerSource"), source)) {
+            m_hiddenByRule = source != QLatin1String("Software");
+            hiddenNow = m_hiddenByRule;
+            if (m_hiddenByRule)
+                hide();
+            else
+                show();
+        }
+    }
+    const updateParamItemPtr item = message->getParamItem();
+    if (!item)
+        return;
+    if (!m_entries.contains(item->name) && item->name != QLatin1String("UserSetSave")
+        && item->name != QLatin1String("ConfigLoad"))
+        return;
+    bool visible = false;
+    for (CBaseControl* c : m_controls) {
+        c->updateParam(message);
+        visible = visible || c->isShown();
+    }
+    m_visible = visible;
+    update();
+    if (!hiddenNow)
+        setVisible(visible);
+    if (m_foldState)
+        setExpand(visible);
+}
+
+bool CGroupConfigWithGridLayout::readAll()
+{
+    bool visible = false;
+    for (CBaseControl* c : m_controls) {
+        c->readCameraValue();
+        visible = visible || c->isShown();
+    }
+    m_visible = visible;
+    return visible;
+}
+
+void CGroupConfigWithGridLayout::showEvent(QShowEvent* event)
+{
+    if (!m_device || !m_device->isConnected())
+        return;
+    createControls();
+    setVisible(readAll() && !m_hiddenByRule);
+    QWidget::showEvent(event);
+}
+
+void CGroupConfigWithGridLayout::hideEvent(QHideEvent* event) { QWidget::hideEvent(event); }
+
+void CGroupConfigWithGridLayout::readCameraValues()
+{
+    if (!m_device || !m_device->isConnected() || !m_built || !m_hasControls)
+        return;
+    const bool visible = readAll();
+    update();
+    setVisible(visible);
+    m_paramsFrame->show();
+}
+
+void CGroupConfigWithGridLayout::retranslateUi()
+{
+    setWindowTitle(QCoreApplication::translate("CGroupConfigWithGridLayout", "CGroupConfig"));
+    m_title->setText(title());
+    for (CBaseControl* c : m_controls)
+        c->retranslateUi();
+    for (CLabelShowControl* c : m_captions)
+        c->retranslateUi();
+    m_foldHint->setText(m_foldIcon->property("Expand").toBool() ? tr("Click to collapse") : tr("Click to expand"));
+}
+
+void CGroupConfigWithGridLayout::setExpand(bool expand)
+{
+    m_foldHint->setText(expand ? tr("Click to collapse") : tr("Click to expand"));
+    m_foldIcon->setProperty("Expand", expand);
+    m_foldIcon->style()->unpolish(m_foldIcon);
+    m_foldIcon->style()->polish(m_foldIcon);
+    m_paramsFrame->setVisible(expand);
+}
+
+bool CGroupConfigWithGridLayout::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event && event->type() == QEvent::MouseButtonPress
+        && (watched == m_title || watched == m_foldHint || watched == m_foldIcon)) {
+        m_foldState = m_paramsFrame->isHidden();
+        setExpand(m_foldState);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CGroupConfigWithGridLayout::refreshLockControls()
+{
+    if (!m_device || !m_device->isConnected() || !m_built || !m_hasControls)
+        return;
+    for (CBaseControl* c : m_lockControls)
+        c->readCameraValue();
+}

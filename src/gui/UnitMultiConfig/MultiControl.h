@@ -1,0 +1,189 @@
+// Value editors of the multi-configuration page: one row per camera feature,
+// a name label and a two-page stack (edit widget, value label). Mode 0 writes
+// edits to the camera at once, mode 1 raises them for the configuration store,
+// mode 2 shows the value as text.
+#pragma once
+
+#include "LogicProcessor/Device/ParamInfo.h"
+#include "LogicProcessor/Core/RvMessageFwd.h"
+#include "LogicProcessor/Acquisition/UpdateParamItem.h"
+#include "LogicProcessor/MultiConfig/MultiCfgJsonData.h"
+
+#include <QMetaObject>
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QSpinBox;
+class QStackedWidget;
+
+enum EN_MULTI_CONTROL_MODE : int {
+    MULTI_CONTROL_LIVE = 0,
+    MULTI_CONTROL_EDIT = 1,
+    MULTI_CONTROL_DISPLAY = 2,
+};
+
+class CMultiBaseControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit CMultiBaseControl(QWidget* owner = nullptr);
+
+    // Takes a configuration's stored value; false for a node of another feature.
+    virtual bool setConfigParam(const SMultiCfgParamNode& node) = 0;
+    // Reads range, entries and value again.
+    virtual bool refresh() = 0;
+    // Live-mode update from a parameter-update message.
+    virtual void onParamUpdate(CRvMessagePtr message) = 0;
+    // Translated, elided name (and combo box texts).
+    virtual void updateDisplayName() = 0;
+    virtual void setMode(int mode);
+
+    void setControlsEnabled(bool enabled);
+    QString featureName() const { return m_featureName; }
+    int mode() const { return m_mode; }
+    const SMultiCfgParamNode& paramNode() const { return m_paramNode; }
+    QLabel* nameLabel() const { return m_nameLabel; }
+    QLabel* valueLabel() const { return m_valueLabel; }
+    QStackedWidget* stack() const { return m_stack; }
+    QWidget* editWidget() const { return m_edit; }
+
+signals:
+    // Feature name and the new value (a double carries integers, entry values and floats).
+    void sigValueChanged(QString name, double value);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Common part of init: members, row layout, page, filters, first name.
+    void buildRow(const CRvDevicePtr& device, const QString& name, const SMultiCfgParamNode& node, int mode,
+                  QWidget* edit);
+    bool connected() const;
+    void setNameColour(bool matches);
+    void showName(const QString& text);
+    updateParamItemPtr itemOf(const CRvMessagePtr& message) const;
+    virtual void connectEdit(bool on) = 0;
+    // A choice editor gets the width its longest entry needs (at least the common width).
+    void fitEditWidth();
+
+    CRvDevicePtr m_device;
+    QString m_featureName;
+    SMultiCfgParamNode m_paramNode;
+    int m_mode = MULTI_CONTROL_DISPLAY;
+    QStackedWidget* m_stack = nullptr;
+    QLabel* m_nameLabel = nullptr;
+    QLabel* m_valueLabel = nullptr;
+    QWidget* m_edit = nullptr;
+    QMetaObject::Connection m_editConnection;
+    const char* m_filterName = "CMultiBaseControl::eventFilter";
+};
+
+class CBoolControl : public CMultiBaseControl {
+    Q_OBJECT
+public:
+    explicit CBoolControl(QWidget* owner = nullptr);
+    bool init(CRvDevicePtr device, const QString& name, const SMultiCfgParamNode& node, int mode);
+    bool _setValue(bool value);
+    bool setValue(bool value);
+
+    bool setConfigParam(const SMultiCfgParamNode& node) override;
+    bool refresh() override;
+    void onParamUpdate(CRvMessagePtr message) override;
+    void updateDisplayName() override;
+    QComboBox* comboBox() const { return m_comboBox; }
+
+public slots:
+    void onComboBoxChanged(int index);
+
+protected:
+    void connectEdit(bool on) override;
+
+private:
+    bool shownValue() const;
+    SParamInfo m_paramInfo{};
+    QComboBox* m_comboBox = nullptr;
+};
+
+class CDoubleControl : public CMultiBaseControl {
+    Q_OBJECT
+public:
+    explicit CDoubleControl(QWidget* owner = nullptr);
+    bool init(CRvDevicePtr device, const QString& name, const SMultiCfgParamNode& node, int mode, int step);
+    bool _setValue(double value);
+    bool setValue(double value);
+
+    bool setConfigParam(const SMultiCfgParamNode& node) override;
+    bool refresh() override;
+    void onParamUpdate(CRvMessagePtr message) override;
+    void updateDisplayName() override;
+    QDoubleSpinBox* spinBox() const { return m_spinBox; }
+
+public slots:
+    void onSpinBoxEditFinished();
+
+protected:
+    void connectEdit(bool on) override;
+
+private:
+    void setRange(double min, double max);
+    QDoubleSpinBox* m_spinBox = nullptr;
+};
+
+class CIntControl : public CMultiBaseControl {
+    Q_OBJECT
+public:
+    explicit CIntControl(QWidget* owner = nullptr);
+    bool init(CRvDevicePtr device, const QString& name, const SMultiCfgParamNode& node, int mode, int step);
+    bool _setValue(double value);
+    bool setValue(int value);
+
+    bool setConfigParam(const SMultiCfgParamNode& node) override;
+    bool refresh() override;
+    void onParamUpdate(CRvMessagePtr message) override;
+    void updateDisplayName() override;
+    QSpinBox* spinBox() const { return m_spinBox; }
+
+public slots:
+    void onSpinBoxEditFinished();
+
+protected:
+    void connectEdit(bool on) override;
+
+private:
+    void setRange(int64_t min, int64_t max);
+    QSpinBox* m_spinBox = nullptr;
+    double m_shown = 0; // the value last shown
+};
+
+class CEnumControl : public CMultiBaseControl {
+    Q_OBJECT
+public:
+    explicit CEnumControl(QWidget* owner = nullptr);
+    bool init(CRvDevicePtr device, const QString& name, const SMultiCfgParamNode& node, int mode);
+    bool _setValue(int position);
+    bool setValue(int position);
+
+    bool setConfigParam(const SMultiCfgParamNode& node) override;
+    bool refresh() override;
+    void onParamUpdate(CRvMessagePtr message) override;
+    void updateDisplayName() override;
+    QComboBox* comboBox() const { return m_comboBox; }
+    QStringList entries() const { return m_entries; }
+    int64_t referenceIndex() const { return m_referenceIndex; }
+    // First position of the symbol in the entries; 0 when absent.
+    int indexOfEntry(const QString& symbol) const;
+
+public slots:
+    void onComboBoxChanged(int position);
+
+protected:
+    void connectEdit(bool on) override;
+
+private:
+    // Reference position from the stored value (configuration modes) or the camera (live).
+    void takeReference();
+    void fillComboBox();
+    QStringList m_entries;
+    QComboBox* m_comboBox = nullptr;
+    int64_t m_referenceIndex = 0;
+};
