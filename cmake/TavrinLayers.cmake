@@ -1,0 +1,46 @@
+# The layers of src/gui, lowest first: each folder and the folders it may include.
+# Includes run one way only: Utils <- LogicProcessor <- UIComponent <- Unit* <- UnitMainWindow.
+# Among the units a folder may use only units listed before it, so they never form a cycle;
+# what two units need moves down to the lower one. main.cpp counts as UnitMainWindow.
+set(TAVRIN_LAYERS
+  "Utils:"
+  "LogicProcessor:Utils"
+  "UIComponent:Utils,LogicProcessor"
+  "UnitClientHelp:Utils,LogicProcessor,UIComponent"
+  "UnitDeviceIPConfig:Utils,LogicProcessor,UIComponent"
+  "UnitDeviceProperty:Utils,LogicProcessor,UIComponent"
+  "UnitClientSetting:Utils,LogicProcessor,UIComponent"
+  "UnitMultiConfig:Utils,LogicProcessor,UIComponent"
+  "UnitDeviceList:Utils,LogicProcessor,UIComponent,UnitDeviceIPConfig"
+  "UnitCentralWidget:Utils,LogicProcessor,UIComponent,UnitClientSetting,UnitDeviceList,UnitDeviceProperty,UnitMultiConfig"
+  "UnitHistoryWidget:Utils,LogicProcessor,UIComponent,UnitCentralWidget"
+  "UnitVideoDisplay:Utils,LogicProcessor,UIComponent,UnitDeviceList,UnitHistoryWidget"
+  "UnitMainWindow:*")
+
+# The logic layer (Utils, LogicProcessor) uses no Qt Widgets class: its headers are
+# named here for the check.
+set(TAVRIN_LOGIC_FOLDERS Utils LogicProcessor)
+
+# tavrin_check_layers(TARGET name ROOT dir): a build step of `name` that fails on an
+# include against the layer order or a Qt Widgets header in the logic layer.
+function(tavrin_check_layers)
+  cmake_parse_arguments(L "" "TARGET;ROOT" "" ${ARGN})
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${L_ROOT}/*.h ${L_ROOT}/*.cpp)
+  set(_widgets_dir "")
+  foreach(d IN LISTS Qt5Widgets_INCLUDE_DIRS)
+    if(IS_DIRECTORY ${d} AND d MATCHES "QtWidgets$")
+      set(_widgets_dir ${d})
+    endif()
+  endforeach()
+  set(_stamp ${CMAKE_CURRENT_BINARY_DIR}/${L_TARGET}_layers.stamp)
+  string(REPLACE ";" "|" _layers "${TAVRIN_LAYERS}")
+  string(REPLACE ";" "|" _logic "${TAVRIN_LOGIC_FOLDERS}")
+  add_custom_command(OUTPUT ${_stamp}
+    COMMAND ${CMAKE_COMMAND} "-DROOT=${L_ROOT}" "-DLAYERS=${_layers}" "-DLOGIC=${_logic}"
+            "-DWIDGETS_DIR=${_widgets_dir}" -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
+    DEPENDS ${_srcs} ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake ${CMAKE_SOURCE_DIR}/cmake/TavrinLayers.cmake
+    COMMENT "Checking the include layers of ${L_ROOT}" VERBATIM)
+  add_custom_target(${L_TARGET}_layers DEPENDS ${_stamp})
+  add_dependencies(${L_TARGET} ${L_TARGET}_layers)
+endfunction()
