@@ -1,6 +1,10 @@
 // ostrakam-tool: what the simulated code readers offer, from the command line.
+#include "Ostrakam/GigEVision.h"
 #include "Ostrakam/Ostrakam.h"
 #include "Ostrakam/Simulator.h"
+
+#include <QFileInfo>
+#include <QSettings>
 
 #include <cerrno>
 #include <cstdint>
@@ -20,7 +24,7 @@ namespace {
 int usage(FILE* out = stderr)
 {
     std::fprintf(out,
-                 "usage: ostrakam-tool [--dir FOLDER] COMMAND ...\n"
+                 "usage: ostrakam-tool [--dir FOLDER] [--gige INTERFACES] COMMAND ...\n"
                  "  list                          list the cameras discovery finds\n"
                  "  tree KEY                      dump the feature tree\n"
                  "  get KEY FEATURE               read a feature\n"
@@ -29,7 +33,10 @@ int usage(FILE* out = stderr)
                  "  read-reg KEY ADDRESS          read a 32-bit register\n"
                  "  write-reg KEY ADDRESS VALUE   write a 32-bit register\n"
                  "  read-block KEY TYPE [FILE]    read a block (to FILE, else to standard output)\n"
-                 "Numbers are decimal, 0x-prefixed hexadecimal or 0-prefixed octal.\n");
+                 "Numbers are decimal, 0x-prefixed hexadecimal or 0-prefixed octal.\n"
+                 "--gige reaches GigE Vision cameras through the named interfaces (\"all\" or a\n"
+                 "comma list such as \"eth0,eth1\"); without it GigEVision/Interfaces of\n"
+                 "Conf/config.ini beside the program is used, and empty leaves them out.\n");
     return out == stdout ? 0 : 2;
 }
 
@@ -106,6 +113,7 @@ const char* typeName(int32_t t)
     case eFeatureString: return "string";
     case eFeatureCommand: return "command";
     case eFeatureCategory: return "category";
+    case eFeatureRegister: return "register";
     default: return "?";
     }
 }
@@ -139,6 +147,17 @@ ICameraPtr findCamera(const CString& key)
     return nullptr;
 }
 
+// GigEVision/Interfaces of the program's Conf/config.ini.
+CString configuredInterfaces()
+{
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString ini = QFileInfo(exe).absolutePath() + QStringLiteral("/Conf/config.ini");
+    if (!QFileInfo::exists(ini))
+        return CString();
+    QSettings settings(ini, QSettings::IniFormat);
+    return settings.value(QStringLiteral("GigEVision/Interfaces")).toString().trimmed().toStdString();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -150,6 +169,16 @@ int main(int argc, char** argv)
     if (i + 1 < argc && std::strcmp(argv[i], "--dir") == 0) {
         Sim::CSimulator::instance().setDescriptionFolder(argv[i + 1]);
         i += 2;
+    }
+    CString gige = configuredInterfaces();
+    if (i + 1 < argc && std::strcmp(argv[i], "--gige") == 0) {
+        gige = argv[i + 1];
+        i += 2;
+    }
+    if (!gige.empty()) {
+        CString error;
+        if (!GigEVision::setInterfaces(gige, &error))
+            std::fprintf(stderr, "ostrakam-tool: GigE Vision: %s\n", error.c_str());
     }
     if (i >= argc)
         return usage();

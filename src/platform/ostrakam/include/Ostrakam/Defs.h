@@ -122,6 +122,10 @@ struct SStreamStatisticsInfo {
     uint64_t errorPacket = 0;   // pkE: invalid frames
     uint64_t bandwidth = 0;     // bytes per second, last second
     double fps = 0;             // frames per second, last second
+    // Network transports only (0 for the simulated readers)
+    uint64_t resentPacket = 0;  // packets the device sent again on request
+    uint64_t missingPacket = 0; // packets that never arrived
+    uint64_t underrun = 0;      // frames that found no free receive buffer
 };
 
 // Payload types of a frame (CFrame::getPayLoadTypes).

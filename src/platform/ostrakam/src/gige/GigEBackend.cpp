@@ -1,0 +1,273 @@
+// The GigE Vision transport: discovery by our own GVCP packets on the chosen
+// interfaces, devices kept by key for the life of the process.
+#include "GigEDevice.h"
+
+#include "Ostrakam/Backend.h"
+#include "Ostrakam/GigEVision.h"
+
+#include "Pellor.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
+#include <cstring>
+
+namespace Corvan {
+namespace GenICam {
+namespace GigE {
+
+using Infra::setLastError;
+
+namespace {
+
+constexpr std::size_t kMaxDevices = 1024;
+constexpr std::size_t kMaxAnswersPerPass = 4096;
+
+bool iequals(const CString& a, const CString& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+class CGigEBackend : public Backend::IBackend {
+public:
+    bool discover(const _DiscoveryModeInfo& mode, TVector<std::shared_ptr<Backend::IDevice>>& out) override;
+    std::shared_ptr<Backend::IDevice> deviceByKey(const CString& key) override;
+
+    void setSetting(const CString& s)
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_setting = s;
+        m_loggedMissing.clear();
+    }
+    CString setting() const
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_setting;
+    }
+    std::atomic<uint32_t> timeoutMs{1000};
+
+private:
+    struct SAnswer {
+        SDiscoveryAck ack;
+        SHostInterface iface;
+    };
+    void collect(CUdpSocket& socket, uint16_t requestId, const SHostInterface& iface, uint32_t onlyFrom,
+                 TVector<SAnswer>& answers, std::chrono::steady_clock::time_point until);
+    std::shared_ptr<CGigEDevice> deviceFor(const SAnswer& a);
+    void fault(const CString& kind, const CString& text);
+
+    mutable std::mutex m_lock;
+    CString m_setting;
+    std::map<CString, std::shared_ptr<CGigEDevice>> m_devices;
+    std::set<CString> m_loggedMissing;
+    std::set<CString> m_loggedFaults;
+    uint16_t m_request = 0;
+};
+
+std::shared_ptr<CGigEBackend>& instance()
+{
+    static std::shared_ptr<CGigEBackend> backend = [] {
+        auto b = std::make_shared<CGigEBackend>();
+        Backend::registerBackend(b);
+        return b;
+    }();
+    return backend;
+}
+
+void CGigEBackend::fault(const CString& kind, const CString& text)
+{
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        if (m_loggedFaults.size() > 256 || !m_loggedFaults.insert(kind).second)
+            return;
+    }
+    LOG_WARN("GigE discovery: %s", text.c_str());
+}
+
+void CGigEBackend::collect(CUdpSocket& socket, uint16_t requestId, const SHostInterface& iface, uint32_t onlyFrom,
+                           TVector<SAnswer>& answers, std::chrono::steady_clock::time_point until)
+{
+    TVector<uint8_t> packet;
+    while (answers.size() < kMaxAnswersPerPass) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until)
+            return;
+        const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count()) + 1;
+        uint32_t from = 0;
+        uint16_t port = 0;
+        if (!socket.receive(packet, from, port, left))
+            return;
+        if (packet.empty() || (onlyFrom && from != onlyFrom))
+            continue;
+        SAnswer a;
+        CString error;
+        if (!parseDiscoveryAck(packet.data(), packet.size(), requestId, a.ack, error)) {
+            fault("ack:" + ipText(from), "answer from " + ipText(from) + " dropped: " + error);
+            continue;
+        }
+        if (!error.empty())
+            fault("text:" + ipText(from), "answer from " + ipText(from) + ": " + error);
+        a.iface = iface;
+        answers.push_back(a);
+    }
+    fault("many", "more than " + std::to_string(kMaxAnswersPerPass) + " answers in one pass; the rest is dropped");
+}
+
+std::shared_ptr<CGigEDevice> CGigEBackend::deviceFor(const SAnswer& a)
+{
+    const CString key = CGigEDevice::keyFor(a.ack);
+    std::lock_guard<std::mutex> l(m_lock);
+    auto it = m_devices.find(key);
+    if (it != m_devices.end()) {
+        it->second->update(a.ack, a.iface);
+        return it->second;
+    }
+    if (m_devices.size() >= kMaxDevices) {
+        // Forget a closed device no one holds any more.
+        for (auto d = m_devices.begin(); d != m_devices.end(); ++d) {
+            if (d->second.use_count() == 1 && !d->second->connectedNow()) {
+                m_devices.erase(d);
+                break;
+            }
+        }
+        if (m_devices.size() >= kMaxDevices)
+            return nullptr;
+    }
+    auto device = std::make_shared<CGigEDevice>(a.ack, a.iface);
+    m_devices[key] = device;
+    return device;
+}
+
+bool CGigEBackend::discover(const _DiscoveryModeInfo& mode, TVector<std::shared_ptr<Backend::IDevice>>& out)
+{
+    const CString settingText = setting();
+    if (settingText.empty())
+        return false; // the transport is off
+    TVector<CString> missing;
+    const TVector<SHostInterface> interfaces = selectInterfaces(settingText, &missing);
+    for (const CString& m : missing) {
+        std::lock_guard<std::mutex> l(m_lock);
+        if (m_loggedMissing.insert(m).second)
+            LOG_WARN("GigE: interface \"%s\" of GigEVision/Interfaces does not exist or has no IPv4 address", m.c_str());
+    }
+    const CString vendor(mode.vendorName, strnlen(mode.vendorName, sizeof(mode.vendorName)));
+    const CString address(mode.address, strnlen(mode.address, sizeof(mode.address)));
+    // "General" is the vendor class of every GigE Vision camera; another name filters by maker.
+    const bool anyVendor = vendor.empty() || iequals(vendor, "General");
+    const uint32_t timeout = timeoutMs;
+    uint16_t request;
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        request = ++m_request;
+        if (request == 0)
+            request = ++m_request;
+    }
+    TVector<SAnswer> answers;
+    if (mode.mode == eDiscoveryUnicast) {
+        uint32_t target = 0;
+        if (!parseIp(address, target)) {
+            setLastError(eErrInvalidArg, "unicast discovery address " + address + " is not an IPv4 address");
+            return false;
+        }
+        const uint32_t local = localAddressFor(target);
+        const SHostInterface* via = nullptr;
+        for (const auto& i : interfaces)
+            if (i.ip == local)
+                via = &i;
+        if (!via) {
+            fault("route:" + address, "unicast discovery of " + address + " is not sent: it is not reached through an "
+                                      "interface of GigEVision/Interfaces");
+            return true;
+        }
+        CUdpSocket socket;
+        CString error;
+        if (!socket.open(via->ip, error) || !socket.sendTo(target, kGvcpPort, discoveryCommand(request, false), 0, error)) {
+            fault("send:" + address, "unicast discovery of " + address + ": " + error);
+            return true;
+        }
+        collect(socket, request, *via, target, answers,
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout));
+    } else if (mode.mode == eDiscoveryStandard || mode.mode == eDiscoveryAll || mode.mode == eDiscoveryVendor) {
+        // One socket per interface, all sent before any answer is awaited.
+        std::vector<std::pair<std::unique_ptr<CUdpSocket>, SHostInterface>> sockets;
+        for (const auto& i : interfaces) {
+            auto socket = std::make_unique<CUdpSocket>();
+            CString error;
+            if (!socket->open(i.ip, error) ||
+                !socket->sendTo(0xFFFFFFFFu, kGvcpPort, discoveryCommand(request, false), i.index, error)) {
+                fault("send:" + i.name, "discovery on " + i.name + ": " + error);
+                continue;
+            }
+            sockets.emplace_back(std::move(socket), i);
+        }
+        // Interfaces are read in turn until the deadline; answers wait in their sockets meanwhile.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+        while (!sockets.empty() && std::chrono::steady_clock::now() < until) {
+            for (auto& s : sockets) {
+                const auto slice = std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(20));
+                collect(*s.first, request, s.second, 0, answers, slice);
+            }
+        }
+    } else {
+        setLastError(eErrInvalidArg, "unknown discovery mode");
+        return false;
+    }
+    std::set<CString> seen;
+    for (const SAnswer& a : answers) {
+        if (!anyVendor && !iequals(a.ack.manufacturer, vendor))
+            continue;
+        if (!seen.insert(CGigEDevice::keyFor(a.ack)).second)
+            continue; // one device answering on two interfaces: the first answer counts
+        if (auto device = deviceFor(a))
+            out.push_back(device);
+        else
+            fault("full", "more than " + std::to_string(kMaxDevices) + " devices; new ones are not kept");
+    }
+    return true;
+}
+
+std::shared_ptr<Backend::IDevice> CGigEBackend::deviceByKey(const CString& key)
+{
+    std::lock_guard<std::mutex> l(m_lock);
+    auto it = m_devices.find(key);
+    return it == m_devices.end() ? nullptr : it->second;
+}
+
+} // namespace
+} // namespace GigE
+
+namespace GigEVision {
+
+bool setInterfaces(const CString& setting, CString* error)
+{
+    auto& backend = GigE::instance();
+    backend->setSetting(setting);
+    if (setting.empty())
+        return true;
+    TVector<CString> missing;
+    const auto found = GigE::selectInterfaces(setting, &missing);
+    LOG_INFO("GigE Vision transport on for \"%s\" (%zu interface(s) now)", setting.c_str(), found.size());
+    if (!missing.empty()) {
+        if (error) {
+            *error = "no such interface:";
+            for (const auto& m : missing)
+                *error += " " + m;
+        }
+        return false;
+    }
+    return true;
+}
+
+CString interfaces() { return GigE::instance()->setting(); }
+
+void setDiscoveryTimeout(uint32_t ms) { GigE::instance()->timeoutMs = std::min<uint32_t>(std::max<uint32_t>(ms, 50), 10000); }
+
+bool available() { return true; }
+
+} // namespace GigEVision
+} // namespace GenICam
+} // namespace Corvan
