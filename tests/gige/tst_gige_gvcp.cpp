@@ -1,0 +1,450 @@
+// Our own GVCP packets: what we write, how answers and events from a device are
+// checked, the event channel, and discovery and force-IP against a scripted peer
+// in the test's private network namespace.
+#include "GigEFixture.h"
+
+#include "EventChannel.h"
+#include "GigEStream.h"
+#include "Gvcp.h"
+#include "NetIo.h"
+
+#include "Ostrakam/GigEVision.h"
+#include "Ostrakam/Ostrakam.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+using namespace Corvan::GenICam;
+using namespace Corvan::GenICam::GigE;
+using Corvan::Infra::CString;
+using Corvan::Infra::TVector;
+
+Q_DECLARE_METATYPE(TVector<uint8_t>)
+
+namespace {
+
+using Bytes = TVector<uint8_t>;
+
+void put16(Bytes& b, std::size_t at, uint16_t v) { b[at] = uint8_t(v >> 8); b[at + 1] = uint8_t(v); }
+void put32(Bytes& b, std::size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (24 - 8 * i)); }
+uint16_t get16(const Bytes& b, std::size_t at) { return uint16_t((b[at] << 8) | b[at + 1]); }
+
+// A discovery answer as a device sends it.
+Bytes discoveryAck(uint16_t id, const char* maker = "Maker", const char* model = "Probe", const char* serial = "P1",
+                   uint32_t ip = 0x7F000001)
+{
+    Bytes b(8 + kDiscoveryAckLength, 0);
+    put16(b, 2, kAckDiscovery);
+    put16(b, 4, kDiscoveryAckLength);
+    put16(b, 6, id);
+    uint8_t* p = b.data() + 8;
+    p[1] = 2; // version 1.2
+    p[3] = 2;
+    const uint8_t mac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+    p[0x0A] = mac[0]; p[0x0B] = mac[1]; std::memcpy(p + 0x0C, mac + 2, 4);
+    put32(b, 8 + 0x14, 0x5);
+    put32(b, 8 + 0x24, ip);
+    put32(b, 8 + 0x34, 0xFF000000);
+    std::strncpy(reinterpret_cast<char*>(p + 0x48), maker, 32);
+    std::strncpy(reinterpret_cast<char*>(p + 0x68), model, 32);
+    std::strncpy(reinterpret_cast<char*>(p + 0x88), "1.0", 32);
+    std::strncpy(reinterpret_cast<char*>(p + 0xD8), serial, 16);
+    return b;
+}
+
+Bytes eventPacket(uint16_t command, uint8_t flags, uint16_t id, const Bytes& payload)
+{
+    Bytes b(8, 0);
+    b[0] = kGvcpKey;
+    b[1] = flags;
+    put16(b, 2, command);
+    put16(b, 4, uint16_t(payload.size()));
+    put16(b, 6, id);
+    b.insert(b.end(), payload.begin(), payload.end());
+    return b;
+}
+
+Bytes eventItem(uint16_t eventId, uint16_t block, uint64_t ts)
+{
+    Bytes b(16, 0);
+    put16(b, 2, eventId);
+    put16(b, 6, block);
+    put32(b, 8, uint32_t(ts >> 32));
+    put32(b, 12, uint32_t(ts));
+    return b;
+}
+
+// A device that answers discovery and force-IP as told, on 0.0.0.0:3956.
+class ScriptedPeer {
+public:
+    enum class ForceIp { Accept, Refuse, Silent };
+    std::atomic<ForceIp> forceIp{ForceIp::Accept};
+    std::atomic<int> forceIpSeen{0};
+    std::atomic<uint32_t> forcedIp{0};
+
+    bool start()
+    {
+        CString error;
+        if (!m_socket.open(0, error, kGvcpPort))
+            return false;
+        m_thread = std::thread([this] { run(); });
+        return true;
+    }
+    ~ScriptedPeer()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        while (!m_stop) {
+            Bytes in;
+            uint32_t from = 0;
+            uint16_t port = 0;
+            if (!m_socket.receive(in, from, port, 50) || in.size() < 8)
+                continue;
+            const uint16_t cmd = get16(in, 2), id = get16(in, 6);
+            CString error;
+            if (cmd == kCmdDiscovery) {
+                // Faulty answers first: each must be dropped, and the good one still taken.
+                Bytes shortAck = discoveryAck(id);
+                shortAck.resize(40);
+                put16(shortAck, 4, 32);
+                Bytes lying = discoveryAck(id);
+                put16(lying, 4, 0x4000);
+                Bytes otherRequest = discoveryAck(uint16_t(id + 1), "Other", "Ghost", "G1");
+                for (const Bytes& b : {shortAck, lying, otherRequest, Bytes(3, 0x42)})
+                    m_socket.sendTo(from, port, b, 0, error);
+                m_socket.sendTo(from, port, discoveryAck(id, "Mak\x01r", "Probe", "P1", m_ip), 0, error);
+            } else if (cmd == kCmdForceIp && in.size() >= 8 + kForceIpLength) {
+                ++forceIpSeen;
+                forcedIp = (uint32_t(in[8 + 0x14]) << 24) | (uint32_t(in[8 + 0x15]) << 16) | (uint32_t(in[8 + 0x16]) << 8) | in[8 + 0x17];
+                if (forceIp == ForceIp::Silent)
+                    continue;
+                Bytes ack(8, 0);
+                put16(ack, 0, forceIp == ForceIp::Accept ? 0 : 0x8006);
+                put16(ack, 2, kAckForceIp);
+                put16(ack, 6, id);
+                m_socket.sendTo(from, port, ack, 0, error);
+                if (forceIp == ForceIp::Accept)
+                    m_ip = forcedIp.load();
+            }
+        }
+    }
+    CUdpSocket m_socket;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<uint32_t> m_ip{0x7F000001};
+};
+
+} // namespace
+
+class TestGigEGvcp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commands()
+    {
+        QCOMPARE(discoveryCommand(0x1234, false), (Bytes{0x42, 0x01, 0x00, 0x02, 0x00, 0x00, 0x12, 0x34}));
+        QCOMPARE(discoveryCommand(1, true)[1], uint8_t(0x11));
+        QCOMPARE(readRegCommand(7, 0x0A00), (Bytes{0x42, 0x01, 0x00, 0x80, 0x00, 0x04, 0x00, 0x07, 0, 0, 0x0A, 0x00}));
+        const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+        const Bytes f = forceIpCommand(9, mac, 0xC0A80114, 0xFFFFFF00, 0xC0A80101);
+        QCOMPARE(f.size(), std::size_t(8 + 0x38));
+        QCOMPARE(get16(f, 2), kCmdForceIp);
+        QCOMPARE(get16(f, 4), uint16_t(0x38));
+        QCOMPARE(Bytes(f.begin() + 10, f.begin() + 16), (Bytes{0x00, 0x11, 0x22, 0x33, 0x44, 0x55}));
+        QCOMPARE(Bytes(f.begin() + 8 + 0x14, f.begin() + 8 + 0x18), (Bytes{192, 168, 1, 20}));
+        QCOMPARE(Bytes(f.begin() + 8 + 0x24, f.begin() + 8 + 0x28), (Bytes{255, 255, 255, 0}));
+        QCOMPARE(Bytes(f.begin() + 8 + 0x34, f.begin() + 8 + 0x38), (Bytes{192, 168, 1, 1}));
+        QCOMPARE(eventAck(kAckEventData, 0xBEEF), (Bytes{0, 0, 0x00, 0xC3, 0, 0, 0xBE, 0xEF}));
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ip");
+        QTest::addColumn<bool>("mac");
+        QTest::newRow("address") << "192.168.1.20" << true << false;
+        QTest::newRow("octet above 255") << "192.168.1.256" << false << false;
+        QTest::newRow("three octets") << "192.168.1" << false << false;
+        QTest::newRow("trailing text") << "10.0.0.1x" << false << false;
+        QTest::newRow("sign") << "10.0.0.+1" << false << false;
+        QTest::newRow("mac") << "00:11:22:AA:bb:FF" << false << true;
+        QTest::newRow("short mac") << "00:11:22:AA:bb" << false << false;
+    }
+    void texts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ip);
+        QFETCH(bool, mac);
+        uint32_t a = 0;
+        uint8_t m[6];
+        QCOMPARE(parseIp(text.toStdString(), a), ip);
+        QCOMPARE(parseMac(text.toStdString(), m), mac);
+        if (ip)
+            QCOMPARE(QString::fromStdString(ipText(a)), text);
+    }
+
+    void discoveryAnswers_data()
+    {
+        QTest::addColumn<Bytes>("packet");
+        QTest::addColumn<bool>("taken");
+        const Bytes good = discoveryAck(5);
+        QTest::newRow("good") << good << true;
+        Bytes b = good; b.resize(100);
+        QTest::newRow("cut short") << b << false;
+        b = good; put16(b, 4, 0xFFF0);
+        QTest::newRow("length beyond packet") << b << false;
+        b = good; put16(b, 4, 0x20); b.resize(8 + 0x20);
+        QTest::newRow("payload too small") << b << false;
+        b = good; put16(b, 0, 0x8001);
+        QTest::newRow("error status") << b << false;
+        b = good; put16(b, 6, 6);
+        QTest::newRow("other request") << b << false;
+        b = good; put16(b, 2, kAckForceIp);
+        QTest::newRow("other answer") << b << false;
+    }
+    void discoveryAnswers()
+    {
+        QFETCH(Bytes, packet);
+        QFETCH(bool, taken);
+        SDiscoveryAck ack;
+        CString error;
+        QCOMPARE(parseDiscoveryAck(packet.data(), packet.size(), 5, ack, error), taken);
+        QCOMPARE(error.empty(), taken);
+        if (taken) {
+            QCOMPARE(QString::fromStdString(ack.model), QStringLiteral("Probe"));
+            QCOMPARE(QString::fromStdString(ipText(ack.ip)), QStringLiteral("127.0.0.1"));
+            QCOMPARE(QString::fromStdString(macText(ack.mac)), QStringLiteral("02:00:00:00:00:01"));
+            QCOMPARE(QString::fromStdString(ipConfigText(ack.ipConfigCurrent)), QStringLiteral("Persistent, LLA"));
+            QCOMPARE(ack.versionMinor, uint16_t(2));
+        }
+    }
+
+    void unprintableTextsReplaced()
+    {
+        Bytes b = discoveryAck(1, "A\x7F" "B\x80", "M\nx");
+        SDiscoveryAck ack;
+        CString error;
+        QVERIFY(parseDiscoveryAck(b.data(), b.size(), 1, ack, error));
+        QCOMPARE(QString::fromStdString(ack.manufacturer), QStringLiteral("A?B?"));
+        QCOMPARE(QString::fromStdString(ack.model), QStringLiteral("M?x"));
+        QVERIFY(!error.empty());
+        // A field without its terminating zero stops at the field's end.
+        Bytes full = discoveryAck(1);
+        std::memset(full.data() + 8 + 0xD8, 'S', 16);
+        QVERIFY(parseDiscoveryAck(full.data(), full.size(), 1, ack, error));
+        QCOMPARE(ack.serial.size(), std::size_t(16));
+    }
+
+    void events_data()
+    {
+        QTest::addColumn<Bytes>("packet");
+        QTest::addColumn<int>("events");
+        QTest::addColumn<QByteArray>("data");
+        Bytes two = eventItem(0x9001, 7, 0x100000002ull);
+        const Bytes second = eventItem(0x9002, 8, 3);
+        two.insert(two.end(), second.begin(), second.end());
+        QTest::newRow("two events") << eventPacket(kCmdEvent, 1, 3, two) << 2 << QByteArray();
+        Bytes withData = eventItem(0x9003, 1, 1);
+        for (char c : QByteArray("hello"))
+            withData.push_back(uint8_t(c));
+        QTest::newRow("event data") << eventPacket(kCmdEventData, 1, 4, withData) << 1 << QByteArray("hello");
+        Bytes ext(24, 0);
+        put16(ext, 0, 24);
+        put16(ext, 2, 0x9004);
+        QTest::newRow("extended id") << eventPacket(kCmdEvent, 0x11, 5, ext) << 1 << QByteArray();
+        Bytes badSize = ext;
+        put16(badSize, 0, 200);
+        QTest::newRow("item size beyond packet") << eventPacket(kCmdEvent, 0x11, 6, badSize) << -1 << QByteArray();
+        Bytes lying = eventPacket(kCmdEvent, 1, 7, eventItem(1, 1, 1));
+        put16(lying, 4, 400);
+        QTest::newRow("length beyond packet") << lying << -1 << QByteArray();
+        QTest::newRow("half an item") << eventPacket(kCmdEvent, 1, 8, Bytes(10, 0)) << -1 << QByteArray();
+        QTest::newRow("not an event") << eventPacket(kCmdDiscovery, 1, 9, Bytes()) << -1 << QByteArray();
+    }
+    void events()
+    {
+        QFETCH(Bytes, packet);
+        QFETCH(int, events);
+        QFETCH(QByteArray, data);
+        TVector<SEvent> out;
+        bool ack = false;
+        uint16_t command = 0, request = 0;
+        CString error;
+        const bool ok = parseEventCommand(packet.data(), packet.size(), out, ack, command, request, error);
+        QCOMPARE(ok, events >= 0);
+        if (!ok)
+            return;
+        QCOMPARE(int(out.size()), events);
+        QVERIFY(ack);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(out[0].data.data()), int(out[0].data.size())), data);
+        if (events == 2) {
+            QCOMPARE(out[0].eventId, uint16_t(0x9001));
+            QCOMPARE(out[0].blockId, uint64_t(7));
+            QCOMPARE(out[0].timeStamp, uint64_t(0x100000002ull));
+            QCOMPARE(out[1].eventId, uint16_t(0x9002));
+        }
+    }
+
+    void chunks_data()
+    {
+        QTest::addColumn<Bytes>("payload");
+        QTest::addColumn<int>("imageSize");
+        QTest::addColumn<QList<uint>>("ids");
+        QTest::addColumn<bool>("clean");
+        // image (4 bytes) as chunk 1, then chunk 0xA0 with 2 bytes, chunk 0xA1 empty
+        Bytes p{1, 2, 3, 4, 0, 0, 0, 1, 0, 0, 0, 4, 0xAB, 0xCD, 0, 0, 0, 0xA0, 0, 0, 0, 2, 0, 0, 0, 0xA1, 0, 0, 0, 0};
+        QTest::newRow("image and two chunks") << p << 4 << QList<uint>{0xA0, 0xA1} << true;
+        Bytes lying = p;
+        lying.back() = 0x40;
+        QTest::newRow("length beyond payload") << lying << 4 << QList<uint>{} << false;
+        QTest::newRow("trailer cut short") << Bytes{0, 0, 0, 1} << 0 << QList<uint>{} << false;
+    }
+    void chunks()
+    {
+        QFETCH(Bytes, payload);
+        QFETCH(int, imageSize);
+        QFETCH(QList<uint>, ids);
+        QFETCH(bool, clean);
+        TVector<Backend::SFrameBuffer::SChunk> out;
+        CString error;
+        QCOMPARE(parseChunks(payload.data(), payload.size(), std::size_t(imageSize), out, error), clean);
+        QList<uint> got;
+        for (const auto& c : out)
+            got << c.id;
+        QCOMPARE(got, ids);
+        if (clean)
+            QCOMPARE(QString::fromStdString(out[0].texts.at(0)), QStringLiteral("Data:ABCD"));
+    }
+
+    void pixelFormats()
+    {
+        bool known = false;
+        QCOMPARE(sdkPixelFormat(0x01080001, known), uint32_t(ePixelMono8));
+        QVERIFY(known);
+        QCOMPARE(sdkPixelFormat(0x0210003B, known), uint32_t(ePixelYUV422YUYVPacked));
+        QVERIFY(known);
+        QCOMPARE(sdkPixelFormat(0x010A0046, known), 0x010A0046u); // Mono10p: kept, not converted
+        QVERIFY(!known);
+        QCOMPARE(bitsPerPixel(0x02180014), 24u);
+    }
+
+    void eventChannel()
+    {
+        GIGE_SKIP_OUTSIDE_NAMESPACE();
+        std::mutex lock;
+        TVector<SEvent> got;
+        CEventChannel channel;
+        CString error;
+        QVERIFY2(channel.start(0x7F000001, 0x7F000001, [&](const SEvent& e) {
+                     std::lock_guard<std::mutex> l(lock);
+                     got.push_back(e);
+                 }, error), error.c_str());
+        QVERIFY(channel.port() != 0);
+        CUdpSocket device;
+        QVERIFY(device.open(0x7F000001, error));
+        Bytes item = eventItem(0x9005, 2, 9);
+        for (char c : QByteArray("{\"evtID\":1}"))
+            item.push_back(uint8_t(c));
+        const Bytes packet = eventPacket(kCmdEventData, kFlagAckRequired, 0x0101, item);
+        QVERIFY(device.sendTo(0x7F000001, channel.port(), packet, 0, error));
+        Bytes ack;
+        uint32_t from = 0;
+        uint16_t port = 0;
+        QVERIFY(device.receive(ack, from, port, 2000));
+        QCOMPARE(ack, eventAck(kAckEventData, 0x0101));
+        // Sent again (the acknowledge was lost on the way): delivered once.
+        QVERIFY(device.sendTo(0x7F000001, channel.port(), packet, 0, error));
+        QVERIFY(device.receive(ack, from, port, 2000));
+        // From another address: dropped.
+        CUdpSocket stranger;
+        QVERIFY(stranger.open(0x7F000002, error));
+        QVERIFY(stranger.sendTo(0x7F000001, channel.port(), eventPacket(kCmdEventData, 0, 0x0202, item), 0, error));
+        QTRY_COMPARE(channel.faults(), 1u);
+        channel.stop();
+        QCOMPARE(int(got.size()), 1);
+        QCOMPARE(got[0].eventId, uint16_t(0x9005));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(got[0].data.data()), int(got[0].data.size())), QByteArray("{\"evtID\":1}"));
+    }
+
+    void discoveryKeepsOnlyGoodAnswers()
+    {
+        GIGE_SKIP_OUTSIDE_NAMESPACE();
+        ScriptedPeer peer;
+        QVERIFY(peer.start());
+        GigEVision::setDiscoveryTimeout(200);
+        QVERIFY(GigEVision::setInterfaces("lo"));
+        TVector<ICameraPtr> cams;
+        _DiscoveryModeInfo m{};
+        m.mode = eDiscoveryStandard;
+        QVERIFY(CSystem::getInstance().discoveryEx(cams, m));
+        QCOMPARE(int(cams.size()), 1);
+        QCOMPARE(QByteArray(cams[0]->getKey()), QByteArray("GEV:020000000001"));
+        QCOMPARE(QByteArray(cams[0]->getModelName()), QByteArray("Probe"));
+        QCOMPARE(QByteArray(cams[0]->getVendorName()), QByteArray("Mak?r"));
+        GigEVision::setInterfaces("");
+    }
+
+    void forceIp_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("accepted") << int(ScriptedPeer::ForceIp::Accept) << "127.0.0.5" << "255.0.0.0" << true << 0 << true;
+        QTest::newRow("refused by the device") << int(ScriptedPeer::ForceIp::Refuse) << "127.0.0.6" << "255.0.0.0" << false << int(eErrRefused) << true;
+        QTest::newRow("no answer") << int(ScriptedPeer::ForceIp::Silent) << "127.0.0.7" << "255.0.0.0" << false << int(eErrTimeout) << true;
+        QTest::newRow("mask with a hole") << int(ScriptedPeer::ForceIp::Accept) << "127.0.0.8" << "255.0.255.0" << false << int(eErrInvalidArg) << false;
+        QTest::newRow("multicast address") << int(ScriptedPeer::ForceIp::Accept) << "224.0.0.1" << "255.0.0.0" << false << int(eErrInvalidArg) << false;
+        QTest::newRow("network address") << int(ScriptedPeer::ForceIp::Accept) << "10.0.0.0" << "255.0.0.0" << false << int(eErrInvalidArg) << false;
+        QTest::newRow("not an address") << int(ScriptedPeer::ForceIp::Accept) << "10.0.0.300" << "255.0.0.0" << false << int(eErrInvalidArg) << false;
+    }
+    void forceIp()
+    {
+        GIGE_SKIP_OUTSIDE_NAMESPACE();
+        QFETCH(int, mode);
+        QFETCH(QString, ip);
+        QFETCH(QString, mask);
+        QFETCH(bool, accepted);
+        QFETCH(int, error);
+        QFETCH(bool, sent);
+        ScriptedPeer peer;
+        QVERIFY(peer.start());
+        peer.forceIp = ScriptedPeer::ForceIp(mode);
+        GigEVision::setDiscoveryTimeout(200);
+        QVERIFY(GigEVision::setInterfaces("lo"));
+        TVector<ICameraPtr> cams;
+        _DiscoveryModeInfo m{};
+        QVERIFY(CSystem::getInstance().discoveryEx(cams, m));
+        QCOMPARE(int(cams.size()), 1);
+        CInternalCameraPtr camera = cams[0]->getInternalCamera();
+        camera->setAnswerTimeout(300);
+        const bool ok = camera->forceIpAddress(ip.toLatin1().constData(), mask.toLatin1().constData(), "0.0.0.0");
+        QCOMPARE(ok, accepted);
+        if (!ok)
+            QCOMPARE(Corvan::Infra::getLastError().code, error);
+        QCOMPARE(peer.forceIpSeen.load() == 1, sent);
+        CString now;
+        QVERIFY(CInternalGigECameraInfo(camera).getIpAddress(now));
+        if (accepted) {
+            QCOMPARE(QString::fromStdString(ipText(peer.forcedIp)), ip);
+            QCOMPARE(QString::fromStdString(now), ip);
+        } else {
+            QVERIFY(QString::fromStdString(now) != ip);
+        }
+        GigEVision::setInterfaces("");
+    }
+};
+
+GIGE_TEST_MAIN(QCoreApplication, TestGigEGvcp)
+#include "tst_gige_gvcp.moc"

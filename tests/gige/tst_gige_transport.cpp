@@ -1,0 +1,467 @@
+// The GigE Vision transport against Aravis's fake camera, through the SDK classes:
+// discovery, identity, access held by a second process, features, registers and
+// memory, the image stream (plain, with packet loss, device killed mid-stream).
+#include "GigEFixture.h"
+
+#include "Ostrakam/GigEVision.h"
+#include "Ostrakam/Ostrakam.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <mutex>
+#include <set>
+
+using namespace Corvan::GenICam;
+using Corvan::Infra::CString;
+using Corvan::Infra::TVector;
+
+namespace {
+
+TVector<ICameraPtr> discover(uint32_t mode, const char* vendor = "", const char* address = "")
+{
+    TVector<ICameraPtr> out;
+    _DiscoveryModeInfo m{};
+    m.mode = mode;
+    std::strncpy(m.vendorName, vendor, sizeof m.vendorName - 1);
+    std::strncpy(m.address, address, sizeof m.address - 1);
+    CSystem::getInstance().discoveryEx(out, m);
+    return out;
+}
+
+ICameraPtr fakeCamera()
+{
+    for (const ICameraPtr& c : discover(eDiscoveryStandard))
+        if (CString(c->getModelName()) == "Fake")
+            return c;
+    return nullptr;
+}
+
+struct Receiver {
+    std::mutex lock;
+    TVector<int32_t> states;
+    TVector<int32_t> streamEvents;
+    void onConnect(const SConnectArg& a)
+    {
+        std::lock_guard<std::mutex> l(lock);
+        states.push_back(a.state);
+    }
+    void onStream(const SStreamArg& a)
+    {
+        std::lock_guard<std::mutex> l(lock);
+        streamEvents.push_back(a.eventId);
+    }
+    bool sawState(int32_t s)
+    {
+        std::lock_guard<std::mutex> l(lock);
+        return std::find(states.begin(), states.end(), s) != states.end();
+    }
+    bool sawStream(int32_t e)
+    {
+        std::lock_guard<std::mutex> l(lock);
+        return std::find(streamEvents.begin(), streamEvents.end(), e) != streamEvents.end();
+    }
+};
+
+bool intValue(const CInternalCameraPtr& cam, const char* name, int64_t& v) { return CInternalParameterNode(cam, name).getIntValue(v); }
+
+} // namespace
+
+class TestGigETransport : public QObject {
+    Q_OBJECT
+
+    gigetest::FakeCamera m_fake;
+
+    void startFake(const QStringList& extra = {})
+    {
+        QString error;
+        if (!m_fake.start(QStringList{"-s", "TVR0001"} + extra, &error))
+            QSKIP(qPrintable(error));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        GIGE_SKIP_OUTSIDE_NAMESPACE();
+        if (gigetest::fakeCameraProgram().isEmpty())
+            QSKIP("arv-fake-gv-camera-0.8 is not installed (package aravis-tools)");
+        QVERIFY(GigEVision::available());
+        GigEVision::setDiscoveryTimeout(300);
+        QVERIFY(GigEVision::setInterfaces("lo"));
+        startFake();
+    }
+
+    void cleanupTestCase()
+    {
+        GigEVision::setInterfaces("");
+        m_fake.kill();
+    }
+
+    void discovery_data()
+    {
+        QTest::addColumn<uint>("mode");
+        QTest::addColumn<QString>("vendor");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("broadcast on lo") << uint(eDiscoveryStandard) << "" << "" << true;
+        QTest::newRow("broadcast, every vendor") << uint(eDiscoveryVendor) << "General" << "" << true;
+        QTest::newRow("broadcast, the device's maker") << uint(eDiscoveryVendor) << "aravis" << "" << true;
+        QTest::newRow("broadcast, another maker") << uint(eDiscoveryVendor) << "Nobody" << "" << false;
+        QTest::newRow("unicast to the device") << uint(eDiscoveryUnicast) << "General" << "127.0.0.1" << true;
+        QTest::newRow("unicast where no device is") << uint(eDiscoveryUnicast) << "General" << "127.0.0.9" << false;
+    }
+    void discovery()
+    {
+        QFETCH(uint, mode);
+        QFETCH(QString, vendor);
+        QFETCH(QString, address);
+        QFETCH(bool, found);
+        const TVector<ICameraPtr> cams = discover(mode, vendor.toLatin1().constData(), address.toLatin1().constData());
+        QCOMPARE(int(cams.size()), found ? 1 : 0);
+        if (!found)
+            return;
+        const ICameraPtr cam = cams.front();
+        QVERIFY(QByteArray(cam->getKey()).startsWith("GEV:"));
+        QCOMPARE(cam->getType(), eTypeGigE);
+        CInternalCameraPtr internal = cam->getInternalCamera();
+        CInternalGigECameraInfo info(internal);
+        CString v;
+        QVERIFY(info.getVenderName(v)); QCOMPARE(QString::fromStdString(v), QStringLiteral("Aravis"));
+        QVERIFY(info.getModelName(v)); QCOMPARE(QString::fromStdString(v), QStringLiteral("Fake"));
+        QVERIFY(info.getSerialNum(v)); QCOMPARE(QString::fromStdString(v), QStringLiteral("TVR0001"));
+        QVERIFY(info.getIpAddress(v)); QCOMPARE(QString::fromStdString(v), QStringLiteral("127.0.0.1"));
+        QVERIFY(info.getMacAddress(v));
+        QVERIFY(QRegularExpression("^([0-9A-F]{2}:){5}[0-9A-F]{2}$").match(QString::fromStdString(v)).hasMatch());
+        // The fake camera's MAC address is all zeros: its serial number keys it.
+        QCOMPARE(QByteArray::fromStdString(v), QByteArray("00:00:00:00:00:00"));
+        QCOMPARE(QByteArray(cam->getKey()), QByteArray("GEV:SN-TVR0001"));
+        QVERIFY(info.getSubnetMask(v));
+        QVERIFY(info.getProtocolVersion(v)); QVERIFY(QRegularExpression("^\\d+\\.\\d+$").match(QString::fromStdString(v)).hasMatch());
+        QVERIFY(info.getVersion(v));
+        QVERIFY(info.getManufactureInfo(v));
+        QVERIFY(info.getIpconfig(v));
+        QVERIFY(info.getUserDefinedName(v));
+        auto iface = CInternalSystem::getInstance().getGigEInterfaceInfoByCamera(internal);
+        QVERIFY(iface);
+        QVERIFY(iface->getDescription(v)); QCOMPARE(QString::fromStdString(v), QStringLiteral("lo"));
+        QVERIFY(iface->getIpAddress(v)); QCOMPARE(QString::fromStdString(v), QStringLiteral("127.0.0.1"));
+        // The same device keeps its key and its SDK camera object from pass to pass.
+        const ICameraPtr again = fakeCamera();
+        QVERIFY(again);
+        QCOMPARE(QByteArray(again->getKey()), QByteArray(cam->getKey()));
+        QCOMPARE(again->getInternalCamera().get(), internal.get());
+        QCOMPARE(CInternalSystem::getInstance().getCameraPtr(cam->getKey()).get(), internal.get());
+    }
+
+    void stoppedDeviceLeavesNextPass()
+    {
+        QVERIFY(fakeCamera());
+        m_fake.kill();
+        QVERIFY(!fakeCamera());
+        startFake();
+        QVERIFY(fakeCamera());
+    }
+
+    void interfaceSetting_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("off") << "" << true << false;
+        QTest::newRow("all") << "all" << true << true;
+        QTest::newRow("list with blanks") << " lo , " << true << true;
+        QTest::newRow("unknown interface") << "eth9" << false << false;
+        QTest::newRow("unknown beside lo") << "eth9,lo" << false << true;
+    }
+    void interfaceSetting()
+    {
+        QFETCH(QString, setting);
+        QFETCH(bool, accepted);
+        QFETCH(bool, found);
+        CString error;
+        QCOMPARE(GigEVision::setInterfaces(setting.toStdString(), &error), accepted);
+        QCOMPARE(error.empty(), accepted);
+        QCOMPARE(bool(fakeCamera()), found);
+        QVERIFY(GigEVision::setInterfaces("lo"));
+    }
+
+    void accessHeldBySecondProcess()
+    {
+        const QString holderProgram = gigetest::cameraTestProgram();
+        if (holderProgram.isEmpty())
+            QSKIP("arv-camera-test-0.8 is not installed");
+        ICameraPtr cam = fakeCamera();
+        QVERIFY(cam);
+        CInternalGigECameraInfo info(cam->getInternalCamera());
+        CInternalGigECameraInfo::ECameraAccessPermission permission = CInternalGigECameraInfo::eAccessPermissionUnknown;
+        QVERIFY(info.getAccessPermission(permission));
+        QCOMPARE(permission, CInternalGigECameraInfo::eAccessPermissionOpen);
+
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::MergedChannels);
+        holder.start(holderProgram, {"-n", "127.0.0.1", "--duration", "60"});
+        QVERIFY(holder.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(info.getAccessPermission(permission) && permission == CInternalGigECameraInfo::eAccessPermissionControl, 10000);
+        QVERIFY(!cam->connect(eAccessControl));
+        QCOMPARE(Corvan::Infra::getLastError().code, int(eErrAccessDenied));
+        QVERIFY(!cam->connect(eAccessExclusive));
+        QVERIFY(!cam->isConnected());
+        // Watching is allowed while another host controls the device.
+        QVERIFY(cam->connect(eAccessReadOnly));
+        int64_t width = 0;
+        QVERIFY(intValue(cam->getInternalCamera(), "Width", width));
+        QVERIFY(width > 0);
+        QVERIFY(!CInternalParameterNode(cam->getInternalCamera(), "Width").setIntValue(width));
+        QVERIFY(cam->disConnect());
+
+        ::kill(pid_t(holder.processId()), SIGINT); // as Ctrl+C: the holder leaves control as it ends
+        QVERIFY(holder.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(info.getAccessPermission(permission) && permission == CInternalGigECameraInfo::eAccessPermissionOpen, 15000);
+        QVERIFY(cam->connect(eAccessExclusive));
+        QVERIFY(info.getAccessPermission(permission));
+        QCOMPARE(permission, CInternalGigECameraInfo::eAccessPermissionExclusive);
+        QVERIFY(cam->disConnect());
+        QTRY_VERIFY_WITH_TIMEOUT(info.getAccessPermission(permission) && permission == CInternalGigECameraInfo::eAccessPermissionOpen, 5000);
+    }
+
+    void features()
+    {
+        ICameraPtr cam = fakeCamera();
+        QVERIFY(cam && cam->connect(eAccessControl));
+        CInternalCameraPtr internal = cam->getInternalCamera();
+        // The whole tree from "Root"; every listed child is a feature with a name.
+        std::set<CString> names;
+        std::function<void(const CString&, int)> walk = [&](const CString& name, int depth) {
+            QVERIFY(depth < 16);
+            CInternalParameterNode n(internal, name.c_str());
+            QVERIFY2(n.isValid(), name.c_str());
+            names.insert(name);
+            int32_t type = 0;
+            QVERIFY(n.getType(type));
+            TVector<CString> kids;
+            if (type == eFeatureCategory) {
+                QVERIFY(n.getChildren(kids));
+                for (const CString& k : kids)
+                    walk(k, depth + 1);
+            }
+        };
+        walk("Root", 0);
+        // The fake camera's description has no Gev* features and lists its analog controls,
+        // the frame rate and its test features in no category: those come under ours.
+        for (const char* f : {"Width", "Height", "PixelFormat", "GainRaw", "GainAuto", "ExposureTimeAbs", "TriggerMode",
+                              "AcquisitionStart", "AcquisitionStop", "PayloadSize", "AcquisitionFrameRate",
+                              "OtherFeatures", "AnalogControl", "TestBoolean"})
+            QVERIFY2(names.count(f), f);
+        for (const char* helper : {"WidthRegister", "AcquisitionFramePeriod", "AcquisitionFrameRateConverter"})
+            QVERIFY2(!names.count(helper), helper);
+
+        struct Expect { const char* name; int32_t type; bool writable; };
+        for (const Expect& e : {Expect{"Width", eFeatureInt, true}, Expect{"ExposureTimeAbs", eFeatureFloat, true},
+                                Expect{"PixelFormat", eFeatureEnum, true}, Expect{"TriggerMode", eFeatureEnum, true},
+                                Expect{"AcquisitionStart", eFeatureCommand, true}, Expect{"PayloadSize", eFeatureInt, false},
+                                Expect{"Root", eFeatureCategory, false}}) {
+            CInternalParameterNode n(internal, e.name);
+            int32_t type = 0;
+            QVERIFY(n.getType(type));
+            QCOMPARE(type, e.type);
+            QCOMPARE(n.isWriteable(), e.writable);
+            QVERIFY(n.isImplemented() && n.isAvailable());
+        }
+        CInternalParameterNode width(internal, "Width");
+        int64_t max = 0, min = 0, inc = 0, w = 0;
+        QVERIFY(width.getIntMaxMin(max, min) && width.getIntIncrement(inc));
+        QVERIFY(min >= 1 && max > min && inc >= 1);
+        CString text;
+        QVERIFY(width.getDisplayName(text) && !text.empty());
+        const int64_t want = min + ((max - min) / 2 / inc) * inc;
+        QVERIFY(width.setIntValue(want));
+        QVERIFY(width.getIntValue(w));
+        QCOMPARE(w, want);
+        // Out of range: refused, the value stays.
+        QVERIFY(!width.setIntValue(max + inc));
+        QCOMPARE(Corvan::Infra::getLastError().code, int(eErrOutOfRange));
+        QVERIFY(width.getIntValue(w));
+        QCOMPARE(w, want);
+
+        CInternalParameterNode gain(internal, "ExposureTimeAbs");
+        double gmin = 0, gmax = 0, g = 0;
+        QVERIFY(gain.getFloatMaxMin(gmax, gmin));
+        QVERIFY(gmax > gmin);
+        const double gwant = (gmin + gmax) / 2;
+        QVERIFY(gain.setFloatValue(gwant));
+        QVERIFY(gain.getFloatValue(g));
+        QVERIFY(qAbs(g - gwant) < 1e-3 * (gmax - gmin) + 1e-6);
+        QVERIFY(!gain.setFloatValue(gmax + 1));
+
+        CInternalParameterNode format(internal, "PixelFormat");
+        TVector<SEnumEntry> entries;
+        QVERIFY(format.getEnumEntry(entries));
+        QVERIFY(std::any_of(entries.begin(), entries.end(), [](const SEnumEntry& e) { return CString(e.symbol) == "Mono8"; }));
+        QVERIFY(format.setEnumValueBySymbol("Mono8"));
+        QVERIFY(!format.setEnumValueBySymbol("NoSuchFormat"));
+        CEnumNode trigger(cam, "TriggerMode");
+        QVERIFY(trigger.setValueBySymbol("On"));
+        CString symbol;
+        QVERIFY(trigger.getValueSymbol(symbol));
+        QCOMPARE(QString::fromStdString(symbol), QStringLiteral("On"));
+        QVERIFY(trigger.setValueBySymbol("Off"));
+        QVERIFY(CInternalParameterNode(internal, "AcquisitionStop").execute());
+        QVERIFY(!CInternalParameterNode(internal, "NoSuchFeature").isValid());
+
+        CString fileName;
+        QVERIFY(internal->getDefXMLFilename(fileName));
+        QVERIFY(QString::fromStdString(fileName).endsWith(".xml"));
+        const QString path = QDir::temp().filePath("tavrin-gige-description.xml");
+        QVERIFY(internal->downLoadGenICamXML(path.toLocal8Bit().constData()));
+        QFile xml(path);
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        QVERIFY(xml.readAll().contains("RegisterDescription"));
+        xml.remove();
+        QVERIFY(cam->disConnect());
+        QVERIFY(!CInternalParameterNode(internal, "Width").isValid());
+    }
+
+    void registersAndMemory()
+    {
+        ICameraPtr cam = fakeCamera();
+        QVERIFY(cam && cam->connect(eAccessControl));
+        auto access = CInternalAssistant::getInstance(cam->getInternalCamera());
+        QVERIFY(access);
+        // The heartbeat time-out register (bootstrap 0x0938) round-trips.
+        QVERIFY(access->writeReg(0x0938, toRegBuffer(7000)));
+        uint64_t buffer = 0;
+        QVERIFY(access->readReg(0x0938, buffer));
+        QCOMPARE(fromRegBuffer(buffer), 7000u);
+        // The user-defined name (bootstrap memory 0x00E8, 16 bytes) round-trips.
+        const char name[16] = "tavrin-test";
+        QVERIFY(access->writeMemory(0x00E8, name, sizeof name));
+        char back[16] = {};
+        uint32_t length = sizeof back;
+        QVERIFY(access->readMemory(0x00E8, back, length));
+        QCOMPARE(length, uint32_t(sizeof back));
+        QCOMPARE(QByteArray(back), QByteArray(name));
+        // The manufacturer text is where the bootstrap map puts it.
+        char maker[32] = {};
+        length = sizeof maker;
+        QVERIFY(access->readMemory(0x0048, maker, length));
+        QCOMPARE(QByteArray(maker), QByteArray("Aravis"));
+        // Unaligned and out-of-space requests are refused before any packet goes out.
+        QVERIFY(!access->readReg(0x0939, buffer));
+        QVERIFY(!access->readReg(0x1FFFFFFFFull, buffer));
+        QVERIFY(cam->disConnect());
+        QVERIFY(!access->readReg(0x0938, buffer));
+        QCOMPARE(Corvan::Infra::getLastError().code, int(eErrNotConnected));
+    }
+
+    void stream100Frames()
+    {
+        ICameraPtr cam = fakeCamera();
+        QVERIFY(cam && cam->connect(eAccessControl));
+        CInternalCameraPtr internal = cam->getInternalCamera();
+        QVERIFY(CInternalParameterNode(internal, "Width").setIntValue(320));
+        QVERIFY(CInternalParameterNode(internal, "Height").setIntValue(240));
+        QVERIFY(CInternalParameterNode(internal, "PixelFormat").setEnumValueBySymbol("Mono8"));
+        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(100));
+        Receiver r;
+        CInternalEventManager events(internal);
+        QVERIFY(events.subscribeStreamArg(StreamArgProc(&Receiver::onStream, &r)));
+        {
+            CInternalStreamSource source(internal, 0);
+            QVERIFY(source.setBufferCount(8));
+            QVERIFY(source.startGrabbing());
+            QVERIFY(source.isGrabbing());
+            uint64_t last = 0;
+            for (int i = 0; i < 100; ++i) {
+                CFrame frame;
+                QVERIFY2(source.getFrame(frame, 3000), Corvan::Infra::getLastError().getErrMsg());
+                QVERIFY(frame.valid());
+                QVERIFY2(i == 0 || frame.getBlockId() > last, qPrintable(QString("block %1 after %2").arg(frame.getBlockId()).arg(last)));
+                last = frame.getBlockId();
+                QCOMPARE(frame.getImageWidth(), 320u);
+                QCOMPARE(frame.getImageHeight(), 240u);
+                QCOMPARE(frame.getImagePixelFormat(), uint32_t(ePixelMono8));
+                QCOMPARE(frame.getImageSize(), 320u * 240u);
+                QCOMPARE(frame.getPayLoadTypes(), TVector<uint32_t>{ePayloadImage});
+                QVERIFY(frame.getImageTimeStamp() > 0);
+            }
+            SStreamStatisticsInfo stats;
+            QVERIFY(source.getStatisticsInfo(stats));
+            QVERIFY(stats.imageReceived >= 100);
+            QCOMPARE(stats.imageError, 0u);
+            QVERIFY(source.stopGrabbing());
+            QVERIFY(!source.isGrabbing());
+        }
+        QVERIFY(flushEvents());
+        QVERIFY(r.sawStream(eStreamStarted));
+        QVERIFY(r.sawStream(eStreamStopped));
+        QVERIFY(cam->disConnect());
+    }
+
+    void streamWithPacketLoss()
+    {
+        startFake({"-r", "50"}); // 50 of every 1000 stream packets lost
+        ICameraPtr cam = fakeCamera();
+        QVERIFY(cam && cam->connect(eAccessControl));
+        CInternalCameraPtr internal = cam->getInternalCamera();
+        // Small frames (a few packets each): most still arrive whole, some only after a resend.
+        QVERIFY(CInternalParameterNode(internal, "Width").setIntValue(128));
+        QVERIFY(CInternalParameterNode(internal, "Height").setIntValue(64));
+        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(50));
+        CInternalStreamSource source(internal, 0);
+        QVERIFY(source.startGrabbing());
+        int good = 0;
+        SStreamStatisticsInfo stats;
+        QElapsedTimer t;
+        t.start();
+        while (good < 30 && t.elapsed() < 30000) {
+            CFrame frame;
+            if (source.getFrame(frame, 1000) && frame.valid())
+                ++good;
+        }
+        QVERIFY(source.getStatisticsInfo(stats));
+        QVERIFY2(good >= 30, qPrintable(QString("only %1 complete frames").arg(good)));
+        QVERIFY2(stats.resentPacket + stats.missingPacket > 0, "no packet was asked for again or missed");
+        QVERIFY(source.stopGrabbing());
+        QVERIFY(cam->disConnect());
+        startFake();
+    }
+
+    void deviceKilledMidStream()
+    {
+        ICameraPtr cam = fakeCamera();
+        QVERIFY(cam && cam->connect(eAccessControl));
+        CInternalCameraPtr internal = cam->getInternalCamera();
+        Receiver r;
+        CInternalEventManager events(internal);
+        QVERIFY(events.subscribeConnectArgs(ConnectArgProc(&Receiver::onConnect, &r)));
+        QVERIFY(events.subscribeStreamArg(StreamArgProc(&Receiver::onStream, &r)));
+        CInternalStreamSource source(internal, 0);
+        QVERIFY(source.startGrabbing());
+        CFrame frame;
+        QVERIFY(source.getFrame(frame, 3000));
+        m_fake.kill();
+        // The heartbeat notices within a few seconds; nothing waits longer than asked.
+        QTRY_VERIFY_WITH_TIMEOUT(r.sawState(eOffLine), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(r.sawStream(eStreamStopped), 5000);
+        QVERIFY(!source.isGrabbing());
+        QVERIFY(!cam->isConnected());
+        QElapsedTimer t;
+        t.start();
+        // Frames received before the loss may still be taken; then none comes.
+        int left = 0;
+        while (source.getFrame(frame, 200) && left < 64)
+            ++left;
+        QVERIFY(left < 64);
+        QVERIFY(source.stopGrabbing());
+        QVERIFY(cam->disConnect());
+        QVERIFY2(t.elapsed() < 5000, "closing a lost device hung");
+        CInternalGigECameraInfo::ECameraAccessPermission permission;
+        QVERIFY(!CInternalGigECameraInfo(internal).getAccessPermission(permission)); // offline until it answers again
+        startFake();
+        QVERIFY(fakeCamera());
+    }
+};
+
+GIGE_TEST_MAIN(QCoreApplication, TestGigETransport)
+#include "tst_gige_transport.moc"
