@@ -275,8 +275,10 @@ bool CGigEDevice::connect(int32_t access)
         if (!arv_device_write_register(device, kRegHeartbeatTimeout, m_heartbeatMs, &e))
             m_faults.report("heartbeat", "heartbeat time-out not accepted: " + errorText(e, "refused"));
     }
+    TVector<std::pair<uint64_t, uint64_t>> ranges = describedRegisters(device);
     {
         std::lock_guard<std::mutex> l(m_lock);
+        m_ranges.swap(ranges);
         m_device = device;
         m_self = std::make_shared<std::weak_ptr<CGigEDevice>>(shared_from_this());
         auto* holder = new std::shared_ptr<std::weak_ptr<CGigEDevice>>(m_self);
@@ -331,6 +333,7 @@ void CGigEDevice::closeLocked()
 
 bool CGigEDevice::disconnect()
 {
+
     std::lock_guard<std::mutex> l(m_lock);
     closeLocked();
     return true;
@@ -338,6 +341,7 @@ bool CGigEDevice::disconnect()
 
 void CGigEDevice::controlLost()
 {
+
     if (!m_connected.exchange(false))
         return;
     m_online = false;
@@ -479,6 +483,63 @@ bool CGigEDevice::forceIp(const CString& ipText_, const CString& maskText, const
 // ---------------------------------------------------------------------------
 // Registers and memory
 
+// Address ranges of every register the device's description declares, merged.
+TVector<std::pair<uint64_t, uint64_t>> CGigEDevice::describedRegisters(ArvDevice* device)
+{
+    TVector<std::pair<uint64_t, uint64_t>> out;
+    std::lock_guard<std::recursive_mutex> n(m_nodeLock);
+    ArvGc* gc = arv_device_get_genicam(device);
+    ArvDomElement* root = gc ? arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(gc)) : nullptr;
+    std::size_t seen = 0;
+    for (ArvDomNode* e = root ? arv_dom_node_get_first_child(ARV_DOM_NODE(root)) : nullptr; e && ++seen < 100000;
+         e = arv_dom_node_get_next_sibling(e)) {
+        if (!ARV_IS_GC_REGISTER(e))
+            continue;
+        GError* error = nullptr;
+        const guint64 address = arv_gc_register_get_address(ARV_GC_REGISTER(e), &error);
+        if (error) {
+            g_error_free(error);
+            continue;
+        }
+        const guint64 length = arv_gc_register_get_length(ARV_GC_REGISTER(e), &error);
+        if (error) {
+            g_error_free(error);
+            continue;
+        }
+        if (length == 0 || length > (1u << 24) || address > 0xFFFFFFFFull)
+            continue;
+        out.emplace_back(address, std::min<uint64_t>(address + length, 0x100000000ull));
+    }
+    std::sort(out.begin(), out.end());
+    TVector<std::pair<uint64_t, uint64_t>> merged;
+    for (const auto& r : out) {
+        if (!merged.empty() && r.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    return merged;
+}
+
+// Raw accesses reach the bootstrap registers and the registers the device describes, no
+// other address: what a device never declared may be anything on a camera of another make.
+bool CGigEDevice::addressAllowed(uint64_t address, uint64_t length)
+{
+    if (address + length <= kBootstrapEnd)
+        return true;
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        for (const auto& r : m_ranges)
+            if (address >= r.first && address + length <= r.second)
+                return true;
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "address 0x%llX (%llu bytes) is not a register the device describes",
+                  static_cast<unsigned long long>(address), static_cast<unsigned long long>(length));
+    m_faults.report("address", CString(text) + "; such accesses are refused");
+    return refuse(eErrRefused, text);
+}
+
 #define NEED_DEVICE(d)                                                                                  \
     ArvDevice* d = arvDevice();                                                                         \
     if (!d || !m_connected) {                                                                           \
@@ -493,6 +554,8 @@ bool CGigEDevice::readRegister(uint64_t address, uint32_t& value)
     if (address > 0xFFFFFFFCull || (address & 3))
         return refuse(eErrInvalidArg, "register address outside the 32-bit register space");
     NEED_DEVICE(d);
+    if (!addressAllowed(address, 4))
+        return false;
     GError* error = nullptr;
     if (!arv_device_read_register(d, address, &value, &error))
         return refuse(eErrRefused, "register read refused: " + errorText(error, "refused"));
@@ -506,6 +569,8 @@ bool CGigEDevice::writeRegister(uint64_t address, uint32_t value)
     if (address == kRegMessagePort)
         return openMessageChannel(value != 0);
     NEED_DEVICE(d);
+    if (!addressAllowed(address, 4))
+        return false;
     GError* error = nullptr;
     if (!arv_device_write_register(d, address, value, &error))
         return refuse(eErrRefused, "register write refused: " + errorText(error, "refused"));
@@ -517,6 +582,8 @@ bool CGigEDevice::readMemory(uint64_t address, uint8_t* buffer, uint32_t& length
     if (!buffer || length == 0 || length > kMaxMemoryRead || address + length > 0x100000000ull)
         return refuse(eErrInvalidArg, "memory read outside the 32-bit address space or of no length");
     NEED_DEVICE(d);
+    if (!addressAllowed(address, length))
+        return false;
     GError* error = nullptr;
     if (!arv_device_read_memory(d, address, length, buffer, &error))
         return refuse(eErrRefused, "memory read refused: " + errorText(error, "refused"));
@@ -528,6 +595,8 @@ bool CGigEDevice::writeMemory(uint64_t address, const uint8_t* buffer, uint32_t 
     if (!buffer || length == 0 || length > kMaxMemoryRead || address + length > 0x100000000ull)
         return refuse(eErrInvalidArg, "memory write outside the 32-bit address space or of no length");
     NEED_DEVICE(d);
+    if (!addressAllowed(address, length))
+        return false;
     GError* error = nullptr;
     if (!arv_device_write_memory(d, address, length, const_cast<uint8_t*>(buffer), &error))
         return refuse(eErrRefused, "memory write refused: " + errorText(error, "refused"));

@@ -97,6 +97,8 @@ private:
     bool openMessageChannel(bool open);
     bool gvcpReadRegister(uint32_t address, uint32_t& value) const; // without a connection
     void closeLocked();
+    TVector<std::pair<uint64_t, uint64_t>> describedRegisters(ArvDevice* device);
+    bool addressAllowed(uint64_t address, uint64_t length);
 
     mutable std::mutex m_lock; // identity, Aravis device pointer, streams
     SDiscoveryAck m_ack;
@@ -114,6 +116,7 @@ private:
     std::weak_ptr<Backend::IDeviceEventSink> m_sink;
     mutable std::mutex m_sinkLock;
     TVector<std::weak_ptr<CGigEStream>> m_streams;
+    TVector<std::pair<uint64_t, uint64_t>> m_ranges; // registers the description declares
     std::unique_ptr<CEventChannel> m_events;
 
     mutable std::recursive_mutex m_nodeLock; // every call into Aravis's feature tree

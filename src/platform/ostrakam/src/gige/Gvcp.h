@@ -43,6 +43,8 @@ enum : uint32_t {
     kRegMessageTimeout = 0x0B14,
     kRegMessageRetries = 0x0B18,
 };
+// The bootstrap register space every GigE Vision device serves.
+constexpr uint64_t kBootstrapEnd = 0x10000;
 
 constexpr uint32_t kDiscoveryAckLength = 0xF8;
 constexpr uint32_t kForceIpLength = 0x38;
