@@ -4,6 +4,7 @@
 
 #include "LogicProcessor/Core/Preferences.h"
 
+#include "Ostrakam/GigEVision.h"
 #include "Pellor.h"
 
 #include <QMutexLocker>
@@ -134,6 +135,13 @@ void CDiscoveryDevicesThread::runPass(CameraList& result)
         configuration = CConfiguration::instance();
     const QString vendorTypes = configuration->vendorTypes;
     const QString discoveryName = configuration->discoveryName;
+    // Real cameras are reached only through the interfaces the configuration names.
+    const CString interfaces = configuration->gigeInterfaces.toStdString();
+    if (interfaces != GigEVision::interfaces()) {
+        CString error;
+        if (!GigEVision::setInterfaces(interfaces, &error))
+            LOG_WARN("GigEVision/Interfaces: %s", error.c_str());
+    }
 
     if (!vendorTypes.isEmpty()) {
         discover(eDiscoveryVendor, vendorTypes, QString(), result);

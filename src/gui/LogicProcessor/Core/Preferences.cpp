@@ -611,6 +611,7 @@ void CConfiguration::readAppConfig(const QString& app)
     const int backup = number(QStringLiteral("UserConfig/UserBackup"), 0, 0, 1);
     discoveryName = ini->value(QStringLiteral("DiscoveryConfig/DiscoveryName")).toString();
     const QString vendor = ini->value(QStringLiteral("CustomizedType/Vendortype")).toString();
+    gigeInterfaces = ini->value(QStringLiteral("GigEVision/Interfaces")).toString().trimmed().left(1024);
     autoSnapShot = number(QStringLiteral("AutoSnapShotEnable/AutoSnapShot"), 0, 0, 1);
     autoReconnect = ini->value(QStringLiteral("AutoReconnectEnable/AutoReconncet")).toString().toUpper();
     // The shipped file holds 0, which means 1.

@@ -112,6 +112,9 @@ public:
     int roiLineWidth = 1;
     QString discoveryName;
     QString vendorTypes;
+    // Network interfaces of the GigE Vision transport ("GigEVision/Interfaces": "all" or a
+    // comma list); empty keeps real cameras out.
+    QString gigeInterfaces;
     int autoSnapShot = 0;
     int bayerDemosaicMethod = 1;
     bool configLock = false;
