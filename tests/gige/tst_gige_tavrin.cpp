@@ -1,0 +1,140 @@
+// Tavrin itself in a private network namespace with GigEVision/Interfaces = lo:
+// the fake GigE Vision camera appears under "GigE" in the device list, opens on a
+// double-click, shows live frames in a pane, and expert mode's feature tree lists
+// the camera's own features. Screens: gige-tavrin-live, gige-tavrin-expert,
+// gige-tavrin-features.
+#include "GigEFixture.h"
+
+#include "../mainwindow/EndToEnd.h"
+
+#include "LogicProcessor/Preferences.h"
+#include "UnitCentralWidget/CentralWidget.h"
+#include "UnitDeviceProperty/PropertyFeaturesForm.h"
+#include "UnitDeviceProperty/PropertyForm.h"
+
+#include "Ostrakam/GigEVision.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QtTest>
+
+#include <qttreepropertybrowser.h>
+
+class TestGigETavrin : public QObject {
+    Q_OBJECT
+
+    gigetest::FakeCamera m_fake;
+
+private slots:
+    void initTestCase()
+    {
+        GIGE_SKIP_OUTSIDE_NAMESPACE();
+        QString error;
+        if (!m_fake.start({"-s", "TVRGUI1"}, &error))
+            QSKIP(qPrintable(error));
+        Corvan::GenICam::GigEVision::setDiscoveryTimeout(300);
+        mwtest::applySkin();
+    }
+    void cleanupTestCase()
+    {
+        Corvan::GenICam::GigEVision::setInterfaces("");
+        m_fake.kill();
+    }
+
+    void listOpenWatchAndEditFeatures()
+    {
+        // Real cameras off again before the rig checks that every device has gone.
+        struct Off {
+            ~Off()
+            {
+                CConfiguration::instance()->gigeInterfaces.clear();
+                Corvan::GenICam::GigEVision::setInterfaces("");
+            }
+        };
+        mwtest::Rig rig([](CConfiguration* c) {
+            c->gigeInterfaces = QStringLiteral("lo");
+            c->deviceCtrlVisibility = 2;
+        });
+        Off off;
+        MainWindow* w = rig.show();
+        CDeviceManager::instance()->refreshDevices();
+        CRvDevicePtr device;
+        QTRY_VERIFY_WITH_TIMEOUT(testsupport::rediscoveredUntil([&] {
+                                     for (const CRvDevicePtr& d : CDeviceManager::instance()->getDeviceMap())
+                                         if (d->getModelName() == QLatin1String("Fake"))
+                                             device = d;
+                                     return bool(device);
+                                 }),
+                                 15000);
+        QVERIFY(device->getCameraKey().startsWith("GEV:"));
+        QCOMPARE(device->getCameraType(), 1);
+
+        // Listed under "GigE" with its model and address.
+        auto* list = w->findChild<CDiscoveryDevicesForm*>();
+        QVERIFY(list);
+        QTRY_VERIFY_WITH_TIMEOUT(list->findDeviceItem(device), 10000);
+        QTreeWidgetItem* row = list->findDeviceItem(device);
+        QVERIFY(row->parent());
+        QStringList group;
+        if (QWidget* header = list->deviceList()->itemWidget(row->parent(), 0)) {
+            for (QLabel* l : header->findChildren<QLabel*>())
+                group << l->text();
+            for (QAbstractButton* b : header->findChildren<QAbstractButton*>())
+                group << b->text();
+        }
+        QVERIFY2(group.contains(QStringLiteral("GigE")), qPrintable(group.join('|')));
+        QString rowText;
+        for (int c = 0; c < row->columnCount(); ++c)
+            rowText += row->text(c) + ' ';
+        QVERIFY2(rowText.contains("Fake") && rowText.contains("127.0.0.1"), qPrintable(rowText));
+
+        e2e::connectFromDeviceList(rig, device);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(w->currentDevice(), device);
+
+        // Live frames in its pane.
+        CMultiVideoForm* grid = rig.ui().videoManagerForm->ui()->videoGridForm;
+        CVideoForm* pane = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pane = e2e::paneOf(grid, device)) != nullptr, 10000);
+        DisplayWidget* surface = e2e::surfaceOf(pane);
+        QVERIFY(surface);
+        QSignalSpy shown(pane->displayForm()->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= 5, 20000);
+        QTest::qWait(100);
+        const QImage img = surface->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(e2e::greyLevels(img) > 20, "the pane shows no camera picture");
+        testsupport::saveScreen(w, QStringLiteral("gige-tavrin-live"));
+
+        // Expert mode: the settings area of a camera that is not a code reader.
+        rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
+        QCOMPARE(CApplicationState::instance()->workModel(), int(WORK_MODEL_EXPERT));
+        QTest::qWait(500);
+        testsupport::saveScreen(w, QStringLiteral("gige-tavrin-expert"));
+
+        // Its feature tree: the camera's own features, editable.
+        QToolButton* full = rig.ui().customTitleWidget->form()->btnFullParam;
+        QVERIFY(full->isVisible() && full->isEnabled());
+        full->click();
+        CPropertyForm* properties = w->findChild<CCentralWidget*>()->propertyForm();
+        QTRY_VERIFY_WITH_TIMEOUT(properties->page(device) && !properties->page(device)->isLoading()
+                                     && properties->page(device)->propertyByName("Width"), 30000);
+        CPropertyFeaturesForm* tree = properties->page(device);
+        for (const char* name : {"Width", "Height", "PixelFormat", "GainRaw", "ExposureTimeAbs", "TriggerMode",
+                                 "AcquisitionStart", "AcquisitionFrameRate", "TestBoolean"})
+            QVERIFY2(tree->propertyByName(name), name);
+        for (QtBrowserItem* item : tree->browser()->topLevelItems())
+            tree->browser()->setExpanded(item, true);
+        QTest::qWait(300);
+        testsupport::saveScreen(w, QStringLiteral("gige-tavrin-features"));
+
+        rig.ui().customTitleWidget->form()->btnExitConfig->click();
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 15000);
+        e2e::checkAllClosed();
+    }
+};
+
+GIGE_TEST_MAIN(QApplication, TestGigETavrin)
+#include "tst_gige_tavrin.moc"
