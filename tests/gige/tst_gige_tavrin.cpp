@@ -7,8 +7,8 @@
 
 #include "../mainwindow/EndToEnd.h"
 
-#include "LogicProcessor/Preferences.h"
-#include "UnitCentralWidget/CentralWidget.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "UnitCentralWidget/Framework/CentralWidget.h"
 #include "UnitDeviceProperty/PropertyFeaturesForm.h"
 #include "UnitDeviceProperty/PropertyForm.h"
 

@@ -427,6 +427,40 @@ private slots:
         startFake();
     }
 
+    // ostrakam-tool started from here shares the private namespace.
+    void toolReachesTheCamera_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        const QString key = QStringLiteral("GEV:SN-TVR0001");
+        QTest::newRow("list") << QStringList{"--gige", "lo", "list"} << 0 << "GEV:SN-TVR0001 +GigE +Aravis +Fake +TVR0001 +127.0.0.1";
+        QTest::newRow("tree") << QStringList{"--gige", "lo", "tree", key} << 0 << "Width \\[int RW vis=0\\] = \\d+";
+        QTest::newRow("set") << QStringList{"--gige", "lo", "set", key, "Height", "200"} << 0 << "^$";
+        QTest::newRow("get") << QStringList{"--gige", "lo", "get", key, "Height"} << 0 << "^200$";
+        QTest::newRow("set out of range") << QStringList{"--gige", "lo", "set", key, "Height", "99999"} << 1 << "";
+        QTest::newRow("exec") << QStringList{"--gige", "lo", "exec", key, "AcquisitionStop"} << 0 << "^$";
+        QTest::newRow("write-reg") << QStringList{"--gige", "lo", "write-reg", key, "0x0938", "6000"} << 0 << "^$";
+        QTest::newRow("read-reg") << QStringList{"--gige", "lo", "read-reg", key, "0x0938"} << 0 << "^0x00001770$";
+        QTest::newRow("undescribed register") << QStringList{"--gige", "lo", "read-reg", key, "0xE0000000"} << 1 << "";
+        QTest::newRow("transport off") << QStringList{"list"} << 0 << "^0 camera";
+    }
+    void toolReachesTheCamera()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("OSTRAKAM_SIMULATED_CAMERAS", "0");
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(OSTRAKAM_TOOL), args);
+        QVERIFY(tool.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+        QCOMPARE(tool.exitCode(), exitCode);
+        QVERIFY2(QRegularExpression(output, QRegularExpression::MultilineOption).match(out).hasMatch(), qPrintable(out));
+    }
+
     void deviceKilledMidStream()
     {
         ICameraPtr cam = fakeCamera();
