@@ -1,7 +1,7 @@
 // Tavrin itself in a private network namespace with GigEVision/Interfaces = lo:
 // the fake GigE Vision camera appears under "GigE" in the device list, opens on a
-// double-click, shows live frames in a pane, and expert mode's feature tree lists
-// the camera's own features. Screens: gige-tavrin-live, gige-tavrin-expert,
+// double-click, shows live frames in a pane, expert mode's feature tree lists the
+// camera's own features, and a camera that goes silent is closed as an offline one. Screens: gige-tavrin-live, gige-tavrin-expert,
 // gige-tavrin-features.
 #include "GigEFixture.h"
 
@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QtTest>
+
+#include <atomic>
 
 #include <qttreepropertybrowser.h>
 
@@ -130,6 +132,19 @@ private slots:
         testsupport::saveScreen(w, QStringLiteral("gige-tavrin-features"));
 
         rig.ui().customTitleWidget->form()->btnExitConfig->click();
+
+        // The camera goes silent: the device is closed as an offline one, its pane stops.
+        std::atomic<bool> closedOffline{false};
+        QObject guard;
+        QObject::connect(device.get(), &CRvDevice::device_status_changed, &guard,
+                         [&](EN_MESSAGE_TYPE type, CRvDevicePtr) {
+                             if (type == EN_MSG_CLOSED_OFFLINE)
+                                 closedOffline = true;
+                         },
+                         Qt::DirectConnection);
+        m_fake.kill();
+        QTRY_VERIFY_WITH_TIMEOUT(closedOffline.load(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!device->isConnected() && !device->isGrabbing(), 5000);
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 15000);
         e2e::checkAllClosed();

@@ -440,8 +440,8 @@ private slots:
         QTest::newRow("get") << QStringList{"--gige", "lo", "get", key, "Height"} << 0 << "^200$";
         QTest::newRow("set out of range") << QStringList{"--gige", "lo", "set", key, "Height", "99999"} << 1 << "";
         QTest::newRow("exec") << QStringList{"--gige", "lo", "exec", key, "AcquisitionStop"} << 0 << "^$";
-        QTest::newRow("write-reg") << QStringList{"--gige", "lo", "write-reg", key, "0x0938", "6000"} << 0 << "^$";
-        QTest::newRow("read-reg") << QStringList{"--gige", "lo", "read-reg", key, "0x0938"} << 0 << "^0x00001770$";
+        QTest::newRow("write-reg") << QStringList{"--gige", "lo", "write-reg", key, "0x1F0", "0x12345"} << 0 << "^$";
+        QTest::newRow("read-reg") << QStringList{"--gige", "lo", "read-reg", key, "0x1F0"} << 0 << "^0x00012345$";
         QTest::newRow("undescribed register") << QStringList{"--gige", "lo", "read-reg", key, "0xE0000000"} << 1 << "";
         QTest::newRow("transport off") << QStringList{"list"} << 0 << "^0 camera";
     }
@@ -459,6 +459,21 @@ private slots:
         const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
         QCOMPARE(tool.exitCode(), exitCode);
         QVERIFY2(QRegularExpression(output, QRegularExpression::MultilineOption).match(out).hasMatch(), qPrintable(out));
+    }
+
+    // Without control there is no heartbeat: the transport notices the silence itself.
+    void watchedDeviceLost()
+    {
+        ICameraPtr cam = fakeCamera();
+        QVERIFY(cam && cam->connect(eAccessReadOnly));
+        Receiver r;
+        CInternalEventManager events(cam->getInternalCamera());
+        QVERIFY(events.subscribeConnectArgs(ConnectArgProc(&Receiver::onConnect, &r)));
+        m_fake.kill();
+        QTRY_VERIFY_WITH_TIMEOUT(r.sawState(eOffLine), 20000);
+        QVERIFY(!cam->isConnected());
+        QVERIFY(cam->disConnect());
+        startFake();
     }
 
     void deviceKilledMidStream()

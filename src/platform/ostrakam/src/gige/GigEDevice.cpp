@@ -288,6 +288,11 @@ bool CGigEDevice::connect(int32_t access)
         m_online = true;
         m_connected = true;
     }
+    if (access == eAccessReadOnly) {
+        std::lock_guard<std::mutex> w(m_watchLock);
+        m_watchStop = false;
+        m_watcher = std::thread([this] { watch(); });
+    }
     {
         std::lock_guard<std::recursive_mutex> n(m_nodeLock);
         m_index.reset();
@@ -310,6 +315,13 @@ void CGigEDevice::closeLocked()
     m_lostHandler = 0;
     m_self.reset();
     m_lock.unlock();
+    {
+        std::lock_guard<std::mutex> w(m_watchLock);
+        m_watchStop = true;
+    }
+    m_watchCond.notify_all();
+    if (m_watcher.joinable())
+        m_watcher.join();
     for (auto& w : streams)
         if (auto s = w.lock())
             s->stop();
@@ -356,6 +368,31 @@ void CGigEDevice::controlLost()
             s->deviceLost();
     if (auto s = sink())
         s->onConnectionState(eOffLine);
+}
+
+void CGigEDevice::watch()
+{
+    int silent = 0;
+    std::unique_lock<std::mutex> w(m_watchLock);
+    while (!m_watchStop) {
+        const uint32_t interval = std::min<uint32_t>(std::max<uint32_t>(m_heartbeatMs / 3, 500), 3000);
+        if (m_watchCond.wait_for(w, std::chrono::milliseconds(interval), [this] { return m_watchStop; }))
+            break;
+        w.unlock();
+        uint32_t value = 0;
+        bool answered = false;
+        if (ArvDevice* d = arvDevice()) {
+            answered = arv_device_read_register(d, kRegControlPrivilege, &value, nullptr);
+            g_object_unref(d);
+        }
+        silent = answered ? 0 : silent + 1;
+        if (silent >= 2) {
+            controlLost();
+            w.lock();
+            break;
+        }
+        w.lock();
+    }
 }
 
 void CGigEDevice::setHeartbeatInterval(uint32_t ms)

@@ -8,6 +8,8 @@
 #include "Ostrakam/Backend.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <thread>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -118,6 +120,13 @@ private:
     TVector<std::weak_ptr<CGigEStream>> m_streams;
     TVector<std::pair<uint64_t, uint64_t>> m_ranges; // registers the description declares
     std::unique_ptr<CEventChannel> m_events;
+    // Watching without control has no heartbeat of Aravis's: a thread of ours reads a
+    // register now and then and reports the device lost when it stops answering.
+    std::thread m_watcher;
+    std::mutex m_watchLock;
+    std::condition_variable m_watchCond;
+    bool m_watchStop = false;
+    void watch();
 
     mutable std::recursive_mutex m_nodeLock; // every call into Aravis's feature tree
     mutable std::unique_ptr<Index> m_index;
