@@ -56,12 +56,28 @@ struct GObjectRef {
     gpointer p;
 };
 
-void releaseSelf(gpointer data, GClosure*) { delete static_cast<std::shared_ptr<std::weak_ptr<CGigEDevice>>*>(data); }
+// Guards the handler's view of its device: the handler runs on Aravis's heartbeat thread,
+// and GLib's own hand-over of the data is invisible to the thread checker.
+std::mutex& handlerLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+void releaseSelf(gpointer data, GClosure*)
+{
+    std::lock_guard<std::mutex> l(handlerLock());
+    delete static_cast<std::shared_ptr<std::weak_ptr<CGigEDevice>>*>(data);
+}
 
 void onControlLostShared(ArvDevice*, gpointer data)
 {
-    auto* holder = static_cast<std::shared_ptr<std::weak_ptr<CGigEDevice>>*>(data);
-    if (auto device = (*holder)->lock())
+    std::shared_ptr<CGigEDevice> device;
+    {
+        std::lock_guard<std::mutex> l(handlerLock());
+        device = (*static_cast<std::shared_ptr<std::weak_ptr<CGigEDevice>>*>(data))->lock();
+    }
+    if (device)
         device->controlLost();
 }
 
@@ -281,7 +297,11 @@ bool CGigEDevice::connect(int32_t access)
         m_ranges.swap(ranges);
         m_device = device;
         m_self = std::make_shared<std::weak_ptr<CGigEDevice>>(shared_from_this());
-        auto* holder = new std::shared_ptr<std::weak_ptr<CGigEDevice>>(m_self);
+        std::shared_ptr<std::weak_ptr<CGigEDevice>>* holder = nullptr;
+        {
+            std::lock_guard<std::mutex> h(handlerLock());
+            holder = new std::shared_ptr<std::weak_ptr<CGigEDevice>>(m_self);
+        }
         m_lostHandler = g_signal_connect_data(device, "control-lost", G_CALLBACK(onControlLostShared), holder,
                                               releaseSelf, GConnectFlags(0));
         m_access = access;
