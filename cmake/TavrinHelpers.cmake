@@ -29,9 +29,17 @@ function(tavrin_add_subdirs parent)
 endfunction()
 
 # tavrin_add_test(NAME name SOURCES ... LIBS ... [ENV k=v ...] [LABELS ...] [TIMEOUT s])
-# A Qt Test executable run by CTest with the offscreen platform, in a scratch
-# working folder of its own under the build tree.
+# A Qt Test executable run by CTest with the offscreen platform, through
+# tavrin_scratch_command: a temporary and a working folder of its own per ctest run.
 set(TAVRIN_TSAN_PRELOAD ${CMAKE_BINARY_DIR}/tests/lib/libtsan_qt_locks.so)
+
+# The command that runs `name` in the scratch folders of the current ctest run
+# (cmake/ScratchRun.sh): TMPDIR is tests/tmp/<run>/<name>, the working folder and
+# TAVRIN_TEST_WORKDIR tests/work/<run>/<name>; a HOME below tests/work/ moves
+# below tests/work/<run>/ as well. tst_scratch_left checks the run's folders.
+function(tavrin_scratch_command out name)
+  set(${out} sh ${CMAKE_SOURCE_DIR}/cmake/ScratchRun.sh ${CMAKE_BINARY_DIR}/tests ${name} ${ARGN} PARENT_SCOPE)
+endfunction()
 
 function(tavrin_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
@@ -42,31 +50,29 @@ function(tavrin_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TAVRIN_PROGRAM_DIR="${TAVRIN_PROGRAM_DIR}")
-  set(wd ${CMAKE_BINARY_DIR}/tests/work/${T_NAME})
-  file(MAKE_DIRECTORY ${wd})
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${wd})
+  tavrin_scratch_command(_cmd ${T_NAME} $<TARGET_FILE:${T_NAME}>)
+  add_test(NAME ${T_NAME} COMMAND ${_cmd})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
   if(NOT TAVRIN_SANITIZE STREQUAL "")
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * 4") # sanitized programs run several times slower
   endif()
-  # A temporary folder of its own: what a test leaves there is found by tst_scratch_left.
-  set(tmp ${CMAKE_BINARY_DIR}/tests/tmp/${T_NAME})
+  # A preload is the test program's, not the shell's that starts it.
+  string(REPLACE "LD_PRELOAD=" "TAVRIN_TEST_PRELOAD=" T_ENV "${T_ENV}")
   # ThreadSanitizer builds: Qt's locks annotated (tests/sanitize).
   set(_preload "")
   if(TAVRIN_SANITIZE STREQUAL "thread")
-    set(_preload "LD_PRELOAD=${TAVRIN_TSAN_PRELOAD};")
+    set(_preload "TAVRIN_TEST_PRELOAD=${TAVRIN_TSAN_PRELOAD};")
   endif()
   if(NOT TAVRIN_SANITIZE STREQUAL "")
     # Qt Test's own limit per test function (300 s) is too short for sanitized runs.
     string(APPEND _preload "QTEST_FUNCTION_TIMEOUT=1200000;")
   endif()
-  file(MAKE_DIRECTORY ${tmp})
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     FIXTURES_REQUIRED scratch_tmp
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIN_TEST_WORKDIR=${wd};TMPDIR=${tmp};${_preload}${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${_preload}${T_ENV}")
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()

@@ -18,6 +18,12 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the tree breaks its own layers:\n${out}")
 endif()
 
+# The scratch trees go below the test's own temporary folder.
+set(SCRATCH "$ENV{TMPDIR}/layers")
+if(NOT IS_DIRECTORY "$ENV{TMPDIR}")
+  message(FATAL_ERROR "TMPDIR is not a folder: run through ctest")
+endif()
+
 # A stand-in Qt Widgets include folder: the check only reads its file names.
 set(widgets ${SCRATCH}/QtWidgets)
 file(REMOVE_RECURSE ${SCRATCH})

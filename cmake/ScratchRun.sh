@@ -1,0 +1,36 @@
+#!/bin/sh
+# ScratchRun.sh <tests-folder> <name> <program> [args...]
+# Runs one test of a ctest run in folders of that run's own. The run id is the
+# ctest process (its id and start time), so two runs on one build tree never
+# share a temporary or working folder:
+#   TMPDIR               <tests-folder>/tmp/<run>/<name>
+#   working folder       <tests-folder>/work/<run>/<name> (also TAVRIN_TEST_WORKDIR)
+#   TAVRIN_TEST_RUN      <run>
+#   HOME                 <tests-folder>/work/<run>/<x> when it was <tests-folder>/work/<x>
+# TAVRIN_TEST_PRELOAD becomes LD_PRELOAD of the program only, not of this shell.
+set -e
+root=$1
+name=$2
+shift 2
+# Field 22 of /proc/<pid>/stat; the fields after the command name, which may hold spaces.
+start_time() { shift 19; echo "$1"; }
+stat=$(cat "/proc/$PPID/stat")
+set -f
+run=$PPID-$(start_time ${stat##*) })
+set +f
+export TAVRIN_TEST_RUN="$run"
+export TMPDIR="$root/tmp/$run/$name"
+export TAVRIN_TEST_WORKDIR="$root/work/$run/$name"
+mkdir -p "$TMPDIR" "$TAVRIN_TEST_WORKDIR"
+cd "$TAVRIN_TEST_WORKDIR"
+# A home folder below the shared working folders becomes the run's own.
+case "$HOME" in
+"$root/work/"*)
+    export HOME="$root/work/$run/${HOME#"$root/work/"}"
+    mkdir -p "$HOME"
+    ;;
+esac
+if [ -n "$TAVRIN_TEST_PRELOAD" ]; then
+    export LD_PRELOAD="$TAVRIN_TEST_PRELOAD"
+fi
+exec "$@"
