@@ -45,12 +45,12 @@ public:
 
     bool set(const QString& name, const QString& value)
     {
-        return cam->setValueFromOtherClient(name.toStdString(), value.toStdString());
+        return cam && cam->setValueFromOtherClient(name.toStdString(), value.toStdString());
     }
     QString value(const QString& name) const
     {
         Corvan::Infra::CString text;
-        if (!cam->valueText(name.toStdString(), text))
+        if (!cam || !cam->valueText(name.toStdString(), text))
             return QString();
         return QString::fromStdString(text);
     }
@@ -81,11 +81,17 @@ public:
     QStringList log() const
     {
         QStringList lines;
+        if (!cam)
+            return lines;
         for (const auto& line : cam->writeLog())
             lines << QString::fromStdString(line);
         return lines;
     }
-    void clearLog() { cam->clearWriteLog(); }
+    void clearLog()
+    {
+        if (cam)
+            cam->clearWriteLog();
+    }
 
     testsupport::SimReaders readers;
     QString key;

@@ -55,8 +55,11 @@ struct RegionRig {
     CRegionRectManager model;
     CMultiROIDrawableImageView view;
 
+    // Nothing is set up when the reader is not there: tests check ok() first.
     explicit RegionRig(bool match = true)
     {
+        if (!r.ok())
+            return;
         r.set("CodeRegionMatchEnable", match ? "true" : "false");
         r.setRect(regionKind(), 1, true, 400, 400, 800, 800);
         r.set("CodeRegionUserName", "Gate");
@@ -67,7 +70,8 @@ struct RegionRig {
         view.resize(612, 512);
         view.show();
     }
-    QRectF rect(const QString& name) { return model.region(name)->rect(); }
+    bool ok() const { return r.ok(); }
+    QRectF rect(const QString& name) { return model.region(name) ? model.region(name)->rect() : QRectF(); }
 };
 } // namespace
 
@@ -107,6 +111,7 @@ private slots:
     void conversionsRoundTrip()
     {
         RegionRig rig;
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
         QCOMPARE(rig.view.imageArea(), QRectF(0, 0, 612, 512));
         QCOMPARE(rig.view.displayToWidget(QRectF(400, 400, 400, 400)), QRectF(100, 100, 100, 100));
         QCOMPARE(rig.view.widgetToDisplay(QRectF(100.3, 100, 100, 100)), QRectF(401, 400, 400, 400));
@@ -117,6 +122,7 @@ private slots:
     void gateOff()
     {
         RegionRig rig(false);
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
         QSignalSpy added(&rig.view, &CMultiRectViewBase::addNewRect);
         QSignalSpy moved(&rig.view, &CMultiRectViewBase::moveRect);
         QSignalSpy selected(&rig.view, &CMultiRectViewBase::selectRect);
@@ -148,6 +154,7 @@ private slots:
         QFETCH(QPoint, to);
         QFETCH(QRectF, added);
         RegionRig rig;
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
         QList<QRectF> rects;
         connect(&rig.view, &CMultiRectViewBase::addNewRect, this, [&](QRectF r) -> QString {
             rects << r;
@@ -166,6 +173,7 @@ private slots:
     void clickSelectsAndDragMoves()
     {
         RegionRig rig;
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
         QSignalSpy selected(&rig.view, &CMultiRectViewBase::selectRect);
         QSignalSpy moved(&rig.view, &CMultiRectViewBase::moveRect);
         press(&rig.view, QPoint(150, 150));
@@ -188,6 +196,7 @@ private slots:
     void dragStopsShortOfTheEdges()
     {
         RegionRig rig;
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
         drag(&rig.view, QPoint(150, 150), QPoint(900, 900));
         // Right and bottom stop one widget pixel short of the picture's edges.
         QCOMPARE(rig.view.displayToWidget(rig.rect("Region1")), QRectF(511, 411, 100, 100));
@@ -198,6 +207,7 @@ private slots:
     void resizeKeepsTwentyPixels()
     {
         RegionRig rig;
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
         QSignalSpy resized(&rig.view, &CMultiRectViewBase::resizeRect);
         move(&rig.view, QPoint(200, 150)); // right edge: zone 6
         QCOMPARE(rig.view.cursor().shape(), Qt::SizeHorCursor);
@@ -220,6 +230,7 @@ private slots:
     void overlappingRegionsByKeyOrder()
     {
         RegionRig rig;
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
         rig.r.setRect(regionKind(), 2, true, 1200, 1200, 1600, 1600);
         rig.r.setRect(regionKind(), 10, true, 1300, 1300, 1700, 1700);
         rig.model.loadFromDevice(1, 1);
@@ -233,6 +244,7 @@ private slots:
     void deleteKeyDisables()
     {
         RegionRig rig;
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
         QSignalSpy deleted(&rig.view, &CMultiRectViewBase::delRect);
         ::deleteKey(&rig.view);
         QCOMPARE(deleted.count(), 0);
@@ -249,6 +261,7 @@ private slots:
     void deleteAfterResizeZonePress()
     {
         RegionRig rig;
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
         rig.r.setRect(regionKind(), 3, true, 1600, 400, 2000, 800);   // widget (400, 100, 100, 100)
         rig.r.setRect(regionKind(), 10, true, 2000, 1600, 2400, 2000);
         rig.model.loadFromDevice(1, 1); // the camera has Region10 selected
@@ -266,6 +279,7 @@ private slots:
     void gridSave()
     {
         RegionRig rig;
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
         QSignalSpy saved(&rig.view, &CMultiROIDrawableImageView::addNewRects);
         rig.view.setGridSize(2, 3);
         rig.view.setGridMode(true);
@@ -288,6 +302,7 @@ private slots:
     void gridPressOutsideDrawsNothing()
     {
         RegionRig rig;
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
         QSignalSpy added(&rig.view, &CMultiRectViewBase::addNewRect);
         rig.view.setGridSize(2, 2);
         rig.view.setGridMode(true);
