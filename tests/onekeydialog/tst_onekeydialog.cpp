@@ -30,19 +30,23 @@ struct Rig {
         const QString key = sims.addGigE("OK0001", "127.0.0.95", description);
         device = sims.connect(key);
         camera = sims.camera(key);
+        if (!ok())
+            return; // the test fails on ok(); nothing here may use the missing reader
         if (supportRegister >= 0)
             camera->setRegister(COneKeySetting::kAutoLightSupportRegister, uint32_t(supportRegister));
         dialog.setDevice(device);
         dialog.show();
     }
+    bool ok() const { return device && camera; }
     template <typename T>
     T* child(const char* name) { return dialog.findChild<T*>(QLatin1String(name)); }
     void advanced() { child<QCheckBox>("checkBoxSetting")->click(); }
     QStringList writes()
     {
         QStringList out;
-        for (const auto& line : camera->writeLog())
-            out << QString::fromStdString(line);
+        if (camera)
+            for (const auto& line : camera->writeLog())
+                out << QString::fromStdString(line);
         return out;
     }
 };
@@ -57,6 +61,7 @@ private slots:
     void okWithoutAdvancedWritesNothing()
     {
         Rig rig;
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
         QSignalSpy spy(&rig.dialog, &COneKeySetting::sig_TrainingStart);
         testsupport::saveScreen(&rig.dialog, "onekey_folded");
         rig.camera->clearWriteLog();
@@ -71,6 +76,7 @@ private slots:
     void bothCountsZeroKeepsItOpen()
     {
         Rig rig;
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
         QSignalSpy spy(&rig.dialog, &COneKeySetting::sig_TrainingStart);
         rig.advanced();
         rig.child<QSpinBox>("spinBoxBarCodeNumb")->setValue(0);
@@ -93,6 +99,7 @@ private slots:
     {
         QFETCH(int, reg);
         Rig rig(reg);
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
         rig.advanced();
         QVERIFY(!rig.child<QRadioButton>("radioExposureFirst")->isEnabled());
         QVERIFY(!rig.child<QRadioButton>("radioGainFirst")->isEnabled());
@@ -112,10 +119,32 @@ private slots:
                      qPrintable(w));
     }
 
+    // Without a readable tune mode the speed and resolution are not offered, nor written.
+    void unreadableTuneModeKeepsSpeedAndResolutionOff()
+    {
+        Rig rig;
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
+        rig.camera->setFeatureAvailable("TuneMode", false);
+        rig.advanced();
+        QVERIFY(rig.child<QRadioButton>("radioStatic")->isChecked());
+        QVERIFY(!rig.child<QRadioButton>("radioStatic")->isEnabled());
+        QVERIFY(!rig.child<QRadioButton>("radioDynamic")->isEnabled());
+        QVERIFY(!rig.child<QDoubleSpinBox>("doubleSpinLineSpeed")->isEnabled());
+        QVERIFY(!rig.child<QDoubleSpinBox>("doubleSpinCodeResolution")->isEnabled());
+        rig.child<QDoubleSpinBox>("doubleSpinLineSpeed")->setValue(1234);
+        rig.child<QDoubleSpinBox>("doubleSpinCodeResolution")->setValue(0.5);
+        rig.camera->clearWriteLog();
+        rig.child<QPushButton>("btnOK")->click();
+        for (const QString& w : rig.writes())
+            QVERIFY2(!w.startsWith("TuneMode") && !w.startsWith("LineSpeed") && !w.startsWith("CodeResolution"),
+                     qPrintable(w));
+    }
+
     void generationOneReader()
     {
         // On this model the support register reads 0 without a test poking it.
         Rig rig(-1, "SimReader-G1.json");
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
         QVERIFY(rig.device);
         QCOMPARE(rig.device->getDeviceVersionCode(), 1);
         QSignalSpy spy(&rig.dialog, &COneKeySetting::sig_TrainingStart);
@@ -138,6 +167,7 @@ private slots:
     void changedValuesWrittenInGroupOrder()
     {
         Rig rig;
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
         rig.advanced();
         for (int tab = 0; tab < 3; ++tab) {
             rig.child<QTabWidget>("tabWidget")->setCurrentIndex(tab);
@@ -155,6 +185,7 @@ private slots:
     void trainingModeFromAnotherTab()
     {
         Rig rig;
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
         rig.advanced();
         rig.child<QRadioButton>("radioComplex")->setChecked(true);
         rig.child<QTabWidget>("tabWidget")->setCurrentIndex(2);
@@ -166,6 +197,7 @@ private slots:
     void stopsAtFirstFailure()
     {
         Rig rig;
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
         QSignalSpy spy(&rig.dialog, &COneKeySetting::sig_TrainingStart);
         rig.advanced();
         rig.child<QCheckBox>("checkBoxPreProEnable")->setChecked(true);
@@ -182,6 +214,7 @@ private slots:
     void immediateTuneModeWrites()
     {
         Rig rig;
+        QVERIFY2(rig.ok(), "the simulated reader could not be set up");
         rig.advanced();
         rig.camera->clearWriteLog();
         rig.child<QRadioButton>("radioDynamic")->click();

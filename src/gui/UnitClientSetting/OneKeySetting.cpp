@@ -378,7 +378,8 @@ bool COneKeySetting::LoadData()
             spin->setValue(0);
             spin->setEnabled(false);
         } else if (loadRange(name, *cache, spin)) {
-            spin->setEnabled(!tuneRead || tune != QLatin1String("Static"));
+            // Static or an unknown tune mode: the speed and resolution are not the user's.
+            spin->setEnabled(tuneRead && tune != QLatin1String("Static"));
         }
     }
 
