@@ -50,13 +50,16 @@ private slots:
 
 void TstImageInputE2e::qrPictureIsReadAndRecorded()
 {
+    // The panel exists before the reader connects, as in the program: it hears the
+    // worker's "start;" before the reader's image capture does, so the input's
+    // name is pending before the reader's answer can be recorded.
+    CHistoryWidget history;
     Rig rig("127.0.0.81");
-    QVERIFY(rig.device);
+    QVERIFY(rig.device && rig.camera);
     const QString tag = rig.device->getDeviceTag();
     QVERIFY(QDir().mkpath("Log"));
     QFile::remove(InputFileLog::path(tag));
 
-    CHistoryWidget history;
     history.clearCurrentShow(tag);
     QVERIFY(!history.recordFilePath().isEmpty());
     connect(rig.device.get(), &CRvDevice::signalAlgorithmResultsReceived, &history,
