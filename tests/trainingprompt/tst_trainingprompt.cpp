@@ -26,6 +26,7 @@ namespace {
 
 const char* const kG3 = "SimReader-G3.json";
 const char* const kG1 = "SimReader-G1.json";
+const char* const kG3M = "SimReader-G3M.json"; // configuration entries valued 1..8
 
 struct Rig {
     testsupport::SimReaders sims;
@@ -296,6 +297,33 @@ private slots:
         QVERIFY(!rig.prompt->isVisible());
         QCOMPARE(updated.count(), 1);
         QCOMPARE(updated.first().first().toString(), QStringLiteral("AutoTune"));
+    }
+
+    // The list shows the camera's entry by its symbol, whatever its value, and
+    // Save stores into that entry.
+    void saveScreenSelectsTheCameraEntry_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::newRow("values 0..7") << QString(kG3);
+        QTest::newRow("values 1..8") << QString(kG3M);
+    }
+    void saveScreenSelectsTheCameraEntry()
+    {
+        QFETCH(QString, description);
+        const QByteArray file = description.toLatin1();
+        Rig rig(file.constData());
+        QVERIFY(rig.device && rig.camera);
+        QVERIFY(rig.camera->setValueFromOtherClient("SwitchCfgIndex", "Config3"));
+        rig.camera->clearWriteLog();
+        QVERIFY(rig.toSaveScreen());
+        auto* list = rig.child<QComboBox>("configName");
+        QCOMPARE(list->currentText(), QStringLiteral("Config3"));
+        rig.child<QPushButton>("btnOk")->click();
+        QVERIFY(rig.writes().contains("SwitchCfgStore()"));
+        QVERIFY2(!rig.writes().join(' ').contains("SwitchCfgIndex="), qPrintable(rig.writes().join(' ')));
+        std::string stored;
+        QVERIFY(rig.camera->valueText("SwitchCfgIndex", stored));
+        QCOMPARE(QString::fromStdString(stored), QStringLiteral("Config3"));
     }
 
     void refusedStoreShowsErrorAndKeepsSwitch()

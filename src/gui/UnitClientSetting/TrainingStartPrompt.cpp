@@ -346,17 +346,18 @@ void CTrainingStartPrompt::showFinishInfo(QString text)
         showOkOnly();
         return;
     }
-    uint64_t index = 0;
-    if (!m_device->getParamEnumValue("SwitchCfgIndex", index)) {
+    QString current;
+    if (!m_device->getParamEnumValue(QStringLiteral("SwitchCfgIndex"), current)) {
         // Nothing runs any more: the finished screen offers only "OK".
         showOkOnly();
         return;
     }
     m_saveOffered = true;
     {
-        // The index is the camera's own: selecting it in the list writes nothing.
+        // The camera's own entry, by symbol (entry values need not run 0..n-1);
+        // selecting it in the list writes nothing.
         const QSignalBlocker block(ui->configName);
-        ui->configName->setCurrentIndex(index < uint64_t(ui->configName->count()) ? int(index) : -1);
+        ui->configName->setCurrentIndex(ui->configName->findText(current, Qt::MatchExactly));
     }
     updateJoinInfo();
     loadMainSwitch();
