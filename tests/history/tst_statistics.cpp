@@ -1,6 +1,7 @@
 // Read statistics of the read-result panel: figures, rate rule, the table of GigE
 // readers and the resets that reach the readers.
 #include "HistoryFixture.h"
+#include "LogCapture.h"
 #include "Screens.h"
 #include "SimReaders.h"
 
@@ -302,6 +303,42 @@ private slots:
         QCOMPARE(resets(sims.camera(keyB)), 2);
         QCOMPARE(resets(sims.camera(keyA)), 2);
         QCOMPARE(w.resetAction()->text(), QString("Statistics Reset"));
+    }
+    // A refused reset logs the texts as they are, without a second level tag.
+    void refusedResetsLogTheirOwnTexts()
+    {
+        testsupport::SimReaders sims;
+        const QString key = sims.addGigE("RS0003", "127.0.0.73");
+        CRvDevicePtr d = sims.connect(key);
+        QVERIFY(d);
+        Listed listed({d});
+        sims.camera(key)->setFeatureWriteRefused("ResultStatisticsReset", true);
+        CHistoryWidget w;
+        w.changeModel(WORK_MODEL_NORMAL);
+        w.clearCurrentShow(d->getDeviceTag());
+        w.resize(900, 300);
+        w.show();
+        LogCapture log;
+        log.take();
+        testsupport::RecordingAnswerer answerer([](QDialog* dlg) {
+            dlg->findChild<QPushButton*>("btnOK")->click();
+            return int(QDialog::Accepted);
+        });
+        w.on_btn_statistics_clear_clicked();
+        w.on_btn_statistics_one_clear_clicked();
+        QTreeView* view = w.findChild<QTreeView*>("treeView");
+        QCOMPARE(w.statisticsModel()->rowCount(), 1);
+        w.onStatisticsContextMenu(view->visualRect(w.statisticsModel()->index(0, 1)).center());
+        w.statisticsMenu()->hide();
+        w.resetAction()->trigger();
+        QCOMPARE(resets(sims.camera(key)), 0);
+        const QStringList lines = log.take();
+        const QString all = lines.join('\n');
+        QVERIFY2(LogCapture::countContaining(lines, "[ERROR]Set ResultStatisticsReset error") == 2, qPrintable(all));
+        QVERIFY2(LogCapture::countContaining(lines, "[ERROR]set  ResultStatisticsReset error") == 1, qPrintable(all));
+        QVERIFY2(LogCapture::countContaining(lines, "[ERROR] Set ResultStatisticsReset") == 0, qPrintable(all));
+        QVERIFY2(LogCapture::countContaining(lines, "[ERROR] set  ResultStatisticsReset") == 0, qPrintable(all));
+        QVERIFY2(LogCapture::countContaining(lines, "[ERROR] [ERROR]") == 0, qPrintable(all));
     }
 };
 

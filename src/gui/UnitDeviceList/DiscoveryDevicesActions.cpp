@@ -154,7 +154,7 @@ void CDiscoveryDevicesForm::on_disconnectDevice()
 {
     QTreeWidgetItem* item = m_hoveredRow;
     if (!item) {
-        LOG_ERROR("currentItem is NULL!");
+        LOG_AT(PELLOR_LEVEL_ERROR, "currentItem is NULL!");
         return;
     }
     const QString key = getDeviceKey(item);
@@ -233,25 +233,25 @@ void CDiscoveryDevicesForm::onCloseAllFinished(int)
 void CDiscoveryDevicesForm::modifyIP(QTreeWidgetItem* item)
 {
     if (!item) {
-        LOG_ERROR("modifyIP, pItem is NULL!");
+        LOG_AT(PELLOR_LEVEL_ERROR, "modifyIP, pItem is NULL!");
         return;
     }
     const QString key = item->data(1, KeyRole).toString();
     const CRvDevicePtr device = CDeviceManager::instance()->getDevice(key);
     if (!device) {
-        LOG_ERROR("on_modifyIp getDeviceByKey failed.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "on_modifyIp getDeviceByKey failed.");
         return;
     }
     emit select_device(device);
     const CInternalCameraPtr camera = device->getInternalCamera();
     if (!camera) {
-        LOG_ERROR("on_modifyIp Get devic by Key failed.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "on_modifyIp Get devic by Key failed.");
         return;
     }
     m_selectedRow = item;
     const auto info = CInternalSystem::getInstance().getGigEInterfaceInfoByCamera(camera);
     if (!info) {
-        LOG_ERROR("get GigEInterfaceInfo failed.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "get GigEInterfaceInfo failed.");
         showMessageBox(wrapped(tr("network card has modified! Please close and reopen Tavrin.")), window(),
                        tavrin::MsgOk, tavrin::MsgCritical);
         return;
@@ -272,7 +272,7 @@ void CDiscoveryDevicesForm::onActionSetDevUserIDTriggered()
         return;
     const CRvDevicePtr device = CDeviceManager::instance()->getDevice(m_selectedRow->data(1, KeyRole).toString());
     if (!device) {
-        LOG_ERROR("%s getDeviceByKey failed.", "CDiscoveryDevicesForm::onActionSetDevUserIDTriggered");
+        LOG_AT(PELLOR_LEVEL_ERROR, "%s getDeviceByKey failed.", "CDiscoveryDevicesForm::onActionSetDevUserIDTriggered");
         return;
     }
     QString value;
@@ -295,7 +295,7 @@ void CDiscoveryDevicesForm::on_btn_Copyinfo_clicked()
         return;
     const CRvDevicePtr device = CDeviceManager::instance()->getDevice(m_selectedRow->data(1, KeyRole).toString());
     if (!device) {
-        LOG_ERROR("onActionCopyinfo getDeviceByKey failed.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "onActionCopyinfo getDeviceByKey failed.");
         return;
     }
     QApplication::clipboard()->setText(device->getDeviceInfoText());
@@ -382,7 +382,7 @@ void CDiscoveryDevicesForm::onActionConnectTriggered()
     const CRvDevicePtr device =
         m_selectedRow ? CDeviceManager::instance()->getDevice(m_selectedRow->data(1, KeyRole).toString()) : CRvDevicePtr();
     if (!device) {
-        LOG_ERROR("onActionConnectTriggered getDeviceByKey failed.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "onActionConnectTriggered getDeviceByKey failed.");
         return;
     }
     if (device->isConnected()) {
@@ -399,7 +399,7 @@ void CDiscoveryDevicesForm::onActionPlayTriggered()
     const CRvDevicePtr device =
         m_selectedRow ? CDeviceManager::instance()->getDevice(m_selectedRow->data(1, KeyRole).toString()) : CRvDevicePtr();
     if (!device) {
-        LOG_ERROR("onActionPlayTriggered getDeviceByKey failed.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "onActionPlayTriggered getDeviceByKey failed.");
         return;
     }
     if (device->isGrabbing())
@@ -414,7 +414,7 @@ void CDiscoveryDevicesForm::onActionSaveGenICamXml()
         m_selectedRow ? CDeviceManager::instance()->getDevice(m_selectedRow->data(1, KeyRole).toString()) : CRvDevicePtr();
     const CInternalCameraPtr camera = device ? device->getInternalCamera() : CInternalCameraPtr();
     if (!camera) {
-        LOG_ERROR("%s getDeviceByKey failed.", "CDiscoveryDevicesForm::onActionSaveGenICamXml");
+        LOG_AT(PELLOR_LEVEL_ERROR, "%s getDeviceByKey failed.", "CDiscoveryDevicesForm::onActionSaveGenICamXml");
         return;
     }
     CString defaultName;

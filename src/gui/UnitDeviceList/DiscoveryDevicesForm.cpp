@@ -318,7 +318,7 @@ void CDiscoveryDevicesForm::initDeviceTree()
 void CDiscoveryDevicesForm::createRootItem(int itemType)
 {
     if (m_interfaceGroups.contains(itemType)) {
-        LOG_WARN("this type has been created!");
+        LOG_AT(PELLOR_LEVEL_WARN, "this type has been created!");
         return;
     }
     auto* item = new QTreeWidgetItem(ui->deviceList, itemType);
@@ -435,7 +435,7 @@ void CDiscoveryDevicesForm::setStreamIcon(const CRvDevicePtr& device, bool grabb
 void CDiscoveryDevicesForm::onRefreshAccessStatus(CRvDevicePtr device)
 {
     if (!device) {
-        LOG_ERROR("sptrDevice is NULL!");
+        LOG_AT(PELLOR_LEVEL_ERROR, "sptrDevice is NULL!");
         return;
     }
     QTreeWidgetItem* item = findDeviceItem(device);
@@ -449,7 +449,7 @@ void CDiscoveryDevicesForm::onRefreshAccessStatus(CRvDevicePtr device)
         return;
     const CRvDevicePtr currentDevice = deviceOf(current);
     if (!currentDevice) {
-        LOG_ERROR("sptrCamera is NULL!");
+        LOG_AT(PELLOR_LEVEL_ERROR, "sptrCamera is NULL!");
         return;
     }
     if (currentDevice.get() != device.get())
@@ -492,7 +492,7 @@ CRvDevicePtr CDiscoveryDevicesForm::findDevice(const QString& key) const
 QString CDiscoveryDevicesForm::getDeviceKey(QTreeWidgetItem* item) const
 {
     if (!item) {
-        LOG_ERROR("pItem is null.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "pItem is null.");
         return QString();
     }
     if (isGroupItemType(item->type()) || item->isDisabled())
@@ -506,7 +506,7 @@ QString CDiscoveryDevicesForm::getDeviceKey(QTreeWidgetItem* item) const
 int CDiscoveryDevicesForm::getDeviceType(QTreeWidgetItem* item) const
 {
     if (!item) {
-        LOG_ERROR("pItem is null.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "pItem is null.");
         return 0;
     }
     const QString key = item->data(1, KeyRole).toString();
@@ -517,7 +517,7 @@ int CDiscoveryDevicesForm::getDeviceType(QTreeWidgetItem* item) const
     }
     const CRvDevicePtr device = findDevice(key);
     if (!device) {
-        LOG_ERROR("getDeviceType getDeviceByKey failed.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "getDeviceType getDeviceByKey failed.");
         return 0;
     }
     return device->getCameraType();
@@ -541,7 +541,7 @@ QTreeWidgetItem* CDiscoveryDevicesForm::findDeviceItem(const CRvDevicePtr& devic
 bool CDiscoveryDevicesForm::isRootItem(QTreeWidgetItem* item) const
 {
     if (!item) {
-        LOG_ERROR("pItem is null.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "pItem is null.");
         return false;
     }
     return m_interfaceGroups.values().contains(item) || m_collectRoots.contains(item);
@@ -552,7 +552,7 @@ namespace {
 CInternalCameraPtr rowCamera(const CDiscoveryDevicesForm* form, QTreeWidgetItem* item, const char* what)
 {
     if (!item) {
-        LOG_ERROR("pItem is null.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "pItem is null.");
         return nullptr;
     }
     if (isGroupItemType(item->type()) || item->isDisabled())
@@ -560,7 +560,7 @@ CInternalCameraPtr rowCamera(const CDiscoveryDevicesForm* form, QTreeWidgetItem*
     const QString key = item->data(1, CDiscoveryDevicesForm::KeyRole).toString();
     const CRvDevicePtr device = key.isEmpty() ? CRvDevicePtr() : form->findDevice(key);
     if (!device) {
-        LOG_ERROR("%s getDeviceByKey failed.", what);
+        LOG_AT(PELLOR_LEVEL_ERROR, "%s getDeviceByKey failed.", what);
         return nullptr;
     }
     const CInternalCameraPtr camera = device->getInternalCamera();
@@ -640,7 +640,7 @@ int CDiscoveryDevicesForm::rowIcon(QTreeWidgetItem* item) const
 void CDiscoveryDevicesForm::loadItemIcon(QTreeWidgetItem* item)
 {
     if (!item) {
-        LOG_ERROR("pItem is NULL.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "pItem is NULL.");
         return;
     }
     if (item->isDisabled()) {
@@ -653,12 +653,12 @@ void CDiscoveryDevicesForm::loadItemIcon(QTreeWidgetItem* item)
         case 2: loadUsbItemIcon(item); break;
         case 3: loadCLItemIcon(item); break;
         case 4: loadPCIeItemIcon(item); break;
-        default: LOG_ERROR("device type is invalid."); break;
+        default: LOG_AT(PELLOR_LEVEL_ERROR, "device type is invalid."); break;
         }
         return;
     }
     if (!isGroupItemType(item->type()))
-        LOG_ERROR("Item type %d is error.", item->type());
+        LOG_AT(PELLOR_LEVEL_ERROR, "Item type %d is error.", item->type());
 }
 
 void CDiscoveryDevicesForm::loadConnectedIcon(QTreeWidgetItem* item, const CRvDevicePtr& device)
@@ -767,7 +767,7 @@ void CDiscoveryDevicesForm::refleshConnectStatInfo(QTreeWidgetItem* item)
 void CDiscoveryDevicesForm::refleshDisconnectStatInfo(QTreeWidgetItem* item)
 {
     if (!item) {
-        LOG_ERROR("pItem is null.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "pItem is null.");
         return;
     }
     showStrip(item, [&](CDiscoveryButtonsForm* s) { s->setDisconnectedState(this, item); });
@@ -805,7 +805,7 @@ void CDiscoveryDevicesForm::on_deviceList_itemEntered(QTreeWidgetItem* item, int
     clearOtherButtonStrips(item);
     m_hoveredRow = item;
     if (!item) {
-        LOG_ERROR("pItem is null.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "pItem is null.");
         return;
     }
     if (isGroupItemType(item->type()) || item->isDisabled()) {
@@ -868,7 +868,7 @@ void CDiscoveryDevicesForm::on_deviceList_itemClicked(QTreeWidgetItem* item, int
 {
     m_selectedRow = item;
     if (!item) {
-        LOG_ERROR("pItem is Null.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "pItem is Null.");
         return;
     }
     const QVariant state = item->data(0, Qt::CheckStateRole);
@@ -967,11 +967,11 @@ void CDiscoveryDevicesForm::refleshDeviceInfo(QTreeWidgetItem* item)
     showInfoSections(true);
     const CRvDevicePtr device = findDevice(item->data(1, KeyRole).toString());
     if (!device) {
-        LOG_ERROR("refleshDeviceInfo getDeviceByKey failed.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "refleshDeviceInfo getDeviceByKey failed.");
         hideSectionRows(m_interfaceSection);
         hideSectionRows(m_deviceSection);
     } else if (!device->getInternalCamera()) {
-        LOG_ERROR("refleshDeviceInfo getCamera by Key failed.");
+        LOG_AT(PELLOR_LEVEL_ERROR, "refleshDeviceInfo getCamera by Key failed.");
         hideSectionRows(m_interfaceSection);
         hideSectionRows(m_deviceSection);
     } else {

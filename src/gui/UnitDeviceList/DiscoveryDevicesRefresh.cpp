@@ -81,7 +81,7 @@ bool CSpindalTool::start()
             [process](int exitCode, QProcess::ExitStatus) {
                 const QString output = QString::fromLocal8Bit(process->readAllStandardOutput());
                 if (!output.trimmed().isEmpty())
-                    LOG_ERROR("Failed to set virtual network card IP:%d.", exitCode);
+                    LOG_AT(PELLOR_LEVEL_ERROR, "Failed to set virtual network card IP:%d.", exitCode);
                 process->deleteLater();
             });
     connect(process, &QProcess::errorOccurred, this, [process](QProcess::ProcessError error) {
@@ -266,7 +266,7 @@ void CDiscoveryDevicesForm::updateDeviceList(const QMap<QString, CRvDevicePtr>& 
         const int groupType = deviceItemType(int(camera->getType()), true);
         QString name;
         if (!device->generateDeviceNameByUserID(name))
-            LOG_ERROR("generateDeviceNameByUserID failed");
+            LOG_AT(PELLOR_LEVEL_ERROR, "generateDeviceNameByUserID failed");
         if (groupType == 1000) {
             LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR]Device getType failed,device name:[%s]", qPrintable(name));
             continue;

@@ -141,7 +141,7 @@ void CHistoryWidget::refreshStatisticsTreeView()
         if (!d || !d->isConnected())
             continue;
         if (!d->getCamera()) {
-            LOG_ERROR("ChooseDeviceDialog::initModelView getCamera by Key failed.");
+            LOG_AT(PELLOR_LEVEL_ERROR, "ChooseDeviceDialog::initModelView getCamera by Key failed.");
             continue;
         }
         if (!d->isGigECamera())
@@ -173,7 +173,7 @@ void CHistoryWidget::on_btn_statistics_clear_clicked()
         return;
     for (const CRvDevicePtr& d : CDeviceManager::instance()->getDeviceMap()) {
         if (d && d->isConnected() && !d->setParamCmdValue(kResetCommand))
-            LOG_ERROR("Set ResultStatisticsReset error");
+            LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR]Set ResultStatisticsReset error");
     }
 }
 
@@ -182,7 +182,7 @@ void CHistoryWidget::on_btn_statistics_one_clear_clicked()
     for (const CRvDevicePtr& d : CDeviceManager::instance()->getDeviceMap()) {
         if (d && d->getDeviceTag() == m_currentDevice) {
             if (!d->setParamCmdValue(kResetCommand))
-                LOG_ERROR("Set ResultStatisticsReset error");
+                LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR]Set ResultStatisticsReset error");
             return;
         }
     }
@@ -202,7 +202,7 @@ void CHistoryWidget::onStatisticsResetTriggered()
     const QString key = m_menuRowIndex.data(kKeyRole).toString();
     const CRvDevicePtr d = CDeviceManager::instance()->getDevice(key);
     if (d && d->isConnected() && !d->setParamCmdValue(kResetCommand))
-        LOG_ERROR("set  ResultStatisticsReset error");
+        LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR]set  ResultStatisticsReset error");
 }
 
 // ---------------------------------------------------------------------------

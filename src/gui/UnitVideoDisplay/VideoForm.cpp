@@ -510,7 +510,7 @@ void CVideoForm::onNewFrame(CQtHybridFramePtr frame, bool isTimeToDisplay)
     if (status != 0) {
         if (status == kNoConverter && m_display)
             emit signalErrorStatusChanged(3);
-        LOG_ERROR("CQtHybridFramePtr is invalid");
+        LOG_AT(PELLOR_LEVEL_ERROR, "CQtHybridFramePtr is invalid");
         return;
     }
     // A valid frame ends the format error only; frames still queued when a stream
