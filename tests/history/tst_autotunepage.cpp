@@ -112,6 +112,32 @@ private slots:
                      .isEmpty());
     }
 
+    // A language change retitles the light captions of a generation-1 reader at once.
+    void lightCaptionsFollowTheLanguage()
+    {
+        testsupport::SimReaders sims;
+        const QString key = sims.addGigE("AT0004", "127.0.0.64", "SimReader-G1.json");
+        CRvDevicePtr d = sims.connect(key);
+        QVERIFY(d);
+        const int language = CConfiguration::instance()->languageCode;
+        CConfiguration::instance()->languageCode = 1;
+        CHistoryWidget panel;
+        panel.setCurrentDevice(d->getDeviceTag());
+        auto* caption = panel.findChild<QLabel*>(QStringLiteral("InnerLight0"));
+        QVERIFY(caption);
+        const QString english = caption->text();
+        CConfiguration::instance()->languageCode = 0;
+        panel.retranslateUi();
+        const QString chinese = caption->text();
+        CConfiguration::instance()->languageCode = 1;
+        panel.retranslateUi();
+        const QString back = caption->text();
+        CConfiguration::instance()->languageCode = language;
+        QCOMPARE(english, QStringLiteral("Inner Light0"));
+        QCOMPARE(chinese, QStringLiteral("内置光源0"));
+        QCOMPARE(back, english);
+    }
+
     void scores()
     {
         testsupport::SimReaders sims;

@@ -15,6 +15,7 @@
 #include <QBoxLayout>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QShowEvent>
 #include <QStandardItemModel>
@@ -305,6 +306,11 @@ void CHistoryWidget::retranslateUi()
     initQualityTrees();
     for (CLabelControl* c : m_labelControls)
         c->readCameraValue();
+    // The light entries' captions (tool tip: the selector symbol) in the new language.
+    if (const CRvDevicePtr device = connectedCurrentDevice()) {
+        for (QLabel* plain : m_plainLightLabels)
+            plain->setText(device->translateChildName(QStringLiteral("LightSelector"), plain->toolTip()));
+    }
     m_resetAction->setText(tr("Statistics Reset"));
 }
 
