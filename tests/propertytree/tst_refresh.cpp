@@ -4,6 +4,7 @@
 
 #include <QScrollBar>
 #include <QTreeWidget>
+#include <limits>
 
 class TstRefresh : public QObject {
     Q_OBJECT
@@ -16,6 +17,7 @@ private slots:
     void specialTextsWritten_data();
     void specialTextsWritten();
     void refreshWritesNothing();
+    void unboundedIntegerHeldTo64Bits();
     void enumerationWritesSymbol();
     void registerRowIsLoggedUnknown();
 };
@@ -151,6 +153,20 @@ void TstRefresh::specialTextsWritten()
         QCOMPARE(rig.writes().size(), writesBefore);
         QCOMPARE(p->valueText(), before); // the camera's value shown again
     }
+}
+
+// An integer without a range offers 2^63 as its top: the camera gets INT64_MAX, not INT64_MIN.
+void TstRefresh::unboundedIntegerHeldTo64Bits()
+{
+    treetest::Rig rig;
+    QVERIFY(rig.build());
+    QtProperty* p = rig.property("TestIntNoRange");
+    QVERIFY(p);
+    QtDoublePropertyManager* m = rig.form->intManager();
+    const int writesBefore = rig.writes().size();
+    m->setValue(p, m->maximum(p)); // as an editor does at its top
+    QTRY_VERIFY_WITH_TIMEOUT(rig.writes().size() > writesBefore, 5000);
+    QCOMPARE(qlonglong(rig.cameraInt("TestIntNoRange")), std::numeric_limits<qlonglong>::max());
 }
 
 void TstRefresh::refreshWritesNothing()

@@ -8,6 +8,7 @@
 #include "UIComponent/Widgets/RvLineEditSearch.h"
 #include "UIComponent/Modal/WaitDialog.h"
 #include "UnitDeviceProperty/DecoratedDoubleProperty.h"
+#include "Utils/NumberRange.h"
 #include "Utils/Utils.h"
 
 #include <qteditorfactory.h>
@@ -878,8 +879,8 @@ void CPropertyFeaturesForm::UpdateIntParameter(const SFeatureSnapshot& node)
     if (node.readable) {
         const double shown = m_intManager->value(p);
         if (node.intRangeRead) {
-            const int64_t cut = static_cast<int64_t>(shown);
-            if (cut < node.intMin || cut > node.intMax)
+            int64_t cut = 0;
+            if (!tavrin::doubleToInt64(shown, cut) || cut < node.intMin || cut > node.intMax)
                 m_intManager->setValue(p, double(node.intMin), false);
             m_intManager->setRange(p, double(node.intMin), double(node.intMax));
         }
@@ -1039,7 +1040,11 @@ void CPropertyFeaturesForm::onIntPropertyValueChanged(QtProperty* p, double valu
 {
     if (!p || !m_bEnableEdit || !m_device)
         return;
-    m_device->setParamIntValue(getPropertyName(p).toLocal8Bit().constData(), static_cast<int64_t>(value));
+    // A feature without a range offers up to 2^63: the write is held to the 64-bit range.
+    int64_t number = 0;
+    if (!tavrin::doubleToInt64(value, number))
+        return;
+    m_device->setParamIntValue(getPropertyName(p).toLocal8Bit().constData(), number);
 }
 
 void CPropertyFeaturesForm::onDoublePropertyValueChanged(QtProperty* p, double value)
