@@ -12,6 +12,7 @@
 #include "UnitClientSetting/TrainingStartPrompt.h"
 #include "UnitDeviceList/ChooseDeviceDialog.h"
 #include "UnitMainWindow/CustomTitleWidget.h"
+#include "UnitMainWindow/MainWindowParts.h"
 #include "UnitMultiConfig/ConfigSetting.h"
 #include "UnitVideoDisplay/MultiVideoForm.h"
 #include "UnitVideoDisplay/VideoManagerForm.h"
@@ -67,6 +68,8 @@ private slots:
     void autoRun();
     void documentation_data();
     void documentation();
+    void quickReferenceShipped_data();
+    void quickReferenceShipped();
     void workModelAndSelection();
     void autoTuneScoresReachHistoryAndAutoTuneClearsThem();
     void maximiseToggle();
@@ -465,27 +468,36 @@ void TestMainWindow::autoRun()
 
 void TestMainWindow::documentation_data()
 {
+    // Folders below the scratch folder; the program folder is "inst/bin/tavrin".
     QTest::addColumn<int>("language");
-    QTest::addColumn<QString>("folder"); // created below the documentation root; empty: none
-    QTest::addColumn<QString>("opened"); // empty: "File not found."
-    QTest::newRow("English") << 1 << "eng" << "eng";
-    QTest::newRow("Chinese") << 0 << "chn" << "chn";
-    QTest::newRow("English, only Chinese there") << 1 << "chn" << "";
-    QTest::newRow("none") << 0 << "" << "";
+    QTest::addColumn<QStringList>("folders"); // created
+    QTest::addColumn<QString>("opened");      // empty: "File not found."
+    const QString shipped = QStringLiteral("inst/bin/tavrin/Documentations/");
+    const QString installed = QStringLiteral("inst/Documentations/");
+    QTest::newRow("English") << 1 << QStringList{installed + "eng"} << installed + "eng";
+    QTest::newRow("Chinese") << 0 << QStringList{installed + "chn"} << installed + "chn";
+    QTest::newRow("English, only Chinese there") << 1 << QStringList{installed + "chn"} << "";
+    QTest::newRow("none") << 0 << QStringList() << "";
+    QTest::newRow("shipped English") << 1 << QStringList{shipped + "eng", shipped + "chn"} << shipped + "eng";
+    QTest::newRow("shipped Chinese") << 0 << QStringList{shipped + "eng", shipped + "chn"} << shipped + "chn";
+    QTest::newRow("shipped before installed") << 1 << QStringList{shipped + "eng", installed + "eng"}
+                                              << shipped + "eng";
+    QTest::newRow("shipped English only, Chinese installed") << 0 << QStringList{shipped + "eng", installed + "chn"}
+                                                             << installed + "chn";
 }
 
 void TestMainWindow::documentation()
 {
     QFETCH(int, language);
-    QFETCH(QString, folder);
+    QFETCH(QStringList, folders);
     QFETCH(QString, opened);
     Rig rig([language](CConfiguration* c) { c->languageCode = language; });
-    // Program folder two levels below the documentation root, all in the scratch folder.
+    // Program folder two levels below the installation's documentation root, all in the scratch folder.
     const QString program = rig.readers.program().path("inst/bin/tavrin");
     QVERIFY(testsupport::copyTree(rig.readers.program().path("Language"), program + "/Language"));
     rig.env.programFolder = program;
-    if (!folder.isEmpty())
-        QVERIFY(QDir().mkpath(rig.readers.program().path("inst/Documentations/") + folder));
+    for (const QString& folder : folders)
+        QVERIFY(QDir().mkpath(rig.readers.program().path(folder)));
     MainWindow* w = rig.make();
     rig.ui().customTitleWidget->signalContextHelp();
     if (opened.isEmpty()) {
@@ -494,10 +506,34 @@ void TestMainWindow::documentation()
         QCOMPARE(rig.answers.runs.first().icon, int(tavrin::MsgInformation));
     } else {
         QCOMPARE(rig.answers.texts(), QStringList());
-        QCOMPARE(rig.opened,
-                 QList<QUrl>{QUrl::fromLocalFile(rig.readers.program().path("inst/Documentations/") + opened)});
+        QCOMPARE(rig.opened, QList<QUrl>{QUrl::fromLocalFile(rig.readers.program().path(opened))});
     }
     Q_UNUSED(w);
+}
+
+// The program folder of the build holds the quick reference in both languages.
+void TestMainWindow::quickReferenceShipped_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "eng" << "en";
+    QTest::newRow("Chinese") << "chn" << "zh-CN";
+}
+
+void TestMainWindow::quickReferenceShipped()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, language);
+    QFile page(QStringLiteral(TAVRIN_PROGRAM_DIR "/Documentations/") + folder + "/index.html");
+    QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(page.fileName()));
+    const QString html = QString::fromUtf8(page.readAll());
+    QVERIFY(html.contains("<html lang=\"" + language + "\">"));
+    QVERIFY(html.contains("<title>Tavrin"));
+    QVERIFY(html.contains("GigE"));
+    QVERIFY(html.trimmed().endsWith("</html>"));
+    QCOMPARE(mainwin::documentationPath(QStringLiteral(TAVRIN_PROGRAM_DIR),
+                                        folder == "eng" ? QStringLiteral("english") : QStringLiteral("chinese")),
+             QStringLiteral(TAVRIN_PROGRAM_DIR "/Documentations/") + folder);
 }
 
 void TestMainWindow::workModelAndSelection()

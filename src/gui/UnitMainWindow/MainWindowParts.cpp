@@ -113,8 +113,11 @@ QString commandQuestion(const QString& command)
 
 QString documentationPath(const QString& programDir, const QString& languageName)
 {
-    return programDir + QStringLiteral("/../../Documentations/") +
-           (languageName == QLatin1String("english") ? QStringLiteral("eng") : QStringLiteral("chn"));
+    const QString language = languageName == QLatin1String("english") ? QStringLiteral("eng") : QStringLiteral("chn");
+    const QString shipped = programDir + QStringLiteral("/Documentations/") + language;
+    if (QFileInfo(shipped).isDir())
+        return shipped;
+    return programDir + QStringLiteral("/../../Documentations/") + language;
 }
 
 bool CTranslatorCache::switchTo(const QString& root, const QString& previous, const QString& name)

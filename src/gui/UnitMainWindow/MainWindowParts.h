@@ -31,7 +31,9 @@ Qt::CursorShape resizeCursor(int region);
 // The question asked before `command` starts; empty for commands without one.
 QString commandQuestion(const QString& command);
 
-// "<programDir>/../../Documentations/eng" for "english", else ".../chn".
+// The language's documentation folder, "eng" for "english", else "chn": the quick
+// reference shipped in "<programDir>/Documentations/", or else the installation's
+// "<programDir>/../../Documentations/" (that path also when neither exists).
 QString documentationPath(const QString& programDir, const QString& languageName);
 
 // Translators per language name, loaded once from "<root>/Language/<name>" (every
