@@ -6,4 +6,6 @@ bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
 build=${TAVRIN_BUILD_DIR:-$root/build}
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+# Most tests wait on timers, sockets and child programs: at least four run at once.
+jobs=$(nproc); [ "$jobs" -lt 4 ] && jobs=4
+ctest --output-on-failure -j "$jobs" "$@"
