@@ -1,6 +1,8 @@
 // Busy dialog behind which one long piece of GUI work runs on a thread-pool thread.
 #pragma once
 
+#include "UIComponent/Modal/ModalSeam.h"
+
 #include <QDialog>
 #include <QFuture>
 #include <QThread>
@@ -28,12 +30,15 @@ public:
     // every object (device messages, queued results of other threads) run during
     // the wait. The work must not touch widgets and reports through its captures.
     // The dialog ignores Escape and close requests: only the end of the work ends it.
+    // The wait counts as a modal loop on `parent` (tavrin::ModalScope): a parent retired
+    // meanwhile stays until the work has ended; the caller checks it with a LiveCheck.
     template <typename Work>
     static void runTask(QWidget* parent, const QString& title, const QString& text, Work work)
     {
         LoadingWidget dialog(parent);
         dialog.setTitle(title);
         dialog.setText(text);
+        const tavrin::ModalScope scope(&dialog);
         LoadingWidget* const target = &dialog;
         QFuture<void> future = QtConcurrent::run(QThreadPool::globalInstance(), [target, &work]() {
             target->postShow();

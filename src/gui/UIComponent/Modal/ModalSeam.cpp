@@ -2,7 +2,13 @@
 
 #include "UIComponent/Modal/QFileDialogEx.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QThread>
+#include <QVariant>
+
+#include <algorithm>
+#include <vector>
 
 namespace tavrin {
 
@@ -11,6 +17,94 @@ DialogAnswerer& answererSlot()
 {
     static DialogAnswerer answerer;
     return answerer;
+}
+
+// What runs modally now and what waits to be deleted; GUI thread only.
+struct Scope {
+    int id;
+    QPointer<QDialog> dialog;                // null for a wait that is no dialog
+    std::vector<QPointer<QObject>> chain;   // the target, its ancestors and owners
+};
+struct Owned {
+    QPointer<QWidget> dialog;
+    QPointer<QObject> owner;
+};
+struct Registry {
+    std::vector<Scope> scopes; // innermost last
+    std::vector<Owned> owned;
+    std::vector<QPointer<QWidget>> retired;
+    int nextId = 1;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+bool onGuiThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+QObject* ownerOf(const QObject* dialog)
+{
+    for (const Owned& o : registry().owned)
+        if (o.dialog == dialog)
+            return o.owner;
+    return nullptr;
+}
+
+// `object`, then each parent, or the registered owner where there is no parent.
+template <typename Visit> bool walkUp(const QObject* object, Visit visit)
+{
+    for (int depth = 0; object && depth < 256; ++depth) {
+        if (visit(object))
+            return true;
+        const QObject* next = object->parent();
+        object = next ? next : ownerOf(object);
+    }
+    return false;
+}
+
+bool involves(const Scope& scope, const QObject* object)
+{
+    return std::any_of(scope.chain.begin(), scope.chain.end(),
+                       [object](const QPointer<QObject>& p) { return p && p.data() == object; });
+}
+
+bool inLoop(const QObject* object)
+{
+    const auto& scopes = registry().scopes;
+    return std::any_of(scopes.begin(), scopes.end(), [object](const Scope& s) { return involves(s, object); });
+}
+
+void prune()
+{
+    Registry& r = registry();
+    r.owned.erase(std::remove_if(r.owned.begin(), r.owned.end(), [](const Owned& o) { return !o.dialog || !o.owner; }),
+                  r.owned.end());
+    r.retired.erase(std::remove_if(r.retired.begin(), r.retired.end(), [](const QPointer<QWidget>& w) { return !w; }),
+                    r.retired.end());
+}
+
+// Retired widgets that no loop holds any more go.
+void deleteIdleRetired()
+{
+    prune();
+    for (const QPointer<QWidget>& w : registry().retired)
+        if (w && !inLoop(w) && !w->property("tavrinRetireDeleting").toBool()) {
+            w->setProperty("tavrinRetireDeleting", true);
+            w->deleteLater();
+        }
+}
+
+void rejectOrClose(QWidget* window)
+{
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        dialog->reject();
+    else
+        window->close();
 }
 
 // Runs a file dialog of the given mode through execModal; empty list when cancelled.
@@ -42,11 +136,107 @@ DialogAnswerer setDialogAnswerer(DialogAnswerer answerer)
 
 int execModal(QDialog* dialog)
 {
-    if (!dialog)
+    if (!dialog || isRetired(dialog))
         return QDialog::Rejected;
-    if (const DialogAnswerer& answerer = answererSlot())
+    ModalScope scope(dialog);
+    // A copy: the answerer may install another one while it runs.
+    if (const DialogAnswerer answerer = answererSlot())
         return answerer(dialog);
     return dialog->QDialog::exec();
+}
+
+ModalScope::ModalScope(QObject* target)
+{
+    if (!target || !onGuiThread())
+        return;
+    Registry& r = registry();
+    Scope scope;
+    scope.id = m_id = r.nextId++;
+    scope.dialog = qobject_cast<QDialog*>(target);
+    walkUp(target, [&scope](const QObject* o) {
+        scope.chain.emplace_back(const_cast<QObject*>(o));
+        return false;
+    });
+    r.scopes.push_back(std::move(scope));
+}
+
+ModalScope::~ModalScope()
+{
+    if (!m_id)
+        return;
+    auto& scopes = registry().scopes;
+    scopes.erase(std::remove_if(scopes.begin(), scopes.end(), [this](const Scope& s) { return s.id == m_id; }),
+                 scopes.end());
+    deleteIdleRetired();
+}
+
+void setModalOwner(QWidget* dialog, QObject* owner)
+{
+    if (!dialog || !owner)
+        return;
+    prune();
+    registry().owned.push_back(Owned{dialog, owner});
+}
+
+bool isRetired(const QObject* object)
+{
+    if (!object || !onGuiThread())
+        return false;
+    const auto& retired = registry().retired;
+    return walkUp(object, [&retired](const QObject* o) {
+        return std::any_of(retired.begin(), retired.end(), [o](const QPointer<QWidget>& w) { return w && w.data() == o; });
+    });
+}
+
+int modalLoopsOn(const QObject* object)
+{
+    const auto& scopes = registry().scopes;
+    return int(std::count_if(scopes.begin(), scopes.end(), [object](const Scope& s) { return involves(s, object); }));
+}
+
+void closeDialogsOf(QWidget* widget)
+{
+    if (!widget || !onGuiThread())
+        return;
+    prune();
+    // Loops first, innermost first: each rejected dialog ends its own loop once the
+    // loops inside it have returned.
+    std::vector<QPointer<QDialog>> running;
+    const auto& scopes = registry().scopes;
+    for (auto it = scopes.rbegin(); it != scopes.rend(); ++it)
+        if (it->dialog && it->dialog.data() != widget && involves(*it, widget))
+            running.push_back(it->dialog);
+    for (const QPointer<QDialog>& d : running)
+        if (d)
+            d->reject();
+    // Then every other window of the widget still on screen.
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        if (child->isWindow() && child->isVisible())
+            windows.emplace_back(child);
+    for (const Owned& o : registry().owned)
+        if (o.dialog && o.dialog->isVisible() && walkUp(o.owner, [widget](const QObject* p) { return p == widget; }))
+            windows.push_back(o.dialog);
+    for (const QPointer<QWidget>& w : windows)
+        if (w && w->isVisible())
+            rejectOrClose(w);
+}
+
+void retireWidget(QWidget* widget)
+{
+    if (!widget)
+        return;
+    if (!onGuiThread()) {
+        widget->deleteLater();
+        return;
+    }
+    prune();
+    Registry& r = registry();
+    if (std::none_of(r.retired.begin(), r.retired.end(), [widget](const QPointer<QWidget>& w) { return w == widget; }))
+        r.retired.emplace_back(widget);
+    widget->hide();
+    closeDialogsOf(widget);
+    deleteIdleRetired();
 }
 
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,

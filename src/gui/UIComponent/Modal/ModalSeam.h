@@ -2,11 +2,13 @@
 // that receives the fully prepared dialog instead of a blocking event loop.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 class QDialog;
+class QObject;
 class QWidget;
 
 namespace tavrin {
@@ -20,8 +22,60 @@ using DialogAnswerer = std::function<int(QDialog* dialog)>;
 // returns the previous one.
 DialogAnswerer setDialogAnswerer(DialogAnswerer answerer);
 
-// Runs `dialog` modally, or hands it to the installed answerer.
+// Runs `dialog` modally, or hands it to the installed answerer. A dialog on a
+// widget that is being retired (below) is not run: the result is Rejected.
 int execModal(QDialog* dialog);
+
+// Modal loops and the widgets they run on.
+//
+// A page or panel that goes away while a modal loop runs on it, or on a dialog it
+// owns, is retired: hidden at once, every such dialog rejected and its other windows
+// closed; it is deleted only once every such loop has returned, because the code that
+// opened the dialog is still running on it. Code after a modal call checks with a
+// LiveCheck that its object is still there (and that its device is still connected)
+// before it touches either.
+
+// Counts one modal loop, or one wait that delivers events, on `target` for the
+// lifetime of the object: `target`, its Qt ancestors and their owners (setModalOwner)
+// are not deleted by retireWidget meanwhile. execModal takes one for every dialog.
+class ModalScope {
+public:
+    explicit ModalScope(QObject* target);
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    int m_id = 0;
+};
+
+// `owner` owns `dialog`, which has no Qt parent of its own: the dialog counts as the
+// owner's for retireWidget and closeDialogsOf.
+void setModalOwner(QWidget* dialog, QObject* owner);
+
+// Retires `widget` as described above. It is deleted later in every case.
+void retireWidget(QWidget* widget);
+
+// Rejects every modal loop running on a dialog of `widget` (its descendants and owned
+// dialogs, innermost first) and closes its other visible windows; `widget` stays.
+void closeDialogsOf(QWidget* widget);
+
+// True when `object` or one of its ancestors or owners is being retired.
+bool isRetired(const QObject* object);
+
+// Modal loops running now on `object` or on a dialog it owns.
+int modalLoopsOn(const QObject* object);
+
+// Taken before a modal call: afterwards alive() tells whether the object may still be
+// touched (neither deleted nor being retired).
+class LiveCheck {
+public:
+    explicit LiveCheck(QObject* object) : m_object(object) {}
+    bool alive() const { return m_object && !isRetired(m_object.data()); }
+
+private:
+    QPointer<QObject> m_object;
+};
 
 // Installs an answerer for the scope of the object.
 class ScopedDialogAnswerer {
