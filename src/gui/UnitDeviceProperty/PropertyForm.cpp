@@ -1,6 +1,7 @@
 #include "UnitDeviceProperty/PropertyForm.h"
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "UIComponent/Modal/ModalSeam.h"
 #include "UIComponent/Widgets/WaitGifForm.h"
 #include "UnitDeviceProperty/PropertyFeaturesForm.h"
 
@@ -82,7 +83,8 @@ void CPropertyForm::OnUpdateReceive(CRvMessagePtr message)
         setCurrentDevice(device);
     if (CPropertyFeaturesForm* page = m_pages.take(device.get())) {
         m_stackedWidget->removeWidget(page);
-        delete page;
+        // Deleted once no modal loop runs on it (its reset question, its wait dialog).
+        tavrin::retireWidget(page);
     }
     showCurrentPage(false);
 }
@@ -111,7 +113,7 @@ void CPropertyForm::addDevicePage()
     connect(page, &CPropertyFeaturesForm::signalAutoTrainning, this, &CPropertyForm::signalAutoTrainning);
     if (CPropertyFeaturesForm* old = m_pages.value(m_currentDevice.get())) {
         m_stackedWidget->removeWidget(old);
-        delete old;
+        tavrin::retireWidget(old);
     }
     m_pages.insert(m_currentDevice.get(), page);
     m_stackedWidget->addWidget(page);

@@ -11,6 +11,8 @@
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
 #include "UnitDeviceProperty/PropertyForm.h"
 
+#include "UIComponent/Modal/ModalSeam.h"
+
 #include "LogicProcessor/Core/ApplicationState.h"
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
@@ -217,9 +219,9 @@ template <typename Page> void CCentralWidget::removePage(PageMap<Page>& map, con
     if (ui->stackedWidget->currentWidget() == page)
         ui->stackedWidget->setCurrentIndex(kBackgroundIndex);
     ui->stackedWidget->removeWidget(page);
-    page->hide();
-    // Later: the removal may run inside one of the page's own signals.
-    page->deleteLater();
+    // Hidden now, its dialogs closed; deleted once no modal loop runs on it any more
+    // (the removal may also run inside one of the page's own signals).
+    tavrin::retireWidget(page);
 }
 
 void CCentralWidget::removePages(const CRvDevicePtr& device)
