@@ -15,52 +15,69 @@
 namespace tavrin {
 namespace {
 
-int defaultSingle(QWidget* parent, const QString& kind, const QImage& image, QRectF& rect)
+int defaultSingle(QWidget* parent, QPointer<QDialog>& held, const QString& kind, const QImage& image, QRectF& rect)
 {
-    ROIDialog dialog(kind, parent);
-    dialog.setImage(image);
-    dialog.setRect(rect);
-    const int result = execModal(&dialog);
+    disposeEditor(held);
+    auto* dialog = new ROIDialog(kind, parent);
+    held = dialog;
+    dialog->setImage(image);
+    dialog->setRect(rect);
+    const QPointer<ROIDialog> live(dialog);
+    const int result = execModal(dialog);
+    if (!live)
+        return QDialog::Rejected;
     if (result == QDialog::Accepted)
-        rect = dialog.getRect();
+        rect = live->getRect();
     return result;
 }
 
-int defaultCodeRegions(QWidget* parent, const QString& title, const QImage& image, const CRvDevicePtr& device,
-                       double scaleX, double scaleY)
+int defaultCodeRegions(QWidget* parent, QPointer<QDialog>& held, const QString& title, const QImage& image,
+                       const CRvDevicePtr& device, double scaleX, double scaleY)
 {
-    RegionRoi dialog(parent);
-    dialog.setTitle(title);
-    dialog.setImage(image);
-    dialog.setDevice(device, scaleX, scaleY);
-    return execModal(&dialog);
+    disposeEditor(held);
+    auto* dialog = new RegionRoi(parent);
+    held = dialog;
+    dialog->setTitle(title);
+    dialog->setImage(image);
+    dialog->setDevice(device, scaleX, scaleY);
+    const QPointer<RegionRoi> live(dialog);
+    const int result = execModal(dialog);
+    return live ? result : int(QDialog::Rejected);
 }
 
-int defaultAutoTune(QWidget* parent, const QString& title, const QImage& image, const CRvDevicePtr& device,
-                    double scaleX, double scaleY, CommandRequest request, std::function<void()> closed)
+int defaultAutoTune(QWidget* parent, QPointer<QDialog>& held, const QString& title, const QImage& image,
+                    const CRvDevicePtr& device, double scaleX, double scaleY, CommandRequest request,
+                    std::function<void()> closed)
 {
-    int result = QDialog::Rejected;
-    {
-        MutilCodeAutoTuneRoidialog dialog(parent);
-        dialog.setTitle(title);
-        QObject::connect(&dialog, &MutilCodeAutoTuneRoidialog::signPushButtonClicked,
-                         [request](CRvDevicePtr d, QString command, bool confirm) {
-                             if (request)
-                                 request(d, command, confirm);
-                         });
-        dialog.setImage(image);
-        dialog.setDevice(device, scaleX, scaleY);
-        result = execModal(&dialog);
-    }
-    if (closed)
-        closed();
-    return result;
+    disposeEditor(held);
+    auto* dialog = new MutilCodeAutoTuneRoidialog(parent);
+    held = dialog;
+    dialog->setTitle(title);
+    // Through the page as context: nothing reaches a page that is gone.
+    QObject* context = parent ? static_cast<QObject*>(parent) : static_cast<QObject*>(dialog);
+    QObject::connect(dialog, &MutilCodeAutoTuneRoidialog::signPushButtonClicked, context,
+                     [request](CRvDevicePtr d, QString command, bool confirm) {
+                         if (request)
+                             request(d, command, confirm);
+                     });
+    QObject::connect(
+        dialog, &MutilCodeAutoTuneRoidialog::sigROIDlgClosed, context,
+        [closed] {
+            if (closed)
+                closed();
+        },
+        Qt::DirectConnection);
+    dialog->setImage(image);
+    dialog->setDevice(device, scaleX, scaleY);
+    const QPointer<MutilCodeAutoTuneRoidialog> live(dialog);
+    const int result = execModal(dialog);
+    return live ? result : int(QDialog::Rejected);
 }
 
 std::mutex g_lock;
 RegionEditors& editors()
 {
-    static RegionEditors e{defaultSingle, defaultCodeRegions, defaultAutoTune};
+    static RegionEditors e;
     return e;
 }
 
@@ -76,27 +93,49 @@ RegionEditors setRegionEditors(RegionEditors next)
 {
     std::lock_guard<std::mutex> lock(g_lock);
     RegionEditors previous = editors();
-    editors().single = next.single ? std::move(next.single) : SingleRegionEditor(defaultSingle);
-    editors().codeRegions = next.codeRegions ? std::move(next.codeRegions) : CodeRegionEditor(defaultCodeRegions);
-    editors().autoTune = next.autoTune ? std::move(next.autoTune) : AutoTuneRegionEditor(defaultAutoTune);
+    editors() = std::move(next);
     return previous;
 }
 
-int editSingleRegion(QWidget* parent, const QString& kind, const QImage& image, QRectF& rect)
+void disposeEditor(QPointer<QDialog>& held)
 {
-    return current().single(parent, kind, image, rect);
+    QDialog* old = held;
+    held = nullptr;
+    if (!old)
+        return;
+    // Nothing of the old dialog reaches its page any more.
+    old->disconnect();
+    if (modalLoopsOn(old) > 0) {
+        old->reject();
+        old->deleteLater();
+        return;
+    }
+    old->hide();
+    delete old;
 }
 
-int editCodeRegions(QWidget* parent, const QString& title, const QImage& image, const CRvDevicePtr& device,
-                    double scaleX, double scaleY)
+int editSingleRegion(QWidget* parent, QPointer<QDialog>& held, const QString& kind, const QImage& image, QRectF& rect)
 {
-    return current().codeRegions(parent, title, image, device, scaleX, scaleY);
+    if (const SingleRegionEditor custom = current().single)
+        return custom(parent, kind, image, rect);
+    return defaultSingle(parent, held, kind, image, rect);
 }
 
-int editAutoTuneRegions(QWidget* parent, const QString& title, const QImage& image, const CRvDevicePtr& device,
-                        double scaleX, double scaleY, CommandRequest request, std::function<void()> closed)
+int editCodeRegions(QWidget* parent, QPointer<QDialog>& held, const QString& title, const QImage& image,
+                    const CRvDevicePtr& device, double scaleX, double scaleY)
 {
-    return current().autoTune(parent, title, image, device, scaleX, scaleY, std::move(request), std::move(closed));
+    if (const CodeRegionEditor custom = current().codeRegions)
+        return custom(parent, title, image, device, scaleX, scaleY);
+    return defaultCodeRegions(parent, held, title, image, device, scaleX, scaleY);
+}
+
+int editAutoTuneRegions(QWidget* parent, QPointer<QDialog>& held, const QString& title, const QImage& image,
+                        const CRvDevicePtr& device, double scaleX, double scaleY, CommandRequest request,
+                        std::function<void()> closed)
+{
+    if (const AutoTuneRegionEditor custom = current().autoTune)
+        return custom(parent, title, image, device, scaleX, scaleY, std::move(request), std::move(closed));
+    return defaultAutoTune(parent, held, title, image, device, scaleX, scaleY, std::move(request), std::move(closed));
 }
 
 } // namespace tavrin

@@ -5,11 +5,13 @@
 #include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace tavrin {
@@ -36,15 +38,26 @@ struct RegionEditors {
     AutoTuneRegionEditor autoTune;
 };
 
-// Installs editors (an empty function restores that editor's default) and returns
+// Installs editors (an empty function stands for that editor's default) and returns
 // the previous set.
 RegionEditors setRegionEditors(RegionEditors editors);
 
-int editSingleRegion(QWidget* parent, const QString& kind, const QImage& image, QRectF& rect);
-int editCodeRegions(QWidget* parent, const QString& title, const QImage& image, const CRvDevicePtr& device,
-                    double scaleX, double scaleY);
-int editAutoTuneRegions(QWidget* parent, const QString& title, const QImage& image, const CRvDevicePtr& device,
-                        double scaleX, double scaleY, CommandRequest request, std::function<void()> closed);
+// `held` is the page's dialog of the editor. The default editors delete the one of the
+// last use, make a new one as the Qt child of `parent`, run it through
+// execModal and leave it there: the page owns it until the next use, and it goes with
+// the page. An installed editor leaves `held` alone.
+int editSingleRegion(QWidget* parent, QPointer<QDialog>& held, const QString& kind, const QImage& image,
+                     QRectF& rect);
+int editCodeRegions(QWidget* parent, QPointer<QDialog>& held, const QString& title, const QImage& image,
+                    const CRvDevicePtr& device, double scaleX, double scaleY);
+// `request` and `closed` reach the caller only while `parent` exists.
+int editAutoTuneRegions(QWidget* parent, QPointer<QDialog>& held, const QString& title, const QImage& image,
+                        const CRvDevicePtr& device, double scaleX, double scaleY, CommandRequest request,
+                        std::function<void()> closed);
+
+// Deletes a page's editor dialog, its signals to the page cut off first; one still in
+// its modal loop is rejected and deleted once the loop has returned.
+void disposeEditor(QPointer<QDialog>& held);
 
 class ScopedRegionEditors {
 public:

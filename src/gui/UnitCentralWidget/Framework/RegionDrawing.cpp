@@ -185,7 +185,7 @@ void showPageMessage(QWidget* parent, const QString& text)
     showMessageBox(QStringLiteral("<font size='8'>") + text + QStringLiteral("</font>"), parent, tavrin::MsgOk, 1);
 }
 
-void editAreaRoi(QWidget* page, const CRvDevicePtr& device, const char* context)
+void editAreaRoi(QWidget* page, QPointer<QDialog>& held, const CRvDevicePtr& device, const char* context)
 {
     SGrab grab;
     const EGrab result = grabImage(device, grab);
@@ -193,8 +193,8 @@ void editAreaRoi(QWidget* page, const CRvDevicePtr& device, const char* context)
         showPageMessage(page, grabErrorText(result, grab.status, context, "CAlgorithmSettings"));
         return;
     }
-    tavrin::editCodeRegions(page, QCoreApplication::translate(context, "Area ROI"), grab.image, device, grab.scaleX(),
-                            grab.scaleY());
+    tavrin::editCodeRegions(page, held, QCoreApplication::translate(context, "Area ROI"), grab.image, device,
+                            grab.scaleX(), grab.scaleY());
 }
 
 } // namespace regiondraw

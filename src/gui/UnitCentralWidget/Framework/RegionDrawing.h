@@ -6,11 +6,13 @@
 #include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 
 #include <cstdint>
 
+class QDialog;
 class QWidget;
 
 namespace regiondraw {
@@ -63,6 +65,7 @@ namespace regiondraw {
 QString grabErrorText(EGrab result, int status, const char* context, const char* statusContext);
 // Shows `text` as the pages' message box (Ok, icon 1) over `parent`.
 void showPageMessage(QWidget* parent, const QString& text);
-// The multi-region road: grab, then the code-region editor through the seam.
-void editAreaRoi(QWidget* page, const CRvDevicePtr& device, const char* context);
+// The multi-region road: grab, then the code-region editor through the seam; `held`
+// is the page's editor dialog.
+void editAreaRoi(QWidget* page, QPointer<QDialog>& held, const CRvDevicePtr& device, const char* context);
 } // namespace regiondraw

@@ -117,7 +117,7 @@ void CAlgorithmDetailedSetting::on_checkBox_ROI_stateChanged(int state)
 
 void CAlgorithmDetailedSetting::on_pushButton_ROI_clicked()
 {
-    regiondraw::editAreaRoi(this, m_device, "CAlgorithmDetailedSetting");
+    regiondraw::editAreaRoi(this, m_areaDialog, m_device, "CAlgorithmDetailedSetting");
 }
 
 void CAlgorithmDetailedSetting::retranslateUi()

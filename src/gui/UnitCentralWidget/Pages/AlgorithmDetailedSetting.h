@@ -4,6 +4,9 @@
 
 #include "UnitCentralWidget/Framework/BaseSetting.h"
 
+#include <QDialog>
+#include <QPointer>
+
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -19,6 +22,8 @@ public:
 
     QFrame* editFrame() const { return m_frameEdit; }
     QCheckBox* matchBox() const { return m_checkBox; }
+    // The region editor of the last use (null before the first).
+    QDialog* areaDialog() const { return m_areaDialog; }
 
 public slots:
     void setDevice(const CRvDevicePtr& device) override;
@@ -39,4 +44,5 @@ private:
     QLabel* m_switchLabel = nullptr;
     QLabel* m_roiLabel = nullptr;
     QPushButton* m_roiButton = nullptr;
+    QPointer<QDialog> m_areaDialog; // kept until the next use; a Qt child of the page
 };

@@ -4,6 +4,7 @@
 #include "UnitCentralWidget/Pages/AlgorithmDetailedSetting.h"
 #include "UnitCentralWidget/Framework/RegionDrawing.h"
 
+#include "UIComponent/Modal/ModalSeam.h"
 #include "UIComponent/Widgets/ComboBoxEx.h"
 #include "UIComponent/RegionEdit/RegionEditorSeam.h"
 
@@ -251,7 +252,11 @@ void CAlgorithmSettings::editROI(const QString& kind)
         return;
     }
     QRectF rect = regiondraw::sensorToImage(grab, regiondraw::readEdges(m_device, kind));
-    if (tavrin::editSingleRegion(this, kind, grab.image, rect) != QDialog::Accepted)
+    const tavrin::LiveCheck live(this);
+    if (tavrin::editSingleRegion(this, m_roiDialog, kind, grab.image, rect) != QDialog::Accepted)
+        return;
+    // The reader may have gone while the dialog was open.
+    if (!live.alive() || !connected())
         return;
     const regiondraw::SEdges e = regiondraw::imageToSensor(grab, rect);
     if (kind == QLatin1String("VisionROI") && m_device->isPropertyExist("camSetCmdStr")) {
@@ -263,7 +268,7 @@ void CAlgorithmSettings::editROI(const QString& kind)
     setRect(kind, e.left, e.top, e.right, e.bottom, true);
 }
 
-void CAlgorithmSettings::editAreaROI() { regiondraw::editAreaRoi(this, m_device, "CAlgorithmSettings"); }
+void CAlgorithmSettings::editAreaROI() { regiondraw::editAreaRoi(this, m_areaDialog, m_device, "CAlgorithmSettings"); }
 
 QString CAlgorithmSettings::kindFromCombo() const
 {

@@ -5,6 +5,8 @@
 #include "LogicProcessor/Core/Observer.h"
 #include "LogicProcessor/Core/RvMessageFwd.h"
 
+#include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -37,6 +39,9 @@ public:
     CAlgorithmDetailedSetting* detailedSetting() const { return m_detailed; }
     QStackedWidget* stack() const { return m_stack; }
     CComboBoxEx* roiKinds() const { return m_kinds; }
+    // The region dialogs of the last use (null before the first).
+    QDialog* roiDialog() const { return m_roiDialog; }
+    QDialog* areaDialog() const { return m_areaDialog; }
 
 signals:
     void signPushButtonClicked(CRvDevicePtr device, QString command, bool confirm);
@@ -59,6 +64,9 @@ private:
     QString kindFromCombo() const;
 
     CRvDevicePtr m_device;
+    // Kept until the next use; Qt children of the page.
+    QPointer<QDialog> m_roiDialog;
+    QPointer<QDialog> m_areaDialog;
     bool m_barCodeRoi = false, m_matrixCodeRoi = false, m_visionRoi = false, m_exposureRoi = false, m_focusRoi = false;
 
     QFrame* m_title = nullptr;

@@ -3,6 +3,7 @@
 #include "UnitCentralWidget/Framework/RegionDrawing.h"
 
 #include "UIComponent/Modal/CommonMessageBox.h"
+#include "UIComponent/Modal/ModalSeam.h"
 #include "UIComponent/RegionEdit/RegionEditorSeam.h"
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
@@ -117,7 +118,11 @@ CAutoSetting::CAutoSetting(const CRvDevicePtr& device, QWidget* parent) : CBaseS
     CDeviceManager::instance()->attach(this);
 }
 
-CAutoSetting::~CAutoSetting() { CDeviceManager::detachIfAlive(this); }
+CAutoSetting::~CAutoSetting()
+{
+    tavrin::disposeEditor(m_regionDialog);
+    CDeviceManager::detachIfAlive(this);
+}
 
 void CAutoSetting::retranslateUi()
 {
@@ -195,12 +200,15 @@ void CAutoSetting::on_btn_MutilCodeTune_clicked()
     const bool same = request.image.width() == width && request.image.height() == height;
     const double sx = same ? 1.0 : double(request.image.width()) / double(width);
     const double sy = same ? 1.0 : double(request.image.height()) / double(height);
+    const tavrin::LiveCheck live(this);
     tavrin::editAutoTuneRegions(
-        this, tr("Designated area training"), request.image, m_device, sx, sy,
+        this, m_regionDialog, tr("Designated area training"), request.image, m_device, sx, sy,
         [this](CRvDevicePtr device, QString command, bool confirm) { emit signPushButtonClicked(device, command, confirm); },
         [this] { onROIDlgClosed(); });
-    // Whatever way the editor ended, the camera does not stay in "FreeRun".
-    restoreTriggerType();
+    // Whatever way the editor ended, the camera does not stay in "FreeRun" (a reader
+    // that went away meanwhile is left alone).
+    if (live.alive())
+        restoreTriggerType();
 }
 
 void CAutoSetting::onROIDlgClosed() { restoreTriggerType(); }
@@ -228,6 +236,9 @@ void CAutoSetting::onMessage(CRvMessagePtr message)
 {
     if (message->getType() != EN_MSG_PARAM_UPDATE) {
         stopLockTimer();
+        // Hiding ends the dialog's modal loop and its live picture.
+        if (m_regionDialog)
+            m_regionDialog->hide();
         return;
     }
     if (m_device->isConnected() && isVisible())

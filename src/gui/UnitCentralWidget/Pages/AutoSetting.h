@@ -6,6 +6,9 @@
 
 #include "LogicProcessor/Core/Observer.h"
 
+#include <QDialog>
+#include <QPointer>
+
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -22,6 +25,8 @@ public:
     void restoreTriggerType();
 
     QWidget* advancedWidget() const { return m_advanced; }
+    // The region dialog of the last multi-code tuning (null before the first).
+    QDialog* regionDialog() const { return m_regionDialog; }
 
 public slots:
     void retranslateUi() override;
@@ -38,6 +43,7 @@ private:
     bool commandFree();
     void onMessage(CRvMessagePtr message);
 
+    QPointer<QDialog> m_regionDialog; // kept until the next use; a Qt child of the page
     bool m_restoreTrigger = false;
     QString m_savedTrigger;
     QLabel* m_title = nullptr;

@@ -5,6 +5,7 @@
 #include "UnitCentralWidget/Groups/PageGroups.h"
 #include "UnitCentralWidget/Framework/RegionDrawing.h"
 
+#include "UIComponent/Modal/ModalSeam.h"
 #include "UIComponent/RegionEdit/RegionEditorSeam.h"
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
@@ -205,7 +206,11 @@ void CImageCommonSetting::drawRegion(const QString& region, const QString& comma
         return;
     }
     QRectF rect = regiondraw::sensorToImage(grab, regiondraw::readEdges(m_device, region));
-    if (tavrin::editSingleRegion(this, region, grab.image, rect) != QDialog::Accepted)
+    const tavrin::LiveCheck live(this);
+    if (tavrin::editSingleRegion(this, m_roiDialog, region, grab.image, rect) != QDialog::Accepted)
+        return;
+    // The reader may have gone while the dialog was open.
+    if (!live.alive() || !connected())
         return;
     const regiondraw::SEdges e = regiondraw::imageToSensor(grab, rect);
     setRect(region, 0, 0, int(grab.width - 1), int(grab.height - 1));

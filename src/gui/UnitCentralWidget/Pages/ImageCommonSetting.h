@@ -6,6 +6,8 @@
 
 #include "LogicProcessor/Core/RvMessageFwd.h"
 
+#include <QDialog>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -40,6 +42,8 @@ public:
     const std::vector<CGroupConfig*>& addedGroups() const { return m_groups; }
     const CLightBase& lightBase() const { return m_lightBase; }
     bool hasLedPackage() const { return m_hasLed; }
+    // The region dialog of the last drawing (null before the first).
+    QDialog* roiDialog() const { return m_roiDialog; }
 
 public slots:
     void on_btn_autoFocus_clicked();
@@ -62,6 +66,7 @@ private:
     bool connected() const;
 
     CRvDevicePtr m_device;
+    QPointer<QDialog> m_roiDialog; // kept until the next drawing; a Qt child of the page
     CLightBase m_lightBase;
     QStringList m_commonNames{"ExposureTime", "GainRaw", "Gamma", "FrameRate"};
     QStringList m_lightNames{"LightSelector", "LightMode", "LightBrightness"};
