@@ -113,6 +113,8 @@ CMultiConfigDialog::CMultiConfigDialog(QWidget* parent) : QDialog(parent), ui(ne
     progressDialog->setWindowFlags(Qt::FramelessWindowHint);
     progressDialog->setWindowTitle(tr("Camera Syncing...."));
     progressDialog->reset(); // shown only by a synchronisation, never by its own timer
+    // Without a Qt parent: the dialog's own, for a page that goes while it runs.
+    tavrin::setModalOwner(progressDialog, this);
     progressTimer = new QTimer(this);
 
     configSwitch = new CMultiConfigSwitch(this);

@@ -25,6 +25,8 @@ public:
     bool savedSwitch() const { return m_savedSwitch; }
     // Whether the destructor switches "MainSwitchEnable" back on (when it was on).
     void setRestoreMainSwitch(bool restore) { m_restore = restore; }
+    // The device went away meanwhile: the end writes nothing to it.
+    void release() { m_device.reset(); }
 
 private:
     CRvDevicePtr m_device;

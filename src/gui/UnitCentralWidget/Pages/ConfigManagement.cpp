@@ -386,14 +386,19 @@ CConfigManagement::CConfigManagement(CRvDevicePtr d, QWidget* parent) : QWidget(
 
 CConfigManagement::~CConfigManagement()
 {
-    delete multiConfigDialog;
-    multiConfigDialog = nullptr;
-    delete moreConfigDialog;
+    // The page goes only once no modal loop runs on it, so an open multi-configuration
+    // dialog is not running here; the slot that made it sees it gone.
+    if (multiConfigDialog)
+        multiConfigDialog->close();
+    delete multiConfigDialog.data();
+    delete moreConfigDialog.data();
     IConfigSignalTransmit::getInstance()->disconnect(this);
     disconnect(this, nullptr, nullptr, nullptr);
     delete ui;
 }
 
+CMultiConfigDialog* CConfigManagement::openMultiConfigDialog() const { return multiConfigDialog; }
+CMoreConfig* CConfigManagement::lastMoreConfigDialog() const { return moreConfigDialog; }
 CConfigModifyForm* CConfigManagement::modifyForm() const { return ui->cfgModifyForm; }
 CConfigChangeForm* CConfigManagement::changeForm() const { return ui->cfgChangeForm; }
 
@@ -481,6 +486,11 @@ bool CConfigManagement::showResult(bool ok)
             label->showStatus(tr("Set parameter failed!"), kStatusMs, QStringLiteral("color:red;font:bold"));
     }
     return ok;
+}
+
+bool CConfigManagement::stillThere(const tavrin::LiveCheck& live) const
+{
+    return live.alive() && device && device->isConnected();
 }
 
 bool CConfigManagement::confirm(const QString& question)
@@ -574,10 +584,10 @@ void CConfigManagement::on_btnRestoreOld_clicked() { userSetCommand("UserSetLoad
 
 void CConfigManagement::on_btnRestoreFactory_old_clicked()
 {
-    QPointer<CConfigManagement> self(this);
-    if (!confirm(tr("Are you sure to restore the configuration as factory?")) || !self)
+    const tavrin::LiveCheck live(this);
+    if (!confirm(tr("Are you sure to restore the configuration as factory?")) || !stillThere(live))
         return;
-    showResult(device && device->restoreDefaultConfig() == 0);
+    showResult(device->restoreDefaultConfig() == 0);
 }
 
 void CConfigManagement::on_check_MainSwitchEnable_stateChanged(int state)
@@ -596,23 +606,27 @@ void CConfigManagement::on_btnMultiConfigSetting_clicked()
 {
     if (multiConfigDialog || !device)
         return;
+    const tavrin::LiveCheck live(this);
     QPointer<CConfigManagement> self(this);
-    auto* dialog = new CMultiConfigDialog;
+    // Owned here, deleted once below; without a Qt parent, so the page is named its owner.
+    QPointer<CMultiConfigDialog> dialog = new CMultiConfigDialog;
+    tavrin::setModalOwner(dialog, this);
     multiConfigDialog = dialog;
     dialog->setDevice(device);
-    if (dialog->syncCameraData() && self) {
+    if (dialog->syncCameraData() && dialog && stillThere(live)) {
         dialog->initSwitchUI();
         tavrin::execModal(dialog);
     }
     if (self)
         multiConfigDialog = nullptr;
-    delete dialog;
+    delete dialog.data();
 }
 
 void CConfigManagement::on_btnMoreCfg_clicked()
 {
-    delete moreConfigDialog;
+    delete moreConfigDialog.data();
     moreConfigDialog = new CMoreConfig;
+    tavrin::setModalOwner(moreConfigDialog, this);
     moreConfigDialog->setDevice(device);
     moreConfigDialog->exec();
 }
@@ -628,24 +642,24 @@ void CConfigManagement::on_btnCfgSave_clicked()
 
 void CConfigManagement::on_btnRestore_clicked()
 {
-    QPointer<CConfigManagement> self(this);
-    if (!confirm(tr("Are you sure to restore the configuration as enabled configuration?")) || !self)
+    const tavrin::LiveCheck live(this);
+    if (!confirm(tr("Are you sure to restore the configuration as enabled configuration?")) || !stillThere(live))
         return;
     showResult(multiCfgManager && multiCfgManager->switchOneConfig(multiCfgManager->getCurrentConfigIndex()));
 }
 
 void CConfigManagement::on_btnRestoreFactory_clicked()
 {
-    QPointer<CConfigManagement> self(this);
-    if (!confirm(tr("Are you sure to restore the configuration as factory?")) || !self)
+    const tavrin::LiveCheck live(this);
+    if (!confirm(tr("Are you sure to restore the configuration as factory?")) || !stillThere(live))
         return;
     showResult(multiCfgManager && multiCfgManager->restoreMutilConfigFactory());
 }
 
 void CConfigManagement::on_btn_RestartDevice_clicked()
 {
-    QPointer<CConfigManagement> self(this);
-    if (!confirm(tr("Are you sure to restart the device?")) || !self || !device)
+    const tavrin::LiveCheck live(this);
+    if (!confirm(tr("Are you sure to restart the device?")) || !stillThere(live))
         return;
     if (!device->setParamCmdValue("DeviceReset"))
         LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, "CConfigManagement::on_btn_RestartDevice_clicked",
@@ -693,32 +707,47 @@ void CConfigManagement::on_btn_Export_clicked()
 {
     if (!device || !device->isConnected())
         return;
-    QPointer<CConfigManagement> self(this);
+    const tavrin::LiveCheck live(this);
     CRvDevicePtr camera = device;
     CParamTransferGuard guard(camera, true);
+    // After each modal step: a page or reader that went away is left alone, the
+    // transfer register included.
+    auto gone = [&] {
+        if (stillThere(live))
+            return false;
+        guard.release();
+        return true;
+    };
     const QString path = tavrin::getSaveFileName(this, tr("Export Config"), QString(), QString::fromLatin1(kXmlFilter));
-    if (path.isEmpty() || !self)
+    if (gone() || path.isEmpty())
         return;
     const bool wasOn = guard.savedSwitch();
     bool failed = false;
     LoadingWidget::runTask(this, tr("Export Config"), tr("Exporting param to File, Please wait..."), [&] {
         failed = camera->saveParamsToFile(path.toLocal8Bit().toStdString(), wasOn) != 0;
     });
-    if (!self)
+    if (gone())
         return;
     message(failed ? tr("Export config failed.") : tr("Export config succeed."), this);
+    gone();
 }
 
 void CConfigManagement::on_btn_Import_clicked()
 {
     if (!device || !device->isConnected())
         return;
-    QPointer<CConfigManagement> self(this);
+    const tavrin::LiveCheck live(this);
     CRvDevicePtr camera = device;
     // Restores the main switch unless the file's own value came in.
     CParamTransferGuard guard(camera, true);
+    auto gone = [&] {
+        if (stillThere(live))
+            return false;
+        guard.release();
+        return true;
+    };
     const QString path = tavrin::getOpenFileName(this, tr("Import Config"), QString(), QString::fromLatin1(kXmlFilter));
-    if (path.isEmpty() || !self)
+    if (gone() || path.isEmpty())
         return;
     int code = 0;
     std::vector<std::string> failedNames;
@@ -729,7 +758,7 @@ void CConfigManagement::on_btn_Import_clicked()
     });
     // After success or a partial import the file's value of the main switch stands.
     guard.setRestoreMainSwitch(code != 0 && code != int(0x8000000B));
-    if (!self)
+    if (gone())
         return;
     if (code != 0) {
         const QString text = QStringLiteral("%1%2%3%4").arg(tr("Configuration file import failed"), tr(": "),
@@ -742,24 +771,26 @@ void CConfigManagement::on_btn_Import_clicked()
             detail = tr("Failed properties:\n") + names.join(QStringLiteral(", ")) + tr(".");
         }
         message(text, this, detail);
+        gone();
         return;
     }
     message(tr("Configuration file has been successfully imported."), this);
-    if (self)
+    if (!gone())
         askSaveUserSet();
+    gone();
 }
 
 void CConfigManagement::askSaveUserSet()
 {
     if (!device || !device->isConnected())
         return;
-    QPointer<CConfigManagement> self(this);
-    if (!confirm(tr("Do you need to save the current properties?")) || !self)
+    const tavrin::LiveCheck live(this);
+    if (!confirm(tr("Do you need to save the current properties?")) || !stillThere(live))
         return;
     CRvDevicePtr camera = device;
     int code = 0;
     LoadingWidget::runTask(this, tr("Saving"), tr("Saving, please wait..."), [&] { code = camera->saveUserSet(); });
-    if (!self)
+    if (!stillThere(live))
         return;
     message(code != 0 ? tr("Failed to save data.") : tr("Save data successfully."), this);
 }

@@ -4,7 +4,9 @@
 
 #include "LogicProcessor/Core/RvMessageFwd.h"
 #include "LogicProcessor/MultiConfig/ConfigSignalTransmit.h"
+#include "UIComponent/Modal/ModalSeam.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -34,8 +36,8 @@ public:
     bool isUserSetLayout() const { return userSetLayout; }
     CConfigModifyForm* modifyForm() const;
     CConfigChangeForm* changeForm() const;
-    CMultiConfigDialog* openMultiConfigDialog() const { return multiConfigDialog; }
-    CMoreConfig* lastMoreConfigDialog() const { return moreConfigDialog; }
+    CMultiConfigDialog* openMultiConfigDialog() const;
+    CMoreConfig* lastMoreConfigDialog() const;
 
 signals:
     void update_receive(CRvMessagePtr message);
@@ -76,11 +78,13 @@ private:
     bool confirm(const QString& question);
     void askSaveUserSet();
     void userSetCommand(const char* command);
+    // After a modal call: the page is not being removed and its reader is connected.
+    bool stillThere(const tavrin::LiveCheck& live) const;
 
     Form* ui;
     CRvDevicePtr device;
     std::shared_ptr<CMultiCfgManager> multiCfgManager;
     bool userSetLayout = false;
-    CMultiConfigDialog* multiConfigDialog = nullptr;
-    CMoreConfig* moreConfigDialog = nullptr;
+    QPointer<CMultiConfigDialog> multiConfigDialog;
+    QPointer<CMoreConfig> moreConfigDialog;
 };
