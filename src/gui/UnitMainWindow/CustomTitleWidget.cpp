@@ -382,10 +382,14 @@ void CCustomTitleWidget::setOcrDevice(const CRvDevicePtr& device)
 
 void CCustomTitleWidget::closeTrainingDialogs()
 {
-    if (m_oneKeySetting)
+    if (m_oneKeySetting) {
+        tavrin::closeDialogsOf(m_oneKeySetting);
         m_oneKeySetting->close();
-    if (m_ocrSetting)
+    }
+    if (m_ocrSetting) {
+        tavrin::closeDialogsOf(m_ocrSetting);
         m_ocrSetting->stopAndClose();
+    }
 }
 
 void CCustomTitleWidget::showOneKeySetting(CRvDevicePtr device)
@@ -495,11 +499,12 @@ void CCustomTitleWidget::onChangeConfigPassword()
 
 void CCustomTitleWidget::closeDeviceDialogs()
 {
-    m_settingDlg->close();
-    m_tftpDlg->close();
-    m_ntpDlg->close();
-    m_ftpDlg->close();
-    m_exportDlg->close();
+    // A message box or file dialog open on one of them is rejected first.
+    for (QDialog* dialog : std::initializer_list<QDialog*>{m_settingDlg, m_tftpDlg, m_ntpDlg, m_ftpDlg, m_logDlg,
+                                                           m_exportDlg}) {
+        tavrin::closeDialogsOf(dialog);
+        dialog->close();
+    }
     closeTrainingDialogs();
 }
 
