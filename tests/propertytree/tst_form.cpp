@@ -2,7 +2,11 @@
 // failures, reload rules, Escape, destruction during a load, and screens.
 #include "TreeFixture.h"
 
+#include "PellorTesting.h"
 #include "UIComponent/Widgets/ComboBoxEx.h"
+
+#include <atomic>
+#include <cstring>
 
 #include <QLineEdit>
 #include <QTextEdit>
@@ -18,6 +22,7 @@ private slots:
     void visibilityLevelHidesRows();
     void loadFailureStillFinishes();
     void reloadRules();
+    void reloadRightAfterTheLoadReported();
     void escapeDoesNotClose();
     void destroyDuringLoadJoinsThreads();
     void selectionShowsDescription();
@@ -136,6 +141,49 @@ void TstForm::reloadRules()
     for (const SParamControlInfo& info : rig.form->paramMap())
         exposureRecords += info.name == "ExposureTime";
     QCOMPARE(exposureRecords, 1);
+    CConfiguration::instance()->showChunkData = false;
+}
+
+namespace {
+std::atomic<bool> g_holdLoadEnd{false};
+// Runs on the thread that logs: the load thread stays a while after it has reported.
+void holdLoadEnd(const char* text)
+{
+    if (g_holdLoadEnd && std::strstr(text, "CLoadPropertiesThread run end"))
+        QThread::msleep(300);
+}
+} // namespace
+
+// The load thread reports the end of a load before it has returned; a reload asked for
+// at that moment (the form shown, the chunk-data setting changed) still loads.
+void TstForm::reloadRightAfterTheLoadReported()
+{
+    treetest::Rig rig;
+    LogCapture log; // the log module runs
+    CConfiguration::instance()->showChunkData = false;
+    setLogLevel(5); // lines reach the output hook on the thread that logs them
+    pellorSetDebugOutputHook(holdLoadEnd);
+    g_holdLoadEnd = true;
+    rig.form = std::make_unique<CPropertyFeaturesForm>(rig.device);
+    rig.form->show();
+    QSignalSpy done(rig.form.get(), &CPropertyFeaturesForm::showGenParamFinish);
+    bool reloaded = false;
+    connect(
+        rig.form.get(), &CPropertyFeaturesForm::showGenParamFinish, this,
+        [&] {
+            if (done.size() > 1)
+                return;
+            CConfiguration::instance()->showChunkData = true;
+            reloaded = rig.form->reloadProperties();
+        },
+        Qt::DirectConnection);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 20000);
+    g_holdLoadEnd = false;
+    pellorSetDebugOutputHook(nullptr);
+    setLogLevel(4);
+    QVERIFY(reloaded);
+    QVERIFY(!rig.form->isLoading());
+    QVERIFY(rig.property("ExposureTime"));
     CConfiguration::instance()->showChunkData = false;
 }
 

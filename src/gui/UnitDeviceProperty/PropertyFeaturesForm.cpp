@@ -5,6 +5,7 @@
 #include "Pellor.h"
 #include "UIComponent/Widgets/ComboBoxEx.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
+#include "UIComponent/Modal/ModalSeam.h"
 #include "UIComponent/Widgets/RvLineEditSearch.h"
 #include "UIComponent/Modal/WaitDialog.h"
 #include "UnitDeviceProperty/DecoratedDoubleProperty.h"
@@ -396,6 +397,9 @@ QtTreePropertyBrowser* CPropertyFeaturesForm::browser() const { return ui->wxPro
 
 void CPropertyFeaturesForm::startLoad()
 {
+    // The thread reports the end of a load before it has returned: a reload right
+    // after the report waits for it, else start() would do nothing and the load never end.
+    m_loadThread->wait();
     m_bLoading = true;
     m_bChunkDataAtLoad = CConfiguration::instance()->showChunkData;
     m_loadThread->start(QThread::InheritPriority);
@@ -1172,10 +1176,13 @@ void CPropertyFeaturesForm::onResetEnable(bool enable) { ui->btnReset->setEnable
 
 void CPropertyFeaturesForm::on_btnReset_clicked()
 {
+    const tavrin::LiveCheck live(this);
     if (showMessageBox(tr("Are you sure to reset?"), this, tavrin::MsgOk, 4) != tavrin::MsgOk)
         return;
-    if (m_device)
-        m_device->restoreDefaultConfig();
+    // The reader may have gone while the question was open.
+    if (!live.alive() || !m_device || !m_device->isConnected())
+        return;
+    m_device->restoreDefaultConfig();
     if (m_resetThread->isRunning())
         return;
     m_resetThread->setDevice(m_device);
