@@ -2,6 +2,7 @@
 
 #include "UnitCentralWidget/Controls/ControlLog.h"
 #include "UnitCentralWidget/Dialogs/UndisplayCharKeyDlg.h"
+#include "UIComponent/Modal/ModalSeam.h"
 
 #include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
@@ -188,6 +189,9 @@ void CLineEditControl::showIntFailure(const QString& message)
         parent = m_parent ? m_parent->window() : nullptr;
     else if (QApplication::activeWindow())
         parent = QApplication::activeWindow()->window();
+    // The box runs on the window, not on the page: the page of the control stays until
+    // it has returned.
+    const tavrin::ModalScope onPage(m_parent.data());
     showMessageBox(QStringLiteral("<font size='8'>") + message + QStringLiteral("</font>"), parent, tavrin::MsgOk, 3);
 }
 
@@ -196,10 +200,13 @@ bool CLineEditControl::writeIntValue(const QString& name, int representation, co
     if (!m_device)
         return false;
     int64_t value = 0;
+    // After the message: a page that is going, or a reader that went, is not read again.
+    const tavrin::LiveCheck live(m_parent.data());
+    auto stillThere = [&] { return (!m_parent || live.alive()) && m_device->isConnected(); };
     if (!parseInt(text, representation, value)) {
         showIntFailure(representation == 5 ? tr("please enter valid IP Address")
                                            : tr("Failed to set property value, please check!"));
-        if (m_lineEdit)
+        if (m_lineEdit && stillThere())
             m_lineEdit->setText(formatIntValue(name, representation));
         return false;
     }
@@ -207,7 +214,7 @@ bool CLineEditControl::writeIntValue(const QString& name, int representation, co
     if (node && node->setIntValue(value))
         return true;
     showIntFailure(tr("Failed to set property value, please check!"));
-    if (m_lineEdit)
+    if (m_lineEdit && stillThere())
         m_lineEdit->setText(formatIntValue(name, representation));
     return false;
 }
