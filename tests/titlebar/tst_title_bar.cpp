@@ -376,10 +376,12 @@ void TestTitleBar::currentDeviceClosesInExpertModel()
     rig.bar->onNTPModeSetting();
     rig.bar->onTFTPSetting();
     rig.entry("FTP Mode")->trigger();
+    rig.ui()->btnLog->click();
     QVERIFY(rig.bar->ftpDialog()->isVisible());
     QVERIFY(rig.bar->tftpDialog()->isVisible());
     QVERIFY(rig.bar->settingDialog()->isVisible());
     QVERIFY(rig.bar->ntpDialog()->isVisible());
+    QVERIFY(rig.bar->readCodeLog()->isVisible());
     Boxes boxes;
     QList<int> order;
     QObject::connect(rig.bar, &CCustomTitleWidget::sigChangeModel, rig.bar, [&](EN_WORK_MODEL m) {
@@ -395,6 +397,7 @@ void TestTitleBar::currentDeviceClosesInExpertModel()
     QVERIFY(!rig.bar->ntpDialog()->isVisible());
     QVERIFY(!rig.bar->tftpDialog()->isVisible());
     QVERIFY(!rig.bar->ftpDialog()->isVisible());
+    QVERIFY(!rig.bar->readCodeLog()->isVisible());
     QVERIFY(!rig.entry("Statistics Enable")->isEnabled());
     QCOMPARE(rig.bar->height(), 54);
 }
