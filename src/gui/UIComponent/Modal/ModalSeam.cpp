@@ -190,6 +190,8 @@ bool isRetired(const QObject* object)
 
 int modalLoopsOn(const QObject* object)
 {
+    if (!object || !onGuiThread())
+        return 0;
     const auto& scopes = registry().scopes;
     return int(std::count_if(scopes.begin(), scopes.end(), [object](const Scope& s) { return involves(s, object); }));
 }
