@@ -377,7 +377,7 @@ private slots:
         driver.readerGone = [&watch] { return watch.gone.load(); };
         watch.onGone = [&driver] { driver.openWhenGone = driver.target && driver.target->isVisible(); };
         if (away == Closed)
-            driver.screen = QStringLiteral("readergone-") +
+            driver.screen = QCoreApplication::applicationName() + "-" +
                             QString::fromLatin1(c.name).toLower().replace(QRegularExpression("[^a-z]+"), "-");
         driver.goAway = [&s, away] {
             if (away == Closed) {
@@ -486,7 +486,7 @@ private slots:
             dialog = qobject_cast<MutilCodeAutoTuneRoidialog*>(dlg);
             QTimer::singleShot(0, dlg, [&] {
                 capturing = dialog && dialog->isCapturing();
-                testsupport::saveScreen(dialog, "readergone-autotune-dialog");
+                testsupport::saveScreen(dialog, QCoreApplication::applicationName() + "-autotune-dialog");
                 CDeviceManager::instance()->on_Device_Status_Changed(EN_MSG_DISCONNECTED, d);
             });
             QTimer::singleShot(10000, dlg, [&watchdog, dlg] {
