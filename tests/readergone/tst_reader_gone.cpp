@@ -15,6 +15,7 @@
 #include "UnitCentralWidget/Pages/AlgorithmDetailedSetting.h"
 #include "UnitCentralWidget/Pages/AlgorithmSettings.h"
 #include "UnitCentralWidget/Pages/AutoSetting.h"
+#include "UnitCentralWidget/Pages/CommunicationSettings.h"
 #include "UnitCentralWidget/Pages/ConfigManagement.h"
 #include "UnitCentralWidget/Pages/ImageCommonSetting.h"
 #include "UnitCentralWidget/Pages/ImageSettings.h"
@@ -28,6 +29,7 @@
 #include "LogicProcessor/Core/RvMessage.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QAction>
 #include <QProgressDialog>
@@ -253,6 +255,7 @@ const char* const kG1 = "SimReader-G1.json";
 QWidget* readingPage(Setup& s) { return s.area()->algorithmPage(s.d); }
 QWidget* imagePage(Setup& s) { return s.area()->imagePage(s.d); }
 QWidget* autoTunePage(Setup& s) { return s.area()->autoTunePage(s.d); }
+QWidget* communicationPage(Setup& s) { return s.area()->communicationPage(s.d); }
 QWidget* configPage(Setup& s) { return s.area()->configPage(s.d); }
 QWidget* propertyPage(Setup& s) { return s.area()->propertyForm()->page(s.d); }
 CConfigManagement* config(Setup& s) { return s.area()->configPage(s.d); }
@@ -278,6 +281,14 @@ const QVector<Case>& cases()
          [](Setup& s) { s.area()->autoTunePage(s.d)->on_btn_MutilCodeTune_clicked(); }},
         {"auto-tune: message box", kG3, 11, "CCommonMessageBox", nothing, autoTunePage,
          [](Setup& s) { s.area()->autoTunePage(s.d)->on_btn_MutilCodeTune_clicked(); }},
+        {"communication: message box", kG3, 3, "CCommonMessageBox", nothing, communicationPage,
+         [](Setup& s) {
+             // A parameter control's refusal, shown on the main window.
+             auto* edit = s.area()->communicationPage(s.d)->findChild<QWidget*>("TransferServerIPAddress_wg")
+                              ->findChild<QLineEdit*>();
+             edit->setText(QStringLiteral("10.1.2.300"));
+             QTest::keyClick(edit, Qt::Key_Return);
+         }},
         {"configuration: multi-configuration dialog", kG1, 6, "CMultiConfigDialog", nothing, configPage,
          [](Setup& s) { config(s)->on_btnMultiConfigSetting_clicked(); }},
         {"configuration: user-set group dialog", kG1, 6, "CMoreConfig", nothing, configPage,

@@ -55,14 +55,14 @@ QObject* ownerOf(const QObject* dialog)
     return nullptr;
 }
 
-// `object`, then each parent, or the registered owner where there is no parent.
+// `object`, then each registered owner or, where there is none, each parent.
 template <typename Visit> bool walkUp(const QObject* object, Visit visit)
 {
     for (int depth = 0; object && depth < 256; ++depth) {
         if (visit(object))
             return true;
-        const QObject* next = object->parent();
-        object = next ? next : ownerOf(object);
+        const QObject* owner = ownerOf(object);
+        object = owner ? owner : object->parent();
     }
     return false;
 }

@@ -49,8 +49,9 @@ private:
     int m_id = 0;
 };
 
-// `owner` owns `dialog`, which has no Qt parent of its own: the dialog counts as the
-// owner's for retireWidget and closeDialogsOf.
+// `owner` owns `dialog`: the dialog counts as the owner's for retireWidget and
+// closeDialogsOf, whatever its Qt parent (a message box a page shows on the main window,
+// a dialog without a parent).
 void setModalOwner(QWidget* dialog, QObject* owner);
 
 // Retires `widget` as described above. It is deleted later in every case.

@@ -189,10 +189,14 @@ void CLineEditControl::showIntFailure(const QString& message)
         parent = m_parent ? m_parent->window() : nullptr;
     else if (QApplication::activeWindow())
         parent = QApplication::activeWindow()->window();
-    // The box runs on the window, not on the page: the page of the control stays until
-    // it has returned.
-    const tavrin::ModalScope onPage(m_parent.data());
-    showMessageBox(QStringLiteral("<font size='8'>") + message + QStringLiteral("</font>"), parent, tavrin::MsgOk, 3);
+    // The box is shown on the window but is the page's: a page that goes while it runs
+    // closes it, and stays until it has returned.
+    CCommonMessageBox box(parent);
+    box.setText(QStringLiteral("<font size='8'>") + message + QStringLiteral("</font>"));
+    box.setButtons(tavrin::MsgOk);
+    box.setIcon(3);
+    tavrin::setModalOwner(&box, m_parent.data());
+    box.exec();
 }
 
 bool CLineEditControl::writeIntValue(const QString& name, int representation, const QString& text)
