@@ -28,6 +28,8 @@
 #include "LogicProcessor/Core/Observer.h"
 #include "LogicProcessor/Core/RvMessage.h"
 
+#include <qtpropertymanager.h>
+
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -306,6 +308,13 @@ const QVector<Case>& cases()
          configPage, [](Setup& s) { config(s)->on_btn_Export_clicked(); }},
         {"property window: message box", kG3, 8, "CCommonMessageBox", nothing, propertyPage,
          [](Setup& s) { s.area()->propertyForm()->page(s.d)->on_btnReset_clicked(); }},
+        {"property window: refusal box", kG3, 8, "CCommonMessageBox", nothing, propertyPage,
+         [](Setup& s) {
+             // As the tree's editor does; the box is shown on the main window.
+             CPropertyFeaturesForm* form = s.area()->propertyForm()->page(s.d);
+             form->textManager()->setValue(form->propertyByName(QStringLiteral("NTPServerIPAddress")),
+                                           QStringLiteral("10.1.2.300"));
+         }},
         {"title bar: five dialogs and a file dialog", kG3, 0, "QFileDialog",
          [](Setup& s, Driver&) {
              const QByteArray list = "Count=1\r\nTime=1700000001&Len=12&Name=a.Log\r\n";

@@ -1117,8 +1117,16 @@ void CPropertyFeaturesForm::setSpecialIntValue(QtProperty* p, const QString& nam
         m_device->setParamIntValue(key.constData(), value);
         return;
     }
-    showMessageBox(refusal, window(), tavrin::MsgOk, 3);
-    restoreSpecialText(p, name);
+    // Shown on the window but the form's: a form that goes while it runs closes it.
+    const tavrin::LiveCheck live(this);
+    CCommonMessageBox box(window());
+    box.setText(QStringLiteral("<font size='8'>") + refusal + QStringLiteral("</font>"));
+    box.setButtons(tavrin::MsgOk);
+    box.setIcon(3);
+    tavrin::setModalOwner(&box, this);
+    box.exec();
+    if (live.alive() && m_device && m_device->isConnected())
+        restoreSpecialText(p, name);
 }
 
 void CPropertyFeaturesForm::restoreSpecialText(QtProperty* p, const QString& name)
