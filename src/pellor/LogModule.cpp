@@ -343,9 +343,10 @@ int CLogModule::start()
         std::lock_guard<std::mutex> lock(gQueueLock);
         m_writerRunning = false;
         m_callerWriting = false;
+        // Under the lock: once started, a caller writing for itself reads it.
+        m_stoppedByWriter = false;
         gStarted = 1;
     }
-    m_stoppedByWriter = false;
     m_writer = std::thread([this] {
         msgWorkLoop();
         if (m_stoppedByWriter)

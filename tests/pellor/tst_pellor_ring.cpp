@@ -141,6 +141,7 @@ private slots:
     void callersWriteUntilWriterRuns();
     void destroyWhileCallersWrite();
     void destroyWaitsForCallersBatch();
+    void restartWhileCallersLog();
 };
 
 void TestPellorRing::init()
@@ -432,6 +433,49 @@ void TestPellorRing::destroyWaitsForCallersBatch()
         QCOMPARE(messages.last(), QStringLiteral("after"));
     messages = messages.mid(0, 2);
     QCOMPARE(messages, QStringList({"before", "hold"}));
+}
+
+// Starts and stops while callers keep logging: a caller that finds the module
+// just started writes for itself beside the starting thread (the ThreadSanitizer
+// build of this test sees any state the two share without order). Every record
+// written is a caller's, in its order.
+void TestPellorRing::restartWhileCallersLog()
+{
+    const int threads = 3;
+    std::atomic<bool> run {true};
+    std::atomic<int> total {0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([t, &run, &total] {
+            for (int i = 0; run.load(); ++i) {
+                LogPrint(2, "f", 1, "g", "c%d n%d end", t, i);
+                ++total;
+            }
+        });
+    for (int round = 0; round < 20; ++round) {
+        QCOMPARE(InitLogModule(), 0);
+        const int before = total.load();
+        QTRY_VERIFY(total.load() > before + 50);
+        QCOMPARE(DestroyLogModule(), 0);
+    }
+    run = false;
+    for (std::thread& th : pool)
+        th.join();
+    const QRegularExpression re(QStringLiteral("^c(\\d+) n(\\d+) end$"));
+    std::vector<int> last(size_t(threads), -1);
+    int lines = 0;
+    for (const QString& line : fileLines()) {
+        const QRegularExpressionMatch m = re.match(messageOf(line));
+        if (!m.hasMatch())
+            continue; // the writer's own start lines
+        ++lines;
+        const int t = m.captured(1).toInt();
+        QVERIFY2(t < threads, qPrintable(line));
+        QVERIFY2(m.captured(2).toInt() > last[size_t(t)], qPrintable(line));
+        last[size_t(t)] = m.captured(2).toInt();
+    }
+    QVERIFY(lines > 0);
+    QVERIFY(lines <= total.load());
 }
 
 QTEST_GUILESS_MAIN(TestPellorRing)
