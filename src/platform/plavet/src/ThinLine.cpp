@@ -10,7 +10,7 @@ namespace {
 constexpr int kMaxSide = 1 << 14;  // keeps the 16.16 positions below 2^31
 
 // Position step in 16.16 per unit of the long axis, truncated towards zero.
-int step16(int along, int across) { return int((int64_t(across) << 16) / along); }
+int step16(int along, int across) { return int(int64_t(across) * 65536 / along); }
 
 // Where the first pixel centre samples the line: half a step in when the line
 // runs towards larger coordinates, at the start otherwise (QPainter's rounding).
