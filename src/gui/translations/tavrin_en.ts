@@ -2653,6 +2653,10 @@ Management</translation>
             <translation>write device value failed</translation>
         </message>
         <message>
+            <source>configuration file too large or too deeply nested</source>
+            <translation>configuration file too large or too deeply nested</translation>
+        </message>
+        <message>
             <source>unknown error</source>
             <translation>unknown error</translation>
         </message>

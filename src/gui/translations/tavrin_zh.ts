@@ -2653,6 +2653,10 @@ Management</source>
             <translation>写入设备参数失败</translation>
         </message>
         <message>
+            <source>configuration file too large or too deeply nested</source>
+            <translation>配置文件过大或嵌套过深</translation>
+        </message>
+        <message>
             <source>unknown error</source>
             <translation>未知错误</translation>
         </message>

@@ -1,6 +1,7 @@
 // CCameraDevice: XML parameter files (save every readable feature, load them
 // back onto a camera of the same model).
 #include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Device/ParamXmlFile.h"
 
 #include "Pellor.h"
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <unordered_set>
 
 using namespace Corvan::GenICam;
 
@@ -253,17 +255,31 @@ int CCameraDevice::getErrotTypeParams(TiXmlElement* element, const CInternalCame
 namespace {
 
 // Load of one file: the writes of the elements, with the lists they share.
+// Elements in the order they were added, each once.
+struct ElementList {
+    std::vector<TiXmlElement*> items;
+    std::unordered_set<const TiXmlElement*> members;
+
+    void add(TiXmlElement* element)
+    {
+        if (members.insert(element).second)
+            items.push_back(element);
+    }
+    bool empty() const { return items.empty(); }
+    void swap(ElementList& other)
+    {
+        items.swap(other.items);
+        members.swap(other.members);
+    }
+};
+
 struct XmlLoader {
     CInternalCameraPtr camera;
-    const std::vector<std::string>& invalid;
+    const std::unordered_set<std::string>& invalid;
     bool mainSwitchSeen = false;
     bool mainSwitchValue = false;
 
-    static void addOnce(std::vector<TiXmlElement*>& list, TiXmlElement* element)
-    {
-        if (std::find(list.begin(), list.end(), element) == list.end())
-            list.push_back(element);
-    }
+    static void addOnce(ElementList& list, TiXmlElement* element) { list.add(element); }
 
     static bool parseInt(const char* text, int64_t& out)
     {
@@ -292,14 +308,14 @@ struct XmlLoader {
     }
 
     bool writeLeaf(TiXmlElement* element, const std::string& name, const char* value,
-                   std::vector<TiXmlElement*>& failed, bool queue)
+                   ElementList& failed, bool queue)
     {
         if (name == "MainSwitchEnable") {
             mainSwitchSeen = true;
             mainSwitchValue = !(value && std::strcmp(value, "0") == 0);
             return true;
         }
-        if (std::find(invalid.begin(), invalid.end(), name) != invalid.end())
+        if (invalid.count(name))
             return false;
         CInternalParameterNode node(camera, name.c_str());
         int32_t type = 0;
@@ -348,7 +364,7 @@ struct XmlLoader {
         return ok;
     }
 
-    bool write(TiXmlElement* element, std::vector<TiXmlElement*>& failed, bool queue, int depth = 0)
+    bool write(TiXmlElement* element, ElementList& failed, bool queue, int depth = 0)
     {
         const std::string tag = element->ValueStr();
         const char* value = element->Attribute("value");
@@ -365,7 +381,7 @@ struct XmlLoader {
             }
             if (!writeLeaf(element, selector, value, failed, queue))
                 return false;
-            std::vector<TiXmlElement*> local;
+            ElementList local;
             bool all = true;
             for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
                 all = write(child, local, true, depth + 1) && all;
@@ -384,13 +400,13 @@ struct XmlLoader {
     }
 
     // One pass over `list`: every element written now leaves it.
-    void retryPass(std::vector<TiXmlElement*>& list, bool queue, int depth = 0)
+    void retryPass(ElementList& list, bool queue, int depth = 0)
     {
-        std::vector<TiXmlElement*> still;
-        for (TiXmlElement* element : list) {
-            std::vector<TiXmlElement*> scratch;
+        ElementList still;
+        for (TiXmlElement* element : list.items) {
+            ElementList scratch;
             if (!write(element, scratch, queue, depth) || !scratch.empty())
-                still.push_back(element);
+                still.add(element);
         }
         list.swap(still);
     }
@@ -407,9 +423,10 @@ int CCameraDevice::loadParamsFromFile(const std::string& path, std::vector<std::
         return static_cast<int>(DeviceResult::DisconnectedAtLoad);
     }
     TiXmlDocument doc;
-    if (!doc.LoadFile(path, TIXML_ENCODING_UTF8)) {
-        LOG_AT(PELLOR_LEVEL_ERROR, "Load params-cfg[%s] failed, err[%s]\n", path.c_str(), doc.ErrorDesc());
-        return static_cast<int>(DeviceResult::FileNotLoaded);
+    std::string why;
+    if (const int code = ParamXml::load(path, doc, &why)) {
+        LOG_AT(PELLOR_LEVEL_ERROR, "Load params-cfg[%s] failed, err[%s]\n", path.c_str(), why.c_str());
+        return code;
     }
     TiXmlElement* root = doc.FirstChildElement();
     if (!root) {
@@ -443,8 +460,9 @@ int CCameraDevice::loadParamsFromFile(const std::string& path, std::vector<std::
     for (TiXmlElement* child = config->FirstChildElement(); child; child = child->NextSiblingElement())
         getErrotTypeParams(child, internalPtr, invalid);
 
-    XmlLoader loader{internalPtr, invalid};
-    std::vector<TiXmlElement*> failed;
+    const std::unordered_set<std::string> invalidNames(invalid.begin(), invalid.end());
+    XmlLoader loader{internalPtr, invalidNames};
+    ElementList failed;
     bool all = true;
     for (TiXmlElement* child = config->FirstChildElement(); child; child = child->NextSiblingElement())
         all = loader.write(child, failed, false) && all;
@@ -466,7 +484,7 @@ int CCameraDevice::loadParamsFromFile(const std::string& path, std::vector<std::
     }
     failedNames.clear();
     failedNames.insert(failedNames.end(), invalid.begin(), invalid.end());
-    for (TiXmlElement* element : failed)
+    for (TiXmlElement* element : failed.items)
         failedNames.push_back(element->ValueStr());
     return failedNames.empty() ? 0 : static_cast<int>(DeviceResult::WriteFailed);
 }

@@ -63,6 +63,7 @@ QString importErrorText(int code)
     case int(0x80000009): return CConfigManagement::tr("invalid configuration file format");
     case int(0x8000000A): return CConfigManagement::tr("unsupported configuration file, camera model does not match");
     case int(0x8000000B): return CConfigManagement::tr("write device value failed");
+    case int(0x8000000E): return CConfigManagement::tr("configuration file too large or too deeply nested");
     default: return CConfigManagement::tr("unknown error");
     }
 }
