@@ -2456,6 +2456,10 @@ Management</translation>
             <source>Failed to copy file.</source>
             <translation>Failed to copy file.</translation>
         </message>
+        <message>
+            <source>Image too large: %1 (%2 x %3 pixels, at most %4).</source>
+            <translation>Image too large: %1 (%2 x %3 pixels, at most %4).</translation>
+        </message>
     </context>
     <context>
         <name>MyTableWidget</name>

@@ -2456,6 +2456,10 @@ Management</source>
             <source>Failed to copy file.</source>
             <translation>复制文件失败。</translation>
         </message>
+        <message>
+            <source>Image too large: %1 (%2 x %3 pixels, at most %4).</source>
+            <translation>图片过大：%1（%2 x %3 像素，最多 %4）。</translation>
+        </message>
     </context>
     <context>
         <name>MyTableWidget</name>

@@ -74,18 +74,41 @@ bool CInputImageFile::parseBinFileName(const QString& path, qint64& byteCount, i
     return true;
 }
 
+bool CInputImageFile::withinPixelBound(qint64 width, qint64 height, const QString& source)
+{
+    if (width <= maxPixelCount / qMax<qint64>(1, height))
+        return true;
+    tooLarge = true;
+    errorText = tr_("Image too large: %1 (%2 x %3 pixels, at most %4).")
+                    .arg(QFileInfo(source).fileName())
+                    .arg(width)
+                    .arg(height)
+                    .arg(maxPixelCount);
+    return false;
+}
+
 bool CInputImageFile::prepareImageFile(const QString& source)
 {
     QImageReader reader(source);
     reader.setDecideFormatFromContent(true);
+    // The header's size first: a small file can announce a picture of gigabytes.
+    const QSize announced = reader.size();
+    if (announced.isValid() && !withinPixelBound(announced.width(), announced.height(), source))
+        return false;
     const QImage image = reader.read();
     if (image.isNull())
         return prepareRawFile(source);
 
     const int w = image.width();
     const int h = image.height();
+    if (!withinPixelBound(w, h, source))
+        return false;
     const qint64 bytes = qint64(w) * h;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull()) {
+        errorText = tr_("Failed to write image file.");
+        return false;
+    }
     QByteArray grey(int(bytes), Qt::Uninitialized);
     char* out = grey.data();
     for (int y = 0; y < h; ++y) {
@@ -114,6 +137,8 @@ bool CInputImageFile::prepareRawFile(const QString& source)
         errorText = tr_("Error image file format.");
         return false;
     }
+    if (!withinPixelBound(w, h, source))
+        return false;
     QString name = info.fileName();
     if (makeLoadString(name, bytes, w, h).size() > maxLoadStringLength || safeNamePart(name) != name) {
         QStringList parts = info.completeBaseName().split(QLatin1Char('_'));

@@ -12,8 +12,11 @@ public:
     // Creates the output folder (with its parents) when it does not exist.
     explicit CInputImageFile(const QString& outputFolder);
 
-    // True with outputPath and loadString set; false with errorText set.
+    // True with outputPath and loadString set; false with errorText set (and
+    // tooLarge when the picture has more than maxPixelCount pixels: the size in
+    // an image's header is checked before it is decoded).
     bool prepareImageFile(const QString& source);
+    static constexpr qint64 maxPixelCount = qint64(1) << 26; // 64 megapixels: 8192 x 8192
 
     // Reads byte count, width and height from a name "<any>_<bytes>_<width>_<height>.<suffix>".
     static bool parseBinFileName(const QString& path, qint64& byteCount, int& width, int& height);
@@ -32,9 +35,11 @@ public:
     QString outputPath;
     QString loadString;
     QString errorText;
+    bool tooLarge = false;
 
 private:
     bool prepareRawFile(const QString& source);
+    bool withinPixelBound(qint64 width, qint64 height, const QString& source);
 };
 
 // The image-input record "Log/InputFileLog_<tag>.txt", appended by the image-input

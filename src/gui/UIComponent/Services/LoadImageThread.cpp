@@ -65,8 +65,12 @@ void LoadImageThread::run()
         if (stopRequested())
             return;
         CInputImageFile input(folder);
-        if (!input.prepareImageFile(file))
+        if (!input.prepareImageFile(file)) {
+            // Other files that cannot be prepared are skipped without a word.
+            if (input.tooLarge)
+                emit showLog(input.errorText);
             continue;
+        }
         quint64 expected = 0;
         {
             QMutexLocker l(&m_ackLock);
