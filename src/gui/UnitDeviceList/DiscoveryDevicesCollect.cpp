@@ -1,5 +1,6 @@
 // Device list: favourite device lists and their file.
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
+#include "JsonReader.h"
 
 #include "UIComponent/Modal/ModalSeam.h"
 #include "UnitDeviceList/CollectDeviceDialog.h"
@@ -38,7 +39,7 @@ QJsonObject CDiscoveryDevicesForm::getCollectItemFromConf(const QString& path)
     const QByteArray bytes = in.readAll();
     in.close();
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument doc = tavrin::parseJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         LOG_ERROR("Load CollectItem Conf failed.");
         return QJsonObject();

@@ -1,6 +1,7 @@
 // Auto-tune page (parameter labels, best score and score list) and output result
 // page of the read-result panel.
 #include "UnitHistoryWidget/HistoryWidget.h"
+#include "JsonReader.h"
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
@@ -208,7 +209,7 @@ void CHistoryWidget::onMessageChannelEvent(CRvMessagePtr message)
     if (!device || device->getDeviceTag() != m_currentDevice)
         return;
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(message->getMsgEventArg().data.toUtf8(), &error);
+    const QJsonDocument doc = tavrin::parseJson(message->getMsgEventArg().data.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
         return;
     if (doc.isObject() && doc.object().contains(QLatin1String("Result")))

@@ -1,4 +1,5 @@
 #include "LogicProcessor/Device/CameraTranslator.h"
+#include "JsonReader.h"
 
 #include "Pellor.h"
 
@@ -24,7 +25,7 @@ void CameraTranslator::setData(const QByteArray& json)
         return;
     }
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    const QJsonDocument doc = tavrin::parseJson(json, &error);
     if (error.error != QJsonParseError::NoError) {
         LOG_ERROR("json parse error. %s", error.errorString().toLocal8Bit().constData());
         return;

@@ -1,4 +1,5 @@
 #include "LogicProcessor/MultiConfig/MultiCfgJsonData.h"
+#include "JsonReader.h"
 
 #include "Pellor.h"
 
@@ -94,7 +95,7 @@ QByteArray SMultiCfgParamValue::toJson() const
 bool CMultiCfgJsonData::parseJsonData(const QByteArray& data, SMultiCfgData& out)
 {
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
+    const QJsonDocument doc = tavrin::parseJson(data, &error);
     if (error.error != QJsonParseError::NoError) {
         LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR] Parse mtlti config json data fail.[%d]", int(error.error));
         return false;

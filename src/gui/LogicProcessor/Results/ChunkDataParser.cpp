@@ -1,5 +1,5 @@
 #include "LogicProcessor/Results/ChunkDataParser.h"
-#include "LogicProcessor/Device/CameraJson.h"
+#include "JsonReader.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -371,7 +371,7 @@ bool parseJsonText(const QByteArray& text, const SParseSettings& settings, CFram
     if (!record)
         return fail(error, "no record");
     QJsonParseError parseError;
-    const QJsonDocument doc = tavrin::parseCameraJson(text, &parseError);
+    const QJsonDocument doc = tavrin::parseJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         LogPrint(PELLOR_LEVEL_ERROR, kDeviceSource, __LINE__, kDeviceParseJson,
                  "[ERROR] parse json Error : [%d], frame data discarding.", static_cast<int>(parseError.error));

@@ -1,4 +1,5 @@
 #include "LogicProcessor/Results/MsgChannelEvent.h"
+#include "JsonReader.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,7 +26,7 @@ int toInt(double value)
 bool parseMsgChannelText(const QString& text, SMsgChannelEvent& event)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument document = tavrin::parseJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return false;
     const QJsonObject root = document.object();

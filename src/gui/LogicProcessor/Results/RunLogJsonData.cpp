@@ -1,4 +1,5 @@
 #include "LogicProcessor/Results/RunLogJsonData.h"
+#include "JsonReader.h"
 
 #include "Pellor.h"
 
@@ -10,7 +11,7 @@ CRunLogJsonData::CRunLogJsonData(QObject* parent) : QObject(parent) {}
 bool CRunLogJsonData::setData(const QByteArray& json)
 {
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    const QJsonDocument doc = tavrin::parseJson(json, &error);
     if (error.error != QJsonParseError::NoError) {
         LOG_ERROR("Parse runlog map table fail.[%d]", static_cast<int>(error.error));
         return false;

@@ -1,4 +1,5 @@
 #include "UIComponent/Services/FtpDialog.h"
+#include "JsonReader.h"
 
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Dialogs/FormHelpers.h"
@@ -80,7 +81,7 @@ bool writeStatusFile(const QByteArray& data, const QString& path)
 
 bool setFtpStatus(int code, const QString& path)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(readStatusFile(path));
+    const QJsonDocument doc = tavrin::parseJson(readStatusFile(path));
     QJsonObject root = doc.isObject() ? doc.object() : QJsonObject();
     QJsonObject ftp = root.value(QLatin1String("ftp")).toObject();
     ftp.insert(QStringLiteral("status"), ftpStatusName(code));
@@ -279,7 +280,7 @@ void FtpDialog::loadConfig()
     QFile file(m_options.configPath);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.read(kMaxSettingsBytes));
+    const QJsonDocument doc = tavrin::parseJson(file.read(kMaxSettingsBytes));
     if (!doc.isObject() || !doc.object().contains(QLatin1String("FtpConfig")))
         return;
     const QJsonObject config = doc.object().value(QLatin1String("FtpConfig")).toObject();

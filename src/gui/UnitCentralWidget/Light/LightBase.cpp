@@ -1,4 +1,5 @@
 #include "UnitCentralWidget/Light/LightBase.h"
+#include "JsonReader.h"
 
 #include "Pellor.h"
 
@@ -128,7 +129,7 @@ void CLightBase::setData(const QByteArray& package, const QString& folder)
 void CLightBase::parse(const QByteArray& text)
 {
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    const QJsonDocument doc = tavrin::parseJson(text, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         LIGHT_LOG("CLightBase::parse", "[ERROR] LED description is not valid JSON: %s",
                   error.errorString().toLocal8Bit().constData());

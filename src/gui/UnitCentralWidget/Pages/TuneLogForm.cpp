@@ -1,4 +1,5 @@
 #include "UnitCentralWidget/Pages/TuneLogForm.h"
+#include "JsonReader.h"
 
 #include "LogicProcessor/Results/RunLogJsonData.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
@@ -152,7 +153,7 @@ void CTuneLogForm::trim(QTreeWidget* tree)
 void CTuneLogForm::Update(CRvMessagePtr message)
 {
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(message->getMsgEventArg().data.toUtf8(), &error);
+    const QJsonDocument doc = tavrin::parseJson(message->getMsgEventArg().data.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return;
     const QJsonObject o = doc.object();

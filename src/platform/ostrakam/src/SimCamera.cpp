@@ -1,4 +1,5 @@
 #include "SimCameraImpl.h"
+#include "JsonReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -1139,7 +1140,7 @@ bool CSimulatedCamera::Impl::multiConfigCommand(const CString& name)
 bool CSimulatedCamera::Impl::applyMultiConfigChange(const TVector<uint8_t>& data)
 {
     QJsonParseError pe;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(data.data()), int(data.size())), &pe);
+    const QJsonDocument doc = tavrin::parseJson(QByteArray(reinterpret_cast<const char*>(data.data()), int(data.size())), &pe);
     if (pe.error != QJsonParseError::NoError || !doc.isObject() || !mc.enabled)
         return false;
     const QJsonObject o = doc.object();

@@ -1,4 +1,5 @@
 #include "SimModel.h"
+#include "JsonReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,7 +72,7 @@ bool readFile(const CString& path, QJsonObject& out, CString* error)
         return false;
     }
     QJsonParseError pe;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &pe);
+    const QJsonDocument doc = tavrin::parseJson(file.readAll(), &pe);
     if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
         if (error) *error = "camera description " + path + " is not a JSON object: " + pe.errorString().toStdString();
         return false;

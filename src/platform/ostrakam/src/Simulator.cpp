@@ -1,4 +1,5 @@
 #include "EventDispatcher.h"
+#include "JsonReader.h"
 #include "SimCameraImpl.h"
 
 #include <QFile>
@@ -267,7 +268,7 @@ bool CSimulator::loadDefaultCameras(CString* error)
     QFile file(QString::fromStdString(folder + "/ostrakam-sim.json"));
     if (file.open(QIODevice::ReadOnly)) {
         QJsonParseError pe;
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &pe);
+        const QJsonDocument doc = tavrin::parseJson(file.readAll(), &pe);
         if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
             if (error) *error = "settings file " + folder + "/ostrakam-sim.json is not a JSON object";
             return false;

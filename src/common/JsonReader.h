@@ -1,0 +1,389 @@
+// JSON text (camera frames, camera events, description and settings files) into
+// Qt's JSON values. Used in place of QJsonDocument::fromJson, which in Qt 5.15
+// loses the containers of repeated keys ({"a":{},"a":{}}) on every parse.
+// Accepts what that parser accepts: an object or array at the top, an optional
+// UTF-8 byte-order mark, raw control characters inside strings, escapes as
+// UTF-16 code units; numbers without fraction or exponent that fit 64 bits are
+// integers; a repeated key keeps its last value; unknown escapes and numbers
+// such as "1." or ".5" are taken as that parser takes them. Nesting is bounded, so outside
+// text cannot exhaust the stack here or when the values are destroyed.
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QString>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace tavrin {
+
+// Objects and arrays inside one another, the top level counting as 1.
+constexpr int kJsonMaxDepth = 256;
+
+namespace jsonreader {
+
+class Reader {
+public:
+    Reader(const char* begin, const char* end, int maxDepth) : m_begin(begin), m_at(begin), m_end(end), m_maxDepth(maxDepth) {}
+
+    QJsonDocument document(QJsonParseError* error)
+    {
+        if (m_end - m_at >= 3 && uint8_t(m_at[0]) == 0xEF && uint8_t(m_at[1]) == 0xBB && uint8_t(m_at[2]) == 0xBF)
+            m_at += 3;
+        skipSpace();
+        QJsonDocument doc;
+        QJsonValue top;
+        if (m_at == m_end || (*m_at != '{' && *m_at != '[')) {
+            fail(QJsonParseError::IllegalValue);
+        } else if (value(top, 0)) {
+            skipSpace();
+            if (m_at != m_end)
+                fail(QJsonParseError::GarbageAtEnd);
+            else if (top.isObject())
+                doc.setObject(top.toObject());
+            else
+                doc.setArray(top.toArray());
+        }
+        if (error) {
+            error->error = m_error;
+            error->offset = m_error == QJsonParseError::NoError ? 0 : int(m_at - m_begin);
+        }
+        return m_error == QJsonParseError::NoError ? doc : QJsonDocument();
+    }
+
+private:
+    bool fail(QJsonParseError::ParseError e)
+    {
+        if (m_error == QJsonParseError::NoError)
+            m_error = e;
+        return false;
+    }
+
+    void skipSpace()
+    {
+        while (m_at < m_end && (*m_at == ' ' || *m_at == '\t' || *m_at == '\n' || *m_at == '\r'))
+            ++m_at;
+    }
+
+    bool value(QJsonValue& out, int depth)
+    {
+        skipSpace();
+        if (m_at == m_end)
+            return fail(QJsonParseError::IllegalValue);
+        switch (*m_at) {
+        case '{':
+            return object(out, depth + 1);
+        case '[':
+            return array(out, depth + 1);
+        case '"': {
+            QString s;
+            if (!string(s))
+                return false;
+            out = QJsonValue(s);
+            return true;
+        }
+        case 't':
+            return literal("true", QJsonValue(true), out);
+        case 'f':
+            return literal("false", QJsonValue(false), out);
+        case 'n':
+            return literal("null", QJsonValue(QJsonValue::Null), out);
+        default:
+            return number(out);
+        }
+    }
+
+    bool literal(const char* word, const QJsonValue& v, QJsonValue& out)
+    {
+        const char* p = m_at;
+        for (; *word; ++word, ++p) {
+            if (p == m_end || *p != *word)
+                return fail(QJsonParseError::IllegalValue);
+        }
+        m_at = p;
+        out = v;
+        return true;
+    }
+
+    bool object(QJsonValue& out, int depth)
+    {
+        if (depth > m_maxDepth)
+            return fail(QJsonParseError::DeepNesting);
+        ++m_at; // '{'
+        std::vector<std::pair<QString, QJsonValue>> members;
+        skipSpace();
+        if (m_at < m_end && *m_at == '}') {
+            ++m_at;
+            out = QJsonObject();
+            return true;
+        }
+        for (;;) {
+            skipSpace();
+            if (m_at == m_end)
+                return fail(QJsonParseError::UnterminatedObject);
+            if (*m_at != '"')
+                return fail(QJsonParseError::IllegalValue);
+            QString key;
+            if (!string(key))
+                return false;
+            skipSpace();
+            if (m_at == m_end || *m_at != ':')
+                return fail(QJsonParseError::MissingNameSeparator);
+            ++m_at;
+            QJsonValue v;
+            if (!value(v, depth))
+                return false;
+            members.emplace_back(std::move(key), std::move(v));
+            skipSpace();
+            if (m_at == m_end)
+                return fail(QJsonParseError::UnterminatedObject);
+            if (*m_at == '}') {
+                ++m_at;
+                break;
+            }
+            if (*m_at != ',')
+                return fail(QJsonParseError::MissingValueSeparator);
+            ++m_at;
+        }
+        // Sorted once, inserted in key order (each insert appends): a repeated
+        // key keeps its last value, as the stable sort leaves it last.
+        std::stable_sort(members.begin(), members.end(),
+                         [](const std::pair<QString, QJsonValue>& a, const std::pair<QString, QJsonValue>& b) {
+                             return a.first < b.first;
+                         });
+        QJsonObject o;
+        for (size_t i = 0; i < members.size(); ++i) {
+            if (i + 1 < members.size() && members[i + 1].first == members[i].first)
+                continue;
+            o.insert(members[i].first, members[i].second);
+        }
+        out = o;
+        return true;
+    }
+
+    bool array(QJsonValue& out, int depth)
+    {
+        if (depth > m_maxDepth)
+            return fail(QJsonParseError::DeepNesting);
+        ++m_at; // '['
+        QJsonArray a;
+        skipSpace();
+        if (m_at < m_end && *m_at == ']') {
+            ++m_at;
+            out = a;
+            return true;
+        }
+        for (;;) {
+            QJsonValue v;
+            if (!value(v, depth))
+                return false;
+            a.append(v);
+            skipSpace();
+            if (m_at == m_end)
+                return fail(QJsonParseError::UnterminatedArray);
+            if (*m_at == ']') {
+                ++m_at;
+                break;
+            }
+            if (*m_at != ',')
+                return fail(QJsonParseError::MissingValueSeparator);
+            ++m_at;
+        }
+        out = a;
+        return true;
+    }
+
+    static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+    // The number forms that parser takes: an optional '-', digits, an optional
+    // '.' with digits, an optional exponent; the text must read as a finite
+    // double ("1.", ".5" included).
+    bool number(QJsonValue& out)
+    {
+        const char* start = m_at;
+        const char* p = m_at;
+        bool integer = true;
+        if (p < m_end && *p == '-')
+            ++p;
+        if (p < m_end && *p == '0')
+            ++p;
+        else
+            while (p < m_end && digit(*p))
+                ++p;
+        if (p < m_end && *p == '.') {
+            integer = false;
+            ++p;
+            while (p < m_end && digit(*p))
+                ++p;
+        }
+        if (p < m_end && (*p == 'e' || *p == 'E')) {
+            integer = false;
+            ++p;
+            if (p < m_end && (*p == '+' || *p == '-'))
+                ++p;
+            while (p < m_end && digit(*p))
+                ++p;
+        }
+        m_at = p;
+        if (p == m_end)
+            return fail(QJsonParseError::TerminationByNumber); // a document never ends inside its top value
+        const QByteArray text(start, int(p - start));
+        if (integer && !text.isEmpty()) {
+            errno = 0;
+            char* endp = nullptr;
+            const long long n = std::strtoll(text.constData(), &endp, 10);
+            if (errno == 0 && endp == text.constData() + text.size()) {
+                out = QJsonValue(qint64(n));
+                return true;
+            }
+        }
+        bool ok = false;
+        const double d = text.isEmpty() ? 0.0 : text.toDouble(&ok);
+        if (!ok || !std::isfinite(d)) {
+            m_at = start;
+            return fail(QJsonParseError::IllegalNumber);
+        }
+        out = QJsonValue(d);
+        return true;
+    }
+
+    static int hexValue(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    // Length of the well-formed UTF-8 sequence at p (0 when it is not one).
+    static int utf8Length(const uint8_t* p, const uint8_t* end)
+    {
+        const uint8_t c = p[0];
+        int n = 0;
+        uint32_t min = 0, cp = 0;
+        if (c < 0x80)
+            return 1;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 2;
+            cp = c & 0x1F;
+            min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            cp = c & 0x0F;
+            min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            cp = c & 0x07;
+            min = 0x10000;
+        } else {
+            return 0;
+        }
+        if (end - p < n)
+            return 0;
+        for (int i = 1; i < n; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return 0;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return 0;
+        return n;
+    }
+
+    bool string(QString& out)
+    {
+        ++m_at; // '"'
+        const char* run = m_at;
+        for (;;) {
+            if (m_at == m_end)
+                return fail(QJsonParseError::UnterminatedString);
+            const char c = *m_at;
+            if (c == '"') {
+                out += QString::fromUtf8(run, int(m_at - run));
+                ++m_at;
+                return true;
+            }
+            if (c == '\\') {
+                out += QString::fromUtf8(run, int(m_at - run));
+                if (!escape(out))
+                    return false;
+                run = m_at;
+                continue;
+            }
+            const int n = utf8Length(reinterpret_cast<const uint8_t*>(m_at), reinterpret_cast<const uint8_t*>(m_end));
+            if (n == 0)
+                return fail(QJsonParseError::IllegalUTF8String);
+            m_at += n;
+        }
+    }
+
+    bool escape(QString& out)
+    {
+        ++m_at; // '\\'
+        if (m_at == m_end)
+            return fail(QJsonParseError::UnterminatedString);
+        const char c = *m_at++;
+        switch (c) {
+        case '"': out += QLatin1Char('"'); return true;
+        case '\\': out += QLatin1Char('\\'); return true;
+        case '/': out += QLatin1Char('/'); return true;
+        case 'b': out += QLatin1Char('\b'); return true;
+        case 'f': out += QLatin1Char('\f'); return true;
+        case 'n': out += QLatin1Char('\n'); return true;
+        case 'r': out += QLatin1Char('\r'); return true;
+        case 't': out += QLatin1Char('\t'); return true;
+        case 'u': {
+            if (m_end - m_at < 4)
+                return fail(QJsonParseError::IllegalEscapeSequence);
+            int unit = 0;
+            for (int i = 0; i < 4; ++i) {
+                const int h = hexValue(m_at[i]);
+                if (h < 0)
+                    return fail(QJsonParseError::IllegalEscapeSequence);
+                unit = unit * 16 + h;
+            }
+            m_at += 4;
+            out += QChar(ushort(unit));
+            return true;
+        }
+        default:
+            // Any other ASCII character stands for itself.
+            if (uint8_t(c) >= 0x80) {
+                --m_at;
+                return fail(QJsonParseError::IllegalEscapeSequence);
+            }
+            out += QLatin1Char(c);
+            return true;
+        }
+    }
+
+    const char* m_begin;
+    const char* m_at;
+    const char* m_end;
+    int m_maxDepth;
+    QJsonParseError::ParseError m_error = QJsonParseError::NoError;
+};
+
+} // namespace jsonreader
+
+// The document of `text`; on failure an empty document, with the error and its
+// offset in `error`.
+inline QJsonDocument parseJson(const QByteArray& text, QJsonParseError* error = nullptr, int maxDepth = kJsonMaxDepth)
+{
+    return jsonreader::Reader(text.constData(), text.constData() + text.size(), maxDepth).document(error);
+}
+
+} // namespace tavrin
