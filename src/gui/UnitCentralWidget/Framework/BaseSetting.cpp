@@ -1,4 +1,5 @@
 #include "UnitCentralWidget/Framework/BaseSetting.h"
+#include "UnitCentralWidget/Framework/PageDescription.h"
 
 #include "UnitCentralWidget/Groups/GroupConfig.h"
 #include "UnitCentralWidget/Groups/GroupConfigWithGridLayout.h"
@@ -15,9 +16,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -29,12 +27,6 @@ bool isAutoFunction(const QString& command)
 {
     return command == QLatin1String("AutoLight") || command == QLatin1String("CodeTrain")
            || command == QLatin1String("AutoTune");
-}
-
-int wholeNumber(const QJsonValue& v)
-{
-    const double d = v.toDouble(0.0);
-    return v.isDouble() && d == static_cast<double>(static_cast<int>(d)) ? static_cast<int>(d) : 0;
 }
 
 void removeSpacers(QBoxLayout* layout)
@@ -63,13 +55,7 @@ CBaseSetting::~CBaseSetting()
 
 QString CBaseSetting::sectionForVersion(int versionCode)
 {
-    switch (versionCode) {
-    case 1: return QStringLiteral("V1.2");
-    case 2: return QStringLiteral("V1.3");
-    case 3:
-    case 99: return QStringLiteral("V1.4");
-    default: return QString();
-    }
+    return PageDescription::sectionForVersion(versionCode);
 }
 
 void CBaseSetting::setDevice(const CRvDevicePtr& device) { m_device = device; }
@@ -118,29 +104,15 @@ bool CBaseSetting::readConfigFile(const QString& path)
     return true;
 }
 
-bool CBaseSetting::parseSections(const QString& content, const char* function, QJsonObject& section, QString& modelKey)
+bool CBaseSetting::parseDescription(const QString& content, const char* function, SPageDescription& out)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(content.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
+    const int version = m_device ? m_device->getDeviceVersionCode() : 0;
+    const QString identification = m_device ? m_device->getDeviceIdentification() : QString();
+    if (!PageDescription::parse(content.toUtf8(), version, identification, out)) {
         SETTING_LOG(function, "[ERROR] Parse json the error.");
         return false;
     }
-    const int version = m_device ? m_device->getDeviceVersionCode() : 0;
-    const QString identification = m_device ? m_device->getDeviceIdentification() : QString();
-    const QString sectionName = sectionForVersion(version);
-    section = sectionName.isEmpty() ? QJsonObject() : doc.object().value(sectionName).toObject();
-    for (const QJsonValue& v : section.value(QStringLiteral("GroupOrder")).toArray())
-        m_groupOrder << v.toString();
-    modelKey.clear();
-    if (!identification.isEmpty()) {
-        for (const QString& key : section.keys()) { // ascending
-            if (key.contains(identification)) {
-                modelKey = key;
-                break;
-            }
-        }
-    }
+    m_groupOrder << out.groupOrder;
     return true;
 }
 
@@ -149,27 +121,10 @@ bool CBaseSetting::parseFileContent(const QString& content)
     if (content.isEmpty())
         return false;
     m_groupMap.clear();
-    QJsonObject section;
-    QString modelKey;
-    if (!parseSections(content, "CBaseSetting::parseFileContent", section, modelKey))
+    SPageDescription description;
+    if (!parseDescription(content, "CBaseSetting::parseFileContent", description))
         return false;
-    auto entriesOf = [](const QJsonValue& value) {
-        QStringList list;
-        for (const QJsonValue& e : value.toArray())
-            list << e.toString();
-        return list;
-    };
-    const QJsonObject general = section.value(QStringLiteral("General")).toObject();
-    for (auto it = general.begin(); it != general.end(); ++it)
-        m_groupMap.insert(it.key(), entriesOf(it.value()));
-    if (!modelKey.isEmpty()) {
-        const QJsonObject model = section.value(modelKey).toObject();
-        for (auto outer = model.begin(); outer != model.end(); ++outer) {
-            const QJsonObject groups = outer.value().toObject();
-            for (auto it = groups.begin(); it != groups.end(); ++it)
-                m_groupMap.insert(it.key(), entriesOf(it.value())); // replaces, not merged
-        }
-    }
+    m_groupMap = description.groups;
     return true;
 }
 
@@ -299,25 +254,10 @@ bool CBaseSettingWithGridLayout::parseFileContent(const QString& content)
     if (content.isEmpty())
         return false;
     m_gridMap.clear();
-    QJsonObject section;
-    QString modelKey;
-    if (!parseSections(content, "CBaseSettingWithGridLayout::parseFileContent", section, modelKey))
+    SPageDescription description;
+    if (!parseDescription(content, "CBaseSettingWithGridLayout::parseFileContent", description))
         return false;
-    auto readGroups = [this](const QJsonObject& groups) {
-        for (auto it = groups.begin(); it != groups.end(); ++it) {
-            QVector<SGridEntry> entries;
-            const QJsonObject members = it.value().toObject();
-            for (auto e = members.begin(); e != members.end(); ++e) { // ascending by entry text
-                const QJsonObject pos = e.value().toObject();
-                entries.append(SGridEntry{e.key(), wholeNumber(pos.value(QStringLiteral("x"))),
-                                          wholeNumber(pos.value(QStringLiteral("y")))});
-            }
-            m_gridMap.insert(it.key(), entries);
-        }
-    };
-    readGroups(section.value(QStringLiteral("General")).toObject());
-    if (!modelKey.isEmpty())
-        readGroups(section.value(modelKey).toObject());
+    m_gridMap = description.grid;
     return true;
 }
 

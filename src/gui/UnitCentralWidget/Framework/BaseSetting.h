@@ -4,6 +4,7 @@
 #pragma once
 
 #include "LogicProcessor/Core/RvMessageFwd.h"
+#include "UnitCentralWidget/Framework/PageDescription.h"
 
 #include <QMap>
 #include <QString>
@@ -19,14 +20,7 @@ class CGroupConfigWithGridLayout;
 class CommunicationStatusDialog;
 class QBoxLayout;
 class QFrame;
-class QJsonObject;
 class QVBoxLayout;
-
-struct SGridEntry {
-    QString entry;
-    int x = 0;
-    int y = 0;
-};
 
 class CBaseSetting : public QWidget {
     Q_OBJECT
@@ -70,8 +64,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
     // Clears groups, order, maps and connections of an earlier initPage.
     virtual void clearPage();
-    // Parses the text; the generation section and the model section (empty when none).
-    bool parseSections(const QString& content, const char* function, QJsonObject& section, QString& modelKey);
+    // Parses the text for the device (its generation and model); appends the group order.
+    bool parseDescription(const QString& content, const char* function, SPageDescription& out);
 
     CRvDevicePtr m_device;
     QMap<QString, QStringList> m_groupMap;
