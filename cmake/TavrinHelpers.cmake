@@ -32,6 +32,12 @@ endfunction()
 # A Qt Test executable run by CTest with the offscreen platform, through
 # tavrin_scratch_command: a temporary and a working folder of its own per ctest run.
 set(TAVRIN_TSAN_PRELOAD ${CMAKE_BINARY_DIR}/tests/lib/libtsan_qt_locks.so)
+# The environment of a test program built with ThreadSanitizer in the ordinary
+# tree (a library's ThreadSanitizer variant): the Qt annotations preloaded, the
+# one suppression list, the first report fails the test.
+set(TAVRIN_TSAN_TEST_ENV
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=${CMAKE_SOURCE_DIR}/scripts/sanitize/tsan.supp"
+  "LD_PRELOAD=${TAVRIN_TSAN_PRELOAD}")
 
 # The command that runs `name` in the scratch folders of the current ctest run
 # (cmake/ScratchRun.sh): TMPDIR is tests/tmp/<run>/<name>, the working folder and

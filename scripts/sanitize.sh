@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Builds the whole tree with a sanitizer in its own folder and runs the test suite.
 #   scripts/sanitize.sh asan   AddressSanitizer + UndefinedBehaviorSanitizer, leak checks on
-#   scripts/sanitize.sh tsan   ThreadSanitizer, Qt's locks and event queues annotated by a preload
+#   scripts/sanitize.sh tsan   ThreadSanitizer, the order Qt's locks, queues, thread ends
+#                              and futures make told to it by a preload (tests/sanitize)
 # Further arguments go to ctest (for example -R tst_pellor). The build folder is
-# build-asan or build-tsan beside build/ (TAVRIN_SANITIZE_BUILD_DIR picks another).
-# Reports go to <build>/sanitizer-reports/; a summary is printed at the end.
+# build-asan or build-tsan beside build/ (TAVRIN_SANITIZE_BUILD_DIR picks another);
+# TAVRIN_SANITIZE_JOBS sets the parallel build and test jobs (default: all cores).
+# Reports go to <build>/sanitizer-reports/ (one file per process); reports a test
+# printed instead (its own options, a child's output) are found in the tests'
+# output. Any report fails the run. With tsan, the two racy programs of
+# tests/sanitize are run too and must be reported.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-}
@@ -15,17 +20,18 @@ case "$kind" in
 esac
 shift
 build=${TAVRIN_SANITIZE_BUILD_DIR:-$root/build-$kind}
+jobs=${TAVRIN_SANITIZE_JOBS:-$(nproc)}
 reports=$build/sanitizer-reports
+expected=$build/sanitizer-expected
 supp=$root/scripts/sanitize
 
 mkdir -p "$build"
 cmake -S "$root" -B "$build" -G Ninja -DTAVRIN_SANITIZE=$sanitizer -DTAVRIN_BUILD_BENCH=OFF \
   > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
-nice -n 10 cmake --build "$build" -j "$(nproc)" || exit 1
+nice -n 10 cmake --build "$build" -j "$jobs" || exit 1
 
-rm -rf "$reports"
-mkdir -p "$reports"
-# Reports are written to files (one per process) and also make the test fail.
+rm -rf "$reports" "$expected"
+mkdir -p "$reports" "$expected"
 if [ "$kind" = asan ]; then
   # Qt is built without frame pointers: only the slow unwinder sees through it to
   # the project frame that made an allocation (and to the exact Qt frames the
@@ -34,21 +40,59 @@ if [ "$kind" = asan ]; then
   export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan:log_exe_name=1"
 else
-  export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$supp/tsan.supp:log_path=$reports/tsan:log_exe_name=1"
+  tsan_common="halt_on_error=0:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$supp/tsan.supp"
+  export TSAN_OPTIONS="$tsan_common:exitcode=66:log_path=$reports/tsan:log_exe_name=1"
 fi
 
-cd "$build"
+cd "$build" || exit 1
 # The fuzz targets run with their own AddressSanitizer build in the ordinary suite.
-nice -n 10 ctest -j "$(nproc)" -LE fuzz --output-on-failure "$@" > "$build/ctest.log" 2>&1
+nice -n 10 ctest -j "$jobs" -LE fuzz --output-on-failure "$@" > "$build/ctest.log" 2>&1
 status=$?
 tail -n 40 "$build/ctest.log"
 
+# A report's first line: "==pid==ERROR: ...Sanitizer", "WARNING: ThreadSanitizer: ..."
+# or UndefinedBehaviorSanitizer's "file:line:col: runtime error: ...".
+pattern='(ERROR: (Address|Leak|Thread|Memory)Sanitizer|WARNING: ThreadSanitizer|runtime error: )'
+
+racy_missing=0
+if [ "$kind" = tsan ]; then
+  echo
+  echo "== racy programs (each must be reported) =="
+  for p in racy_qthread racy_queued; do
+    program=$build/tests/bin/$p
+    if [ ! -x "$program" ]; then
+      echo "$p: not built"
+      racy_missing=1
+      continue
+    fi
+    mkdir -p "$expected/$p"
+    LD_PRELOAD=$build/tests/lib/libtsan_qt_locks.so \
+      TSAN_OPTIONS="$tsan_common:exitcode=0:log_path=$expected/$p/tsan" "$program" > /dev/null 2>&1
+    found=$(cat "$expected/$p"/* 2> /dev/null | grep -cE "$pattern")
+    if [ "$found" -gt 0 ]; then
+      echo "$p: reported ($(grep -h '^SUMMARY:' "$expected/$p"/* | head -n 1))"
+    else
+      echo "$p: NOT reported"
+      racy_missing=1
+    fi
+  done
+fi
+
 echo
 echo "== $kind summary =="
-count=$(find "$reports" -type f | wc -l)
-echo "report files: $count (in $reports)"
-if [ "$count" -gt 0 ]; then
+files=$(find "$reports" -type f | wc -l)
+echo "report files: $files (in $reports)"
+if [ "$files" -gt 0 ]; then
   # One line per distinct report, with the first frame of project code when there is one.
   grep -h "^SUMMARY:" "$reports"/* | sort | uniq -c | sort -rn | head -n 40
 fi
-[ "$status" -eq 0 ] && [ "$count" -eq 0 ]
+log=$build/Testing/Temporary/LastTest.log
+printed=0
+if [ -f "$log" ]; then
+  printed=$(grep -cE "$pattern" "$log")
+fi
+echo "reports in the tests' output: $printed (in $log)"
+if [ "$printed" -gt 0 ]; then
+  grep -hE "$pattern|^SUMMARY: " "$log" | sed -E 's/^==[0-9]+==//' | sort | uniq -c | sort -rn | head -n 40
+fi
+[ "$status" -eq 0 ] && [ "$files" -eq 0 ] && [ "$printed" -eq 0 ] && [ "$racy_missing" -eq 0 ]

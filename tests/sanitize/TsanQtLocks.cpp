@@ -1,14 +1,26 @@
-// Preloaded into ThreadSanitizer runs: Qt is not instrumented, so its locks are
-// invisible and everything they order looks racy. This library stands in for
-// the exported lock, wait-condition and semaphore functions, calls Qt's own and
-// tells ThreadSanitizer the acquire/release edges they make. Without
-// ThreadSanitizer in the process the annotations are skipped. Queued signals,
-// posted events and queued invocations travel through Qt's event queues: posting
-// releases one token, and every event delivery acquires it.
+// Preloaded into ThreadSanitizer runs. Qt is not instrumented, so the order its
+// locks, event queues and thread ends make is invisible and what they order looks
+// racy. This library stands in for Qt's exported synchronisation functions, calls
+// Qt's own and tells ThreadSanitizer the acquire/release edges they make, each on
+// the object that carries it:
+//  - a mutex, read-write lock, semaphore or wait condition: on that object;
+//  - a posted event: from the post to the delivery of that event;
+//  - a signal: from its emission to the delivery of the queued calls it makes
+//    (they name their sender), and to a wait on the thread that sent it
+//    ("finished" ends a thread's work);
+//  - a queued invocation or deleteLater: from the call to the delivery of a
+//    queued call or deferred delete to that object;
+//  - a future: from its start to its run (the run first asks whether it was
+//    cancelled), and from its end to a wait for it or a look that finds it finished.
+// Thread starts need nothing: ThreadSanitizer sees pthread_create. Nothing is
+// ordered globally, so a race through Qt still shows. Without ThreadSanitizer in
+// the process the annotations are skipped.
 #include <dlfcn.h>
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFutureInterfaceBase>
+#include <QMetaMethod>
 #include <QThread>
 
 #include <QDeadlineTimer>
@@ -16,6 +28,8 @@
 #include <QReadWriteLock>
 #include <QSemaphore>
 #include <QWaitCondition>
+
+#include <private/qobject_p.h>
 
 extern "C" {
 void __tsan_acquire(void* addr) __attribute__((weak));
@@ -26,14 +40,21 @@ namespace {
 
 inline void acquired(const void* addr)
 {
-    if (__tsan_acquire)
+    if (__tsan_acquire && addr)
         __tsan_acquire(const_cast<void*>(addr));
 }
 
 inline void releasing(const void* addr)
 {
-    if (__tsan_release)
+    if (__tsan_release && addr)
         __tsan_release(const_cast<void*>(addr));
+}
+
+// The edge of queued calls and deferred deletes to an object: one byte into the
+// object, apart from the edge of the object's own signals (its address).
+inline const void* callsTo(const QObject* object)
+{
+    return object ? reinterpret_cast<const char*>(object) + 1 : nullptr;
 }
 
 // Qt's own definition of a function this library replaces.
@@ -49,18 +70,20 @@ Fn real(const char* mangled)
 #define REAL(type, mangled)                                                         \
     static const auto fn = real<type>(mangled);                                     \
     if (!fn)                                                                        \
-        __builtin_trap()
+    __builtin_trap()
 
 } // namespace
 
-void QMutex::lock()
+// ---- locks
+
+void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
 {
     REAL(void (*)(QMutex*), "_ZN6QMutex4lockEv");
     fn(this);
     acquired(this);
 }
 
-bool QMutex::tryLock(int timeout)
+bool QMutex::tryLock(int timeout) QT_MUTEX_LOCK_NOEXCEPT
 {
     REAL(bool (*)(QMutex*, int), "_ZN6QMutex7tryLockEi");
     const bool ok = fn(this, timeout);
@@ -69,9 +92,34 @@ bool QMutex::tryLock(int timeout)
     return ok;
 }
 
-void QMutex::unlock()
+void QMutex::unlock() noexcept
 {
     REAL(void (*)(QMutex*), "_ZN6QMutex6unlockEv");
+    releasing(this);
+    fn(this);
+}
+
+// QBasicMutex locks and unlocks inline with atomics on its first word (seen by
+// ThreadSanitizer in the caller); only its slow paths run inside Qt.
+void QBasicMutex::lockInternal() QT_MUTEX_LOCK_NOEXCEPT
+{
+    REAL(void (*)(QBasicMutex*), "_ZN11QBasicMutex12lockInternalEv");
+    fn(this);
+    acquired(this);
+}
+
+bool QBasicMutex::lockInternal(int timeout) QT_MUTEX_LOCK_NOEXCEPT
+{
+    REAL(bool (*)(QBasicMutex*, int), "_ZN11QBasicMutex12lockInternalEi");
+    const bool ok = fn(this, timeout);
+    if (ok)
+        acquired(this);
+    return ok;
+}
+
+void QBasicMutex::unlockInternal() noexcept
+{
+    REAL(void (*)(QBasicMutex*), "_ZN11QBasicMutex14unlockInternalEv");
     releasing(this);
     fn(this);
 }
@@ -222,46 +270,99 @@ void QSemaphore::release(int n)
     fn(this, n);
 }
 
-// ---- event queues
+// ---- signals, events and queued calls
 
 namespace {
-char gEventToken;
 
-bool onEventDelivery(void**)
+// Every event is delivered here first, on the receiver's thread.
+bool onEventDelivery(void** data)
 {
-    acquired(&gEventToken);
+    const auto* receiver = static_cast<QObject*>(data[0]);
+    auto* event = static_cast<QEvent*>(data[1]);
+    if (!event)
+        return false;
+    acquired(event);
+    if (event->type() == QEvent::MetaCall) {
+        acquired(static_cast<QAbstractMetaCallEvent*>(event)->sender());
+        acquired(callsTo(receiver));
+    } else if (event->type() == QEvent::DeferredDelete) {
+        acquired(callsTo(receiver));
+    }
     return false; // the event goes on as usual
 }
 
 // Qt's signal-spy hook runs at every emission, Qt's own included (a thread's
-// "finished" comes before the waiter is woken).
-struct SignalHooks {
-    void (*signalBegin)(QObject*, int, void**);
-    void (*slotBegin)(QObject*, int, void**);
-    void (*signalEnd)(QObject*, int);
-    void (*slotEnd)(QObject*, int);
-};
-
+// "finished" before its waiters are woken), before any queued call is posted.
 void onSignal(QObject* sender, int, void**)
 {
-    releasing(&gEventToken);
     releasing(sender);
 }
 
-SignalHooks gSignalHooks{onSignal, nullptr, nullptr, nullptr};
+QSignalSpyCallbackSet gSignalHooks{onSignal, nullptr, nullptr, nullptr};
 
-__attribute__((constructor)) void registerEventHook()
+__attribute__((constructor)) void registerHooks()
 {
     if (!__tsan_acquire)
         return;
     QInternal::registerCallback(QInternal::EventNotifyCallback, onEventDelivery);
-    using Register = void (*)(SignalHooks*);
-    if (auto reg = real<Register>("_Z32qt_register_signal_spy_callbacksP21QSignalSpyCallbackSet"))
-        reg(&gSignalHooks);
+    qt_register_signal_spy_callbacks(&gSignalHooks);
 }
+
 } // namespace
 
-// A finished wait orders everything the thread did before its "finished".
+void QCoreApplication::postEvent(QObject* receiver, QEvent* event, int priority)
+{
+    REAL(void (*)(QObject*, QEvent*, int), "_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
+    releasing(event);
+    fn(receiver, event, priority);
+}
+
+bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* slot, Qt::ConnectionType type,
+                                   void* ret)
+{
+    REAL(bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*),
+         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+    releasing(callsTo(object));
+    return fn(object, slot, type, ret);
+}
+
+bool QMetaObject::invokeMethod(QObject* obj, const char* member, Qt::ConnectionType type,
+                               QGenericReturnArgument ret, QGenericArgument a0, QGenericArgument a1,
+                               QGenericArgument a2, QGenericArgument a3, QGenericArgument a4, QGenericArgument a5,
+                               QGenericArgument a6, QGenericArgument a7, QGenericArgument a8, QGenericArgument a9)
+{
+    REAL(bool (*)(QObject*, const char*, Qt::ConnectionType, QGenericReturnArgument, QGenericArgument,
+                  QGenericArgument, QGenericArgument, QGenericArgument, QGenericArgument, QGenericArgument,
+                  QGenericArgument, QGenericArgument, QGenericArgument, QGenericArgument),
+         "_ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_"
+         "S7_S7_S7_S7_S7_S7_S7_S7_");
+    releasing(callsTo(obj));
+    return fn(obj, member, type, ret, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
+}
+
+bool QMetaMethod::invoke(QObject* object, Qt::ConnectionType connectionType, QGenericReturnArgument returnValue,
+                         QGenericArgument val0, QGenericArgument val1, QGenericArgument val2, QGenericArgument val3,
+                         QGenericArgument val4, QGenericArgument val5, QGenericArgument val6, QGenericArgument val7,
+                         QGenericArgument val8, QGenericArgument val9) const
+{
+    REAL(bool (*)(const QMetaMethod*, QObject*, Qt::ConnectionType, QGenericReturnArgument, QGenericArgument,
+                  QGenericArgument, QGenericArgument, QGenericArgument, QGenericArgument, QGenericArgument,
+                  QGenericArgument, QGenericArgument, QGenericArgument, QGenericArgument),
+         "_ZNK11QMetaMethod6invokeEP7QObjectN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS5_S5_S5_"
+         "S5_S5_S5_S5_S5_S5_");
+    releasing(callsTo(object));
+    return fn(this, object, connectionType, returnValue, val0, val1, val2, val3, val4, val5, val6, val7, val8, val9);
+}
+
+void QObject::deleteLater()
+{
+    REAL(void (*)(QObject*), "_ZN7QObject11deleteLaterEv");
+    releasing(callsTo(this));
+    fn(this);
+}
+
+// ---- thread ends
+
 bool QThread::wait(QDeadlineTimer deadline)
 {
     REAL(bool (*)(QThread*, QDeadlineTimer), "_ZN7QThread4waitE14QDeadlineTimer");
@@ -280,31 +381,60 @@ bool QThread::wait(unsigned long time)
     return done;
 }
 
-extern "C" {
-void preloadActivate(QObject*, const QMetaObject*, int, void**) __asm__("_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
-void preloadPostEvent(QObject*, QEvent*, int) __asm__("_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
-bool preloadInvokeImpl(QObject*, void*, int, void*) __asm__(
-    "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+bool QThread::isFinished() const
+{
+    REAL(bool (*)(const QThread*), "_ZNK7QThread10isFinishedEv");
+    const bool done = fn(this);
+    if (done)
+        acquired(this);
+    return done;
 }
 
-void preloadActivate(QObject* sender, const QMetaObject* m, int index, void** argv)
+// ---- futures (the state a future's copies share is named by its mutex)
+
+void QFutureInterfaceBase::reportStarted()
 {
-    REAL(void (*)(QObject*, const QMetaObject*, int, void**), "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
-    releasing(&gEventToken);
-    fn(sender, m, index, argv);
+    REAL(void (*)(QFutureInterfaceBase*), "_ZN20QFutureInterfaceBase13reportStartedEv");
+    releasing(mutex());
+    fn(this);
 }
 
-void preloadPostEvent(QObject* receiver, QEvent* event, int priority)
+bool QFutureInterfaceBase::isCanceled() const
 {
-    REAL(void (*)(QObject*, QEvent*, int), "_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
-    releasing(&gEventToken);
-    fn(receiver, event, priority);
+    REAL(bool (*)(const QFutureInterfaceBase*), "_ZNK20QFutureInterfaceBase10isCanceledEv");
+    const bool canceled = fn(this);
+    acquired(mutex());
+    return canceled;
 }
 
-bool preloadInvokeImpl(QObject* object, void* slot, int type, void* ret)
+void QFutureInterfaceBase::reportFinished()
 {
-    REAL(bool (*)(QObject*, void*, int, void*),
-         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
-    releasing(&gEventToken);
-    return fn(object, slot, type, ret);
+    REAL(void (*)(QFutureInterfaceBase*), "_ZN20QFutureInterfaceBase14reportFinishedEv");
+    releasing(mutex());
+    fn(this);
+}
+
+void QFutureInterfaceBase::waitForFinished()
+{
+    REAL(void (*)(QFutureInterfaceBase*), "_ZN20QFutureInterfaceBase15waitForFinishedEv");
+    fn(this);
+    acquired(mutex());
+}
+
+bool QFutureInterfaceBase::isFinished() const
+{
+    REAL(bool (*)(const QFutureInterfaceBase*), "_ZNK20QFutureInterfaceBase10isFinishedEv");
+    const bool done = fn(this);
+    if (done)
+        acquired(mutex());
+    return done;
+}
+
+bool QFutureInterfaceBase::isRunning() const
+{
+    REAL(bool (*)(const QFutureInterfaceBase*), "_ZNK20QFutureInterfaceBase9isRunningEv");
+    const bool running = fn(this);
+    if (!running)
+        acquired(mutex());
+    return running;
 }
