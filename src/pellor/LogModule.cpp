@@ -415,7 +415,10 @@ void CLogModule::msgWorkLoop()
     if (m_prefault.bytes)
         ::madvise(m_prefault.at, m_prefault.bytes, MADV_POPULATE_WRITE);
     {
+        // Known as the writer before its own first record: with the ring full, that
+        // record goes to the overflow list instead of waiting for room only it can make.
         std::lock_guard<std::mutex> lock(gQueueLock);
+        gWriterId = std::this_thread::get_id();
         m_writerRunning = true;
     }
     LogPrint(4, "./LogModule", 466, "CLogModule::msgWorkLoop",
@@ -668,7 +671,11 @@ int DestroyLogModule()
     CLogModule* m = pellor::gModule;
     if (!m)
         return 1;
-    const bool onWriter = pellor::gWriterId == std::this_thread::get_id();
+    bool onWriter = false;
+    {
+        std::lock_guard<std::mutex> lock(pellor::gQueueLock);
+        onWriter = pellor::gWriterId == std::this_thread::get_id();
+    }
     m->stop();
     {
         std::lock_guard<std::mutex> lock(pellor::gQueueLock);

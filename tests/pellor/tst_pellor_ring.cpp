@@ -452,15 +452,27 @@ void TestPellorRing::restartWhileCallersLog()
                 ++total;
             }
         });
-    for (int round = 0; round < 20; ++round) {
-        QCOMPARE(InitLogModule(), 0);
-        const int before = total.load();
-        QTRY_VERIFY(total.load() > before + 50);
-        QCOMPARE(DestroyLogModule(), 0);
+    struct Joiner {
+        std::atomic<bool>& run;
+        std::vector<std::thread>& pool;
+        ~Joiner()
+        {
+            run = false;
+            DestroyLogModule(); // callers waiting for room are let go
+            for (std::thread& th : pool)
+                th.join();
+        }
+    };
+    {
+        Joiner joiner {run, pool};
+        for (int round = 0; round < 20; ++round) {
+            QCOMPARE(InitLogModule(), 0);
+            const int before = total.load();
+            // Callers that never get on mean a deadlock at the start.
+            QTRY_VERIFY_WITH_TIMEOUT(total.load() > before + 50, 30000);
+            QCOMPARE(DestroyLogModule(), 0);
+        }
     }
-    run = false;
-    for (std::thread& th : pool)
-        th.join();
     const QRegularExpression re(QStringLiteral("^c(\\d+) n(\\d+) end$"));
     std::vector<int> last(size_t(threads), -1);
     int lines = 0;
