@@ -4,7 +4,8 @@
 // Accepts what that parser accepts: an object or array at the top, an optional
 // UTF-8 byte-order mark, raw control characters inside strings, escapes as
 // UTF-16 code units; numbers without fraction or exponent that fit 64 bits are
-// integers; a repeated key keeps its last value; unknown escapes and numbers
+// integers (beyond 2^53 with a double's precision, which is all Qt's containers
+// keep of a value built outside that parser); a repeated key keeps its last value; unknown escapes and numbers
 // such as "1." or ".5" are taken as that parser takes them. Nesting is bounded, so outside
 // text cannot exhaust the stack here or when the values are destroyed.
 #pragma once
