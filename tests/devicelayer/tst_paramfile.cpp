@@ -266,6 +266,31 @@ private slots:
                                                       "<CameraConfig><DeviceControl type=\"group\" value=\"\"/>"
                                                       "</CameraConfig></Other>"))
                                        << 0;
+        // Hostile files are refused before parsing (0x8000000E), quickly and without
+        // exhausting the stack; what only looks like tags inside a comment, a CDATA
+        // section or a quoted value does not count.
+        const QByteArray valid = "<Other><Manifest><DeviceModel>SimReader-G3</DeviceModel></Manifest>"
+                                 "<CameraConfig><DeviceControl type=\"group\" value=\"\"/></CameraConfig></Other>";
+        QTest::newRow("40000 levels") << (header() + "<CameraConfig>" + QByteArray("<A>").repeated(40000) + "</CameraConfig></Root>")
+                                      << int(0x8000000Eu);
+        QTest::newRow("257 levels") << (QByteArray("<B>").repeated(257) + QByteArray("</B>").repeated(257))
+                                    << int(0x8000000Eu);
+        QTest::newRow("levels behind a quoted >") << (header() + "<CameraConfig>" +
+                                                      QByteArray("<A v=\">\">").repeated(300) + "</CameraConfig></Root>")
+                                                  << int(0x8000000Eu);
+        QTest::newRow("100001 elements") << (header() + "<CameraConfig>" + QByteArray("<A/>").repeated(100001) +
+                                             "</CameraConfig></Root>")
+                                         << int(0x8000000Eu);
+        QTest::newRow("over 8 MiB") << (header() + "<CameraConfig><!--" + QByteArray(8 * 1024 * 1024, 'x') +
+                                        "--></CameraConfig></Root>")
+                                    << int(0x8000000Eu);
+        QTest::newRow("tags in comment and CDATA") << ("<!--" + QByteArray("<A>").repeated(300) + "-->" + valid +
+                                                       "<!-- <![CDATA[" + QByteArray("<B>").repeated(300) + "]]> -->")
+                                                   << 0;
+        QTest::newRow("255 self-closed levels") << (header() + "<CameraConfig>" + QByteArray("<A>").repeated(250) +
+                                                    QByteArray("<B/>").repeated(1000) + QByteArray("</A>").repeated(250) +
+                                                    "</CameraConfig></Root>")
+                                                << int(0x8000000Bu);
     }
     void resultCodes()
     {
