@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QBuffer>
+
 #include <functional>
 
 using namespace historytest;
@@ -113,6 +115,34 @@ bool writeBytes(const QString& path, int n)
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(QByteArray(n, '\x40')) == n;
 }
+// A PNG whose header announces width x height; its one data chunk holds a single
+// row, so any decoder that believes the header would allocate the whole picture.
+QByteArray pngAnnouncing(quint32 width, quint32 height)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImage one(1, 1, QImage::Format_Grayscale8);
+        one.fill(0);
+        one.save(&buffer, "PNG");
+    }
+    // Signature (8), IHDR length and type (8), then width and height, big-endian.
+    auto put = [&bytes](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char(v >> (24 - 8 * i));
+    };
+    put(16, width);
+    put(20, height);
+    quint32 crc = 0xFFFFFFFFu;
+    for (int i = 12; i < 29; ++i) { // chunk type and data
+        crc ^= quint8(bytes[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put(29, ~crc);
+    return bytes;
+}
 } // namespace
 
 class TestImageInput : public QObject {
@@ -176,6 +206,41 @@ private slots:
             QCOMPARE(readFile(dir() + output), greyOf(colours()));
         else
             QCOMPARE(readFile(dir() + output).size(), rawBytes);
+    }
+
+    // Pictures beyond the pixel bound are refused from their header (never
+    // decoded) or from a raw file's name, with a message naming the file.
+    void hugePicturesRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // empty: a sparse raw file of the size its name says
+        QTest::addColumn<QString>("message");
+        QTest::newRow("46341 x 46341 PNG") << "huge.png" << pngAnnouncing(46341, 46341)
+                                           << "Image too large: huge.png (46341 x 46341 pixels, at most 67108864).";
+        QTest::newRow("20000 x 20000 PNG") << "big.png" << pngAnnouncing(20000, 20000)
+                                           << "Image too large: big.png (20000 x 20000 pixels, at most 67108864).";
+        QTest::newRow("wide and low PNG") << "wide.png" << pngAnnouncing(1000000, 100)
+                                          << "Image too large: wide.png (1000000 x 100 pixels, at most 67108864).";
+        QTest::newRow("raw 8193 x 8193") << "r_67125249_8193_8193.bin" << QByteArray()
+                                         << "Image too large: r_67125249_8193_8193.bin (8193 x 8193 pixels, at most 67108864).";
+    }
+    void hugePicturesRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        QFile f(dir() + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (content.isEmpty())
+            QVERIFY(f.resize(qint64(8193) * 8193));
+        else
+            QCOMPARE(f.write(content), qint64(content.size()));
+        f.close();
+        CInputImageFile input(dir() + "out/");
+        QVERIFY(!input.prepareImageFile(dir() + name));
+        QVERIFY(input.tooLarge);
+        QCOMPARE(input.errorText, message);
+        QVERIFY(QDir(dir() + "out/").isEmpty());
     }
 
     void preparedFilesGoToTheFolder()
