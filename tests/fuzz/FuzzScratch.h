@@ -1,0 +1,34 @@
+// A scratch folder for fuzz targets that read their input from a file: made once
+// per process, removed at exit.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzzsupport {
+
+inline const QString& scratch()
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tavrin-fuzz-XXXXXX"));
+    static const QString path = dir.path();
+    return path;
+}
+
+inline bool writeFile(const QString& path, const char* data, std::size_t size)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data, qint64(size)) == qint64(size);
+}
+
+inline QByteArray bytes(const uint8_t* data, std::size_t size)
+{
+    return QByteArray(reinterpret_cast<const char*>(data), int(size));
+}
+
+} // namespace fuzzsupport
