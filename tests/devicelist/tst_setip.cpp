@@ -74,7 +74,7 @@ private slots:
         dialog.show();
         QCoreApplication::processEvents(); // the posted cursor event
         QCOMPARE(dialog.field("txtDevIP")->text(), QString("192.0.2."));
-        QCOMPARE(dialog.field("txtDevIP")->cursorPosition(), 12);
+        QCOMPARE(dialog.field("txtDevIP")->cursorPosition(), 8); // ready for the last segment
         QCOMPARE(dialog.field("txtDevSubnetMask")->text(), QString("255.255.255.0"));
         QCOMPARE(dialog.field("txtDevGateway")->text(), QString("198.51.100.1")); // the adapter's
         QVERIFY(dialog.hasWarning("label_9"));
@@ -89,7 +89,9 @@ private slots:
         QTest::addColumn<QString>("kept");
         QTest::addColumn<bool>("warning");
         QTest::addColumn<int>("boxes");
-        QTest::newRow("300 emptied") << "txtDevIP" << "192.0.2.300" << "192.0.2." << true << 1;
+        // Nothing pops up while typing; the icon tells, OK checks.
+        QTest::newRow("300 kept, warned") << "txtDevIP" << "192.0.2.300" << "192.0.2.300" << true << 0;
+        QTest::newRow("leading zeros") << "txtDevIP" << "192.000.002.050" << "192.000.002.050" << false << 0;
         QTest::newRow("255 kept, warned") << "txtDevIP" << "192.0.2.255" << "192.0.2.255" << true << 0;
         QTest::newRow("254 fine") << "txtDevIP" << "192.0.2.254" << "192.0.2.254" << false << 0;
         QTest::newRow("other network") << "txtDevIP" << "198.51.100.4" << "198.51.100.4" << true << 0;
@@ -134,6 +136,8 @@ private slots:
         QTest::newRow("9 adapter's IP") << "192.0.2.10" << "255.255.255.0" << "192.0.2.1" << "should differ from Interface IP";
         QTest::newRow("11 gateway's IP") << "192.0.2.1" << "255.255.255.0" << "192.0.2.1" << "IP and Default Gateway can not be same.";
         QTest::newRow("another device's IP") << "192.0.2.51" << "255.255.255.0" << "192.0.2.1" << "IP address can not be same to other devices.";
+        QTest::newRow("another device's IP, zeros") << "192.0.2.051" << "255.255.255.0" << "192.0.2.1" << "IP address can not be same to other devices.";
+        QTest::newRow("segment over 255") << "192.0.2.300" << "255.255.255.0" << "192.0.2.1" << "Not a valid number. Please enter a number between 0 and 255!";
     }
     void okRefusals()
     {
@@ -207,6 +211,64 @@ private slots:
         CDeviceManager::instance()->refreshDevices();
         QTRY_COMPARE_WITH_TIMEOUT(readers.device(key) ? readers.device(key)->getCameraIP() : QString(),
                                   QString("192.0.2.77"), 10000);
+    }
+
+    // Typed as a person types: select all and delete empty the field, leading zeros are
+    // taken, and OK sends the address without them.
+    void typedWithLeadingZeros()
+    {
+        testsupport::SimReaders readers;
+        const QString key = addReader(readers, "SIP10", "192.0.2.50");
+        CSetIPDlg dialog;
+        dialog.worker()->setPollMs(5);
+        QVERIFY(open(dialog, key));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        Answers answers;
+        const struct {
+            const char* field;
+            const char* text;
+        } typed[] = {{"txtDevIP", "192.000.002.060"}, {"txtDevSubnetMask", "255.255.255.000"},
+                     {"txtDevGateway", "192.000.002.001"}};
+        for (const auto& t : typed) {
+            QLineEdit* edit = dialog.field(t.field);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QCOMPARE(edit->text(), QString());
+            QTest::keyClicks(edit, QLatin1String(t.text));
+            QCOMPARE(edit->text(), QLatin1String(t.text));
+        }
+        QVERIFY2(answers.texts.isEmpty(), qPrintable(answers.texts.join("|")));
+        QVERIFY(!dialog.hasWarning("label_9") && !dialog.hasWarning("label_10") && !dialog.hasWarning("label_11"));
+        dialog.on_btnOk_clicked();
+        QVERIFY2(answers.texts.isEmpty(), qPrintable(answers.texts.join("|")));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(QString::fromStdString(readers.camera(key)->identity().ipAddress), QString("192.0.2.60"));
+        QCOMPARE(QString::fromStdString(readers.camera(key)->identity().gateway), QString("192.0.2.1"));
+    }
+
+    // Titled after its purpose and centred on the window it belongs to.
+    void titledAndCentredOnItsWindow()
+    {
+        testsupport::SimReaders readers;
+        const QString key = addReader(readers, "SIP11", "192.0.2.50");
+        devlist::applyStyleSheet();
+        QWidget owner;
+        owner.setGeometry(220, 140, 1000, 700);
+        owner.show();
+        CSetIPDlg dialog(&owner);
+        QVERIFY(open(dialog, key));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.windowTitle(), QString("Set IP Address"));
+        auto* title = dialog.findChild<QLabel*>("lbTitle");
+        QVERIFY(title);
+        QCOMPARE(title->text(), QString("Set IP Address"));
+        const QPoint offset = dialog.frameGeometry().center() - owner.frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
+        QVERIFY(!testsupport::saveScreen(&dialog, "devicelist-setip-centred").isEmpty());
+        qApp->setStyleSheet(QString());
     }
 
     void refusedForceIpKeepsTheDialogOpen()

@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -183,8 +185,6 @@ CSetIPDlg::CSetIPDlg(QWidget* parent) : QDialog(parent)
     m_worker = new CSetIpThread;
     connect(m_worker, &CSetIpThread::signalSetIpEnd, this, &CSetIPDlg::onSetIpEnd);
     m_worker->start(QThread::InheritPriority);
-    if (QWidget* active = QApplication::activeWindow())
-        move(active->geometry().center() - rect().center());
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -198,7 +198,6 @@ CSetIPDlg::~CSetIPDlg()
 void CSetIPDlg::buildForm()
 {
     setObjectName(QStringLiteral("CSetIPDlg"));
-    setWindowTitle(QStringLiteral("CSetIPDlg"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -210,6 +209,7 @@ void CSetIPDlg::buildForm()
     m_titleBar->setMaxButtonVisible(false);
     m_titleBar->setMaximizeEnabled(false);
     layout->addWidget(m_titleBar);
+    setWindowTitle(tr("Set IP Address"));
 
     auto* body = new QWidget(this);
     auto* grid = new QGridLayout(body);
@@ -244,7 +244,10 @@ void CSetIPDlg::buildForm()
     for (auto pair : {std::make_pair("txtDevIP", "label_9"), std::make_pair("txtDevSubnetMask", "label_10"),
                       std::make_pair("txtDevGateway", "label_11")}) {
         QLineEdit* e = makeEdit(body, pair.first, true, false);
-        e->setInputMask(QStringLiteral("000.000.000.000"));
+        // Digits and dots only, checked when OK is pressed; selecting and deleting work as usual.
+        e->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("\\d{0,3}(\\.\\d{0,3}){0,3}")), e));
+        e->setMaxLength(15);
         const QString label = QLatin1String(pair.first) == QLatin1String("txtDevIP") ? tr("IP Address")
                               : QLatin1String(pair.first) == QLatin1String("txtDevSubnetMask") ? tr("Subnet Mask")
                                                                                             : tr("Default Gateway");
@@ -366,31 +369,49 @@ bool CSetIPDlg::event(QEvent* event)
     return QDialog::event(event);
 }
 
-void CSetIPDlg::dropOutOfRange(QLineEdit* edit, const QString& text)
+bool CSetIPDlg::hasOutOfRange(const QString& text) const
 {
-    const int cursor = edit->cursorPosition();
-    QStringList parts = text.split(QLatin1Char('.'));
-    for (QString& part : parts) {
+    for (const QString& part : text.split(QLatin1Char('.'))) {
         bool ok = false;
-        const int value = part.toInt(&ok);
-        if (ok && part.size() == 3 && value >= 256 && value <= 999) {
-            part.clear();
-            message(tr("Not a valid number. Please enter a number between 0 and 255!"));
-        }
+        if (part.toInt(&ok) > 255 && ok)
+            return true;
     }
-    edit->setText(parts.join(QLatin1Char('.')));
-    edit->setCursorPosition(cursor);
+    return false;
+}
+
+QString CSetIPDlg::withoutLeadingZeros(const QString& address)
+{
+    QStringList parts = address.trimmed().split(QLatin1Char('.'));
+    for (QString& part : parts) {
+        int i = 0;
+        while (i + 1 < part.size() && part.at(i) == QLatin1Char('0') && part.at(i + 1).isDigit())
+            ++i;
+        part = part.mid(i);
+    }
+    return parts.join(QLatin1Char('.'));
+}
+
+void CSetIPDlg::showEvent(QShowEvent* event)
+{
+    // Centred on the window it belongs to once its size is known.
+    if (!m_placed) {
+        m_placed = true;
+        adjustSize();
+        QWidget* anchor = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+        if (anchor && anchor != this)
+            move(anchor->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    QDialog::showEvent(event);
 }
 
 void CSetIPDlg::on_txtDevIP_textEdited(const QString& text)
 {
-    QLineEdit* edit = field("txtDevIP");
-    dropOutOfRange(edit, text);
-    const QString ip = edit->text();
+    // Only the warning icon while typing; the values are checked when OK is pressed.
+    const QString ip = withoutLeadingZeros(text);
     const QString ifIp = field("txtInterfaceIP")->text();
     const QString ifMask = field("txtInterfaceSubnetMask")->text();
     bool warn = true;
-    if (!hasEmptySegment(ip)) {
+    if (!hasEmptySegment(ip) && !hasOutOfRange(ip)) {
         if (sameNetwork(ip, ifIp, ifMask))
             warn = ip.split(QLatin1Char('.')).value(3) == QLatin1String("255");
     }
@@ -399,9 +420,7 @@ void CSetIPDlg::on_txtDevIP_textEdited(const QString& text)
 
 void CSetIPDlg::on_txtDevSubnetMask_textEdited(const QString& text)
 {
-    QLineEdit* edit = field("txtDevSubnetMask");
-    dropOutOfRange(edit, text);
-    const QString mask = edit->text();
+    const QString mask = withoutLeadingZeros(text);
     const QString ifMask = field("txtInterfaceSubnetMask")->text();
     bool covers = false;
     quint32 n[4], m[4];
@@ -415,10 +434,8 @@ void CSetIPDlg::on_txtDevSubnetMask_textEdited(const QString& text)
 
 void CSetIPDlg::on_txtDevGateway_textEdited(const QString& text)
 {
-    QLineEdit* edit = field("txtDevGateway");
-    dropOutOfRange(edit, text);
-    const QString gateway = edit->text();
-    const bool warn = hasEmptySegment(gateway)
+    const QString gateway = withoutLeadingZeros(text);
+    const bool warn = hasEmptySegment(gateway) || hasOutOfRange(gateway)
                       || !sameNetwork(gateway, field("txtInterfaceGateway")->text(),
                                       field("txtInterfaceSubnetMask")->text());
     setWarning(warning("label_11"), warn);
@@ -426,7 +443,8 @@ void CSetIPDlg::on_txtDevGateway_textEdited(const QString& text)
 
 void CSetIPDlg::cursorRule(QLineEdit* edit, int newPos)
 {
-    if (newPos == edit->maxLength())
+    // Only a masked field has a last position to keep the cursor off.
+    if (!edit->inputMask().isEmpty() && !edit->hasSelectedText() && newPos == edit->maxLength())
         edit->setCursorPosition(newPos - 1);
 }
 
@@ -457,11 +475,17 @@ void CSetIPDlg::on_btnOk_clicked()
     const std::string ifIp = field("txtInterfaceIP")->text().toLocal8Bit().toStdString();
     const std::string ifMask = field("txtInterfaceSubnetMask")->text().toLocal8Bit().toStdString();
     const std::string ifGateway = field("txtInterfaceGateway")->text().toLocal8Bit().toStdString();
-    // A masked field with no digits reads "...": nothing was typed.
-    auto typed = [this](const char* name) {
-        const QString text = field(name)->text();
-        return text == QLatin1String("...") ? QString() : text;
-    };
+    // Leading zeros are only a way of writing: "192.168.001.050" is 192.168.1.50.
+    for (const char* name : {"txtDevIP", "txtDevSubnetMask", "txtDevGateway"}) {
+        QLineEdit* edit = field(name);
+        edit->setText(withoutLeadingZeros(edit->text()));
+        if (hasOutOfRange(edit->text())) {
+            message(tr("Not a valid number. Please enter a number between 0 and 255!"));
+            edit->setFocus();
+            return;
+        }
+    }
+    auto typed = [this](const char* name) { return field(name)->text(); };
     const QString ip = typed("txtDevIP");
     const QString mask = typed("txtDevSubnetMask");
     QString gateway = typed("txtDevGateway");
@@ -470,7 +494,7 @@ void CSetIPDlg::on_btnOk_clicked()
         message(tr("User ID Length Over 16 Limit"));
         return;
     }
-    // Nothing typed in the gateway (the mask leaves its dots): no gateway.
+    // Nothing typed in the gateway: no gateway.
     if (gateway.isEmpty())
         gateway = QStringLiteral("0.0.0.0");
     const int code = checkIpSettings(ifIp, ifMask, ifGateway, ip.toLocal8Bit().toStdString(),

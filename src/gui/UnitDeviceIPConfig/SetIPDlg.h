@@ -76,13 +76,17 @@ public slots:
     void on_txtDevGateway_cursorPositionChanged(int oldPos, int newPos);
     void onSetIpEnd(int code);
 
+    // "192.168.001.050" -> "192.168.1.50": each segment of digits without its leading zeros.
+    static QString withoutLeadingZeros(const QString& address);
+
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildForm();
     void message(const QString& text);
-    void dropOutOfRange(QLineEdit* edit, const QString& text);
+    bool hasOutOfRange(const QString& text) const;
     void setWarning(QLabel* label, bool on);
     void cursorRule(QLineEdit* edit, int newPos);
 
@@ -90,4 +94,5 @@ private:
     CWaitDialog* m_wait = nullptr;
     CSetIpThread* m_worker = nullptr;
     CCommonTitleBar* m_titleBar = nullptr;
+    bool m_placed = false;
 };
