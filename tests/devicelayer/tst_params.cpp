@@ -4,6 +4,8 @@
 #include "LogicProcessor/Device/CameraState.h"
 #include "LogicProcessor/Device/CameraTranslator.h"
 
+#include <QRegularExpression>
+
 #include <cstring>
 
 using namespace simtest;
@@ -298,6 +300,42 @@ private slots:
         QCOMPARE(m_device->getParamType("Width", type), int(0x80000001u));
         QVERIFY(!m_device->getParam("Width"));
         QVERIFY(!m_device->isPropertyExist("Width"));
+    }
+
+    // Every feature of every simulated model has an English display name of its own in the
+    // reader's language package: never the bare identifier of a compound name, no acronym glued
+    // to the next word ("Gev MACAddress"), no underscore.
+    void everyFeatureHasADisplayName_data()
+    {
+        QTest::addColumn<QString>("model");
+        for (const char* m : {"SimReader-G1.json", "SimReader-G2.json", "SimReader-G3.json", "SimReader-G3E.json"})
+            QTest::newRow(m) << QString::fromLatin1(m);
+    }
+    void everyFeatureHasADisplayName()
+    {
+        QFETCH(QString, model);
+        CCameraDevice device;
+        Sim::SCameraSpec spec = gigeSpec("SN0777", "127.0.0.77");
+        spec.description = model.toStdString();
+        Attached cam = attach(device, spec);
+        QVERIFY(device.isConnected());
+        QVERIFY(device.getTranslator()->hasData());
+        static const QRegularExpression compound(QStringLiteral("[a-z][A-Z]|[A-Z]{2,}[a-z]|[0-9][A-Za-z]"));
+        static const QRegularExpression glued(QStringLiteral("[A-Z]{2,}[a-z]"));
+        QStringList weak;
+        for (const CString& n : cam.sim->featureNames()) {
+            const QString name = QString::fromStdString(n);
+            const QString shown = device.translateName(name, true);
+            bool ok = !shown.isEmpty() && !shown.contains(QLatin1Char('_'));
+            if (shown == name && compound.match(name).hasMatch())
+                ok = false;
+            for (const QString& word : shown.split(QLatin1Char(' ')))
+                ok = ok && !glued.match(word).hasMatch();
+            if (!ok)
+                weak << name + " -> " + shown;
+        }
+        QVERIFY2(weak.isEmpty(), qPrintable(weak.join(", ")));
+        device.disconnectCamera();
     }
 
     void displayNamesFromLanguagePackage()
