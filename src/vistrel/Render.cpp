@@ -33,6 +33,10 @@ CRender::~CRender()
         Pl_DestroyFont(m_hFont);
         m_hFont = nullptr;
     }
+    if (m_hFittedFont) {
+        Pl_DestroyFont(m_hFittedFont);
+        m_hFittedFont = nullptr;
+    }
 }
 
 bool CRender::open(void* hWnd, int width, int height)
@@ -160,6 +164,18 @@ void CRender::setTextSize(int size)
     PL_FONT_PARAM font{};
     font.nSize = size;
     Pl_CreateFont(&font, &m_hFont);
+    if (m_hFittedFont) {
+        Pl_DestroyFont(m_hFittedFont);
+        m_hFittedFont = nullptr;
+    }
+    m_fittedSize = 0;
+}
+
+int CRender::fittedTextSize(int configured, int windowHeight)
+{
+    if (configured <= 8 || windowHeight <= 0)
+        return configured;
+    return qBound(8, windowHeight / 16, configured);
 }
 
 void CRender::setDisplayRect(const QRect& rect)
@@ -260,6 +276,26 @@ void CRender::drawText(void* hWnd, void* hDC, int x, int y, const char* text, co
     int px, py;
     if (!mapPoint(hWnd, x, y, true, px, py))
         return;
+    GdiRect window;
+    if (!GdiGetWindowRect(hWnd, &window))
+        return;
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    // Texts shrink with a small window and stay inside it.
+    const int size = fittedTextSize(m_textSize, height);
+    if (size != m_fittedSize || !m_hFittedFont) {
+        if (m_hFittedFont)
+            Pl_DestroyFont(m_hFittedFont);
+        PL_FONT_PARAM font{};
+        font.nSize = size;
+        Pl_CreateFont(&font, &m_hFittedFont);
+        m_fittedSize = size;
+    }
+    const uint32_t length = uint32_t(std::strlen(text));
+    int textWidth = 0, textHeight = 0;
+    Pl_MeasureText(m_hFittedFont, hDC, text, length, &textWidth, &textHeight);
+    px = qBound(0, px, qMax(0, width - textWidth));
+    py = qBound(0, py, qMax(0, height - textHeight));
     PL_POINT point{px, py};
-    Pl_DrawText(m_hFont, m_openParam.hWnd, hDC, text, uint32_t(std::strlen(text)), colorRef(color), &point);
+    Pl_DrawText(m_hFittedFont, m_openParam.hWnd, hDC, text, length, colorRef(color), &point);
 }

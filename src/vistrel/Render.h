@@ -42,6 +42,9 @@ public:
     void drawFrameRect(void* hWnd, void* hDC, int x, int y, int width, int height, const QColor& color);
     void drawEllipse(void* hWnd, void* hDC, int x0, int y0, int x1, int y1, const QColor& color);
     void drawText(void* hWnd, void* hDC, int x, int y, const char* text, const QColor& color);
+    // Pixel size of texts in a window of this height: the configured size, down to a
+    // sixteenth of the height (at least 8) in small windows.
+    static int fittedTextSize(int configured, int windowHeight);
 
     // Image point to window pixels; `inclusive` selects W = right - left + 1.
     // False when the window rectangle or the display rectangle is empty.
@@ -65,6 +68,9 @@ private:
     } m_openParam;
     void* m_hFont = nullptr;
     int m_textSize = 20;
+    // The font texts are drawn with: the configured size, smaller in a small window.
+    void* m_hFittedFont = nullptr;
+    int m_fittedSize = 0;
     std::atomic<int> m_lineWidth{1};
     QMutex m_frameMutex;
     CQtHybridFramePtr m_currentFrame;

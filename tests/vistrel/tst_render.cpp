@@ -62,6 +62,8 @@ private slots:
     void callbackReplacedTogetherWithUser();
     void emptySignals();
     void textSize();
+    void textFitsTheWindow_data();
+    void textFitsTheWindow();
 };
 
 void TestRender::mapping_data()
@@ -325,13 +327,13 @@ void TestRender::textSize()
     QCOMPARE(r.getTextSize(), 20);
     r.setTextSize(33);
     QCOMPARE(r.getTextSize(), 33);
-    Surface s(200, 60);
+    Surface s(400, 600);
     QVERIFY(r.open(s.handle(), 16, 16));
-    r.setDisplayRect(QRect(0, 0, 200, 60));
+    r.setDisplayRect(QRect(0, 0, 400, 600));
     CallbackLog log;
     log.draw = [&r](void* w, void* dc) { r.drawText(w, dc, 5, 5, "WWW", QColor(255, 255, 255)); };
     r.setDrawCallback(&logCallback, &log);
-    QVERIFY(r.renderFrame(disptest::flat(200, 60, 0)));
+    QVERIFY(r.renderFrame(disptest::flat(400, 600, 0)));
     const QImage p = s.picture();
     int lit = 0;
     int maxY = 0;
@@ -343,6 +345,51 @@ void TestRender::textSize()
             }
     QVERIFY(lit > 50);
     QVERIFY(maxY > 5 + 15);  // a 33-pixel font reaches well below the anchor
+}
+
+// In a small window a code text is smaller than configured and stays whole inside the
+// window, even when its anchor lies at the window's edge.
+void TestRender::textFitsTheWindow_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QPoint>("anchor");
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("small, at the right edge") << QSize(240, 128) << QPoint(235, 40) << 8;
+    QTest::newRow("small, below the bottom") << QSize(240, 160) << QPoint(10, 170) << 10;
+    QTest::newRow("small, above the top") << QSize(240, 160) << QPoint(30, -40) << 10;
+    QTest::newRow("large, at the corner") << QSize(800, 640) << QPoint(790, 630) << 20;
+}
+
+void TestRender::textFitsTheWindow()
+{
+    QFETCH(QSize, window);
+    QFETCH(QPoint, anchor);
+    QFETCH(int, pixelSize);
+    QCOMPARE(CRender::fittedTextSize(20, window.height()), pixelSize);
+    CRender r;
+    Surface s(window.width(), window.height());
+    QVERIFY(r.open(s.handle(), 16, 16));
+    r.setDisplayRect(QRect(QPoint(0, 0), window));
+    CallbackLog log;
+    const char* text = "CODE-0042";
+    log.draw = [&](void* w, void* dc) { r.drawText(w, dc, anchor.x(), anchor.y(), text, QColor(255, 255, 255)); };
+    r.setDrawCallback(&logCallback, &log);
+    QVERIFY(r.renderFrame(disptest::flat(window.width(), window.height(), 0)));
+    const QImage p = s.picture();
+    QRect lit;
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x)
+            if (qRed(p.pixel(x, y)) > 128)
+                lit |= QRect(x, y, 1, 1);
+    QVERIFY(!lit.isEmpty());
+    // Whole: as wide as the text is at that size, and inside the window.
+    QFont font;
+    font.setPixelSize(pixelSize);
+    const int width = QFontMetrics(font).horizontalAdvance(QLatin1String(text));
+    QVERIFY2(lit.width() >= width - 3, qPrintable(QString("%1 of %2").arg(lit.width()).arg(width)));
+    QVERIFY(QRect(QPoint(0, 0), window).contains(lit));
+    QVERIFY2(lit.height() <= QFontMetrics(font).height(),
+             qPrintable(QString("%1 rows at %2 px").arg(lit.height()).arg(pixelSize)));
 }
 
 QTEST_MAIN(TestRender)

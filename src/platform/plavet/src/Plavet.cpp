@@ -259,6 +259,28 @@ bool plainPainter(const QPainter& p, const QImage& picture)
 
 }  // namespace
 
+void Pl_MeasureText(PL_HANDLE font, void* hDC, const char* text, uint32_t length, int* width, int* height)
+{
+    auto* dc = static_cast<PlDC*>(hDC);
+    if (width)
+        *width = 0;
+    if (height)
+        *height = 0;
+    if (!font || !dc || !text)
+        return;
+    QFont f = dc->baseFont;
+    f.setPixelSize(qBound(1, static_cast<PlFont*>(font)->size, 1000));
+    const QFontMetrics metrics(f);
+    const QStringList lines = QString::fromUtf8(text, int(qMin<uint32_t>(length, 0x7FFFFFFF))).split(QLatin1Char('\n'));
+    int w = 0;
+    for (const QString& line : lines)
+        w = qMax(w, metrics.horizontalAdvance(line));
+    if (width)
+        *width = w;
+    if (height)
+        *height = metrics.height() + (lines.size() - 1) * metrics.lineSpacing();
+}
+
 void Pl_DrawText(PL_HANDLE font, void* hWnd, void* hDC, const char* text, uint32_t length, uint32_t color,
                  const PL_POINT* point)
 {

@@ -98,6 +98,8 @@ void Pl_Close(PL_HANDLE handle);
 void Pl_SetDrawCallback(PL_HANDLE handle, PL_DRAW_CALLBACK callback, void* context);
 void Pl_CreateFont(const PL_FONT_PARAM* param, PL_HANDLE* font);
 void Pl_DestroyFont(PL_HANDLE font);
+// Size in pixels that Pl_DrawText gives the text with this font on this device context.
+void Pl_MeasureText(PL_HANDLE font, void* hDC, const char* text, uint32_t length, int* width, int* height);
 void Pl_DrawText(PL_HANDLE font, void* hWnd, void* hDC, const char* text, uint32_t length, uint32_t color,
                  const PL_POINT* point);
 uint32_t Pl_Render(PL_HANDLE handle, const PL_FRAME* frame, const PL_RECT* crop);
