@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,48 @@ std::string missingDisplay(int argc, char* argv[])
     return std::string();
 }
 
+// Whether files can be made in folder (it exists and is writable, or it can be made).
+bool canWriteIn(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::access(path.constData(), F_OK) == 0)
+        return ::access(path.constData(), W_OK | X_OK) == 0;
+    return ::access(QFile::encodeName(QFileInfo(folder).absolutePath()).constData(), W_OK | X_OK) == 0;
+}
+
+// Logs go to "./Log/" and dumps to the current directory, which becomes the program folder.
+// Where the user cannot write there (a program installed by root), both go to the user's
+// data folder instead, and the program says so once.
+void placeLogsAndDumps()
+{
+    const QString program = QCoreApplication::applicationDirPath();
+    const bool logs = canWriteIn(program + QStringLiteral("/Log"));
+    const bool dumps = canWriteIn(program);
+    if (logs && dumps) {
+        // The first file belongs under the start directory; where that cannot take it,
+        // every file goes under the program folder.
+        if (!canWriteIn(QDir::currentPath() + QStringLiteral("/Log")))
+            setLogFolder(QFile::encodeName(program + QStringLiteral("/Log/")).toStdString());
+        return;
+    }
+    const QString user = CConfiguration::instance()->appDataFolder();
+    QStringList moved;
+    if (!logs && QDir().mkpath(user + QStringLiteral("/Log"))) {
+        setLogFolder(QFile::encodeName(user + QStringLiteral("/Log/")).toStdString());
+        moved << QStringLiteral("logs");
+    }
+    if (!dumps && QDir().mkpath(user)) {
+        setDumpFolder(QFile::encodeName(user).constData());
+        moved << QStringLiteral("crash dumps");
+    }
+    if (moved.isEmpty())
+        return;
+    std::fprintf(stderr, "Tavrin: the program folder %s is not writable; %s go to %s\n",
+                 QFile::encodeName(program).constData(), moved.join(QStringLiteral(" and ")).toLocal8Bit().constData(),
+                 QFile::encodeName(user).constData());
+    std::fflush(stderr);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -72,6 +115,7 @@ int main(int argc, char* argv[])
 
         // First use of the configuration: it reads the settings files before logging runs.
         setLogLevel(CAppSettings::instance().logLevel());
+        placeLogsAndDumps();
 
         // The current directory is still the start directory: the first log file goes there.
         InitLogModule();

@@ -35,6 +35,24 @@ std::atomic<int> gLevel{4};
 std::atomic<int> gKeepDays{30};
 std::atomic<int> gStarted{0};
 
+std::mutex& folderLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::string& folderSetting()
+{
+    static std::string folder = "./Log/";
+    return folder;
+}
+
+std::string currentLogFolder()
+{
+    std::lock_guard<std::mutex> l(folderLock());
+    return folderSetting();
+}
+
 const int kHoursUnknown = 65535;
 
 bool debugToStderr()
@@ -187,7 +205,7 @@ private:
     bool m_fileDirty = false;
     char m_line[kLineMax];
     const int m_checkInterval = 600;
-    const std::string m_folder = "./Log/";
+    const std::string m_folder = currentLogFolder();
     std::string m_dateKey;
     // Used only by the writer thread, or by the stopping thread after it.
     int m_fileCheckCounter = 0;
@@ -764,4 +782,18 @@ void setLogQueueSize(int records)
 void setLogSaveDate(int days)
 {
     pellor::gKeepDays.store(days);
+}
+
+void setLogFolder(const std::string& folder)
+{
+    std::string f = folder.empty() ? std::string("./Log/") : folder;
+    if (f.back() != '/')
+        f += '/';
+    std::lock_guard<std::mutex> l(pellor::folderLock());
+    pellor::folderSetting() = f;
+}
+
+std::string logFolder()
+{
+    return pellor::currentLogFolder();
 }

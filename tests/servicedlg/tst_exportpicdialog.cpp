@@ -237,6 +237,23 @@ private slots:
         QCOMPARE(bodies, diff);
     }
 
+    // The folder the program proposes at first is made when it is missing; a typed folder
+    // that is missing is still refused (pathChecks).
+    void defaultFolderIsMade()
+    {
+        const QString folder = m_cfg->get()->exportPictureDefaultPath;
+        QVERIFY(!folder.isEmpty());
+        QCOMPARE(pathEdit()->text(), folder);
+        QVERIFY(!QDir(folder).exists());
+        changeFeatures();
+        MessageRecorder rec;
+        click("btnOk");
+        QCOMPARE(m_dlg->lastResultCode(), 0);
+        QVERIFY2(rec.texts().value(0).startsWith("The configuration information is successfully exported"),
+                 qPrintable(rec.texts().join('|')));
+        QVERIFY(!QDir(folder).entryList(QDir::Files).isEmpty());
+    }
+
     void failedExportKeepsTheDialogOpen()
     {
         // Nothing differs from the default set: the adapter refuses.

@@ -13,12 +13,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 QString readLogs(const QString& folder)
@@ -91,6 +93,7 @@ private slots:
     void programWithoutDisplay();
     void programQuitsCleanlyOnSignal_data();
     void programQuitsCleanlyOnSignal();
+    void programFolderNotWritable();
 #endif
 
 private:
@@ -102,7 +105,9 @@ private:
         QString start() const { return root.path() + QStringLiteral("/start"); }
     };
     bool install(Install& inst);
-    qint64 startTavrin(QProcess& p, const Install& inst, bool offscreen = true);
+    // `asUser`: the command that runs the program as another user (empty: this one).
+    qint64 startTavrin(QProcess& p, const Install& inst, bool offscreen = true,
+                       const QStringList& asUser = QStringList());
 #endif
 };
 
@@ -227,7 +232,7 @@ bool TestStartup::install(Install& inst)
     return true;
 }
 
-qint64 TestStartup::startTavrin(QProcess& p, const Install& inst, bool offscreen)
+qint64 TestStartup::startTavrin(QProcess& p, const Install& inst, bool offscreen, const QStringList& asUser)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString home = inst.root.path() + QStringLiteral("/home");
@@ -244,9 +249,12 @@ qint64 TestStartup::startTavrin(QProcess& p, const Install& inst, bool offscreen
     env.insert(QStringLiteral("OSTRAKAM_SIMULATED_CAMERAS"), QStringLiteral("0"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(inst.start());
-    if (offscreen)
+    if (offscreen && asUser.isEmpty())
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(inst.program() + QStringLiteral("/Tavrin"), QStringList());
+    if (asUser.isEmpty())
+        p.start(inst.program() + QStringLiteral("/Tavrin"), QStringList());
+    else
+        p.start(asUser.first(), asUser.mid(1) << inst.program() + QStringLiteral("/Tavrin"));
     return p.waitForStarted(10000) ? p.processId() : -1;
 }
 
@@ -367,6 +375,66 @@ void TestStartup::programQuitsCleanlyOnSignal()
     QVERIFY2(saved.contains("<SaveImageBufListSize>200</SaveImageBufListSize>"), saved.constData());
     QVERIFY2(readBytes(registry).contains("User0=0"), readBytes(registry).constData());
     QVERIFY(QDir(inst.program()).entryList({QStringLiteral("*.dmp")}, QDir::Files).isEmpty());
+}
+
+// Installed by root and run by a normal user: the program folder takes neither logs nor
+// dumps, so both go to the user's data folder, and the program says so once on stderr.
+void TestStartup::programFolderNotWritable()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to run the program as another user");
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("setpriv (util-linux) is not installed");
+    const uint nobody = 65534;
+    const QStringList asNobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(nobody),
+                               QStringLiteral("--regid=%1").arg(nobody), QStringLiteral("--clear-groups"),
+                               QStringLiteral("--")};
+    Install inst;
+    QVERIFY(install(inst));
+    // The installation is root's and readable by all; the home folder is the user's.
+    QVERIFY(QFile::setPermissions(inst.root.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                        QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                                        QFileDevice::ExeGroup));
+    const QString home = inst.root.path() + QStringLiteral("/home");
+    for (const QString& sub : {QString(), QStringLiteral("/.config"), QStringLiteral("/.local"),
+                               QStringLiteral("/.local/share")}) {
+        QVERIFY(QDir().mkpath(home + sub));
+        QVERIFY(::chown(QFile::encodeName(home + sub).constData(), nobody, nobody) == 0);
+    }
+    QProcess probe;
+    probe.start(asNobody.first(), asNobody.mid(1) << QStringLiteral("test") << QStringLiteral("-x")
+                                                     << inst.program() + QStringLiteral("/Tavrin"));
+    if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+        QSKIP("an unprivileged user cannot reach the build folder");
+
+    QProcess p;
+    const qint64 pid = startTavrin(p, inst, true, asNobody);
+    StopOnExit stop{p};
+    QVERIFY(pid > 0);
+    const QString appData = home + QStringLiteral("/.local/share/Tavrin");
+    QTRY_VERIFY_WITH_TIMEOUT(readLogs(appData + "/Log").contains(QStringLiteral("Tavrin mode is:Debug")), 20000);
+    // Settled in the program folder as usual.
+    QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::Running &&
+                                 QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).canonicalFilePath() ==
+                                     QFileInfo(inst.program()).canonicalFilePath(),
+                             20000);
+    QTest::qWait(300);
+    QVERIFY(readLogs(inst.program() + "/Log").isEmpty());
+    QVERIFY(readLogs(inst.start() + "/Log").isEmpty());
+
+    // setpriv exec()s the program: the pid is Tavrin's.
+    QVERIFY(::kill(static_cast<pid_t>(pid), SIGSEGV) == 0);
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(QDir(appData).entryList({QStringLiteral("*.dmp")}, QDir::Files).size(), 1);
+    QVERIFY(QDir(inst.program()).entryList({QStringLiteral("*.dmp")}, QDir::Files).isEmpty());
+
+    const QStringList err = QString::fromLocal8Bit(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    const QStringList said = err.filter(QStringLiteral("not writable"));
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(said.first(), QStringLiteral("Tavrin: the program folder %1 is not writable; logs and crash dumps go to %2")
+                               .arg(inst.program(), appData));
+    QVERIFY2(err.filter(QStringLiteral("Pellor: cannot write")).isEmpty(), qPrintable(err.join('\n')));
 }
 #endif
 

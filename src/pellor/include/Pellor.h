@@ -56,6 +56,10 @@ PELLOR_API int setThreadHightPriority();
 }
 
 PELLOR_API void setLogSaveDate(int days);
+// Folder of the log files ("./Log/" relative to the current directory unless set); takes
+// effect for the module started next (InitLogModule).
+PELLOR_API void setLogFolder(const std::string& folder);
+PELLOR_API std::string logFolder();
 PELLOR_API std::string GetTimeString();
 PELLOR_API std::string getThreadID(std::thread::id id);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <initializer_list>
 #include <new>
 #include <typeinfo>
 
@@ -27,6 +28,7 @@ namespace {
 
 char g_dumpName[260] = "unknown";
 char g_version[128] = {};
+char g_dumpFolder[3840] = {}; // empty: the current directory
 long g_pid = 0;
 long g_utcOffset = 0; // seconds east of UTC, taken at installation
 void* g_reserve = nullptr;
@@ -179,7 +181,14 @@ int writeDump(const siginfo_t* info, const void* context, const char* handler, c
     if (tavrin::formatDumpFileName(fileName, sizeof fileName, g_dumpName, g_version, lt.year, lt.month, lt.day,
                                    lt.hour, lt.minute, lt.second, g_pid) < 0)
         return 1;
-    int fd = ::open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    char path[4400];
+    std::size_t used = 0;
+    for (const char* part : {static_cast<const char*>(g_dumpFolder), g_dumpFolder[0] ? "/" : "",
+                             static_cast<const char*>(fileName)})
+        for (; *part && used + 1 < sizeof path; ++part)
+            path[used++] = *part;
+    path[used] = '\0';
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return 1;
     ::fchmod(fd, 0600); // an old file of that name may have had wider rights
@@ -431,6 +440,13 @@ int installCrashHandler(const char* dumpName)
     std::memset(g_dumpName, 0, sizeof g_dumpName);
     std::strncpy(g_dumpName, dumpName ? dumpName : "unknown", sizeof g_dumpName - 1);
     return 0;
+}
+
+void setDumpFolder(const char* folder)
+{
+    std::memset(g_dumpFolder, 0, sizeof g_dumpFolder);
+    if (folder && std::strlen(folder) < 3800)
+        std::strncpy(g_dumpFolder, folder, sizeof g_dumpFolder - 1);
 }
 
 void setDumpVersion(const char* version)

@@ -16,7 +16,10 @@ int installCrashHandler(const char* dumpName);
 // Version text used in dump names; null leaves it unchanged; at most 127 bytes kept.
 void setDumpVersion(const char* version);
 
-// Writes one dump into the current directory. `info` (may be null) describes the
+// Folder of the dumps; null or empty: the current directory. At most 3800 bytes kept.
+void setDumpFolder(const char* folder);
+
+// Writes one dump into the dump folder (the current directory unless set). `info` (may be null) describes the
 // failing signal. Always returns 1.
 int writeMiniDump(const siginfo_t* info);
 

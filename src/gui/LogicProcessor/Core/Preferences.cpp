@@ -458,6 +458,7 @@ CConfiguration::CConfiguration(const SConfigurationEnvironment& env) : QObject(n
     loginFilePath = m_env.programDir + QStringLiteral("/Conf/login.ini");
     imageSavePath = m_env.homeDir + QStringLiteral("/") + app + QStringLiteral("/pictures");
     exportPictureSavePath = m_env.homeDir + QStringLiteral("/") + app + QStringLiteral("/export_pictures");
+    exportPictureDefaultPath = exportPictureSavePath;
 
     readAppConfig(app);
     readLanguage();

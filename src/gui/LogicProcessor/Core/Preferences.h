@@ -70,6 +70,8 @@ public:
     // Problems found while the configuration was built (before logging runs):
     // logs them once; main() calls it after starting the log module.
     void flushStartupLog();
+    // The user's data folder of the program (user configuration, slot registry).
+    QString appDataFolder() const { return m_env.appDataDir; }
     // Where a damaged user configuration was moved at this start (empty when none);
     // takeDamagedNotice returns it once, for the one message to the user.
     QString damagedUserConfigCopy() const { return m_damagedCopy; }
@@ -166,6 +168,8 @@ public:
     int noDropCheck = 0;
     int statisticPartialSuccess = 1;
     QString exportPictureSavePath;
+    // The folder exportPictureSavePath starts with; made when it is used and missing.
+    QString exportPictureDefaultPath;
     int exportPictureType = 0;
     bool singleDetectTimeShowEnable = false;
     bool isConSetCameraTimeEnable = false;

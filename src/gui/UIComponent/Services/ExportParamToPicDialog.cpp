@@ -227,7 +227,10 @@ void ExportParamToPicDialog::on_btnOk_clicked()
         showMessageBox(tr("The path to save the image cannot be empty."), this, tavrin::MsgOk, tavrin::MsgWarning);
         return;
     }
-    if (!QDir(folder).exists()) {
+    // The program's own default folder is made on first use; a folder the user typed must exist.
+    const bool isDefault = !m_config->exportPictureDefaultPath.isEmpty() &&
+                           QDir::cleanPath(folder) == QDir::cleanPath(m_config->exportPictureDefaultPath);
+    if (!QDir(folder).exists() && !(isDefault && QDir().mkpath(folder))) {
         showMessageBox(tr("The path to save the image does not exist."), this, tavrin::MsgOk, tavrin::MsgCritical);
         return;
     }
