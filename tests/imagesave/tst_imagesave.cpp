@@ -1,4 +1,5 @@
 #include "ImageSaveFixture.h"
+#include "ThreadSafeSpy.h"
 #include "LogicProcessor/Images/ImageFileWriter.h"
 #include "LogicProcessor/Images/ImageSave.h"
 
@@ -297,33 +298,133 @@ private slots:
         QCOMPARE(LogCapture::countContaining(log.take(), "strPath is empty"), 1);
     }
 
-    // A running recording: frames pass the filter, the snap thread writes them
-    // and each written file is announced; a failed write does not stop it.
-    void recordingWritesAndContinuesAfterFailure()
+    // A running recording: frames pass the filter, the snap thread writes them and each
+    // written file is announced. A write that fails stops the recording and says so once:
+    // no later frame goes unwritten without a word.
+    void recordingWritesAndStopsOnFailure()
     {
         cfg().savePassCheck = 1;
         cfg().imageSaveFileNameFormat = 1;
-        std::atomic<int> calls{0};
-        CImageFileWriter::setFreeSpaceQuery([&calls](const QString&, uint64_t& free) {
-            free = calls.fetch_add(1) == 1 ? 0 : (1ull << 40);  // the second write finds the disk full
+        m_saver->setFreeSpaceMargin(0);
+        testsupport::ThreadSafeSpy written(m_saver.get(), &CImageSave::sendSaveImageInfo);
+        testsupport::ThreadSafeSpy stopped(m_saver.get(), &CImageSave::recordingStopped);
+        m_saver->startStream();
+        m_saver->setRecordFlag(1);
+        for (int i = 0; i < 3; ++i) {
+            m_saver->addFrame(monoFrame(8, 4, rec(i == 1 ? "NoRead" : "Complete", 0, 0, "", "", 1000 * i)));
+            QTRY_COMPARE(m_saver->queuedFrames(), 0);
+        }
+        QTRY_COMPARE(written.count(), 2);
+        QCOMPARE(stopped.count(), 0);
+        QVERIFY(m_saver->isRecording());
+
+        // The picture folder cannot be made any more (a file stands in its way).
+        QFile blocker(m_cfg->path("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString written0 = deviceFolder();
+        cfg().imageSavePath = m_cfg->path("blocker/images");
+        m_saver->addFrame(monoFrame(8, 4, rec("Complete", 0, 0, "", "", 3000)));
+        QTRY_COMPARE(stopped.count(), 1);
+        QCOMPARE(stopped.at(0).at(0).toInt(), int(CImageSave::RecordStopWriteFailed));
+        QCOMPARE(stopped.at(0).at(1).toString(), m_cfg->path("blocker/images") + "/SimReader_0001/");
+        QVERIFY(!m_saver->isRecording());
+        m_saver->addFrame(monoFrame(8, 4, rec("Complete")));
+        QCOMPARE(m_saver->queuedFrames(), 0);
+        m_saver->stopStream();
+        QCOMPARE(stopped.count(), 1);
+        QCOMPARE(written.count(), 2);
+        // The filtered frame took no number.
+        const QStringList files = QDir(written0).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files, QStringList() << "Pic_1_CodePass_(Complete).bmp" << "Pic_2_CodePass_(Complete).bmp");
+        QCOMPARE(written.at(1).at(1).toLongLong(), 2000);
+    }
+
+    // Recording keeps a margin of free space: it stops before a frame would eat into it,
+    // and reports the stop once. A new recording may start again.
+    void recordingStopsAtTheMargin_data()
+    {
+        QTest::addColumn<quint64>("freeAfterTwo");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<bool>("stops");
+        // 8 x 4 grey frames: 32 bytes; a write needs twice that beyond the margin of 1000.
+        QTest::newRow("room for every frame") << quint64(1064) << 4 << false;
+        QTest::newRow("one byte short") << quint64(1063) << 2 << true;
+        QTest::newRow("nothing left") << quint64(0) << 2 << true;
+    }
+    void recordingStopsAtTheMargin()
+    {
+        QFETCH(quint64, freeAfterTwo);
+        QFETCH(int, written);
+        QFETCH(bool, stops);
+        cfg().savePassCheck = 1;
+        m_saver->setFreeSpaceMargin(1000);
+        testsupport::ThreadSafeSpy files(m_saver.get(), &CImageSave::sendSaveImageInfo);
+        testsupport::ThreadSafeSpy stopped(m_saver.get(), &CImageSave::recordingStopped);
+        std::atomic<quint64> later{freeAfterTwo};
+        CImageFileWriter::setFreeSpaceQuery([&](const QString&, uint64_t& free) {
+            free = files.count() < 2 ? (1ull << 30) : later.load();
             return true;
         });
-        QSignalSpy spy(m_saver.get(), &CImageSave::sendSaveImageInfo);
         m_saver->startStream();
         m_saver->setRecordFlag(1);
         for (int i = 0; i < 4; ++i) {
-            m_saver->addFrame(monoFrame(8, 4, rec(i == 2 ? "NoRead" : "Complete", 0, 0, "", "", 1000 * i)));
-            QTRY_COMPARE(m_saver->queuedFrames(), 0);
-            QTRY_COMPARE(calls.load(), i == 2 ? 2 : (i < 2 ? i + 1 : 3));
+            m_saver->addFrame(monoFrame(8, 4, rec("Complete")));
+            QTRY_VERIFY(files.count() + stopped.count() > i || stopped.count() > 0);
         }
-        QTRY_COMPARE(spy.count(), 2);
+        QTRY_COMPARE(files.count(), written);
+        QCOMPARE(stopped.count(), stops ? 1 : 0);
+        QCOMPARE(m_saver->isRecording(), !stops);
+        if (stops)
+            QCOMPARE(stopped.at(0).at(0).toInt(), int(CImageSave::RecordStopLowSpace));
+        // What was written is whole.
+        const QStringList names = QDir(deviceFolder()).entryList(QDir::Files);
+        QCOMPARE(names.size(), written);
+        for (const QString& f : names)
+            QCOMPARE(QFileInfo(deviceFolder() + f).size(), qint64(1078 + 32));
+
+        // With room again a new recording writes, and could report a later stop again.
+        later.store(1ull << 30);
+        m_saver->setRecordFlag(0);
+        m_saver->setRecordFlag(1);
+        QVERIFY(m_saver->isRecording());
+        m_saver->addFrame(monoFrame(8, 4, rec("Complete")));
+        QTRY_COMPARE(files.count(), written + 1);
         m_saver->stopStream();
-        const QStringList files = QDir(deviceFolder()).entryList(QDir::Files, QDir::Name);
-        QCOMPARE(files, QStringList() << "Pic_1_CodePass_(Complete).bmp" << "Pic_3_CodePass_(Complete).bmp");
-        QCOMPARE(spy[0][2].toString(), deviceFolder() + files[0]);
-        QCOMPARE(spy[1][2].toString(), deviceFolder() + files[1]);
-        QCOMPARE(spy[1][1].toLongLong(), 3000);
-        QCOMPARE(calls.load(), 3);  // frame 2 was filtered out and used no number; frame 1 failed
+    }
+
+    // The record button can only start a recording that can write something.
+    void saveRule_data()
+    {
+        QTest::addColumn<QString>("ticked");
+        QTest::addColumn<int>("codeSave");
+        QTest::addColumn<bool>("path");
+        QTest::addColumn<bool>("rule");
+        QTest::newRow("nothing ticked (the default)") << QString() << 1 << true << false;
+        QTest::newRow("all") << "all" << 1 << true << true;
+        QTest::newRow("pass") << "pass" << 1 << true << true;
+        QTest::newRow("partial") << "partial" << 1 << true << true;
+        QTest::newRow("fail") << "fail" << 1 << true << true;
+        QTest::newRow("time") << "time" << 1 << true << true;
+        QTest::newRow("all without code names") << "all" << 0 << true << false;
+        QTest::newRow("no picture folder") << "pass" << 1 << false << false;
+    }
+    void saveRule()
+    {
+        QFETCH(QString, ticked);
+        QFETCH(int, codeSave);
+        QFETCH(bool, path);
+        QFETCH(bool, rule);
+        CConfiguration& c = cfg();
+        c.saveAllCheck = ticked == "all";
+        c.savePassCheck = ticked == "pass";
+        c.savePartialCheck = ticked == "partial";
+        c.saveFailCheck = ticked == "fail";
+        c.saveTimeCheck = ticked == "time";
+        c.codeSave = codeSave;
+        if (!path)
+            c.imageSavePath.clear();
+        QCOMPARE(m_saver->hasSaveRule(), rule);
     }
 
     void saveAllWithoutCodeSave()

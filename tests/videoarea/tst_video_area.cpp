@@ -13,6 +13,7 @@
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Core/RvMessage.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Services/ConfigLockDlg.h"
 #include "Utils/Utils.h"
 
@@ -133,6 +134,8 @@ private slots:
     void colourDialog();
     void resultsNeedCurrentDevice();
     void recordStatePerDevice();
+    void recordWithNothingToSave();
+    void lockBesideCaption();
     void layoutMenu();
     void pageButtons_data();
     void pageButtons();
@@ -442,6 +445,7 @@ void TestVideoArea::recordStatePerDevice()
 {
     testsupport::SimReaders readers;
     ConfigScope scope;
+    scope.config->savePassCheck = 1;  // something to record
     const QString a = readers.addGigE("VA0007", "127.0.0.27");
     const QString b = readers.addGigE("VA0008", "127.0.0.28");
     CVideoManagerForm area;
@@ -459,6 +463,48 @@ void TestVideoArea::recordStatePerDevice()
     QVERIFY(area.ui()->btnImageSave->isChecked());
     area.ui()->btnImageSave->click();
     QVERIFY(!area.recordState(da));
+}
+
+// With nothing chosen in the image-saving settings the record button says so and
+// springs back: no recording, no "saving started" hint, no files.
+void TestVideoArea::recordWithNothingToSave()
+{
+    testsupport::SimReaders readers;
+    ConfigScope scope;
+    CConfiguration* c = scope.config;
+    const QString pictures = scope.dir.path() + "/pictures";
+    c->imageSavePath = pictures;
+    c->saveAllCheck = c->savePassCheck = c->savePartialCheck = c->saveFailCheck = c->saveTimeCheck = 0;
+    c->codeSave = 1;
+    CVideoManagerForm area;
+    area.resize(1171, 609);
+    CRvDevicePtr d = readers.connect(readers.addGigE("VA0009", "127.0.0.29"));
+    QVERIFY(d);
+    area.setCurrentDevice(d);
+    QTRY_VERIFY_WITH_TIMEOUT(d->isGrabbing() && area.ui()->btnImageSave->isEnabled(), 5000);
+    QStringList texts;
+    testsupport::RecordingAnswerer boxes([&texts](QDialog* dialog) {
+        if (auto* msg = dialog->findChild<QLabel*>(QStringLiteral("lbMsg")))
+            texts << msg->text();
+        return int(tavrin::MsgOk);
+    });
+    CMultiVideoForm* grid = area.ui()->videoGridForm;
+    CVideoForm* pane = nullptr;
+    for (int i = 0; i < 16 && !pane; ++i)
+        if (grid->pane(i)->isShowingDevice(d))
+            pane = grid->pane(i);
+    QVERIFY(pane);
+    QSignalSpy hints(pane, &CVideoForm::signalShowImageSaveDlg);
+    area.ui()->btnImageSave->click();
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(texts.value(0).contains("Nothing to record"), qPrintable(texts.join('|')));
+    QVERIFY(!area.ui()->btnImageSave->isChecked());
+    QVERIFY(!area.recordState(d));
+    QCOMPARE(hints.count(), 0);
+    QVERIFY(!pane->imageSaver().isRecording());
+    QTest::qWait(200);  // frames keep coming; none is written
+    QVERIFY(!QDir(pictures).exists() || QDir(pictures).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    d->stopStream();
 }
 
 void TestVideoArea::layoutMenu()
@@ -645,6 +691,44 @@ void TestVideoArea::screens()
             emit area.ui()->btn_One->triggered(a);
     QTest::qWait(100);
     testsupport::saveScreen(&area, "video-area-4");
+    qApp->setStyleSheet(QString());
+}
+
+// The lock of a locked single-device button sits beside its caption, not over it: the
+// pixels of the caption and those of the lock share no column.
+void TestVideoArea::lockBesideCaption()
+{
+    testsupport::SimReaders readers; // the program folder as current directory: the style sheet's pictures
+    ConfigScope scope;
+    QFile sheet(QStringLiteral("Skins/Default/style.qss"));
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    CVideoManagerForm area;
+    area.resize(1171, 609);
+    area.show();
+    area.onConfigLockStatusChanged(true);
+    QPushButton* button = area.ui()->btnSingleDevice;
+    QTest::qWait(50);
+    const QImage withText = button->grab().toImage();
+    const QString caption = button->text();
+    button->setText(QString());
+    const QImage lockOnly = button->grab().toImage();
+    button->setText(caption);
+    QCOMPARE(withText.size(), lockOnly.size());
+    const QRgb plain = lockOnly.pixel(lockOnly.width() - 3, lockOnly.height() / 2);
+    int lockRight = -1, textLeft = withText.width();
+    for (int x = 0; x < withText.width(); ++x)
+        for (int y = 0; y < withText.height(); ++y) {
+            if (lockOnly.pixel(x, y) != plain)
+                lockRight = qMax(lockRight, x);
+            if (withText.pixel(x, y) != lockOnly.pixel(x, y))
+                textLeft = qMin(textLeft, x);
+        }
+    QVERIFY2(lockRight >= 0, "no lock drawn");
+    QVERIFY2(textLeft < withText.width(), "no caption drawn");
+    QVERIFY2(lockRight < textLeft, qPrintable(QString("lock to x=%1, caption from x=%2").arg(lockRight).arg(textLeft)));
+    testsupport::saveScreen(area.ui()->widget, "video-area-locked-single-device");
+    area.onConfigLockStatusChanged(false);
     qApp->setStyleSheet(QString());
 }
 

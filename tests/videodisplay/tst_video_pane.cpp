@@ -500,6 +500,7 @@ void TestVideoPane::recordingHintNamesSaverFolder()
     CRvDevicePtr a = readers.connect(readers.addGigE("PAN0015", "127.0.34.15"));
     QVERIFY(a);
     CConfiguration::instance()->imageSavePath = QStringLiteral("/data/img");
+    CConfiguration::instance()->savePassCheck = 1;
     CVideoForm pane;
     pane.setLayoutCount(1);
     pane.setDevice(a);
@@ -511,6 +512,7 @@ void TestVideoPane::recordingHintNamesSaverFolder()
     QVERIFY(pane.titleBar()->label("label_SaveImages")->isVisibleTo(pane.titleBar()));
     pane.onRecordClicked(false);
     QCOMPARE(hints.at(1).at(0).value<EN_IMAGE_MSG_MODE>(), EN_IMAGE_SAVING_FINISHED);
+    CConfiguration::instance()->savePassCheck = 0;
 }
 
 void TestVideoPane::snapshotAndRecordingWriteFiles()

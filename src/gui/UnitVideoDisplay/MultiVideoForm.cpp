@@ -67,6 +67,7 @@ CMultiVideoForm::CMultiVideoForm(QWidget* parent) : QWidget(parent)
         connect(pane, &CVideoForm::signalShowImageSaveDlg, this, &CMultiVideoForm::onShowImageSaveDlg);
         connect(pane, &CVideoForm::select_device, this, &CMultiVideoForm::onSelectDevice);
         connect(pane, &CVideoForm::sendSaveImageInfo, this, &CMultiVideoForm::sendSaveImageInfo);
+        connect(pane, &CVideoForm::signalRecordChanged, this, &CMultiVideoForm::recordChanged);
         connect(pane, &CVideoForm::signalShowErrHintDlg, this, &CMultiVideoForm::onShowErrHintDlg);
     }
 
@@ -312,6 +313,7 @@ void CMultiVideoForm::retranslateUi()
         if (pane)
             pane->retranslateUi();
     m_saveHint->retranslateUi();
+    m_errHint->retranslateUi();
 }
 
 void CMultiVideoForm::OnFormHighLighted(int id)

@@ -60,6 +60,8 @@ signals:
     void select_device(CRvDevicePtr device);
     void singalOneTriggerClicked();
     void sendSaveImageInfo(QString, qlonglong, QString);
+    // A pane's recording went on or off.
+    void recordChanged(CRvDevicePtr device, bool on);
     void signalDeviceConnected(CRvDevicePtr device);
 
 public slots:

@@ -93,6 +93,7 @@ CVideoForm::CVideoForm(QWidget* parent) : QWidget(parent), CObserver(QStringLite
     connect(this, &CVideoForm::signalSaveLocationChanged, CConfiguration::instance(),
             &CConfiguration::signalSaveLocationChanged);
     connect(&m_imageSave, &CImageSave::sendSaveImageInfo, this, &CVideoForm::sendSaveImageInfo);
+    connect(&m_imageSave, &CImageSave::recordingStopped, this, &CVideoForm::onRecordingStopped, Qt::QueuedConnection);
 
     // 4.
     if (CConfiguration::instance()->autoSnapShot != 0) {
@@ -578,6 +579,12 @@ void CVideoForm::onTimerUpdateTitle()
     int64_t count = 0;
     if (!device->getStreamStatistic(acquisition, display, count, bandwidth))
         return;  // busy: the title keeps its texts
+    // The rates describe a running stream; a stopped one receives and shows nothing.
+    if (!device->isGrabbing()) {
+        acquisition = QStringLiteral("0.00");
+        bandwidth = QStringLiteral("0.00");
+        display = QStringLiteral("0");
+    }
     m_title->setStatistics({tr("%1 Images   ").arg(count), tr("%1 FPS   ").arg(acquisition),
                             tr("%1 Mbps   ").arg(bandwidth), tr("%1 FPS").arg(display)});
 }
@@ -775,14 +782,44 @@ void CVideoForm::setSavePicRegularlyTimer()
 
 void CVideoForm::onRecordClicked(bool on)
 {
+    const CRvDevicePtr device = this->device();
+    // A recording that could write nothing is not started, and says so.
+    if (on && !m_imageSave.hasSaveRule()) {
+        if (m_title)
+            m_title->setRecording(false);
+        if (m_display)
+            m_display->controlBar()->setRecordChecked(false);
+        emit signalRecordChanged(device, false);
+        showMessageBox(QStringLiteral("<font size='8'>") +
+                           tr("Nothing to record: the image saving settings (System > Image Save) choose no "
+                              "picture folder or no images to save.") +
+                           QStringLiteral("</font>"),
+                       this, tavrin::MsgOk, tavrin::MsgWarning);
+        return;
+    }
     m_imageSave.setRecordFlag(on ? 1 : 0);
     if (m_title)
         m_title->setRecording(on);
     if (m_display)
         m_display->controlBar()->setRecordChecked(on);
-    const CRvDevicePtr device = this->device();
+    emit signalRecordChanged(device, on);
     const QString folder = pictureFolder() + (device ? device->getDeviceTagFileName() : QString()) + QLatin1Char('/');
     emit signalShowImageSaveDlg(on ? EN_IMAGE_SAVING_START : EN_IMAGE_SAVING_FINISHED, folder);
+}
+
+void CVideoForm::onRecordingStopped(int reason, QString folder)
+{
+    m_imageSave.setRecordFlag(0);
+    if (m_title)
+        m_title->setRecording(false);
+    if (m_display)
+        m_display->controlBar()->setRecordChecked(false);
+    emit signalRecordChanged(device(), false);
+    const QString text = reason == CImageSave::RecordStopLowSpace
+                             ? tr("Recording stopped: the disk holding %1 is almost full.").arg(folder)
+                             : tr("Recording stopped: images could not be written to %1.").arg(folder);
+    showMessageBox(QStringLiteral("<font size='8'>") + text + QStringLiteral("</font>"), this, tavrin::MsgOk,
+                   tavrin::MsgCritical);
 }
 
 // ---- mouse, drag and drop

@@ -86,6 +86,9 @@ signals:
     void signalErrorStatusChanged(EN_ERROR_MSG state);
     void sendSaveImageInfo(QString, qlonglong, QString);
     void signalShowErrHintDlg(int level, QString text);
+    // Recording of the pane's device went on or off (also when it stopped by itself or
+    // was refused).
+    void signalRecordChanged(CRvDevicePtr device, bool on);
 
 public slots:
     void onMaximizeRestoreClicked(bool);
@@ -116,6 +119,7 @@ public slots:
     void setTriggerType(QString type);
     void onSavePicRegularly();
     void setSavePicRegularlyTimer();
+    void onRecordingStopped(int reason, QString folder);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

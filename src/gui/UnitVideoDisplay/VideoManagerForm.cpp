@@ -84,6 +84,14 @@ CVideoManagerForm::CVideoManagerForm(QWidget* parent)
     connect(this, SIGNAL(update_receive(CRvMessagePtr)), this, SLOT(OnUpdateReceive(CRvMessagePtr)),
             Qt::QueuedConnection);
     connect(m_ui->videoGridForm, SIGNAL(layout_changed()), this, SLOT(OnLayoutChanged()));
+    // The record button follows the pane: a refused or self-stopped recording unticks it.
+    connect(m_ui->videoGridForm, &CMultiVideoForm::recordChanged, this, [this](CRvDevicePtr device, bool on) {
+        if (!device)
+            return;
+        m_recordStates[device] = on;
+        if (device == m_currentDevice)
+            m_ui->btnImageSave->setChecked(on);
+    });
     connect(m_ui->videoGridForm, &CMultiVideoForm::sendSaveImageInfo, m_ui->historyWidget,
             &CHistoryWidget::slotSaveImageInfo);
     connect(this, SIGNAL(singalDeviceConnect(CRvDevicePtr)), m_ui->videoGridForm,

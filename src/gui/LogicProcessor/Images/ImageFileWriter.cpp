@@ -7,9 +7,10 @@
 #include <QDir>
 #include <QImage>
 #include <QMutex>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 
-#include <sys/statvfs.h>
 
 namespace {
 
@@ -51,6 +52,13 @@ void putU32(QByteArray& b, int at, uint32_t v)
         b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 
+// Buffered bytes reach the disk before the file takes its name: a write that fails there
+// (a full disk) is a failed save, not an empty or cut file under the final name.
+bool committed(QSaveFile& file)
+{
+    return file.flush() && file.error() == QFileDevice::NoError && file.commit();
+}
+
 } // namespace
 
 #define WRITER_LOG(info, fmt, ...) LogPrint(PELLOR_LEVEL_ERROR, (info).source, __LINE__, (info).function, fmt, ##__VA_ARGS__)
@@ -85,11 +93,23 @@ void CImageFileWriter::setFreeSpaceQuery(FreeSpaceQuery query)
 
 bool CImageFileWriter::systemFreeSpace(const QString& folder, uint64_t& freeBytes)
 {
-    struct statvfs st;
-    if (statvfs(QFile::encodeName(folder).constData(), &st) != 0)
+    if (!QFileInfo(folder).isDir())
         return false;
-    freeBytes = uint64_t(st.f_bavail) * uint64_t(st.f_frsize);
+    const QStorageInfo storage(folder);
+    if (!storage.isValid() || !storage.isReady() || storage.bytesAvailable() < 0)
+        return false;
+    freeBytes = uint64_t(storage.bytesAvailable());
     return true;
+}
+
+bool CImageFileWriter::freeSpace(const QString& folder, uint64_t& freeBytes)
+{
+    FreeSpaceQuery query;
+    {
+        QMutexLocker l(&queryLock());
+        query = queryFunction();
+    }
+    return query ? query(folder, freeBytes) : systemFreeSpace(folder, freeBytes);
 }
 
 bool CImageFileWriter::write(const CQtHybridFramePtr& frame, const QString& folder, const QString& fileName, Form form)
@@ -101,13 +121,8 @@ bool CImageFileWriter::write(const CQtHybridFramePtr& frame, const QString& fold
     }
 
     const uint64_t dataSize = frame ? frame->getConvertedDataSize() : 0;
-    FreeSpaceQuery query;
-    {
-        QMutexLocker l(&queryLock());
-        query = queryFunction();
-    }
     uint64_t freeBytes = 0;
-    const bool known = query ? query(folder, freeBytes) : systemFreeSpace(folder, freeBytes);
+    const bool known = freeSpace(folder, freeBytes);
     if (!known)
         freeBytes = 0;
     if (!known || freeBytes < 2 * dataSize) {
@@ -131,7 +146,7 @@ bool CImageFileWriter::write(const CQtHybridFramePtr& frame, const QString& fold
             const QByteArray header = grayBmpHeader(w, h);
             ok = file.write(header) == header.size() &&
                  file.write(reinterpret_cast<const char*>(data), qint64(pixels)) == qint64(pixels);
-            ok = ok && file.commit();
+            ok = ok && committed(file);
         }
     } else {
         const QImage image = frameToImage(frame);
@@ -150,7 +165,7 @@ bool CImageFileWriter::write(const CQtHybridFramePtr& frame, const QString& fold
             else if (!suffix.isEmpty())
                 format = nullptr;
             if (file.open(QIODevice::WriteOnly))
-                ok = image.save(&file, format ? format : suffix.toLatin1().constData()) && file.commit();
+                ok = image.save(&file, format ? format : suffix.toLatin1().constData()) && committed(file);
         }
     }
     if (ok)

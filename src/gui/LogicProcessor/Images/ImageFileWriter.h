@@ -28,7 +28,10 @@ public:
     // Row length of a Mono8 frame: width raised to a multiple of 4.
     static uint64_t grayStride(uint32_t width) { return (uint64_t(width) + 3) & ~uint64_t(3); }
 
-    // Replaces the free-space query (tests); an empty function restores statvfs.
+    // Replaces the free-space query (tests); an empty function restores the system's.
     static void setFreeSpaceQuery(FreeSpaceQuery query);
+    // Bytes available to the caller on the volume of the existing folder.
     static bool systemFreeSpace(const QString& folder, uint64_t& freeBytes);
+    // The query in force: the replacement when one is set, else the system's.
+    static bool freeSpace(const QString& folder, uint64_t& freeBytes);
 };

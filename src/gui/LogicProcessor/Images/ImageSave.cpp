@@ -336,8 +336,23 @@ bool CImageSave::SaveImageFunc(const CQtHybridFramePtr& frame, bool snapshot)
         LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR] image save get filename fail");
         return false;
     }
-    if (!saveImage(frame, folder, fileName))
+    if (!snapshot) {
+        // Recording stops while the volume still has its margin, so the files written so
+        // far and whatever else shares the disk stay whole.
+        uint64_t freeBytes = 0;
+        const uint64_t need = 2 * uint64_t(frame->getConvertedDataSize()) + m_freeSpaceMargin.load();
+        if (CImageFileWriter::freeSpace(folder, freeBytes) && freeBytes < need) {
+            LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR] recording stopped: %llu bytes free, %llu needed",
+                   (unsigned long long)freeBytes, (unsigned long long)need);
+            stopRecordingBy(RecordStopLowSpace, folder);
+            return false;
+        }
+    }
+    if (!saveImage(frame, folder, fileName)) {
+        if (!snapshot)
+            stopRecordingBy(RecordStopWriteFailed, folder);
         return false;
+    }
     emit sendSaveImageInfo(m_deviceTag, qlonglong(r ? r->m_timeStamp : 0), folder + fileName);
     return true;
 }
@@ -392,6 +407,24 @@ bool CImageSave::SaveCurrentImage(QString folder, const QString& fileName)
     return CImageFileWriter::write(frame, folder, fileName, CImageFileWriter::FormSaveAs);
 }
 
+bool CImageSave::hasSaveRule() const
+{
+    const CConfiguration& c = *m_config;
+    // Recorded files are named after the result rules; without CodeSave none gets a name.
+    if (c.codeSave != 1 || c.imageSavePath.isEmpty())
+        return false;
+    return c.saveAllCheck == 1 || c.savePassCheck == 1 || c.savePartialCheck == 1 || c.saveFailCheck == 1 ||
+           c.saveTimeCheck == 1;
+}
+
+void CImageSave::stopRecordingBy(int reason, const QString& folder)
+{
+    m_recordStopped.store(true);
+    clearQueue();
+    if (!m_stopReported.exchange(true))
+        emit recordingStopped(reason, folder);
+}
+
 void CImageSave::setRecordFlag(int flag)
 {
     m_recordStopped.store(flag == 0);
@@ -400,6 +433,9 @@ void CImageSave::setRecordFlag(int flag)
             m_snapThread->stopAndWait();
             LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR] setRecordFlag get thread is in invalid status");
         }
+        // A stop the old thread reported belongs to the recording before this one.
+        m_stopReported.store(false);
+        m_recordStopped.store(false);
         m_snapThread->clearStopFlag();
         m_snapThread->start(QThread::currentThread()->priority());
         QMutexLocker l(&m_mutex);

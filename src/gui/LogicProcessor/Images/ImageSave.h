@@ -45,6 +45,11 @@ class CImageSave : public QObject {
     friend class CSnapThread;
 
 public:
+    // Why recording ended by itself.
+    enum RecordStop { RecordStopLowSpace = 1, RecordStopWriteFailed = 2 };
+    // Free space that recording leaves on the picture volume.
+    static constexpr uint64_t kDefaultFreeSpaceMargin = 128ull * 1024 * 1024;
+
     // The configuration defaults to the program's one.
     explicit CImageSave(CConfiguration* config = nullptr);
     ~CImageSave() override;
@@ -70,6 +75,12 @@ public:
     // Status text with the no-code rule applied to "NoRead".
     static QString recordStatusText(CFrameChunkData& record);
 
+    // Whether the image-saving settings let recording write anything at all.
+    bool hasSaveRule() const;
+    void setFreeSpaceMargin(uint64_t bytes) { m_freeSpaceMargin.store(bytes); }
+    uint64_t freeSpaceMargin() const { return m_freeSpaceMargin.load(); }
+    bool isRecording() const { return !m_recordStopped.load(); }
+
     int queuedFrames() const;
     bool hasLastFrame() const;
     CSnapThread& snapThread() { return *m_snapThread; }
@@ -79,6 +90,9 @@ public:
 
 signals:
     void sendSaveImageInfo(QString deviceTag, qlonglong timeStamp, QString path);
+    // Recording stopped by itself (RecordStop) before a frame was lost unseen; emitted once per
+    // recording, on the snap thread.
+    void recordingStopped(int reason, QString folder);
 
 public slots:
     void onSaveLocationChanged();
@@ -89,6 +103,7 @@ private:
     QString snapshotName(const CQtHybridFramePtr& frame, CFrameChunkData* record);
     QString applyResultTags(const QString& name, const QString& status, uint64_t detectMs) const;
     QString saveRoot() const;
+    void stopRecordingBy(int reason, const QString& folder);
 
     CConfiguration* m_config;
     CSnapThread* m_snapThread;
@@ -99,6 +114,8 @@ private:
     mutable QMutex m_mutex;
     QWaitCondition m_queueWake;
     std::atomic<bool> m_streamRunning{false};
+    std::atomic<bool> m_stopReported{false};
+    std::atomic<uint64_t> m_freeSpaceMargin{kDefaultFreeSpaceMargin};
     uint32_t m_fiveDigitCount = 1;
     uint64_t m_sequence = 1;
     QString m_deviceTag;     // as the device reports it
