@@ -914,6 +914,7 @@ void CCustomTitleWidget::on_CloseWnd()
 
 void CCustomTitleWidget::setMaxState(bool maximised)
 {
+    m_maxState = maximised;
     ui->shipingBtn->setVisible(maximised);
     ui->maxBtn->setVisible(!maximised);
 }
@@ -929,8 +930,10 @@ void CCustomTitleWidget::mouseMoveEvent(QMouseEvent* event)
 {
     setCursor(Qt::ArrowCursor);
     if (m_dragging && m_mainWindow) {
-        if (m_mainWindow->isMaximized()) {
-            m_mainWindow->showNormal();
+        // The window's own placement: a window manager may report another state.
+        if (m_maxState || m_mainWindow->isMaximized()) {
+            // The window restores itself (state and geometry) through its restore path.
+            emit signalShipClicked();
             QWidget::mouseMoveEvent(event);
         } else {
             m_mainWindow->move(event->globalPos() - m_dragOffset);

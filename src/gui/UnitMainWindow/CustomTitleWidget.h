@@ -199,6 +199,7 @@ private:
     QActionGroup* m_languageGroup = nullptr;
     Form* ui = nullptr;
     QWidget* m_mainWindow;
+    bool m_maxState = false; // what setMaxState said last
     QPoint m_dragOffset;
     bool m_dragging = false;
     CRvDevicePtr m_currentDevice;

@@ -27,6 +27,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QPushButton>
+#include <QShortcut>
+#include <QWindow>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -70,6 +73,8 @@ MainWindow::MainWindow(QWidget* parent, const SMainWindowEnv& env)
 
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setFrameShape(QFrame::Panel);
+    // What window lists and task bars show for the frameless window.
+    setWindowTitle(QStringLiteral("Tavrin"));
 
     const QRect available = availableGeometry();
     const QRect desktop = screenGeometry();
@@ -103,6 +108,15 @@ MainWindow::MainWindow(QWidget* parent, const SMainWindowEnv& env)
     connect(ui->centralWidget, &CCentralWidget::sigOneKeySetting, title, &CCustomTitleWidget::showOneKeySetting);
     connect(ui->videoManagerForm, &CVideoManagerForm::full_screen, this, &MainWindow::OnFullScreen);
     connect(ui->videoManagerForm, &CVideoManagerForm::select_device, this, &MainWindow::OnSelectDevice);
+
+    // Escape leaves the video's full screen, as its button does.
+    m_escapeShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_escapeShortcut->setContext(Qt::WindowShortcut);
+    m_escapeShortcut->setEnabled(false);
+    connect(m_escapeShortcut, &QShortcut::activated, this, [this] {
+        if (m_videoFullScreen)
+            ui->videoManagerForm->ui()->btnFullScreen->click();
+    });
 
     resizeToQuarters();
 
@@ -368,15 +382,46 @@ void MainWindow::onMinWnd()
 
 void MainWindow::onMaxWnd()
 {
+    if (!m_maximised && !m_videoFullScreen)
+        m_normalGeometry = geometry();
     m_maximised = !m_maximised;
-    if (m_maximised) {
-        showFullScreen();
-        const QRect available = availableGeometry();
-        resize(available.width(), available.height());
-    } else {
-        resizeToQuarters();
-    }
+    applyPlacement();
     ui->customTitleWidget->setMaxState(m_maximised);
+}
+
+QRect MainWindow::placementNormalGeometry() const
+{
+    return m_maximised || m_videoFullScreen ? m_normalGeometry : geometry();
+}
+
+void MainWindow::applyPlacement()
+{
+    const QWindow* handle = windowHandle();
+    const QScreen* screen = handle && handle->screen() ? handle->screen() : QGuiApplication::primaryScreen();
+    const bool visible = isVisible();
+    Qt::WindowStates state = windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
+    QRect target = m_normalGeometry;
+    if (m_videoFullScreen) {
+        state |= Qt::WindowFullScreen;
+        target = screen ? screen->geometry() : screenGeometry();
+    } else if (m_maximised) {
+        state |= Qt::WindowMaximized;
+        target = screen ? screen->availableGeometry() : availableGeometry();
+    }
+    // The state tells a window manager; the geometry does the same where none is running,
+    // or where it ignores the state of a frameless window. A platform takes a geometry only
+    // for a window in no state: it goes first into a state and last out of one.
+    if (m_videoFullScreen || m_maximised) {
+        if (target.isValid())
+            setGeometry(target);
+        setWindowState(state);
+    } else {
+        setWindowState(state);
+        if (target.isValid())
+            setGeometry(target);
+    }
+    if (visible && !isVisible())
+        show();
 }
 
 void MainWindow::changeModel(EN_WORK_MODEL mode)
@@ -393,21 +438,25 @@ void MainWindow::changeModel(EN_WORK_MODEL mode)
 void MainWindow::OnFullScreen(bool on)
 {
     ui->splitterRight->hide();
+    // Changing the stay-on-top flag hides the window; it comes back below.
+    const bool visible = isVisible();
+    if (on && !m_videoFullScreen && !m_maximised)
+        m_normalGeometry = geometry();
     m_videoFullScreen = on;
+    m_escapeShortcut->setEnabled(on);
     if (on) {
         ui->centralWidget->hide();
         ui->customTitleWidget->hide();
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        showFullScreen();
     } else {
         ui->centralWidget->show();
         ui->customTitleWidget->show();
         tavrin::clearStayOnTop(this);
-        if (m_maximised)
-            showFullScreen();
-        else
-            showNormal();
     }
+    // Back to the placement the window had before: maximised or its own geometry.
+    applyPlacement();
+    if (visible && !isVisible())
+        show();
     ui->splitterRight->show();
 }
 
@@ -521,6 +570,12 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F6)
         ui->videoManagerForm->maximizeSelectedPane();
+    // Escape that no shortcut took (the window is not the active one).
+    if (event->key() == Qt::Key_Escape && m_videoFullScreen) {
+        ui->videoManagerForm->ui()->btnFullScreen->click();
+        event->accept();
+        return;
+    }
     QFrame::keyPressEvent(event);
 }
 

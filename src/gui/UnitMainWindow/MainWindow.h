@@ -24,6 +24,7 @@ class CLoginDlg;
 class CTrainingStartPrompt;
 class CVideoManagerForm;
 class QLayout;
+class QShortcut;
 class QSplitter;
 class QStackedWidget;
 class QStatusBar;
@@ -70,6 +71,8 @@ public:
     CRvDevicePtr currentDevice() const { return m_currentDevice; }
     bool isMaximised() const { return m_maximised; }
     bool isVideoFullScreen() const { return m_videoFullScreen; }
+    // The geometry the window returns to when it leaves maximised or full screen.
+    QRect placementNormalGeometry() const;
     int resizeRegion() const { return m_resizeRegion; }
     QStatusBar* cornerGrip() const { return m_statusBar; }
 
@@ -111,6 +114,7 @@ private:
     void setupUi();
     void postSetup();
     void resizeToQuarters();
+    void applyPlacement();
     QString programFolder() const;
 
     Form* ui = nullptr;
@@ -128,5 +132,7 @@ private:
     CRvDevicePtr m_currentDevice;
     bool m_closeAllowed = false;
     bool m_maximised = false;
+    QRect m_normalGeometry;
+    QShortcut* m_escapeShortcut = nullptr;
     SMainWindowEnv m_env;
 };
