@@ -138,6 +138,36 @@ private slots:
         QCOMPARE(back, english);
     }
 
+    // In a low panel the page scrolls: every label keeps its height and no two overlap.
+    void lowPanelKeepsRowsApart()
+    {
+        testsupport::SimReaders sims;
+        const QString key = sims.addGigE("AT0009", "127.0.0.69");
+        CRvDevicePtr d = sims.connect(key);
+        QVERIFY(d);
+        CHistoryWidget panel;
+        panel.resize(900, 150);
+        panel.setCurrentDevice(d->getDeviceTag());
+        panel.onPushButtonClicked(BUTTON_AUTO_TUNE);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QWidget* page = w<QWidget>(panel, "AutoTune");
+        QList<QRect> boxes;
+        QStringList names;
+        for (QLabel* l : page->findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(page) || l->text().isEmpty())
+                continue;
+            QVERIFY2(l->height() >= l->minimumSizeHint().height(), qPrintable(l->objectName()));
+            boxes << QRect(l->mapTo(page, QPoint(0, 0)), l->size());
+            names << l->objectName() + ":" + l->text();
+        }
+        QVERIFY(boxes.size() > 10);
+        for (int i = 0; i < boxes.size(); ++i)
+            for (int j = i + 1; j < boxes.size(); ++j)
+                QVERIFY2(!boxes[i].intersects(boxes[j]), qPrintable(names[i] + " / " + names[j]));
+        QVERIFY(!testsupport::saveScreen(&panel, QStringLiteral("autotunepage_low")).isEmpty());
+    }
+
     void scores()
     {
         testsupport::SimReaders sims;

@@ -15,8 +15,15 @@
 #include "UnitMainWindow/MainWindowParts.h"
 #include "UnitMultiConfig/ConfigSetting.h"
 #include "UnitVideoDisplay/MultiVideoForm.h"
+#include "UnitVideoDisplay/VideoDisplayForm.h"
+#include "UnitVideoDisplay/VideoForm.h"
 #include "UnitVideoDisplay/VideoManagerForm.h"
+#include "UnitVideoDisplay/VideoTitleForm.h"
+#include "UnitMainWindow/CustomTitleForm.h"
+#include "QtDisplayWndEx.h"
 
+#include <QMenu>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -44,6 +51,46 @@ void mouse(QWidget* w, QEvent::Type type, const QPoint& local, Qt::MouseButton b
 }
 
 const char* kQuestionAutoLight = "Do you want to perform AutoLight operation?";
+
+// A window title that is a placeholder of the form builder or a class name.
+bool placeholderTitle(const QString& title)
+{
+    static const QStringList placeholders{"", "Form", "Dialog", "Window Title", "About Demo", "MainWindow", "Widget"};
+    static const QRegularExpression code(QStringLiteral("^(C[A-Z]\\w*|\\w*(Dlg|Dialog|Form|Page|Widget|Dig))$"));
+    return placeholders.contains(title) || code.match(title).hasMatch();
+}
+
+QString describe(const QWidget* w)
+{
+    return QStringLiteral("%1 (%2) \"%3\"").arg(w->metaObject()->className(), w->objectName(), w->windowTitle());
+}
+
+// Every window the program has made so far (shown or not) whose title is a placeholder.
+QStringList untitledWindows()
+{
+    QStringList out;
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (!w->isWindow() || qobject_cast<QMenu*>(w) || w->inherits("QComboBoxPrivateContainer") ||
+            w->inherits("QTipLabel") || w->inherits("QRubberBand"))
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop || type == Qt::SplashScreen)
+            continue;
+        if (placeholderTitle(w->windowTitle()))
+            out << describe(w);
+    }
+    return out;
+}
+
+// The pane of the window that shows the device.
+CVideoForm* paneShowing(mwtest::Rig& rig, const CRvDevicePtr& device)
+{
+    CMultiVideoForm* grid = rig.ui().videoManagerForm->ui()->videoGridForm;
+    for (int id = 0; id < 16; ++id)
+        if (grid->pane(id)->isShowingDevice(device))
+            return grid->pane(id);
+    return nullptr;
+}
 
 } // namespace
 
@@ -74,6 +121,9 @@ private slots:
     void autoTuneScoresReachHistoryAndAutoTuneClearsThem();
     void maximiseToggle();
     void videoFullScreen();
+    void acquisitionFollowsPages();
+    void everyWindowHasATitle();
+    void pageCaptionsFit();
     void borderResize_data();
     void borderResize();
     void f6MaximisesSelectedPaneOnlyWithSeveralPanes();
@@ -611,17 +661,155 @@ void TestMainWindow::maximiseToggle()
 {
     Rig rig;
     MainWindow* w = rig.show();
+    const QRect before(60, 40, 1000, 700);
+    w->setGeometry(before);
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     rig.ui().customTitleWidget->signalMaxClicked();
     QVERIFY(w->isMaximised());
-    QCOMPARE(w->size(), available.size().expandedTo(w->minimumSizeHint()));
+    QVERIFY(w->isMaximized());
+    QCOMPARE(w->geometry(), QRect(available.topLeft(), available.size().expandedTo(w->minimumSizeHint())));
+    QCOMPARE(w->placementNormalGeometry(), before);
     auto* maxBtn = rig.ui().customTitleWidget->findChild<QToolButton*>(QStringLiteral("maxBtn"));
     QVERIFY(maxBtn && maxBtn->isHidden());
     rig.ui().customTitleWidget->signalShipClicked();
     QVERIFY(!w->isMaximised());
-    QCOMPARE(w->size(), QSize(qRound(available.width() * 3 * 0.25), qRound(available.height() * 3 * 0.25))
-                            .expandedTo(w->minimumSizeHint()));
+    QVERIFY(!w->isMaximized() && !w->isFullScreen());
+    QCOMPARE(w->geometry(), before);
     QVERIFY(!maxBtn->isHidden());
+}
+
+// The pages that stop acquisition, and the ones that start it again: the live picture and
+// the pane's status line agree with the stream at every step.
+void TestMainWindow::acquisitionFollowsPages()
+{
+    Rig rig;
+    const QString key = rig.readers.addGigE("MW-ACQ", "127.0.0.64");
+    MainWindow* w = rig.show();
+    CRvDevicePtr d = rig.readers.connect(key);
+    QVERIFY(d);
+    w->OnSelectDevice(d);
+    QTRY_VERIFY_WITH_TIMEOUT(d->isGrabbing(), 10000);
+    // The pane (and its bars) may be made anew when the layout changes: looked up each time.
+    auto label = [&](const char* name) -> QString {
+        CVideoForm* pane = paneShowing(rig, d);
+        if (!pane || !pane->titleBar())
+            return QStringLiteral("(no pane)");
+        pane->setTitleInterval(20);
+        return pane->titleBar()->label(name)->text();
+    };
+    auto displayed = [&] {
+        CVideoForm* pane = paneShowing(rig, d);
+        if (!pane || !pane->displayForm())
+            return false;
+        QSignalSpy drawn(pane->displayForm()->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed);
+        return drawn.wait(10000) || drawn.count() > 0;
+    };
+    QVERIFY(displayed());
+    QTRY_VERIFY_WITH_TIMEOUT(label("lbRecvFPS").startsWith("2") || label("lbRecvFPS").startsWith("3"), 10000);
+
+    rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
+    CCustomTitleWidget* bar = rig.ui().customTitleWidget;
+    const struct {
+        QToolButton* button;
+        bool live;
+    } steps[] = {{bar->form()->btnCommunicationSetting, false}, {bar->form()->btnScanSetting, true},
+                 {bar->form()->btnCfgManagement, false},        {bar->form()->btnCodeReadingSetting, true},
+                 {bar->form()->btnOutputSetting, false},        {bar->form()->btnExitConfig, true}};
+    for (const auto& step : steps) {
+        step.button->click();
+        const QString name = step.button->objectName();
+        QTRY_VERIFY2_WITH_TIMEOUT(d->isGrabbing() == step.live, qPrintable(name), 10000);
+        if (step.live) {
+            QVERIFY2(displayed(), qPrintable(name));
+            QTRY_VERIFY2_WITH_TIMEOUT(!label("lbRecvFPS").startsWith("0.00"),
+                                      qPrintable(name + ": " + label("lbRecvFPS")), 10000);
+        } else {
+            // A stopped stream shows no rate: no frozen "30.00 FPS".
+            QTRY_COMPARE_WITH_TIMEOUT(label("lbRecvFPS"), QStringLiteral("0.00 FPS   "), 10000);
+            QCOMPARE(label("lbDispFPS"), QStringLiteral("0 FPS"));
+        }
+    }
+    QCOMPARE(CApplicationState::instance()->workModel(), int(WORK_MODEL_NORMAL));
+    d->stopStream();
+}
+
+// Every window of the program has a title of its own: the window lists of the desktop
+// show it, and it says what the window is for.
+void TestMainWindow::everyWindowHasATitle()
+{
+    Rig rig;
+    const QString key = rig.readers.addGigE("MW-TITLE", "127.0.0.65");
+    MainWindow* w = rig.show();
+    CRvDevicePtr d = rig.readers.connect(key);
+    QVERIFY(d);
+    w->OnSelectDevice(d);
+    QStringList modal;
+    tavrin::ScopedDialogAnswerer answer([&modal](QDialog* dialog) {
+        if (placeholderTitle(dialog->windowTitle()))
+            modal << describe(dialog);
+        return int(QDialog::Rejected);
+    });
+    // The pages and what they make.
+    rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
+    CCustomTitleWidget* bar = rig.ui().customTitleWidget;
+    for (QToolButton* b : {bar->form()->btnScanSetting, bar->form()->btnCodeReadingSetting,
+                           bar->form()->btnCommunicationSetting, bar->form()->btnTriggerSetting,
+                           bar->form()->btnOutputSetting, bar->form()->btnCfgManagement, bar->form()->btnFullParam})
+        b->click();
+    // The dialogs of the menus.
+    bar->onImageSaveSetting();
+    bar->onNTPModeSetting();
+    bar->onTFTPSetting();
+    bar->onLogClicked();
+    bar->onExportConfigPicture();
+    w->onActionAboutTriggered();
+    // A message box.
+    showMessageBox(QStringLiteral("text"), w);
+    QCoreApplication::processEvents();
+    const QStringList windows = untitledWindows();
+    QVERIFY2(windows.isEmpty(), qPrintable(windows.join('\n')));
+    QVERIFY2(modal.isEmpty(), qPrintable(modal.join('\n')));
+    bar->form()->btnExitConfig->click();
+    d->stopStream();
+}
+
+// The page buttons' captions break between words (the English package words them so) and
+// each button is as wide as its caption needs.
+void TestMainWindow::pageCaptionsFit()
+{
+    Rig rig;
+    const QString key = rig.readers.addGigE("MW-CAPS", "127.0.0.66");
+    MainWindow* w = rig.show();
+    CRvDevicePtr d = rig.readers.connect(key);
+    QVERIFY(d);
+    w->OnSelectDevice(d);
+    // The device list's heading beside its buttons, at the settings area's narrowest.
+    rig.ui().splitterRight->setSizes({0, w->width()});
+    QTest::qWait(20);
+    auto* heading = rig.ui().centralWidget->findChild<QLabel*>(QStringLiteral("Dlist"));
+    QVERIFY(heading && heading->isVisible());
+    QCOMPARE(rig.ui().centralWidget->width(), rig.ui().centralWidget->minimumWidth());
+    QVERIFY2(heading->width() >= heading->sizeHint().width(),
+             qPrintable(QString("%1 < %2").arg(heading->width()).arg(heading->sizeHint().width())));
+    rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
+    const CCustomTitleWidget::Form* f = rig.ui().customTitleWidget->form();
+    QCOMPARE(f->btnCodeReadingSetting->text(), QStringLiteral("Code reading\nSettings"));
+    QCOMPARE(f->btnCommunicationSetting->text(), QStringLiteral("Communication\nSettings"));
+    QTest::qWait(50);
+    for (QToolButton* b : {f->btnExitConfig, f->btnScanSetting, f->btnCodeReadingSetting, f->btnCommunicationSetting,
+                           f->btnTriggerSetting, f->btnOutputSetting, f->btnCfgManagement, f->btnTuneModel,
+                           f->btnAutoTune}) {
+        if (!b->isVisible())
+            continue;
+        const QFontMetrics metrics(b->font());
+        for (const QString& line : b->text().split(QLatin1Char('\n')))
+            QVERIFY2(b->contentsRect().width() >= metrics.horizontalAdvance(line),
+                     qPrintable(b->objectName() + ": " + line));
+        QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->objectName()));
+    }
+    testsupport::saveScreen(rig.ui().customTitleWidget, "main-window-page-buttons");
+    f->btnExitConfig->click();
+    d->stopStream();
 }
 
 void TestMainWindow::videoFullScreen()
@@ -646,6 +834,16 @@ void TestMainWindow::videoFullScreen()
     QVERIFY(!(w->windowFlags() & Qt::WindowStaysOnTopHint));
     QVERIFY(!(w->windowState() & Qt::WindowFullScreen));
     QVERIFY(w->isVisible());
+    QCOMPARE(w->size(), QSize(1400, 860));
+
+    // Escape leaves the video's full screen as its button does.
+    full->click();
+    QVERIFY(w->isVideoFullScreen());
+    QTest::keyClick(rig.ui().videoManagerForm, Qt::Key_Escape);
+    QVERIFY(!w->isVideoFullScreen());
+    QVERIFY(!full->isChecked());
+    QCOMPARE(full->toolTip(), QStringLiteral("Full Screen"));
+    QVERIFY(!(w->windowState() & Qt::WindowFullScreen));
 }
 
 void TestMainWindow::borderResize_data()

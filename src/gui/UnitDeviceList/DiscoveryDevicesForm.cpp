@@ -167,12 +167,13 @@ void CDiscoveryDevicesForm::buildForm()
     top->setContentsMargins(8, 4, 8, 4);
     ui->Dlist = new QLabel(ui->frame_DevList);
     ui->Dlist->setObjectName(QStringLiteral("Dlist"));
-    top->addWidget(ui->Dlist);
-    top->addStretch(1);
+    // The heading takes the free width itself (no spacer and its gap), so that at the
+    // settings area's narrowest it keeps the width of its caption.
+    top->addWidget(ui->Dlist, 1);
     auto toolButton = [this, top](const char* name) {
         auto* b = new QPushButton(ui->frame_DevList);
         b->setObjectName(QLatin1String(name));
-        b->setFixedSize(22, 22);
+        b->setFixedSize(18, 18);
         b->setFocusPolicy(Qt::NoFocus);
         top->addWidget(b);
         return b;
@@ -230,7 +231,7 @@ void CDiscoveryDevicesForm::buildForm()
     ui->DInfo->setObjectName(QStringLiteral("DInfo"));
     ui->btn_Copyinfo = new QPushButton(ui->frame_DevInfo);
     ui->btn_Copyinfo->setObjectName(QStringLiteral("btn_Copyinfo"));
-    ui->btn_Copyinfo->setFixedSize(22, 22);
+    ui->btn_Copyinfo->setFixedSize(18, 18);
     ui->btn_Copyinfo->setFocusPolicy(Qt::NoFocus);
     infoTop->addWidget(ui->DInfo);
     infoTop->addStretch(1);

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -187,20 +188,30 @@ void QHistoryRecord::setupUi(QWidget* form)
     stackedWidget_2->addWidget(statisticsTree);
 
     // 4: auto-tune.
-    AutoTune = makeNamed<QWidget>(stackedWidget_2, "AutoTune");
+    // The page scrolls in a low panel instead of pressing its rows onto each other.
+    auto* autoTuneScroll = makeNamed<QScrollArea>(stackedWidget_2, "AutoTuneScroll");
+    autoTuneScroll->setFrameShape(QFrame::NoFrame);
+    autoTuneScroll->setWidgetResizable(true);
+    AutoTune = makeNamed<QWidget>(autoTuneScroll, "AutoTune");
     {
         auto* h = new QHBoxLayout(AutoTune);
         h->setContentsMargins(0, 0, 0, 0);
+        // Rows stay at the top of their column, one under the other.
         auto labelLayout = [](const char* name) {
             auto* l = new QVBoxLayout;
             l->setObjectName(QLatin1String(name));
             l->setContentsMargins(0, 0, 0, 0);
             l->setSpacing(4);
+            l->setAlignment(Qt::AlignTop);
             return l;
         };
         ScanCode = makeNamed<QWidget>(AutoTune, "ScanCode");
         verticalLayout_13 = labelLayout("verticalLayout_13");
-        column(ScanCode, labelScanCode, "labelScanCode")->addLayout(verticalLayout_13, 1);
+        {
+            auto* v = column(ScanCode, labelScanCode, "labelScanCode");
+            v->addLayout(verticalLayout_13, 1);
+            v->addStretch(1);
+        }
         CodeReading = makeNamed<QWidget>(AutoTune, "CodeReading");
         {
             auto* v = column(CodeReading, labelCodeReading, "labelCodeReading");
@@ -212,6 +223,7 @@ void QHistoryRecord::setupUi(QWidget* form)
             v->addLayout(verticalLayout_15, 1);
             v->addWidget(labelMatrixCodeProcessControl);
             v->addLayout(verticalLayout_17, 1);
+            v->addStretch(1);
         }
         LightConfig = makeNamed<QWidget>(AutoTune, "LightConfig");
         {
@@ -246,7 +258,8 @@ void QHistoryRecord::setupUi(QWidget* form)
         h->addWidget(LightConfig, 2);
         h->addWidget(CodeScore, 3);
     }
-    stackedWidget_2->addWidget(AutoTune);
+    autoTuneScroll->setWidget(AutoTune);
+    stackedWidget_2->addWidget(autoTuneScroll);
 
     // 5: output results.
     TuneModel_Wg = makeNamed<QWidget>(stackedWidget_2, "TuneModel_Wg");

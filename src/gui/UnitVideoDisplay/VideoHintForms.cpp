@@ -70,6 +70,7 @@ ImageSaveInfoDlg::ImageSaveInfoDlg(QWidget* parent) : QDialog(parent)
     resize(290, 60);
     buildPopup(this, horizontalLayout_2, frame_bk, verticalLayout, horizontalLayout, label_logo, label_text, &btnView);
     btnView->setText(tr("View"));
+    setWindowTitle(tr("Image saving"));
     m_timer.setSingleShot(true);
     m_timer.setInterval(kHintMs);
     connect(&m_timer, &QTimer::timeout, this, &ImageSaveInfoDlg::onTimer);
@@ -93,6 +94,7 @@ void ImageSaveInfoDlg::setMsgMode(EN_IMAGE_MSG_MODE mode)
         break;
     }
     btnView->setText(tr("View"));
+    setWindowTitle(tr("Image saving"));
 }
 
 bool ImageSaveInfoDlg::setSavePath(const QString& folder)
@@ -141,12 +143,15 @@ ErrHintDlg::ErrHintDlg(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("ErrHintDlg"));
     resize(512, 60);
     buildPopup(this, horizontalLayout_2, frame_bk, verticalLayout, horizontalLayout, label_logo, label_text, nullptr);
+    setWindowTitle(tr("ErrHintDlg"));
     m_timer.setSingleShot(true);
     m_timer.setInterval(kHintMs);
     connect(&m_timer, &QTimer::timeout, this, &ErrHintDlg::onTimer);
 }
 
 void ErrHintDlg::setMessage(int, const QString& text) { label_text->setText(text); }
+
+void ErrHintDlg::retranslateUi() { setWindowTitle(tr("ErrHintDlg")); }
 
 void ErrHintDlg::onTimer()
 {

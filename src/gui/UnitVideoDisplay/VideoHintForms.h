@@ -69,6 +69,7 @@ public:
     explicit ErrHintDlg(QWidget* parent = nullptr);
 
     void setMessage(int level, const QString& text);
+    void retranslateUi();
     bool isShowing() const { return m_shown; }
 
     void setHideInterval(int ms) { m_timer.setInterval(ms); }

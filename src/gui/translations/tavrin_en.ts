@@ -93,7 +93,7 @@
         <name>CCodeAngleFilterDlg</name>
         <message>
             <source>CCodeAngleFilterDlg</source>
-            <translation>CCodeAngleFilterDlg</translation>
+            <translation>Code Angle Filter</translation>
         </message>
         <message>
             <source>Code Angle Filter Selector</source>
@@ -120,11 +120,11 @@
         </message>
         <message>
             <source>CodeRegionEnable</source>
-            <translation>CodeRegionEnable</translation>
+            <translation>Region Enable</translation>
         </message>
         <message>
             <source>CodeRegionUserName</source>
-            <translation>CodeRegionUserName</translation>
+            <translation>Region Name</translation>
         </message>
         <message>
             <source>Rename</source>
@@ -132,19 +132,19 @@
         </message>
         <message>
             <source>CodeRegionLeftTopX</source>
-            <translation>CodeRegionLeftTopX</translation>
+            <translation>Left Top X</translation>
         </message>
         <message>
             <source>CodeRegionLeftTopY</source>
-            <translation>CodeRegionLeftTopY</translation>
+            <translation>Left Top Y</translation>
         </message>
         <message>
             <source>CodeRegionRightBottomX</source>
-            <translation>CodeRegionRightBottomX</translation>
+            <translation>Right Bottom X</translation>
         </message>
         <message>
             <source>CodeRegionRightBottomY</source>
-            <translation>CodeRegionRightBottomY</translation>
+            <translation>Right Bottom Y</translation>
         </message>
         <message>
             <source>Grid ROI</source>
@@ -160,31 +160,31 @@
         </message>
         <message>
             <source>CodeRegionMatchCriterion</source>
-            <translation>CodeRegionMatchCriterion</translation>
+            <translation>Match Criterion</translation>
         </message>
         <message>
             <source>CodeRegionUserNameOutput</source>
-            <translation>CodeRegionUserNameOutput</translation>
+            <translation>Output Region Name</translation>
         </message>
         <message>
             <source>CodeRegionExpectedCodeNum</source>
-            <translation>CodeRegionExpectedCodeNum</translation>
+            <translation>Expected Code Count</translation>
         </message>
         <message>
             <source>CodeRegionNoReadString</source>
-            <translation>CodeRegionNoReadString</translation>
+            <translation>No Read Text</translation>
         </message>
         <message>
             <source>CodeRegionPartialReadString</source>
-            <translation>CodeRegionPartialReadString</translation>
+            <translation>Partial Read Text</translation>
         </message>
         <message>
             <source>CodeRegionOverReadString</source>
-            <translation>CodeRegionOverReadString</translation>
+            <translation>Over Read Text</translation>
         </message>
         <message>
             <source>CodeRegionGoodReadString</source>
-            <translation>CodeRegionGoodReadString</translation>
+            <translation>Good Read Text</translation>
         </message>
         <message>
             <source>Set Region Name</source>
@@ -322,7 +322,7 @@
         <name>CHelpDlg</name>
         <message>
             <source>About Demo</source>
-            <translation>About Demo</translation>
+            <translation>About</translation>
         </message>
         <message>
             <source>OK</source>
@@ -345,7 +345,7 @@
         <name>CSettingDlg</name>
         <message>
             <source>CSettingDlg</source>
-            <translation>CSettingDlg</translation>
+            <translation>Image Save</translation>
         </message>
         <message>
             <source>Saving Policy</source>
@@ -413,7 +413,7 @@
         </message>
         <message>
             <source>ImageSave</source>
-            <translation>ImageSave</translation>
+            <translation>Image Save</translation>
         </message>
         <message>
             <source>Save Config failed.</source>
@@ -534,7 +534,7 @@
         </message>
         <message>
             <source>PassWord</source>
-            <translation>PassWord</translation>
+            <translation>Password</translation>
         </message>
         <message>
             <source>The current device configuration has been locked out. Enter the correct password to unlock it.</source>
@@ -641,7 +641,7 @@
         <name>NTPDialog</name>
         <message>
             <source>Dialog</source>
-            <translation>Dialog</translation>
+            <translation>NTP</translation>
         </message>
         <message>
             <source>NTP</source>
@@ -759,7 +759,7 @@
         <name>CGroupConfigWithGridLayout</name>
         <message>
             <source>CGroupConfig</source>
-            <translation>CGroupConfig</translation>
+            <translation>Parameter Group</translation>
         </message>
         <message>
             <source>Click to collapse</source>
@@ -842,7 +842,7 @@
         <name>CConfigShowForm</name>
         <message>
             <source>CConfigShowForm</source>
-            <translation>CConfigShowForm</translation>
+            <translation>Configuration Overview</translation>
         </message>
         <message>
             <source>Previous</source>
@@ -857,7 +857,7 @@
         <name>CConfigManagerForm</name>
         <message>
             <source>CConfigManagerForm</source>
-            <translation>CConfigManagerForm</translation>
+            <translation>Configurations</translation>
         </message>
         <message>
             <source>Saved Running Configuration</source>
@@ -884,7 +884,7 @@
         <name>CConfigSetting</name>
         <message>
             <source>CConfigSetting</source>
-            <translation>CConfigSetting</translation>
+            <translation>Multi-configuration</translation>
         </message>
     </context>
     <context>
@@ -962,7 +962,7 @@
         <name>CPropertyForm</name>
         <message>
             <source>CPropertyForm</source>
-            <translation>CPropertyForm</translation>
+            <translation>Device Properties</translation>
         </message>
     </context>
     <context>
@@ -983,19 +983,23 @@
             <source>Image saving finished !</source>
             <translation>Image saving finished !</translation>
         </message>
+        <message>
+            <source>Image saving</source>
+            <translation>Image saving</translation>
+        </message>
     </context>
     <context>
         <name>ErrHintDlg</name>
         <message>
             <source>ErrHintDlg</source>
-            <translation>ErrHintDlg</translation>
+            <translation>Error</translation>
         </message>
     </context>
     <context>
         <name>CVideoBackgroundForm</name>
         <message>
             <source>Form</source>
-            <translation>Form</translation>
+            <translation>Background</translation>
         </message>
         <message>
             <source>GigE driver is not installed.</source>
@@ -1018,7 +1022,7 @@
         <name>CVideoTitleForm</name>
         <message>
             <source>CVideoTitleForm</source>
-            <translation>CVideoTitleForm</translation>
+            <translation>Pane Title</translation>
         </message>
         <message>
             <source>Recv: </source>
@@ -1068,14 +1072,14 @@
         <name>DisplayChunkDataDig</name>
         <message>
             <source>DisplayChunkDataDig</source>
-            <translation>DisplayChunkDataDig</translation>
+            <translation>Code Data</translation>
         </message>
     </context>
     <context>
         <name>CVideoControlForm</name>
         <message>
             <source>CVideoControlForm</source>
-            <translation>CVideoControlForm</translation>
+            <translation>Pane Controls</translation>
         </message>
         <message>
             <source>Start Acquisition</source>
@@ -1127,19 +1131,19 @@
         </message>
         <message>
             <source>HorizontalFlip</source>
-            <translation>HorizontalFlip</translation>
+            <translation>Horizontal Flip</translation>
         </message>
         <message>
             <source>VerticalFlip</source>
-            <translation>VerticalFlip</translation>
+            <translation>Vertical Flip</translation>
         </message>
         <message>
             <source>ReverseX</source>
-            <translation>ReverseX</translation>
+            <translation>Reverse X</translation>
         </message>
         <message>
             <source>ReverseY</source>
-            <translation>ReverseY</translation>
+            <translation>Reverse Y</translation>
         </message>
         <message>
             <source>Lock Rect</source>
@@ -1166,21 +1170,21 @@
         <name>CVideoMoreFuncForm</name>
         <message>
             <source>CVideoMoreFuncForm</source>
-            <translation>CVideoMoreFuncForm</translation>
+            <translation>More Functions</translation>
         </message>
     </context>
     <context>
         <name>CVideoDisplayForm</name>
         <message>
             <source>CVideoDisplayForm</source>
-            <translation>CVideoDisplayForm</translation>
+            <translation>Live Image</translation>
         </message>
     </context>
     <context>
         <name>CVideoForm</name>
         <message>
             <source>Form</source>
-            <translation>Form</translation>
+            <translation>Video Pane</translation>
         </message>
         <message>
             <source>Code: %1
@@ -1226,12 +1230,24 @@ Coordinates: %2</translation>
             <source>Snapshot failed !</source>
             <translation>Snapshot failed !</translation>
         </message>
+        <message>
+            <source>Nothing to record: the image saving settings (System &gt; Image Save) choose no picture folder or no images to save.</source>
+            <translation>Nothing to record: the image saving settings (System &gt; Image Save) choose no picture folder or no images to save.</translation>
+        </message>
+        <message>
+            <source>Recording stopped: the disk holding %1 is almost full.</source>
+            <translation>Recording stopped: the disk holding %1 is almost full.</translation>
+        </message>
+        <message>
+            <source>Recording stopped: images could not be written to %1.</source>
+            <translation>Recording stopped: images could not be written to %1.</translation>
+        </message>
     </context>
     <context>
         <name>CMultiVideoForm</name>
         <message>
             <source>Form</source>
-            <translation>Form</translation>
+            <translation>Video Area</translation>
         </message>
     </context>
     <context>
@@ -1448,11 +1464,11 @@ Coordinates: %2</translation>
         </message>
         <message>
             <source>ExportCollect</source>
-            <translation>ExportCollect</translation>
+            <translation>Export favourites</translation>
         </message>
         <message>
             <source>ImportCollect</source>
-            <translation>ImportCollect</translation>
+            <translation>Import favourites</translation>
         </message>
         <message>
             <source>Copy Device Info</source>
@@ -1725,7 +1741,7 @@ Are you sure you want to continue?</translation>
         </message>
         <message>
             <source>SetIP</source>
-            <translation>SetIP</translation>
+            <translation>Set IP</translation>
         </message>
         <message>
             <source>Setting persistent IP, please wait...</source>
@@ -1752,11 +1768,11 @@ Are you sure you want to continue?</translation>
         </message>
         <message>
             <source>DeviceName</source>
-            <translation>DeviceName</translation>
+            <translation>Device Name</translation>
         </message>
         <message>
             <source>DeviceType</source>
-            <translation>DeviceType</translation>
+            <translation>Device Type</translation>
         </message>
         <message>
             <source>IP</source>
@@ -1775,7 +1791,7 @@ Are you sure you want to continue?</translation>
         <name>CCustomTitleWidget</name>
         <message>
             <source>Form</source>
-            <translation>Form</translation>
+            <translation>Title Bar</translation>
         </message>
         <message>
             <source>Tool</source>
@@ -1822,14 +1838,14 @@ Settings</translation>
         <message>
             <source>Code readi
 ng Settings</source>
-            <translation>Code readi
-ng Settings</translation>
+            <translation>Code reading
+Settings</translation>
         </message>
         <message>
             <source>Communicati-
  on Settings</source>
-            <translation>Communicati-
- on Settings</translation>
+            <translation>Communication
+Settings</translation>
         </message>
         <message>
             <source>Trigger
@@ -1979,7 +1995,7 @@ Management</translation>
         </message>
         <message>
             <source>AutoRun</source>
-            <translation>AutoRun</translation>
+            <translation>Auto Run</translation>
         </message>
         <message>
             <source>Open</source>
@@ -2074,7 +2090,7 @@ Management</translation>
         <name>QHistoryRecord</name>
         <message>
             <source>Form</source>
-            <translation>Form</translation>
+            <translation>History</translation>
         </message>
         <message>
             <source>Statistics</source>
@@ -2114,7 +2130,7 @@ Management</translation>
         </message>
         <message>
             <source>ResultFilt</source>
-            <translation>ResultFilt</translation>
+            <translation>Result Filter</translation>
         </message>
         <message>
             <source>Expand</source>
@@ -2154,7 +2170,7 @@ Management</translation>
         </message>
         <message>
             <source>NocodeRate</source>
-            <translation>NocodeRate</translation>
+            <translation>No-code Rate</translation>
         </message>
         <message>
             <source>ISO15416</source>
@@ -2182,11 +2198,11 @@ Management</translation>
         </message>
         <message>
             <source>BarCodeProcessControl</source>
-            <translation>BarCodeProcessControl</translation>
+            <translation>Bar Code Processing</translation>
         </message>
         <message>
             <source>MatrixCodeProcessControl</source>
-            <translation>MatrixCodeProcessControl</translation>
+            <translation>Matrix Code Processing</translation>
         </message>
         <message>
             <source>Light Configuration</source>
@@ -2241,23 +2257,23 @@ Management</translation>
         </message>
         <message>
             <source>NoRead</source>
-            <translation>NoRead</translation>
+            <translation>No Read</translation>
         </message>
         <message>
             <source>PhaseComplete</source>
-            <translation>PhaseComplete</translation>
+            <translation>Phase Complete</translation>
         </message>
         <message>
             <source>PhaseNoRead</source>
-            <translation>PhaseNoRead</translation>
+            <translation>Phase No Read</translation>
         </message>
         <message>
             <source>PhasePartial</source>
-            <translation>PhasePartial</translation>
+            <translation>Phase Partial</translation>
         </message>
         <message>
             <source>PhaseFail</source>
-            <translation>PhaseFail</translation>
+            <translation>Phase Fail</translation>
         </message>
         <message>
             <source>Statistics Reset</source>
@@ -2309,23 +2325,23 @@ Management</translation>
         </message>
         <message>
             <source>deviceName</source>
-            <translation>deviceName</translation>
+            <translation>Device Name</translation>
         </message>
         <message>
             <source>totalNum</source>
-            <translation>totalNum</translation>
+            <translation>Total</translation>
         </message>
         <message>
             <source>succeedNum</source>
-            <translation>succeedNum</translation>
+            <translation>Succeeded</translation>
         </message>
         <message>
             <source>failedNum</source>
-            <translation>failedNum</translation>
+            <translation>Failed</translation>
         </message>
         <message>
             <source>succeedRate</source>
-            <translation>succeedRate</translation>
+            <translation>Success Rate</translation>
         </message>
         <message>
             <source>Do you want to reset the result statistics for all connected device?</source>
@@ -2341,7 +2357,7 @@ Management</translation>
         </message>
         <message>
             <source>SymbolContrast</source>
-            <translation>SymbolContrast</translation>
+            <translation>Symbol Contrast</translation>
         </message>
         <message>
             <source>Decodability</source>
@@ -2349,7 +2365,7 @@ Management</translation>
         </message>
         <message>
             <source>MinimumEdgeContrast</source>
-            <translation>MinimumEdgeContrast</translation>
+            <translation>Minimum Edge Contrast</translation>
         </message>
         <message>
             <source>Modulation</source>
@@ -2357,7 +2373,7 @@ Management</translation>
         </message>
         <message>
             <source>MinimumReflectance</source>
-            <translation>MinimumReflectance</translation>
+            <translation>Minimum Reflectance</translation>
         </message>
         <message>
             <source>Defects</source>
@@ -2365,47 +2381,47 @@ Management</translation>
         </message>
         <message>
             <source>ReflectanceMargin</source>
-            <translation>ReflectanceMargin</translation>
+            <translation>Reflectance Margin</translation>
         </message>
         <message>
             <source>FixedPatternDamage</source>
-            <translation>FixedPatternDamage</translation>
+            <translation>Fixed Pattern Damage</translation>
         </message>
         <message>
             <source>AxialNonuniformity</source>
-            <translation>AxialNonuniformity</translation>
+            <translation>Axial Nonuniformity</translation>
         </message>
         <message>
             <source>GridNonuniformity</source>
-            <translation>GridNonuniformity</translation>
+            <translation>Grid Nonuniformity</translation>
         </message>
         <message>
             <source>PrintGrowthHorizontal</source>
-            <translation>PrintGrowthHorizontal</translation>
+            <translation>Print Growth Horizontal</translation>
         </message>
         <message>
             <source>PrintGrowthVertical</source>
-            <translation>PrintGrowthVertical</translation>
+            <translation>Print Growth Vertical</translation>
         </message>
         <message>
             <source>UnusedErrorCorrection</source>
-            <translation>UnusedErrorCorrection</translation>
+            <translation>Unused Error Correction</translation>
         </message>
         <message>
             <source>FormatInformationDamage</source>
-            <translation>FormatInformationDamage</translation>
+            <translation>Format Information Damage</translation>
         </message>
         <message>
             <source>VersionInformationDamage</source>
-            <translation>VersionInformationDamage</translation>
+            <translation>Version Information Damage</translation>
         </message>
         <message>
             <source>CellContrast</source>
-            <translation>CellContrast</translation>
+            <translation>Cell Contrast</translation>
         </message>
         <message>
             <source>CellModulation</source>
-            <translation>CellModulation</translation>
+            <translation>Cell Modulation</translation>
         </message>
     </context>
     <context>
@@ -2484,7 +2500,7 @@ Management</translation>
         <name>CMultiConfigSwitch</name>
         <message>
             <source>CurrentConfig</source>
-            <translation>CurrentConfig</translation>
+            <translation>Current Configuration</translation>
         </message>
         <message>
             <source>Independent Configuration</source>
@@ -2495,15 +2511,15 @@ Management</translation>
         <name>CMultiConfigDialog</name>
         <message>
             <source>MultiConfigDialog</source>
-            <translation>MultiConfigDialog</translation>
+            <translation>Multi-configuration</translation>
         </message>
         <message>
             <source>MultiConfigPage</source>
-            <translation>MultiConfigPage</translation>
+            <translation>Multi-configuration</translation>
         </message>
         <message>
             <source>ConfigSave</source>
-            <translation>ConfigSave</translation>
+            <translation>Save configuration</translation>
         </message>
         <message>
             <source>Camera Syncing....</source>
@@ -2578,7 +2594,7 @@ Management</translation>
         </message>
         <message>
             <source>MainSwitchEnable</source>
-            <translation>MainSwitchEnable</translation>
+            <translation>Multi-configuration switch</translation>
         </message>
         <message>
             <source>Multi Config Setting</source>
@@ -2711,7 +2727,7 @@ Management</translation>
         <name>CConfigModifyForm</name>
         <message>
             <source>CConfigModefyForm</source>
-            <translation>CConfigModefyForm</translation>
+            <translation>Configuration Management</translation>
         </message>
         <message>
             <source>Multi Config Managerment</source>
@@ -2742,7 +2758,7 @@ Management</translation>
         <name>CConfigModifyLabel</name>
         <message>
             <source>CConfigModefyLabel</source>
-            <translation>CConfigModefyLabel</translation>
+            <translation>Configuration</translation>
         </message>
         <message>
             <source>Save</source>
@@ -2875,7 +2891,7 @@ Management</translation>
         <name>TFTPDialog</name>
         <message>
             <source>Dialog</source>
-            <translation>Dialog</translation>
+            <translation>TFTP Config</translation>
         </message>
         <message>
             <source>TFTP Config</source>
@@ -2958,7 +2974,7 @@ Management</translation>
         </message>
         <message>
             <source>CheckBox</source>
-            <translation>CheckBox</translation>
+            <translation>Enable</translation>
         </message>
         <message>
             <source>Location</source>
@@ -3033,15 +3049,15 @@ Management</translation>
         </message>
         <message>
             <source>CodeTraining</source>
-            <translation>CodeTraining</translation>
+            <translation>Code Training</translation>
         </message>
         <message>
             <source>LightTraining</source>
-            <translation>LightTraining</translation>
+            <translation>Light Training</translation>
         </message>
         <message>
             <source>CodeTrainEnable</source>
-            <translation>CodeTrainEnable</translation>
+            <translation>Code Train Enable</translation>
         </message>
         <message>
             <source>Setting</source>
@@ -3049,19 +3065,19 @@ Management</translation>
         </message>
         <message>
             <source>AutoFocusEnable</source>
-            <translation>AutoFocusEnable</translation>
+            <translation>Auto Focus Enable</translation>
         </message>
         <message>
             <source>AutoLightEnable</source>
-            <translation>AutoLightEnable</translation>
+            <translation>Auto Light Enable</translation>
         </message>
         <message>
             <source>TrainingSetting</source>
-            <translation>TrainingSetting</translation>
+            <translation>Training Setting</translation>
         </message>
         <message>
             <source>TrainingMode</source>
-            <translation>TrainingMode</translation>
+            <translation>Training Mode</translation>
         </message>
         <message>
             <source>Standard</source>
@@ -3073,31 +3089,31 @@ Management</translation>
         </message>
         <message>
             <source>AutoImgPreProcEnable</source>
-            <translation>AutoImgPreProcEnable</translation>
+            <translation>Auto Image Preprocessing</translation>
         </message>
         <message>
             <source>BarCodeNumb</source>
-            <translation>BarCodeNumb</translation>
+            <translation>Bar Code Count</translation>
         </message>
         <message>
             <source>MatrixCodeNumb</source>
-            <translation>MatrixCodeNumb</translation>
+            <translation>Matrix Code Count</translation>
         </message>
         <message>
             <source>AutoLightStrategy</source>
-            <translation>AutoLightStrategy</translation>
+            <translation>Auto Light Strategy</translation>
         </message>
         <message>
             <source>ExposureFirst</source>
-            <translation>ExposureFirst</translation>
+            <translation>Exposure First</translation>
         </message>
         <message>
             <source>GainFirst</source>
-            <translation>GainFirst</translation>
+            <translation>Gain First</translation>
         </message>
         <message>
             <source>TuneMode</source>
-            <translation>TuneMode</translation>
+            <translation>Tune Mode</translation>
         </message>
         <message>
             <source>Static</source>
@@ -3109,11 +3125,11 @@ Management</translation>
         </message>
         <message>
             <source>LineSpeed</source>
-            <translation>LineSpeed</translation>
+            <translation>Line Speed</translation>
         </message>
         <message>
             <source>CodeResolution</source>
-            <translation>CodeResolution</translation>
+            <translation>Code Resolution</translation>
         </message>
         <message>
             <source>OK</source>
@@ -3256,23 +3272,23 @@ Management</translation>
         </message>
         <message>
             <source>BarCodeROI</source>
-            <translation>BarCodeROI</translation>
+            <translation>Bar Code ROI</translation>
         </message>
         <message>
             <source>MatrixCodeROI</source>
-            <translation>MatrixCodeROI</translation>
+            <translation>Matrix Code ROI</translation>
         </message>
         <message>
             <source>VisionROI</source>
-            <translation>VisionROI</translation>
+            <translation>Vision ROI</translation>
         </message>
         <message>
             <source>ExposureROI</source>
-            <translation>ExposureROI</translation>
+            <translation>Exposure ROI</translation>
         </message>
         <message>
             <source>FocusROI</source>
-            <translation>FocusROI</translation>
+            <translation>Focus ROI</translation>
         </message>
         <message>
             <source>Unsupported trigger type, please switch the trigger type to FreeRun.</source>
@@ -3299,7 +3315,7 @@ Management</translation>
         <name>CAlgorithmDetailedSetting</name>
         <message>
             <source>CodeRegionMatchEnable</source>
-            <translation>CodeRegionMatchEnable</translation>
+            <translation>Code Region Match</translation>
         </message>
         <message>
             <source>Multi regions ROI code</source>
@@ -3334,7 +3350,7 @@ Management</translation>
         </message>
         <message>
             <source>VisionROI</source>
-            <translation>VisionROI</translation>
+            <translation>Vision ROI</translation>
         </message>
         <message>
             <source>Assign BarCode Reading Area</source>
@@ -3342,7 +3358,7 @@ Management</translation>
         </message>
         <message>
             <source>BarCodeROI</source>
-            <translation>BarCodeROI</translation>
+            <translation>Bar Code ROI</translation>
         </message>
         <message>
             <source>Assign MatrixCode Reading Area</source>
@@ -3350,7 +3366,7 @@ Management</translation>
         </message>
         <message>
             <source>MatrixCodeROI</source>
-            <translation>MatrixCodeROI</translation>
+            <translation>Matrix Code ROI</translation>
         </message>
     </context>
     <context>
@@ -3478,7 +3494,7 @@ ROI related configurations have been automatically adjusted.</translation>
         <name>CAutoSetting</name>
         <message>
             <source>AdvancedConfig</source>
-            <translation>AdvancedConfig</translation>
+            <translation>Advanced Configuration</translation>
         </message>
         <message>
             <source>Begin AutoTune</source>
@@ -3513,34 +3529,34 @@ ROI related configurations have been automatically adjusted.</translation>
         <name>CCommunicationSettings</name>
         <message>
             <source>Form</source>
-            <translation>Form</translation>
+            <translation>Communication Settings</translation>
         </message>
         <message>
             <source>EthernetTCommunication</source>
-            <translation>EthernetTCommunication</translation>
+            <translation>Ethernet Communication</translation>
         </message>
         <message>
             <source>SerialCommunication</source>
-            <translation>SerialCommunication</translation>
+            <translation>Serial Communication</translation>
         </message>
         <message>
             <source>PLCCommunication</source>
-            <translation>PLCCommunication</translation>
+            <translation>PLC Communication</translation>
         </message>
         <message>
             <source>FTPCommunication</source>
-            <translation>FTPCommunication</translation>
+            <translation>FTP Communication</translation>
         </message>
         <message>
             <source>NetBuildingCommunication</source>
-            <translation>NetBuildingCommunication</translation>
+            <translation>Networking</translation>
         </message>
     </context>
     <context>
         <name>FtpDialog</name>
         <message>
             <source>Dialog</source>
-            <translation>Dialog</translation>
+            <translation>FTP MODE</translation>
         </message>
         <message>
             <source>FTP MODE</source>
@@ -3548,7 +3564,7 @@ ROI related configurations have been automatically adjusted.</translation>
         </message>
         <message>
             <source>UserName</source>
-            <translation>UserName</translation>
+            <translation>User Name</translation>
         </message>
         <message>
             <source>Password</source>
@@ -3627,7 +3643,7 @@ ROI related configurations have been automatically adjusted.</translation>
         <name>CVideoManagerForm</name>
         <message>
             <source>Form</source>
-            <translation>Form</translation>
+            <translation>Video Area</translation>
         </message>
         <message>
             <source>Analog Trigger</source>
@@ -3735,11 +3751,11 @@ ROI related configurations have been automatically adjusted.</translation>
         </message>
         <message>
             <source>ReverseX</source>
-            <translation>ReverseX</translation>
+            <translation>Reverse X</translation>
         </message>
         <message>
             <source>ReverseY</source>
-            <translation>ReverseY</translation>
+            <translation>Reverse Y</translation>
         </message>
         <message>
             <source>Zoom In</source>
@@ -3802,7 +3818,7 @@ ROI related configurations have been automatically adjusted.</translation>
         <name>readCodeLogDialog</name>
         <message>
             <source>ReadCodeLog</source>
-            <translation>ReadCodeLog</translation>
+            <translation>ReadCode Log</translation>
         </message>
         <message>
             <source>ReadCode Log</source>
@@ -3873,7 +3889,7 @@ ROI related configurations have been automatically adjusted.</translation>
         <name>CCentralWidget</name>
         <message>
             <source>Form</source>
-            <translation>Form</translation>
+            <translation>Settings</translation>
         </message>
         <message>
             <source>Ctrl+F3</source>
@@ -3912,7 +3928,7 @@ ROI related configurations have been automatically adjusted.</translation>
         </message>
         <message>
             <source>MainSwitchEnable</source>
-            <translation>MainSwitchEnable</translation>
+            <translation>Multi-configuration switch</translation>
         </message>
         <message>
             <source>Cancel</source>
@@ -3977,6 +3993,13 @@ ROI related configurations have been automatically adjusted.</translation>
         <message>
             <source>Train Fail, Please use complex mode</source>
             <translation>Train Fail, Please use complex mode</translation>
+        </message>
+    </context>
+    <context>
+        <name>CUndisplayCharKeyDlg</name>
+        <message>
+            <source>Special Characters</source>
+            <translation>Special Characters</translation>
         </message>
     </context>
 </TS>

@@ -345,7 +345,7 @@
         <name>CSettingDlg</name>
         <message>
             <source>CSettingDlg</source>
-            <translation>CSettingDlg</translation>
+            <translation>图像保存</translation>
         </message>
         <message>
             <source>Saving Policy</source>
@@ -641,7 +641,7 @@
         <name>NTPDialog</name>
         <message>
             <source>Dialog</source>
-            <translation>对话框</translation>
+            <translation>NTP</translation>
         </message>
         <message>
             <source>NTP</source>
@@ -983,6 +983,10 @@
             <source>Image saving finished !</source>
             <translation>图像保存结束！</translation>
         </message>
+        <message>
+            <source>Image saving</source>
+            <translation>图像保存</translation>
+        </message>
     </context>
     <context>
         <name>ErrHintDlg</name>
@@ -1225,6 +1229,18 @@ PPM: %3
         <message>
             <source>Snapshot failed !</source>
             <translation>抓图失败！</translation>
+        </message>
+        <message>
+            <source>Nothing to record: the image saving settings (System &gt; Image Save) choose no picture folder or no images to save.</source>
+            <translation>无可录制内容：图像保存设置（系统 &gt; 图像保存）未选择图片文件夹或要保存的图像。</translation>
+        </message>
+        <message>
+            <source>Recording stopped: the disk holding %1 is almost full.</source>
+            <translation>录制已停止：%1 所在的磁盘空间即将用尽。</translation>
+        </message>
+        <message>
+            <source>Recording stopped: images could not be written to %1.</source>
+            <translation>录制已停止：图像无法写入 %1。</translation>
         </message>
     </context>
     <context>
@@ -2875,7 +2891,7 @@ Management</source>
         <name>TFTPDialog</name>
         <message>
             <source>Dialog</source>
-            <translation>对话框</translation>
+            <translation>TFTP 配置</translation>
         </message>
         <message>
             <source>TFTP Config</source>
@@ -3513,7 +3529,7 @@ ROI相关配置已自动调整。</translation>
         <name>CCommunicationSettings</name>
         <message>
             <source>Form</source>
-            <translation>Form</translation>
+            <translation>通信设置</translation>
         </message>
         <message>
             <source>EthernetTCommunication</source>
@@ -3540,7 +3556,7 @@ ROI相关配置已自动调整。</translation>
         <name>FtpDialog</name>
         <message>
             <source>Dialog</source>
-            <translation>对话框</translation>
+            <translation>FTP 模式</translation>
         </message>
         <message>
             <source>FTP MODE</source>
@@ -3873,7 +3889,7 @@ ROI相关配置已自动调整。</translation>
         <name>CCentralWidget</name>
         <message>
             <source>Form</source>
-            <translation>Form</translation>
+            <translation>设置</translation>
         </message>
         <message>
             <source>Ctrl+F3</source>
@@ -3977,6 +3993,13 @@ ROI相关配置已自动调整。</translation>
         <message>
             <source>Train Fail, Please use complex mode</source>
             <translation>训练失败，请使用复杂模式</translation>
+        </message>
+    </context>
+    <context>
+        <name>CUndisplayCharKeyDlg</name>
+        <message>
+            <source>Special Characters</source>
+            <translation>特殊字符</translation>
         </message>
     </context>
 </TS>

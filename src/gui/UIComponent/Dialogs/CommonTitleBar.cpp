@@ -61,12 +61,18 @@ CTitleBarBase::CTitleBarBase(QWidget* parent, bool withLogo, int borderBand) : Q
     updateMaxButton();
 }
 
-void CTitleBarBase::setTitle(const QString& title) { m_title->setText(title); }
+// The window's own title follows the bar's (task bars and window lists show it).
+void CTitleBarBase::setTitle(const QString& title)
+{
+    m_title->setText(title);
+    if (QWidget* w = targetWindow(); w && w != this && !title.isEmpty())
+        w->setWindowTitle(title);
+}
 
 void CTitleBarBase::setTitleCentered(const QString& title)
 {
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setText(title);
+    setTitle(title);
 }
 
 void CTitleBarBase::setMinButtonVisible(bool visible) { m_btnMin->setVisible(visible); }

@@ -171,7 +171,7 @@ struct CCommonMessageBox::Form {
         btnYes->setDefault(false);
         verticalLayout_3->addWidget(buttonsFrame);
 
-        d->setWindowTitle(QStringLiteral("Form")); // after the title bar, which names its window
+        d->setWindowTitle(QCoreApplication::applicationName()); // what the title bar shows
         QMetaObject::connectSlotsByName(d);
     }
 };
@@ -301,7 +301,7 @@ struct CMoreConfigMessageBox::Form {
         verticalLayout->addWidget(buttonsFrame);
         verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Fixed));
 
-        d->setWindowTitle(QStringLiteral("Form")); // after the title bar, which names its window
+        d->setWindowTitle(QCoreApplication::applicationName()); // what the title bar shows
         QMetaObject::connectSlotsByName(d);
     }
 };

@@ -42,7 +42,7 @@ struct CWaitDialog::Form {
     void setupUi(QDialog* d)
     {
         d->setObjectName(QStringLiteral("CWaitDialog"));
-        d->setWindowTitle(QCoreApplication::translate("CWaitDialog", "Dialog"));
+        d->setWindowTitle(QCoreApplication::applicationName());
         auto* outer = new QVBoxLayout(d);
         outer->setSpacing(0);
         outer->setContentsMargins(0, 0, 0, 0);
@@ -110,7 +110,11 @@ CWaitDialog::~CWaitDialog()
     delete ui;
 }
 
-void CWaitDialog::setTitle(const QString& title) { ui->lbTitle->setText(title); }
+void CWaitDialog::setTitle(const QString& title)
+{
+    ui->lbTitle->setText(title);
+    setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
+}
 
 int CWaitDialog::showWithText(const QString& text)
 {

@@ -69,6 +69,7 @@ void fill(const SKey (&keys)[N], QStringList& chinese, QStringList& english, QSt
 CUndisplayCharKeyDlg::CUndisplayCharKeyDlg(QWidget* parent, int kind) : CCommonDlg(parent, false, false)
 {
     setObjectName(QStringLiteral("CUndisplayCharKeyDlg"));
+    setWindowTitle(tr("Special Characters"));
     switch (kind) {
     case 0: fill(kSpecialKeys, m_chinese, m_english, m_inserted); break;
     case 1: fill(kResultKeys, m_chinese, m_english, m_inserted); break;
@@ -109,6 +110,7 @@ void CUndisplayCharKeyDlg::setContent(const QString& content) { m_content = cont
 void CUndisplayCharKeyDlg::retranslateKeys(const QString& language)
 {
     const bool chinese = language == QLatin1String("chinese");
+    setWindowTitle(tr("Special Characters"));
     for (QToolButton* button : findChildren<QToolButton*>()) {
         auto* bind = static_cast<CDatabind*>(button->userData(0));
         if (bind)
