@@ -278,7 +278,8 @@ void TestStartup::programStartAndCrash()
     const QString cwdLink = QStringLiteral("/proc/%1/cwd").arg(pid);
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(cwdLink).canonicalFilePath(), QFileInfo(inst.program()).canonicalFilePath(),
                               20000);
-    QTest::qWait(300); // let the window come up before the crash
+    // The window is up once its About box has read the version (it logs the line).
+    QTRY_VERIFY_WITH_TIMEOUT(readLogs(inst.start() + "/Log").contains(QStringLiteral("Tavrin Version :")), 20000);
     QVERIFY(!readLogs(inst.start() + "/Log").contains(QStringLiteral("open file error")));
 
     // A forced crash writes exactly one dump into the program folder. The window's About
