@@ -778,7 +778,7 @@ void TestMainWindow::everyWindowHasATitle()
 void TestMainWindow::pageCaptionsFit()
 {
     Rig rig;
-    const QString key = rig.readers.addGigE("MW-CAPS", "127.0.0.66");
+    const QString key = rig.readers.addGigE("MW-CAPS", "127.0.0.66", "SimReader-G1.json");
     MainWindow* w = rig.show();
     CRvDevicePtr d = rig.readers.connect(key);
     QVERIFY(d);
@@ -808,6 +808,13 @@ void TestMainWindow::pageCaptionsFit()
         QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->objectName()));
     }
     testsupport::saveScreen(rig.ui().customTitleWidget, "main-window-page-buttons");
+    // The user-set page names its switch in words, not by the feature's identifier.
+    f->btnCfgManagement->click();
+    QTRY_VERIFY(rig.ui().centralWidget->findChild<QLabel*>(QStringLiteral("label_13")));
+    QLabel* switchLabel = rig.ui().centralWidget->findChild<QLabel*>(QStringLiteral("label_13"));
+    QCOMPARE(switchLabel->text(), QStringLiteral("Multi-configuration switch"));
+    QTest::qWait(50);
+    testsupport::saveScreen(w, "main-window-config-management");
     f->btnExitConfig->click();
     d->stopStream();
 }
