@@ -19,15 +19,19 @@
 #include "LogicProcessor/Core/ApplicationState.h"
 #include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Images/ImageFileWriter.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "Utils/Utils.h"
 
 #include <QAction>
 #include <QDirIterator>
+#include <QImage>
 #include <QFileDialog>
 #include <QMimeData>
 #include <QLabel>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace videotest;
 
@@ -93,6 +97,8 @@ private slots:
     void saveAsCancelledOrFailed();
     void recordingHintNamesSaverFolder();
     void snapshotAndRecordingWriteFiles();
+    void recordingStopsWithAMessageWhenTheDiskFills();
+    void recordingEndsWithTheStream();
     void drops_data();
     void drops();
     void streamingScreen();
@@ -546,6 +552,102 @@ void TestVideoPane::snapshotAndRecordingWriteFiles()
     QTRY_VERIFY_WITH_TIMEOUT(files(folder).size() >= 3, 10000);
     pane.onRecordClicked(false);
     QVERIFY(files(pictures).size() > afterSnapshot);
+    CConfiguration::instance()->saveAllCheck = 0;
+    a->stopStream();
+}
+
+// The disk fills while recording: the pane stops, says so once and unticks its record
+// controls; the files written until then stay whole and no further file appears.
+void TestVideoPane::recordingStopsWithAMessageWhenTheDiskFills()
+{
+    testsupport::SimReaders readers;
+    CRvDevicePtr a = readers.connect(readers.addGigE("PAN0018", "127.0.34.18"));
+    QVERIFY(a);
+    const QString pictures = readers.program().path("Filling");
+    CConfiguration::instance()->imageSavePath = pictures;
+    CConfiguration::instance()->saveAllCheck = 1;
+    // Plenty of room for the first few images, then less than the margin.
+    std::atomic<int> asked{0};
+    CImageFileWriter::setFreeSpaceQuery([&asked](const QString&, uint64_t& free) {
+        free = ++asked <= 8 ? (1ull << 40) : (1ull << 20);
+        return true;
+    });
+    struct Restore {
+        ~Restore()
+        {
+            CImageFileWriter::setFreeSpaceQuery(FreeSpaceQuery());
+            CConfiguration::instance()->saveAllCheck = 0;
+        }
+    } restore;
+    Boxes boxes;
+    CVideoForm pane;
+    pane.setLayoutCount(1);
+    pane.setDevice(a);
+    QSignalSpy changed(&pane, &CVideoForm::signalRecordChanged);
+    QSignalSpy hints(&pane, &CVideoForm::signalShowImageSaveDlg);
+    QVERIFY(pane.onStartPlay());
+    QTRY_VERIFY_WITH_TIMEOUT(pane.imageSaver().hasLastFrame(), 10000);
+    pane.onRecordClicked(true);
+    QVERIFY(pane.imageSaver().isRecording());
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.saw("Recording stopped: the disk holding"), 10000);
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().contains(a->getDeviceTagFileName()), qPrintable(boxes.texts.first()));
+    QVERIFY(!pane.imageSaver().isRecording());
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.last().at(1).toBool(), false);
+    QVERIFY(!pane.titleBar()->label("label_SaveImages")->isVisibleTo(pane.titleBar()));
+    // Only the start hint: a stop by itself is not reported as a finished saving.
+    QCOMPARE(hints.count(), 1);
+
+    QStringList files;
+    QDirIterator it(pictures, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    QVERIFY(!files.isEmpty());
+    QVERIFY(files.size() <= 8);
+    for (const QString& f : files)
+        QVERIFY2(!QImage(f).isNull(), qPrintable(f));
+    // The stream goes on; the recording does not.
+    QTest::qWait(300);
+    QDirIterator after(pictures, QDir::Files, QDirIterator::Subdirectories);
+    int count = 0;
+    for (; after.hasNext(); after.next())
+        ++count;
+    QCOMPARE(count, files.size());
+    QCOMPARE(boxes.texts.size(), 1);
+    a->stopStream();
+}
+
+// A stream that stops (a page that stops acquisition, the stop button) ends the recording:
+// the record controls and the hint say so instead of showing a recording that saves nothing.
+void TestVideoPane::recordingEndsWithTheStream()
+{
+    testsupport::SimReaders readers;
+    CRvDevicePtr a = readers.connect(readers.addGigE("PAN0019", "127.0.34.19"));
+    QVERIFY(a);
+    CConfiguration::instance()->imageSavePath = readers.program().path("Ended");
+    CConfiguration::instance()->saveAllCheck = 1;
+    CVideoForm pane;
+    pane.setLayoutCount(1);
+    pane.setDevice(a);
+    QVERIFY(pane.onStartPlay());
+    QTRY_VERIFY_WITH_TIMEOUT(pane.imageSaver().hasLastFrame(), 10000);
+    QSignalSpy changed(&pane, &CVideoForm::signalRecordChanged);
+    QSignalSpy hints(&pane, &CVideoForm::signalShowImageSaveDlg);
+    pane.onRecordClicked(true);
+    QVERIFY(pane.displayForm()->controlBar()->recordAction()->isChecked());
+    a->stopStream();
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.imageSaver().isRecording() && changed.count() == 2, 5000);
+    QCOMPARE(changed.last().at(1).toBool(), false);
+    QCOMPARE(hints.count(), 2);
+    QCOMPARE(hints.last().at(0).value<EN_IMAGE_MSG_MODE>(), EN_IMAGE_SAVING_FINISHED);
+    QVERIFY(!pane.displayForm()->controlBar()->recordAction()->isChecked());
+    QVERIFY(!pane.titleBar()->label("label_SaveImages")->isVisibleTo(pane.titleBar()));
+    // Starting again does not report another end.
+    QVERIFY(pane.onStartPlay());
+    QTRY_VERIFY_WITH_TIMEOUT(a->isGrabbing(), 5000);
+    QTest::qWait(100);
+    QCOMPARE(hints.count(), 2);
     CConfiguration::instance()->saveAllCheck = 0;
     a->stopStream();
 }

@@ -465,7 +465,7 @@ void CVideoForm::OnUpdateReceive(CRvMessagePtr message)
         if (!m_titleTimer.isActive())
             m_titleTimer.start(m_titleInterval);
         m_streaming = true;
-        m_imageSave.startStream();
+        startOrStopSaverStream(true);
         for (CVideoRect* r : m_rects)
             r->onUpdateReceive(message);
         break;
@@ -473,7 +473,7 @@ void CVideoForm::OnUpdateReceive(CRvMessagePtr message)
         onTimerUpdateTitle();
         if (m_display)
             m_display->controlBar()->OnUpdateReceive(message);
-        m_imageSave.stopStream();
+        startOrStopSaverStream(false);
         m_streaming = false;
         break;
     case EN_MSG_STREAM_EVENT:
@@ -488,7 +488,7 @@ void CVideoForm::OnUpdateReceive(CRvMessagePtr message)
         break;
     case EN_MSG_DISCONNECTED:
     case EN_MSG_CLOSED_OFFLINE:
-        m_imageSave.stopStream();
+        startOrStopSaverStream(false);
         m_snapTimer.stop();
         break;
     default:
@@ -805,6 +805,19 @@ void CVideoForm::onRecordClicked(bool on)
     emit signalRecordChanged(device, on);
     const QString folder = pictureFolder() + (device ? device->getDeviceTagFileName() : QString()) + QLatin1Char('/');
     emit signalShowImageSaveDlg(on ? EN_IMAGE_SAVING_START : EN_IMAGE_SAVING_FINISHED, folder);
+}
+
+void CVideoForm::startOrStopSaverStream(bool start)
+{
+    // The saver ends a recording when its stream starts or stops; the record controls and
+    // the hint follow, so that nothing says "recording" while nothing is saved.
+    const bool wasRecording = m_imageSave.isRecording();
+    if (start)
+        m_imageSave.startStream();
+    else
+        m_imageSave.stopStream();
+    if (wasRecording)
+        onRecordClicked(false);
 }
 
 void CVideoForm::onRecordingStopped(int reason, QString folder)

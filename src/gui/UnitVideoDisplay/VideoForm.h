@@ -134,6 +134,8 @@ protected:
 private:
     void buildBars();
     void removeBars();
+    // The saver's stream follows the device's; a recording it ends is ended in the controls too.
+    void startOrStopSaverStream(bool start);
     void applyBarVisibility();
     void updateStatusProperty();
     bool saveAs();

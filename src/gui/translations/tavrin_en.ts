@@ -534,7 +534,7 @@
         </message>
         <message>
             <source>PassWord</source>
-            <translation>Password</translation>
+            <translation>PassWord</translation>
         </message>
         <message>
             <source>The current device configuration has been locked out. Enter the correct password to unlock it.</source>
