@@ -11,7 +11,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -139,8 +141,17 @@ private slots:
     }
 
     // In a low panel the page scrolls: every label keeps its height and no two overlap.
+    // With the English package, as users see it, no label shows an identifier.
     void lowPanelKeepsRowsApart()
     {
+        QTranslator english;
+        QVERIFY(english.load(QStringLiteral(TAVRIN_PROGRAM_DIR "/Language/english/tavrin_en.qm")));
+        qApp->installTranslator(&english);
+        struct Uninstall {
+            QTranslator& t;
+            ~Uninstall() { qApp->removeTranslator(&t); }
+        } uninstall{english};
+        static const QRegularExpression identifier(QStringLiteral("^[A-Z][a-z]+([A-Z][a-z]+)+$"));
         testsupport::SimReaders sims;
         const QString key = sims.addGigE("AT0009", "127.0.0.69");
         CRvDevicePtr d = sims.connect(key);
@@ -158,6 +169,7 @@ private slots:
             if (!l->isVisibleTo(page) || l->text().isEmpty())
                 continue;
             QVERIFY2(l->height() >= l->minimumSizeHint().height(), qPrintable(l->objectName()));
+            QVERIFY2(!identifier.match(l->text()).hasMatch(), qPrintable(l->objectName() + ": " + l->text()));
             boxes << QRect(l->mapTo(page, QPoint(0, 0)), l->size());
             names << l->objectName() + ":" + l->text();
         }

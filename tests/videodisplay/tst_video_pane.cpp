@@ -620,6 +620,7 @@ void TestVideoPane::recordingStopsWithAMessageWhenTheDiskFills()
 
 // A stream that stops (a page that stops acquisition, the stop button) ends the recording:
 // the record controls and the hint say so instead of showing a recording that saves nothing.
+// A recording pressed before the stream starts goes on once it runs.
 void TestVideoPane::recordingEndsWithTheStream()
 {
     testsupport::SimReaders readers;
@@ -643,13 +644,18 @@ void TestVideoPane::recordingEndsWithTheStream()
     QCOMPARE(hints.last().at(0).value<EN_IMAGE_MSG_MODE>(), EN_IMAGE_SAVING_FINISHED);
     QVERIFY(!pane.displayForm()->controlBar()->recordAction()->isChecked());
     QVERIFY(!pane.titleBar()->label("label_SaveImages")->isVisibleTo(pane.titleBar()));
-    // Starting again does not report another end.
+    // Record pressed while the stream is stopped: the recording runs once the stream does.
+    pane.onRecordClicked(true);
     QVERIFY(pane.onStartPlay());
     QTRY_VERIFY_WITH_TIMEOUT(a->isGrabbing(), 5000);
-    QTest::qWait(100);
-    QCOMPARE(hints.count(), 2);
+    const QString folder = hints.last().at(1).toString();
+    QTRY_VERIFY_WITH_TIMEOUT(QDirIterator(folder, QDir::Files, QDirIterator::Subdirectories).hasNext(), 10000);
+    QVERIFY(pane.imageSaver().isRecording());
+    QVERIFY(pane.displayForm()->controlBar()->recordAction()->isChecked());
+    QCOMPARE(hints.count(), 3);
     CConfiguration::instance()->saveAllCheck = 0;
     a->stopStream();
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.imageSaver().isRecording(), 5000);
 }
 
 void TestVideoPane::drops_data()

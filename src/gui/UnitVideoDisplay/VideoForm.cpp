@@ -809,13 +809,17 @@ void CVideoForm::onRecordClicked(bool on)
 
 void CVideoForm::startOrStopSaverStream(bool start)
 {
-    // The saver ends a recording when its stream starts or stops; the record controls and
-    // the hint follow, so that nothing says "recording" while nothing is saved.
+    // The saver ends a recording when its stream starts or stops. A recording asked for
+    // before the stream ran goes on with it; one that a stop ends is ended in the record
+    // controls and the hint too, so that nothing says "recording" while nothing is saved.
     const bool wasRecording = m_imageSave.isRecording();
-    if (start)
+    if (start) {
         m_imageSave.startStream();
-    else
-        m_imageSave.stopStream();
+        if (wasRecording)
+            m_imageSave.setRecordFlag(1);
+        return;
+    }
+    m_imageSave.stopStream();
     if (wasRecording)
         onRecordClicked(false);
 }

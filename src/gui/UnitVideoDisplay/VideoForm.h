@@ -134,7 +134,7 @@ protected:
 private:
     void buildBars();
     void removeBars();
-    // The saver's stream follows the device's; a recording it ends is ended in the controls too.
+    // The saver's stream follows the device's; the recording goes on at a start, ends at a stop.
     void startOrStopSaverStream(bool start);
     void applyBarVisibility();
     void updateStatusProperty();
