@@ -32,7 +32,8 @@ private slots:
         const QString date = CHelpDlg::buildDate();
         QVERIFY(QRegularExpression("^[A-Z][a-z]{2} \\d{1,2} \\d{4}$").match(date).hasMatch());
         QCOMPARE(dlg.versionText(), "Version V3.1.4 build 7 " + date);
-        QCOMPARE(dlg.windowTitle(), QStringLiteral("About Demo"));
+        // Titled as its title bar, not with the form's placeholder.
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("About"));
         QCOMPARE(dlg.findChild<QPushButton*>("btnOk")->property("highlight").toInt(), 1);
         QVERIFY(!dlg.findChild<QLabel*>("lbCopyRight")->text().isEmpty());
         testsupport::saveScreen(&dlg, "helpdlg");
