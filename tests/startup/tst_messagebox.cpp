@@ -135,7 +135,7 @@ void TestMessageBox::form()
     CCommonMessageBox box;
     QCOMPARE(box.objectName(), QStringLiteral("CCommonMessageBox"));
     QCOMPARE(box.size(), QSize(492, 381));
-    QCOMPARE(box.windowTitle(), QStringLiteral("Form"));
+    QCOMPARE(box.windowTitle(), QCoreApplication::applicationName()); // not the form's placeholder
     QCOMPARE(int(box.windowFlags() & (Qt::WindowType_Mask | Qt::FramelessWindowHint)), 0x803);
     auto* bar = child<CCommonTitleBar>(&box, "titleBar");
     QVERIFY(bar);

@@ -148,8 +148,8 @@ struct CTrainingStartPrompt::Form {
 
     void retranslateUi(QDialog* d)
     {
-        d->setWindowTitle(tr_("Training"));
         widgetTitleBar->setTitle(tr_("Training Prompt"));
+        d->setWindowTitle(tr_("Training")); // after the bar, which titles its window
         lbPromptInfo->setText(tr_("Prompt"));
         lbPromptInfo_result->setText(tr_("Prompt"));
         lbSavetInfoName->setText(tr_("Multiconfig Select"));
