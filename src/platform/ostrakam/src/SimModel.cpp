@@ -216,6 +216,12 @@ bool applyProps(SimFeature& f, const QJsonObject& o, CString* error)
         f.requiresValue = str(r.at(1));
     }
     if (o.contains("volatile")) f.volatileValue = o.value("volatile").toBool();
+    if (o.contains("persistent")) f.persistent = o.value("persistent").toBool();
+    if (o.contains("tunes")) {
+        f.tunes.clear();
+        for (const QJsonValue& s : o.value("tunes").toArray())
+            f.tunes.push_back(str(s));
+    }
     if (o.contains("atMost")) f.atMost = str(o.value("atMost"));
     if (o.contains("atLeast")) f.atLeast = str(o.value("atLeast"));
     return true;

@@ -55,10 +55,16 @@ struct SimFeature {
     bool longRunning = false;
     std::map<CString, CString> effects; // feature -> value text applied when the command ends
     TVector<CString> updates;           // extra names raised with the command's update
+    // What the command searches for on the reader's own picture before it ends:
+    // "focus", "light", "codes" (SimTuner.cpp)
+    TVector<CString> tunes;
     // Writable only while another feature holds a value
     CString requiresFeature, requiresValue;
     // Writes are not part of user sets / snapshots
     bool volatileValue = false;
+    // A setting of the reader itself (user ID, start-up user set, address): kept in its
+    // flash as soon as it is written, not part of user sets
+    bool persistent = false;
     // Integer bound by another integer of the same selector entry: refused above
     // "atMost" or below "atLeast" (an edge pair never inverts)
     CString atMost, atLeast;
