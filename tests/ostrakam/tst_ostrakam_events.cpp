@@ -114,10 +114,10 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<qulonglong>("reg");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("AutoTune") << "AutoTune" << qulonglong(0x4E05DA24) << QStringList{"ExposureTime", "FocusPosition", "GainRaw", "AutoTune"};
-        QTest::newRow("AutoLight") << "AutoLight" << qulonglong(0x4E05DA1C) << QStringList{"ExposureTime", "LightBrightness", "AutoLight"};
-        QTest::newRow("AutoFocus") << "AutoFocus" << qulonglong(0x4E05C464) << QStringList{"FocusPosition", "AutoFocus"};
-        QTest::newRow("CodeTrain") << "CodeTrain" << qulonglong(0x4E05DA20) << QStringList{"BarCodeDeCodeNum", "BarCodeSymbology", "CodeTrain"};
+        QTest::newRow("AutoTune") << "AutoTune" << qulonglong(0x4E05DA24) << QStringList{"ExposureTime", "AutoTune"};
+        QTest::newRow("AutoLight") << "AutoLight" << qulonglong(0x4E05DA1C) << QStringList{"ExposureTime", "AutoLight"};
+        QTest::newRow("AutoFocus") << "AutoFocus" << qulonglong(0x4E05C464) << QStringList{"AutoFocus"};
+        QTest::newRow("CodeTrain") << "CodeTrain" << qulonglong(0x4E05DA20) << QStringList{"BarCodeSymbology", "CodeTrain"};
         QTest::newRow("FocusDepthClick") << "FocusDepthClick" << qulonglong(0xCE05DBF8) << QStringList{"FocusDepthClick"};
         QTest::newRow("FocusCaliBrat") << "FocusCaliBrat" << qulonglong(0xCE05DBF4) << QStringList{"FocusCaliBrat"};
         QTest::newRow("AddCodeTrain") << "AddCodeTrain" << qulonglong(0x4E05DA40) << QStringList{"AddCodeTrain"};

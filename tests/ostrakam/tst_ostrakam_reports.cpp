@@ -14,7 +14,7 @@ using namespace simtest;
 
 namespace {
 
-// Each message in short: "score N", "report <first Result item>", "trigger TM/TF/TS", "peer <IP>".
+// Each message in short: "score N", "report <name of the first Result item>", "trigger TM/TF/TS", "peer <IP>".
 struct Messages {
     std::mutex lock;
     QStringList items;
@@ -27,7 +27,7 @@ struct Messages {
         if (o.value("evtID").toInt(-1) == 16)
             s = "score " + o.value("evtContent").toObject().value("score").toString();
         else if (o.contains("Result"))
-            s = "report " + o.value("Result").toArray().first().toString();
+            s = "report " + o.value("Result").toArray().first().toString().section(':', 0, 0);
         else if (o.contains("TriggerInput")) {
             const QJsonObject in = o.value("TriggerInput").toObject();
             s = QString("trigger %1/%2/%3").arg(in.value("TM").toString(), in.value("TF").toString()).arg(in.value("TS").toInt(-1));
@@ -92,13 +92,13 @@ private slots:
         QTest::addColumn<int>("intervalMs");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("AutoTune, three scores then the report")
-            << "AutoTune" << qulonglong(0x4E05DA24) << 200 << 10 << QStringList{"score 64", "score 81", "score 93", "report ExposureTime:2500"};
+            << "AutoTune" << qulonglong(0x4E05DA24) << 200 << 10 << QStringList{"score 64", "score 81", "score 93", "report ExposureTime"};
         QTest::newRow("AutoTune at once keeps the order")
-            << "AutoTune" << qulonglong(0x4E05DA24) << 0 << 0 << QStringList{"score 64", "score 81", "score 93", "report ExposureTime:2500"};
+            << "AutoTune" << qulonglong(0x4E05DA24) << 0 << 0 << QStringList{"score 64", "score 81", "score 93", "report ExposureTime"};
         QTest::newRow("AutoTune ends before its later scores")
-            << "AutoTune" << qulonglong(0x4E05DA24) << 70 << 30 << QStringList{"score 64", "report ExposureTime:2500"};
-        QTest::newRow("AutoLight: the report only") << "AutoLight" << qulonglong(0x4E05DA1C) << 10 << 1 << QStringList{"report ExposureTime:1800"};
-        QTest::newRow("CodeTrain: the report only") << "CodeTrain" << qulonglong(0x4E05DA20) << 10 << 1 << QStringList{"report BarCodeDeCodeNum:1"};
+            << "AutoTune" << qulonglong(0x4E05DA24) << 70 << 30 << QStringList{"score 64", "report ExposureTime"};
+        QTest::newRow("AutoLight: the report only") << "AutoLight" << qulonglong(0x4E05DA1C) << 10 << 1 << QStringList{"report ExposureTime"};
+        QTest::newRow("CodeTrain: the report only") << "CodeTrain" << qulonglong(0x4E05DA20) << 10 << 1 << QStringList{"report TTS"};
         QTest::newRow("AutoFocus reports nothing") << "AutoFocus" << qulonglong(0x4E05C464) << 10 << 1 << QStringList{};
     }
     void tuningRuns()
@@ -153,14 +153,14 @@ private slots:
         sim->setCommandDurationMs(150);
         sim->setTuneScoreIntervalMs(10);
         QVERIFY(CCmdNode(cam, "AutoTune").execute());
-        QTRY_VERIFY_WITH_TIMEOUT([&] { std::lock_guard<std::mutex> l(lock); return seen.size() >= 5; }(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT([&] { std::lock_guard<std::mutex> l(lock); return seen.size() >= 3; }(), 5000);
         QVERIFY(flushEvents());
         std::lock_guard<std::mutex> l(lock);
         QCOMPARE(seen.first(), qMakePair(QString("AutoTune"), 1u)); // while it runs
         QStringList names;
         for (const auto& p : seen)
             names << p.first;
-        QCOMPARE(names, (QStringList{"AutoTune", "ExposureTime", "FocusPosition", "GainRaw", "AutoTune"}));
+        QCOMPARE(names, (QStringList{"AutoTune", "ExposureTime", "AutoTune"}));
     }
 
     void softwareTriggers()

@@ -676,6 +676,17 @@ bool CSimulatedCamera::executeNode(const CString& name)
             auto self = weak.lock();
             if (!self)
                 return;
+            // A searching command looks at its picture without holding the camera.
+            const bool search = !cmd.tunes.empty();
+            TuneRequest request;
+            if (search) {
+                Lock l2(self->d->lock);
+                if (self->d->cancelEpoch != epoch)
+                    return;
+                request = self->d->tuneRequest(cmd);
+            }
+            TuneOutcome outcome;
+            const bool found = search && runTuning(request, outcome, self->d->stopWorker);
             Lock l2(self->d->lock);
             if (self->d->cancelEpoch != epoch)
                 return;
@@ -688,6 +699,8 @@ bool CSimulatedCamera::executeNode(const CString& name)
                     names.push_back(e.first);
                 }
             }
+            if (search)
+                self->d->applyTuning(request, found ? &outcome : nullptr, names);
             const TVector<CString> set = names;
             for (const auto& u : cmd.updates)
                 names.push_back(u);
@@ -695,7 +708,7 @@ bool CSimulatedCamera::executeNode(const CString& name)
             if (cmd.completionRegister)
                 self->d->regs[cmd.completionRegister] = 0;
             self->d->raise(names);
-            self->d->tuningFinished(cmd.name, set, tookMs);
+            self->d->tuningFinished(cmd.name, set, tookMs, search && found ? &outcome.codes : nullptr);
         });
         return true;
     } else {

@@ -3,6 +3,7 @@
 
 #include "SimModel.h"
 #include "SimTftp.h"
+#include "SimTuner.h"
 
 #include "Ostrakam/Simulator.h"
 
@@ -161,7 +162,9 @@ struct CSimulatedCamera::Impl {
     CString clockText(int offsetMinutes = 0) const; // camera clock, "yyyy-MM-dd hh:mm:ss"
     void tuningStarted(const SimFeature& command, const std::weak_ptr<CSimulatedCamera>& weak);
     int scoreIntervalMs = 350;
-    void tuningFinished(const CString& command, const TVector<CString>& set, int tookMs);
+    // `looked`: the codes the command's own search read last (else the stream's last read).
+    void tuningFinished(const CString& command, const TVector<CString>& set, int tookMs,
+                        const TVector<SReadCode>* looked = nullptr);
     void triggerReported(bool accepted);
     void linksRefreshed();
     // Log files (empty name: the list) whose staging fails: the length read is refused.
@@ -172,6 +175,15 @@ struct CSimulatedCamera::Impl {
     // pending completion only applies its effects while no cancel came in between.
     uint64_t cancelEpoch = 0;
     void cancelCommands(TVector<CString>& changed);
+    // What a command's search starts from, and its outcome applied (null: it found
+    // nothing to look at); the changed features are appended to `set`.
+    TuneRequest tuneRequest(const SimFeature& command) const;
+    void applyTuning(const TuneRequest& request, const TuneOutcome* outcome, TVector<CString>& set);
+    // A running value written by the reader itself; the current configuration follows.
+    void putRunning(const SimFeature& f, const SimValue& v);
+    // The stream's frame size and code settings (SimStream.cpp).
+    void frameSize(int& width, int& height) const;
+    void readerSettings(ReaderSettings& r) const;
     std::unique_ptr<TftpFetcher> tftp; // last: ends first
 };
 

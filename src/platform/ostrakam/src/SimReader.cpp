@@ -156,6 +156,24 @@ bool inside(int x, int y, const int roi[4]) { return x >= roi[0] && x <= roi[2] 
 
 } // namespace
 
+const TVector<CodeTypeSwitch>& codeTypeSwitches()
+{
+    using F = ZXing::BarcodeFormat;
+    static const TVector<CodeTypeSwitch> switches = [] {
+        const std::pair<const char*, F> table[] = {
+            {"CODE128Enable", F::Code128}, {"EAN13Enable", F::EAN13},   {"EAN8Enable", F::EAN8},
+            {"UPCAEnable", F::UPCA},       {"UPCEEnable", F::UPCE},     {"CODE39Enable", F::Code39},
+            {"CODE93Enable", F::Code93},   {"ITF25Enable", F::ITF},     {"CODABAREnable", F::Codabar},
+            {"QREnable", F::QRCode},       {"MQREnable", F::MicroQRCode}, {"DMEnable", F::DataMatrix},
+        };
+        TVector<CodeTypeSwitch> out;
+        for (const auto& t : table)
+            out.push_back({t.first, int(t.second), isMatrix(t.second), typeName(t.second)});
+        return out;
+    }();
+    return switches;
+}
+
 void readImage(const uint8_t* gray, int width, int height, int stride, const ReaderSettings& st,
                const TVector<Candidate>* candidates, SReadResult& out)
 {

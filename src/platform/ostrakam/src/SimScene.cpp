@@ -115,6 +115,41 @@ void boxBlurColumns(TVector<uint8_t>& img, int w, int h, int r)
 
 } // namespace
 
+// ---------------------------------------------------------------------------
+// Picture model
+
+double brightnessOf(double exposureUs, double gain) { return exposureUs / 1000.0 * (0.25 + 0.75 * gain); }
+
+double noiseOf(double gain) { return 1.5 + 2.5 * gain; }
+
+int blurOf(int64_t focusPosition)
+{
+    const int64_t away = focusPosition > 500 ? focusPosition - 500 : 500 - focusPosition;
+    return int(std::min<int64_t>(6, away / 80));
+}
+
+void brightnessTable(double brightness, double gamma, uint8_t lut[256])
+{
+    for (int v = 0; v < 256; ++v) {
+        const double x = std::pow(std::min(1.0, v / 255.0 * brightness), 1.0 / gamma);
+        lut[v] = uint8_t(std::lround(x * 255));
+    }
+}
+
+void noiseTable(double sigma, TVector<int8_t>& out)
+{
+    std::mt19937 gen(7);
+    std::normal_distribution<double> nd(0, sigma);
+    out.resize(kNoiseLength);
+    for (auto& n : out)
+        n = int8_t(std::max(-127.0, std::min(127.0, std::round(nd(gen)))));
+}
+
+// ---------------------------------------------------------------------------
+// Scene
+
+uint32_t Scene::seedFor(const CString& serial) { return fnv(serial); }
+
 TVector<SceneCodeDef> Scene::defaultCodes(const CString& serial)
 {
     uint32_t h = fnv(serial);

@@ -4,8 +4,6 @@
 #include "SimCameraImpl.h"
 #include "SimStream.h"
 
-#include <ZXing/BarcodeFormat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -33,18 +31,9 @@ uint64_t nowUs()
     return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
-uint32_t fnv(const CString& s)
-{
-    uint32_t h = 2166136261u;
-    for (unsigned char c : s)
-        h = (h ^ c) * 16777619u;
-    return h;
-}
-
 constexpr uint32_t kMaxBuffers = 64;
 constexpr std::size_t kMaxPendingImages = 4;
 constexpr std::size_t kKeptResults = 256;
-constexpr std::size_t kNoiseLength = 65536 + 16384;
 
 constexpr int64_t kMaxImageSide = 16384;
 
@@ -87,21 +76,6 @@ void mirrorShot(uint8_t* gray, int w, int h, bool flipX, bool flipY, SReadResult
                     p.second = h - 1 - p.second;
             }
 }
-
-// Code-type switches and the zxing formats they stand for.
-struct TypeSwitch {
-    const char* feature;
-    ZXing::BarcodeFormat format;
-    bool matrix;
-};
-const TypeSwitch kTypeSwitches[] = {
-    {"CODE128Enable", ZXing::BarcodeFormat::Code128, false}, {"EAN13Enable", ZXing::BarcodeFormat::EAN13, false},
-    {"EAN8Enable", ZXing::BarcodeFormat::EAN8, false},       {"UPCAEnable", ZXing::BarcodeFormat::UPCA, false},
-    {"UPCEEnable", ZXing::BarcodeFormat::UPCE, false},       {"CODE39Enable", ZXing::BarcodeFormat::Code39, false},
-    {"CODE93Enable", ZXing::BarcodeFormat::Code93, false},   {"ITF25Enable", ZXing::BarcodeFormat::ITF, false},
-    {"CODABAREnable", ZXing::BarcodeFormat::Codabar, false}, {"QREnable", ZXing::BarcodeFormat::QRCode, true},
-    {"MQREnable", ZXing::BarcodeFormat::MicroQRCode, true},  {"DMEnable", ZXing::BarcodeFormat::DataMatrix, true},
-};
 
 } // namespace
 
@@ -325,10 +299,7 @@ bool SimStream::snapshot(StreamSettings& s)
         auto p = f->perEntry.find(entry);
         return p != f->perEntry.end() ? p->second : f->initial;
     };
-    // Sizes outside what a frame can hold stay 0: the stream refuses to start.
-    const int64_t width = i("Width", 1280), height = i("Height", 1024);
-    s.width = width >= 16 && width <= kMaxImageSide ? std::max(1, int(width) / d->frameDivisor) : 0;
-    s.height = height >= 16 && height <= kMaxImageSide ? std::max(1, int(height) / d->frameDivisor) : 0;
+    d->frameSize(s.width, s.height);
     const uint32_t format = uint32_t(i("PixelFormat", ePixelMono8));
     s.jpeg = format == ePixelJpegEntry || text("EnableJpegCompress") == "true";
     s.pixelFormat = s.jpeg ? uint32_t(ePixelMono8) : format;
@@ -337,12 +308,11 @@ bool SimStream::snapshot(StreamSettings& s)
     const CString combine = feature("MultiFrameGroup") ? text("MultiFrameGroup") : text("TriggerResultOutputMode");
     s.phase = triggerType == "PhaseMode" || (triggerType == "MultiFrame" && combine.find("Combin") != CString::npos);
     s.software = triggerType == "SoftTrigger" || (triggerType != "Continuous" && triggerType != "FreeRun" && !triggerType.empty() && text("TriggerSource") == "Software");
-    const double exposure = fl("ExposureTime", 1000);
     const double gain = feature("GainRaw") ? fl("GainRaw", 1) : 1;
-    s.brightness = exposure / 1000.0 * (0.25 + 0.75 * gain);
+    s.brightness = brightnessOf(fl("ExposureTime", 1000), gain);
     s.gamma = feature("Gamma") ? std::max(0.1, fl("Gamma", 1)) : 1;
-    s.noiseSigma = 1.5 + 2.5 * gain;
-    s.blur = feature("FocusPosition") ? int(std::min<int64_t>(6, std::abs(i("FocusPosition", 500) - 500) / 80)) : 0;
+    s.noiseSigma = noiseOf(gain);
+    s.blur = feature("FocusPosition") ? blurOf(i("FocusPosition", 500)) : 0;
     s.chunkMode = feature("ChunkModeActive") ? i("ChunkModeActive", 1) != 0 : true;
     if (feature("ChunkEnable")) {
         s.sel.pipeline = selected("ChunkEnable", "ChunkSelector", "PipelineStatus").i != 0;
@@ -360,13 +330,51 @@ bool SimStream::snapshot(StreamSettings& s)
     s.flipX = text("HorizontalFlip") == "true";
     s.flipY = text("VerticalFlip") == "true";
 
-    ReaderSettings& r = s.reader;
+    d->readerSettings(s.reader);
+    return true;
+}
+
+void CSimulatedCamera::Impl::frameSize(int& width, int& height) const
+{
+    // Sizes outside what a frame can hold stay 0: the stream refuses to start.
+    const SimFeature* fw = model->find("Width");
+    const SimFeature* fh = model->find("Height");
+    const int64_t w = fw ? get(*fw).i : 1280, h = fh ? get(*fh).i : 1024;
+    width = w >= 16 && w <= kMaxImageSide ? std::max(1, int(w) / frameDivisor) : 0;
+    height = h >= 16 && h <= kMaxImageSide ? std::max(1, int(h) / frameDivisor) : 0;
+}
+
+void CSimulatedCamera::Impl::readerSettings(ReaderSettings& r) const
+{
+    auto feature = [&](const char* name) { return model->find(name); };
+    auto i = [&](const char* name, int64_t def) {
+        const SimFeature* f = feature(name);
+        return f ? get(*f).i : def;
+    };
+    auto text = [&](const char* name) {
+        const SimFeature* f = feature(name);
+        return f ? valueToText(*f, get(*f)) : CString();
+    };
+    // Value of a feature for one entry of its selector.
+    auto selected = [&](const char* name, const char* selector, const CString& entry) {
+        const SimFeature* f = feature(name);
+        if (!f)
+            return SimValue();
+        auto it = values.find(f->name);
+        if (it != values.end()) {
+            auto v = it->second.find(CString(selector) + "=" + entry);
+            if (v != it->second.end())
+                return v->second;
+        }
+        auto p = f->perEntry.find(entry);
+        return p != f->perEntry.end() ? p->second : f->initial;
+    };
     r.barEnabled = text("BarCodeMainEnable") != "Disable";
     r.matrixEnabled = text("MatrixCodeMainEnable") != "Disable";
     r.formats1D = r.formats2D = 0;
-    for (const TypeSwitch& t : kTypeSwitches)
+    for (const CodeTypeSwitch& t : codeTypeSwitches())
         if (!feature(t.feature) || i(t.feature, 1) != 0)
-            (t.matrix ? r.formats2D : r.formats1D) |= int(t.format);
+            (t.matrix ? r.formats2D : r.formats1D) |= t.format;
     r.barNum = int(std::max<int64_t>(1, i("BarCodeDeCodeNum", 1)));
     r.matrixNum = int(std::max<int64_t>(1, i("DecodeNum", 1)));
     r.iso15416 = i("ISO15416Enable", 0) != 0;
@@ -402,7 +410,6 @@ bool SimStream::snapshot(StreamSettings& s)
             r.regions.push_back(g);
         }
     }
-    return true;
 }
 
 void SimStream::run()
@@ -612,21 +619,14 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
         return;
     }
     if (!m_scene.matches(s.width, s.height, s.blur)) {
-        if (!m_scene.build(s.width, s.height, s.blur, fnv(s.serial), Scene::defaultCodes(s.serial)))
+        if (!m_scene.build(s.width, s.height, s.blur, Scene::seedFor(s.serial), Scene::defaultCodes(s.serial)))
             return;
     }
     // Brightness and noise tables follow exposure, gain and gamma.
     uint8_t lut[256];
-    for (int v = 0; v < 256; ++v) {
-        const double x = std::pow(std::min(1.0, v / 255.0 * s.brightness), 1.0 / s.gamma);
-        lut[v] = uint8_t(std::lround(x * 255));
-    }
+    brightnessTable(s.brightness, s.gamma, lut);
     if (m_noiseSigma != s.noiseSigma) {
-        std::mt19937 gen(7);
-        std::normal_distribution<double> nd(0, s.noiseSigma);
-        m_noise.resize(kNoiseLength);
-        for (auto& n : m_noise)
-            n = int8_t(std::max(-127.0, std::min(127.0, std::round(nd(gen)))));
+        noiseTable(s.noiseSigma, m_noise);
         m_noiseSigma = s.noiseSigma;
     }
     const int frames = s.phase ? s.phaseFrames : 1;

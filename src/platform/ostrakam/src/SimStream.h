@@ -39,6 +39,8 @@ struct PlacedCode {
 class Scene {
 public:
     static TVector<SceneCodeDef> defaultCodes(const CString& serial);
+    // Seed of the label layout of a reader's conveyor.
+    static uint32_t seedFor(const CString& serial);
     bool build(int width, int height, int blurRadius, uint32_t seed, const TVector<SceneCodeDef>& defs);
     bool matches(int width, int height, int blurRadius) const
     {
@@ -65,6 +67,22 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Picture model: how the reader's settings shape what it sees. The stream draws
+// its frames with it and the automatic commands search with it.
+
+// Factor on the scene's grey values of an exposure (microseconds) and a gain.
+double brightnessOf(double exposureUs, double gain);
+// Noise (standard deviation, grey levels) of a gain.
+double noiseOf(double gain);
+// Blur radius of a focus position; 0 where the picture is sharp.
+int blurOf(int64_t focusPosition);
+// Scene grey to picture grey for a brightness and a gamma.
+void brightnessTable(double brightness, double gamma, uint8_t lut[256]);
+// The noise values of a standard deviation (the same sequence every time).
+void noiseTable(double sigma, TVector<int8_t>& out);
+constexpr std::size_t kNoiseLength = 65536 + 16384;
+
+// ---------------------------------------------------------------------------
 // Reader
 
 struct ReaderSettings {
@@ -89,6 +107,15 @@ struct Candidate {
     int x0, y0, x1, y1;
     bool matrix;
 };
+
+// A code-type switch of the reader ("CODE128Enable", ...) and the zxing format it stands for.
+struct CodeTypeSwitch {
+    const char* feature;
+    int format;
+    bool matrix;
+    const char* type; // the type text of what it reads ("Code128", ...)
+};
+const TVector<CodeTypeSwitch>& codeTypeSwitches();
 
 // Reads the codes of a grey image into `out` (codes, set statuses, regions,
 // image scale). Candidates limit the search to label boxes; without them the

@@ -102,7 +102,8 @@ void CSimulatedCamera::Impl::tuningStarted(const SimFeature& command, const std:
     }
 }
 
-void CSimulatedCamera::Impl::tuningFinished(const CString& command, const TVector<CString>& set, int tookMs)
+void CSimulatedCamera::Impl::tuningFinished(const CString& command, const TVector<CString>& set, int tookMs,
+                                            const TVector<SReadCode>* looked)
 {
     if (!isTuningCommand(command) || !reportsOpen())
         return;
@@ -112,15 +113,20 @@ void CSimulatedCamera::Impl::tuningFinished(const CString& command, const TVecto
         if (f)
             result.append(text(name + ":" + valueToText(*f, get(*f))));
     }
-    // The codes of the reader's last read; without one, what it sees of the scene.
+    // What the command's search read last; else the codes of the reader's last read;
+    // without one, what it sees of the scene.
     const int finalScore = kTuneScores[sizeof(kTuneScores) / sizeof(kTuneScores[0]) - 1];
     QJsonArray codes;
-    for (auto it = results.rbegin(); it != results.rend() && codes.isEmpty(); ++it)
+    if (looked)
+        for (const SReadCode& c : *looked)
+            if (std::size_t(codes.size()) < kMaxReportedCodes)
+                codes.append(QJsonArray{text("CRD:" + c.text), QString("CRS:%1").arg(codeScore(c, finalScore))});
+    for (auto it = results.rbegin(); !looked && it != results.rend() && codes.isEmpty(); ++it)
         for (const TVector<SReadCode>* group : {&it->bar, &it->matrix})
             for (const SReadCode& c : *group)
                 if (std::size_t(codes.size()) < kMaxReportedCodes)
                     codes.append(QJsonArray{text("CRD:" + c.text), QString("CRS:%1").arg(codeScore(c, finalScore))});
-    if (codes.isEmpty())
+    if (!looked && codes.isEmpty())
         for (const SceneCodeDef& c : Scene::defaultCodes(id.serialNumber))
             if (codes.size() < kCodesInView)
                 codes.append(QJsonArray{text("CRD:" + c.text), QString("CRS:%1").arg(finalScore)});
