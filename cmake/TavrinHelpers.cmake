@@ -78,7 +78,8 @@ function(tavrin_add_test)
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     FIXTURES_REQUIRED scratch_tmp
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${_preload}${T_ENV}")
+    # The simulated readers keep no state between tests unless a test gives them a folder.
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OSTRAKAM_STATE_DIR=;${_preload}${T_ENV}")
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()

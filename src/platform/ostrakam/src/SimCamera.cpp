@@ -122,7 +122,7 @@ Snapshot CSimulatedCamera::Impl::snapshot() const
     Snapshot s;
     for (const auto& kv : values) {
         const SimFeature* f = model->find(kv.first);
-        if (f && !f->volatileValue)
+        if (f && !f->volatileValue && !f->persistent)
             s[kv.first] = kv.second;
     }
     return s;
@@ -133,7 +133,7 @@ TVector<CString> CSimulatedCamera::Impl::restore(const Snapshot& s)
     TVector<CString> changed;
     for (const CString& name : model->order()) {
         const SimFeature* f = model->find(name);
-        if (!f || f->volatileValue || f->type == eFeatureCategory || f->type == eFeatureCommand)
+        if (!f || f->volatileValue || f->persistent || f->type == eFeatureCategory || f->type == eFeatureCommand)
             continue;
         const SimValue before = get(*f);
         auto it = s.find(name);
@@ -289,20 +289,6 @@ int32_t CSimulatedCamera::accessPermission() const
     return d->connected ? 2 : 0;
 }
 
-namespace {
-bool parseIpv4(const CString& text, uint32_t& out)
-{
-    unsigned a, b, c, e;
-    char tail;
-    if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &e, &tail) != 4)
-        return false;
-    if (a > 255 || b > 255 || c > 255 || e > 255)
-        return false;
-    out = (a << 24) | (b << 16) | (c << 8) | e;
-    return true;
-}
-} // namespace
-
 bool CSimulatedCamera::forceIp(const CString& ip, const CString& mask, const CString& gateway)
 {
     Lock l(d->lock);
@@ -312,22 +298,15 @@ bool CSimulatedCamera::forceIp(const CString& ip, const CString& mask, const CSt
         return refuse(eErrOffline, "camera " + d->id.key + " does not answer");
     if (d->fault(EFault::RefuseForceIp))
         return refuse(eErrRefused, "camera " + d->id.key + " refused the new address");
-    uint32_t a, m, g;
-    if (!parseIpv4(ip, a) || !parseIpv4(mask, m) || !parseIpv4(gateway, g))
-        return refuse(eErrInvalidArg, "invalid address text");
-    const uint32_t inv = ~m;
-    if (m == 0 || (inv & (inv + 1)) != 0)
-        return refuse(eErrInvalidArg, "subnet mask " + mask + " is not contiguous");
-    if ((a & inv) == 0 || (a & inv) == inv || (a >> 24) == 0 || (a >> 24) >= 224)
-        return refuse(eErrInvalidArg, "address " + ip + " is not a host address");
+    uint32_t a = 0;
+    CString why;
+    if (!checkAddress(ip, mask, gateway, a, why))
+        return refuse(eErrInvalidArg, why);
     if (d->connected)
         return refuse(eErrAccessDenied, "camera " + d->id.key + " is open; close it before forcing an address");
-    d->id.ipAddress = ip;
-    d->id.subnetMask = mask;
-    d->id.gateway = gateway;
-    if (d->model->find("GevCurrentIPAddress"))
-        d->values["GevCurrentIPAddress"][""].i = a;
+    d->setAddress(ip, mask, gateway, a);
     d->log("forceIp " + ip + " " + mask + " " + gateway);
+    d->keepAddress();
     return true;
 }
 
@@ -508,6 +487,8 @@ bool CSimulatedCamera::setNodeValue(const CString& name, const SNodeValue& in)
             d->put(*f, v);
             if (before != v || f->type == eFeatureBool)
                 changed.push_back(name);
+            if (f->persistent)
+                d->keepSetting(*f);
             if (d->mc.enabled && f->type != eFeatureString) {
                 // running values follow into the current configuration
                 for (const auto& g : d->mc.groups)
@@ -595,13 +576,16 @@ bool CSimulatedCamera::executeNode(const CString& name)
                 if (d->mc.configured[k] == 0 && k == d->mc.current)
                     d->mc.configured[k] = 1;
         d->userSetStores[target] = d->mc;
+        d->keepUserSet(target);
         changed.push_back(name);
     } else if (name == "UserSetLoad") {
+        d->syncFlash(nullptr); // sets saved by other clients too
         auto it = d->userSets.find(selected);
         const Snapshot s = selected == "Default" || it == d->userSets.end() ? d->factory : it->second;
         changed = d->restore(s);
         changed.push_back(name);
     } else if (name == "UserSetRecovery") {
+        d->syncFlash(nullptr);
         const CString def = d->model->find("UserSetDefault") ? valueToText(*d->model->find("UserSetDefault"), d->get("UserSetDefault")) : CString("Default");
         auto it = d->userSets.find(def);
         changed = d->restore(it == d->userSets.end() ? d->factory : it->second);
@@ -612,6 +596,7 @@ bool CSimulatedCamera::executeNode(const CString& name)
         changed = d->restore(d->factory);
         d->userSets.clear();
         d->userSetStores.clear();
+        d->forgetUserSets();
         d->mc = d->mcFactory;
         changed.push_back(name);
     } else if (name == "ResultStatisticsReset") {
@@ -646,9 +631,9 @@ bool CSimulatedCamera::executeNode(const CString& name)
             changed.push_back(u);
         changed.push_back(name);
     } else if (name == "DeviceReset") {
-        const SimFeature* def = d->model->find("UserSetDefault");
-        auto start = def ? d->userSets.find(valueToText(*def, d->get(*def))) : d->userSets.end();
-        changed = d->restore(start == d->userSets.end() ? d->factory : start->second);
+        // A restart: the running values and configurations of the start-up user set.
+        d->syncFlash(nullptr);
+        changed = d->startUp();
         d->connected = false;
         d->online = false;
         d->regs[kRegMessageChannel] = 0;
@@ -1250,6 +1235,8 @@ bool CSimulatedCamera::setValueFromOtherClient(const CString& name, const CStrin
     if (!f || !valueFromText(*f, text, v))
         return refuse(eErrInvalidArg, "cannot set " + name + " to " + text);
     d->put(*f, v);
+    if (f->persistent)
+        d->keepSetting(*f);
     d->raise({name});
     return true;
 }

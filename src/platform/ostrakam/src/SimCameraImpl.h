@@ -184,8 +184,28 @@ struct CSimulatedCamera::Impl {
     // The stream's frame size and code settings (SimStream.cpp).
     void frameSize(int& width, int& height) const;
     void readerSettings(ReaderSettings& r) const;
+
+    // Flash (SimState.cpp): what survives a restart, in the file `statePath` (empty:
+    // nothing survives). Each change is one locked transaction on the file, which
+    // then gives the reader its user sets back (those other processes saved included).
+    CString statePath;
+    void loadFlash();                                 // at start: settings, user sets, start-up values
+    bool syncFlash(const std::function<void(QJsonObject&)>& edit, QJsonObject* root = nullptr);
+    void takeUserSets(const QJsonObject& root, int& skipped);
+    bool keepSetting(const SimFeature& f);            // a persistent feature as it is now
+    bool keepAddress();
+    bool keepUserSet(const CString& name);
+    bool forgetUserSets();
+    TVector<CString> startUp();                       // running values of the start-up user set
+    void setAddress(const CString& ip, const CString& mask, const CString& gateway, uint32_t address);
+
     std::unique_ptr<TftpFetcher> tftp; // last: ends first
 };
+
+// A GigE address the reader accepts (a host address, a contiguous mask); `address` is the IP.
+bool checkAddress(const CString& ip, const CString& mask, const CString& gateway, uint32_t& address, CString& why);
+// The state file of a reader in a folder.
+QString stateFilePath(const CString& folder, const CString& key);
 
 // Registers a description presets: every "blocks" member named "registers..." maps
 // addresses to values (SimTraining.cpp).

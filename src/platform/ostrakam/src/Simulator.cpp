@@ -2,7 +2,9 @@
 #include "JsonReader.h"
 #include "SimCameraImpl.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -84,6 +86,7 @@ struct CSimulator::Impl {
     TVector<CString> order;
     std::map<CString, CSimulatedCameraPtr> cameras;
     CString folder;
+    CString stateFolder;
     int durationMs = 300;
     bool initialised = false;
     std::shared_ptr<SimBackend> backend;
@@ -211,6 +214,10 @@ CSimulatedCameraPtr CSimulator::Impl::make(const SCameraSpec& spec, CString* err
     d->phaseFrames = std::max(1, std::min(64, model->stream().value("phaseFrames").toInt(3)));
     d->factory = d->snapshot();
     d->initMultiConfig();
+    if (spec.keepState && !stateFolder.empty()) {
+        d->statePath = stateFilePath(stateFolder, id.key).toStdString();
+        d->loadFlash();
+    }
     return std::make_shared<CSimulatedCamera>(std::move(d));
 }
 
@@ -226,6 +233,14 @@ CSimulator::CSimulator() : d(std::make_unique<Impl>())
     EventDispatcher::instance();
     const char* dir = std::getenv("OSTRAKAM_SIM_DIR");
     d->folder = dir && *dir ? CString(dir) : libraryFolder() + "/Conf/Ostrakam";
+    if (const char* state = std::getenv("OSTRAKAM_STATE_DIR")) {
+        d->stateFolder = state;
+    } else {
+        QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (data.isEmpty())
+            data = QDir::homePath() + QStringLiteral("/.local/share");
+        d->stateFolder = (data + QStringLiteral("/Ostrakam/readers")).toStdString();
+    }
     d->backend = std::make_shared<SimBackend>(d.get());
     Backend::registerBackend(d->backend);
 }
@@ -240,6 +255,18 @@ CString CSimulator::descriptionFolder() const
 {
     std::lock_guard<std::mutex> l(d->lock);
     return d->folder;
+}
+
+void CSimulator::setStateFolder(const CString& folder)
+{
+    std::lock_guard<std::mutex> l(d->lock);
+    d->stateFolder = folder;
+}
+
+CString CSimulator::stateFolder() const
+{
+    std::lock_guard<std::mutex> l(d->lock);
+    return d->stateFolder;
 }
 
 void CSimulator::ensureInitialised()
@@ -337,6 +364,7 @@ bool CSimulator::loadDefaultCameras(CString* error)
         spec.macAddress = o.value("mac").toString().toStdString();
         spec.serialNumber = o.value("serial").toString().toStdString();
         spec.userId = o.value("userId").toString().toStdString();
+        spec.keepState = true;
         spec.interfaceIp = o.value("interfaceIp").toString().toStdString();
         for (const QJsonValue& pv : o.value("peers").toArray()) { // {"event": 0, "ip": "...", "port": 5000}
             const QJsonObject po = pv.toObject();
@@ -440,6 +468,7 @@ CSimulatedCameraPtr CSimulator::replaceCamera(const CString& key)
         spec.usbSpeed = id.usbSpeed;
         spec.usbSpeedSupport = id.usbSpeedSupport;
         spec.driverValid = id.usbDriverValid;
+        spec.keepState = !old->stateFile().empty();
         d->cameras.erase(it);
         CString err;
         fresh = d->make(spec, &err);

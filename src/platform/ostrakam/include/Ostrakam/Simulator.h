@@ -105,6 +105,11 @@ struct SCameraSpec {
     CString usbSpeed;          // empty: "Super"
     TVector<CString> usbSpeedSupport; // empty: Full, High, Super
     CString driverValid;       // USB driver-valid text; empty: "True"
+    // Keeps what the reader keeps in its flash (saved user sets and configurations,
+    // address, user ID, start-up user set) in the simulator's state folder, so a reader
+    // of the same key in a later run or another process finds it. The readers of the
+    // settings file keep it; others start from their factory state.
+    bool keepState = false;
 };
 
 // What the reader read in one frame (the source of its chunk texts or JSON part).
@@ -235,6 +240,9 @@ public:
     void setOcrLoadProgress(uint32_t percent);        // what 0x4E05DE54 reports from now on
     TVector<uint8_t> ocrModelReceived() const;        // the model of the last complete load
 
+    // The file its flash is kept in; empty when it keeps nothing.
+    CString stateFile() const;
+
     struct Impl;
     explicit CSimulatedCamera(std::unique_ptr<Impl> impl);
 
@@ -250,6 +258,12 @@ public:
     // Folder of the camera descriptions and settings ("<program>/Conf/Ostrakam" by default).
     void setDescriptionFolder(const CString& folder);
     CString descriptionFolder() const;
+
+    // Folder of the readers' state files, for cameras made later: OSTRAKAM_STATE_DIR
+    // when set (set but empty: none), else "Ostrakam/readers" in the user's data folder
+    // ($XDG_DATA_HOME, ~/.local/share). Empty: no reader keeps anything.
+    void setStateFolder(const CString& folder);
+    CString stateFolder() const;
 
     // Cameras from the settings file ("ostrakam-sim.json" in the description folder);
     // OSTRAKAM_SIMULATED_CAMERAS, when set, gives how many of them exist.
