@@ -128,6 +128,7 @@ void DataThread::run()
     QByteArray tail; // an unfinished key group (or UTF-8 sequence) held back from the last piece
     int idle = 0;
     m_reportedRefusal = false;
+    m_afterReturn = false;
     char piece[PieceSize];
     while (!m_stop) {
         int got = 0;
@@ -181,6 +182,13 @@ void DataThread::sendKeys(const char* data, int length)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     for (int i = 0; i < length;) {
+        // A reader ends its lines with CR LF: one line end, one Enter.
+        const bool lineFeedOfReturn = p[i] == 10 && m_afterReturn;
+        m_afterReturn = p[i] == 13;
+        if (lineFeedOfReturn) {
+            ++i;
+            continue;
+        }
         if (p[i] == 13) {
             sendEnterKey(char(13));
             ++i;

@@ -71,4 +71,5 @@ private:
     mutable std::mutex m_fifoMutex;
     DataBuffer m_fifo;
     bool m_reportedRefusal = false; // engine thread only
+    bool m_afterReturn = false;     // engine thread only: the last byte typed was a carriage return
 };

@@ -658,10 +658,14 @@ void MainWindow::timeoutSlot()
     refreshSerialPortList();
     if (!m_savedConfiguration)
         return;
-    if (m_externalStart)
+    if (m_externalStart) {
         m_externalStart = false;
-    else
+    } else if (m_trayIcon) {
         setMinimized();
+    } else if (m_trayFlag) {
+        // Without a tray a minimised window could not be found again.
+        logInfo(QStringLiteral("[INFO] No system tray: the window stays shown."));
+    }
 }
 
 void MainWindow::timeoutStartFunctionSlot()

@@ -82,7 +82,10 @@ private slots:
         QTest::newRow("long group split across pieces")
             << QList<Piece>{{0, "<VK_SHIFT +          VK_TA"}, {40, "B>"}} << "[SHIFT+TAB]";
         QTest::newRow("line feed is a character") << one("a\nb") << "a\nb";
-        QTest::newRow("CR LF") << one("a\r\nb") << "a[ENTER]\nb";
+        QTest::newRow("CR LF is one line end") << one("a\r\nb\r\n") << "a[ENTER]b[ENTER]";
+        QTest::newRow("CR LF split across pieces") << QList<Piece>{{0, "a\r"}, {40, "\nb"}} << "a[ENTER]b";
+        QTest::newRow("blank line in CR LF") << one("a\r\n\r\nb") << "a[ENTER][ENTER]b";
+        QTest::newRow("LF CR stays two") << one("a\n\rb") << "a\n[ENTER]b";
         QTest::newRow("UTF-8") << one("caf\xC3\xA9 \xE2\x82\xAC") << QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC");
         QTest::newRow("not UTF-8: Latin-1 per byte") << one("\xC3(\xE9") << QString::fromLatin1("\xC3(\xE9");
         QTest::newRow("UTF-8 split across pieces")

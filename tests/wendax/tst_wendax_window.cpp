@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -151,6 +152,27 @@ private slots:
         trayKeys.sort();
         QCOMPARE(trayKeys, QStringList({"BaudRate", "trayEnable"}));
         QCOMPARE(s.value("trayEnable").toInt(), ticked ? 1 : -1);
+    }
+
+    // Saved settings ask for the tray, but the desktop has none (the offscreen platform
+    // has no tray): the window stays shown instead of going where nobody finds it.
+    void noTrayKeepsTheWindowShown()
+    {
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        WindowFixture f("notray");
+        f.writeSettings("[General]\nBaudRate=9600\ntrayEnable=1\n");
+        MainWindow* w = f.build();
+        QVERIFY(w->hasSavedConfiguration());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->timeoutSlot();
+        QVERIFY(w->trayEnabled());
+        QCoreApplication::processEvents();
+        QVERIFY(w->isVisible());
+        QVERIFY(!(w->windowState() & Qt::WindowMinimized));
+        QVERIFY(w->windowType() != Qt::Tool);
+        QVERIFY(logText().contains("[INFO] No system tray: the window stays shown."));
+        testsupport::saveScreen(w, "wendax_no_tray_start");
     }
 
     // ---- serial line
@@ -306,6 +328,30 @@ private slots:
         QCOMPARE(f.ui()->label_TCP->property("status").toInt(), 0);
         QVERIFY(!w->engine()->isRunning());
         QVERIFY(f.ui()->openBtn->isEnabled());
+    }
+
+    // A reader ends each code with CR LF, possibly split between two packets: one Enter per code.
+    void readerLineEndsOverLoopback()
+    {
+        QTcpServer camera;
+        QVERIFY(camera.listen(QHostAddress::LocalHost, 0));
+        WindowFixture f("tcpcrlf");
+        f.writeSettings(QStringLiteral("[General]\nBaudRate=9600\nTcpType=0\nTcpClientIP=127.0.0.1\nTcpPort=%1\n"
+                                       "OutputType=TCP\nKeyOutput=1\n")
+                            .arg(camera.serverPort()));
+        MainWindow* w = f.build();
+        w->timeoutSlot();
+        w->timeoutStartFunctionSlot();
+        QVERIFY(camera.waitForNewConnection(5000));
+        QTcpSocket* peer = camera.nextPendingConnection();
+        peer->write("6901234567892\r");
+        QVERIFY(peer->waitForBytesWritten(5000));
+        QTRY_COMPARE(f.injector->rendered(), QStringLiteral("6901234567892[ENTER]"));
+        peer->write("\nPKG-0042\r\n");
+        QVERIFY(peer->waitForBytesWritten(5000));
+        QTRY_COMPARE(f.injector->rendered(), QStringLiteral("6901234567892[ENTER]PKG-0042[ENTER]"));
+        QTest::qWait(100); // nothing more follows
+        QCOMPARE(f.injector->rendered(), QStringLiteral("6901234567892[ENTER]PKG-0042[ENTER]"));
     }
 
     // The camera closes the connection: the window follows (lamp off, "Connect",
