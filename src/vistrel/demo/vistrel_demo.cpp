@@ -3,6 +3,7 @@
 // callback and the mouse read-out shown below the picture.
 //
 //   vistrel_demo [--color] [--fps N] [--size WxH] [--grab FILE --after N]
+#include "DisplayCheck.h"
 #include "FrameChunkData.h"
 #include "QtDisplayWndEx.h"
 #include "QtHybridFrame.h"
@@ -15,6 +16,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -130,6 +132,12 @@ void drawCodes(void* hWnd, void* hDC, void* user, CQtHybridFramePtr frame)
 
 int main(int argc, char** argv)
 {
+    const std::string noDisplay = tavrin::missingDisplay(argc, argv);
+    if (!noDisplay.empty()) {
+        std::fprintf(stderr, "vistrel_demo: %s; run it in a desktop session or on a virtual X server.\n",
+                     noDisplay.c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
