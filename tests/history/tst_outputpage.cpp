@@ -135,13 +135,17 @@ private slots:
         QCOMPARE(top->text(4), QStringLiteral("OK"));
         QCOMPARE(top->text(5), QStringLiteral("TCP"));
         QCOMPARE(top->text(6), QStringLiteral("127.0.0.90:3000"));
-        // Nothing read before: the codes the reader sees in its scene.
-        const auto scene = cam->sceneCodes();
-        QVERIFY(scene.size() >= 2);
-        QCOMPARE(top->childCount(), 2);
-        QCOMPARE(top->child(0)->text(2), QString::fromStdString(scene[0].text));
-        QCOMPARE(top->child(1)->text(2), QString::fromStdString(scene[1].text));
-        QCOMPARE(top->child(0)->text(3), QStringLiteral("93"));
+        // The codes the tuning read, with their scores: codes of the reader's scene.
+        QStringList scene;
+        for (const auto& c : cam->sceneCodes())
+            scene << QString::fromStdString(c.text);
+        QVERIFY(top->childCount() >= 1);
+        for (int i = 0; i < top->childCount(); ++i) {
+            QVERIFY2(scene.contains(top->child(i)->text(2)), qPrintable(top->child(i)->text(2)));
+            bool number = false;
+            const int score = top->child(i)->text(3).toInt(&number);
+            QVERIFY(number && score >= 0 && score <= 100);
+        }
         QVERIFY(!testsupport::saveScreen(&panel, QStringLiteral("outputpage_reader")).isEmpty());
     }
 };

@@ -218,7 +218,7 @@ private slots:
         Rig rig(description.toLatin1().constData());
         QVERIFY(rig.device);
         QVERIFY(rig.device->switchCfgEnableRegAvailable());
-        rig.camera->setRegister(CTrainingStartPrompt::kTrainResultRegister, uint32_t(result));
+        rig.camera->setTrainResult(result);
         rig.start(command);
         QVERIFY(rig.ended());
         QCOMPARE(rig.order, (QStringList{"complete:" + command, "finish"}));
@@ -238,7 +238,7 @@ private slots:
     {
         Rig rig(kG3, [](Sim::CSimulatedCamera& c) { c.setFeatureAvailable("SwitchCfgEnableReg", false); });
         QVERIFY(!rig.device->switchCfgEnableRegAvailable());
-        rig.camera->setRegister(CTrainingStartPrompt::kTrainResultRegister, 2);
+        rig.camera->setTrainResult(2);
         rig.start("AutoTune");
         QVERIFY(rig.ended());
         QCOMPARE(rig.text("lbPromptInfo"), rig.named("AutoTune", " command completes execution!"));
@@ -448,7 +448,7 @@ private slots:
         if (way == "error")
             rig.camera->setFeatureWriteRefused("AutoLight", true);
         if (way == "finished")
-            rig.camera->setRegister(CTrainingStartPrompt::kTrainResultRegister, 3);
+            rig.camera->setTrainResult(3);
         const QString command = way == "error" ? QStringLiteral("AutoLight") : QStringLiteral("AutoTune");
         rig.start(command);
         QVERIFY(rig.ended());

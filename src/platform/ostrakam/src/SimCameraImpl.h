@@ -174,6 +174,7 @@ struct CSimulatedCamera::Impl {
     // Commands (SimTraining.cpp): "Cancel" ends every running command; a command's
     // pending completion only applies its effects while no cancel came in between.
     uint64_t cancelEpoch = 0;
+    int trainResult = -1; // set by a test: what the commands report (negative: their own outcome)
     void cancelCommands(TVector<CString>& changed);
     // What a command's search starts from, and its outcome applied (null: it found
     // nothing to look at); the changed features are appended to `set`.

@@ -86,7 +86,7 @@ TuneRequest CSimulatedCamera::Impl::tuneRequest(const SimFeature& command) const
 
 void CSimulatedCamera::Impl::applyTuning(const TuneRequest& request, const TuneOutcome* out, TVector<CString>& set)
 {
-    auto result = regs.find(kRegTrainResult);
+    auto result = trainResult < 0 ? regs.find(kRegTrainResult) : regs.end();
     if (!out) {
         if (result != regs.end())
             result->second = 3;
@@ -144,6 +144,14 @@ void CSimulatedCamera::Impl::cancelCommands(TVector<CString>& changed)
         it->second = 0;
         changed.push_back(n);
     }
+}
+
+void CSimulatedCamera::setTrainResult(int result)
+{
+    std::lock_guard<std::recursive_mutex> l(d->lock);
+    d->trainResult = result;
+    if (result >= 0)
+        d->regs[kRegTrainResult] = uint32_t(result);
 }
 
 void presetRegisters(const SimModel& model, std::map<uint64_t, uint32_t>& regs)

@@ -214,6 +214,9 @@ public:
     // "AutoTune" runs: an update of "AutoTune" after one interval, then a score per interval
     // while it runs (default 350 ms).
     void setTuneScoreIntervalMs(int ms);
+    // The training result (register 0x4E05DA0C) the automatic commands report from now
+    // on in place of their own outcome; negative: their own again.
+    void setTrainResult(int result);
     TVector<CString> writeLog() const;                // "feature=value", "reg 0x...=0x..." in order
     void clearWriteLog();
     int generation() const;                           // firmware generation from the version text
