@@ -223,6 +223,48 @@ private slots:
         }
     }
 
+    // A readable file whose entries do not fit the reader: the ones that fit are used,
+    // the others left out with one line each for settings and user sets.
+    void entriesThatDoNotFitAreLeftOut()
+    {
+        QVERIFY(startReaders(m_state.path()));
+        const QString file = QString::fromStdString(Sim::CSimulator::instance().camera(kReader)->stateFile());
+        Sim::CSimulator::instance().clear();
+        const QJsonObject root{
+            {"format", 1},
+            {"model", "SimReader-G3.json"},
+            {"settings",
+             QJsonObject{{"ip", "999.1.1.1"}, {"mask", "255.255.255.0"}, {"gateway", "127.0.10.1"},
+                         {"features", QJsonObject{{"DeviceUserID", "a name longer than sixteen bytes"},
+                                                  {"UserSetDefault", "UserSet2"},
+                                                  {"ExposureTime", 5000}}}}},
+            {"userSets",
+             QJsonObject{{"UserSet2", QJsonObject{{"values", QJsonObject{{"ExposureTime", QJsonObject{{"", 1e12}}},
+                                                                        {"GainRaw", QJsonObject{{"", 3.5}}},
+                                                                        {"Width", QJsonObject{{"", "wide"}}}}}}},
+                         {"UserSet9", QJsonObject{{"values", QJsonObject{}}}},
+                         {"Default", QJsonObject{{"values", QJsonObject{}}}}}}};
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QJsonDocument(root).toJson());
+        }
+        LogCapture log;
+        QVERIFY(startReaders(m_state.path()));
+        const QStringList lines = log.take();
+        QCOMPARE(LogCapture::countContaining(lines, "left out"), 2);
+        QCOMPARE(LogCapture::countContaining(lines, "damaged"), 0);
+        Reader r;
+        QVERIFY(r.open());
+        QCOMPARE(QString(r.cam->getIpAddress()), QString("127.0.10.21"));
+        QCOMPARE(r.text("DeviceUserID"), QString(""));
+        double gain = 0;
+        QVERIFY(r.node("GainRaw").getFloatValue(gain));
+        QCOMPARE(gain, 3.5); // from the start-up user set UserSet2
+        QCOMPARE(r.exposure(), 1000.0);
+        QVERIFY(QFile::exists(file)); // readable: not kept aside
+    }
+
     void damagedFileIsKeptAside()
     {
         QVERIFY(startReaders(m_state.path()));

@@ -190,6 +190,7 @@ struct CSimulatedCamera::Impl {
     // nothing survives). Each change is one locked transaction on the file, which
     // then gives the reader its user sets back (those other processes saved included).
     CString statePath;
+    bool flashWarned = false;                         // entries that do not fit were reported
     void loadFlash();                                 // at start: settings, user sets, start-up values
     bool syncFlash(const std::function<void(QJsonObject&)>& edit, QJsonObject* root = nullptr);
     void takeUserSets(const QJsonObject& root, int& skipped);

@@ -387,9 +387,11 @@ bool CSimulatedCamera::Impl::syncFlash(const std::function<void(QJsonObject&)>& 
     }
     int skipped = 0;
     takeUserSets(root, skipped);
-    if (skipped)
+    if (skipped && !flashWarned) {
+        flashWarned = true;
         LOG_WARN("reader %s: %d entries of its state file %s are not valid for it and were left out", id.key.c_str(),
                  skipped, statePath.c_str());
+    }
     if (out)
         *out = root;
     return ok;
