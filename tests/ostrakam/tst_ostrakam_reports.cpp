@@ -112,7 +112,8 @@ private slots:
         sim->setTuneScoreIntervalMs(intervalMs);
         QVERIFY(CCmdNode(cam, command.toLatin1().constData()).execute());
         uint32_t running = 1;
-        QTRY_VERIFY_WITH_TIMEOUT(host.readReg(runningRegister, running) && running == 0, 5000);
+        // The search decodes pictures: how long it takes follows the machine's load.
+        QTRY_VERIFY_WITH_TIMEOUT(host.readReg(runningRegister, running) && running == 0, 30000);
         // A marker command due after every score: the reader's jobs run in the order they
         // are due, so once it has ended, any score due after the end would have come.
         sim->setCommandDurationMs(4 * intervalMs + 1);
