@@ -84,6 +84,7 @@ private slots:
     void statusBarAndProperty_data();
     void statusBarAndProperty();
     void framePath();
+    void slowGuiHoldsOneFrameSavingSeesAll();
     void unsupportedFormatUntilValidFrame();
     void errorKinds_data();
     void errorKinds();
@@ -204,6 +205,74 @@ void TestVideoPane::framePath()
     QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= 1, 5000);
     QVERIFY(pane.imageSaver().hasLastFrame());
     QVERIFY(pane.displayForm()->displayWindow()->isVisible());
+}
+
+namespace {
+// Read results of one device that reach the GUI as device messages.
+struct ResultCounter : CObserver {
+    CRvDevicePtr device;
+    std::atomic<int> results{0};
+    explicit ResultCounter(CRvDevicePtr d) : CObserver(QStringLiteral("ResultCounter")), device(std::move(d))
+    {
+        CDeviceManager::instance()->attach(this);
+    }
+    ~ResultCounter() { CDeviceManager::instance()->detach(this); }
+    void update(CRvMessagePtr m) override
+    {
+        if (m && m->getType() == EN_MSG_ALG_RESULT && m->getDevice() == device)
+            ++results;
+    }
+};
+} // namespace
+
+// A GUI thread that does not come round while a reader streams: one frame waits
+// for it, the newer ones replace it (counted as skipped), while the saver and
+// the read results still get every frame.
+void TestVideoPane::slowGuiHoldsOneFrameSavingSeesAll()
+{
+    testsupport::SimReaders readers;
+    const QString key = readers.addGigE("PAN0017", "127.0.34.17");
+    QVERIFY(!key.isEmpty());
+    Sim cam = readers.camera(key);
+    cam->setImageSize(320, 240);
+    QVERIFY(cam->setValueFromOtherClient("AcquisitionFrameRate", "60"));
+    CRvDevicePtr a = readers.connect(key);
+    QVERIFY(a);
+    a->setDisplayRate(0);  // every frame is due for display
+    CVideoForm pane;
+    pane.setLayoutCount(1);
+    pane.resize(400, 300);
+    pane.show();
+    pane.setDevice(a);
+    ResultCounter counter(a);
+    std::atomic<int> emitted{0};
+    QObject::connect(a.get(), &CRvDevice::newFrame, a.get(), [&](CQtHybridFramePtr, bool) { ++emitted; },
+                     Qt::DirectConnection);
+    QSignalSpy shown(pane.displayForm()->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed);
+    QVERIFY(pane.onStartPlay());
+    QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= 2, 15000);
+
+    QCoreApplication::processEvents();
+    const uint64_t taken = pane.frameHandoff().taken();
+    const uint64_t skipped = pane.frameHandoff().skipped();
+    const int emittedBefore = emitted;
+    const uint64_t savedBefore = pane.imageSaver().lastFrame()->getBlockId();
+    QThread::msleep(500);  // the GUI thread is busy elsewhere
+    a->stopStream();
+    const int arrived = emitted - emittedBefore;
+    QVERIFY2(arrived >= 5, qPrintable(QString::number(arrived)));
+    // The saver followed the stream on the frame thread.
+    QVERIFY(pane.imageSaver().lastFrame()->getBlockId() >= savedBefore + uint64_t(arrived));
+    QCOMPARE(pane.frameHandoff().taken(), taken);
+    QVERIFY(pane.frameHandoff().skipped() >= skipped + uint64_t(arrived - 1));
+    // One turn of the event loop shows one frame, the newest, not a backlog.
+    QCoreApplication::processEvents();
+    QCOMPARE(pane.frameHandoff().taken(), taken + 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(pane.frameHandoff().taken(), taken + 1);
+    // Every frame's read result still reaches the GUI.
+    QTRY_VERIFY_WITH_TIMEOUT(counter.results >= emitted.load(), 10000);
+    QVERIFY(pane.displaySkipped() > 0);
 }
 
 void TestVideoPane::unsupportedFormatUntilValidFrame()

@@ -112,6 +112,7 @@ CVideoForm::CVideoForm(QWidget* parent) : QWidget(parent), CObserver(QStringLite
 
 CVideoForm::~CVideoForm()
 {
+    unbindFrames();
     CDeviceManager::instance()->detach(this);
     m_titleTimer.stop();
     m_snapTimer.stop();
@@ -210,12 +211,37 @@ void CVideoForm::removeBars()
     updateStatusProperty();
 }
 
+void CVideoForm::bindFrames(const CRvDevicePtr& device)
+{
+    m_frameStatus = 0;
+    m_handoff->resetCounts();
+    m_handoff->attach(
+        device.get(), [this](const CQtHybridFramePtr& frame) { return onFrameThread(frame); },
+        [this] { QMetaObject::invokeMethod(this, QOverload<>::of(&CVideoForm::onNewFrame), Qt::QueuedConnection); });
+    // Taken on the frame thread: a frame never waits in the GUI's queue.
+    const std::shared_ptr<CFrameHandoff> handoff = m_handoff;
+    const void* source = device.get();
+    m_frameConnection = connect(
+        device.get(), &CRvDevice::newFrame, device.get(),
+        [handoff, source](CQtHybridFramePtr frame, bool due) { handoff->offer(source, frame, due); },
+        Qt::DirectConnection);
+}
+
+void CVideoForm::unbindFrames()
+{
+    // After this no frame of the old device reaches the pane or its saver.
+    m_handoff->detach();
+    if (m_frameConnection)
+        disconnect(m_frameConnection);
+    m_frameConnection = QMetaObject::Connection();
+}
+
 void CVideoForm::setDevice(const CRvDevicePtr& device)
 {
     const CRvDevicePtr old = this->device();
+    unbindFrames();
     // 1.
     if (old && m_display) {
-        disconnect(old.get(), &CRvDevice::newFrame, this, &CVideoForm::onNewFrame);
         disconnect(old.get(), &CRvDevice::completeGrab, this, &CVideoForm::onCompleteGrab);
         disconnect(m_display->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed, old.get(),
                    &CRvDevice::onNewFrameDisplayed);
@@ -253,7 +279,7 @@ void CVideoForm::setDevice(const CRvDevicePtr& device)
         if (!m_title)
             buildBars();
         m_free = false;
-        connect(device.get(), &CRvDevice::newFrame, this, &CVideoForm::onNewFrame, Qt::QueuedConnection);
+        bindFrames(device);
         connect(device.get(), &CRvDevice::completeGrab, this, &CVideoForm::onCompleteGrab, Qt::DirectConnection);
         connect(m_display->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed, device.get(),
                 &CRvDevice::onNewFrameDisplayed);
@@ -464,12 +490,16 @@ void CVideoForm::OnUpdateReceive(CRvMessagePtr message)
         }
         if (!m_titleTimer.isActive())
             m_titleTimer.start(m_titleInterval);
+        m_handoff->resetCounts();
         m_streaming = true;
         startOrStopSaverStream(true);
         for (CVideoRect* r : m_rects)
             r->onUpdateReceive(message);
         break;
     case EN_MSG_STREAM_STOPPED:
+        if (m_handoff->skipped() > 0)
+            LOG_INFO("%llu frames not shown: a newer one came before the display took them",
+                     static_cast<unsigned long long>(m_handoff->skipped()));
         onTimerUpdateTitle();
         if (m_display)
             m_display->controlBar()->OnUpdateReceive(message);
@@ -498,32 +528,46 @@ void CVideoForm::OnUpdateReceive(CRvMessagePtr message)
 
 // ---- frames, read-outs, title
 
-void CVideoForm::onNewFrame(CQtHybridFramePtr frame, bool isTimeToDisplay)
+CFrameHandoff::SVerdict CVideoForm::onFrameThread(const CQtHybridFramePtr& frame)
 {
-    const CRvDevicePtr device = this->device();
-    if (!device || sender() != device.get() || !frame)
+    const int status = frame->isHybridFrameValid();
+    const int previous = m_frameStatus.exchange(status);
+    CFrameHandoff::SVerdict verdict;
+    verdict.wake = status != previous || m_clearBackground.load();
+    if (status != 0) {
+        if (previous == 0)  // once per run of invalid frames, not once per frame
+            LOG_AT(PELLOR_LEVEL_ERROR, "CQtHybridFramePtr is invalid");
+        verdict.displayable = false;
+        return verdict;
+    }
+    // Saving sees every valid frame, shown or not, without a trip through the GUI.
+    m_imageSave.addFrame(frame);
+    return verdict;
+}
+
+void CVideoForm::onNewFrame()
+{
+    const CQtHybridFramePtr frame = m_handoff->take();
+    if (!device() || m_free)
         return;
     if (m_clearBackground && m_display) {
         m_display->showBackground(false);
         m_clearBackground = false;
     }
-    const uint32_t status = uint32_t(frame->isHybridFrameValid());
+    const uint32_t status = uint32_t(m_frameStatus.load());
     if (status != 0) {
         if (status == kNoConverter && m_display)
             emit signalErrorStatusChanged(3);
-        LOG_AT(PELLOR_LEVEL_ERROR, "CQtHybridFramePtr is invalid");
-        return;
-    }
-    // A valid frame ends the format error only; frames still queued when a stream
-    // channel error stopped the stream must not wipe that error.
-    if (m_display && m_display->hasError() && m_display->backgroundPanel()->errorType() == 3)
+    } else if (m_display && m_display->hasError() && m_display->backgroundPanel()->errorType() == 3) {
+        // A valid frame ends the format error only; frames still queued when a stream
+        // channel error stopped the stream must not wipe that error.
         emit signalErrorStatusChanged(0);
-    if (isTimeToDisplay) {
+    }
+    if (frame) {
         m_frameShown = true;
         if (m_display)
             m_display->displayWindow()->displayImage(frame);
     }
-    m_imageSave.addFrame(frame);
 }
 
 void CVideoForm::onErrorStatusChanged(EN_ERROR_MSG state)

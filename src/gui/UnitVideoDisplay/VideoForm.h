@@ -6,6 +6,7 @@
 #include "UnitVideoDisplay/DisplayLayer.h"
 #include "UnitVideoDisplay/VideoHintForms.h"
 
+#include "LogicProcessor/Acquisition/FrameHandoff.h"
 #include "LogicProcessor/Images/ImageSave.h"
 #include "LogicProcessor/Core/Observer.h"
 #include "LogicProcessor/Core/RvMessageFwd.h"
@@ -19,6 +20,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 class CVideoDisplayForm;
 class CVideoRect;
@@ -74,6 +76,10 @@ public:
     void triggerOnce();
     // Interval of the title statistics (250 ms unless changed).
     void setTitleInterval(int ms) { m_titleInterval = ms; }
+    // Frames due for display that a newer one replaced before the GUI showed
+    // them, since the last binding or stream start.
+    uint64_t displaySkipped() const { return m_handoff->skipped(); }
+    const CFrameHandoff& frameHandoff() const { return *m_handoff; }
 
 signals:
     void form_selected(int id);
@@ -95,7 +101,9 @@ public slots:
     void onOneTrigger();
     bool onStartPlay();
     void onStopPlay();
-    void onNewFrame(CQtHybridFramePtr frame, bool isTimeToDisplay);
+    // The frame path on the GUI thread: shows the newest frame due for display
+    // and follows the state of the latest frames.
+    void onNewFrame();
     void clickZoomIn();
     void clickZoomOut();
     void clickZoom100();
@@ -142,6 +150,10 @@ private:
     void writeTriggerValue(const char* feature, const QString& value);
     void restoreTrigger();
     static void drawCallback(void* window, void* dc, void* user, CQtHybridFramePtr frame);
+    // The frame path on the device's frame thread, for every frame of the bound device.
+    CFrameHandoff::SVerdict onFrameThread(const CQtHybridFramePtr& frame);
+    void bindFrames(const CRvDevicePtr& device);
+    void unbindFrames();
 
     QVBoxLayout* verticalLayout_2 = nullptr;
     QFrame* frame_Video = nullptr;
@@ -162,7 +174,12 @@ private:
     int m_titleInterval = 250;
     QTimer m_snapTimer;
     bool m_streaming = false;
-    bool m_clearBackground = true;
+    // Read by the frame thread: any frame then wakes the GUI to drop the background.
+    std::atomic<bool> m_clearBackground{true};
+    // Status (isHybridFrameValid) of the device's latest frame.
+    std::atomic<int> m_frameStatus{0};
+    std::shared_ptr<CFrameHandoff> m_handoff = std::make_shared<CFrameHandoff>();
+    QMetaObject::Connection m_frameConnection;
     bool m_frameShown = false;
     CImageSave m_imageSave;
     CWaitGifForm* m_wait = nullptr;

@@ -151,6 +151,12 @@ bool CImageSave::hasLastFrame() const
     return !m_lastFrame.isNull();
 }
 
+CQtHybridFramePtr CImageSave::lastFrame() const
+{
+    QMutexLocker l(&m_mutex);
+    return m_lastFrame;
+}
+
 void CImageSave::enqueue(const CQtHybridFramePtr& frame)
 {
     QMutexLocker l(&m_mutex);

@@ -83,6 +83,7 @@ public:
 
     int queuedFrames() const;
     bool hasLastFrame() const;
+    CQtHybridFramePtr lastFrame() const;
     CSnapThread& snapThread() { return *m_snapThread; }
     CPhaseImageSave& phaseSaver() { return m_phaseSave; }
     CPhaseImageSave2& phaseSaver2() { return m_phaseSave2; }
