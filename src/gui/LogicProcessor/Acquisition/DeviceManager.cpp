@@ -1,5 +1,7 @@
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 
+#include "LogicProcessor/Acquisition/FramePoolBudget.h"
+
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
 #include "LogicProcessor/Core/Preferences.h"
 
@@ -146,6 +148,8 @@ void CDeviceManager::destroyInstance()
 CDeviceManager::CDeviceManager() : QObject(nullptr)
 {
     registerMessageMetaTypes();
+    // Frame memory follows the readers in use from the start.
+    framepool::apply();
 
     CDiscoveryDevicesThread* discovery = CDiscoveryDevicesThread::instance();
     connect(discovery, &CDiscoveryDevicesThread::discoveryDevicesFinished, this,

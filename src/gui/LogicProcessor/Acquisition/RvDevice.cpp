@@ -1,5 +1,7 @@
 #include "LogicProcessor/Acquisition/RvDevice.h"
 
+#include "LogicProcessor/Acquisition/FramePoolBudget.h"
+
 #include "LogicProcessor/MultiConfig/MultiCfgManager.h"
 #include "LogicProcessor/Acquisition/ParamUpdateThread.h"
 #include "LogicProcessor/Core/Preferences.h"
@@ -180,6 +182,7 @@ CRvDevice::~CRvDevice()
     subscribeCameraEvents(false);
     flushEvents(2000);
     m_retrieveThread->stop();
+    countStream(false);
     setStreamListener(nullptr);
     {
         QMutexLocker lock(&m_deviceLock);
@@ -355,6 +358,7 @@ bool CRvDevice::closeDevice(bool synchronous)
     m_captureImage.clearRunning();
     if (closeStream())
         report(EN_MSG_STREAM_STOPPED);
+    countStream(false);
     m_captureImage.stop();
     subscribeCameraEvents(false);
     stopPollingThreads();
@@ -416,10 +420,21 @@ void CRvDevice::onMsgChannelArg(const SMsgChannelArg& arg)
     emit device_msg_channel(TMsgEventArg::fromSdk(arg), getCameraKey());
 }
 
+void CRvDevice::countStream(bool open)
+{
+    if (open) {
+        if (!m_streamCounted.exchange(true))
+            framepool::streamOpened();
+    } else if (m_streamCounted.exchange(false)) {
+        framepool::streamClosed();
+    }
+}
+
 bool CRvDevice::startStream()
 {
     if (!openStream())
         return false;
+    countStream(true);
     m_captureImage.setRunning();
     report(EN_MSG_STREAM_STARTED);
     return true;
@@ -430,6 +445,7 @@ void CRvDevice::stopStream()
     m_captureImage.clearRunning();
     if (closeStream())
         report(EN_MSG_STREAM_STOPPED);
+    countStream(false);
 }
 
 bool CRvDevice::isStreamOpened() const

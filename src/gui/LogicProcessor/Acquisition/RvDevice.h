@@ -232,6 +232,8 @@ private:
     void stopPollingThreads();
     void setOnlineState();
     int commandState(const QString& name);
+    // Keeps the frame pool's budget in step with this device's open stream.
+    void countStream(bool open);
 
     StreamStatistic m_statistic;
     CDisplayCounter m_displayCounter;
@@ -248,5 +250,6 @@ private:
     std::atomic<bool> m_configSaved{true};
     std::atomic<int> m_autoCycleMs{4000};
     std::atomic<int> m_autoIdleMs{50};
+    std::atomic<bool> m_streamCounted{false};
     std::function<bool()> m_useCameraTime;
 };

@@ -1,0 +1,25 @@
+// The frame pool's budget: the bytes it may keep in unused frame buffers follow
+// the number of readers whose stream is open, so memory grows with the readers
+// in use and returns to the system when they stop.
+#pragma once
+
+#include <cstdint>
+
+namespace framepool {
+
+// Unused buffer bytes kept for each reader with an open stream: six Mono8 frames
+// or one and a half colour frames at 2448x2048. At least one reader's worth is
+// kept while no stream is open (snapshots, image files).
+constexpr uint64_t kBytesPerReader = uint64_t(32) << 20;
+
+// Pool capacity for that many open streams.
+uint64_t capacityFor(int openStreams);
+
+// A reader's stream opened or closed; each sets the pool's capacity anew. Thread-safe.
+void streamOpened();
+void streamClosed();
+int openStreams();
+// Sets the capacity for the streams open now (at start-up).
+void apply();
+
+}  // namespace framepool
