@@ -11,6 +11,7 @@
 #include "LogicProcessor/Core/RvMessage.h"
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
 #include "UnitDeviceList/DiscoveryRowForms.h"
+#include "Utils/ChildProcess.h"
 
 #include <QFile>
 #include <QLabel>
@@ -19,24 +20,46 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 namespace devlist {
 
-// Counts the USB adapter steps; reports `running` Spindal processes.
+// Counts the USB adapter steps; reports `running` Spindal processes. The steps
+// run on a launcher thread: the counts wait for it first.
 struct FakeUsbTool : IUsbAdapterTool {
-    int running = 0;
-    int checks = 0;
-    int starts = 0;
+    std::atomic<int> running{0};
+    std::atomic<int> checkCount{0};
+    std::atomic<int> startCount{0};
+    std::atomic<bool> onGuiThread{false};  // a step ran on the GUI thread
     int runningCount() override
     {
-        ++checks;
+        note();
+        ++checkCount;
         return running;
     }
     bool start() override
     {
-        ++starts;
+        note();
+        ++startCount;
         return true;
+    }
+    int checks()
+    {
+        tavrin::waitForLauncherIdle();
+        return checkCount;
+    }
+    int starts()
+    {
+        tavrin::waitForLauncherIdle();
+        return startCount;
+    }
+
+private:
+    void note()
+    {
+        if (QThread::currentThread() == qApp->thread())
+            onGuiThread = true;
     }
 };
 

@@ -250,12 +250,12 @@ private slots:
             boxes << devlist::dialogText(d);
             return int(tavrin::MsgOk);
         });
-        const int before = panel.usb->checks;
+        const int before = panel.usb->checks();
         panel.form->onActionSetDevUserIDTriggered();
         QCOMPARE(maxLength, 15); // the camera's 16 bytes include the terminator
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(!boxes[0].trimmed().isEmpty() && boxes[0].contains(lastSdkErrorText().left(10)), qPrintable(boxes[0]));
-        QCOMPARE(panel.usb->checks, before + 1); // the list was refreshed anyway
+        QCOMPARE(panel.usb->checks(), before + 1); // the list was refreshed anyway
     }
 
     void copyInfoAndSingleDeviceConfig()

@@ -63,12 +63,12 @@ private slots:
         LogCapture log;
         panel.form->on_reflesh_clicked(); // F5
         panel.form->on_reflesh_clicked(); // F5 again before the run has answered
-        QCOMPARE(panel.usb->checks, 1);
+        QCOMPARE(panel.usb->checks(), 1);
         QCOMPARE(LogCapture::countContaining(log.take(), "on_reflesh_clicked called when reflesh button is false. Drop"), 1);
         // A timer tick while the run is pending is dropped too.
         now += 60000;
         panel.form->onRefreshTimer();
-        QCOMPARE(panel.usb->checks, 1);
+        QCOMPARE(panel.usb->checks(), 1);
         waitAllowed(panel);
     }
 
@@ -80,14 +80,14 @@ private slots:
         panel.form->setClock([&] { return now; });
         waitAllowed(panel);
         panel.form->onRefreshTimer(); // never refreshed: refreshes at once
-        QCOMPARE(panel.usb->checks, 1);
+        QCOMPARE(panel.usb->checks(), 1);
         waitAllowed(panel);
         now += 19999;
         panel.form->onRefreshTimer();
-        QCOMPARE(panel.usb->checks, 1);
+        QCOMPARE(panel.usb->checks(), 1);
         now += 1;
         panel.form->onRefreshTimer();
-        QCOMPARE(panel.usb->checks, 2);
+        QCOMPARE(panel.usb->checks(), 2);
         waitAllowed(panel);
     }
 
@@ -103,16 +103,16 @@ private slots:
         QCOMPARE(panel.form->refreshGap(), 2000);
         now += 1999;
         panel.form->onRefreshTimer();
-        QCOMPARE(panel.usb->checks, 0);
+        QCOMPARE(panel.usb->checks(), 0);
         now += 1;
         panel.form->onRefreshTimer();
-        QCOMPARE(panel.usb->checks, 1);
+        QCOMPARE(panel.usb->checks(), 1);
         QCOMPARE(panel.form->refreshTimer()->interval(), 5000);
         QCOMPARE(panel.form->refreshGap(), 20000);
         waitAllowed(panel);
         now += 2000;
         panel.form->onRefreshTimer(); // back to the 20000 ms gap
-        QCOMPARE(panel.usb->checks, 1);
+        QCOMPARE(panel.usb->checks(), 1);
         panel.form->refreshTimer()->stop();
     }
 
@@ -135,7 +135,9 @@ private slots:
         waitAllowed(panel);
         QSignalSpy finished(panel.form.get(), &CDiscoveryDevicesForm::discoveryDevicesFinished);
         panel.form->on_reflesh_clicked();
-        QCOMPARE(panel.usb->starts, starts);
+        QCOMPARE(panel.usb->starts(), starts);
+        // Neither the process list nor the start ran on the GUI thread.
+        QVERIFY(!panel.usb->onGuiThread);
         // The discovery request follows in every case.
         QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, 10000);
     }

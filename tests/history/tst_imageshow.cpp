@@ -5,8 +5,8 @@
 
 #include "UIComponent/RegionEdit/DrawableImageView.h"
 #include "UnitHistoryWidget/ImageShowDlg.h"
+#include "Utils/ChildProcess.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QImage>
 #include <QPainter>
@@ -16,12 +16,17 @@
 
 using namespace historytest;
 
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
+// Receives what the program hands to the desktop's opener.
+struct UrlRecorder {
     QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
+    UrlRecorder()
+    {
+        tavrin::setUrlOpener([this](const QUrl& url) {
+            urls << url;
+            return true;
+        });
+    }
+    ~UrlRecorder() { tavrin::setUrlOpener(nullptr); }
 };
 
 class TestImageShow : public QObject {
@@ -82,12 +87,10 @@ private slots:
     void fileDirectoryOpensTheFolder()
     {
         UrlRecorder rec;
-        QDesktopServices::setUrlHandler("file", &rec, "open");
         CImageShowDlg dlg("Picture");
         const QString a = picture("a.png", QSize(32, 20), Qt::white);
         QVERIFY(dlg.loadImage(a));
         dlg.findChild<QPushButton*>("fileDirBtn")->click();
-        QDesktopServices::unsetUrlHandler("file");
         QCOMPARE(rec.urls, QList<QUrl>{QUrl::fromLocalFile(m_dir->path())});
     }
 

@@ -4,12 +4,12 @@
 #include "UnitVideoDisplay/VideoHintForms.h"
 #include "UnitVideoDisplay/VideoStatusForm.h"
 #include "UnitVideoDisplay/VideoTitleForm.h"
+#include "Utils/ChildProcess.h"
 
 #include "Screens.h"
 #include "VideoTestUtil.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDrag>
 #include <QFile>
 #include <QLabel>
@@ -22,15 +22,17 @@
 
 namespace {
 
-// Receives the URLs handed to the desktop's "file" opener.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+// Receives the URLs handed to the desktop's opener.
+struct UrlCatcher {
+    UrlCatcher()
+    {
+        tavrin::setUrlOpener([this](const QUrl& url) {
+            urls << url;
+            return true;
+        });
+    }
+    ~UrlCatcher() { tavrin::setUrlOpener(nullptr); }
     QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
 };
 
 // Title bar whose drags are recorded instead of run.

@@ -40,6 +40,7 @@ class BatchThread;
 class IUsbAdapterTool {
 public:
     virtual ~IUsbAdapterTool() = default;
+    // Both run on a launcher thread, never on the GUI thread.
     // Number of running Spindal processes (-1 when unknown).
     virtual int runningCount() = 0;
     // Starts Spindal without waiting for it; false when it could not start.
@@ -47,15 +48,13 @@ public:
 };
 
 // The program's backend: running processes by exact name under /proc, Spindal by
-// absolute path from the program folder, watched asynchronously.
-class CSpindalTool : public QObject, public IUsbAdapterTool {
-    Q_OBJECT
+// absolute path from the program folder, started and watched off the GUI thread.
+class CSpindalTool : public IUsbAdapterTool {
 public:
-    explicit CSpindalTool(QObject* parent = nullptr);
-    ~CSpindalTool() override;
+    CSpindalTool();
     int runningCount() override;
     bool start() override;
-    // How long a started Spindal is watched for its output (30000 ms).
+    // How long a started Spindal is watched (30000 ms); past it, it is left to run.
     void setWaitBoundMs(int ms) { m_boundMs = ms; }
     void setProgramPath(const QString& path) { m_program = path; }
     QString programPath() const { return m_program; }
@@ -63,7 +62,6 @@ public:
 private:
     QString m_program;
     int m_boundMs = 30000;
-    QPointer<class QProcess> m_process;
 };
 
 class CDiscoveryDevicesForm : public QWidget, public CObserver {

@@ -11,6 +11,7 @@
 #include "UIComponent/Modal/ModalSeam.h"
 #include "UnitDeviceList/DeviceInputDialogs.h"
 #include "UnitDeviceList/DiscoveryRowForms.h"
+#include "Utils/ChildProcess.h"
 #include "Utils/Utils.h"
 
 #include "Pellor.h"
@@ -20,7 +21,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QShowEvent>
@@ -49,51 +49,33 @@ qint64 monotonicMs()
 // ---------------------------------------------------------------------------
 // Spindal
 
-CSpindalTool::CSpindalTool(QObject* parent)
-    : QObject(parent), m_program(QCoreApplication::applicationDirPath() + QStringLiteral("/Spindal"))
+CSpindalTool::CSpindalTool()
+    : m_program(QCoreApplication::applicationDirPath() + QStringLiteral("/Spindal"))
 {
-}
-
-CSpindalTool::~CSpindalTool()
-{
-    if (m_process) {
-        m_process->disconnect(this);
-        if (m_process->state() != QProcess::NotRunning) {
-            m_process->kill();
-            m_process->waitForFinished(1000);
-        }
-    }
 }
 
 int CSpindalTool::runningCount() { return countRunningProcesses(QFileInfo(m_program).fileName()); }
 
 bool CSpindalTool::start()
 {
-    if (m_process && m_process->state() != QProcess::NotRunning)
-        return true;
     if (!QFileInfo(m_program).isExecutable()) {
         LOG_ERROR("Spindal not found: %s", qPrintable(m_program));
         return false;
     }
-    auto* process = new QProcess(this);
-    m_process = process;
-    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            [process](int exitCode, QProcess::ExitStatus) {
-                const QString output = QString::fromLocal8Bit(process->readAllStandardOutput());
-                if (!output.trimmed().isEmpty())
-                    LOG_AT(PELLOR_LEVEL_ERROR, "Failed to set virtual network card IP:%d.", exitCode);
-                process->deleteLater();
-            });
-    connect(process, &QProcess::errorOccurred, this, [process](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            LOG_ERROR("Spindal did not start.");
-            process->deleteLater();
-        }
-    });
     // Past the bound the run is no longer watched; it is left to finish on its own.
-    QTimer::singleShot(m_boundMs, process, [process] { process->disconnect(); });
-    process->start(m_program, QStringList(), QIODevice::ReadOnly);
-    return true;
+    // Spindal prints nothing when it succeeds.
+    return tavrin::runProcess(
+        m_program, QStringList(), m_boundMs,
+        [](const tavrin::SChildResult& r) {
+            if (!r.started) {
+                LOG_ERROR("Spindal did not start.");
+                return;
+            }
+            const QString output = QString::fromLocal8Bit(r.output);
+            if (r.finished && !output.trimmed().isEmpty())
+                LOG_AT(PELLOR_LEVEL_ERROR, "Failed to set virtual network card IP:%d.", r.exitCode);
+        },
+        tavrin::RunLeaveAtTimeout);
 }
 
 // ---------------------------------------------------------------------------
@@ -160,10 +142,13 @@ void CDiscoveryDevicesForm::refleshUSBVirtualNetCar()
 {
     if (!m_usbTool)
         m_usbTool = std::make_shared<CSpindalTool>();
-    // Spindal sets the adapter addresses once; a second instance would fight the first.
-    if (m_usbTool->runningCount() > 0)
-        return;
-    m_usbTool->start();
+    // Off the GUI thread: the process list is read and Spindal started on a launcher
+    // thread. Spindal sets the adapter addresses once; a second instance would fight the first.
+    const std::shared_ptr<IUsbAdapterTool> tool = m_usbTool;
+    tavrin::runOnLauncher([tool] {
+        if (tool->runningCount() <= 0)
+            tool->start();
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -4,11 +4,11 @@
 #include "UIComponent/Dialogs/FormHelpers.h"
 #include "UIComponent/Modal/ModalSeam.h"
 #include "UIComponent/RegionEdit/DrawableImageView.h"
+#include "Utils/ChildProcess.h"
 
 #include "Pellor.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -79,7 +79,7 @@ void CImageShowDlg::on_fileDirBtn_clicked()
 {
     if (m_path.isEmpty())
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_path).absolutePath()));
+    tavrin::openUrlExternally(QUrl::fromLocalFile(QFileInfo(m_path).absolutePath()));
 }
 
 void CImageShowDlg::on_saveCopyBtn_clicked()

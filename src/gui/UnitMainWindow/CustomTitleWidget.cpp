@@ -22,6 +22,7 @@
 #include "UnitDeviceList/ChooseDeviceDialog.h"
 #include "UnitMainWindow/CustomTitleForm.h"
 #include "LogicProcessor/MultiConfig/MultiCfgManager.h"
+#include "Utils/ChildProcess.h"
 #include "Utils/Utils.h"
 
 #include "Pellor.h"
@@ -35,7 +36,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QSettings>
 #include <QGuiApplication>
 #include <QToolButton>
@@ -54,7 +54,8 @@ STitleBarSystem STitleBarSystem::system()
 {
     STitleBarSystem s;
     s.startDetached = [](const QString& program, const QStringList& arguments) {
-        return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
+        // Started on a launcher thread; a failed start is only logged.
+        return tavrin::startDetachedProcess(program, arguments, QFileInfo(program).absolutePath());
     };
     s.checkDriverVersion = [] { return CheckDriverVersion(); };
     s.installDriver = [] { return installGigEDriver(); };

@@ -5,6 +5,7 @@
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
+#include "Utils/ChildProcess.h"
 #include "Pellor.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Services/LoginDlg.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -294,7 +294,7 @@ void MainWindow::onContextHelp()
     if (m_env.openUrl)
         m_env.openUrl(url);
     else
-        QDesktopServices::openUrl(url);
+        tavrin::openUrlExternally(url);
 }
 
 int MainWindow::confirmCommand(const QString& command)

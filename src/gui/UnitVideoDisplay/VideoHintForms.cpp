@@ -1,7 +1,8 @@
 #include "UnitVideoDisplay/VideoHintForms.h"
 
+#include "Utils/ChildProcess.h"
+
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -119,7 +120,7 @@ void ImageSaveInfoDlg::on_btnView_clicked()
     emit openUrl();
     if (!QDir(m_folder).exists() && !QDir().mkpath(m_folder))
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(m_folder).absolutePath()));
+    tavrin::openUrlExternally(QUrl::fromLocalFile(QDir(m_folder).absolutePath()));
 }
 
 void ImageSaveInfoDlg::showEvent(QShowEvent* event)

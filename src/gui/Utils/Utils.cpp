@@ -1,5 +1,7 @@
 #include "Utils/Utils.h"
 
+#include "Utils/ChildProcess.h"
+
 #include "Corvan/Infra/Infra.h"
 #include "Pellor.h"
 #include "Ostrakam/ParameterNode.h"
@@ -7,7 +9,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSysInfo>
 
@@ -31,13 +32,10 @@ int runDriverProgram(const char* program)
 {
     if (!QFileInfo::exists(QString::fromLocal8Bit(program)))
         return 2;
-    QProcess process;
-    process.start(QString::fromLocal8Bit(program), QStringList() << QStringLiteral("/S"));
-    if (!process.waitForStarted(kDriverProcessWaitMs))
-        return 1;
-    if (!process.waitForFinished(kDriverProcessWaitMs))
-        return 1;
-    return 0;
+    // Started and waited for on a launcher thread (the caller still waits).
+    const tavrin::SChildResult r = tavrin::runProcessAndWait(QString::fromLocal8Bit(program),
+                                                             QStringList() << QStringLiteral("/S"), kDriverProcessWaitMs);
+    return r.started && r.finished ? 0 : 1;
 }
 
 int firstField(const std::string& text)

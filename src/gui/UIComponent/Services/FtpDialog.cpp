@@ -4,6 +4,7 @@
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Dialogs/FormHelpers.h"
 #include "UIComponent/Modal/ModalSeam.h"
+#include "Utils/ChildProcess.h"
 #include "Utils/ProcessList.h"
 
 #include "Pellor.h"
@@ -364,9 +365,10 @@ void FtpDialog::startFtpServer()
                            QStringLiteral("-u=%1").arg(user),
                            QStringLiteral("-p=%1").arg(password),
                            QStringLiteral("-w")};
-    qint64 pid = 0;
     const QString program = QDir(programDir()).filePath(m_options.programName);
-    bool started = QProcess::startDetached(program, args, workingDir(), &pid) && pid > 0;
+    // Spawned on a launcher thread: no fork of this process from the GUI thread.
+    const qint64 pid = tavrin::startDetachedProcessAndWait(program, args, workingDir());
+    bool started = pid > 0;
     if (started) {
         started = waitUntilServing(quint32(pid), quint16(port.toUInt()));
         if (!started) {

@@ -1,10 +1,11 @@
 #include "Utils/TimeService/TimeService.h"
 
+#include "Utils/ChildProcess.h"
+
 #include "Pellor.h"
 
 #include <QFile>
 #include <QMutex>
-#include <QProcess>
 #include <QSaveFile>
 #include <QSettings>
 
@@ -59,21 +60,15 @@ int systemctl(const STimeServiceBackend& b, const QString& verb)
 
 int ProcessCommandRunner::run(const QString& program, const QStringList& arguments, int timeoutMs)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments, QIODevice::ReadOnly);
-    if (!process.waitForStarted(timeoutMs))
+    // Started and waited for on a launcher thread, never forked from the caller's.
+    const tavrin::SChildResult r = tavrin::runProcessAndWait(program, arguments, timeoutMs, tavrin::RunMergeErrors);
+    if (!r.started)
         return -1;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(1000);
+    if (!r.finished) {
         LOG_ERROR("%s did not end within %d ms", program.toLocal8Bit().constData(), timeoutMs);
         return -1;
     }
-    if (process.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return process.exitCode();
+    return r.exitCode;
 }
 
 QStringList ChronyDropInStore::servingLines()

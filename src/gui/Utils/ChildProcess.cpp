@@ -1,0 +1,398 @@
+#include "Utils/ChildProcess.h"
+
+#include "Pellor.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace tavrin {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kMaxLaunchers = 4;
+constexpr int kReapPollMs = 200;
+constexpr int kWaitPollMs = 10;
+
+std::atomic<Qt::HANDLE> g_lastSpawner{nullptr};
+
+std::mutex g_openerLock;
+std::function<bool(const QUrl&)> g_opener;
+
+// Worker threads for starts and waits, and the reaping of detached children.
+class Launcher {
+public:
+    static Launcher& instance()
+    {
+        static Launcher launcher;
+        return launcher;
+    }
+
+    ~Launcher()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_stopping = true;
+            m_stoppingFlag = true;  // running waits end early
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+        // Detached children still running are left to the system.
+    }
+
+    bool stopping() const { return m_stoppingFlag.load(); }
+
+    // False at exit, when nothing runs any more.
+    bool post(std::function<void()> work)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_stopping)
+                return false;
+            m_tasks.push_back(std::move(work));
+            if (m_idle == 0 && m_workers < kMaxLaunchers) {
+                ++m_workers;
+                m_threads.emplace_back([this] { loop(); });
+            }
+        }
+        m_wake.notify_one();
+        return true;
+    }
+
+    void waitIdle()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_idleWake.wait(lock, [this] { return m_tasks.empty() && m_busy == 0; });
+    }
+
+    // A detached child: reaped once it has ended.
+    void adopt(pid_t pid)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_children.push_back(pid);
+        if (!m_reaperStarted && !m_stopping) {
+            m_reaperStarted = true;
+            m_threads.emplace_back([this] { reap(); });
+        }
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            ++m_idle;
+            m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+            --m_idle;
+            if (m_stopping)
+                return;
+            std::function<void()> work = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            ++m_busy;
+            lock.unlock();
+            work();
+            lock.lock();
+            --m_busy;
+            if (m_tasks.empty() && m_busy == 0)
+                m_idleWake.notify_all();
+        }
+    }
+
+    void reap()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        while (!m_stopping) {
+            for (auto it = m_children.begin(); it != m_children.end();) {
+                int status = 0;
+                const pid_t r = ::waitpid(*it, &status, WNOHANG);
+                if (r == *it || (r < 0 && errno == ECHILD))
+                    it = m_children.erase(it);
+                else
+                    ++it;
+            }
+            m_wake.wait_for(lock, std::chrono::milliseconds(kReapPollMs));
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_idleWake;
+    std::deque<std::function<void()>> m_tasks;
+    std::vector<std::thread> m_threads;
+    std::vector<pid_t> m_children;
+    bool m_reaperStarted = false;
+    bool m_stopping = false;
+    std::atomic<bool> m_stoppingFlag{false};
+    int m_idle = 0;
+    int m_busy = 0;
+    int m_workers = 0;
+};
+
+struct Spawned {
+    pid_t pid = 0;
+    int outFd = -1;  // read end of standard output, or -1
+};
+
+// posix_spawn of `program`; with `capture` its standard output (and error when
+// `merge`) goes to a pipe the caller reads.
+Spawned spawn(const QString& program, const QStringList& arguments, const QString& workingDir, bool capture,
+              bool merge)
+{
+    Spawned result;
+    QString path = program;
+    const bool searchPath = !program.contains(QLatin1Char('/'));
+    if (!searchPath)
+        path = QFileInfo(program).absoluteFilePath();
+    const QByteArray file = QFile::encodeName(path);
+    std::vector<QByteArray> args;
+    args.push_back(file);
+    for (const QString& a : arguments)
+        args.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int pipeFds[2] = {-1, -1};
+    if (capture && ::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (capture) {
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+        if (merge)
+            posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    }
+    // Sockets and files of the program stay out of the child.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    const QByteArray dir = QFile::encodeName(workingDir);
+    if (!workingDir.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // Default signal handling and an empty mask in the child, whatever this thread has.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = 0;
+    g_lastSpawner.store(QThread::currentThreadId());
+    const int rc = searchPath ? ::posix_spawnp(&pid, file.constData(), &actions, &attr, argv.data(), environ)
+                              : ::posix_spawn(&pid, file.constData(), &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (capture)
+        ::close(pipeFds[1]);
+    if (rc != 0) {
+        if (capture)
+            ::close(pipeFds[0]);
+        return result;
+    }
+    result.pid = pid;
+    result.outFd = capture ? pipeFds[0] : -1;
+    return result;
+}
+
+qint64 startDetachedNow(const QString& program, const QStringList& arguments, const QString& workingDir)
+{
+    const Spawned s = spawn(program, arguments, workingDir, false, false);
+    if (s.pid <= 0)
+        return 0;
+    Launcher::instance().adopt(s.pid);
+    return s.pid;
+}
+
+SChildResult runNow(const QString& program, const QStringList& arguments, int timeoutMs, unsigned flags)
+{
+    SChildResult r;
+    Spawned s = spawn(program, arguments, QString(), true, (flags & RunMergeErrors) != 0);
+    if (s.pid <= 0)
+        return r;
+    r.started = true;
+    r.pid = s.pid;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    Launcher& launcher = Launcher::instance();
+    auto remainingMs = [&] {
+        return int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    };
+    auto closeOutput = [&] {
+        if (s.outFd >= 0)
+            ::close(s.outFd);
+        s.outFd = -1;
+    };
+    // Reads what is there; false at the end of the output.
+    char buffer[4096];
+    auto readSome = [&](int waitMs) {
+        pollfd fd{s.outFd, POLLIN, 0};
+        const int n = ::poll(&fd, 1, waitMs);
+        if (n <= 0)
+            return n == 0 || errno == EINTR;
+        const ssize_t got = ::read(s.outFd, buffer, sizeof(buffer));
+        if (got > 0) {
+            // Bounded: a child that writes without end does not fill our memory.
+            if (r.output.size() < (1 << 20))
+                r.output.append(buffer, int(got));
+            return true;
+        }
+        return got < 0 && (errno == EINTR || errno == EAGAIN);
+    };
+    int status = 0;
+    for (;;) {
+        if (s.outFd >= 0) {
+            if (!readSome(std::max(0, std::min(remainingMs(), kWaitPollMs))))
+                closeOutput();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kWaitPollMs));
+        }
+        const pid_t w = ::waitpid(s.pid, &status, WNOHANG);
+        if (w == s.pid) {
+            // What it wrote before it ended; a descendant keeping the pipe open is not waited for.
+            while (s.outFd >= 0) {
+                pollfd fd{s.outFd, POLLIN, 0};
+                if (::poll(&fd, 1, 0) <= 0 || !readSome(0))
+                    break;
+            }
+            closeOutput();
+            r.finished = true;
+            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return r;
+        }
+        if (w < 0 && errno != EINTR) {
+            closeOutput();
+            return r;
+        }
+        if (remainingMs() <= 0 || launcher.stopping()) {
+            closeOutput();
+            if ((flags & RunLeaveAtTimeout) || launcher.stopping()) {
+                launcher.adopt(s.pid);  // left to end on its own, reaped then
+                return r;
+            }
+            ::kill(s.pid, SIGKILL);
+            ::waitpid(s.pid, &status, 0);
+            return r;
+        }
+    }
+}
+
+}  // namespace
+
+bool runOnLauncher(std::function<void()> work)
+{
+    return Launcher::instance().post(std::move(work));
+}
+
+void waitForLauncherIdle()
+{
+    Launcher::instance().waitIdle();
+}
+
+bool openUrlExternally(const QUrl& url)
+{
+    std::function<bool(const QUrl&)> opener;
+    {
+        std::lock_guard<std::mutex> lock(g_openerLock);
+        opener = g_opener;
+    }
+    if (opener)
+        return opener(url);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return false;
+    // One argument, no shell: the text cannot become an option or a command.
+    return startDetachedProcess(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+}
+
+void setUrlOpener(std::function<bool(const QUrl&)> opener)
+{
+    std::lock_guard<std::mutex> lock(g_openerLock);
+    g_opener = std::move(opener);
+}
+
+Qt::HANDLE lastSpawningThread()
+{
+    return g_lastSpawner.load();
+}
+
+bool startDetachedProcess(const QString& program, const QStringList& arguments, const QString& workingDir,
+                          std::function<void(qint64)> started)
+{
+    return runOnLauncher([program, arguments, workingDir, started] {
+        const qint64 pid = startDetachedNow(program, arguments, workingDir);
+        if (pid == 0)
+            LOG_ERROR("cannot start %s", qPrintable(program));
+        if (started)
+            started(pid);
+    });
+}
+
+qint64 startDetachedProcessAndWait(const QString& program, const QStringList& arguments, const QString& workingDir)
+{
+    std::mutex lock;
+    std::condition_variable done;
+    bool ready = false;
+    qint64 pid = 0;
+    if (!startDetachedProcess(program, arguments, workingDir, [&](qint64 p) {
+            std::lock_guard<std::mutex> l(lock);
+            pid = p;
+            ready = true;
+            done.notify_all();
+        }))
+        return 0;
+    std::unique_lock<std::mutex> l(lock);
+    done.wait(l, [&] { return ready; });
+    return pid;
+}
+
+bool runProcess(const QString& program, const QStringList& arguments, int timeoutMs,
+                std::function<void(const SChildResult&)> done, unsigned flags)
+{
+    return runOnLauncher([=] {
+        const SChildResult r = runNow(program, arguments, timeoutMs, flags);
+        if (done)
+            done(r);
+    });
+}
+
+SChildResult runProcessAndWait(const QString& program, const QStringList& arguments, int timeoutMs,
+                               unsigned flags)
+{
+    std::mutex lock;
+    std::condition_variable done;
+    bool ready = false;
+    SChildResult result;
+    if (!runProcess(
+            program, arguments, timeoutMs,
+            [&](const SChildResult& r) {
+                std::lock_guard<std::mutex> l(lock);
+                result = r;
+                ready = true;
+                done.notify_all();
+            },
+            flags))
+        return result;
+    std::unique_lock<std::mutex> l(lock);
+    done.wait(l, [&] { return ready; });
+    return result;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,115 @@
+// Child processes: started through the launcher threads (never the caller's),
+// exit codes and output, time limits (killed or left running), working folder,
+// no inherited descriptors, and detached children reaped once they end.
+#include "Utils/ChildProcess.h"
+#include "Utils/ProcessList.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+class TestChildProcess : public QObject {
+    Q_OBJECT
+private slots:
+    void runResults_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<unsigned>("flags");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("output");
+        QTest::newRow("exit code and output") << "echo out; echo err >&2; exit 3" << 0u << 10000 << true << 3
+                                              << QByteArray("out\n");
+        QTest::newRow("errors merged") << "echo out; echo err >&2" << unsigned(tavrin::RunMergeErrors) << 10000
+                                       << true << 0 << QByteArray("out\nerr\n");
+        QTest::newRow("killed at the limit") << "echo begun; exec sleep 30" << 0u << 300 << false << -1
+                                             << QByteArray("begun\n");
+        QTest::newRow("killed by a signal") << "kill -9 $$" << 0u << 10000 << true << -1 << QByteArray();
+    }
+    void runResults()
+    {
+        QFETCH(QString, script);
+        QFETCH(unsigned, flags);
+        QFETCH(int, timeoutMs);
+        QFETCH(bool, finished);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, output);
+        QElapsedTimer t;
+        t.start();
+        const tavrin::SChildResult r = tavrin::runProcessAndWait("sh", {"-c", script}, timeoutMs, flags);
+        QVERIFY(r.started);
+        QVERIFY(r.pid > 0);
+        QCOMPARE(r.finished, finished);
+        QCOMPARE(r.exitCode, exitCode);
+        QCOMPARE(r.output, output);
+        QVERIFY(t.elapsed() < 10000);
+        // Never forked from the thread that asked.
+        QVERIFY(tavrin::lastSpawningThread() != QThread::currentThreadId());
+        // Nothing is left of it, not even a zombie.
+        QVERIFY(!isProcessAlive(quint32(r.pid)));
+    }
+
+    void missingProgramDoesNotStart()
+    {
+        const tavrin::SChildResult r = tavrin::runProcessAndWait("/nonexistent/program", {}, 1000);
+        QVERIFY(!r.started);
+        QCOMPARE(tavrin::startDetachedProcessAndWait("/nonexistent/program", {}), qint64(0));
+    }
+
+    // Past the limit a child may be left to run; it is reaped once it ends.
+    void leftRunningAtLimitIsReapedLater()
+    {
+        const tavrin::SChildResult r =
+            tavrin::runProcessAndWait("sleep", {"30"}, 200, tavrin::RunLeaveAtTimeout);
+        QVERIFY(r.started && !r.finished);
+        QVERIFY(isProcessAlive(quint32(r.pid)));
+        QCOMPARE(::kill(pid_t(r.pid), SIGTERM), 0);
+        // Reaped: the id leaves the process table.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(r.pid)), 5000);
+    }
+
+    // A detached start runs in the given folder, without this program's descriptors,
+    // and is reaped when it ends.
+    void detachedStart()
+    {
+        QTemporaryDir dir;
+        // A descriptor without close-on-exec, as a library might leave one.
+        const int fd = ::open("/dev/null", O_RDONLY);
+        QVERIFY(fd >= 0);
+        QVERIFY(::dup2(fd, 57) == 57);
+        const qint64 pid = tavrin::startDetachedProcessAndWait(
+            "sh", {"-c", "pwd > where; if [ -e /proc/self/fd/57 ]; then echo leaked > fds; else echo clean > fds; fi"},
+            dir.path());
+        ::close(57);
+        ::close(fd);
+        QVERIFY(pid > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), 5000);
+        QFile where(dir.path() + "/where"), fds(dir.path() + "/fds");
+        QVERIFY(where.open(QIODevice::ReadOnly) && fds.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(where.readAll()).trimmed(), QDir(dir.path()).canonicalPath());
+        QCOMPARE(fds.readAll().trimmed(), QByteArray("clean"));
+    }
+
+    // The asynchronous run reports on a launcher thread, not the caller's.
+    void asynchronousRunReportsOffCaller()
+    {
+        std::atomic<Qt::HANDLE> reporter{nullptr};
+        std::atomic<int> code{-2};
+        QVERIFY(tavrin::runProcess("sh", {"-c", "exit 7"}, 5000, [&](const tavrin::SChildResult& r) {
+            reporter = QThread::currentThreadId();
+            code = r.exitCode;
+        }));
+        tavrin::waitForLauncherIdle();
+        QCOMPARE(code.load(), 7);
+        QVERIFY(reporter.load() != nullptr && reporter.load() != QThread::currentThreadId());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChildProcess)
+#include "tst_childprocess.moc"
