@@ -255,7 +255,8 @@ bool CHistoryWidget::addResult(const QString& resultTag, const QString& currentT
         it->partialCount = result.partialCount;
         it->noReadCount = result.noReadCount;
     }
-    refreshStatistics();
+    // Once per read result of every reader: only what this result changes.
+    refreshStatisticsOf(resultTag);
 
     if (!rows.isEmpty() && resultTag == m_currentDevice)
         addHistoryEntry(rows, result);

@@ -16,6 +16,7 @@
 
 namespace {
 const int kKeyRole = Qt::UserRole + 1;
+const int kTagRole = Qt::UserRole + 2;
 const char* const kResetCommand = "ResultStatisticsReset";
 
 quint64 succeedOf(const SAlgorithmResult& e, bool partialCounts)
@@ -133,11 +134,44 @@ void CHistoryWidget::refreshStatistics()
     ui->labelReadNoCodeRate->setText(formatNoReadRate(entry));
 }
 
+void CHistoryWidget::refreshStatisticsOf(const QString& deviceTag)
+{
+    if (!m_statisticsSeen.contains(deviceTag)) {
+        refreshStatistics();
+        return;
+    }
+    const bool partialCounts = CConfiguration::instance()->statisticPartialSuccess == 1;
+    const SAlgorithmResult entry = statisticsEntry(deviceTag);
+    if (m_statisticsListed.contains(deviceTag)) {
+        for (int r = 0; r < m_statisticsModel->rowCount(); ++r) {
+            if (m_statisticsModel->item(r, 0)->data(kTagRole).toString() != deviceTag)
+                continue;
+            const quint64 values[3] = {quint64(entry.totalCount), succeedOf(entry, partialCounts),
+                                       failedOf(entry, partialCounts)};
+            for (int c = 0; c < 3; ++c)
+                m_statisticsModel->item(r, c + 1)->setData(QVariant::fromValue<quint64>(values[c]), Qt::DisplayRole);
+            m_statisticsModel->item(r, 4)->setText(formatSucceedRate(entry));
+            break;
+        }
+    }
+    if (deviceTag != m_currentDevice)
+        return;
+    ui->labelTotalCountVal->setText(QString::number(quint64(entry.totalCount)));
+    ui->labelSucceedCountVal->setText(QString::number(succeedOf(entry, partialCounts)));
+    ui->labelFailedCountVal->setText(QString::number(failedOf(entry, partialCounts)));
+    ui->labelReadCodeRate->setText(formatSucceedRate(entry));
+    ui->labelReadNoCodeRate->setText(formatNoReadRate(entry));
+}
+
 void CHistoryWidget::refreshStatisticsTreeView()
 {
     m_statisticsModel->removeRows(0, m_statisticsModel->rowCount());
+    m_statisticsListed.clear();
+    m_statisticsSeen.clear();
     const bool partialCounts = CConfiguration::instance()->statisticPartialSuccess == 1;
     for (const CRvDevicePtr& d : CApplicationState::instance()->devices()) {
+        if (d)
+            m_statisticsSeen.insert(d->getDeviceTag());
         if (!d || !d->isConnected())
             continue;
         if (!d->getCamera()) {
@@ -157,12 +191,15 @@ void CHistoryWidget::refreshStatisticsTreeView()
             row << item;
         }
         row << new QStandardItem(formatSucceedRate(e));
+        const QString tag = d->getDeviceTag();
         for (QStandardItem* item : row) {
             item->setEditable(false);
             item->setTextAlignment(Qt::AlignCenter);
             item->setData(d->getCameraKey(), kKeyRole);
+            item->setData(tag, kTagRole);
         }
         m_statisticsModel->appendRow(row);
+        m_statisticsListed.insert(tag);
     }
 }
 

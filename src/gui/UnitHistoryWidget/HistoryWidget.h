@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QModelIndex>
 #include <QMutex>
 #include <QPair>
@@ -64,6 +65,9 @@ public:
     // Statistics.
     void refreshStatistics();
     void refreshStatisticsTreeView();
+    // After a read result of one device: its counters and its row only, the
+    // list rebuilt only for a device it has not seen yet.
+    void refreshStatisticsOf(const QString& deviceTag);
     QString formatSucceedRate(const SAlgorithmResult& entry) const;
     QString formatNoReadRate(const SAlgorithmResult& entry) const;
 
@@ -165,6 +169,9 @@ private:
     char m_okGrades[3] = {'Z', 'Z', 'Z'};
     CImageShowDlg* m_imageViewer = nullptr;
     QStandardItemModel* m_statisticsModel = nullptr;
+    // Device tags the statistics list was last built for: listed, and looked at.
+    QSet<QString> m_statisticsListed;
+    QSet<QString> m_statisticsSeen;
     QStringList m_watchedNames;
     QList<CLabelControl*> m_labelControls;
     QList<QLabel*> m_plainLightLabels;

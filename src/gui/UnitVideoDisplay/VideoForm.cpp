@@ -395,15 +395,19 @@ void CVideoForm::update(CRvMessagePtr message)
 {
     if (!message)
         return;
-    const CRvDevicePtr device = this->device();
     const int type = message->getType();
+    // Read results come once per frame of every reader: none is the pane's, so they
+    // end here without asking a camera anything.
+    if (type == EN_MSG_ALG_RESULT)
+        return;
+    const CRvDevicePtr device = this->device();
     const bool own = device && message->getDevice() == device;
     // The saver and the snapshot timer stop even when the device is gone already.
     if (own && (type == EN_MSG_DISCONNECTED || type == EN_MSG_CLOSED_OFFLINE)) {
         emit update_receive(message);
         return;
     }
-    if (!device || !device->isConnected())
+    if (!device || (!own && type != EN_MSG_DISCOVERY_FINISHED) || !device->isConnected())
         return;
     if (type == EN_MSG_DISCOVERY_FINISHED) {
         if (!m_free)

@@ -154,6 +154,9 @@ void CCentralWidget::update(CRvMessagePtr message)
     if (!message)
         return;
     const int type = message->getType();
+    // Read results (one per frame of every reader) are the video area's; none is for the pages.
+    if (type == EN_MSG_ALG_RESULT)
+        return;
     if (type == EN_MSG_CONNECTED || type == EN_MSG_DISCONNECTED || type == EN_MSG_CLOSED_OFFLINE || message->getDevice())
         emit update_receive(message);
 }
