@@ -252,17 +252,71 @@ void CCustomTitleWidget::buildMenus()
 
 void CCustomTitleWidget::createDialogs()
 {
-    m_ftpDlg = new FtpDialog(this);
-    m_logDlg = new readCodeLogDialog(this);
-    m_settingDlg = new CSettingDlg(this, m_config);
+    // These two follow the readers' messages from the start; the others wait until
+    // first used, so the window is up sooner.
     m_ntpDlg = new NTPDialog(this);
     m_tftpDlg = new TFTPDialog(this);
-    m_exportDlg = new ExportParamToPicDialog(this, m_config);
-    m_loginDlg = new CLoginDlg(this, m_config);
-    // The one-key dialog is a top-level window of its own; the OCR dialog belongs to the bar.
-    m_oneKeySetting = new COneKeySetting();
-    m_ocrSetting = new COcrSetting(this);
-    connect(m_oneKeySetting, &COneKeySetting::sig_TrainingStart, this, &CCustomTitleWidget::sig_TrainingStartPrompt);
+}
+
+namespace {
+// A dialog made after the language was chosen takes its texts at once.
+template <typename Dialog> Dialog* translated(Dialog* dialog)
+{
+    dialog->retranslateUi();
+    return dialog;
+}
+} // namespace
+
+CSettingDlg* CCustomTitleWidget::settingDialog() const
+{
+    if (!m_settingDlg)
+        m_settingDlg = translated(new CSettingDlg(const_cast<CCustomTitleWidget*>(this), m_config));
+    return m_settingDlg;
+}
+
+ExportParamToPicDialog* CCustomTitleWidget::exportDialog() const
+{
+    if (!m_exportDlg)
+        m_exportDlg = translated(new ExportParamToPicDialog(const_cast<CCustomTitleWidget*>(this), m_config));
+    return m_exportDlg;
+}
+
+CLoginDlg* CCustomTitleWidget::loginDialog() const
+{
+    if (!m_loginDlg)
+        m_loginDlg = translated(new CLoginDlg(const_cast<CCustomTitleWidget*>(this), m_config));
+    return m_loginDlg;
+}
+
+FtpDialog* CCustomTitleWidget::ftpDialog() const
+{
+    if (!m_ftpDlg)
+        m_ftpDlg = translated(new FtpDialog(const_cast<CCustomTitleWidget*>(this)));
+    return m_ftpDlg;
+}
+
+readCodeLogDialog* CCustomTitleWidget::readCodeLog() const
+{
+    if (!m_logDlg)
+        m_logDlg = translated(new readCodeLogDialog(const_cast<CCustomTitleWidget*>(this)));
+    return m_logDlg;
+}
+
+COneKeySetting* CCustomTitleWidget::oneKeySetting() const
+{
+    if (!m_oneKeySetting) {
+        // A top-level window of its own.
+        m_oneKeySetting = translated(new COneKeySetting());
+        connect(m_oneKeySetting, &COneKeySetting::sig_TrainingStart, this, &CCustomTitleWidget::sig_TrainingStartPrompt);
+    }
+    return m_oneKeySetting;
+}
+
+COcrSetting* CCustomTitleWidget::ocrSetting() const
+{
+    if (!m_ocrSetting)
+        m_ocrSetting = translated(new COcrSetting(const_cast<CCustomTitleWidget*>(this)));
+    return m_ocrSetting;
 }
 
 QMenu* CCustomTitleWidget::menu(const QString& name) const { return m_menus.value(name); }
@@ -289,16 +343,23 @@ QString CCustomTitleWidget::keyboardProgramFileName() { return QStringLiteral("W
 void CCustomTitleWidget::retranslateUi()
 {
     ui->retranslateUi(this);
-    m_settingDlg->retranslateUi();
+    if (m_settingDlg)
+        m_settingDlg->retranslateUi();
     m_ntpDlg->retranslateUi();
     m_tftpDlg->retranslateUi();
-    m_exportDlg->retranslateUi();
-    m_loginDlg->retranslateUi();
+    if (m_exportDlg)
+        m_exportDlg->retranslateUi();
+    if (m_loginDlg)
+        m_loginDlg->retranslateUi();
     retranslateMenus();
-    m_ftpDlg->retranslateUi();
-    m_logDlg->retranslateUi();
-    m_oneKeySetting->retranslateUi();
-    m_ocrSetting->retranslateUi();
+    if (m_ftpDlg)
+        m_ftpDlg->retranslateUi();
+    if (m_logDlg)
+        m_logDlg->retranslateUi();
+    if (m_oneKeySetting)
+        m_oneKeySetting->retranslateUi();
+    if (m_ocrSetting)
+        m_ocrSetting->retranslateUi();
     ui->btn_quickMode->setText(tr("Quick"));
     ui->btn_ExpertMode->setText(tr("Expert"));
     ui->minBtn->setToolTip(tr("Min"));
@@ -362,12 +423,12 @@ void CCustomTitleWidget::onChooseDevice() { ChooseDeviceDialog::getInstance()->s
 
 void CCustomTitleWidget::showReadCodeLog()
 {
-    m_logDlg->show();
+    readCodeLog()->show();
     if (const CRvDevicePtr device = currentDevice())
         m_logDlg->setDevice(device);
 }
 
-void CCustomTitleWidget::showFtpDialog() { m_ftpDlg->show(); }
+void CCustomTitleWidget::showFtpDialog() { ftpDialog()->show(); }
 
 void CCustomTitleWidget::showTftpDialog()
 {
@@ -397,7 +458,7 @@ void CCustomTitleWidget::showOneKeySetting(CRvDevicePtr device)
 {
     if (!device)
         return;
-    m_oneKeySetting->setDevice(device);
+    oneKeySetting()->setDevice(device);
     m_oneKeySetting->LoadData();
     m_oneKeySetting->show();
     m_oneKeySetting->raise();
@@ -408,7 +469,7 @@ void CCustomTitleWidget::onOcrSetting()
     const CRvDevicePtr device = connectedDevice();
     if (!device || !device->isOcrAvailable())
         return;
-    m_ocrSetting->setDevice(device);
+    ocrSetting()->setDevice(device);
     m_ocrSetting->show();
 }
 
@@ -445,14 +506,14 @@ void CCustomTitleWidget::onTFTPSetting()
 
 void CCustomTitleWidget::onImageSaveSetting()
 {
-    m_settingDlg->setDevice(currentDevice());
+    settingDialog()->setDevice(currentDevice());
     m_settingDlg->show();
 }
 
 void CCustomTitleWidget::onExportConfigPicture()
 {
     if (const CRvDevicePtr device = connectedDevice()) {
-        m_exportDlg->setDevice(device);
+        exportDialog()->setDevice(device);
         m_exportDlg->show();
     }
 }
@@ -462,7 +523,7 @@ void CCustomTitleWidget::onInterfaceLock()
     if (showMessageBox(boxed(tr("Lock the interface?")), this, tavrin::MsgOk | tavrin::MsgCancel,
                        tavrin::MsgQuestion) != tavrin::MsgOk)
         return;
-    tavrin::execModal(m_loginDlg);
+    tavrin::execModal(loginDialog());
 }
 
 void CCustomTitleWidget::onConfigLock(bool ticked)
@@ -500,9 +561,11 @@ void CCustomTitleWidget::onChangeConfigPassword()
 
 void CCustomTitleWidget::closeDeviceDialogs()
 {
-    // A message box or file dialog open on one of them is rejected first.
+    // Dialogs not made yet are skipped; a message box or file dialog open on one is rejected first.
     for (QDialog* dialog : std::initializer_list<QDialog*>{m_settingDlg, m_tftpDlg, m_ntpDlg, m_ftpDlg, m_logDlg,
                                                            m_exportDlg}) {
+        if (!dialog)
+            continue;
         tavrin::closeDialogsOf(dialog);
         dialog->close();
     }
@@ -697,7 +760,8 @@ void CCustomTitleWidget::setCurrentDevice(CRvDevicePtr device)
         updateButtonState(EN_MSG_CONNECTED);
         initEnableResultStatistics();
     }
-    m_settingDlg->setDevice(device);
+    if (m_settingDlg)
+        m_settingDlg->setDevice(device);
     m_ntpDlg->setDevice(device);
     m_tftpDlg->setDevice(device);
     setOcrDevice(device);

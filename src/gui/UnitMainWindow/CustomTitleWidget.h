@@ -77,15 +77,17 @@ public:
     QAction* action(const QString& name) const;
     Form* form() const { return ui; }
 
-    CSettingDlg* settingDialog() const { return m_settingDlg; }
+    // The dialogs the menus open. The NTP and TFTP dialogs follow the readers from
+    // the start; the others are made when first asked for.
+    CSettingDlg* settingDialog() const;
     NTPDialog* ntpDialog() const { return m_ntpDlg; }
-    ExportParamToPicDialog* exportDialog() const { return m_exportDlg; }
-    CLoginDlg* loginDialog() const { return m_loginDlg; }
-    FtpDialog* ftpDialog() const { return m_ftpDlg; }
-    readCodeLogDialog* readCodeLog() const { return m_logDlg; }
+    ExportParamToPicDialog* exportDialog() const;
+    CLoginDlg* loginDialog() const;
+    FtpDialog* ftpDialog() const;
+    readCodeLogDialog* readCodeLog() const;
     TFTPDialog* tftpDialog() const { return m_tftpDlg; }
-    COneKeySetting* oneKeySetting() const { return m_oneKeySetting; }
-    COcrSetting* ocrSetting() const { return m_ocrSetting; }
+    COneKeySetting* oneKeySetting() const;
+    COcrSetting* ocrSetting() const;
 
 signals:
     void update_receive(CRvMessagePtr message);
@@ -207,14 +209,14 @@ private:
     QStringList m_watchedParams;
     int m_workModel = WORK_MODEL_NORMAL;
     int m_lastPageButton = BUTTON_DEVICE_LIST;
-    CSettingDlg* m_settingDlg = nullptr;
+    mutable CSettingDlg* m_settingDlg = nullptr;
     NTPDialog* m_ntpDlg = nullptr;
-    FtpDialog* m_ftpDlg = nullptr;
-    readCodeLogDialog* m_logDlg = nullptr;
+    mutable FtpDialog* m_ftpDlg = nullptr;
+    mutable readCodeLogDialog* m_logDlg = nullptr;
     TFTPDialog* m_tftpDlg = nullptr;
-    ExportParamToPicDialog* m_exportDlg = nullptr;
-    CLoginDlg* m_loginDlg = nullptr;
-    COneKeySetting* m_oneKeySetting = nullptr;
-    COcrSetting* m_ocrSetting = nullptr;
+    mutable ExportParamToPicDialog* m_exportDlg = nullptr;
+    mutable CLoginDlg* m_loginDlg = nullptr;
+    mutable COneKeySetting* m_oneKeySetting = nullptr;
+    mutable COcrSetting* m_ocrSetting = nullptr;
     int m_connectedCount = 0;
 };
