@@ -1,8 +1,15 @@
-// Start-up time: the Tavrin program from its start to its first log line, beside a
-// bare Qt window program started the same way (offscreen, a scratch program folder,
-// home and start directory, so nothing of the user is read or written). Warm-up
-// starts first, then rounds that alternate the two; prints medians and the ratio.
+// Start-up time: the Tavrin program from its start to its painted main window
+// (its log line "Main window painted", written once the first paint of the main
+// window is done), beside a bare Qt window program that writes the same line after
+// its first paint. Both start the same way: on a private Xvfb display (offscreen
+// when Xvfb is missing), with a scratch program folder, home and start directory,
+// so nothing of the user is read or written. Warm-up starts first, then rounds that
+// alternate the programs; prints medians and the ratios. The bare window runs twice:
+// as Qt makes it by default, and with Tavrin's one window-system choice (plain
+// raster windows, no GL loaded), which is the same work as Tavrin's up to Tavrin's own.
 //   bench_startup [rounds]   (default 12)
+#include "XvfbServer.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -39,6 +46,7 @@ bool copyTree(const QString& from, const QString& to)
 // A copy of the program folder with both programs, a home and a start directory.
 struct Scratch {
     QTemporaryDir root;
+    QString display;  // empty: offscreen
     QString program() const { return root.path() + QStringLiteral("/prog"); }
     QString start() const { return root.path() + QStringLiteral("/start"); }
     QString log() const { return start() + QStringLiteral("/Log"); }
@@ -74,26 +82,32 @@ struct Scratch {
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.path() + QStringLiteral("/runtime"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (display.isEmpty()) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.insert(QStringLiteral("DISPLAY"), display);
+        }
         env.insert(QStringLiteral("OSTRAKAM_SIMULATED_CAMERAS"), QStringLiteral("0"));
         return env;
     }
 };
 
-bool hasLogLine(const QString& folder)
+// True once a log file of the folder holds the painted-window line.
+bool hasPaintedLine(const QString& folder)
 {
     QDirIterator it(folder, {QStringLiteral("*.log")}, QDir::Files);
     while (it.hasNext()) {
         QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly) && f.read(4096).contains('\n'))
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains("Main window painted\n"))
             return true;
     }
     return false;
 }
 
-// Seconds from the start of `program` to its first complete line in the start
+// Seconds from the start of `program` to its painted-window line in the start
 // directory's Log folder; -1 when none came.
-double timeToFirstLine(const Scratch& scratch, const QString& program)
+double timeToPaintedWindow(const Scratch& scratch, const QString& program, const QStringList& args = {})
 {
     QDir log(scratch.log());
     for (const QString& f : log.entryList(QDir::Files))
@@ -112,7 +126,7 @@ double timeToFirstLine(const Scratch& scratch, const QString& program)
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     QElapsedTimer timer;
     timer.start();
-    p.start(program, QStringList());
+    p.start(program, args);
     double seconds = -1;
     if (p.waitForStarted(kTimeoutMs)) {
         while (timer.elapsed() < kTimeoutMs) {
@@ -122,7 +136,7 @@ double timeToFirstLine(const Scratch& scratch, const QString& program)
                 while (::read(watch, events, sizeof(events)) > 0) {
                 }
             }
-            if (hasLogLine(scratch.log())) {
+            if (hasPaintedLine(scratch.log())) {
                 seconds = timer.nsecsElapsed() / 1e9;
                 break;
             }
@@ -153,34 +167,53 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
     Scratch scratch;
+    testsupport::XvfbServer xvfb;
+    if (testsupport::haveXvfb() && xvfb.start("1920x1080x24"))
+        scratch.display = QString::fromStdString(xvfb.display());
+    else
+        std::fprintf(stderr, "no Xvfb: offscreen\n");
     if (!scratch.install()) {
         std::fprintf(stderr, "cannot set up the scratch program folder\n");
         return 1;
     }
     const QString tavrin = scratch.program() + QStringLiteral("/Tavrin");
     const QString bare = scratch.program() + QStringLiteral("/bare_window");
+    const QStringList raster{QStringLiteral("--raster")};
     // Warm-up: page cache, font cache, the first-start files of the configuration.
     for (int i = 0; i < 2; ++i) {
-        if (timeToFirstLine(scratch, bare) < 0 || timeToFirstLine(scratch, tavrin) < 0) {
-            std::fprintf(stderr, "a program gave no log line\n");
+        if (timeToPaintedWindow(scratch, bare) < 0 || timeToPaintedWindow(scratch, bare, raster) < 0
+            || timeToPaintedWindow(scratch, tavrin) < 0) {
+            std::fprintf(stderr, "a program did not report its painted window\n");
             return 1;
         }
     }
-    std::vector<double> ours, base;
+    double load0[1] = {0};
+    getloadavg(load0, 1);
+    std::vector<double> ours, base, baseRaster;
     for (int i = 0; i < rounds; ++i) {
-        const double b = timeToFirstLine(scratch, bare);
-        const double t = timeToFirstLine(scratch, tavrin);
-        if (b < 0 || t < 0) {
-            std::fprintf(stderr, "a program gave no log line in round %d\n", i + 1);
+        const double b = timeToPaintedWindow(scratch, bare);
+        const double t = timeToPaintedWindow(scratch, tavrin);
+        const double r = timeToPaintedWindow(scratch, bare, raster);
+        if (b < 0 || t < 0 || r < 0) {
+            std::fprintf(stderr, "a program did not report its painted window in round %d\n", i + 1);
             return 1;
         }
         base.push_back(b);
         ours.push_back(t);
+        baseRaster.push_back(r);
     }
-    const double mo = median(ours), mb = median(base);
-    std::printf("start to first log line, %d rounds (median / min, ms)\n", rounds);
-    std::printf("%-22s %9.1f %9.1f\n", "Tavrin", mo * 1e3, *std::min_element(ours.begin(), ours.end()) * 1e3);
-    std::printf("%-22s %9.1f %9.1f\n", "bare Qt window", mb * 1e3, *std::min_element(base.begin(), base.end()) * 1e3);
-    std::printf("ratio Tavrin / bare: %.2fx (goal <= 1.50x)\n", mo / mb);
+    const double mo = median(ours), mb = median(base), mr = median(baseRaster);
+    std::printf("start to painted main window, %d rounds, %s (median / min, ms)\n", rounds,
+                scratch.display.isEmpty() ? "offscreen" : "Xvfb");
+    std::printf("%-30s %9.1f %9.1f\n", "Tavrin", mo * 1e3, *std::min_element(ours.begin(), ours.end()) * 1e3);
+    std::printf("%-30s %9.1f %9.1f\n", "bare Qt window", mb * 1e3, *std::min_element(base.begin(), base.end()) * 1e3);
+    std::printf("%-30s %9.1f %9.1f\n", "bare Qt window, raster only", mr * 1e3,
+                *std::min_element(baseRaster.begin(), baseRaster.end()) * 1e3);
+    std::printf("ratio Tavrin / bare:              %.2fx (goal <= 1.50x)\n", mo / mb);
+    std::printf("ratio Tavrin / bare, raster only: %.2fx\n", mo / mr);
+    std::printf("load average (1 min) at the start: %.2f\n", load0[0]);
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1)
+        std::printf("load average (1 min) at the end:   %.2f\n", load[0]);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "UIComponent/Widgets/StyleManager.h"
 #include "Pellor.h"
 #include "UIComponent/Modal/ConfigDamageNotice.h"
+#include "UnitMainWindow/FirstPaintLog.h"
 #include "UnitMainWindow/MainWindow.h"
 #include "LogicProcessor/MultiConfig/MultiCfgManager.h"
 #include "Utils/Utils.h"
@@ -109,6 +110,10 @@ int main(int argc, char* argv[])
 
     installCrashHandler("DUMP_Qelt");
 
+    // No widget draws with OpenGL: plain raster windows spare the start-up the
+    // loading of the GL libraries, which the window system would do for nothing.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+
     int result = 0;
     {
         QApplication app(argc, argv);
@@ -139,6 +144,7 @@ int main(int argc, char* argv[])
 
         {
             MainWindow window;
+            logWhenFirstPainted(&window);
             window.show();
             showConfigDamageNotice(*CConfiguration::instance(), &window);
             result = app.exec();

@@ -35,7 +35,7 @@ struct SMainWindowEnv {
     // Folder of "Language/<name>" and of the documentation path; the program's
     // folder when empty.
     QString programFolder;
-    // Opens the documentation folder; QDesktopServices::openUrl when empty.
+    // Opens the documentation folder; tavrin::openUrlExternally when empty.
     std::function<bool(const QUrl&)> openUrl;
     // Discovery poll interval.
     int searchIntervalMs = 1000;
