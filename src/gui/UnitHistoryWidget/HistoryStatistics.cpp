@@ -50,6 +50,8 @@ void CHistoryWidget::initStatisticsModel()
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setFocusPolicy(Qt::NoFocus);
     view->setRootIsDecorated(false);
+    // Rows are single lines: a changed count does not lay out the row's texts again.
+    view->setUniformRowHeights(true);
     const int widths[] = {320, 160, 160, 160, 160};
     for (int c = 0; c < 5; ++c)
         view->setColumnWidth(c, widths[c]);
