@@ -1,5 +1,8 @@
-// A 5 MB file over loopback from the TFTP server in 512-byte blocks: fetched by the
-// simulated reader's client (ours) beside curl (baseline), same server, same file.
+// A 5 MB file over loopback from the TFTP server in 512-byte blocks, fetched
+// kBatch times per iteration: by the simulated reader's client (ours) beside curl
+// (baseline), same server, same file. curl fetches the whole batch in one process,
+// so its process start is shared by the batch as our client's set-up is, instead
+// of being paid once per fetch. Warm-up first; the ratio is per batch.
 #include "Quernel/TftpConfig.h"
 #include "Quernel/TftpServer.h"
 #include "RatioReporter.h"
@@ -18,6 +21,7 @@
 namespace {
 
 constexpr int kFileBytes = 5 * 1024 * 1024;
+constexpr int kBatch = 8;
 std::unique_ptr<tftp::Server> g_server;
 
 void BM_SimReaderClient(benchmark::State& state)
@@ -25,28 +29,33 @@ void BM_SimReaderClient(benchmark::State& state)
     Corvan::Infra::TVector<uint8_t> bytes;
     Corvan::Infra::CString error;
     for (auto _ : state) {
-        if (!Corvan::GenICam::Sim::tftpFetch("127.0.0.91", "127.0.0.1", g_server->boundPort(), "five.bin", kFileBytes,
-                                             bytes, error)
-            || bytes.size() != std::size_t(kFileBytes)) {
-            state.SkipWithError(error.c_str());
-            break;
+        for (int i = 0; i < kBatch; ++i) {
+            if (!Corvan::GenICam::Sim::tftpFetch("127.0.0.91", "127.0.0.1", g_server->boundPort(), "five.bin",
+                                                 kFileBytes, bytes, error)
+                || bytes.size() != std::size_t(kFileBytes)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
         }
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kFileBytes);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kBatch * kFileBytes);
 }
 
 void BM_Curl(benchmark::State& state)
 {
     const QString url = QStringLiteral("tftp://127.0.0.1:%1/five.bin").arg(g_server->boundPort());
+    QStringList args{"-s", "--fail", "--tftp-no-options"};
+    for (int i = 0; i < kBatch; ++i)
+        args << "-o" << "/dev/null" << url;
     for (auto _ : state) {
         QProcess curl;
-        curl.start("curl", {"-s", "--tftp-no-options", "-o", "/dev/null", url});
-        if (!curl.waitForFinished(30000) || curl.exitCode() != 0) {
+        curl.start("curl", args);
+        if (!curl.waitForFinished(120000) || curl.exitCode() != 0) {
             state.SkipWithError("curl failed");
             break;
         }
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kFileBytes);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kBatch * kFileBytes);
 }
 
 BENCHMARK(BM_SimReaderClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5)->MinTime(3);

@@ -1,8 +1,12 @@
 // 16 simulated readers at 1280x1024 streaming into the 16 panes of the video area
-// (overlays and crosshair on), at display rate 30 and "Disabled", beside the same
-// newFrame frames drawn by a plain QLabel per pane. Per pane: frames shown per
-// second beside the reader's rate and the frames offered but not shown; for the
-// GUI thread: the max and p99 delay of a 1 ms heartbeat.
+// (overlays and crosshair on), with the settings area beside it as in the main
+// window (the device list and every reader's pages), at display rate 30 and
+// "Disabled"; beside the same newFrame frames shown by a plain QLabel per pane,
+// made the way a plain Qt program would: scaled to the label on the frame thread,
+// the newest image handed to the GUI thread, which only sets it. Per pane: frames
+// shown per second beside the reader's rate and the frames offered but not
+// shown; for the GUI thread: the max and p99 delay of a 1 ms heartbeat.
+#include "UnitCentralWidget/Framework/CentralWidget.h"
 #include "UnitVideoDisplay/MultiVideoForm.h"
 #include "UnitVideoDisplay/VideoDisplayForm.h"
 #include "UnitVideoDisplay/VideoForm.h"
@@ -28,7 +32,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -240,9 +246,17 @@ void BM_VideoArea(benchmark::State& state)
     const int rate = int(state.range(0));
     Rig rig(rate);
     CApplicationState::instance()->setWorkModel(0);
-    CVideoManagerForm area;
-    area.resize(1600, 1000);
-    area.show();
+    // As in the main window: the settings area (device list, pages per reader) beside the video area.
+    QWidget window;
+    window.resize(2000, 1000);
+    auto* row = new QHBoxLayout(&window);
+    auto* settings = new CCentralWidget(&window);
+    settings->setFixedWidth(400);
+    auto* areaWidget = new CVideoManagerForm(&window);
+    row->addWidget(settings);
+    row->addWidget(areaWidget);
+    CVideoManagerForm& area = *areaWidget;
+    window.show();
     area.crosshairAction()->setChecked(true);
     area.onActionDisplayCrosshair();
     for (QAction* a : area.layoutMenu()->actions())
@@ -291,20 +305,49 @@ void BM_PlainLabels(benchmark::State& state)
         state.SkipWithError("open failed");
         return;
     }
+    // Scaled on the frame thread; only the newest image waits for the GUI.
+    struct Handoff {
+        QMutex lock;
+        QImage latest;
+        bool posted = false;
+        QSize size;
+    };
+    std::vector<std::unique_ptr<Handoff>> handoffs;
     for (int i = 0; i < kReaders; ++i) {
         QLabel* l = labels[i];
         Counts* c = &rig.counts(i);
-        QObject::connect(rig.devices()[i].get(), &CRvDevice::newFrame, l, [l, c](CQtHybridFramePtr frame, bool display) {
-            if (!display)
-                return;
-            l->setPixmap(QPixmap::fromImage(frameToImage(frame)).scaled(l->size(), Qt::KeepAspectRatio));
-            ++c->shown;
-        });
+        handoffs.push_back(std::make_unique<Handoff>());
+        Handoff* h = handoffs.back().get();
+        h->size = l->size();
+        QObject::connect(rig.devices()[i].get(), &CRvDevice::newFrame, rig.devices()[i].get(),
+                         [l, c, h](CQtHybridFramePtr frame, bool display) {
+                             if (!display)
+                                 return;
+                             QImage image = frameToImage(frame).scaled(h->size, Qt::KeepAspectRatio);
+                             QMutexLocker lock(&h->lock);
+                             h->latest = std::move(image);
+                             if (h->posted)
+                                 return;
+                             h->posted = true;
+                             QMetaObject::invokeMethod(l, [l, c, h] {
+                                 QImage shown;
+                                 {
+                                     QMutexLocker lock(&h->lock);
+                                     shown.swap(h->latest);
+                                     h->posted = false;
+                                 }
+                                 l->setPixmap(QPixmap::fromImage(shown));
+                                 ++c->shown;
+                             });
+                         },
+                         Qt::DirectConnection);
         rig.devices()[i]->startStream();
     }
     Outcome o;
     for (auto _ : state)
         o = rig.measure();
+    for (auto& d : rig.devices())
+        d->stopStream();  // no frame reaches the hand-overs once they go
     g_results[{false, rate}] = o;
     report(state, o);
 }

@@ -146,16 +146,30 @@ void convertOnly(benchmark::State& state, Format f, Size s, int mode)
     c.setConverter(f.code, 1);
     c.setSource(payload.data(), uint32_t(payload.size()), s.w, s.h, uint32_t(s.w), uint32_t(s.h), 0, 0);
     c.setDemosaic(mode);
+    c.convert();
+    // Formats whose converter takes its own payload copy as the image (Mono8, BGR8
+    // without padding) do their work in that copy: it is timed with them, else the
+    // row would time nothing.
+    const bool copyIsTheWork = c.m_pMono == c.m_pSrc || c.m_pRgb == c.m_pSrc;
+    dropOutput(c);
+    auto once = [&] {
+        if (copyIsTheWork)
+            c.setSource(payload.data(), uint32_t(payload.size()), s.w, s.h, uint32_t(s.w), uint32_t(s.h), 0, 0);
+        return c.convert();
+    };
     for (int i = 0; i < kWarmUp; ++i) {
-        c.convert();
+        once();
         dropOutput(c);
     }
     for (auto _ : state) {
-        if (!c.convert())
+        if (!once())
             state.SkipWithError("conversion failed");
         benchmark::DoNotOptimize(c.m_pRgb);
+        benchmark::DoNotOptimize(c.m_pMono);
         dropOutput(c);
     }
+    if (copyIsTheWork)
+        state.SetLabel("payload copy + convert");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(payload.size()));
 }
 
