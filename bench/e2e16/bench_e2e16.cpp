@@ -314,6 +314,7 @@ void report()
     row("frames due for display /s", "due_fps", "%12.1f");
     std::printf("%-28s %12.1f %12s\n", "frames shown / pane/s", med(g_tavrin, "shown_fps"), "");
     std::printf("%-28s %12.1f %12s\n", "  slowest pane", med(g_tavrin, "shown_min_fps"), "");
+    std::printf("%-28s %12.1f %12s\n", "  passed over (newer came)", med(g_tavrin, "skipped_fps"), "");
     row("CPU ms / frame", "cpu_ms_per_frame", "%12.2f");
     row("CPU cores busy", "cpu_cores", "%12.2f");
     row("peak memory MiB", "peak_mib", "%12.0f");

@@ -157,6 +157,7 @@ QString whereOf(const Sample& s)
 
 struct PaneCounts {
     QPointer<CVideoForm> pane;
+    uint64_t skipped0 = 0;  // frames the pane had passed over when the window began
     QPointer<QWidget> surface;  // the widget that paints the frames
     std::atomic<uint64_t> rendered{0};
     uint64_t paints = 0;
@@ -383,6 +384,7 @@ private:
         for (auto& p : m_panes) {
             p.second->paints = 0;
             p.second->rendered = 0;
+            p.second->skipped0 = p.second->pane ? p.second->pane->displaySkipped() : 0;
         }
         for (auto& r : m_received) {
             (*r.second)[0] = 0;
@@ -408,8 +410,10 @@ private:
         o["connect_to_live_ms"] = m_liveNs ? (m_liveNs - m_clickNs) / 1e6 : -1.0;
         o["seconds"] = seconds;
         QJsonArray panes;
-        double shownSum = 0, shownMin = 1e9, renderedSum = 0;
+        double shownSum = 0, shownMin = 1e9, renderedSum = 0, skippedSum = 0;
         for (const auto& p : m_panes) {
+            if (p.second->pane)
+                skippedSum += double(p.second->pane->displaySkipped() - p.second->skipped0) / seconds;
             const double shown = double(std::min<uint64_t>(p.second->paints, p.second->rendered)) / seconds;
             panes.append(shown);
             shownSum += shown;
@@ -421,6 +425,7 @@ private:
         o["shown_fps"] = shownSum / paneCount;
         o["shown_min_fps"] = m_panes.empty() ? 0.0 : shownMin;
         o["rendered_fps"] = renderedSum / paneCount;
+        o["skipped_fps"] = skippedSum / paneCount;
         uint64_t frames = 0, due = 0;
         for (const auto& r : m_received) {
             frames += (*r.second)[0];
