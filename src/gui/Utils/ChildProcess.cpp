@@ -26,7 +26,7 @@ namespace tavrin {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kMaxLaunchers = 4;
+constexpr int kMaxLaunchers = 8;
 constexpr int kReapPollMs = 200;
 constexpr int kWaitPollMs = 10;
 
