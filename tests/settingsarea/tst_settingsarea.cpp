@@ -45,10 +45,13 @@ struct Rig {
     QString keyA, keyB;
     CRvDevicePtr a, b;
 
-    explicit Rig(const char* descA = "SimReader-G3.json", const char* descB = nullptr, bool connectB = true)
+    // buildInterval: the pause between background page builds; -1 builds pages only when needed.
+    explicit Rig(const char* descA = "SimReader-G3.json", const char* descB = nullptr, bool connectB = true,
+                 int buildInterval = 0)
     {
         area.reset(new CCentralWidget);
         area->resize(420, 700);
+        area->setPageBuildInterval(buildInterval);
         keyA = sims.addGigE("SA0001", "127.0.63.1", descA);
         a = sims.connect(keyA);
         if (descB) {
@@ -70,6 +73,11 @@ struct Rig {
     bool pagesOf(const CRvDevicePtr& d) const
     {
         return QTest::qWaitFor([&] { return area->pageCount(d) == 9; }, 5000);
+    }
+    // The area has taken the reader's message 2.
+    bool live(const CRvDevicePtr& d) const
+    {
+        return QTest::qWaitFor([&] { return CApplicationState::instance()->devices().contains(d); }, 5000);
     }
     QStringList log(const QString& key) const
     {
@@ -199,6 +207,139 @@ private slots:
         QCOMPARE(requests.count(), 1);
         QCOMPARE(oneKey.count(), 1);
         QCOMPARE(oneKey[0][0].value<CRvDevicePtr>(), rig.a);
+    }
+
+    void readerIsLiveBeforeItsPages()
+    {
+        Rig rig("SimReader-G3.json", "SimReader-G1.json", true, -1);
+        QVERIFY(rig.ok());
+        QVERIFY(rig.live(rig.a) && rig.live(rig.b));
+        QTest::qWait(50);
+        QCOMPARE(rig.area->pageCount(rig.a) + rig.area->pageCount(rig.b), 0);
+        QCOMPARE(rig.area->pendingPageCount(rig.a), 9);
+        QCOMPARE(rig.area->stack()->count(), 3);
+        // A page asked for is built at once, and only that one.
+        rig.area->setCurrentDevice(rig.b);
+        rig.area->slotPushButtonClicked(BUTTON_COMMUNICATION_SETTING);
+        QCOMPARE(rig.shown(rig.b), QString("comm"));
+        QCOMPARE(rig.area->pageCount(rig.b), 1);
+        QCOMPARE(rig.area->pageCount(rig.a), 0);
+        rig.area->setCurrentDevice(rig.a);
+        QCOMPARE(rig.shown(rig.a), QString("comm"));
+        QCOMPARE(rig.area->pageCount(rig.a), 1);
+        // In the background one page a turn, the current reader's first.
+        rig.area->setCurrentDevice(rig.b);
+        rig.area->setPageBuildInterval(0);
+        int turns = 0;
+        while (rig.area->pendingPageCount(rig.a) + rig.area->pendingPageCount(rig.b) > 0 && turns < 1000) {
+            const int before = rig.area->pageCount(rig.a) + rig.area->pageCount(rig.b);
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            const int after = rig.area->pageCount(rig.a) + rig.area->pageCount(rig.b);
+            QVERIFY2(after - before <= 1, qPrintable(QString("%1 pages in one turn").arg(after - before)));
+            if (rig.area->pageCount(rig.a) > 1)
+                QCOMPARE(rig.area->pageCount(rig.b), 9);
+            ++turns;
+        }
+        QCOMPARE(rig.area->pageCount(rig.a), 9);
+        QCOMPARE(rig.area->pageCount(rig.b), 9);
+        QCOMPARE(rig.area->stack()->count(), 3 + 18);
+        // Built late, still one connection per page.
+        QSignalSpy requests(rig.area.get(), &CCentralWidget::signalAutoTrainning);
+        emit rig.area->autoTunePage(rig.a)->signPushButtonClicked(rig.a, "AutoTune", false);
+        QCOMPARE(requests.count(), 1);
+    }
+
+    void pageBuiltLateShowsTheCurrentState()
+    {
+        Rig rig("SimReader-G3.json", nullptr, true, -1);
+        QVERIFY(rig.ok());
+        QVERIFY(rig.live(rig.a));
+        rig.area->show();
+        auto cam = rig.sims.camera(rig.keyA);
+        // While no page exists: the stream starts and a value changes on the reader.
+        cam->setImageSize(320, 240);
+        QVERIFY(rig.a->startStream());
+        QVERIFY(cam->setValueFromOtherClient("BarCodeLengthMin", "17"));
+        QTest::qWait(200);
+        QCOMPARE(rig.area->pageCount(rig.a), 0);
+        rig.area->setCurrentDevice(rig.a);
+
+        rig.area->slotPushButtonClicked(BUTTON_TRIGGER_SETTING);
+        QCOMPARE(rig.shown(rig.a), QString("data"));
+        auto* row = rig.area->stack()->currentWidget()->findChild<QWidget*>("BarCodeLengthMin_wg");
+        QVERIFY(row);
+        auto* spin = row->findChild<QAbstractSpinBox*>();
+        QVERIFY(spin);
+        QCOMPARE(spin->text(), QString("17"));
+
+        // The configuration page: transfers locked while the reader streams, open after it stops.
+        rig.area->slotPushButtonClicked(BUTTON_CFG_MANAGEMENT);
+        QCOMPARE(rig.shown(rig.a), QString("config"));
+        auto* exportButton = rig.area->configPage(rig.a)->findChild<QWidget*>("btn_Export");
+        QVERIFY(exportButton);
+        QVERIFY(!exportButton->isEnabled());
+        testsupport::saveScreen(rig.area.get(), "settingsarea_late_config_streaming");
+        rig.a->stopStream();
+        QTRY_VERIFY(exportButton->isEnabled());
+    }
+
+    void tuningLogWithoutPagesRecordsOnKind10()
+    {
+        // B has no pages yet; its report while kind 10 is chosen builds its log and lands there.
+        Rig rig("SimReader-G3.json", "SimReader-G3.json", true, -1);
+        QVERIFY(rig.ok());
+        QVERIFY(rig.live(rig.a) && rig.live(rig.b));
+        rig.area->setCurrentDevice(rig.a);
+        rig.area->slotPushButtonClicked(BUTTON_TUNE_MODEL);
+        QCOMPARE(rig.area->pageCount(rig.b), 0);
+        rig.sims.camera(rig.keyB)->pushMessageChannelEvent(30, kReport);
+        QTRY_VERIFY(rig.area->tuneLog(rig.b));
+        QTRY_COMPARE(rig.area->tuneLog(rig.b)->resultTree()->topLevelItemCount(), 1);
+        QCOMPARE(rig.area->pageCount(rig.b), 1);
+        // On another kind nothing is built for a report.
+        rig.area->slotPushButtonClicked(BUTTON_SCAN_SETTING);
+        rig.sims.camera(rig.keyA)->pushMessageChannelEvent(30, kReport);
+        QTest::qWait(200);
+        QCOMPARE(rig.area->tuneLog(rig.a)->resultTree()->topLevelItemCount(), 0);
+        QCOMPARE(rig.area->pageCount(rig.b), 1);
+    }
+
+    void disconnectBeforePagesLeavesNothing_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("onePageShown");
+        QTest::newRow("5, no page built") << 5 << false;
+        QTest::newRow("6, no page built") << 6 << false;
+        QTest::newRow("5, one page built and shown") << 5 << true;
+    }
+    void disconnectBeforePagesLeavesNothing()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, onePageShown);
+        Rig rig("SimReader-G3.json", nullptr, true, -1);
+        QVERIFY(rig.ok());
+        QVERIFY(rig.live(rig.a));
+        QPointer<QWidget> page;
+        if (onePageShown) {
+            rig.area->setCurrentDevice(rig.a);
+            rig.area->slotPushButtonClicked(BUTTON_SCAN_SETTING);
+            page = rig.area->imagePage(rig.a);
+            QVERIFY(page);
+        }
+        rig.area->OnUpdateReceive(message(EN_MESSAGE_TYPE(type), rig.a));
+        QCOMPARE(rig.area->pendingPageCount(rig.a), 0);
+        QCOMPARE(rig.area->pageCount(rig.a), 0);
+        QCOMPARE(rig.area->stack()->count(), 3);
+        QVERIFY(!stateHas(rig.a));
+        QTRY_VERIFY(page.isNull());
+        // The background build has nothing left for it, and a page button builds nothing.
+        rig.area->setPageBuildInterval(0);
+        QTest::qWait(100);
+        rig.area->setCurrentDevice(rig.a);
+        rig.area->slotPushButtonClicked(BUTTON_AUTO_TUNE);
+        QCOMPARE(rig.shown(rig.a), QString("empty"));
+        QCOMPARE(rig.area->pageCount(rig.a), 0);
+        QCOMPARE(rig.area->stack()->count(), 3);
     }
 
     void disconnectRemovesPages_data()

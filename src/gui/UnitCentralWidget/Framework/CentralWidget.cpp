@@ -119,6 +119,9 @@ CCentralWidget::CCentralWidget(QWidget* parent)
         Qt::DirectConnection);
     connect(ui->pagePropertyForm, &CPropertyForm::signalAutoTrainning, this, &CCentralWidget::signalAutoTrainning);
     connect(this, &CCentralWidget::update_receive, this, &CCentralWidget::OnUpdateReceive, Qt::QueuedConnection);
+    m_pageBuilder.setSingleShot(true);
+    m_pageBuilder.setInterval(0);
+    connect(&m_pageBuilder, &QTimer::timeout, this, &CCentralWidget::buildNextPage);
     CDeviceManager::instance()->attach(this);
 }
 
@@ -139,6 +142,21 @@ int CCentralWidget::pageCount(const CRvDevicePtr& device) const
            int(m_oneKeyPages.contains(device)) + int(m_dataPages.contains(device)) + int(m_ioPages.contains(device)) +
            int(m_commPages.contains(device)) + int(m_configPages.contains(device)) +
            int(m_autoPages.contains(device)) + int(m_tuneLogs.contains(device));
+}
+
+int CCentralWidget::pendingPageCount(const CRvDevicePtr& device) const
+{
+    for (const SPendingPages& p : m_pending)
+        if (p.device == device)
+            return p.kinds.size();
+    return 0;
+}
+
+void CCentralWidget::setPageBuildInterval(int ms)
+{
+    m_pageBuilder.stop();
+    m_pageBuilder.setInterval(ms);
+    schedulePageBuild();
 }
 
 void CCentralWidget::applyShortcuts()
@@ -169,16 +187,20 @@ void CCentralWidget::OnUpdateReceive(CRvMessagePtr message)
     if (!device)
         return;
     const int type = message->getType();
-    if (type == EN_MSG_CHANNEL_EVENT && m_pageKind == BUTTON_TUNE_MODEL)
-        if (CTuneLogForm* log = m_tuneLogs.value(device))
-            log->receiveMessage(message);
+    // The tuning log records while its kind is chosen: one still to be built is built now.
+    if (type == EN_MSG_CHANNEL_EVENT && m_pageKind == BUTTON_TUNE_MODEL && ensurePage(BUTTON_TUNE_MODEL, device))
+        m_tuneLogs.value(device)->receiveMessage(message);
+    // A configuration page built later reads the state these messages report.
     if (CConfigManagement* page = m_configPages.value(device))
         page->receiveMessage(message);
     if (type == EN_MSG_CONNECTED) {
-        createPages(device);
+        queuePages(device);
     } else if (type == EN_MSG_DISCONNECTED || type == EN_MSG_CLOSED_OFFLINE) {
         if (device == m_device)
             setCurrentDevice(CRvDevicePtr());
+        for (int i = 0; i < m_pending.size(); ++i)
+            if (m_pending[i].device == device)
+                m_pending.remove(i--);
         removePages(device);
     }
 }
@@ -193,24 +215,91 @@ template <typename Page> Page* CCentralWidget::createPage(PageMap<Page>& map, co
     return page;
 }
 
-void CCentralWidget::createPages(const CRvDevicePtr& device)
+void CCentralWidget::queuePages(const CRvDevicePtr& device)
 {
-    if (auto* page = createPage(m_imagePages, device))
-        connect(page, &CImageSettings::signPushButtonClicked, this, &CCentralWidget::signalAutoTrainning);
-    if (auto* page = createPage(m_algorithmPages, device))
-        connect(page, &CAlgorithmSettings::signPushButtonClicked, this, &CCentralWidget::signalAutoTrainning);
-    if (auto* page = createPage(m_oneKeyPages, device)) {
-        connect(page, &CImgAlgSettings::signPushButtonClicked, this, &CCentralWidget::signalAutoTrainning);
-        connect(page, &CImgAlgSettings::signOneKeySetting, this, &CCentralWidget::sigOneKeySetting);
+    static const int kBuildOrder[] = {BUTTON_SCAN_SETTING,          BUTTON_CODE_READING_SETTING, BUTTON_ONE_KEY_SETTING,
+                                      BUTTON_TRIGGER_SETTING,       BUTTON_OUTPUT_SETTING,       BUTTON_COMMUNICATION_SETTING,
+                                      BUTTON_CFG_MANAGEMENT,        BUTTON_AUTO_TUNE,            BUTTON_TUNE_MODEL};
+    bool queued = false;
+    for (const SPendingPages& p : qAsConst(m_pending))
+        queued = queued || p.device == device;
+    if (!queued) {
+        SPendingPages pages{device, {}};
+        for (int kind : kBuildOrder)
+            if (!pageOfKind(kind, device))
+                pages.kinds << kind;
+        if (!pages.kinds.isEmpty())
+            m_pending << pages;
     }
-    createPage(m_dataPages, device);
-    createPage(m_ioPages, device);
-    createPage(m_commPages, device);
-    createPage(m_configPages, device);
-    if (auto* page = createPage(m_autoPages, device))
-        connect(page, &CAutoSetting::signPushButtonClicked, this, &CCentralWidget::signalAutoTrainning);
-    createPage(m_tuneLogs, device);
+    // The reader is live now; its pages follow.
     CApplicationState::instance()->addDevice(device);
+    schedulePageBuild();
+}
+
+void CCentralWidget::buildPage(int kind, const CRvDevicePtr& device)
+{
+    switch (kind) {
+    case BUTTON_SCAN_SETTING:
+        if (auto* page = createPage(m_imagePages, device))
+            connect(page, &CImageSettings::signPushButtonClicked, this, &CCentralWidget::signalAutoTrainning);
+        break;
+    case BUTTON_CODE_READING_SETTING:
+        if (auto* page = createPage(m_algorithmPages, device))
+            connect(page, &CAlgorithmSettings::signPushButtonClicked, this, &CCentralWidget::signalAutoTrainning);
+        break;
+    case BUTTON_ONE_KEY_SETTING:
+        if (auto* page = createPage(m_oneKeyPages, device)) {
+            connect(page, &CImgAlgSettings::signPushButtonClicked, this, &CCentralWidget::signalAutoTrainning);
+            connect(page, &CImgAlgSettings::signOneKeySetting, this, &CCentralWidget::sigOneKeySetting);
+        }
+        break;
+    case BUTTON_TRIGGER_SETTING: createPage(m_dataPages, device); break;
+    case BUTTON_OUTPUT_SETTING: createPage(m_ioPages, device); break;
+    case BUTTON_COMMUNICATION_SETTING: createPage(m_commPages, device); break;
+    case BUTTON_CFG_MANAGEMENT: createPage(m_configPages, device); break;
+    case BUTTON_AUTO_TUNE:
+        if (auto* page = createPage(m_autoPages, device))
+            connect(page, &CAutoSetting::signPushButtonClicked, this, &CCentralWidget::signalAutoTrainning);
+        break;
+    case BUTTON_TUNE_MODEL: createPage(m_tuneLogs, device); break;
+    default: break;
+    }
+}
+
+QWidget* CCentralWidget::ensurePage(int kind, const CRvDevicePtr& device)
+{
+    for (int i = 0; i < m_pending.size(); ++i) {
+        if (m_pending[i].device != device)
+            continue;
+        // Taken off the list first: a page's construction may run the event loop.
+        if (m_pending[i].kinds.removeOne(kind)) {
+            if (m_pending[i].kinds.isEmpty())
+                m_pending.remove(i);
+            buildPage(kind, device);
+        }
+        break;
+    }
+    return device ? pageOfKind(kind, device) : nullptr;
+}
+
+void CCentralWidget::buildNextPage()
+{
+    if (m_pending.isEmpty())
+        return;
+    int at = 0;
+    for (int i = 0; i < m_pending.size(); ++i)
+        if (m_device && m_pending[i].device == m_device)
+            at = i;
+    const SPendingPages& next = m_pending[at];
+    const int kind = next.device == m_device && next.kinds.contains(m_pageKind) ? m_pageKind : next.kinds.first();
+    ensurePage(kind, CRvDevicePtr(next.device));
+    schedulePageBuild();
+}
+
+void CCentralWidget::schedulePageBuild()
+{
+    if (!m_pending.isEmpty() && m_pageBuilder.interval() >= 0 && !m_pageBuilder.isActive())
+        m_pageBuilder.start();
 }
 
 template <typename Page> void CCentralWidget::removePage(PageMap<Page>& map, const CRvDevicePtr& device)
@@ -260,7 +349,7 @@ QWidget* CCentralWidget::pageOfKind(int kind, const CRvDevicePtr& device) const
 void CCentralWidget::showPageOfKind(int kind)
 {
     m_pageKind = kind;
-    if (QWidget* page = m_device ? pageOfKind(kind, m_device) : nullptr)
+    if (QWidget* page = m_device ? ensurePage(kind, m_device) : nullptr)
         ui->stackedWidget->setCurrentWidget(page);
     else
         ui->stackedWidget->setCurrentIndex(kBackgroundIndex);
@@ -416,7 +505,7 @@ void CCentralWidget::setCurrentDevice(CRvDevicePtr device)
             ui->stackedWidget->setCurrentIndex(kBackgroundIndex);
         return;
     }
-    if (QWidget* page = pageOfKind(m_pageKind, device))
+    if (QWidget* page = ensurePage(m_pageKind, device))
         ui->stackedWidget->setCurrentWidget(page);
     connect(device.get(), &CRvDevice::signalUpdateCommand, this, &CCentralWidget::onSendUpdateCommandInfo,
             Qt::UniqueConnection);

@@ -1,6 +1,8 @@
 // Settings area: the left-hand working area of the main window. One stack shows the
 // property window, the device list, an empty page or one settings page of the
 // current device; every connected device has one page of each of nine classes.
+// A connected device's pages are built one per event-loop turn (the current
+// device's first), and at once when one is needed before its turn.
 #pragma once
 
 #include "LogicProcessor/Core/Observer.h"
@@ -9,6 +11,8 @@
 
 #include <QMap>
 #include <QSize>
+#include <QTimer>
+#include <QVector>
 #include <QWidget>
 
 class CAlgorithmSettings;
@@ -49,6 +53,11 @@ public:
     QWidget* backgroundPage() const;
     // The device's pages that exist (0..9).
     int pageCount(const CRvDevicePtr& device) const;
+    // The connected device's pages still to be built (0..9).
+    int pendingPageCount(const CRvDevicePtr& device) const;
+    // Pause between two pages built in the background; negative: a page is built only
+    // when it is needed (shown, or handed a message it must record).
+    void setPageBuildInterval(int ms);
     CImageSettings* imagePage(const CRvDevicePtr& device) const { return m_imagePages.value(device); }
     CAlgorithmSettings* algorithmPage(const CRvDevicePtr& device) const { return m_algorithmPages.value(device); }
     CImgAlgSettings* oneKeyPanel(const CRvDevicePtr& device) const { return m_oneKeyPages.value(device); }
@@ -98,12 +107,18 @@ private:
     template <typename Page> using PageMap = QMap<CRvDevicePtr, Page*>;
 
     template <typename Page> Page* createPage(PageMap<Page>& map, const CRvDevicePtr& device);
+    // Builds the device's page of a kind now when it is still to be built; the page or null.
+    QWidget* ensurePage(int kind, const CRvDevicePtr& device);
+    void buildPage(int kind, const CRvDevicePtr& device);
+    // One page of the background build: the current device's first, its shown kind first.
+    void buildNextPage();
+    void schedulePageBuild();
     template <typename Page> void removePage(PageMap<Page>& map, const CRvDevicePtr& device);
     // The device's page of a kind, or null.
     QWidget* pageOfKind(int kind, const CRvDevicePtr& device) const;
     // Shows the current device's page of a kind, the empty page when there is none.
     void showPageOfKind(int kind);
-    void createPages(const CRvDevicePtr& device);
+    void queuePages(const CRvDevicePtr& device);
     void removePages(const CRvDevicePtr& device);
     void lockExpanded();
     void applyShortcuts();
@@ -121,4 +136,12 @@ private:
     PageMap<CConfigManagement> m_configPages;
     PageMap<CAutoSetting> m_autoPages;
     PageMap<CTuneLogForm> m_tuneLogs;
+    // Connected devices whose pages are not all built, in connection order, with the
+    // kinds still to build in build order.
+    struct SPendingPages {
+        CRvDevicePtr device;
+        QVector<int> kinds;
+    };
+    QVector<SPendingPages> m_pending;
+    QTimer m_pageBuilder;
 };

@@ -435,6 +435,8 @@ void CConfigManagement::setDevice(CRvDevicePtr d)
     uint64_t startup = 0;
     if (device->getParamEnumValue("UserSetDefault", startup))
         setUserConfigIndex(int(startup));
+    // A page made while the reader streams starts with the transfers locked.
+    setTransferButtonsEnabled(!device->isStreamOpened());
 }
 
 void CConfigManagement::loadMultiConfigs()
