@@ -87,8 +87,40 @@ void CConfigBase::init(const SMultiCfgGroup& group, bool live)
     for (const SMultiCfgParamNode& node : m_nodes)
         m_paramNames << QString::fromStdString(node.name);
     m_live = live;
+    if (m_built) {
+        refreshAll();
+        return;
+    }
+    const QString title = m_device ? m_device->translateName(m_groupName, false) : m_groupName;
+    if (!title.isEmpty())
+        showTitle(title);
+    else
+        m_groupFrame->hide();
+    m_buildPending = true;
+    if (isVisible())
+        ensureBuilt();
+}
+
+void CConfigBase::ensureBuilt()
+{
+    build(true);
+}
+
+void CConfigBase::build(bool refresh)
+{
+    if (!m_buildPending)
+        return;
+    m_buildPending = false;
     createControls();
-    refreshAll();
+    // Read in the mode the group has now: a live group made late shows the camera's values.
+    if (m_mode >= 0)
+        for (CMultiBaseControl* control : qAsConst(m_controls))
+            control->setMode(m_mode);
+    if (refresh)
+        refreshAll();
+    if (m_paramsFrame->isVisible())
+        for (CMultiBaseControl* control : qAsConst(m_controls))
+            control->show();
 }
 
 void CConfigBase::refreshAll()
@@ -101,11 +133,6 @@ void CConfigBase::createControls()
 {
     if (m_built)
         return;
-    const QString title = m_device ? m_device->translateName(m_groupName, false) : m_groupName;
-    if (!title.isEmpty())
-        showTitle(title);
-    else
-        m_groupFrame->hide();
     auto* layout = new QVBoxLayout();
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -144,8 +171,9 @@ void CConfigBase::createControls()
     m_built = true;
 }
 
-QStringList CConfigBase::rowNames() const
+QStringList CConfigBase::rowNames()
 {
+    ensureBuilt();
     QStringList out;
     if (QLayout* layout = m_paramsFrame->layout())
         for (int i = 0; i < layout->count(); ++i)
@@ -156,6 +184,16 @@ QStringList CConfigBase::rowNames() const
 
 void CConfigBase::updateParams(const SMultiCfgGroup& group)
 {
+    if (m_buildPending) {
+        // The editors are made from the newest stored values.
+        for (const SMultiCfgParamNode& node : group.params)
+            for (SMultiCfgParamNode& mine : m_nodes)
+                if (mine.name == node.name) {
+                    mine = node;
+                    break;
+                }
+        return;
+    }
     for (const SMultiCfgParamNode& node : sortedByNodeId(group.params))
         if (CMultiBaseControl* control = m_controls.value(QString::fromStdString(node.name)))
             control->setConfigParam(node);
@@ -178,6 +216,7 @@ void CConfigBase::handleMessage(CRvMessagePtr message)
 
 void CConfigBase::setMode(int mode)
 {
+    m_mode = mode;
     for (CMultiBaseControl* control : qAsConst(m_controls))
         control->setMode(mode);
 }
@@ -201,6 +240,8 @@ void CConfigBase::setExpanded(bool expanded)
 
 void CConfigBase::showEvent(QShowEvent* event)
 {
+    // A live group re-reads the camera below; a stored one shows its values once built.
+    build(!m_live);
     if (m_live)
         refreshAll();
     QWidget::showEvent(event);

@@ -27,10 +27,13 @@ public:
     void setExpanded(bool expanded);
     QString groupName() const { return m_groupName; }
 
+    // The editors are made when the group is first shown or an editor is asked for.
+    void ensureBuilt();
+    bool isBuilt() const { return m_built; }
     // Rows in order, and the parts tests look at.
     QStringList paramNames() const { return m_paramNames; }
-    QStringList rowNames() const;
-    CMultiBaseControl* control(const QString& feature) const { return m_controls.value(feature); }
+    QStringList rowNames();
+    CMultiBaseControl* control(const QString& feature) { return ensureBuilt(), m_controls.value(feature); }
     QFrame* paramsFrame() const { return m_paramsFrame; }
     QFrame* groupFrame() const { return m_groupFrame; }
     QLabel* collapseLabel() const { return m_labelCollapse; }
@@ -46,6 +49,7 @@ protected:
 
 private:
     void createControls();
+    void build(bool refresh);
     void handleMessage(CRvMessagePtr message);
     void refreshAll();
     void showTitle(const QString& title);
@@ -56,7 +60,9 @@ private:
     std::vector<SMultiCfgParamNode> m_nodes;
     QStringList m_paramNames;
     bool m_built = false;
+    bool m_buildPending = false;
     bool m_live = false;
+    int m_mode = -1; // the last mode given, -1 before any
     QMap<QString, CMultiBaseControl*> m_controls;
     QFrame* m_groupFrame = nullptr;
     QLabel* m_labelGroupName = nullptr;

@@ -72,8 +72,9 @@ CConfigManagerForm::CConfigManagerForm(QWidget* parent) : QWidget(parent)
     connect(this, &CConfigManagerForm::update_recieve, this, &CConfigManagerForm::handleMessage);
 }
 
-int CConfigManagerForm::showCount() const
+int CConfigManagerForm::showCount()
 {
+    ensureFilled();
     return m_cfgShowForm->groups().size();
 }
 
@@ -88,7 +89,26 @@ void CConfigManagerForm::setDevice(CRvDevicePtr device)
         m_manager = m_device->getMultiCfgManager();
         onChangeModule(EN_MODULE_SAVE_PARAM);
     }
+    // One form per connected reader: the columns of a form nobody looks at are not built.
+    m_fillPending = true;
+    m_saveCfgGroup->setTitle(tr("Saved Running Configuration"));
+    m_curCfgGroup->setTitle(tr("Current Setting Configuration"));
+    if (isVisible())
+        ensureFilled();
+}
+
+void CConfigManagerForm::ensureFilled()
+{
+    if (!m_fillPending)
+        return;
+    m_fillPending = false;
     initConfigData();
+}
+
+void CConfigManagerForm::showEvent(QShowEvent* event)
+{
+    ensureFilled();
+    QWidget::showEvent(event);
 }
 
 void CConfigManagerForm::addColumns()
@@ -164,7 +184,7 @@ void CConfigManagerForm::onChangeModule(EN_CONFIG_FORM_MODULE module)
 
 void CConfigManagerForm::onAddConfig(CRvDevicePtr device)
 {
-    if (!mine(device) || !m_manager)
+    if (!mine(device) || !m_manager || m_fillPending)
         return;
     std::vector<SMultiCfgParamList> lists;
     std::vector<SMultiCfgInfo> infos;
@@ -177,13 +197,13 @@ void CConfigManagerForm::onAddConfig(CRvDevicePtr device)
 
 void CConfigManagerForm::onRemoveConfig(CRvDevicePtr device, int index)
 {
-    if (mine(device))
+    if (mine(device) && !m_fillPending)
         m_cfgShowForm->removeConfigGroup(index);
 }
 
 void CConfigManagerForm::onSaveMultiConfig(CRvDevicePtr device, int index)
 {
-    if (!mine(device) || !m_manager)
+    if (!mine(device) || !m_manager || m_fillPending)
         return;
     std::vector<SMultiCfgParamList> lists;
     m_manager->getAllMultiConfigParam(lists);
@@ -199,7 +219,7 @@ void CConfigManagerForm::onSaveMultiConfig(CRvDevicePtr device, int index)
 void CConfigManagerForm::updateBothGroups(int index)
 {
     SMultiCfgParamList list;
-    if (!m_manager || !m_manager->getMultiConfigByIndex(list, index))
+    if (!m_manager || m_fillPending || !m_manager->getMultiConfigByIndex(list, index))
         return;
     m_saveCfgGroup->updateParamList(list);
     m_curCfgGroup->updateParamList(list);
@@ -213,7 +233,7 @@ void CConfigManagerForm::onSwitchOneConfig(CRvDevicePtr device, int index)
 
 void CConfigManagerForm::rebuild()
 {
-    if (!m_manager)
+    if (!m_manager || m_fillPending)
         return;
     while (showCount() > 0)
         m_cfgShowForm->removeConfigGroup(0);
@@ -241,7 +261,7 @@ void CConfigManagerForm::onMultiCfgStateChanged(CRvDevicePtr device, bool on)
 
 void CConfigManagerForm::onModifyConfigName(CRvDevicePtr device, int index, QString name)
 {
-    if (mine(device))
+    if (mine(device) && !m_fillPending)
         m_cfgShowForm->setConfigGroupName(index, name);
 }
 
@@ -259,7 +279,7 @@ void CConfigManagerForm::dispatchMessage(CRvMessagePtr message)
 
 void CConfigManagerForm::handleMessage(CRvMessagePtr message)
 {
-    if (!m_device || !m_device->isConnected())
+    if (!m_device || !m_device->isConnected() || m_fillPending)
         return;
     m_cfgShowForm->dispatchMessage(message);
     m_curCfgGroup->dispatchMessage(message);

@@ -27,13 +27,16 @@ public:
     void retranslateUi();
 
     CRvDevicePtr device() const { return m_device; }
+    // The columns are filled when the form is first shown or one of them is asked for.
+    void ensureFilled();
+    bool isFilled() const { return !m_fillPending; }
     // Columns of the overview.
-    int showCount() const;
+    int showCount();
     int module() const { return m_module; }
     QLabel* titleLabel() const { return m_labelTitle; }
-    CConfigGroup* curCfgGroup() const { return m_curCfgGroup; }
-    CConfigGroup* saveCfgGroup() const { return m_saveCfgGroup; }
-    CConfigShowForm* showForm() const { return m_cfgShowForm; }
+    CConfigGroup* curCfgGroup() { return ensureFilled(), m_curCfgGroup; }
+    CConfigGroup* saveCfgGroup() { return ensureFilled(), m_saveCfgGroup; }
+    CConfigShowForm* showForm() { return ensureFilled(), m_cfgShowForm; }
     CCommonConfigForm* commonForm() const { return m_commonForm; }
     QStackedWidget* stackedWidget() const { return m_stack; }
 
@@ -52,6 +55,9 @@ public slots:
     void onModifyConfigName(CRvDevicePtr device, int index, QString name);
     void onFormModuleChange(CRvDevicePtr device, EN_CONFIG_FORM_MODULE module);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void initConfigData();
     void addColumns();
@@ -63,6 +69,8 @@ private:
     CRvDevicePtr m_device;
     std::shared_ptr<CMultiCfgManager> m_manager;
     int m_module = -1;
+    // Set by setDevice until the columns are filled: the model's state is read then.
+    bool m_fillPending = false;
     QLabel* m_labelTitle = nullptr;
     QHBoxLayout* m_hLayout = nullptr;
     CConfigGroup* m_curCfgGroup = nullptr;
