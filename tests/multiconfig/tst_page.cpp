@@ -213,6 +213,51 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(form->showCount(), 1, 10000);
     }
 
+    void formFilledWhenFirstShownShowsTheModelThen()
+    {
+        testsupport::SimReaders readers;
+        const QString a = readers.addGigE("PG0401", "127.0.0.77");
+        CRvDevicePtr da = readers.connect(a);
+        QVERIFY(da);
+        AppStyle style;
+        QVERIFY(style.ok);
+        auto model = da->getMultiCfgManager();
+        CConfigSetting page;
+        page.resize(1100, 680);
+        page.OnUpdateReceive(CRvMessagePtr(new CRvMessage(EN_MSG_CONNECTED, da)));
+        CConfigManagerForm* form = page.formOf(da);
+        QVERIFY(form);
+        QVERIFY(!form->isFilled());
+        // Changes while nobody looks: the form reads them when it is shown.
+        QVERIFY(model->addNewConfig() && model->addNewConfig() && model->addNewConfig());
+        QVERIFY(model->renameConfigName(2, "Late shift"));
+        QVERIFY(da->setParamDoubleValue("Gamma", 2.25));
+        QVERIFY(model->saveOneMultiConfig(0));
+        QVERIFY(readers.camera(a)->setValueFromOtherClient("LineDebounceTime", "4321"));
+        QVERIFY(!form->isFilled());
+        emit IConfigSignalTransmit::getInstance()->sigFormModuleChange(da, EN_MODULE_MULTI_MANAGE);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(form->isFilled());
+        QCOMPARE(form->showCount(), 4);
+        QCOMPARE(columnTitles(form), (QStringList{"Config1", "Config2", "Late shift", "Config4"}));
+        // Three columns a page, the last page shown: only the shown columns made their editors.
+        const QVector<CConfigGroup*> columns = form->showForm()->groups();
+        QTRY_VERIFY(columns[3]->groups().value(0) && columns[3]->groups()[0]->isBuilt());
+        QVERIFY(!columns[0]->groups().isEmpty() && !columns[0]->groups()[0]->isBuilt());
+        QVERIFY(!form->saveCfgGroup()->groups().isEmpty() && !form->saveCfgGroup()->groups()[0]->isBuilt());
+        auto find = [](CConfigGroup* g, const char* name) -> CMultiBaseControl* {
+            for (CConfigBase* b : g->groups())
+                if (CMultiBaseControl* c = b->control(name))
+                    return c;
+            return nullptr;
+        };
+        QCOMPARE(find(columns[0], "Gamma")->paramNode().number(), 2.25);
+        QTRY_COMPARE(find(form->curCfgGroup(), "LineDebounceTime")->valueLabel()->text(), QString("4321"));
+        QTest::qWait(50);
+        testsupport::saveScreen(&page, "multiconfig_page_filled_late");
+    }
+
     void liveColumnFollowsUpdatesOfItsDevice()
     {
         testsupport::SimReaders readers;

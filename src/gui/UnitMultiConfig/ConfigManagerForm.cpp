@@ -117,8 +117,14 @@ void CConfigManagerForm::addColumns()
     std::vector<SMultiCfgInfo> infos;
     m_manager->getAllMultiConfigParam(lists);
     m_manager->getAllMultiConfig(infos);
+    // Each column passes through the shown page while it is added; hidden meanwhile, only
+    // the columns of the page that stays are shown and make their editors.
+    const bool wasHidden = m_cfgShowForm->isHidden();
+    m_cfgShowForm->hide();
     for (std::size_t i = 0; i < lists.size() && i < infos.size(); ++i)
         m_cfgShowForm->addConfigGroup(lists[i], infos[i]);
+    if (!wasHidden)
+        m_cfgShowForm->show();
 }
 
 void CConfigManagerForm::initConfigData()
