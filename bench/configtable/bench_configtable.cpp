@@ -2,8 +2,10 @@
 // 200 parameters in 10 categories: reading every configuration (loadAllData), building
 // the grid (init, 8 configurations shown) and the GUI-thread stall of one cell edit.
 // Baseline: the same camera reads and writes done directly, shown in a QTableView on a
-// plain QStandardItemModel with editors made on demand.
+// plain QStandardItemModel with editors made on demand. Builds are measured until the
+// grid is painted (grab), in interleaved rounds.
 #include "SimReaders.h"
+#include "../Interleaved.h"
 
 #include "UIComponent/Widgets/MyTableWidget.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
@@ -159,12 +161,39 @@ void BM_TableBuild(benchmark::State& state)
         const auto t0 = Clock::now();
         table.init();
         QCoreApplication::processEvents(); // the build's posted layout and polish work
-        table.viewport()->repaint();
+        benchmark::DoNotOptimize(table.grab()); // the painted grid, cell widgets included
         const double ms = msSince(t0);
         total += ms;
         state.SetIterationTime(ms / 1000.0);
     }
     g_ms["build ours"] = total / double(state.iterations());
+}
+
+// The same grid as plain items in a QTableView (editors made on demand), painted.
+void baselineBuild(QTableView& view, const std::vector<std::vector<SParamInfo>>& values)
+{
+    auto* model = new QStandardItemModel(g_bench->params.size(), 10, &view);
+    for (int p = 0; p < g_bench->params.size(); ++p) {
+        model->setItem(p, 1, new QStandardItem(g_bench->device->translateName(g_bench->params[p])));
+        for (int c = 0; c < 8; ++c) {
+            const SParamInfo& info = values[c][p];
+            QVariant v;
+            switch (info.type) {
+            case PARAM_TYPE_INT: v = qint64(info.intValue); break;
+            case PARAM_TYPE_FLOAT: v = info.floatValue; break;
+            case PARAM_TYPE_BOOL: v = info.boolValue; break;
+            default: v = QString::fromLocal8Bit(info.enumSymbol); break;
+            }
+            auto* item = new QStandardItem;
+            item->setData(v, Qt::EditRole);
+            model->setItem(p, c + 2, item);
+        }
+    }
+    QAbstractItemModel* old = view.model();
+    view.setModel(model);
+    delete old;
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(view.grab());
 }
 
 void BM_BaselineBuild(benchmark::State& state)
@@ -178,28 +207,7 @@ void BM_BaselineBuild(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        auto* model = new QStandardItemModel(g_bench->params.size(), 10, &view);
-        for (int p = 0; p < g_bench->params.size(); ++p) {
-            model->setItem(p, 1, new QStandardItem(g_bench->device->translateName(g_bench->params[p])));
-            for (int c = 0; c < 8; ++c) {
-                const SParamInfo& info = values[c][p];
-                QVariant v;
-                switch (info.type) {
-                case PARAM_TYPE_INT: v = qint64(info.intValue); break;
-                case PARAM_TYPE_FLOAT: v = info.floatValue; break;
-                case PARAM_TYPE_BOOL: v = info.boolValue; break;
-                default: v = QString::fromLocal8Bit(info.enumSymbol); break;
-                }
-                auto* item = new QStandardItem;
-                item->setData(v, Qt::EditRole);
-                model->setItem(p, c + 2, item);
-            }
-        }
-        QAbstractItemModel* old = view.model();
-        view.setModel(model);
-        delete old;
-        QCoreApplication::processEvents();
-        view.viewport()->repaint();
+        baselineBuild(view, values);
         const double ms = msSince(t0);
         total += ms;
         state.SetIterationTime(ms / 1000.0);
@@ -216,7 +224,8 @@ void BM_TableEdit(benchmark::State& state)
     table.init();
     configParamPtr record;
     table.findParam("Bench3Param4", "Config5", record);
-    QSpinBox* box = record && record->editor ? record->editor->findChild<QSpinBox*>("Bench3Param4") : nullptr;
+    QWidget* cell = table.ensureCellWidget(record);
+    QSpinBox* box = cell ? cell->findChild<QSpinBox*>("Bench3Param4") : nullptr;
     if (!box) {
         state.SkipWithError("no editor");
         return;
@@ -291,6 +300,33 @@ int main(int argc, char** argv)
     row("loadAllData (16 read)", "load", 1000);
     row("grid build (8 shown)", "build", 250);
     row("GUI stall per edit", "edit", 10);
+
+    // Interleaved rounds of the painted grid build, ours and the baseline in turn.
+    {
+        MyTableWidget table;
+        table.setDevice(bench.device);
+        table.resize(1100, 700);
+        table.show();
+        std::vector<std::vector<SParamInfo>> values;
+        if (!table.loadAllData() || !baselineLoad(*bench.device, bench.configs, bench.params, values))
+            return 1;
+        QTableView view;
+        view.resize(1100, 700);
+        view.show();
+        QCoreApplication::processEvents();
+        const benchsupport::SRatio build = benchsupport::interleaved(
+            [&] {
+                return benchsupport::timedMs([&] {
+                    table.init();
+                    QCoreApplication::processEvents();
+                    benchmark::DoNotOptimize(table.grab());
+                });
+            },
+            [&] { return benchsupport::timedMs([&] { baselineBuild(view, values); }); }, 15);
+        benchsupport::printHeader("Configuration table, 200 parameters in 8 shown configurations, 1100 x 700");
+        benchsupport::printRow("grid built and painted vs QTableView", build);
+        benchsupport::printLoad();
+    }
     g_bench = nullptr;
     return 0;
 }

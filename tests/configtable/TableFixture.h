@@ -90,19 +90,21 @@ inline QStringList guardLines(const QStringList& writes)
 }
 
 // The editor of a parameter's cell in one configuration.
+// (A cell out of view gets its container when asked for.)
 template <typename T>
-T* editorOf(const MyTableWidget& table, const QString& param, const QString& config)
+T* editorOf(MyTableWidget& table, const QString& param, const QString& config)
 {
     configParamPtr record;
     table.findParam(param, config, record);
-    return record && record->editor ? record->editor->findChild<T*>(param) : nullptr;
+    QWidget* container = table.ensureCellWidget(record);
+    return container ? container->findChild<T*>(param) : nullptr;
 }
 
-inline QWidget* containerOf(const MyTableWidget& table, const QString& param, const QString& config)
+inline QWidget* containerOf(MyTableWidget& table, const QString& param, const QString& config)
 {
     configParamPtr record;
     table.findParam(param, config, record);
-    return record ? record->editor.data() : nullptr;
+    return table.ensureCellWidget(record);
 }
 
 inline bool isShaded(QWidget* container)

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QScrollBar>
 #include <QSpinBox>
 
 using namespace cttest;
@@ -29,7 +30,7 @@ struct Live {
         return true;
     }
     // Every cell's enabled state, by parameter, in one configuration.
-    QStringList disabledIn(const QString& config) const
+    QStringList disabledIn(const QString& config)
     {
         QStringList out;
         for (const QString& name : table.allParamList()) {
@@ -174,6 +175,65 @@ private slots:
         configParamPtr record;
         t.table.findParam("ConfigExposureTime", "Config2", record);
         QCOMPARE(record->info.intValue, int64_t(2000));
+    }
+
+    void cellsMadeOutOfViewShowWhatTheGridWould()
+    {
+        Live t;
+        QVERIFY(t.make());
+        // A view of a few rows: the other cells are made when they come into view.
+        t.table.resize(700, 60);
+        t.table.init();
+        const int configs = t.table.configNameList().size();
+        QVERIFY(t.table.cellWidgetCount() < t.table.rowCountOfParams() * configs / 2);
+        QList<configParamPtr> outOfView; // integer cells of Config2 not made
+        for (const QString& name : t.table.allParamList()) {
+            configParamPtr r;
+            t.table.findParam(name, "Config2", r);
+            if (r && !r->editor && r->info.type == PARAM_TYPE_INT && r->info.writable)
+                outOfView << r;
+        }
+        QVERIFY(outOfView.size() >= 2);
+        const configParamPtr late = outOfView[0], later = outOfView[1];
+        const QString name = QString::fromLocal8Bit(late->info.name);
+        const int64_t loaded = late->info.intValue;
+        const int64_t fresh = loaded == late->info.intMin ? loaded + 1 : late->info.intMin;
+
+        // An update of the selected configuration while the cell is not made yet.
+        std::atomic<int> seen{0};
+        Forwarder probe([&](CRvMessagePtr m) {
+            if (m && m->getType() == EN_MSG_PARAM_UPDATE && m->getParamItem() && m->getParamItem()->name == name)
+                ++seen;
+        });
+        QVERIFY(t.reader.device->setParamEnumValue("ConfigSelector", QStringLiteral("Config2")));
+        QVERIFY(t.reader.sim->setValueFromOtherClient(name.toLatin1().constData(), std::to_string(fresh)));
+        QTRY_VERIFY_WITH_TIMEOUT(seen > 0, 5000);
+        QTest::qWait(50);
+        QVERIFY(!late->editor);
+        QCOMPARE(late->info.intValue, loaded);
+        auto* box = editorOf<QSpinBox>(t.table, name, "Config2");
+        QVERIFY(box);
+        QCOMPARE(box->value(), int(fresh));
+        QCOMPARE(late->info.intValue, loaded); // the record keeps its loaded value
+
+        // The main switch turned on before a cell is made: the cell comes disabled.
+        QVERIFY(!later->editor);
+        QVERIFY(t.reader.sim->setValueFromOtherClient("MainSwitchEnable", "true"));
+        QTRY_VERIFY_WITH_TIMEOUT(!containerOf(t.table, "ConfigExposureTime", "Config1")->isEnabled(), 5000);
+        QVERIFY(!later->editor);
+        QWidget* cell = t.table.ensureCellWidget(later);
+        QVERIFY(cell && !cell->isEnabled());
+        QCOMPARE(cell->whatsThis(), QStringLiteral("Config2"));
+        QCOMPARE(t.table.cellWidget(later->row, 3), cell);
+
+        // Scrolled into view: the last row's cells are made without being asked for.
+        t.table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t.table));
+        t.table.verticalScrollBar()->setValue(t.table.verticalScrollBar()->maximum());
+        const int lastRow = t.table.rowCountOfParams() - 1;
+        for (int c = 0; c < configs; ++c)
+            QVERIFY2(t.table.cellWidget(lastRow, 2 + c), qPrintable(QString::number(c)));
+        QVERIFY2(t.reader.writes().filter(name).isEmpty(), qPrintable(t.reader.writes().join(", ")));
     }
 
     void otherDeviceIsIgnored()

@@ -97,7 +97,7 @@ private slots:
     {
         Loaded t;
         QVERIFY(t.make());
-        const MyTableWidget& table = t.table;
+        MyTableWidget& table = t.table;
         auto* exposure = editorOf<QSpinBox>(table, "ConfigExposureTime", "Config3");
         QVERIFY(exposure);
         QCOMPARE(exposure->value(), 3000);

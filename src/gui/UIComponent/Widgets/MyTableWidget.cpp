@@ -370,6 +370,8 @@ void MyTableWidget::initHeaderTable()
             &QScrollBar::setValue);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, headerTable->horizontalScrollBar(),
             &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &MyTableWidget::makeCellsInView);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &MyTableWidget::makeCellsInView);
     updateHeaderTableGeometry();
     headerTable->show();
 }
@@ -401,6 +403,13 @@ void MyTableWidget::resizeEvent(QResizeEvent* event)
 {
     QTableWidget::resizeEvent(event);
     updateHeaderTableGeometry();
+    makeCellsInView();
+}
+
+void MyTableWidget::showEvent(QShowEvent* event)
+{
+    QTableWidget::showEvent(event);
+    makeCellsInView();
 }
 
 QModelIndex MyTableWidget::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
@@ -496,19 +505,82 @@ void MyTableWidget::initTable()
         ++group;
     }
 
+    // Cells get their containers as they come into view: a grid of every parameter in
+    // eight configurations would otherwise make thousands of editors nobody looks at.
+    pendingCells.clear();
+    lateUpdates.clear();
+    madeCells = 0;
     for (auto it = configRows.cbegin(); it != configRows.cend(); ++it) {
         const int k = configNames.indexOf(it.key());
         if (k < 0 || k + kFirstConfigColumn >= kColumns)
             continue;
         for (const configParamPtr& record : it.value()) {
-            createParamWidget(record, record->row % 2 == 1);
-            if (!record->editor)
+            if (!record)
                 continue;
-            setCellWidget(record->row, k + kFirstConfigColumn, record->editor);
-            record->editor->setWhatsThis(it.key());
-            record->editor->setEnabled(record->info.writable);
+            if (record->editor) // from an earlier grid
+                delete record->editor.data();
+            if (!record->info.readable) {
+                TABLE_LOG(PELLOR_LEVEL_INFO, "MyTableWidget::createParamWidget", "param name: %s is not readable",
+                          record->info.name);
+                continue;
+            }
+            pendingCells.insert(qMakePair(record->row, k + kFirstConfigColumn), record);
         }
     }
+    makeCellsInView();
+}
+
+void MyTableWidget::makeCell(const configParamPtr& record, int column, const QString& config)
+{
+    createParamWidget(record, record->row % 2 == 1);
+    const updateParamItemPtr late = lateUpdates.take(record.get());
+    if (!record->editor)
+        return;
+    // What the cell would show had it been made with the grid.
+    if (late)
+        showItemValues(record->editor, *late);
+    record->editor->setWhatsThis(config);
+    record->editor->setEnabled(record->info.writable);
+    setCellWidget(record->row, column, record->editor);
+    ++madeCells;
+}
+
+void MyTableWidget::makeCellsInView()
+{
+    if (pendingCells.isEmpty() || rowCount() == 0)
+        return;
+    // Before the first show the viewport has no size yet: the table's own stands in.
+    const int h = std::max(viewport()->height(), height());
+    const int w = std::max(viewport()->width(), width());
+    constexpr int kMarginRows = 0;
+    int firstRow = rowAt(0);
+    int lastRow = rowAt(h - 1);
+    firstRow = std::max(0, (firstRow < 0 ? 0 : firstRow) - kMarginRows);
+    lastRow = std::min(rowCount() - 1, (lastRow < 0 ? rowCount() - 1 : lastRow) + kMarginRows);
+    int firstColumn = columnAt(0);
+    int lastColumn = columnAt(w - 1);
+    firstColumn = std::max(kFirstConfigColumn, firstColumn < 0 ? 0 : firstColumn);
+    lastColumn = lastColumn < 0 ? kColumns - 1 : lastColumn;
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            const configParamPtr record = pendingCells.take(qMakePair(row, column));
+            if (record)
+                makeCell(record, column, configNames.value(column - kFirstConfigColumn));
+        }
+}
+
+QWidget* MyTableWidget::ensureCellWidget(const configParamPtr& record)
+{
+    if (!record)
+        return nullptr;
+    for (auto it = pendingCells.begin(); it != pendingCells.end(); ++it)
+        if (it.value() == record) {
+            const int column = it.key().second;
+            pendingCells.erase(it);
+            makeCell(record, column, configNames.value(column - kFirstConfigColumn));
+            break;
+        }
+    return record->editor;
 }
 
 void MyTableWidget::createParamWidget(const configParamPtr& record, bool shade)
@@ -807,7 +879,10 @@ void MyTableWidget::onUpdateParam(CRvMessagePtr message)
             findParam(name, symbol, record);
             if (record) {
                 record->info.writable = item->writable;
-                updateParamWidgetFromItem(record->editor, *item);
+                if (record->editor)
+                    updateParamWidgetFromItem(record->editor, *item);
+                else if (record->info.readable)
+                    lateUpdates.insert(record.get(), item); // shown when its cell is made
             }
         }
     }
@@ -843,6 +918,11 @@ void MyTableWidget::updateParamWidgetFromItem(const QPointer<QWidget>& container
     if (!container)
         return;
     container->setEnabled(item.writable);
+    showItemValues(container, item);
+}
+
+void MyTableWidget::showItemValues(QWidget* container, const updateParamItem& item)
+{
     QWidget* editor = findEditor(container, item.type, item.name);
     if (!editor)
         return;
@@ -923,6 +1003,7 @@ void MyTableWidget::updateParamWidget(const configParamPtr& record)
 
 void MyTableWidget::updateAllParamWidgets()
 {
+    lateUpdates.clear();
     for (auto it = configRows.cbegin(); it != configRows.cend(); ++it)
         for (const configParamPtr& record : it.value()) {
             if (!record->editor)
@@ -953,8 +1034,10 @@ void MyTableWidget::setCodeParamWidgetsEnabled(bool on)
             for (const QString& symbol : qAsConst(configNames)) {
                 configParamPtr record;
                 findParam(QString::fromStdString(child), symbol, record);
-                if (record && record->editor) {
-                    record->editor->setEnabled(on);
+                // A cell not made yet takes the state when it is made.
+                if (record && record->info.readable) {
+                    if (record->editor)
+                        record->editor->setEnabled(on);
                     record->info.writable = on;
                 }
             }

@@ -7,6 +7,7 @@
 #include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QDoubleSpinBox>
 #include <QMap>
 #include <QPointer>
@@ -18,6 +19,7 @@
 #include <memory>
 
 struct updateParamItem;
+using updateParamItemPtr = std::shared_ptr<updateParamItem>;
 
 // One cell: a parameter as read under one configuration.
 struct configParam {
@@ -104,6 +106,11 @@ public:
     void init();
     void initTable();
     void createParamWidget(const configParamPtr& record, bool shade);
+    // A cell's container is made when the cell first comes into view, or here when asked
+    // for; the record's editor, or null when the record gets none.
+    QWidget* ensureCellWidget(const configParamPtr& record);
+    // Cells laid out with their containers so far.
+    int cellWidgetCount() const { return madeCells; }
     void retranslateUi();
     QTableWidget* headerTableWidget() const { return headerTable; }
 
@@ -134,6 +141,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 public:
@@ -142,6 +150,9 @@ public:
 private:
     void initHeaderTable();
     void initTableView();
+    // Makes the containers of the cells in (or just beyond) the view.
+    void makeCellsInView();
+    void makeCell(const configParamPtr& record, int column, const QString& config);
     void updateHeaderTableGeometry();
     int makeItems(const CRvDevicePtr& device, const QStringList& names, QList<configParamPtr>& rows, int& row,
                   int column);
@@ -152,6 +163,7 @@ private:
     void writeCell(QWidget* editor, const char* function, Write write);
     QWidget* findEditor(QWidget* container, int type, const QString& name) const;
     void showRecordValues(QWidget* editor, const SParamInfo& info);
+    void showItemValues(QWidget* container, const updateParamItem& item);
     void connectEditor(QWidget* editor, int type, bool on);
     QString childText(const QString& parent, const QString& child) const;
     QString nameText(const QString& key) const;
@@ -173,4 +185,9 @@ private:
     std::atomic<bool> mainSwitchOn{false};
     uint64_t savedConfigSelector = 0;
     bool updatesConnected = false;
+    // Since the last initTable: the records of each grid cell still without a container.
+    QHash<QPair<int, int>, configParamPtr> pendingCells;
+    // The last update of a cell not made yet, by record (records keep their loaded values).
+    QHash<const configParam*, updateParamItemPtr> lateUpdates;
+    int madeCells = 0;
 };
