@@ -1,16 +1,21 @@
-// The device list with 256 simulated readers: the rebuild after a discovery run
-// (updateDeviceList, sort included) and a search keystroke, beside a plain
-// QTreeWidget filled and sorted with the same rows.
+// The device list with 256 simulated readers: its first build and the rebuild after a
+// discovery run (updateDeviceList, sort included) until the list is painted, and a
+// search keystroke. Baselines: a plain QTreeWidget of the same size filled and sorted
+// with the same rows (first build), and the same tree holding the rows, updated in
+// place and sorted (rebuild). Interleaved rounds, medians.
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
 
 #include "Ostrakam/Simulator.h"
 
+#include "../Interleaved.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -33,15 +38,9 @@ struct NoUsbTool : IUsbAdapterTool {
     bool start() override { return false; }
 };
 
-struct Rows {
-    QStringList names, keys;
-    std::vector<SDeviceSortInfo> infos;
-};
-
 void settle();
 
 QMap<QString, CRvDevicePtr> g_map;
-Rows g_rows;
 std::unique_ptr<CDiscoveryDevicesForm> g_panel;
 
 bool setUp()
@@ -64,31 +63,72 @@ bool setUp()
     while (CDeviceManager::instance()->getDeviceCount() != kReaders && t.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     g_map = CDeviceManager::instance()->getDeviceMap();
-    for (const CRvDevicePtr& d : g_map) {
-        QString name;
-        d->generateDeviceNameByUserID(name);
-        g_rows.names << name;
-        g_rows.keys << d->getCameraKey();
-        g_rows.infos.emplace_back(d->getModelName(), QString::fromLatin1(d->getCamera()->getSerialNumber()),
-                                  QString::fromLatin1(d->getCamera()->getMacAddress()), d->getCameraIP());
-    }
     return g_map.size() == kReaders;
 }
 
-// Baseline: a plain tree filled with the same rows and sorted.
+// What a row shows, read from the device as the panel reads it.
+struct SRow {
+    QString name, key;
+    SDeviceSortInfo info;
+};
+SRow readRow(const CRvDevicePtr& d)
+{
+    SRow row;
+    d->generateDeviceNameByUserID(row.name);
+    row.key = d->getCameraKey();
+    row.info = SDeviceSortInfo(d->getModelName(), QString::fromLatin1(d->getCamera()->getSerialNumber()),
+                               QString::fromLatin1(d->getCamera()->getMacAddress()), d->getCameraIP());
+    return row;
+}
+
+const QIcon& rowIcon()
+{
+    static const QIcon icon(CDiscoveryDevicesForm::statusIconFile(CDiscoveryDevicesForm::IconNormal));
+    return icon;
+}
+
+// Baseline of the first build: a plain tree filled with the same rows, read from the
+// same devices, with a status icon, sorted.
 void plainFillAndSort(QTreeWidget& tree)
 {
     tree.clear();
     auto* group = new QTreeWidgetItem(&tree);
     group->setText(0, QStringLiteral("GigE"));
-    for (int i = 0; i < g_rows.names.size(); ++i) {
+    for (const CRvDevicePtr& d : qAsConst(g_map)) {
+        const SRow r = readRow(d);
         auto* row = new QTreeWidgetItem(group);
-        row->setText(1, g_rows.names[i]);
-        row->setToolTip(1, g_rows.names[i]);
-        row->setData(1, Qt::UserRole, g_rows.keys[i]);
-        row->setData(1, Qt::UserRole + 1, g_rows.infos[size_t(i)].text(0));
+        row->setIcon(0, rowIcon());
+        row->setText(1, r.name);
+        row->setToolTip(1, r.name);
+        row->setData(1, Qt::UserRole, r.key);
+        row->setData(1, Qt::UserRole + 1, r.info.text(0));
     }
     tree.expandAll();
+    group->sortChildren(1, Qt::AscendingOrder);
+}
+
+// Baseline of the rebuild: the rows already there, found by key, read again from the
+// devices, their texts, sort data and icon set again where they changed, then sorted.
+void plainUpdateAndSort(QTreeWidget& tree, QHash<QString, QTreeWidgetItem*>& index)
+{
+    QTreeWidgetItem* group = tree.topLevelItem(0);
+    if (index.isEmpty())
+        for (int c = 0; c < group->childCount(); ++c)
+            index.insert(group->child(c)->data(1, Qt::UserRole).toString(), group->child(c));
+    for (const CRvDevicePtr& d : qAsConst(g_map)) {
+        const SRow r = readRow(d);
+        QTreeWidgetItem* row = index.value(r.key);
+        if (!row)
+            continue;
+        if (row->text(1) != r.name) {
+            row->setText(1, r.name);
+            row->setToolTip(1, r.name);
+        }
+        const QString info = r.info.text(0);
+        if (row->data(1, Qt::UserRole + 1).toString() != info)
+            row->setData(1, Qt::UserRole + 1, info);
+        row->setIcon(0, rowIcon());
+    }
     group->sortChildren(1, Qt::AscendingOrder);
 }
 
@@ -189,25 +229,66 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
+    // What the user waits for: the list painted, at the panel's size, ours and the plain tree alike.
+    const QSize size(366, 700);
+    g_panel->resize(size);
+    g_panel->show();
     QTreeWidget tree;
     tree.setColumnCount(2);
-    // Other builds may load the machine: rounds of both, interleaved, and their medians.
-    constexpr int kRounds = 9;
-    std::vector<double> plains, rebuilds, ratios;
-    for (int round = 0; round < kRounds; ++round) {
-        plains.push_back(medianMs([&] { plainFillAndSort(tree); }, 11));
-        rebuilds.push_back(medianMs([] { g_panel->updateDeviceList(g_map); }, 11));
-        ratios.push_back(rebuilds.back() / plains.back());
-    }
-    const double plain = median(plains);
-    const double rebuild = median(rebuilds);
-    const double first = medianMs(
-        [] {
-            CDiscoveryDevicesForm panel;
-            panel.setUsbAdapterTool(std::make_shared<NoUsbTool>());
-            panel.updateDeviceList(g_map);
+    tree.resize(g_panel->deviceList()->size());
+    tree.show();
+    QTreeWidget filled;
+    filled.setColumnCount(2);
+    filled.resize(g_panel->deviceList()->size());
+    filled.show();
+    plainFillAndSort(filled);
+    QHash<QString, QTreeWidgetItem*> index;
+    settle();
+    auto painted = [](QWidget* w) {
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(w->grab());
+    };
+    std::unique_ptr<CDiscoveryDevicesForm> fresh;
+    const benchsupport::SRatio first = benchsupport::interleaved(
+        [&] {
+            fresh = std::make_unique<CDiscoveryDevicesForm>();
+            fresh->setUsbAdapterTool(std::make_shared<NoUsbTool>());
+            fresh->resize(size);
+            fresh->show();
+            settle();
+            const double ms = benchsupport::timedMs([&] {
+                fresh->updateDeviceList(g_map);
+                painted(fresh->deviceList());
+            });
+            fresh.reset();
+            settle();
+            return ms;
         },
-        5);
+        [&] {
+            tree.clear();
+            settle();
+            return benchsupport::timedMs([&] {
+                plainFillAndSort(tree);
+                painted(&tree);
+            });
+        },
+        11);
+    const benchsupport::SRatio rebuild = benchsupport::interleaved(
+        [&] {
+            settle();
+            return benchsupport::timedMs([&] {
+                g_panel->updateDeviceList(g_map);
+                painted(g_panel->deviceList());
+            });
+        },
+        [&] {
+            settle();
+            return benchsupport::timedMs([&] {
+                plainUpdateAndSort(filled, index);
+                painted(&filled);
+            });
+        },
+        11);
     bool longer = false;
     const double search = medianMs(
         [&] {
@@ -215,15 +296,11 @@ int main(int argc, char** argv)
             longer = !longer;
         },
         41);
-    std::printf("\n%-44s %10s %10s %8s\n", "work (256 readers, median ms)", "ours", "baseline", "ratio");
-    std::printf("%-44s %10.3f %10.3f %8.2f\n", "rebuild + sort vs plain fill + sort", rebuild, plain, median(ratios));
-    std::printf("%-44s %10.3f %10.3f %8.2f\n", "first build + sort vs plain fill + sort", first, plain, first / plain);
-    std::printf("%-44s %10.3f %10s %8s\n", "search keystroke", search, "-", "-");
-    std::printf("(rebuild ratio: median of %d interleaved rounds, from %.2f to %.2f)\n", kRounds,
-                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
-    QFile load(QStringLiteral("/proc/loadavg"));
-    if (load.open(QIODevice::ReadOnly))
-        std::printf("load average: %s", load.readAll().constData());
+    benchsupport::printHeader("Device list, 256 readers, painted at 366 x 700");
+    benchsupport::printRow("first build + sort vs plain fill + sort", first);
+    benchsupport::printRow("rebuild + sort vs plain in-place update + sort", rebuild);
+    std::printf("%-46s %10.3f\n", "search keystroke (ours)", search);
+    benchsupport::printLoad();
     g_panel.reset();
     Sim::CSimulator::instance().clear();
     return 0;

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -479,6 +480,65 @@ private slots:
         QCoreApplication::sendEvent(&root, &leave);
         QVERIFY(!root.checkBox()->property("hover").toBool());
         QVERIFY(!root.label()->property("hover").toBool());
+    }
+
+    void iconFormsComeWithTheFirstViewOfARow()
+    {
+        testsupport::SimReaders readers;
+        QStringList keys;
+        for (int i = 0; i < 40; ++i)
+            keys << readers.addGigE(QString("LZ%1").arg(i, 3, 10, QChar('0')).toLatin1().constData(),
+                                    QString("127.0.41.%1").arg(i + 1).toLatin1().constData());
+        Panel panel(readers);
+        panel.form->resize(366, 400);
+        panel.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.form.get()));
+        panel.rebuild();
+        QTreeWidget* tree = panel.form->deviceList();
+        // Every row in view has its form, bound to its reader; rows far below have none yet.
+        int inView = 0, made = 0;
+        for (const QString& key : keys) {
+            QTreeWidgetItem* row = panel.row(key);
+            QVERIFY(row);
+            CDiscoveryIconForm* form = panel.form->iconForm(row);
+            if (tree->visualItemRect(row).intersects(tree->viewport()->rect())) {
+                ++inView;
+                QVERIFY(form);
+            }
+            if (form) {
+                ++made;
+                QCOMPARE(form->device(), readers.device(key));
+                QCOMPARE(form->configStatus(), 2);
+                QCOMPARE(form->communicationStatus(), 2);
+            }
+        }
+        QVERIFY(inView > 0);
+        QVERIFY2(made < 2 * inView, qPrintable(QString("%1 forms, %2 rows in view").arg(made).arg(inView)));
+        QCOMPARE(panel.form->iconFormCount(), made);
+        // Scrolled to the end: once painted, every row in view has its form.
+        tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        QVERIFY(tree->verticalScrollBar()->value() > 0);
+        for (const QString& key : keys) {
+            QTreeWidgetItem* row = panel.row(key);
+            if (tree->visualItemRect(row).intersects(tree->viewport()->rect()))
+                QVERIFY2(panel.form->iconForm(row), qPrintable(row->text(1)));
+        }
+        // A search that brings a row without a form into view gives it one.
+        tree->verticalScrollBar()->setValue(0);
+        int without = -1;
+        for (int i = 0; i < keys.size() && without < 0; ++i)
+            if (!panel.form->iconForm(panel.row(keys[i])))
+                without = i;
+        QVERIFY(without >= 0);
+        panel.form->searchEdit()->setText(panel.row(keys[without])->text(1));
+        QVERIFY(panel.form->iconForm(panel.row(keys[without])));
+        // The next rebuild binds every made form again; the rows keep theirs.
+        made = panel.form->iconFormCount();
+        panel.form->searchEdit()->clear();
+        panel.rebuild();
+        QVERIFY(panel.form->iconFormCount() >= made);
+        testsupport::saveScreen(panel.form.get(), "devicelist_forty_readers");
     }
 
     void configStatusClickNeedsConnectedDevice()

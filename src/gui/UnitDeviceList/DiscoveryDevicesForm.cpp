@@ -24,6 +24,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -108,6 +110,12 @@ CDiscoveryDevicesForm::CDiscoveryDevicesForm(QWidget* parent)
     ui->deviceInfo->setIndentation(25);
     initDeviceTree();
     ui->deviceList->setColumnWidth(0, 140);
+    // Rows that come into view get their icon forms before they are painted.
+    connect(ui->deviceList->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &CDiscoveryDevicesForm::makeIconFormsInView);
+    connect(ui->deviceList, &QTreeWidget::itemExpanded, this, &CDiscoveryDevicesForm::makeIconFormsInView);
+    connect(ui->deviceList, &QTreeWidget::itemCollapsed, this, &CDiscoveryDevicesForm::makeIconFormsInView);
+    ui->deviceList->viewport()->installEventFilter(this);
     initContextMenus();
 
     for (int i = 0; i < IconCount; ++i)
@@ -289,7 +297,10 @@ void CDiscoveryDevicesForm::initDeviceTree()
         action->setChecked(key == 0);
         m_sortGroup->addAction(action);
     }
-    connect(m_sortGroup, &QActionGroup::triggered, this, [this] { sortDeviceItems(); });
+    connect(m_sortGroup, &QActionGroup::triggered, this, [this] {
+        sortDeviceItems();
+        makeIconFormsInView();
+    });
 
     createRootItem(kGigEGroup);
     readCollectRootsByConf(QString());
@@ -862,6 +873,13 @@ void CDiscoveryDevicesForm::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
+bool CDiscoveryDevicesForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->deviceList->viewport() && event->type() == QEvent::Resize)
+        makeIconFormsInView();
+    return QWidget::eventFilter(watched, event);
+}
+
 // ---------------------------------------------------------------------------
 // Selection and information pane
 
@@ -1162,6 +1180,7 @@ void CDiscoveryDevicesForm::on_lineEdit_Search_textChanged(const QString& text)
         }
         group->setHidden(!all && !any);
     }
+    makeIconFormsInView();
 }
 
 bool CDiscoveryDevicesForm::isMultiSelect() const
@@ -1231,6 +1250,67 @@ CDiscoveryRootForm* CDiscoveryDevicesForm::rootForm(QTreeWidgetItem* item) const
 CDiscoveryIconForm* CDiscoveryDevicesForm::iconForm(QTreeWidgetItem* item) const
 {
     return item ? qobject_cast<CDiscoveryIconForm*>(ui->deviceList->itemWidget(item, 0)) : nullptr;
+}
+
+CDiscoveryIconForm* CDiscoveryDevicesForm::ensureIconForm(QTreeWidgetItem* item)
+{
+    if (!item || !item->data(0, OwesIconFormRole).toBool())
+        return iconForm(item);
+    item->setData(0, OwesIconFormRole, QVariant());
+    auto* form = new CDiscoveryIconForm(this);
+    // Bound as every rebuild binds the forms it finds.
+    if (const CRvDevicePtr device = findDevice(item->data(1, KeyRole).toString()))
+        form->setDevice(device);
+    form->setConfigStatus(2);
+    form->setCommunicationStatus(2);
+    ui->deviceList->setItemWidget(item, 0, form);
+    return form;
+}
+
+int CDiscoveryDevicesForm::iconFormCount() const
+{
+    return ui->deviceList->findChildren<CDiscoveryIconForm*>().size();
+}
+
+void CDiscoveryDevicesForm::makeIconFormsInView()
+{
+    QTreeWidget* tree = ui->deviceList;
+    // Not inside a rebuild (it ends with this) nor inside a layout this caused.
+    if (m_inRebuild || m_makingIconForms || tree->topLevelItemCount() == 0)
+        return;
+    const QScopedValueRollback<bool> making(m_makingIconForms, true);
+    // The scroll bar counts rows: from the top one in view, as many rows as the view can
+    // hold at the least row height. Asking the view where rows are would lay out every
+    // row of the tree, and a new item widget has it laid out again before the paint.
+    constexpr int kLeastRowHeight = 24;
+    auto shown = [](QTreeWidgetItem* item) {
+        for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+            if (!p->isExpanded() || p->isHidden())
+                return false;
+        return !item->isHidden();
+    };
+    // A new form can make its row taller, which moves the scroll range and the rows in
+    // view: then again for the rows in view now.
+    for (int pass = 0; pass < 4; ++pass) {
+        const int value = tree->verticalScrollBar()->value();
+        // Before the first show the viewport has no size yet: the tree's own stands in.
+        const int height = std::max(tree->viewport()->height(), tree->height());
+        int skip = tree->verticalScrollMode() == QAbstractItemView::ScrollPerItem ? value : value / kLeastRowHeight;
+        int left = height / kLeastRowHeight + 1;
+        for (QTreeWidgetItemIterator it(tree); *it && left > 0; ++it) {
+            if (!shown(*it))
+                continue;
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
+            ensureIconForm(*it);
+            --left;
+        }
+        if (tree->verticalScrollBar()->value() == value
+            && std::max(tree->viewport()->height(), tree->height()) == height)
+            break;
+    }
 }
 
 void CDiscoveryDevicesForm::refreshRowWidgets()

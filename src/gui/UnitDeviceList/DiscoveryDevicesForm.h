@@ -70,6 +70,8 @@ public:
     // Item data roles of column 1.
     static constexpr int KeyRole = SortTreeWidgetItem::KeyRole;
     static constexpr int SortInfoRole = SortTreeWidgetItem::SortInfoRole;
+    // Column 0: set on a device row until its icon form is made.
+    static constexpr int OwesIconFormRole = Qt::UserRole + 21;
     enum StatusIcon { IconError, IconConnected, IconNormal, IconAcquisition, IconWarn, IconOffLine, IconCount };
 
     explicit CDiscoveryDevicesForm(QWidget* parent = nullptr);
@@ -153,6 +155,10 @@ public:
     int rowIcon(QTreeWidgetItem* item) const;
     CDiscoveryRootForm* rootForm(QTreeWidgetItem* item) const;
     CDiscoveryIconForm* iconForm(QTreeWidgetItem* item) const;
+    // Device rows get their icon form when they come into view, or here when asked for.
+    CDiscoveryIconForm* ensureIconForm(QTreeWidgetItem* item);
+    // Icon forms made so far.
+    int iconFormCount() const;
     static QString statusIconFile(StatusIcon which);
 
 signals:
@@ -224,6 +230,7 @@ protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -269,6 +276,8 @@ private:
                                       const SDeviceSortInfo& info);
     void forgetRow(QTreeWidgetItem* item);
     void forEachChildRow(const std::function<void(QTreeWidgetItem*)>& fn) const;
+    // Makes the icon forms of the device rows in view.
+    void makeIconFormsInView();
     QList<QTreeWidgetItem*> allGroups() const;
     void armEarlyRefresh();
     void runMenu(QMenu* menu, const QPoint& globalPos);
@@ -306,6 +315,8 @@ private:
     BatchThread* m_batchThread = nullptr;
 
     QTimer* m_refreshTimer = nullptr;
+    bool m_inRebuild = false;
+    bool m_makingIconForms = false;
     qint64 m_lastRefreshMs = 0;
     bool m_refreshedOnce = false; // whether m_lastRefreshMs holds a time
     int m_refreshGap = 20000;

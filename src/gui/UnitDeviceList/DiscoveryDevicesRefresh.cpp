@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QShowEvent>
 #include <QTimer>
@@ -161,7 +162,9 @@ SortTreeWidgetItem* CDiscoveryDevicesForm::makeDeviceRow(QTreeWidgetItem* parent
 {
     auto* row = new SortTreeWidgetItem(parent, type);
     row->setFlags(row->flags() & ~Qt::ItemIsUserCheckable);
-    deviceList()->setItemWidget(row, 0, new CDiscoveryIconForm(this));
+    // Its icon form comes with the first view of the row: hundreds of rows would
+    // otherwise make hundreds of styled forms nobody sees.
+    row->setData(0, OwesIconFormRole, true);
     if (isMultiSelect())
         row->setCheckState(0, Qt::Unchecked);
     row->setText(1, name);
@@ -217,6 +220,8 @@ void CDiscoveryDevicesForm::updateDeviceList(const QMap<QString, CRvDevicePtr>& 
 {
     // The access reads asked for below start together when the rebuild is done.
     const AccessStatusReader::Burst accessReads;
+    // Rows are laid out once, for the icon forms of the view, when the tree is complete.
+    QScopedValueRollback<bool> rebuilding(m_inRebuild, true);
     // Row checks look devices up in this map, not one by one under the manager's lock.
     struct Snapshot {
         CDiscoveryDevicesForm* form;
@@ -314,6 +319,8 @@ void CDiscoveryDevicesForm::updateDeviceList(const QMap<QString, CRvDevicePtr>& 
     checkGroupHeaders();
     sortDeviceItems();
     refleshDeviceInfo(m_selectedRow);
+    m_inRebuild = false;
+    makeIconFormsInView();
     snapshot.end(); // the reconnect below reads the manager's own map
 
     if (CConfiguration::instance()->autoReconnect.toUpper() == QLatin1String("YES"))
