@@ -79,10 +79,10 @@ inline std::string loadAverage()
     return text;
 }
 
-inline void printHeader(const char* title)
+inline void printHeader(const char* title, const char* unit = "ms")
 {
-    std::printf("\n%s\n%-46s %10s %10s %7s %15s\n", title, "work (median ms)", "ours", "baseline", "ratio",
-                "ratio range");
+    const std::string work = std::string("work (median ") + unit + ")";
+    std::printf("\n%s\n%-46s %10s %10s %7s %15s\n", title, work.c_str(), "ours", "baseline", "ratio", "ratio range");
 }
 
 inline void printRow(const char* what, const SRatio& r)

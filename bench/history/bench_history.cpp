@@ -1,14 +1,23 @@
 // CHistoryWidget::addResult on the GUI thread, offscreen: results of two code sets
 // with four codes, both record files open, the history list full (50 entries),
 // 16 device tags in turn (the panel's current device is one of them). Also the
-// worst case, every result from the current device. Baseline: the record rows
-// alone, built and written to the same two files (buildRecordRows + writeRecordRows).
+// worst case, every result from the current device, and that case with the repaint
+// that follows. Baselines: the record rows alone, built and written to the same two
+// files (buildRecordRows + writeRecordRows); and for the painted case the same rows
+// written, shown in a plain QTreeWidget of the same size (newest first, 50 kept,
+// expanded) with the same five statistic texts, and painted.
 // Target: median under 100 us per call.
 #include "UnitHistoryWidget/HistoryWidget.h"
 
+#include "../Interleaved.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -122,6 +131,66 @@ void BM_AddResultCurrentDevicePainted(benchmark::State& state)
     }
 }
 
+// The plain panel: the list and the five statistic texts, at the panel's size.
+struct PlainHistory {
+    QWidget window;
+    QTreeWidget* tree = nullptr;
+    QLabel* labels[5] = {};
+    PlainHistory()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        auto* numbers = new QHBoxLayout;
+        for (QLabel*& l : labels) {
+            l = new QLabel(&window);
+            numbers->addWidget(l);
+        }
+        layout->addLayout(numbers);
+        tree = new QTreeWidget(&window);
+        tree->setColumnCount(9);
+        tree->setUniformRowHeights(true);
+        layout->addWidget(tree);
+        window.resize(1200, 320);
+        window.show();
+    }
+    void add(const SAlgorithmResult& r)
+    {
+        const SRecordRows rows = g_panel->buildRecordRows(r);
+        g_panel->writeRecordRows(rows);
+        const quint64 total = quint64(r.totalCount), ok = quint64(r.completeCount);
+        labels[0]->setText(QString::number(total));
+        labels[1]->setText(QString::number(ok));
+        labels[2]->setText(QString::number(total - ok));
+        labels[3]->setText(QString::number(total ? 100.0 * double(ok) / double(total) : 0.0, 'f', 2) + "%");
+        labels[4]->setText(QString::number(total ? 100.0 * double(r.noReadCount) / double(total) : 0.0, 'f', 2) + "%");
+        auto* top = new QTreeWidgetItem(QStringList{QString()} + rows.first().values);
+        tree->insertTopLevelItem(0, top);
+        QList<QTreeWidgetItem*> children;
+        for (int i = 1; i < rows.size(); ++i)
+            children << new QTreeWidgetItem(QStringList{QString()} + rows.at(i).values);
+        top->addChildren(children);
+        while (tree->topLevelItemCount() > 50)
+            delete tree->takeTopLevelItem(tree->topLevelItemCount() - 1);
+        tree->setCurrentItem(top);
+        top->setExpanded(true);
+    }
+};
+PlainHistory* g_plain = nullptr;
+std::vector<double> g_plainPainted;
+
+void BM_PlainPainted(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const SAlgorithmResult r = makeResult(++g_stamp);
+        const double us = timeUs([&] {
+            g_plain->add(r);
+            QCoreApplication::processEvents();
+        });
+        state.SetIterationTime(us / 1e6);
+        if (g_record)
+            g_plainPainted.push_back(us);
+    }
+}
+
 void BM_RecordRowsOnly(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -152,12 +221,18 @@ int main(int argc, char** argv)
         panel.clearCurrentShow(g_tags[0]);
         for (int i = 0; i < 50; ++i)
             panel.addResult(g_tags[0], g_tags[0], makeResult(++g_stamp));
+        PlainHistory plain;
+        g_plain = &plain;
+        for (int i = 0; i < 50; ++i)
+            plain.add(makeResult(++g_stamp));
         QCoreApplication::processEvents();
 
         benchmark::Initialize(&argc, argv);
         // Warm-up first (registration order is run order), then the measured runs.
         benchmark::RegisterBenchmark("warmup/addResult", BM_AddResult16Tags)->UseManualTime()->Iterations(300);
         benchmark::RegisterBenchmark("warmup/recordRows", BM_RecordRowsOnly)->UseManualTime()->Iterations(300);
+        benchmark::RegisterBenchmark("warmup/painted", BM_AddResultCurrentDevicePainted)->UseManualTime()->Iterations(100);
+        benchmark::RegisterBenchmark("warmup/plainPainted", BM_PlainPainted)->UseManualTime()->Iterations(100);
         benchmark::RegisterBenchmark("startRecording", [](benchmark::State& state) {
             for (auto _ : state)
                 g_record = true;
@@ -166,7 +241,33 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("addResult/current device", BM_AddResultCurrentDevice)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("addResult+repaint/current device", BM_AddResultCurrentDevicePainted)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("baseline/record rows only", BM_RecordRowsOnly)->UseManualTime()->Iterations(4000)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("baseline/plain panel+repaint", BM_PlainPainted)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
         benchmark::RunSpecifiedBenchmarks();
+        // The painted case once more in interleaved rounds of 200 calls each.
+        const benchsupport::SRatio painted = benchsupport::interleaved(
+            [&] {
+                return benchsupport::timedMs([&] {
+                           for (int i = 0; i < 200; ++i) {
+                               g_panel->addResult(g_tags[0], g_tags[0], makeResult(++g_stamp));
+                               QCoreApplication::processEvents();
+                           }
+                       })
+                    * 1000.0 / 200;
+            },
+            [&] {
+                return benchsupport::timedMs([&] {
+                           for (int i = 0; i < 200; ++i) {
+                               g_plain->add(makeResult(++g_stamp));
+                               QCoreApplication::processEvents();
+                           }
+                       })
+                    * 1000.0 / 200;
+            },
+            9);
+        benchsupport::printHeader("History, current device, with the repaint, per result", "us");
+        benchsupport::printRow("addResult + repaint vs plain tree + repaint", painted);
+        benchsupport::printLoad();
+        g_plain = nullptr;
         g_panel = nullptr;
     }
     QDir::setCurrent(previous);
@@ -178,6 +279,9 @@ int main(int argc, char** argv)
     std::printf("  %-40s %8.1f us\n", "ours, every result of the current device", worst);
     std::printf("  %-40s %8.1f us\n", "ours, current device, with the repaint", painted);
     std::printf("  %-40s %8.1f us\n", "baseline, record rows only", base);
+    std::printf("  %-40s %8.1f us\n", "baseline, plain panel, with the repaint", median(g_plainPainted));
+    std::printf("  ratio ours/baseline (painted)            %.2f\n",
+                median(g_plainPainted) > 0 ? painted / median(g_plainPainted) : 0.0);
     std::printf("  ratio ours/baseline (16 tags)            %.2f\n", base > 0 ? ours / base : 0.0);
     std::printf("  ratio ours/baseline (current device)     %.2f\n", base > 0 ? worst / base : 0.0);
     std::printf("  target median < 100 us: 16 tags %s, current device %s\n", ours < 100 ? "met" : "NOT met",

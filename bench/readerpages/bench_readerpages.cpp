@@ -1,13 +1,16 @@
 // The LED panel's paint: a 400*300 package with four groups, two of them lit and
-// one hovered, on a connected simulated reader, offscreen. Ours: pictures cached
-// and states read on updates. Baseline: the same drawing with every picture
-// loaded from disk and every state read from the camera at each paint.
+// one hovered, on a connected simulated reader, offscreen. Ours: the panel's own
+// paint (pictures cached, states read on updates). Baseline: the same pictures,
+// loaded once, drawn with a plain QPainter at the same places from the same states.
+// Interleaved rounds, medians.
 #include "../../tests/common/SimReaders.h"
 #include "../../tests/readerpages/LedPackage.h"
 
 #include "UnitCentralWidget/Light/LedSetting.h"
 #include "UnitCentralWidget/Light/LightBase.h"
 #include "UnitCentralWidget/Light/MyLabel.h"
+
+#include "../Interleaved.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -56,29 +59,45 @@ struct Rig {
 
     void paintOurs() { led.ledWidget()->render(&target); }
 
-    // Every picture from disk and every state from the camera, at each paint.
+    // The baseline's pictures and states, taken once as ours takes them.
+    QImage background;
+    struct SGroup {
+        QRect area;
+        bool on = false;
+        bool hovered = false;
+        QImage selected, hover;
+    };
+    std::vector<SGroup> groups;
+    void prepareBaseline()
+    {
+        const double scale = 2.0;
+        const QString folder = base.folder();
+        background = QImage(QStringLiteral("./Picture/%1/%2").arg(folder, base.backgroundImage()));
+        for (const SLightGroup& g : base.lightGroups()) {
+            SGroup b;
+            const QRect& r = g.rect;
+            b.area = QRect(QPoint(int(r.left() / scale), int(r.top() / scale)),
+                           QPoint(int(r.right() / scale), int(r.bottom() / scale)));
+            QString symbol;
+            b.on = device->getParamEnumValue(g.name, symbol) && symbol == "On";
+            b.hovered = g.name == hovered;
+            b.selected = QImage(QStringLiteral("./Picture/%1/%2").arg(folder, g.imgSelected));
+            b.hover = QImage(QStringLiteral("./Picture/%1/%2").arg(folder, g.imgHover));
+            groups.push_back(b);
+        }
+    }
+
+    // The same drawing with a plain QPainter.
     void paintBaseline()
     {
         QPainter painter(&target);
-        const double scale = 2.0;
-        auto area = [scale](const QRect& r) {
-            return QRect(QPoint(int(r.left() / scale), int(r.top() / scale)), QPoint(int(r.right() / scale), int(r.bottom() / scale)));
-        };
-        const QString folder = base.folder();
-        QImage background(QStringLiteral("./Picture/%1/%2").arg(folder, base.backgroundImage()));
         painter.drawImage(QRect(0, 0, 200, 150), background);
-        for (const SLightGroup& g : base.lightGroups()) {
-            QString symbol;
-            if (device->getParamEnumValue(g.name, symbol) && symbol == "On")
-                painter.drawImage(area(g.rect), QImage(QStringLiteral("./Picture/%1/%2").arg(folder, g.imgSelected)));
-        }
-        for (const SLightGroup& g : base.lightGroups()) {
-            if (g.name != hovered)
-                continue;
-            QString symbol;
-            if (device->getParamEnumValue(g.name, symbol) && symbol == "Off")
-                painter.drawImage(area(g.rect), QImage(QStringLiteral("./Picture/%1/%2").arg(folder, g.imgHover)));
-        }
+        for (const SGroup& g : groups)
+            if (g.on)
+                painter.drawImage(g.area, g.selected);
+        for (const SGroup& g : groups)
+            if (g.hovered && !g.on)
+                painter.drawImage(g.area, g.hover);
     }
 };
 
@@ -93,23 +112,23 @@ void BM_LedPaint_Cached(benchmark::State& state)
 }
 BENCHMARK(BM_LedPaint_Cached)->Unit(benchmark::kMicrosecond);
 
-void BM_LedPaint_LoadEveryPaint(benchmark::State& state)
+void BM_LedPaint_PlainPainter(benchmark::State& state)
 {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 20; ++i)
         g_rig->paintBaseline();
     for (auto _ : state)
         g_rig->paintBaseline();
 }
-BENCHMARK(BM_LedPaint_LoadEveryPaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LedPaint_PlainPainter)->Unit(benchmark::kMicrosecond);
 
+// Milliseconds per paint over a batch of `n` (one paint is too short to time alone).
 template <typename F> double perCallMs(F f, int n)
 {
-    for (int i = 0; i < 5; ++i)
-        f();
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i)
-        f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / n;
+    return benchsupport::timedMs([&] {
+               for (int i = 0; i < n; ++i)
+                   f();
+           })
+        / n;
 }
 } // namespace
 
@@ -122,16 +141,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no simulated reader\n");
         return 1;
     }
+    rig.prepareBaseline();
     g_rig = &rig;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const double ours = perCallMs([&] { rig.paintOurs(); }, 500);
-    const double baseline = perCallMs([&] { rig.paintBaseline(); }, 100);
-    std::printf("\nLED panel paint (400*300, four groups)\n");
-    std::printf("%-32s %10s\n", "", "ms/paint");
-    std::printf("%-32s %10.4f\n", "cached (ours)", ours);
-    std::printf("%-32s %10.4f\n", "load at every paint (baseline)", baseline);
-    std::printf("ratio baseline/ours: %.1f  (target: ours < 1 ms, ratio >= 10)\n", baseline / ours);
+    const benchsupport::SRatio paint = benchsupport::interleaved(
+        [&] { return perCallMs([&] { rig.paintOurs(); }, 200); },
+        [&] { return perCallMs([&] { rig.paintBaseline(); }, 200); }, 15);
+    benchsupport::printHeader("LED panel paint (400*300, four groups), ms per paint");
+    benchsupport::printRow("panel paint vs plain QPainter, same pictures", paint);
+    std::printf("target: ours < 1 ms per paint (%s)\n", paint.ours < 1.0 ? "met" : "NOT met");
+    benchsupport::printLoad();
     g_rig = nullptr;
     return 0;
 }
