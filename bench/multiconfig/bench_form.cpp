@@ -1,12 +1,15 @@
 // Building the per-device multi-configuration form (module 1) for a reader with
 // 8 configurations of 60 parameters, and its refresh after a saved configuration,
-// side by side with a plain QTableWidget holding the same values as items.
+// side by side with a plain QTableWidget holding the same values as items; each
+// measured until painted (grab), then in interleaved rounds.
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UnitMultiConfig/ConfigManagerForm.h"
 #include "LogicProcessor/MultiConfig/ConfigSignalTransmit.h"
 #include "LogicProcessor/MultiConfig/MultiCfgManager.h"
 
 #include "Ostrakam/Simulator.h"
+
+#include "../Interleaved.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -149,6 +152,7 @@ void BM_FormBuild(benchmark::State& state)
         form->resize(1400, 800);
         form->show();
         QApplication::processEvents();
+        benchmark::DoNotOptimize(form->grab());
         total += ms(t0);
         state.PauseTiming();
         delete form;
@@ -169,6 +173,7 @@ void BM_TableBuild(benchmark::State& state)
         table->resize(1400, 800);
         table->show();
         QApplication::processEvents();
+        benchmark::DoNotOptimize(table->grab());
         total += ms(t0);
         state.PauseTiming();
         delete table;
@@ -238,6 +243,45 @@ int main(int argc, char** argv)
     CMultiCfgManager::setTraceFileEnabled(false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    {
+        Reader& r = reader();
+        QWidget* keep = nullptr;
+        const benchsupport::SRatio build = benchsupport::interleaved(
+            [&] {
+                delete keep;
+                keep = nullptr;
+                QApplication::processEvents();
+                return benchsupport::timedMs([&] {
+                    auto* form = new CConfigManagerForm();
+                    form->setDevice(r.device);
+                    form->onChangeModule(EN_MODULE_MULTI_MANAGE);
+                    form->resize(1400, 800);
+                    form->show();
+                    QApplication::processEvents();
+                    benchmark::DoNotOptimize(form->grab());
+                    keep = form;
+                });
+            },
+            [&] {
+                delete keep;
+                keep = nullptr;
+                QApplication::processEvents();
+                return benchsupport::timedMs([&] {
+                    auto* table = new QTableWidget(0, kConfigs);
+                    fillTable(*table, r.lists);
+                    table->resize(1400, 800);
+                    table->show();
+                    QApplication::processEvents();
+                    benchmark::DoNotOptimize(table->grab());
+                    keep = table;
+                });
+            },
+            15);
+        delete keep;
+        benchsupport::printHeader("Multi-configuration form, 8 configurations of 60 parameters, 1400 x 800, painted");
+        benchsupport::printRow("form (module 1) vs QTableWidget of the values", build);
+        benchsupport::printLoad();
+    }
     const double bf = g_meanMs["build_form"], bt = g_meanMs["build_table"];
     const double rf = g_meanMs["refresh_form"], rt = g_meanMs["refresh_table"];
     std::printf("\n%-10s %12s %14s %8s %8s\n", "step", "form ms", "QTableWidget", "ratio", "target");

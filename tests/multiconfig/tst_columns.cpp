@@ -14,6 +14,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -223,6 +225,45 @@ private slots:
         QVERIFY(!column.switchCheckBox()->isChecked());
         QVERIFY(column.configureCheckBox()->isChecked() && !column.configureCheckBox()->isEnabled());  // current
         QCOMPARE(column.stackedWidget()->currentIndex(), 2);
+    }
+
+    void groupsMakeTheirEditorsAsTheyComeIntoView()
+    {
+        Readers r;
+        QVERIFY(r.open(1, 1));
+        SMultiCfgParamList list;
+        list.index = 0;
+        for (int id = 0; id < 8; ++id) {
+            SMultiCfgGroup g;
+            g.groupId = uint8_t(id);
+            g.groupName = "G" + std::to_string(id);
+            g.params = {node("Gamma", "Float", 1, 1), node("LineDebounceTime", "Integer", 2, 10),
+                        node("TriggerType", "Enumeration", 3), node("CodeRegionMatchEnable", "Boolean", 4, 0)};
+            list.groups.push_back(g);
+        }
+        SMultiCfgInfo info;
+        info.nameNode.value = "Tall";
+        CConfigGroup column;
+        column.setDevice(r.devices[0]);
+        column.init(list, info, false);
+        column.setMode(1);
+        column.resize(300, 320);
+        QVERIFY(std::none_of(column.groups().begin(), column.groups().end(), [](CConfigBase* b) { return b->isBuilt(); }));
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        const QVector<CConfigBase*> groups = column.groups();
+        QVERIFY(groups.first()->isBuilt());
+        QVERIFY(!groups.last()->isBuilt());
+        // Scrolled to the end: the last group comes with its editors, in the column's mode.
+        auto* bar = column.findChild<QScrollArea*>("scrollArea")->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(groups.last()->isBuilt());
+        QCOMPARE(groups.last()->rowNames(), (QStringList{"Gamma", "LineDebounceTime", "TriggerType", "CodeRegionMatchEnable"}));
+        QCOMPARE(groups.last()->control("Gamma")->stack()->currentIndex(), 0); // mode 1: the editor
+        QCOMPARE(groups.last()->control("Gamma")->paramNode().number(), 1.0);
+        QCoreApplication::processEvents();
+        testsupport::saveScreen(&column, "multiconfig_column_scrolled");
     }
 
     void configureAndSwitchActOnTheOwnDevicesColumnsOnly()

@@ -15,6 +15,11 @@
 
 #include <algorithm>
 
+namespace {
+// The least height of an editor row (the editors' minimum).
+constexpr int kExpectedRowHeight = 26;
+} // namespace
+
 CConfigBase::CConfigBase(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CConfigBase"));
@@ -97,8 +102,16 @@ void CConfigBase::init(const SMultiCfgGroup& group, bool live)
     else
         m_groupFrame->hide();
     m_buildPending = true;
-    if (isVisible())
+    // Until made, the rows' room is kept, so that the column scrolls as it will.
+    m_paramsFrame->setMinimumHeight(int(m_nodes.size()) * kExpectedRowHeight);
+    if (m_buildOnShow && isVisible())
         ensureBuilt();
+}
+
+int CConfigBase::expectedHeight() const
+{
+    const int header = m_groupFrame->isHidden() ? 0 : m_groupFrame->minimumHeight();
+    return header + (m_paramsFrame->isHidden() ? 0 : int(m_nodes.size()) * kExpectedRowHeight);
 }
 
 void CConfigBase::ensureBuilt()
@@ -111,6 +124,7 @@ void CConfigBase::build(bool refresh)
     if (!m_buildPending)
         return;
     m_buildPending = false;
+    m_paramsFrame->setMinimumHeight(0);
     createControls();
     // Read in the mode the group has now: a live group made late shows the camera's values.
     if (m_mode >= 0)
@@ -241,7 +255,8 @@ void CConfigBase::setExpanded(bool expanded)
 void CConfigBase::showEvent(QShowEvent* event)
 {
     // A live group re-reads the camera below; a stored one shows its values once built.
-    build(!m_live);
+    if (m_buildOnShow)
+        build(!m_live);
     if (m_live)
         refreshAll();
     QWidget::showEvent(event);

@@ -30,6 +30,10 @@ public:
     // The editors are made when the group is first shown or an editor is asked for.
     void ensureBuilt();
     bool isBuilt() const { return m_built; }
+    // Off: the owner decides when the editors are made (not on the first show).
+    void setBuildOnShow(bool on) { m_buildOnShow = on; }
+    // The group's height with its rows, before they are made: header and row count.
+    int expectedHeight() const;
     // Rows in order, and the parts tests look at.
     QStringList paramNames() const { return m_paramNames; }
     QStringList rowNames();
@@ -61,6 +65,7 @@ private:
     QStringList m_paramNames;
     bool m_built = false;
     bool m_buildPending = false;
+    bool m_buildOnShow = true;
     bool m_live = false;
     int m_mode = -1; // the last mode given, -1 before any
     QMap<QString, CMultiBaseControl*> m_controls;

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -86,7 +87,7 @@ CConfigGroup::CConfigGroup(QWidget* parent) : QWidget(parent)
     backgroundLayout->setSpacing(6);
     m_stack->addWidget(background);
     inner->addWidget(m_stack);
-    auto* scroll = new QScrollArea(frame);
+    auto* scroll = m_scroll = new QScrollArea(frame);
     scroll->setObjectName(QStringLiteral("scrollArea"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -101,6 +102,10 @@ CConfigGroup::CConfigGroup(QWidget* parent) : QWidget(parent)
     inner->addWidget(scroll);
     frameLayout->addWidget(frame);
     outer->addLayout(frameLayout);
+
+    // A group's editors are made as it comes into the column's view.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &CConfigGroup::buildGroupsInView);
+    scroll->viewport()->installEventFilter(this);
 
     m_stack->setCurrentIndex(2);
     connectCheckBoxes();
@@ -152,6 +157,7 @@ void CConfigGroup::init(const SMultiCfgParamList& params, const SMultiCfgInfo& i
     m_labelName->setText(QString::fromStdString(info.nameNode.value));
     for (const SMultiCfgGroup& group : groups) {
         auto* base = new CConfigBase(this);
+        base->setBuildOnShow(false);
         base->setDevice(m_device);
         base->init(group, live);
         m_groups.append(base);
@@ -159,6 +165,36 @@ void CConfigGroup::init(const SMultiCfgParamList& params, const SMultiCfgInfo& i
         m_groupLayout->addWidget(base);
     }
     m_groupLayout->addSpacerItem(new QSpacerItem(20, 500, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    buildGroupsInView();
+}
+
+void CConfigGroup::buildGroupsInView()
+{
+    if (!isVisible() || !m_scroll)
+        return;
+    // Group heights come from the layout once built, from their row count before.
+    const int top = m_scroll->verticalScrollBar()->value();
+    const int bottom = top + m_scroll->viewport()->height();
+    int y = 0;
+    for (CConfigBase* base : qAsConst(m_groups)) {
+        const int height = base->isBuilt() ? base->sizeHint().height() : base->expectedHeight();
+        if (!base->isBuilt() && y < bottom && y + height > top)
+            base->ensureBuilt();
+        y += height;
+    }
+}
+
+void CConfigGroup::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    buildGroupsInView();
+}
+
+bool CConfigGroup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        buildGroupsInView();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CConfigGroup::updateParamList(const SMultiCfgParamList& params)

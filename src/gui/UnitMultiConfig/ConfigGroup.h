@@ -56,10 +56,14 @@ public slots:
 
 protected:
     void enterEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void handleMessage(CRvMessagePtr message);
     void markCurrent();
+    // Makes the editors of the groups in (or reaching into) the scroll area's view.
+    void buildGroupsInView();
 
     CRvDevicePtr m_device;
     std::shared_ptr<CMultiCfgManager> m_manager;
@@ -70,4 +74,5 @@ private:
     QCheckBox* m_checkConfigure = nullptr;
     QCheckBox* m_checkSwitch = nullptr;
     QVBoxLayout* m_groupLayout = nullptr;
+    QScrollArea* m_scroll = nullptr;
 };

@@ -675,9 +675,17 @@ bool CEnumControl::setConfigParam(const SMultiCfgParamNode& node)
 
 void CEnumControl::fillComboBox()
 {
-    m_comboBox->clear();
+    QStringList texts;
     for (const QString& symbol : qAsConst(m_entries))
-        m_comboBox->addItem(m_device->translateChildName(m_featureName, symbol, false));
+        texts << m_device->translateChildName(m_featureName, symbol, false);
+    // The same entries again (every refresh): nothing to refill or measure.
+    bool same = m_comboBox->count() == texts.size();
+    for (int i = 0; same && i < texts.size(); ++i)
+        same = m_comboBox->itemText(i) == texts.at(i);
+    if (same)
+        return;
+    m_comboBox->clear();
+    m_comboBox->addItems(texts);
     fitEditWidth();
 }
 
