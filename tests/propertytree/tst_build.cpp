@@ -176,6 +176,14 @@ void TstBuild::exactToolTips()
     const QString floatTip = rig.property("TestFloatRange")->toolTip();
     QVERIFY2(floatTip.contains(P + "Min: " + EP + B + "0" + EB + "<br>" + P + "Max: " + EP + B + "100.50" + EB), qPrintable(floatTip));
     QVERIFY(floatTip.contains(P + "Type: " + EP + B + "Float" + EB));
+    QtProperty* flip = rig.property("HorizontalFlip");
+    QVERIFY(flip);
+    const QString boolTip = flip->toolTip();
+    QVERIFY2(boolTip.contains(P + "Type: " + EP + B + "Bool" + EB), qPrintable(boolTip));
+    QVERIFY2(boolTip.endsWith(EB + "<br><br>" + P + "Enum Entry Name: " + EP + B + "False" + EB + "<br>" + P +
+                              "Enum Entry Value: " + EP + B + "0" + EB + "<br><br>" + P + "Enum Entry Name: " + EP + B +
+                              "True" + EB + "<br>" + P + "Enum Entry Value: " + EP + B + "1" + EB + "<br><br>"),
+             qPrintable(boolTip));
 }
 
 void TstBuild::enumerationToolTipEscapesCameraText()

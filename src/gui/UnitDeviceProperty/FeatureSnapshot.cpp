@@ -1,3 +1,5 @@
+// Tool tips are built for every row of a tree of thousands: one allocation per sum.
+#define QT_USE_QSTRINGBUILDER
 #include "UnitDeviceProperty/FeatureSnapshot.h"
 
 #include "LogicProcessor/Device/CameraDevice.h"
@@ -19,9 +21,9 @@ QString utf8(const CString& s) { return QString::fromUtf8(s.c_str(), int(s.size(
 
 QString entrySymbol(const SEnumEntry& e) { return QString::fromUtf8(e.symbol, int(strnlen(e.symbol, sizeof(e.symbol)))); }
 
-QString label(const QString& text) { return QStringLiteral("<font color = '#000000'>") + text + QStringLiteral("</font>"); }
-QString value(const QString& text) { return QStringLiteral("<b><font color='#000000'>") + text + QStringLiteral("</font></b>"); }
-const QString BR = QStringLiteral("<br>");
+QString label(const QString& text) { return QLatin1String("<font color = '#000000'>") % text % QLatin1String("</font>"); }
+QString value(const QString& text) { return QLatin1String("<b><font color='#000000'>") % text % QLatin1String("</font></b>"); }
+const QLatin1String BR("<br>");
 
 QString twoDecimals(double v) { return v == 0 ? QStringLiteral("0") : QString::number(v, 'f', 2); }
 
@@ -40,25 +42,23 @@ QString typeWord(int code)
 
 int64_t step(const SFeatureSnapshot& s) { return s.incRead && s.inc != 0 ? s.inc : 1; }
 
-// Pieces 1 to 3: name, selectors, description.
+// Pieces 1 to 3: name, selectors, description. (Each piece is one sum: the tool tips
+// of a tree of thousands of rows are built without growing a string step by step.)
 QString head(const SFeatureSnapshot& s)
 {
-    QString out = value(s.sdkDisplayName.toHtmlEscaped());
-    if (!s.selectors.isEmpty())
-        out += BR + label(QStringLiteral("Selector: ")) + value(s.selectors.toHtmlEscaped());
-    out += BR + label(s.description.toHtmlEscaped()) + BR + BR;
-    return out;
+    const QString selector =
+        s.selectors.isEmpty() ? QString() : BR % label(QStringLiteral("Selector: ")) % value(s.selectors.toHtmlEscaped());
+    return value(s.sdkDisplayName.toHtmlEscaped()) % selector % BR % label(s.description.toHtmlEscaped()) % BR % BR;
 }
 
 QString tail(const SFeatureSnapshot& s, int code, bool wrapFeatureName)
 {
     const QString featureLabel = QStringLiteral("Feature Name: ");
-    QString out = (wrapFeatureName ? label(featureLabel) : featureLabel) + value(s.name.toHtmlEscaped()) + BR;
-    out += label(QStringLiteral("Type: ")) + value(typeWord(code)) + BR;
-    out += label(QStringLiteral("Name Space: ")) + value(nameSpaceText(s.nameSpace)) + BR;
-    out += label(QStringLiteral("Visibility: ")) + value(visibilityText(s.visibility)) + BR;
-    out += label(QStringLiteral("Streamable: ")) + value(boolText(s.streamable));
-    return out;
+    return (wrapFeatureName ? label(featureLabel) : featureLabel) % value(s.name.toHtmlEscaped()) % BR %
+           label(QStringLiteral("Type: ")) % value(typeWord(code)) % BR % label(QStringLiteral("Name Space: ")) %
+           value(nameSpaceText(s.nameSpace)) % BR % label(QStringLiteral("Visibility: ")) %
+           value(visibilityText(s.visibility)) % BR % label(QStringLiteral("Streamable: ")) %
+           value(boolText(s.streamable));
 }
 
 QString stringBlock(const SFeatureSnapshot& s)
@@ -252,39 +252,39 @@ QString creationToolTip(const SFeatureSnapshot& s)
     }
     if (s.type == eEnum)
         return s.enumToolTip;
-    QString out = head(s);
+    QString middle;
     switch (s.type) {
     case eInt:
         if (s.intRead) {
-            if (s.intRangeRead)
-                out += label(QStringLiteral("Min: ")) + value(QString::number(s.intMin)) + BR +
-                       label(QStringLiteral("Max: ")) + value(QString::number(s.intMax)) + BR;
-            out += label(QStringLiteral("Increment: ")) + value(QString::number(step(s))) + BR + BR;
+            const QString range = s.intRangeRead ? label(QStringLiteral("Min: ")) % value(QString::number(s.intMin)) %
+                                                       BR % label(QStringLiteral("Max: ")) %
+                                                       value(QString::number(s.intMax)) % BR
+                                                 : QString();
+            middle = range % label(QStringLiteral("Increment: ")) % value(QString::number(step(s))) % BR % BR;
         }
         break;
     case eFloat:
         if (s.floatRangeRead)
-            out += label(QStringLiteral("Min: ")) + value(twoDecimals(s.floatMin)) + BR + label(QStringLiteral("Max: ")) +
-                   value(twoDecimals(s.floatMax)) + BR + BR;
+            middle = label(QStringLiteral("Min: ")) % value(twoDecimals(s.floatMin)) % BR %
+                     label(QStringLiteral("Max: ")) % value(twoDecimals(s.floatMax)) % BR % BR;
         break;
     case eString:
-        out += stringBlock(s);
+        middle = stringBlock(s);
         break;
     case eRegister:
-        out += label(QStringLiteral("Length:")) + value(QString::number(s.regLength)) + QStringLiteral(" Bytes") + BR + BR;
+        middle = label(QStringLiteral("Length:")) % value(QString::number(s.regLength)) % QLatin1String(" Bytes") % BR %
+                 BR;
         break;
     default:
         break;
     }
-    out += tail(s, s.type, false);
-    if (s.type == eBool) {
-        out += BR + BR;
-        const char* names[] = {"False", "True"};
-        for (int i = 0; i < 2; ++i)
-            out += label(QStringLiteral("Enum Entry Name: ")) + value(QLatin1String(names[i])) + BR +
-                   label(QStringLiteral("Enum Entry Value: ")) + value(QString::number(i)) + BR + BR;
-    }
-    return out;
+    if (s.type != eBool)
+        return head(s) % middle % tail(s, s.type, false);
+    const auto entry = [](const char* name, int number) -> QString {
+        return label(QStringLiteral("Enum Entry Name: ")) % value(QLatin1String(name)) % BR %
+               label(QStringLiteral("Enum Entry Value: ")) % value(QString::number(number)) % BR % BR;
+    };
+    return head(s) % middle % tail(s, s.type, false) % BR % BR % entry("False", 0) % entry("True", 1);
 }
 
 QString refreshToolTip(const SFeatureSnapshot& s, int code)
