@@ -5,6 +5,9 @@
 #include "LogicProcessor/MultiConfig/MultiCfgManager.h"
 #include "LogicProcessor/Acquisition/ParamUpdateThread.h"
 #include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
+#include "LogicProcessor/Acquisition/FramePoolBudget.h"
+
+#include "MemoryPool.h"
 
 using namespace devtest;
 
@@ -382,6 +385,48 @@ private slots:
         QVERIFY(!withDevice.isEmpty());
         QVERIFY(!withDevice.contains(true));
         QVERIFY(!rig.sim->isConnected());
+    }
+
+    // The frame pool keeps unused buffers for the readers with an open stream only:
+    // each start and stop counts once, a close or a destroyed device gives its
+    // share back, and lowering the bound frees what is over it.
+    void framePoolFollowsOpenStreams()
+    {
+        CMemoryPool& pool = CMemoryPool::instance();
+        const uint64_t per = framepool::kBytesPerReader;
+        QCOMPARE(framepool::openStreams(), 0);
+        Rig a, b;
+        QVERIFY(a.make("SN0001", "127.0.0.20"));
+        QVERIFY(b.make("SN0002", "127.0.0.21"));
+        QVERIFY(a.device->openDevice(true));
+        QVERIFY(b.device->openDevice(true));
+        QVERIFY(a.device->startStream());
+        QVERIFY(b.device->startStream());
+        QCOMPARE(framepool::openStreams(), 2);
+        QCOMPARE(pool.capacity(), 2 * per);
+
+        // Fill the pool to its bound with frame-sized blocks.
+        std::vector<unsigned char*> blocks;
+        for (int i = 0; i < 16; ++i)
+            blocks.push_back(pool.alloc(5 << 20));
+        for (unsigned char* p : blocks)
+            pool.release(p);
+        QVERIFY(pool.cachedBytes() > per);
+        QVERIFY(pool.cachedBytes() <= 2 * per);
+
+        a.device->stopStream();
+        a.device->stopStream();
+        QCOMPARE(framepool::openStreams(), 1);
+        QCOMPARE(pool.capacity(), per);
+        QVERIFY(pool.cachedBytes() <= per);
+
+        QVERIFY(a.device->startStream());
+        QVERIFY(b.device->closeDevice(true));
+        QCOMPARE(framepool::openStreams(), 1);
+        a.device.reset();
+        QCOMPARE(framepool::openStreams(), 0);
+        QCOMPARE(pool.capacity(), per);
+        pool.trim();
     }
 };
 
