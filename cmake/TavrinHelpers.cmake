@@ -111,3 +111,13 @@ function(tavrin_autogen_tracks_sources target)
     file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
   endif()
 endfunction()
+
+# tavrin_grant_port_capability(target): after each link, the program gets the one
+# capability to bind ports below 1024 (scripts/grant-port-capability.sh; needs
+# root, says what to run otherwise). Only for the small programs that bind a
+# service's port and hand it on.
+function(tavrin_grant_port_capability target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/grant-port-capability.sh $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()
