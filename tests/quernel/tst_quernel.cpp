@@ -1,12 +1,15 @@
 // TFTP server: real clients (tftp-hpa, curl) and a raw client on loopback.
 #include "Quernel/TftpConfig.h"
+#include "Quernel/TftpPacket.h"
 #include "Quernel/TftpServer.h"
 #include "TftpProbe.h"
+#include "Unprivileged.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <random>
@@ -57,6 +60,17 @@ private slots:
     void closeStopsAnswers();
     void clientNotAllowedGetsNothing();
     void portTakenFailsWithReason();
+
+    void parseRequest_data();
+    void parseRequest();
+    void onlyListedFilesAreServed();
+    void hiddenFilesNeedTheList();
+    void oneClientCannotHoldEverySlot();
+    void repeatedRequestKeepsItsSlot();
+    void normalUserServesBelow1024ThroughTheHelper_data();
+    void normalUserServesBelow1024ThroughTheHelper();
+    void normalUserWithoutHelperGetsPermissionReason_data();
+    void normalUserWithoutHelperGetsPermissionReason();
 
 private:
     quint16 port() const { return m_server->boundPort(); }
@@ -395,6 +409,231 @@ void TstQuernel::portTakenFailsWithReason()
     QVERIFY(!second.open());
     QVERIFY(!second.isOpen());
     QVERIFY2(second.errorString().contains("in use", Qt::CaseInsensitive), qPrintable(second.errorString()));
+    QCOMPARE(second.openError(), tftp::OpenError::AddressInUse);
+}
+
+void TstQuernel::parseRequest_data()
+{
+    QTest::addColumn<QByteArray>("packet");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("netascii");
+    using R = tftp::ParseResult;
+    QTest::newRow("read") << Probe::request(1, "a.bin") << int(R::Read) << QByteArray("a.bin") << false;
+    QTest::newRow("mode in capitals") << Probe::request(1, "a.txt", "NetASCII") << int(R::Read) << QByteArray("a.txt") << true;
+    QTest::newRow("options after the mode") << Probe::request(1, "a.bin", "octet", QByteArray("blksize\0" "1428\0", 13))
+                                            << int(R::Read) << QByteArray("a.bin") << false;
+    QTest::newRow("write") << Probe::request(2, "a.bin") << int(R::Write) << QByteArray() << false;
+    QTest::newRow("acknowledgement") << Probe::ack(1) << int(R::Illegal) << QByteArray() << false;
+    QTest::newRow("error packet") << QByteArray("\0\5\0\0x\0", 6) << int(R::Ignore) << QByteArray() << false;
+    QTest::newRow("three bytes") << QByteArray("\0\1a", 3) << int(R::Ignore) << QByteArray() << false;
+    QTest::newRow("name not ended") << QByteArray("\0\1abc", 5) << int(R::Malformed) << QByteArray() << false;
+    QTest::newRow("mode not ended") << QByteArray("\0\1a\0octet", 9) << int(R::Malformed) << QByteArray() << false;
+    QTest::newRow("mail mode") << Probe::request(1, "a", "mail") << int(R::BadMode) << QByteArray("a") << false;
+    QTest::newRow("longer than a request") << Probe::request(1, QByteArray(1100, 'n')) << int(R::Ignore) << QByteArray() << false;
+}
+
+void TstQuernel::parseRequest()
+{
+    QFETCH(QByteArray, packet);
+    QFETCH(int, result);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, netascii);
+    // A copy of exactly the packet's bytes: the parser must read nothing beyond it.
+    std::vector<char> exact(packet.begin(), packet.end());
+    tftp::Request request;
+    QCOMPARE(int(tftp::parseRequest(exact.data(), exact.size(), request)), result);
+    if (result == int(tftp::ParseResult::Read) || result == int(tftp::ParseResult::BadMode)) {
+        QCOMPARE(request.name, name);
+        QCOMPARE(request.netascii, netascii);
+    }
+}
+
+void TstQuernel::onlyListedFilesAreServed()
+{
+    QVERIFY(writeFile(path("picked.bin"), "picked"));
+    QVERIFY(writeFile(path("other.bin"), "not picked"));
+    m_server->setAllowedFiles({"picked.bin"});
+    Probe probe;
+    QByteArray got;
+    Packet error;
+    QVERIFY(probe.fetch("/picked.bin", port(), got));
+    QCOMPARE(got, QByteArray("picked"));
+    QVERIFY(!probe.fetch("other.bin", port(), got, &error));
+    QCOMPARE(int(error.op), 5);
+    QCOMPARE(int(error.block), 1); // as if it were not there
+    m_server->addAllowedFile("other.bin");
+    QVERIFY(probe.fetch("other.bin", port(), got));
+    m_server->setAllowedFiles({});
+    QVERIFY(!probe.fetch("picked.bin", port(), got, &error));
+    QCOMPARE(int(error.block), 1);
+}
+
+void TstQuernel::hiddenFilesNeedTheList()
+{
+    QVERIFY(writeFile(path(".netrc"), "secret"));
+    Probe probe;
+    QByteArray got;
+    Packet error;
+    QVERIFY(!probe.fetch(".netrc", port(), got, &error));
+    QCOMPARE(int(error.op), 5);
+    QCOMPARE(int(error.block), 1);
+    m_server->setAllowedFiles({".netrc"});
+    QVERIFY(probe.fetch(".netrc", port(), got));
+    QCOMPARE(got, QByteArray("secret"));
+}
+
+void TstQuernel::oneClientCannotHoldEverySlot()
+{
+    // One client opens 16 transfers and acknowledges nothing: it gets its share,
+    // and another client is still served.
+    QVERIFY(writeFile(path("s.bin"), randomBytes(4000, 11)));
+    std::vector<std::unique_ptr<Probe>> greedy;
+    int data = 0, busy = 0;
+    for (int i = 0; i < 16; ++i) {
+        greedy.push_back(std::make_unique<Probe>());
+        greedy.back()->send(Probe::request(1, "s.bin"), port());
+        const Packet p = greedy.back()->receive();
+        QVERIFY(p.valid);
+        if (p.op == 3)
+            ++data;
+        else if (p.op == 5 && p.block == 0)
+            ++busy;
+    }
+    QCOMPARE(data, 4);
+    QCOMPARE(busy, 12);
+    Probe other(QHostAddress("127.0.0.2"));
+    QByteArray got;
+    QVERIFY(other.fetch("s.bin", port(), got));
+    QCOMPARE(got.size(), 4000);
+}
+
+void TstQuernel::repeatedRequestKeepsItsSlot()
+{
+    m_server->setMaxTransfersPerClient(1);
+    QVERIFY(writeFile(path("r.bin"), randomBytes(1500, 12)));
+    Probe probe;
+    for (int i = 0; i < 3; ++i) {
+        probe.send(Probe::request(1, "r.bin"), port());
+        const Packet p = probe.receive();
+        QCOMPARE(int(p.op), 3); // each time a fresh first block, never "busy"
+        QCOMPARE(int(p.block), 1);
+    }
+    QByteArray got;
+    QVERIFY(probe.fetch("r.bin", port(), got));
+    QCOMPARE(got.size(), 1500);
+    Probe second;
+    second.send(Probe::request(1, "r.bin"), port());
+    // The finished transfer gave its slot back.
+    QCOMPARE(int(second.receive().op), 3);
+}
+
+namespace {
+// The bind helper as the machine's user gets it: a copy with the capability
+// granted by the set-up's script (as root), or the build's own when not root.
+QString helperFor(const testsupport::UserFolder& folder, bool withCapability, QString& why)
+{
+    const QString built = QStringLiteral(TAVRIN_PROGRAM_DIR "/TavrinTftpBind");
+    if (!testsupport::runningAsRoot()) {
+        if (!withCapability)
+            return folder.filePath("no-such-helper");
+        if (!testsupport::hasPortCapability(built))
+            why = "TavrinTftpBind has no cap_net_bind_service: run scripts/grant-port-capability.sh on it as root";
+        return built;
+    }
+    const QString copy = folder.filePath("TavrinTftpBind");
+    if (!QFile::copy(built, copy) || !QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                                                      | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup)) {
+        why = "cannot copy TavrinTftpBind";
+        return QString();
+    }
+    if (withCapability && !testsupport::grantPortCapability(copy))
+        why = "setcap cannot give the capability here (file system without extended attributes?)";
+    return copy;
+}
+} // namespace
+
+void TstQuernel::normalUserServesBelow1024ThroughTheHelper_data()
+{
+    QTest::addColumn<QString>("client");
+    QTest::newRow("tftp") << "tftp";
+    QTest::newRow("curl") << "curl";
+}
+
+void TstQuernel::normalUserServesBelow1024ThroughTheHelper()
+{
+    QFETCH(QString, client);
+    testsupport::UserFolder folder;
+    QVERIFY(folder.ok());
+    QString why;
+    const QString helper = helperFor(folder, true, why);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    QVERIFY(QDir(folder.path()).mkdir("served"));
+    const QByteArray bytes = randomBytes(3000, 13);
+    QVERIFY(writeFile(folder.filePath("served/cam.bin"), bytes));
+    QVERIFY(folder.giveToUser("served"));
+    QVERIFY(folder.giveToUser("served/cam.bin"));
+    const quint16 low = testsupport::freePrivilegedPort(true);
+    QVERIFY(low != 0);
+    tftp::TftpConfig::instance().setServerDir(folder.filePath("served/"));
+    tftp::TftpConfig::instance().setBindHelper(helper);
+
+    testsupport::UnprivilegedScope user;
+    QVERIFY(user.ok());
+    QVERIFY(geteuid() != 0);
+    {
+        // The process itself may not bind the port.
+        QUdpSocket direct;
+        QVERIFY(!direct.bind(QHostAddress::LocalHost, low));
+    }
+    tftp::Server server(QHostAddress::LocalHost, low);
+    server.setAllowedFiles({"cam.bin"});
+    QVERIFY2(server.open(), qPrintable(server.errorString()));
+    QCOMPARE(server.boundPort(), low);
+    const QString target = folder.filePath("got.bin");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (client == "tftp")
+        p.start("tftp", {"-m", "binary", "127.0.0.1", QString::number(low), "-c", "get", "cam.bin", target});
+    else
+        p.start("curl", {"-s", "-S", "-o", target, QStringLiteral("tftp://127.0.0.1:%1/cam.bin").arg(low)});
+    QVERIFY(p.waitForFinished(30000));
+    QVERIFY2(p.exitCode() == 0, p.readAll().constData());
+    QFile got(target);
+    QVERIFY(got.open(QIODevice::ReadOnly));
+    QVERIFY(got.readAll() == bytes);
+    server.close();
+    tftp::TftpConfig::instance().setBindHelper(QString());
+}
+
+void TstQuernel::normalUserWithoutHelperGetsPermissionReason_data()
+{
+    QTest::addColumn<bool>("helperPresent");
+    QTest::newRow("no helper") << false;
+    QTest::newRow("helper without the capability") << true;
+}
+
+void TstQuernel::normalUserWithoutHelperGetsPermissionReason()
+{
+    QFETCH(bool, helperPresent);
+    if (helperPresent && !testsupport::runningAsRoot())
+        QSKIP("a helper copy without the capability needs root to make here");
+    testsupport::UserFolder folder;
+    QVERIFY(folder.ok());
+    QString why;
+    const QString helper = helperPresent ? helperFor(folder, false, why) : folder.filePath("no-such-helper");
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    tftp::TftpConfig::instance().setBindHelper(helper);
+    const quint16 low = testsupport::freePrivilegedPort(true);
+    testsupport::UnprivilegedScope user;
+    QVERIFY(user.ok());
+    tftp::Server server(QHostAddress::LocalHost, low);
+    QVERIFY(!server.open());
+    QVERIFY(!server.isOpen());
+    QCOMPARE(server.openError(), tftp::OpenError::PermissionDenied);
+    QVERIFY2(server.errorString().contains(helperPresent ? "Permission denied" : "missing"), qPrintable(server.errorString()));
+    tftp::TftpConfig::instance().setBindHelper(QString());
 }
 
 QTEST_GUILESS_MAIN(TstQuernel)

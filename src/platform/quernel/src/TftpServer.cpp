@@ -1,21 +1,28 @@
 #include "Quernel/TftpServer.h"
 #include "Quernel/TftpConfig.h"
+#include "Quernel/TftpPacket.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <list>
 #include <mutex>
@@ -28,22 +35,111 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum : quint16 { OpRrq = 1, OpWrq = 2, OpData = 3, OpAck = 4, OpError = 5 };
-enum : quint16 { ErrUndefined = 0, ErrNotFound = 1, ErrAccess = 2, ErrFull = 3, ErrIllegal = 4, ErrUnknownTid = 5 };
+constexpr int kMaxPacket = kMaxRequestBytes; // acknowledgements are far smaller
+constexpr int kHelperWaitMs = 5000;
 
-constexpr int kMaxPacket = 1024; // requests and acknowledgements are far smaller
-
-QString systemError(const char* what)
+QString systemError(const QString& what, int error)
 {
-    return QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(error)));
 }
 
-QByteArray errorPacket(quint16 code, const char* text)
+OpenError openErrorOf(int error)
 {
-    QByteArray p;
-    p.append(char(0)).append(char(OpError)).append(char(code >> 8)).append(char(code & 0xFF));
-    p.append(text).append(char(0));
-    return p;
+    switch (error) {
+    case EACCES:
+    case EPERM: return OpenError::PermissionDenied;
+    case EADDRINUSE: return OpenError::AddressInUse;
+    case EADDRNOTAVAIL: return OpenError::AddressNotAvailable;
+    default: return OpenError::Other;
+    }
+}
+
+// Moves `fd` to a number of at least 10, close-on-exec, closing the old one.
+int highDescriptor(int fd)
+{
+    const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    ::close(fd);
+    return high;
+}
+
+// Runs the bind helper, which binds a UDP socket to `address` with its own
+// privilege and sends it back over a Unix socket as descriptor 3. Returns the
+// socket, or -1 with `error` set to the helper's errno (or the spawn's).
+int bindThroughHelper(const QString& helper, const sockaddr_in& address, int& error, QString& detail)
+{
+    const QByteArray program = QFile::encodeName(helper);
+    if (helper.isEmpty() || ::access(program.constData(), X_OK) != 0) {
+        error = EACCES;
+        detail = QStringLiteral("the bind helper %1 is missing").arg(helper);
+        return -1;
+    }
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+        error = errno;
+        detail = systemError(QStringLiteral("socketpair"), error);
+        return -1;
+    }
+    const int ours = highDescriptor(pair[0]);
+    const int theirs = highDescriptor(pair[1]);
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+    const QByteArray addressArg = QByteArray("--address=").append(text);
+    const QByteArray portArg = "--port=" + QByteArray::number(ntohs(address.sin_port));
+    const QByteArray fdArg = "--fd=3";
+    char* const argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(addressArg.constData()),
+                          const_cast<char*>(portArg.constData()), const_cast<char*>(fdArg.constData()), nullptr};
+    char* const envp[] = {nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, theirs, 3); // dup2 clears close-on-exec
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(theirs);
+    if (spawned != 0) {
+        ::close(ours);
+        error = spawned;
+        detail = systemError(QStringLiteral("cannot start the bind helper %1").arg(helper), error);
+        return -1;
+    }
+    int received = -1;
+    int code = EIO;
+    pollfd p{ours, POLLIN, 0};
+    int ready;
+    do
+        ready = ::poll(&p, 1, kHelperWaitMs);
+    while (ready < 0 && errno == EINTR);
+    if (ready > 0) {
+        qint32 value = 0;
+        iovec iov{&value, sizeof value};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(ours, &msg, MSG_CMSG_CLOEXEC);
+        if (n == ssize_t(sizeof value)) {
+            code = value;
+            for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(sizeof(int)))
+                    std::memcpy(&received, CMSG_DATA(c), sizeof(int));
+        }
+    } else {
+        ::kill(pid, SIGKILL);
+    }
+    ::close(ours);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (code == 0 && received >= 0)
+        return received;
+    if (received >= 0)
+        ::close(received);
+    error = code == 0 ? EIO : code;
+    detail = ready > 0 ? systemError(QStringLiteral("the bind helper %1").arg(helper), error)
+                       : QStringLiteral("the bind helper %1 did not answer").arg(helper);
+    return -1;
 }
 
 bool sameEndpoint(const sockaddr_in& a, const sockaddr_in& b)
@@ -159,12 +255,16 @@ struct Server::Impl {
     std::thread thread;
     std::atomic<bool> running{false};
     QString error;
+    OpenError openError = OpenError::None;
 
     mutable std::mutex lock; // settings below
     QList<QHostAddress> allowed;
+    bool filesRestricted = false;
+    QSet<QByteArray> files;
     int timeoutMs = 1000;
     int maxRetries = 5;
     int maxTransfers = 16;
+    int maxPerClient = 4;
 
     std::list<Transfer> transfers; // serving thread only
 
@@ -173,6 +273,8 @@ struct Server::Impl {
     void onTransfer(Transfer& t, bool& done);
     bool sendBlock(Transfer& t);
     bool allowedClient(const sockaddr_in& from) const;
+    // 0 when the plain name may be served, else the error code to answer.
+    quint16 fileRefusal(const QByteArray& plain) const;
     void reply(int sock, const sockaddr_in& to, const QByteArray& packet) const
     {
         ::sendto(sock, packet.constData(), size_t(packet.size()), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
@@ -200,6 +302,7 @@ bool Server::open()
     if (isOpen())
         return true;
     d->error.clear();
+    d->openError = OpenError::None;
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(d->port);
@@ -211,26 +314,40 @@ bool Server::open()
         const quint32 v4 = d->address.toIPv4Address(&ok);
         if (!ok) {
             d->error = QStringLiteral("not an IPv4 address: %1").arg(d->address.toString());
+            d->openError = OpenError::AddressNotAvailable;
             return false;
         }
         sa.sin_addr.s_addr = htonl(v4);
     }
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const QString where = QStringLiteral("bind %1:%2").arg(d->address.toString()).arg(d->port);
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        d->error = systemError("socket");
+        d->error = systemError(QStringLiteral("socket"), errno);
+        d->openError = OpenError::Other;
         return false;
+    }
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        int error = errno;
+        ::close(fd);
+        fd = -1;
+        QString detail;
+        if (error == EACCES || error == EPERM)
+            fd = bindThroughHelper(TftpConfig::instance().bindHelper(), sa, error, detail);
+        if (fd < 0) {
+            d->error = systemError(where, error);
+            if (!detail.isEmpty())
+                d->error += QStringLiteral(" (%1)").arg(detail);
+            d->openError = openErrorOf(error);
+            return false;
+        }
     }
     const int one = 1;
     ::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &one, sizeof one);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-        d->error = systemError(QStringLiteral("bind %1:%2").arg(d->address.toString()).arg(d->port).toLocal8Bit().constData());
-        ::close(fd);
-        return false;
-    }
     socklen_t len = sizeof sa;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
     if (::pipe2(d->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        d->error = systemError("pipe");
+        d->error = systemError(QStringLiteral("pipe"), errno);
+        d->openError = OpenError::Other;
         ::close(fd);
         return false;
     }
@@ -267,6 +384,16 @@ QString Server::errorString() const
     return d->error;
 }
 
+OpenError Server::openError() const
+{
+    return d->openError;
+}
+
+void Server::setAddress(const QHostAddress& address)
+{
+    d->address = address;
+}
+
 void Server::setAllowedClients(const QList<QHostAddress>& clients)
 {
     std::lock_guard<std::mutex> l(d->lock);
@@ -277,6 +404,32 @@ QList<QHostAddress> Server::allowedClients() const
 {
     std::lock_guard<std::mutex> l(d->lock);
     return d->allowed;
+}
+
+void Server::setAllowedFiles(const QStringList& names)
+{
+    std::lock_guard<std::mutex> l(d->lock);
+    d->filesRestricted = true;
+    d->files.clear();
+    for (const QString& n : names)
+        d->files.insert(n.toUtf8());
+}
+
+void Server::addAllowedFile(const QString& name)
+{
+    std::lock_guard<std::mutex> l(d->lock);
+    d->filesRestricted = true;
+    d->files.insert(name.toUtf8());
+}
+
+QStringList Server::allowedFiles() const
+{
+    std::lock_guard<std::mutex> l(d->lock);
+    QStringList out;
+    for (const QByteArray& n : d->files)
+        out << QString::fromUtf8(n);
+    out.sort();
+    return out;
 }
 
 void Server::setRetransmitTimeout(int ms)
@@ -297,6 +450,12 @@ void Server::setMaxTransfers(int transfers)
     d->maxTransfers = qBound(1, transfers, 1000);
 }
 
+void Server::setMaxTransfersPerClient(int transfers)
+{
+    std::lock_guard<std::mutex> l(d->lock);
+    d->maxPerClient = qBound(1, transfers, 1000);
+}
+
 QHostAddress Server::address() const
 {
     return d->address;
@@ -310,6 +469,7 @@ quint16 Server::boundPort() const
 void Server::Impl::run()
 {
     std::vector<pollfd> fds;
+    std::vector<int> readable;
     while (running) {
         fds.clear();
         fds.push_back({wake[0], POLLIN, 0});
@@ -325,21 +485,23 @@ void Server::Impl::run()
             break;
         if (!running || (fds[0].revents & POLLIN))
             break;
-        if (fds[1].revents & POLLIN)
-            onRequest();
-        // Transfers in poll order: the request above only appends.
-        std::size_t index = 2;
+        readable.clear();
+        for (std::size_t i = 2; i < fds.size(); ++i)
+            if (fds[i].revents & POLLIN)
+                readable.push_back(fds[i].fd);
         int retriesAllowed;
         {
             std::lock_guard<std::mutex> l(lock);
             retriesAllowed = maxRetries;
         }
+        // Transfers first, so that one that ends now frees its slot for a request
+        // that came in the same round.
         const auto now = Clock::now();
         for (auto it = transfers.begin(); it != transfers.end();) {
             bool done = false;
-            if (index < fds.size() && fds[index].fd == it->fd && (fds[index].revents & POLLIN))
+            if (std::find(readable.begin(), readable.end(), it->fd) != readable.end())
                 onTransfer(*it, done);
-            else if (!done && now >= it->deadline) {
+            else if (now >= it->deadline) {
                 if (it->retries >= retriesAllowed) {
                     done = true; // the client is gone
                 } else {
@@ -348,9 +510,10 @@ void Server::Impl::run()
                     it->deadline = Clock::now() + std::chrono::milliseconds(settingTimeout());
                 }
             }
-            ++index;
             it = done ? transfers.erase(it) : std::next(it);
         }
+        if (fds[1].revents & POLLIN)
+            onRequest();
     }
 }
 
@@ -366,12 +529,20 @@ bool Server::Impl::allowedClient(const sockaddr_in& from) const
     return false;
 }
 
+quint16 Server::Impl::fileRefusal(const QByteArray& plain) const
+{
+    std::lock_guard<std::mutex> l(lock);
+    if (filesRestricted)
+        return files.contains(plain) ? 0 : quint16(ErrNotFound);
+    return plain.startsWith('.') ? quint16(ErrNotFound) : 0;
+}
+
 void Server::Impl::onRequest()
 {
-    char buf[kMaxPacket];
+    char buf[kMaxPacket + 1];
     sockaddr_in from{};
     iovec iov{buf, sizeof buf};
-    char control[CMSG_SPACE(sizeof(in_pktinfo))];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
     msghdr msg{};
     msg.msg_name = &from;
     msg.msg_namelen = sizeof from;
@@ -391,51 +562,43 @@ void Server::Impl::onRequest()
         if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO)
             local = reinterpret_cast<in_pktinfo*>(CMSG_DATA(c))->ipi_addr;
 
-    const quint16 op = quint16((quint8(buf[0]) << 8) | quint8(buf[1]));
-    if (op == OpWrq) {
-        reply(fd, from, errorPacket(ErrIllegal, "Write requests are not served"));
-        return;
+    Request request;
+    switch (parseRequest(buf, std::size_t(n), request)) {
+    case ParseResult::Ignore: return;
+    case ParseResult::Write: return reply(fd, from, errorPacket(ErrIllegal, "Write requests are not served"));
+    case ParseResult::Illegal: return reply(fd, from, errorPacket(ErrIllegal, "Illegal TFTP operation"));
+    case ParseResult::Malformed: return reply(fd, from, errorPacket(ErrIllegal, "Malformed request"));
+    case ParseResult::BadMode: return reply(fd, from, errorPacket(ErrIllegal, "Unsupported transfer mode"));
+    case ParseResult::Read: break;
     }
-    if (op != OpRrq) {
-        if (op != OpError)
-            reply(fd, from, errorPacket(ErrIllegal, "Illegal TFTP operation"));
-        return;
-    }
-    // File name and mode, each ended by a zero byte; options after them are ignored.
-    const char* p = buf + 2;
-    const char* end = buf + n;
-    const char* nameEnd = static_cast<const char*>(std::memchr(p, 0, size_t(end - p)));
-    if (!nameEnd) {
-        reply(fd, from, errorPacket(ErrIllegal, "Malformed request"));
-        return;
-    }
-    const QByteArray name(p, int(nameEnd - p));
-    const char* m = nameEnd + 1;
-    const char* modeEnd = m < end ? static_cast<const char*>(std::memchr(m, 0, size_t(end - m))) : nullptr;
-    if (!modeEnd) {
-        reply(fd, from, errorPacket(ErrIllegal, "Malformed request"));
-        return;
-    }
-    const QByteArray mode = QByteArray(m, int(modeEnd - m)).toLower();
-    if (mode != "octet" && mode != "netascii") {
-        reply(fd, from, errorPacket(ErrIllegal, "Unsupported transfer mode"));
-        return;
-    }
+
+    // The same client port asking again (its first answer was lost) starts over
+    // in the slot it holds; other ports of the client count against its share.
+    for (auto it = transfers.begin(); it != transfers.end(); ++it)
+        if (sameEndpoint(it->peer, from)) {
+            transfers.erase(it);
+            break;
+        }
     {
         std::lock_guard<std::mutex> l(lock);
-        if (int(transfers.size()) >= maxTransfers) {
+        int ofClient = 0;
+        for (const Transfer& t : transfers)
+            if (t.peer.sin_addr.s_addr == from.sin_addr.s_addr)
+                ++ofClient;
+        if (int(transfers.size()) >= maxTransfers || ofClient >= maxPerClient) {
             reply(fd, from, errorPacket(ErrUndefined, "Server busy"));
             return;
         }
     }
 
     // A plain file name inside the served folder.
-    QByteArray plain = name;
-    if (plain.startsWith('/'))
-        plain.remove(0, 1);
-    if (plain.isEmpty() || plain.contains('/') || plain.contains('\\') || plain == "." || plain == ".."
-        || plain.contains('\0')) {
+    const QByteArray plain = plainFileName(request.name);
+    if (plain.isEmpty()) {
         reply(fd, from, errorPacket(ErrAccess, "Access violation"));
+        return;
+    }
+    if (fileRefusal(plain) != 0) {
+        reply(fd, from, errorPacket(ErrNotFound, "File not found"));
         return;
     }
     const QString dir = TftpConfig::instance().serverDir();
@@ -461,7 +624,7 @@ void Server::Impl::onRequest()
 
     auto source = std::make_unique<Source>();
     qint64 size = 0;
-    if (!source->open(QFile::encodeName(target), mode == "netascii", size)) {
+    if (!source->open(QFile::encodeName(target), request.netascii, size)) {
         reply(fd, from, errorPacket(errno == EACCES ? ErrAccess : ErrNotFound, errno == EACCES ? "Access violation" : "File not found"));
         return;
     }
@@ -501,10 +664,7 @@ bool Server::Impl::sendBlock(Transfer& t)
     if (!t.source->next(data))
         return false;
     ++t.block;
-    t.packet.clear();
-    t.packet.reserve(4 + data.size());
-    t.packet.append(char(0)).append(char(OpData)).append(char(t.block >> 8)).append(char(t.block & 0xFF));
-    t.packet.append(data);
+    t.packet = dataPacket(t.block, data);
     t.last = data.size() < Server::kBlockSize;
     t.retries = 0;
     reply(t.fd, t.peer, t.packet);

@@ -1,4 +1,5 @@
-// The one folder every TFTP server of the process answers read requests from.
+// Process-wide TFTP settings: the one folder every TFTP server of the process
+// answers read requests from, and the bind helper program.
 #pragma once
 
 #include <QString>
@@ -15,10 +16,16 @@ public:
     void setServerDir(const QString& dir);
     QString serverDir() const;
 
+    // The program that binds ports the process may not bind itself; empty: the
+    // program "TavrinTftpBind" in the application folder.
+    void setBindHelper(const QString& path);
+    QString bindHelper() const;
+
 private:
     TftpConfig() = default;
     mutable std::mutex m_lock;
     QString m_dir;
+    QString m_helper;
 };
 
 } // namespace tftp
