@@ -2,7 +2,8 @@
 //
 //   TavrinFtpServer [-s] -r=<root> --port=<port> -u=<user> -p=<password> [-w]
 //
-//   -s   quiet: messages go to "Log/TavrinFtpServer.log" below the working folder
+//   -s   quiet: messages go to the file named by the environment variable
+//        TAVRIN_FTP_LOG, else to "Log/TavrinFtpServer.log" below the working folder
 //   -w   the account may upload, delete, rename and make folders
 //
 // The launcher binds the control port itself, then runs TavrinFtpServer.py (beside
@@ -10,6 +11,13 @@
 // root, user and password on a pipe at descriptor 4, so the password never shows
 // in a command line. SIGTERM, SIGINT and SIGHUP are forwarded to the server as
 // SIGTERM; the launcher exits with the server's status.
+//
+// Ports below 1024: the set-up gives this program alone the capability to bind
+// them (setcap cap_net_bind_service). Run by a normal user it drops every
+// capability once the port is bound, so the server script never holds one.
+//
+// A start that fails writes one line "error <kind>: <text>", kind one of usage,
+// root-folder, script, permission, port-in-use, address, start.
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -29,6 +37,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "DropCapabilities.h"
 
 #ifndef TAVRIN_FTP_PYTHON
 #define TAVRIN_FTP_PYTHON "/usr/bin/python3"
@@ -134,11 +144,14 @@ bool parseArguments(int argc, char** argv, Options& opt)
     return true;
 }
 
-// Messages of the launcher and the server go to "Log/TavrinFtpServer.log".
+// Messages of the launcher and the server go to the log file.
 void logToFile()
 {
-    mkdir("Log", 0755);
-    const int fd = open("Log/TavrinFtpServer.log", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const char* chosen = getenv("TAVRIN_FTP_LOG");
+    const char* path = chosen && *chosen ? chosen : "Log/TavrinFtpServer.log";
+    if (!(chosen && *chosen))
+        mkdir("Log", 0755);
+    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0)
         return;
     dup2(fd, STDOUT_FILENO);
@@ -219,7 +232,7 @@ bool placeDescriptor(int fd, int target)
         execv(python, const_cast<char* const*>(args.data()));
     else
         execvp("python3", const_cast<char* const*>(args.data()));
-    logLine("cannot start python3: %s", strerror(errno));
+    logLine("error start: cannot start python3: %s", strerror(errno));
     _exit(ExitStart);
 }
 
@@ -256,30 +269,39 @@ int main(int argc, char** argv)
         if (strcmp(argv[i], "-s") == 0)
             logToFile();
     if (!parseArguments(argc, argv, opt)) {
+        logLine("error usage: invalid arguments");
         wipe(opt.password);
         return ExitUsage;
     }
     struct stat rootInfo {};
     if (stat(opt.root.c_str(), &rootInfo) != 0 || !S_ISDIR(rootInfo.st_mode)) {
-        logLine("root folder not found: %s", opt.root.c_str());
+        logLine("error root-folder: root folder not found: %s", opt.root.c_str());
         wipe(opt.password);
         return ExitRoot;
     }
     const std::string script = programFolder() + "/TavrinFtpServer.py";
     if (access(script.c_str(), R_OK) != 0) {
-        logLine("server script not found: %s", script.c_str());
+        logLine("error script: server script not found: %s", script.c_str());
         wipe(opt.password);
         return ExitStart;
     }
     const int listenFd = bindControlPort(opt.port);
+    const int bindError = errno;
+    // Root keeps its rights (a program it runs would regain them, and that would
+    // clear the server's parent-death signal); a normal user's capability goes.
+    if (getuid() != 0 && geteuid() != 0)
+        tavrin::dropAllCapabilities();
     if (listenFd < 0) {
-        logLine("cannot listen on port %ld: %s", opt.port, strerror(errno));
+        const char* kind = bindError == EACCES || bindError == EPERM ? "permission"
+                           : bindError == EADDRINUSE                  ? "port-in-use"
+                                                                      : "address";
+        logLine("error %s: cannot listen on port %ld: %s", kind, opt.port, strerror(bindError));
         wipe(opt.password);
         return ExitBind;
     }
     int account[2];
     if (pipe2(account, O_CLOEXEC) != 0) {
-        logLine("cannot make a pipe: %s", strerror(errno));
+        logLine("error start: cannot make a pipe: %s", strerror(errno));
         wipe(opt.password);
         return ExitStart;
     }
@@ -295,7 +317,7 @@ int main(int argc, char** argv)
     const pid_t self = getpid();
     const pid_t child = fork();
     if (child < 0) {
-        logLine("cannot start the server: %s", strerror(errno));
+        logLine("error start: cannot start the server: %s", strerror(errno));
         wipe(opt.password);
         return ExitStart;
     }

@@ -2,6 +2,7 @@
 // access, confinement to the root, the password's absence from command lines,
 // start failures and stopping.
 #include "FtpFixture.h"
+#include "Unprivileged.h"
 
 #include <QtTest>
 
@@ -207,18 +208,20 @@ private slots:
     {
         QTest::addColumn<QString>("case_");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("root folder missing") << "root" << 3;
-        QTest::newRow("root is a file") << "file" << 3;
-        QTest::newRow("port taken") << "port" << 4;
-        QTest::newRow("no password") << "password" << 2;
-        QTest::newRow("port with a leading zero") << "021" << 2;
-        QTest::newRow("port out of range") << "65536" << 2;
-        QTest::newRow("unknown argument") << "argument" << 2;
+        QTest::addColumn<QString>("kind"); // of the "error <kind>:" line
+        QTest::newRow("root folder missing") << "root" << 3 << "root-folder";
+        QTest::newRow("root is a file") << "file" << 3 << "root-folder";
+        QTest::newRow("port taken") << "port" << 4 << "port-in-use";
+        QTest::newRow("no password") << "password" << 2 << "usage";
+        QTest::newRow("port with a leading zero") << "021" << 2 << "usage";
+        QTest::newRow("port out of range") << "65536" << 2 << "usage";
+        QTest::newRow("unknown argument") << "argument" << 2 << "usage";
     }
     void failsAtOnce()
     {
         QFETCH(QString, case_);
         QFETCH(int, exitCode);
+        QFETCH(QString, kind);
         QTcpServer taken;
         QStringList args = serverArgs(true);
         if (case_ == "root")
@@ -234,13 +237,57 @@ private slots:
         else
             args[1] = "--port=" + case_;
         QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
         p.start(m_copy->program(), args);
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), exitCode);
+        const QByteArray said = p.readAllStandardError();
+        QVERIFY2(said.contains("[launcher] error " + kind.toUtf8() + ": "), said.constData());
         if (case_ == "port")
             QVERIFY(taken.isListening());
+    }
+
+    // A normal user runs the server on a port below 1024 through the capability
+    // the set-up gives the launcher alone; the launcher drops it once bound.
+    void normalUserServesBelow1024()
+    {
+        QString why;
+        const QStringList asUser = testsupport::unprivilegedPrefix(&why);
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        testsupport::UserFolder folder;
+        QVERIFY(folder.ok());
+        QString launcher = QStringLiteral(TAVRIN_PROGRAM_DIR "/TavrinFtpServer");
+        if (testsupport::runningAsRoot()) {
+            launcher = folder.filePath("TavrinFtpServer");
+            QVERIFY(QFile::copy(QStringLiteral(TAVRIN_PROGRAM_DIR "/TavrinFtpServer"), launcher));
+            QVERIFY(QFile::copy(QStringLiteral(TAVRIN_PROGRAM_DIR "/TavrinFtpServer.py"), folder.filePath("TavrinFtpServer.py")));
+            if (!testsupport::grantPortCapability(launcher))
+                QSKIP("setcap cannot give the capability here");
+        } else if (!testsupport::hasPortCapability(launcher)) {
+            QSKIP("TavrinFtpServer has no cap_net_bind_service: run scripts/grant-port-capability.sh on it as root");
+        }
+        QVERIFY(QDir(folder.path()).mkdir("root"));
+        QVERIFY(writeFile(folder.filePath("root/hello.txt"), "hello camera\n"));
+        const quint16 low = testsupport::freePrivilegedPort(false);
+        QVERIFY(low != 0);
+        const QStringList args{"-r=" + folder.filePath("root"), QStringLiteral("--port=%1").arg(low), "-u=cam", "-p=pw"};
+        Owned server(asUser.isEmpty() ? launcher : asUser.first(),
+                     asUser.isEmpty() ? args : asUser.mid(1) + QStringList{launcher} + args, folder.path());
+        QVERIFY(waitServing(low, server.process()));
+        const CurlResult list = curl(low, QString());
+        QCOMPARE(list.exitCode, 0);
+        QVERIFY2(list.out.contains("hello.txt"), list.out.constData());
+        QCOMPARE(curl(low, QStringLiteral("hello.txt")).out, QByteArray("hello camera\n"));
+        // Launcher and server run as the user, and neither holds a capability now.
+        const QList<qint64> children = childrenOf(server.pid());
+        QCOMPARE(children.size(), 1);
+        for (qint64 pid : {server.pid(), children.first()}) {
+            const QByteArray status = readFile(QStringLiteral("/proc/%1/status").arg(pid));
+            QVERIFY2(status.contains("\nCapEff:\t0000000000000000\n"), status.constData());
+            QVERIFY2(status.contains(QStringLiteral("\nUid:\t%1\t").arg(testsupport::unprivilegedUser().uid).toUtf8()),
+                     status.constData());
+        }
     }
 
     void stopSignals_data()
