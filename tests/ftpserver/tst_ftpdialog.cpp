@@ -7,6 +7,7 @@
 
 #include "UIComponent/Services/FtpDialog.h"
 #include "Utils/ProcessList.h"
+#include "Unprivileged.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -332,7 +333,8 @@ private slots:
         w<QCheckBox>(d, "check_Enable")->setChecked(true);
         MessageRecorder rec;
         w<QPushButton>(d, "btn_Restart")->click();
-        QCOMPARE(rec.texts(), QStringList{"Open FTP Server Failed"});
+        QCOMPARE(rec.headlines(), QStringList{"Open FTP Server Failed"});
+        QCOMPARE(rec.boxes.first().reason(), QStringLiteral("The FTP server did not answer on port 21 within 2 s."));
         QCOMPARE(rec.boxes.first().icon, 3);
         QCOMPARE(w<QLineEdit>(d, "line_Port")->text(), QStringLiteral("21"));
         QCOMPARE(QString::fromUtf8(readFile(QStringLiteral("args.txt"))).split('\n', Qt::SkipEmptyParts),
@@ -429,12 +431,14 @@ private slots:
     void startFailures_data()
     {
         QTest::addColumn<bool>("portTaken");
-        QTest::newRow("port already taken") << true;
-        QTest::newRow("root folder missing") << false;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("port already taken") << true << "Port {port} is already in use by another program.";
+        QTest::newRow("root folder missing") << false << "The FTP server stopped: root folder not found: {folder}/missing";
     }
     void startFailures()
     {
         QFETCH(bool, portTaken);
+        QFETCH(QString, reason);
         QTcpServer holder;
         if (portTaken)
             QVERIFY(holder.listen(QHostAddress::AnyIPv4, m_port));
@@ -444,8 +448,11 @@ private slots:
         w<QLineEdit>(d, "line_Port")->setText(QString::number(m_port));
         w<QCheckBox>(d, "check_Enable")->setChecked(true);
         MessageRecorder rec;
+        if (portTaken)
+            rec.screenNext = QStringLiteral("ftpdialog_port_in_use");
         w<QPushButton>(d, "btn_Restart")->click();
-        QCOMPARE(rec.texts(), QStringList{"Open FTP Server Failed"});
+        QCOMPARE(rec.headlines(), QStringList{"Open FTP Server Failed"});
+        QCOMPARE(rec.boxes.first().reason(), QString(reason).replace("{port}", QString::number(m_port)).replace("{folder}", m_program->root()));
         QCOMPARE(rec.boxes.first().icon, 3);
         QCOMPARE(m_statuses, (QList<int>{0, 4}));
         QCOMPARE(statusText(), QStringLiteral("StopPending"));
@@ -588,6 +595,122 @@ private slots:
         d.show();
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
         QCOMPARE(eye->property("Show").toBool(), false);
+    }
+
+    // A normal user starts the server on a port below 1024: through the capability
+    // the set-up gives the launcher, or told why not when it lacks it.
+    void normalUserOnPortBelow1024_data()
+    {
+        QTest::addColumn<bool>("capability");
+        QTest::newRow("launcher with the capability") << true;
+        QTest::newRow("launcher without it") << false;
+    }
+    void normalUserOnPortBelow1024()
+    {
+        QFETCH(bool, capability);
+        if (!testsupport::runningAsRoot())
+            QSKIP("needs root to give a copy of the launcher the capability (or to take it away)");
+        testsupport::UserFolder folder;
+        QVERIFY(folder.ok());
+        // The program folder of a normal user's Tavrin: the launcher as the set-up leaves it.
+        const QString name = m_copy->name();
+        QVERIFY(QFile::copy(m_copy->program(), folder.filePath(name)));
+        QVERIFY(QFile::copy(m_copy->folder() + "/TavrinFtpServer.py", folder.filePath("TavrinFtpServer.py")));
+        QVERIFY(QFile::setPermissions(folder.filePath(name), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                                                 | QFile::ExeOther));
+        if (capability && !testsupport::grantPortCapability(folder.filePath(name)))
+            QSKIP("setcap cannot give the capability here");
+        QVERIFY(QDir(folder.path()).mkdir("work"));
+        QVERIFY(QDir(folder.path()).mkdir("root"));
+        QVERIFY(writeFile(folder.filePath("root/hello.txt"), "hello camera\n"));
+        for (const char* made : {"work", "root", "root/hello.txt"})
+            QVERIFY(folder.giveToUser(made));
+        const quint16 low = testsupport::freePrivilegedPort(false);
+        QVERIFY(low != 0);
+        FtpServerOptions o = options();
+        o.programDir = folder.path();
+        o.workingDir = folder.filePath("work");
+        o.configPath = folder.filePath("work/FtpConfig.ini");
+        o.statusPath = folder.filePath("work/ServerStatus.dat");
+        o.port = QString::number(low);
+        {
+            testsupport::UnprivilegedScope user;
+            QVERIFY(user.ok());
+            FtpDialog d(o);
+            fill(d, QStringLiteral("cam"), QStringLiteral("pw"), folder.filePath("root"));
+            w<QLineEdit>(d, "line_Port")->setText(QString::number(low));
+            MessageRecorder rec;
+            w<QPushButton>(d, "btn_Restart")->click();
+            if (capability) {
+                QCOMPARE(rec.texts(), QStringList{"Open FTP Server Successful"});
+                const CurlResult list = curl(low, QString());
+                QVERIFY2(list.out.contains("hello.txt"), list.err.constData());
+                QCOMPARE(curl(low, QStringLiteral("hello.txt")).out, QByteArray("hello camera\n"));
+                rec.clear();
+                w<QPushButton>(d, "btn_Cancle")->click();
+                QCOMPARE(rec.texts(), QStringList{"Close  FTP server succeed!"});
+            } else {
+                QCOMPARE(rec.headlines(), QStringList{"Open FTP Server Failed"});
+                QVERIFY2(rec.boxes.first().reason().startsWith(QStringLiteral("No permission to open port %1").arg(low)),
+                         qPrintable(rec.boxes.first().reason()));
+            }
+            // The launcher's log went to the program folder the user may write.
+            QVERIFY(QFile::exists(folder.filePath("work/Log/TavrinFtpServer.log")));
+            QVERIFY(!isProcessRunning(name, folder.path()));
+        }
+    }
+
+    // The wait for a slow greeting runs off the GUI thread: a call queued to the GUI
+    // thread during the wait runs before the greeting comes. The stand-in greets
+    // only once that call has run, so a blocked GUI thread fails the start.
+    void eventLoopRunsWhileGreetingIsAwaited()
+    {
+        const QString folder = m_program->path("late");
+        QVERIFY(QDir().mkpath(folder));
+        const QString name = uniqueName(QStringLiteral("lateftp"));
+        const QString go = m_program->path("go"), stop = m_program->path("stop"), greeted = m_program->path("greeted");
+        QVERIFY(writeFile(folder + "/" + name, QStringLiteral(R"(#!/usr/bin/python3
+import os, socket, sys, time
+port = int([a for a in sys.argv if a.startswith("--port=")][0][7:])
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("0.0.0.0", port)); s.listen(4)
+deadline = time.time() + 60
+while not os.path.exists("%1") and time.time() < deadline:
+    time.sleep(0.01)
+open("%3", "w").close()
+s.settimeout(0.05)
+while not os.path.exists("%2") and time.time() < deadline:
+    try:
+        c, _ = s.accept()
+        c.sendall(b"220 late\r\n"); c.close()
+    except socket.timeout:
+        pass
+)").arg(go, stop, greeted).toUtf8()));
+        QVERIFY(QFile::setPermissions(folder + "/" + name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        FtpServerOptions o = options();
+        o.programName = name;
+        o.programDir = folder;
+        o.startWaitMs = 20000;
+        bool queuedRan = false;
+        bool greetedBeforeIt = true;
+        o.statusWritten = [&](int code) {
+            if (code != FtpUnknown)
+                return;
+            QMetaObject::invokeMethod(qApp, [&] {
+                queuedRan = true;
+                greetedBeforeIt = QFile::exists(greeted);
+                writeFile(go, "");
+            }, Qt::QueuedConnection);
+        };
+        FtpDialog d(o);
+        fill(d, QStringLiteral("cam"), QStringLiteral("pw"), servedRoot());
+        w<QLineEdit>(d, "line_Port")->setText(QString::number(m_port));
+        MessageRecorder rec;
+        w<QPushButton>(d, "btn_Restart")->click();
+        writeFile(stop, "");
+        QVERIFY(queuedRan);
+        QVERIFY(!greetedBeforeIt);
+        QCOMPARE(rec.texts(), QStringList{"Open FTP Server Successful"});
     }
 
     void dragMovesTheWindow()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ScratchConfig.h"
+#include "Screens.h"
 
 #include "UIComponent/Modal/ModalSeam.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 
 #include <functional>
 
@@ -58,6 +60,14 @@ struct Box {
     QString text;
     int icon = 0;
     QWidget* parent = nullptr;
+    // The first line of the text (a failure's message, without its reason).
+    QString headline() const { return text.section(QStringLiteral("<br>"), 0, 0); }
+    // The lines below the first, as plain text.
+    QString reason() const
+    {
+        const int br = text.indexOf(QStringLiteral("<br>"));
+        return br < 0 ? QString() : QTextDocumentFragment::fromHtml(text.mid(br + 4)).toPlainText().trimmed();
+    }
 };
 
 // Answers every message box with OK and records its plain text and icon kind;
@@ -78,6 +88,15 @@ public:
         return out;
     }
     void clear() { boxes.clear(); }
+    QStringList headlines() const
+    {
+        QStringList out;
+        for (const Box& b : boxes)
+            out << b.headline();
+        return out;
+    }
+    // The next message box is saved as a screen of this name before it is answered.
+    QString screenNext;
 
 private:
     int answer(QDialog* d)
@@ -91,6 +110,10 @@ private:
                 box.icon = icon->property("icon").toInt();
             box.parent = d->parentWidget();
             boxes << box;
+            if (!screenNext.isEmpty()) {
+                testsupport::saveScreen(d, screenNext);
+                screenNext.clear();
+            }
             if (auto* ok = d->findChild<QPushButton*>(QStringLiteral("btnOK")))
                 ok->click();
             return QDialog::Accepted;

@@ -3,8 +3,8 @@
 
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Dialogs/FormHelpers.h"
+#include "UIComponent/Modal/LoadingWidget.h"
 #include "UIComponent/Modal/ModalSeam.h"
-#include "Utils/ChildProcess.h"
 #include "Utils/ProcessList.h"
 
 #include "Pellor.h"
@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHostAddress>
@@ -23,6 +24,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QStyle>
@@ -335,6 +339,21 @@ void FtpDialog::selectRootDir()
         ui->line_RootDir->setText(dir);
 }
 
+QString FtpDialog::serverLogPath() const
+{
+    if (!m_options.logPath.isEmpty())
+        return m_options.logPath;
+    // Beside the program when its folder is writable, else in the user's data folder.
+    const QString logName = QStringLiteral("TavrinFtpServer.log");
+    const QString beside = QDir(workingDir()).filePath(QStringLiteral("Log"));
+    QDir().mkpath(beside);
+    if (QFileInfo(beside).isWritable())
+        return beside + QLatin1Char('/') + logName;
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Log");
+    QDir().mkpath(data);
+    return data + QLatin1Char('/') + logName;
+}
+
 void FtpDialog::startFtpServer()
 {
     const QString root = ui->line_RootDir->text();
@@ -356,9 +375,6 @@ void FtpDialog::startFtpServer()
         ui->line_Port->setText(port);
     }
 
-    killProcess(m_options.programName, programDir(), m_options.stopWaitMs);
-    writeStatus(FtpUnknown);
-
     const QStringList args{QStringLiteral("-s"),
                            QStringLiteral("-r=%1").arg(root),
                            QStringLiteral("--port=%1").arg(port),
@@ -366,18 +382,17 @@ void FtpDialog::startFtpServer()
                            QStringLiteral("-p=%1").arg(password),
                            QStringLiteral("-w")};
     const QString program = QDir(programDir()).filePath(m_options.programName);
-    // Spawned on a launcher thread: no fork of this process from the GUI thread.
-    const qint64 pid = tavrin::startDetachedProcessAndWait(program, args, workingDir());
-    bool started = pid > 0;
-    if (started) {
-        started = waitUntilServing(quint32(pid), quint16(port.toUInt()));
-        if (!started) {
-            LOG_ERROR("FTP server did not come up on port %s", qPrintable(port));
-            terminateProcess(quint32(pid), m_options.stopWaitMs);
-        }
-    } else {
-        LOG_ERROR("cannot start %s", qPrintable(program));
-    }
+    const QString logPath = serverLogPath();
+    const quint16 portNumber = quint16(port.toUInt());
+    QString reason;
+    bool started = false;
+    // The old server's end, the start and the wait for the greeting run off the
+    // GUI thread behind the busy dialog; the status file is written in order.
+    LoadingWidget::runTask(this, tr_("FTP Server"), tr_("Starting the FTP server, please wait..."), [&] {
+        killProcess(m_options.programName, programDir(), m_options.stopWaitMs);
+        writeStatus(FtpUnknown);
+        started = launchServer(program, args, logPath, portNumber, reason);
+    });
 
     if (started) {
         writeStatus(FtpStartPending);
@@ -388,10 +403,94 @@ void FtpDialog::startFtpServer()
         showMessageBox(tr_("Open FTP Server Successful"), this, tavrin::MsgOk, tavrin::MsgInformation);
         ui->check_Enable->setChecked(true);
     } else {
-        showMessageBox(tr_("Open FTP Server Failed"), this, tavrin::MsgOk, tavrin::MsgCritical);
+        LOG_ERROR("Open FTP Server Failed: %s", qPrintable(QString(reason).replace(QLatin1Char('\n'), QLatin1String(" | "))));
+        showMessageBox(tavrin::escapeMessageText(tr_("Open FTP Server Failed") + QLatin1Char('\n') + reason), this,
+                       tavrin::MsgOk, tavrin::MsgCritical);
         ui->check_Enable->setChecked(false);
         writeStatus(FtpStopPending);
     }
+}
+
+namespace {
+
+// The lines a log file gained after `offset` (at most 64 KiB of them).
+QStringList linesSince(const QString& path, qint64 offset)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    if (f.size() < offset)
+        offset = 0; // replaced meanwhile
+    f.seek(qMax(offset, f.size() - (64 << 10)));
+    QStringList lines;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines;
+}
+
+// Why the server did not come up, from what it wrote: the launcher's "error
+// <kind>: <text>" line, else the last line of the server's own.
+QString reasonFromLog(const QStringList& lines, const QString& port)
+{
+    static const QRegularExpression launcherError(QStringLiteral("\\[launcher\\] error ([a-z-]+): (.*)$"));
+    static const QRegularExpression bookkeeping(QStringLiteral("\\[launcher\\] (serving |server ended|stopping on)"));
+    for (int i = lines.size() - 1; i >= 0; --i) {
+        const QRegularExpressionMatch m = launcherError.match(lines.at(i));
+        if (!m.hasMatch())
+            continue;
+        const QString kind = m.captured(1);
+        if (kind == QLatin1String("permission"))
+            return tr_("No permission to open port %1: a port below 1024 needs root, or the capability that "
+                       "the set-up (scripts/setup.sh, as root) gives the FTP server program.")
+                .arg(port);
+        if (kind == QLatin1String("port-in-use"))
+            return tr_("Port %1 is already in use by another program.").arg(port);
+        return tr_("The FTP server stopped: %1").arg(m.captured(2));
+    }
+    for (int i = lines.size() - 1; i >= 0; --i)
+        if (!bookkeeping.match(lines.at(i)).hasMatch())
+            return tr_("The FTP server stopped: %1").arg(lines.at(i));
+    return tr_("The FTP server stopped without a message.");
+}
+
+} // namespace
+
+bool FtpDialog::launchServer(const QString& program, const QStringList& args, const QString& logPath, quint16 port,
+                             QString& reason)
+{
+    const QString portText = QString::number(port);
+    if (!QFileInfo(program).isExecutable()) {
+        reason = tr_("The FTP server program %1 is missing.").arg(program);
+        return false;
+    }
+    const qint64 logOffset = QFileInfo(logPath).size();
+    QProcess launcher;
+    launcher.setProgram(program);
+    launcher.setArguments(args);
+    launcher.setWorkingDirectory(workingDir());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVRIN_FTP_LOG"), logPath);
+    launcher.setProcessEnvironment(env);
+    launcher.setStandardInputFile(QProcess::nullDevice());
+    qint64 pid = 0;
+    if (!launcher.startDetached(&pid) || pid <= 0) {
+        reason = tr_("The FTP server program %1 cannot be started.").arg(program);
+        return false;
+    }
+    if (waitUntilServing(quint32(pid), port))
+        return true;
+    if (isProcessAlive(quint32(pid))) {
+        terminateProcess(quint32(pid), m_options.stopWaitMs);
+        reason = tr_("The FTP server did not answer on port %1 within %2 s.")
+                     .arg(portText)
+                     .arg(m_options.startWaitMs / 1000.0);
+        return false;
+    }
+    reason = reasonFromLog(linesSince(logPath, logOffset), portText);
+    return false;
 }
 
 // The started launcher must still run, hold the port, and its server must greet
@@ -428,10 +527,15 @@ void FtpDialog::stopFtpServer()
         showMessageBox(tr_("FTP service is closed!"), this, tavrin::MsgOk, tavrin::MsgInformation);
         return;
     }
-    if (killProcess(m_options.programName, programDir(), m_options.stopWaitMs)) {
+    bool stopped = false;
+    LoadingWidget::runTask(this, tr_("FTP Server"), tr_("Stopping the FTP server, please wait..."), [&] {
+        stopped = killProcess(m_options.programName, programDir(), m_options.stopWaitMs);
+    });
+    if (stopped) {
         showMessageBox(tr_("Close  FTP server succeed!"), this, tavrin::MsgOk, tavrin::MsgInformation);
         ui->check_Enable->setChecked(false);
     } else {
+        LOG_ERROR("Close FTP server failed: the server (%s) did not end", qPrintable(m_options.programName));
         showMessageBox(tr_("Close FTP server failed!"), this, tavrin::MsgOk, tavrin::MsgCritical);
     }
 }

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -22,6 +23,8 @@ struct FtpServerOptions {
     QString statusPath = QStringLiteral("ServerStatus.dat");
     int startWaitMs = 5000; // for a started server to greet on loopback
     int stopWaitMs = 3000;  // after SIGTERM, before SIGKILL
+    QString logPath;        // the server's log; empty: "Log/TavrinFtpServer.log" of the working folder
+                            // when writable, else of the user's data folder
     std::function<void(int code)> statusWritten; // after each status write
 };
 
@@ -62,7 +65,12 @@ private:
     void loadConfig();
     bool saveConfig();
     void writeStatus(int code);
+    // Runs off the GUI thread: starts the program and waits for its greeting;
+    // false with the reason for the user when it does not come up.
+    bool launchServer(const QString& program, const QStringList& args, const QString& logPath, quint16 port,
+                      QString& reason);
     bool waitUntilServing(quint32 pid, quint16 port);
+    QString serverLogPath() const;
     void onShowPasswordClicked(bool show);
     QString programDir() const;
     QString workingDir() const;
