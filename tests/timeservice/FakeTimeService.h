@@ -1,5 +1,6 @@
 // A command runner that records what would run and answers with set exit codes,
-// installed with a drop-in store in a temporary folder for the scope of the object.
+// installed with a drop-in store in a temporary folder for the scope of the object:
+// systemd mode, chrony present, run as root unless a test says otherwise.
 #pragma once
 
 #include "Utils/TimeService/TimeService.h"
@@ -13,13 +14,16 @@ namespace timetest {
 
 class FakeRunner : public tavrin::ICommandRunner {
 public:
-    int run(const QString& program, const QStringList& arguments, int timeoutMs) override
+    int run(const QString& program, const QStringList& arguments, int timeoutMs, QByteArray* output) override
     {
         QMutexLocker l(&m_lock);
         calls << (program + " " + arguments.join(' '));
+        argumentLists << arguments;
         timeouts << timeoutMs;
+        if (output)
+            *output = this->output;
         const QString verb = arguments.value(0);
-        return exitCodes.value(verb, 0);
+        return exitCodes.value(verb, exitCodes.value(program, 0));
     }
     QStringList takeCalls()
     {
@@ -28,8 +32,10 @@ public:
         calls.clear();
         return out;
     }
-    QMap<QString, int> exitCodes; // by systemctl verb; 0 when not set
+    QMap<QString, int> exitCodes; // by systemctl verb, else by program; 0 when not set
+    QByteArray output;            // what every command prints
     QStringList calls;
+    QList<QStringList> argumentLists;
     QList<int> timeouts;
 
 private:
@@ -42,13 +48,18 @@ public:
     {
         runner = std::make_shared<FakeRunner>();
         store = std::make_shared<tavrin::ChronyDropInStore>(m_dir.path() + "/tavrin-ntp-server.conf");
-        tavrin::STimeServiceBackend b;
-        b.unit = unit;
-        b.commandTimeoutMs = 5000;
-        b.runner = runner;
-        b.store = store;
-        m_previous = tavrin::setTimeServiceBackend(b);
+        backend.mode = tavrin::TimeServiceMode::Systemd;
+        backend.unit = unit;
+        backend.chronyd = QStringLiteral("/bin/true"); // chrony counts as installed
+        backend.elevator.clear();
+        backend.isRoot = [] { return true; };
+        backend.commandTimeoutMs = 5000;
+        backend.runner = runner;
+        backend.store = store;
+        m_previous = tavrin::setTimeServiceBackend(backend);
     }
+    // Installs `backend` after a change to it.
+    void apply() { tavrin::setTimeServiceBackend(backend); }
     ~FakeBackend() { tavrin::setTimeServiceBackend(m_previous); }
     FakeBackend(const FakeBackend&) = delete;
     FakeBackend& operator=(const FakeBackend&) = delete;
@@ -56,6 +67,7 @@ public:
     QString folder() const { return m_dir.path(); }
     std::shared_ptr<FakeRunner> runner;
     std::shared_ptr<tavrin::ChronyDropInStore> store;
+    tavrin::STimeServiceBackend backend;
 
 private:
     QTemporaryDir m_dir;

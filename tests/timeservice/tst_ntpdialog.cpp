@@ -6,6 +6,7 @@
 #include "FakeTimeService.h"
 #include "Screens.h"
 #include "SimReaders.h"
+#include "Unprivileged.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,10 +15,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
+#include <QUdpSocket>
 #include <QtTest>
 
 using servicetest::MessageRecorder;
 using timetest::FakeBackend;
+
+namespace {
+quint16 freeLoopbackUdpPort()
+{
+    QUdpSocket probe;
+    return probe.bind(QHostAddress(QHostAddress::LocalHost), 0) ? probe.localPort() : 0;
+}
+} // namespace
 
 class TestNtpDialog : public QObject {
     Q_OBJECT
@@ -225,9 +236,12 @@ private slots:
         FakeBackend fake;
         fake.runner->exitCodes["stop"] = stopExit;
         openDialog();
+        fake.runner->output = "Failed to stop chrony.service: Access denied\n";
         MessageRecorder rec;
         w<QPushButton>("btn_Cancle")->click();
-        QCOMPARE(rec.texts(), QStringList{text});
+        QCOMPARE(rec.headlines(), QStringList{text});
+        if (stopExit != 0) // the reason below the message
+            QCOMPARE(rec.boxes.first().reason(), QStringLiteral("The time service failed.\nFailed to stop chrony.service: Access denied"));
         QVERIFY(!m_dlg->isVisible());
         QCOMPARE(fake.store->read().value("TimeProviders/NtpServer/Enabled").toInt(), 0);
     }
@@ -261,10 +275,96 @@ private slots:
         openDialog();
         MessageRecorder rec;
         w<QPushButton>("btn_Restart")->click();
-        QCOMPARE(rec.texts(), QStringList{text});
+        QCOMPARE(rec.headlines(), QStringList{text});
         QCOMPARE(fake.runner->takeCalls(), calls);
         QVERIFY(m_dlg->isVisible());
         QCOMPARE(fake.store->read().value("TimeProviders/NtpServer/Enabled").toInt(), 1);
+    }
+
+    // The reason stands below the message; the screens show how.
+    void failureReasons_data()
+    {
+        QTest::addColumn<QString>("case_");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("chrony missing") << "missing" << "chrony is not installed";
+        QTest::newRow("needs root") << "root" << "This needs root";
+        QTest::newRow("server exited") << "exited" << "Fatal error : Could not open configuration file";
+    }
+    void failureReasons()
+    {
+        QFETCH(QString, case_);
+        QFETCH(QString, reason);
+        FakeBackend fake;
+        fake.runner->exitCodes["is-active"] = 3;
+        if (case_ == "missing")
+            fake.backend.chronyd = fake.folder() + "/no-chronyd";
+        if (case_ == "root")
+            fake.backend.isRoot = [] { return false; };
+        if (case_ == "exited") {
+            fake.runner->exitCodes["start"] = 1;
+            fake.runner->output = "Job for chrony.service failed.\nFatal error : Could not open configuration file\n";
+        }
+        fake.apply();
+        openDialog();
+        MessageRecorder rec;
+        rec.screenNext = "ntpdialog_failed_" + case_;
+        w<QPushButton>("btn_Restart")->click();
+        QCOMPARE(rec.headlines(), QStringList{"start NTP server failed!"});
+        QVERIFY2(rec.boxes.first().reason().contains(reason), qPrintable(rec.boxes.first().reason()));
+        QVERIFY(m_dlg->isVisible());
+    }
+
+    // The dialog starts and stops a real chronyd of its own (no systemd here).
+    void restartReachesStarted_data()
+    {
+        QTest::addColumn<bool>("asUser");
+        QTest::newRow("root") << false;
+        QTest::newRow("normal user") << true;
+    }
+    void restartReachesStarted()
+    {
+        QFETCH(bool, asUser);
+        const QString chronyd = QStandardPaths::findExecutable("chronyd", {"/usr/sbin", "/sbin", "/usr/bin"});
+        if (chronyd.isEmpty()) {
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL("chronyd is missing: scripts/setup.sh installs chrony");
+            QSKIP("chronyd is missing: scripts/setup.sh installs chrony");
+        }
+        if (!asUser && !testsupport::runningAsRoot())
+            QSKIP("not run as root (the other row runs as this user)");
+        testsupport::UserFolder folder;
+        QVERIFY(folder.ok());
+        tavrin::STimeServiceBackend b;
+        b.mode = tavrin::TimeServiceMode::Process;
+        b.chronyd = chronyd;
+        b.chronydConfig = folder.filePath("chrony.conf");
+        b.pidFile = folder.filePath("chronyd.pid");
+        b.chronydArguments = asUser ? QStringList{"-x"} : QStringList{"-x", "-u", "root"};
+        b.runner = std::make_shared<tavrin::ProcessCommandRunner>();
+        b.store = std::make_shared<tavrin::ChronyDropInStore>(folder.filePath("conf.d/tavrin-ntp-server.conf"));
+        const tavrin::STimeServiceBackend previous = tavrin::setTimeServiceBackend(b);
+        openDialog();
+        std::unique_ptr<testsupport::UnprivilegedScope> user;
+        if (asUser)
+            user = std::make_unique<testsupport::UnprivilegedScope>();
+        QVERIFY(!user || user->ok());
+        QVERIFY(QDir(folder.path()).mkdir("conf.d"));
+        QFile conf(b.chronydConfig);
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("confdir " + folder.filePath("conf.d").toUtf8() + "\nport " + QByteArray::number(freeLoopbackUdpPort())
+                   + "\nbindaddress 127.0.0.1\ncmdport 0\npidfile " + b.pidFile.toUtf8() + "\n");
+        conf.close();
+
+        MessageRecorder rec;
+        w<QPushButton>("btn_Restart")->click();
+        QCOMPARE(rec.texts(), QStringList{"start NTP server succeed!"});
+        QVERIFY(tavrin::ntpServiceRunning());
+        rec.clear();
+        w<QPushButton>("btn_Cancle")->click();
+        QCOMPARE(rec.texts(), QStringList{"Close  NTP server succeed!"});
+        QVERIFY(!tavrin::ntpServiceRunning());
+        user.reset();
+        tavrin::setTimeServiceBackend(previous);
     }
 
     void triggerOnce()

@@ -1,11 +1,14 @@
 // The PC's time service: commands and stored values through the seam, the real
-// command runner, and chronyd serving NTP from the drop-in's lines.
+// command runner, and a private chronyd started, serving NTP from the drop-in's
+// lines and stopped, as root and as a normal user.
 #include "FakeTimeService.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUdpSocket>
 #include <QtEndian>
 #include <QtTest>
@@ -22,6 +25,12 @@ QByteArray fileText(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+bool writeText(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+}
+
 QMap<QString, QString> asText(const QMap<QString, QVariant>& values)
 {
     QMap<QString, QString> out;
@@ -35,6 +44,13 @@ const QMap<QString, QString> kServing = {{"Parameters/Type", "NTP"},
                                          {"TimeProviders/NtpServer/Enabled", "1"},
                                          {"Start", "2"},
                                          {"DelayedAutostart", "1"}};
+
+// A store root alone may write: installed by the same one request.
+class RootOnlyStore : public ChronyDropInStore {
+public:
+    using ChronyDropInStore::ChronyDropInStore;
+    bool writable() const override { return false; }
+};
 
 // A store that accepts writes but keeps a value of its own.
 class StubbornStore : public ITimeSettingsStore {
@@ -154,6 +170,91 @@ private slots:
         QCOMPARE(fake.runner->takeCalls(), QStringList{"systemctl stop chrony"});
     }
 
+    void missingChronyIsTheReason()
+    {
+        FakeBackend fake;
+        fake.backend.chronyd = fake.folder() + "/no-chronyd";
+        fake.apply();
+        const STimeServiceResult r = enableNtpServer();
+        QVERIFY(!r.ok);
+        QCOMPARE(r.failure, TimeServiceFailure::ChronyMissing);
+        QVERIFY(timeServiceFailureText(r).contains("chrony is not installed"));
+        QVERIFY(fake.runner->takeCalls().isEmpty());
+        QVERIFY(!QFile::exists(fake.store->path()));
+    }
+
+    void normalUserWithoutElevatorIsToldRootIsNeeded()
+    {
+        FakeBackend fake;
+        fake.backend.isRoot = [] { return false; };
+        fake.apply();
+        for (const STimeServiceResult& r : {enableNtpServer(), disableNtpServer()}) {
+            QCOMPARE(r.failure, TimeServiceFailure::NeedsRoot);
+            QVERIFY(timeServiceFailureText(r).contains("needs root"));
+        }
+        QVERIFY(fake.runner->takeCalls().isEmpty());
+        QVERIFY(!QFile::exists(fake.store->path())); // nothing half done
+    }
+
+    void normalUserAsksOnceThroughTheElevator_data()
+    {
+        QTest::addColumn<bool>("storeWritable");
+        QTest::addColumn<int>("elevatorExit");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("granted") << true << 0 << int(TimeServiceFailure::None);
+        QTest::newRow("drop-in written by root") << false << 0 << int(TimeServiceFailure::None);
+        QTest::newRow("request dismissed") << true << 126 << int(TimeServiceFailure::ElevationRefused);
+        QTest::newRow("not authorised") << true << 127 << int(TimeServiceFailure::ElevationRefused);
+        QTest::newRow("a step failed") << true << 3 << int(TimeServiceFailure::ServiceFailed);
+    }
+    void normalUserAsksOnceThroughTheElevator()
+    {
+        QFETCH(bool, storeWritable);
+        QFETCH(int, elevatorExit);
+        QFETCH(int, failure);
+        FakeBackend fake;
+        const QString dropIn = fake.folder() + "/ntp.conf";
+        if (!storeWritable) {
+            fake.backend.store = std::make_shared<RootOnlyStore>(dropIn);
+            // What root's install leaves (the fake runs nothing): read back after the request.
+            QFile f(dropIn);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(ChronyDropInStore::text(ntpServerValues()));
+        }
+        fake.backend.isRoot = [] { return false; };
+        fake.backend.elevator = QStringLiteral("/bin/true"); // found; the fake runner runs nothing
+        fake.apply();
+        fake.runner->exitCodes["/bin/true"] = elevatorExit;
+        fake.runner->output = "Error executing command as another user: Request dismissed\n";
+        const STimeServiceResult r = enableNtpServer();
+        QCOMPARE(int(r.failure), failure);
+        if (elevatorExit != 0)
+            QVERIFY(timeServiceFailureText(r).contains("Request dismissed"));
+        // One request for the whole operation, its steps in order.
+        QCOMPARE(fake.runner->calls.size(), 1);
+        QVERIFY(fake.runner->calls.first().startsWith("/bin/true /bin/bash -c "));
+        QStringList steps;
+        const QStringList args = fake.runner->argumentLists.first();
+        const QString separator = args.value(4);
+        QStringList step;
+        for (const QString& word : args.mid(5)) {
+            if (word == separator) {
+                steps << step.join(' ');
+                step.clear();
+            } else {
+                step << word;
+            }
+        }
+        QVERIFY(step.isEmpty());
+        QStringList expected{"- systemctl stop chrony", "systemctl start chrony"};
+        if (!storeWritable) {
+            QVERIFY(steps.value(0).startsWith("install -m 0644 -- "));
+            QVERIFY(steps.value(0).endsWith(" " + dropIn));
+            steps.removeFirst();
+        }
+        QCOMPARE(steps, expected);
+    }
+
     void unwritableStoreFailsBoth()
     {
         FakeBackend fake;
@@ -218,9 +319,9 @@ private slots:
         QVERIFY(t.elapsed() < 10000);
     }
 
-    void chronydServesFromTheDropInLines();
+    void chronydStartsServesAndStops_data();
+    void chronydStartsServesAndStops();
 };
-
 namespace {
 // Sends one SNTP client request (mode 3) and returns the reply, or empty.
 QByteArray sntpQuery(quint16 port)
@@ -238,6 +339,14 @@ QByteArray sntpQuery(quint16 port)
     return reply;
 }
 
+// The process has ended (a zombie left of it counts as ended).
+bool gone(qint64 pid)
+{
+    const QByteArray stat = fileText(QStringLiteral("/proc/%1/stat").arg(pid));
+    const int close = stat.lastIndexOf(')');
+    return stat == "<missing>" || (close > 0 && stat.mid(close + 2, 1) == "Z");
+}
+
 quint16 freeUdpPort()
 {
     QUdpSocket probe;
@@ -247,50 +356,100 @@ quint16 freeUdpPort()
 }
 } // namespace
 
-void TestTimeService::chronydServesFromTheDropInLines()
+void TestTimeService::chronydStartsServesAndStops_data()
 {
-    const QString chronyd = qEnvironmentVariable("TAVRIN_CHRONYD");
-    if (chronyd.isEmpty() || !QFileInfo(chronyd).isExecutable())
-        QSKIP("chronyd was not taken out of Debian's chrony package into the build tree");
-    QTemporaryDir dir;
+    QTest::addColumn<QString>("who");
+    QTest::newRow("root") << "root";
+    QTest::newRow("normal user") << "user";
+    QTest::newRow("normal user through the elevator") << "elevated";
+}
+
+// Our own chronyd process (no systemd here), private: its configuration takes the
+// drop-in from a folder of the test, serves on a free loopback port and never
+// touches the clock. Restart and stop as the NTP dialog runs them.
+void TestTimeService::chronydStartsServesAndStops()
+{
+    QFETCH(QString, who);
+    const QString chronyd = QStandardPaths::findExecutable("chronyd", {"/usr/sbin", "/sbin", "/usr/bin"});
+    if (chronyd.isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("chronyd is missing: scripts/setup.sh installs chrony");
+        QSKIP("chronyd is missing: scripts/setup.sh installs chrony");
+    }
+    if (who != "user" && !testsupport::runningAsRoot())
+        QSKIP("this row needs root (the other runs as the normal user this test is)");
+    testsupport::UserFolder folder;
+    QVERIFY(folder.ok());
     const quint16 port = freeUdpPort();
     QVERIFY(port != 0);
-    // The serving lines of the drop-in as enable writes them, on loopback only.
-    QByteArray conf = ChronyDropInStore::render(ntpServerValues());
-    QVERIFY(conf.contains("\nallow\n") && conf.contains("\nlocal stratum 10\n"));
-    conf += "port " + QByteArray::number(port) + "\nbindaddress 127.0.0.1\ncmdport 0\n";
-    conf += "pidfile " + dir.filePath("chronyd.pid").toUtf8() + "\n";
-    QFile f(dir.filePath("chrony.conf"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(conf);
-    f.close();
+    const bool asUser = who == "user";
 
-    QProcess daemon;
-    daemon.setProcessChannelMode(QProcess::MergedChannels);
-    QStringList args{"-d", "-x", "-f", f.fileName()};
-    args << (geteuid() == 0 ? QStringList{"-u", "root"} : QStringList{"-U"});
-    daemon.start(chronyd, args);
-    if (!daemon.waitForStarted(5000))
-        QSKIP("chronyd cannot start here");
+    STimeServiceBackend b;
+    b.mode = TimeServiceMode::Process;
+    b.chronyd = chronyd;
+    b.chronydConfig = folder.filePath("chrony.conf");
+    b.pidFile = folder.filePath("chronyd.pid");
+    // -x: never the machine's clock. As root chronyd would switch to its own user.
+    b.chronydArguments = asUser ? QStringList{"-x"} : QStringList{"-x", "-u", "root"};
+    b.runner = std::make_shared<ProcessCommandRunner>();
+    b.store = std::make_shared<ChronyDropInStore>(folder.filePath("conf.d/tavrin-ntp-server.conf"));
+    b.commandTimeoutMs = 30000;
+    if (who == "elevated") {
+        // A normal user's view of a configuration root owns, with a stand-in for
+        // pkexec that runs the request as it is (we are root).
+        b.isRoot = [] { return false; };
+        QVERIFY(writeText(folder.filePath("elevator"), "#!/bin/sh\nexec \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(folder.filePath("elevator"), QFile::ReadOwner | QFile::ExeOwner));
+        b.elevator = folder.filePath("elevator");
+    }
+    const STimeServiceBackend previous = setTimeServiceBackend(b);
+    const QByteArray conf = "confdir " + folder.filePath("conf.d").toUtf8() + "\nport " + QByteArray::number(port)
+                            + "\nbindaddress 127.0.0.1\ncmdport 0\npidfile " + b.pidFile.toUtf8() + "\n";
+
+    std::unique_ptr<testsupport::UnprivilegedScope> user;
+    if (asUser) {
+        user = std::make_unique<testsupport::UnprivilegedScope>();
+        QVERIFY(user->ok());
+    }
+    // Made by whoever runs the service: its owner decides whether root is needed.
+    QVERIFY(QDir(folder.path()).mkdir("conf.d"));
+    QVERIFY(writeText(b.chronydConfig, conf));
+    if (who == "elevated")
+        QVERIFY(folder.giveToUser("chrony.conf"));
+
+    QVERIFY(!ntpServiceRunning());
+    const STimeServiceResult started = enableNtpServer();
+    QVERIFY2(started.ok, qPrintable(timeServiceFailureText(started)));
+    QVERIFY(ntpServiceRunning());
+    const qint64 pid = QString::fromLatin1(fileText(b.pidFile)).trimmed().toLongLong();
+    QVERIFY(pid > 0);
     QByteArray reply;
     QElapsedTimer t;
     t.start();
-    while (reply.isEmpty() && daemon.state() == QProcess::Running && t.elapsed() < 10000)
+    while (reply.isEmpty() && t.elapsed() < 10000)
         reply = sntpQuery(port);
-    const QByteArray output = daemon.readAll();
-    daemon.terminate();
-    if (!daemon.waitForFinished(5000)) {
-        daemon.kill();
-        daemon.waitForFinished(5000);
-    }
-    if (reply.isEmpty() && t.elapsed() < 10000)
-        QSKIP(qPrintable("chronyd stopped: " + QString::fromUtf8(output.right(300))));
     QCOMPARE(reply.size(), 48);
-    QCOMPARE(reply[0] & 0x07, 4); // server mode
+    QCOMPARE(reply[0] & 0x07, 4);        // server mode
     QCOMPARE(int(quint8(reply[1])), 10); // the local stratum of the drop-in
     const quint32 seconds = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(reply.constData()) + 40);
     const qint64 unix = qint64(seconds) - 2208988800LL;
     QVERIFY2(qAbs(unix - QDateTime::currentSecsSinceEpoch()) < 60, qPrintable(QString::number(unix)));
+
+    // Restart while it runs: the old process goes, a new one serves.
+    const STimeServiceResult again = enableNtpServer();
+    QVERIFY2(again.ok, qPrintable(timeServiceFailureText(again)));
+    const qint64 second = QString::fromLatin1(fileText(b.pidFile)).trimmed().toLongLong();
+    QVERIFY(second > 0 && second != pid);
+    QVERIFY(gone(pid));
+
+    const STimeServiceResult stopped = disableNtpServer();
+    QVERIFY2(stopped.ok, qPrintable(timeServiceFailureText(stopped)));
+    QVERIFY(!ntpServiceRunning());
+    QVERIFY(gone(second));
+    QVERIFY(sntpQuery(port).isEmpty());
+    QVERIFY(!fileText(b.store->installTarget()).contains("allow"));
+    user.reset();
+    setTimeServiceBackend(previous);
 }
 
 QTEST_MAIN(TestTimeService)

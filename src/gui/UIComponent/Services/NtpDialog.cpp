@@ -223,6 +223,13 @@ bool NTPDialog::connected() const { return m_device && m_device->isConnected(); 
 
 void NTPDialog::message(const QString& text) { showMessageBox(text, this, tavrin::MsgOk, tavrin::MsgInformation); }
 
+void NTPDialog::failure(const QString& text, const QString& reason)
+{
+    // The reason may hold a program's own message: plain text.
+    showMessageBox(tavrin::escapeMessageText(reason.isEmpty() ? text : text + QLatin1Char('\n') + reason), this,
+                   tavrin::MsgOk, tavrin::MsgInformation);
+}
+
 void NTPDialog::closeDialog()
 {
     m_closed = true;
@@ -479,27 +486,36 @@ void NTPDialog::onTimeZoneChanged(int index)
 
 void NTPDialog::btnRestartClicked(bool)
 {
-    bool started = false;
-    LoadingWidget::runTask(this, tr("NTP Server"), tr("Starting the NTP server, please wait..."), [&started] {
-        if (isW32TimeRunning())
-            disableW32TimeNtpServer();
-        started = enableW32TimeNtpServer();
+    tavrin::STimeServiceResult result;
+    LoadingWidget::runTask(this, tr("NTP Server"), tr("Starting the NTP server, please wait..."), [&result] {
+        if (tavrin::ntpServiceRunning())
+            tavrin::disableNtpServer();
+        result = tavrin::enableNtpServer();
     });
-    message(started ? tr("start NTP server succeed!") : tr("start NTP server failed!"));
+    if (result.ok)
+        return message(tr("start NTP server succeed!"));
+    const QString reason = tavrin::timeServiceFailureText(result);
+    LOG_ERROR("start NTP server failed: %s", qPrintable(QString(reason).replace(QLatin1Char('\n'), QLatin1String(" | "))));
+    failure(tr("start NTP server failed!"), reason);
 }
 
 void NTPDialog::btnCancleClicked(bool)
 {
     bool running = false;
-    bool stopped = false;
+    tavrin::STimeServiceResult result;
     LoadingWidget::runTask(this, tr("NTP Server"), tr("Stopping the NTP server, please wait..."),
-                           [&running, &stopped] {
-                               running = isW32TimeRunning();
+                           [&running, &result] {
+                               running = tavrin::ntpServiceRunning();
                                if (running)
-                                   stopped = disableW32TimeNtpServer();
+                                   result = tavrin::disableNtpServer();
                            });
-    if (running)
-        message(stopped ? tr("Close  NTP server succeed!") : tr("Close NTP server failed!"));
+    if (running && result.ok) {
+        message(tr("Close  NTP server succeed!"));
+    } else if (running) {
+        const QString reason = tavrin::timeServiceFailureText(result);
+        LOG_ERROR("close NTP server failed: %s", qPrintable(QString(reason).replace(QLatin1Char('\n'), QLatin1String(" | "))));
+        failure(tr("Close NTP server failed!"), reason);
+    }
     closeDialog();
 }
 

@@ -68,6 +68,8 @@ private:
     void onDeviceState(int code);
     void refreshParam(const QString& name);
     void message(const QString& text);
+    // The message of a failed service step with the reason below it.
+    void failure(const QString& text, const QString& reason);
     void closeDialog();
 
     struct Form;

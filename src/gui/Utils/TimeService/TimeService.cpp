@@ -4,16 +4,52 @@
 
 #include "Pellor.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include <unistd.h>
 
 namespace tavrin {
 
 namespace {
 const char* const kEnabled = "TimeProviders/NtpServer/Enabled";
 constexpr int kMaxStoreBytes = 64 * 1024;
+constexpr int kPollMs = 20;
+constexpr int kMaxDetailLines = 3;
+
+// Runs the steps given after the separator word ($1), each ended by it, in
+// order; a step whose first word is "-" may fail. A failing step ends the batch
+// with exit code 3, so that the elevator's own codes (126, 127) stay apart.
+const char* const kBatchScript = R"(sep=$1; shift
+cmd=()
+run() {
+  optional=0
+  if [ "${cmd[0]}" = "-" ]; then optional=1; cmd=("${cmd[@]:1}"); fi
+  "${cmd[@]}" && return 0
+  [ "$optional" = 1 ] && return 0
+  echo "${cmd[0]} failed" >&2
+  exit 3
+}
+for a in "$@"; do
+  if [ "$a" = "$sep" ]; then
+    if [ "${#cmd[@]}" -gt 0 ]; then run; fi
+    cmd=()
+  else
+    cmd+=("$a")
+  fi
+done
+if [ "${#cmd[@]}" -gt 0 ]; then run; fi
+exit 0)";
+const char* const kBatchSeparator = "::tavrin-next::";
 
 QMutex& backendLock()
 {
@@ -45,25 +81,180 @@ bool stuck(ITimeSettingsStore& store, const QMap<QString, QVariant>& wanted)
     return true;
 }
 
-int systemctl(const STimeServiceBackend& b, const QString& verb)
+// A program by path, or by name in PATH and the system folders; empty when absent.
+QString findProgram(const QString& name)
+{
+    if (name.isEmpty())
+        return QString();
+    if (name.contains(QLatin1Char('/'))) {
+        const QFileInfo info(name);
+        return info.isFile() && info.isExecutable() ? name : QString();
+    }
+    QString found = QStandardPaths::findExecutable(name);
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(
+            name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+    return found;
+}
+
+bool isRoot(const STimeServiceBackend& b) { return b.isRoot ? b.isRoot() : ::geteuid() == 0; }
+
+bool useSystemd(const STimeServiceBackend& b)
+{
+    if (b.mode == TimeServiceMode::Systemd)
+        return true;
+    if (b.mode == TimeServiceMode::Process)
+        return false;
+    return b.systemdRunning ? b.systemdRunning() : QFileInfo(QStringLiteral("/run/systemd/system")).isDir();
+}
+
+QByteArray readSmall(const QString& path, int limit = 256)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(limit) : QByteArray();
+}
+
+// The chronyd the pid file names, when it still runs; 0 otherwise.
+qint64 runningPid(const STimeServiceBackend& b)
+{
+    bool ok = false;
+    const qint64 pid = readSmall(b.pidFile, 32).trimmed().toLongLong(&ok);
+    if (!ok || pid <= 0 || pid > 0x3fffffff)
+        return 0;
+    const QString proc = QStringLiteral("/proc/%1/").arg(pid);
+    if (readSmall(proc + QStringLiteral("comm")).trimmed() != "chronyd")
+        return 0;
+    const QByteArray stat = readSmall(proc + QStringLiteral("stat"), 512);
+    const int close = stat.lastIndexOf(')');
+    if (close < 0 || close + 2 >= stat.size() || stat.at(close + 2) == 'Z')
+        return 0;
+    return pid;
+}
+
+uint pidOwner(qint64 pid) { return QFileInfo(QStringLiteral("/proc/%1").arg(pid)).ownerId(); }
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(kPollMs);
+    }
+    return true;
+}
+
+// The last few non-empty lines of a command's output.
+QString lastLines(const QByteArray& output)
+{
+    QStringList lines;
+    for (const QByteArray& raw : output.split('\n')) {
+        const QString line = QString::fromLocal8Bit(raw).trimmed();
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines.mid(qMax(0, lines.size() - kMaxDetailLines)).join(QLatin1Char('\n'));
+}
+
+struct Step {
+    QStringList words; // program, then its arguments
+    bool mayFail = false;
+};
+
+STimeServiceResult failed(TimeServiceFailure failure, const QString& detail = QString())
+{
+    STimeServiceResult r;
+    r.failure = failure;
+    r.detail = detail;
+    return r;
+}
+
+// Runs the steps, directly or all at once through the elevator.
+STimeServiceResult runSteps(const STimeServiceBackend& b, const QList<Step>& steps, bool elevate)
 {
     if (!b.runner)
-        return -1;
-    QStringList args;
-    if (verb == QLatin1String("is-active"))
-        args << verb << QStringLiteral("--quiet") << b.unit;
-    else
-        args << verb << b.unit;
-    return b.runner->run(QStringLiteral("systemctl"), args, b.commandTimeoutMs);
+        return failed(TimeServiceFailure::ServiceFailed);
+    if (!elevate) {
+        for (const Step& s : steps) {
+            QByteArray output;
+            const int code = b.runner->run(s.words.first(), s.words.mid(1), b.commandTimeoutMs, &output);
+            if (code != 0 && !s.mayFail)
+                return failed(TimeServiceFailure::ServiceFailed, lastLines(output));
+        }
+        STimeServiceResult ok;
+        ok.ok = true;
+        return ok;
+    }
+    QStringList args{QStringLiteral("/bin/bash"), QStringLiteral("-c"), QLatin1String(kBatchScript),
+                     QStringLiteral("tavrin-ntp"), QLatin1String(kBatchSeparator)};
+    for (const Step& s : steps) {
+        if (s.mayFail)
+            args << QStringLiteral("-");
+        args << s.words << QLatin1String(kBatchSeparator);
+    }
+    QByteArray output;
+    const int code = b.runner->run(findProgram(b.elevator), args, b.commandTimeoutMs, &output);
+    if (code == 0) {
+        STimeServiceResult ok;
+        ok.ok = true;
+        return ok;
+    }
+    // pkexec: 126 the request was dismissed, 127 not authorised.
+    if (code == 126 || code == 127)
+        return failed(TimeServiceFailure::ElevationRefused, lastLines(output));
+    return failed(TimeServiceFailure::ServiceFailed, lastLines(output));
+}
+
+// Stores `values`: here when this process may write the store, else by a step
+// that root runs (`install` of a file prepared here, kept alive by `prepared`).
+bool storeValues(const STimeServiceBackend& b, const QMap<QString, QVariant>& values, bool elevate, QList<Step>& steps,
+                 std::unique_ptr<QTemporaryFile>& prepared)
+{
+    if (b.store->writable() || !elevate)
+        return b.store->write(values);
+    const QString target = b.store->installTarget();
+    if (target.isEmpty())
+        return false;
+    prepared = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tavrin-ntp-XXXXXX.conf"));
+    const QByteArray text = b.store->render(values);
+    if (!prepared->open() || prepared->write(text) != text.size() || !prepared->flush())
+        return false;
+    steps << Step{{QStringLiteral("install"), QStringLiteral("-m"), QStringLiteral("0644"), QStringLiteral("--"),
+                   prepared->fileName(), target}};
+    return true;
+}
+
+// The steps that stop a running chronyd of our own and wait until it is gone.
+void stopSteps(const STimeServiceBackend& b, qint64 pid, bool mayFail, QList<Step>& steps)
+{
+    const QString seconds = QString::number(qMax(1, b.processWaitMs / 1000));
+    steps << Step{{QStringLiteral("kill"), QStringLiteral("-TERM"), QString::number(pid)}, mayFail};
+    steps << Step{{QStringLiteral("timeout"), seconds, QStringLiteral("tail"), QStringLiteral("--pid=%1").arg(pid),
+                   QStringLiteral("-s"), QStringLiteral("0.1"), QStringLiteral("-f"), QStringLiteral("/dev/null")},
+                  true};
+}
+
+// Whether this process may run the service steps itself.
+bool serviceNeedsRoot(const STimeServiceBackend& b, bool systemd, qint64 pid)
+{
+    if (isRoot(b))
+        return false;
+    if (systemd)
+        return true;
+    const uint me = ::geteuid();
+    return QFileInfo(b.chronydConfig).ownerId() != me || (pid != 0 && pidOwner(pid) != me);
 }
 } // namespace
 
-int ProcessCommandRunner::run(const QString& program, const QStringList& arguments, int timeoutMs)
+int ProcessCommandRunner::run(const QString& program, const QStringList& arguments, int timeoutMs, QByteArray* output)
 {
     // Started and waited for on a launcher thread, never forked from the caller's.
     const tavrin::SChildResult r = tavrin::runProcessAndWait(program, arguments, timeoutMs, tavrin::RunMergeErrors);
     if (!r.started)
         return -1;
+    if (output)
+        *output = r.output.right(kMaxStoreBytes);
     if (!r.finished) {
         LOG_ERROR("%s did not end within %d ms", program.toLocal8Bit().constData(), timeoutMs);
         return -1;
@@ -76,7 +267,7 @@ QStringList ChronyDropInStore::servingLines()
     return {QStringLiteral("allow"), QStringLiteral("local stratum 10")};
 }
 
-QByteArray ChronyDropInStore::render(const QMap<QString, QVariant>& values)
+QByteArray ChronyDropInStore::text(const QMap<QString, QVariant>& values)
 {
     QByteArray text = "# Written by Tavrin: the PC as NTP server for its cameras.\n";
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
@@ -117,23 +308,44 @@ bool ChronyDropInStore::write(const QMap<QString, QVariant>& values)
         return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                         QFileDevice::ReadOther);
-    const QByteArray text = render(values);
-    if (file.write(text) != text.size())
+    const QByteArray data = text(values);
+    if (file.write(data) != data.size())
         return false;
     return file.commit();
+}
+
+bool ChronyDropInStore::writable() const
+{
+    // The file is replaced through a new file beside it: the folder must be writable.
+    const QFileInfo folder(QFileInfo(m_path).absolutePath());
+    return folder.isDir() && folder.isWritable();
 }
 
 STimeServiceBackend STimeServiceBackend::system()
 {
     STimeServiceBackend b;
     QSettings ini(QStringLiteral("Conf/config.ini"), QSettings::IniFormat);
-    const QString unit = ini.value(QStringLiteral("TimeService/Unit")).toString().trimmed();
+    const auto text = [&ini](const char* key) { return ini.value(QLatin1String(key)).toString().trimmed(); };
+    const QString unit = text("TimeService/Unit");
     // A unit name, not an option or a path.
     if (!unit.isEmpty() && !unit.startsWith(QLatin1Char('-')) && !unit.contains(QLatin1Char('/')))
         b.unit = unit;
-    QString dropIn = ini.value(QStringLiteral("TimeService/DropInFile")).toString().trimmed();
-    if (dropIn.isEmpty())
-        dropIn = defaultChronyDropInPath();
+    const QString mode = text("TimeService/Mode").toLower();
+    if (mode == QLatin1String("systemd"))
+        b.mode = TimeServiceMode::Systemd;
+    else if (mode == QLatin1String("process"))
+        b.mode = TimeServiceMode::Process;
+    // Paths only: an option in their place would change what the commands do.
+    const auto path = [&text](const char* key, QString& into) {
+        const QString value = text(key);
+        if (value.startsWith(QLatin1Char('/')))
+            into = value;
+    };
+    path("TimeService/Chronyd", b.chronyd);
+    path("TimeService/ChronydConfig", b.chronydConfig);
+    path("TimeService/PidFile", b.pidFile);
+    QString dropIn = defaultChronyDropInPath();
+    path("TimeService/DropInFile", dropIn);
     b.runner = std::make_shared<ProcessCommandRunner>();
     b.store = std::make_shared<ChronyDropInStore>(dropIn);
     return b;
@@ -156,42 +368,131 @@ QMap<QString, QVariant> ntpServerValues()
             {QStringLiteral("DelayedAutostart"), 1}};
 }
 
-} // namespace tavrin
-
-using namespace tavrin;
-
-bool isW32TimeRunning()
+bool ntpServiceRunning()
 {
-    return systemctl(currentBackend(), QStringLiteral("is-active")) == 0;
+    const STimeServiceBackend b = currentBackend();
+    if (!useSystemd(b))
+        return runningPid(b) != 0;
+    if (!b.runner)
+        return false;
+    return b.runner->run(QStringLiteral("systemctl"), {QStringLiteral("is-active"), QStringLiteral("--quiet"), b.unit},
+                         b.commandTimeoutMs) == 0;
 }
 
-bool enableW32TimeNtpServer()
+STimeServiceResult enableNtpServer()
 {
     const STimeServiceBackend b = currentBackend();
     if (!b.store)
-        return false;
+        return failed(TimeServiceFailure::SettingsNotStored);
+    const QString chronyd = findProgram(b.chronyd);
+    if (chronyd.isEmpty())
+        return failed(TimeServiceFailure::ChronyMissing, b.chronyd);
+    const bool systemd = useSystemd(b);
+    const qint64 pid = systemd ? 0 : runningPid(b);
+    const bool elevate = !isRoot(b) && (!b.store->writable() || serviceNeedsRoot(b, systemd, pid));
+    if (elevate && findProgram(b.elevator).isEmpty())
+        return failed(TimeServiceFailure::NeedsRoot);
+
     QMap<QString, QVariant> values = b.store->read();
     const QMap<QString, QVariant> wanted = ntpServerValues();
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
         values.insert(it.key(), it.value());
-    if (!b.store->write(values) || !stuck(*b.store, wanted)) {
-        LOG_ERROR("the NTP server settings could not be stored");
-        return false;
+    QList<Step> steps;
+    std::unique_ptr<QTemporaryFile> prepared;
+    if (!storeValues(b, values, elevate, steps, prepared))
+        return failed(TimeServiceFailure::SettingsNotStored, b.store->installTarget());
+    if (steps.isEmpty() && !stuck(*b.store, wanted))
+        return failed(TimeServiceFailure::SettingsNotStored, b.store->installTarget());
+
+    if (systemd) {
+        steps << Step{{QStringLiteral("systemctl"), QStringLiteral("stop"), b.unit}, true};
+        steps << Step{{QStringLiteral("systemctl"), QStringLiteral("start"), b.unit}};
+    } else {
+        if (pid != 0)
+            stopSteps(b, pid, true, steps);
+        QStringList start{chronyd, QStringLiteral("-f"), b.chronydConfig};
+        // A normal user's own chronyd: chronyd refuses to run without root unless told.
+        if (!elevate && !isRoot(b) && !b.chronydArguments.contains(QStringLiteral("-U")))
+            start << QStringLiteral("-U");
+        start << b.chronydArguments;
+        steps << Step{start};
     }
-    systemctl(b, QStringLiteral("stop"));
-    return systemctl(b, QStringLiteral("start")) == 0;
+    STimeServiceResult result = runSteps(b, steps, elevate);
+    if (!result.ok)
+        return result;
+    if (!stuck(*b.store, wanted))
+        return failed(TimeServiceFailure::SettingsNotStored, b.store->installTarget());
+    if (!systemd && !waitFor([&b] { return runningPid(b) != 0; }, b.processWaitMs))
+        return failed(TimeServiceFailure::ServiceFailed,
+                      QCoreApplication::translate("TimeService", "chronyd did not stay up (no process in %1)").arg(b.pidFile));
+    return result;
 }
 
-bool disableW32TimeNtpServer()
+STimeServiceResult disableNtpServer()
 {
     const STimeServiceBackend b = currentBackend();
     if (!b.store)
-        return false;
+        return failed(TimeServiceFailure::SettingsNotStored);
+    const bool systemd = useSystemd(b);
+    const qint64 pid = systemd ? 0 : runningPid(b);
+    const bool stopNeedsRoot = systemd || (pid != 0 && pidOwner(pid) != ::geteuid());
+    const bool elevate = !isRoot(b) && (!b.store->writable() || stopNeedsRoot);
+    if (elevate && findProgram(b.elevator).isEmpty())
+        return failed(TimeServiceFailure::NeedsRoot);
+
     QMap<QString, QVariant> values = b.store->read();
     values.insert(QLatin1String(kEnabled), 0);
-    if (!b.store->write(values) || !stuck(*b.store, {{QLatin1String(kEnabled), 0}})) {
-        LOG_ERROR("the NTP server switch could not be stored");
-        return false;
-    }
-    return systemctl(b, QStringLiteral("stop")) == 0;
+    const QMap<QString, QVariant> wanted{{QLatin1String(kEnabled), 0}};
+    QList<Step> steps;
+    std::unique_ptr<QTemporaryFile> prepared;
+    if (!storeValues(b, values, elevate, steps, prepared))
+        return failed(TimeServiceFailure::SettingsNotStored, b.store->installTarget());
+    if (steps.isEmpty() && !stuck(*b.store, wanted))
+        return failed(TimeServiceFailure::SettingsNotStored, b.store->installTarget());
+
+    if (systemd)
+        steps << Step{{QStringLiteral("systemctl"), QStringLiteral("stop"), b.unit}};
+    else if (pid != 0)
+        stopSteps(b, pid, false, steps);
+    STimeServiceResult result;
+    result.ok = true;
+    if (!steps.isEmpty())
+        result = runSteps(b, steps, elevate);
+    if (!result.ok)
+        return result;
+    if (!stuck(*b.store, wanted))
+        return failed(TimeServiceFailure::SettingsNotStored, b.store->installTarget());
+    if (pid != 0 && !waitFor([&b, pid] { return runningPid(b) != pid; }, b.processWaitMs))
+        return failed(TimeServiceFailure::ServiceFailed,
+                      QCoreApplication::translate("TimeService", "chronyd (process %1) did not stop").arg(pid));
+    return result;
 }
+
+QString timeServiceFailureText(const STimeServiceResult& result)
+{
+    const auto tr = [](const char* text) { return QCoreApplication::translate("TimeService", text); };
+    QString text;
+    switch (result.failure) {
+    case TimeServiceFailure::None: return QString();
+    case TimeServiceFailure::ChronyMissing:
+        return tr("chrony is not installed (no chronyd found); scripts/setup.sh installs it.");
+    case TimeServiceFailure::NeedsRoot:
+        return tr("This needs root: run Tavrin as root, or install pkexec to be asked for the password.");
+    case TimeServiceFailure::ElevationRefused: text = tr("Root rights were not granted."); break;
+    case TimeServiceFailure::SettingsNotStored: text = tr("The NTP server settings could not be stored."); break;
+    case TimeServiceFailure::ServiceFailed: text = tr("The time service failed."); break;
+    }
+    if (!result.detail.isEmpty())
+        text += QLatin1Char('\n') + result.detail;
+    return text;
+}
+
+} // namespace tavrin
+
+using namespace tavrin;
+
+bool isW32TimeRunning() { return ntpServiceRunning(); }
+
+bool enableW32TimeNtpServer() { return enableNtpServer().ok; }
+
+bool disableW32TimeNtpServer() { return disableNtpServer().ok; }
