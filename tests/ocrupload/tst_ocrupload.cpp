@@ -116,6 +116,7 @@ void TstOcrUpload::readerFetchesInfoAndModel()
     rig.upgrade();
     QVERIFY(rig.dialog->isUploading());
     QVERIFY(rig.dialog->serverOpen());
+    QCOMPARE(rig.dialog->servedFiles(), (QStringList{"a.bin", "ocr_load.Info"}));
     const QString staged = rig.dialog->stagingFolder();
     QVERIFY(staged.size() < 128);
     QFile info(staged + "ocr_load.Info");
@@ -215,7 +216,8 @@ void TstOcrUpload::portTakenShowsOpenFailed()
     rig.model("p.bin", 10);
     rig.choose();
     rig.upgrade();
-    QCOMPARE(rig.boxes.texts(), QStringList{"Open TFTP Server failed!"});
+    QCOMPARE(rig.boxes.headlines(), QStringList{"Open TFTP Server failed!"});
+    QCOMPARE(rig.boxes.boxes.first().reason(), QString("The TFTP port is already in use by another program."));
     QVERIFY(!rig.dialog->isUploading());
     QCOMPARE(tftp::TftpConfig::instance().serverDir(), QString("/previous/folder/"));
 }

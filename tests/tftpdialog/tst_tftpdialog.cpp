@@ -1,6 +1,7 @@
 // TFTP dialog against a simulated reader: server box, image source, image URL,
 // the order of refusals when files are chosen, a real input run over TFTP.
 #include "TftpDialogFixture.h"
+#include "../quernel/TftpProbe.h"
 
 #include "Screens.h"
 #include "LogicProcessor/Images/InputImageFile.h"
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QUdpSocket>
 
 using namespace tftpdialogtest;
@@ -32,7 +34,10 @@ private slots:
     void inputRunOverTftp();
     void refusedImageNameStopsTheRun();
     void serverOffDuringInputStopsWorkerFirst();
-    void disconnectClosesDialogServerStaysOpen();
+    void disconnectClosesDialogAndServer();
+    void closingTheDialogClosesTheServer();
+    void readerWithoutIpIsRefused();
+    void bindsTheAddressFacingTheReader();
 };
 
 namespace {
@@ -170,8 +175,10 @@ void TstTftpDialog::portTakenShowsOpenFailed()
     QVERIFY(holder.open());
     Rig rig("127.0.0.72", holder.boundPort());
     rig.show();
+    rig.boxes.screenNext = "tftpdialog_port_in_use";
     rig.serverBox()->click();
-    QCOMPARE(rig.boxes.texts(), QStringList{"Open TFTP Server failed!"});
+    QCOMPARE(rig.boxes.headlines(), QStringList{"Open TFTP Server failed!"});
+    QCOMPARE(rig.boxes.boxes.first().reason(), QString("The TFTP port is already in use by another program."));
     QVERIFY(!rig.serverBox()->isChecked());
     QVERIFY(!rig.dialog->server().isOpen());
     QVERIFY(!rig.dialog->server().errorString().isEmpty());
@@ -234,6 +241,15 @@ void TstTftpDialog::inputRunOverTftp()
     QTRY_COMPARE(rig.nameEdit()->text(), QString("second_512_32_16.bin:512:32:16"));
     for (const auto& line : rig.camera->writeLog())
         QVERIFY2(!QString::fromStdString(line).startsWith("tftp"), line.c_str()); // both fetched
+    // Only the files fed to the reader are served, not the rest of their folder.
+    QCOMPARE(rig.dialog->server().allowedFiles(), (QStringList{"first_3072_64_48.bin", "second_512_32_16.bin"}));
+    tftptest::Probe reader(QHostAddress("127.0.0.74"));
+    QByteArray got;
+    tftptest::Packet refused;
+    QVERIFY(!reader.fetch("first.png", rig.dialog->server().boundPort(), got, &refused));
+    QCOMPARE(int(refused.op), 5);
+    QVERIFY(reader.fetch("second_512_32_16.bin", rig.dialog->server().boundPort(), got));
+    QCOMPARE(got.size(), 512);
     QFile log(InputFileLog::path(rig.device->getDeviceTag()));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();
@@ -291,7 +307,7 @@ void TstTftpDialog::serverOffDuringInputStopsWorkerFirst()
     tftp::TftpConfig::instance().setServerDir(QString());
 }
 
-void TstTftpDialog::disconnectClosesDialogServerStaysOpen()
+void TstTftpDialog::disconnectClosesDialogAndServer()
 {
     Rig rig("127.0.0.77");
     QVERIFY(rig.camera->setValueFromOtherClient("ImageSource", "PCClient"));
@@ -304,7 +320,57 @@ void TstTftpDialog::disconnectClosesDialogServerStaysOpen()
     QVERIFY(!rig.tftpBox()->isEnabled());
     QVERIFY(!rig.urlEdit()->isEnabled());
     QVERIFY(rig.urlEdit()->text().isEmpty());
-    QVERIFY(rig.dialog->server().isOpen());
+    QVERIFY(!rig.dialog->server().isOpen());
+}
+
+void TstTftpDialog::closingTheDialogClosesTheServer()
+{
+    Rig rig("127.0.0.78");
+    rig.show();
+    QVERIFY(rig.serverOn());
+    const quint16 port = rig.dialog->server().boundPort();
+    rig.child<QToolButton>("btn_Close")->click();
+    QVERIFY(!rig.dialog->isVisible());
+    QVERIFY(!rig.dialog->server().isOpen());
+    tftptest::Probe reader(QHostAddress("127.0.0.78"));
+    reader.send(tftptest::Probe::request(1, "x.bin"), port);
+    QVERIFY(!reader.receive(200).valid);
+    rig.show();
+    QVERIFY(!rig.serverBox()->isChecked());
+}
+
+void TstTftpDialog::readerWithoutIpIsRefused()
+{
+    // A reader whose address is unknown (USB): the server would answer anyone.
+    testsupport::SimReaders sims;
+    servicetest::MessageRecorder boxes;
+    const QString key = sims.addUsb("TDU0001");
+    CRvDevicePtr device = sims.connect(key);
+    QVERIFY(device);
+    TFTPDialog dialog(nullptr, QHostAddress::Any, 0);
+    dialog.setDevice(device);
+    dialog.show();
+    boxes.screenNext = "tftpdialog_reader_ip_unknown";
+    dialog.findChild<QCheckBox*>("server_check_enable")->click();
+    QCOMPARE(boxes.headlines(), QStringList{"Open TFTP Server failed!"});
+    QCOMPARE(boxes.boxes.first().reason(), QString("The reader's IP address is unknown, so the server cannot be limited to it."));
+    QVERIFY(!dialog.server().isOpen());
+    QVERIFY(!dialog.findChild<QCheckBox*>("server_check_enable")->isChecked());
+}
+
+void TstTftpDialog::bindsTheAddressFacingTheReader()
+{
+    Rig rig("127.0.0.79");
+    // As the program makes it: no address of its own.
+    rig.dialog = std::make_unique<TFTPDialog>(nullptr, QHostAddress::Any, 0);
+    rig.show();
+    QVERIFY(rig.serverOn());
+    QCOMPARE(rig.dialog->server().address(), QHostAddress("127.0.0.1")); // the reader's interface
+    QCOMPARE(rig.dialog->server().allowedClients(), QList<QHostAddress>{QHostAddress("127.0.0.79")});
+    // Not bound to every address: another loopback address of the PC gets no answer.
+    tftptest::Probe reader(QHostAddress("127.0.0.79"));
+    reader.send(tftptest::Probe::request(1, "x.bin"), rig.dialog->server().boundPort(), QHostAddress("127.0.0.2"));
+    QVERIFY(!reader.receive(300).valid);
 }
 
 QTEST_MAIN(TstTftpDialog)

@@ -5,6 +5,7 @@
 #include "UIComponent/Dialogs/CommonTitleBar.h"
 #include "UIComponent/Dialogs/FormHelpers.h"
 #include "UIComponent/Modal/ModalSeam.h"
+#include "UIComponent/Services/TftpOpen.h"
 
 #include "Pellor.h"
 #include "Quernel/TftpConfig.h"
@@ -247,17 +248,20 @@ void COcrSetting::onbtnOcrUpgradeClicked()
         return message(tr_("Write OCR Info to camera fail!"));
     }
     m_previousServerDir = tftp::TftpConfig::instance().serverDir();
-    QHostAddress bindTo(m_interfaceAddress);
-    if (bindTo.isNull())
-        bindTo = QHostAddress(QHostAddress::Any);
-    m_server = std::make_unique<tftp::Server>(bindTo, m_port);
-    const QHostAddress camera(m_device->getCameraIP());
-    m_server->setAllowedClients(camera.isNull() ? QList<QHostAddress>{} : QList<QHostAddress>{camera});
+    m_server = std::make_unique<tftp::Server>(QHostAddress(QHostAddress::Any), m_port);
+    // The model and its info file alone, to the camera alone, from the address facing it.
+    m_server->setAllowedFiles({m_modelName, m_infoName});
     tftp::TftpConfig::instance().setServerDir(folder);
-    if (!m_server->open()) {
-        LOG_ERROR("COcrSetting open TFTP server failed: %s", qPrintable(m_server->errorString()));
+    tavrin::STftpOpenRequest request;
+    request.bindAddress = QHostAddress(m_interfaceAddress);
+    request.readerAddress = QHostAddress(m_device->getCameraIP());
+    QString reason;
+    if (!tavrin::openTftpServerFor(this, *m_server, request, reason, "COcrSetting::onbtnOcrUpgradeClicked")) {
         endUpload();
-        return message(tr_("Open TFTP Server failed!"));
+        // The reason may hold the system's own message: plain text.
+        showMessageBox(tavrin::escapeMessageText(tr_("Open TFTP Server failed!") + QLatin1Char('\n') + reason), this,
+                       tavrin::MsgOk, tavrin::MsgInformation);
+        return;
     }
     m_uploading = true;
     if (!writeMemory(infoPath)) {

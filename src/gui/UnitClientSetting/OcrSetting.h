@@ -27,6 +27,8 @@ public:
     void setUploadTimeout(int ms) { m_uploadTimeoutMs = ms; }
     bool isUploading() const { return m_uploading; }
     bool serverOpen() const { return m_server && m_server->isOpen(); }
+    // The files the server hands out: the model and its info file alone.
+    QStringList servedFiles() const { return m_server ? m_server->allowedFiles() : QStringList(); }
     QString stagingFolder() const { return m_staging ? m_staging->path() + "/" : QString(); }
 
     static const quint64 kInfoPathAddress = 0x4E05DD54;

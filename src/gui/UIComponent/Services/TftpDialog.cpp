@@ -5,6 +5,7 @@
 #include "UIComponent/Dialogs/FormHelpers.h"
 #include "LogicProcessor/Images/InputImageFile.h"
 #include "UIComponent/Modal/ModalSeam.h"
+#include "UIComponent/Services/TftpOpen.h"
 
 #include "Pellor.h"
 #include "Quernel/TftpConfig.h"
@@ -129,6 +130,7 @@ TFTPDialog::TFTPDialog(QWidget* parent, const QHostAddress& serverAddress, quint
       CObserver(QStringLiteral("TFTPDialog")),
       ui(new Form),
       m_server(serverAddress, serverPort),
+      m_bindAddress(serverAddress),
       m_watched({QStringLiteral("ImageSource"), QStringLiteral("ImageUrl"), QStringLiteral("ImageName")})
 {
     ui->setupUi(this);
@@ -175,23 +177,26 @@ void TFTPDialog::stopWorker()
     }
 }
 
-void TFTPDialog::allowOnlyDevice()
+void TFTPDialog::failure(const QString& text, const QString& reason)
 {
-    // Only the dialog's camera may fetch from this server.
-    QList<QHostAddress> allowed;
-    if (m_device) {
-        const QHostAddress camera(m_device->getCameraIP());
-        if (!camera.isNull())
-            allowed << camera;
-    }
-    m_server.setAllowedClients(allowed);
+    // The reason may hold the system's own message: plain text.
+    showMessageBox(tavrin::escapeMessageText(text + QLatin1Char('\n') + reason), this, tavrin::MsgOk,
+                   tavrin::MsgInformation);
+}
+
+void TFTPDialog::closeServer()
+{
+    stopWorker();
+    m_server.close();
+    ui->server_check_enable->setChecked(false);
 }
 
 void TFTPDialog::setDevice(const CRvDevicePtr& device)
 {
     if (device && device->isConnected()) {
+        if (m_device != device)
+            closeServer(); // it answered the previous reader only
         m_device = device;
-        allowOnlyDevice();
         if (m_shown)
             refreshFromCamera();
         ui->label_log->clear();
@@ -308,15 +313,21 @@ void TFTPDialog::onClickServerCheckEnableTftpServer(bool checked)
         return;
     }
     if (checked) {
-        allowOnlyDevice();
-        if (!m_server.open()) {
-            LOG_ERROR("TFTPDialog open TFTP server failed: %s", qPrintable(m_server.errorString()));
-            message(tr_("Open TFTP Server failed!"));
+        // Bound to the PC address facing the reader (unless one was given), for
+        // that reader alone, serving only the files it is fed.
+        tavrin::STftpOpenRequest request;
+        request.readerAddress = QHostAddress(m_device->getCameraIP());
+        const bool anyAddress = m_bindAddress.isNull() || m_bindAddress == QHostAddress::Any
+                                || m_bindAddress == QHostAddress::AnyIPv4;
+        request.bindAddress = anyAddress ? QHostAddress(m_device->getInterfaceKey()) : m_bindAddress;
+        m_server.setAllowedFiles({});
+        QString reason;
+        if (!tavrin::openTftpServerFor(this, m_server, request, reason, "TFTPDialog::onClickServerCheckEnableTftpServer")) {
+            failure(tr_("Open TFTP Server failed!"), reason);
             ui->server_check_enable->setChecked(false);
         }
     } else {
-        stopWorker();
-        m_server.close();
+        closeServer();
     }
 }
 
@@ -374,6 +385,8 @@ void TFTPDialog::onClickSelectImage(bool)
         return;
     const QString folder = files.first().left(files.first().lastIndexOf(QLatin1Char('/')) + 1);
     tftp::TftpConfig::instance().setServerDir(folder);
+    // Each file is served from the moment its name goes to the camera.
+    m_server.setAllowedFiles({});
     m_worker.stopFlag = false;
     m_worker.folder = folder;
     m_worker.waitCount = int(ui->spin_decodeTime->value());
@@ -388,6 +401,8 @@ void TFTPDialog::onUpdateImageNameAndLoad(QString loadString)
         m_worker.acknowledgeImageName(false);
         return message(tr_("camera is not connect!"));
     }
+    const QString served = loadString.section(QLatin1Char(':'), 0, 0);
+    m_server.addAllowedFile(served);
     if (!m_device->setParamStringValue("ImageName", loadString)) {
         m_worker.stopFlag = true;
         m_worker.acknowledgeImageName(false);
@@ -470,6 +485,8 @@ void TFTPDialog::showEvent(QShowEvent* event)
 
 void TFTPDialog::closeEvent(QCloseEvent* event)
 {
+    // The server and the image input end with the dialog.
+    closeServer();
     m_shown = false;
     CDeviceManager::instance()->detach(this);
     QDialog::closeEvent(event);

@@ -19,6 +19,7 @@
 class TFTPDialog : public QDialog, public CObserver {
     Q_OBJECT
 public:
+    // `serverAddress` Any: the server binds the PC address facing the current reader.
     explicit TFTPDialog(QWidget* parent = nullptr, const QHostAddress& serverAddress = QHostAddress::Any,
                         quint16 serverPort = 69);
     ~TFTPDialog() override;
@@ -67,12 +68,14 @@ private:
     void clearImageInputs();
     void enableImageInputs();
     void infoToLogFile(const QString& name);
-    void allowOnlyDevice();
+    void closeServer();
+    void failure(const QString& text, const QString& reason);
 
     tavrin::WindowDrag m_drag;
     struct Form;
     Form* ui;
     tftp::Server m_server;
+    const QHostAddress m_bindAddress; // Any: the PC address facing the reader
     QString m_lastImageUrl;
     LoadImageThread m_worker;
     CRvDevicePtr m_device;
