@@ -247,6 +247,18 @@ private slots:
             QVERIFY(taken.isListening());
     }
 
+    // The build (run as root) gives the launcher the capability, and Tavrin none.
+    void buildGivesTheLauncherAloneTheCapability()
+    {
+        const QString launcher = QStringLiteral(TAVRIN_PROGRAM_DIR "/TavrinFtpServer");
+        if (QFileInfo(launcher).ownerId() != 0)
+            QSKIP("built by a normal user: the capability needs scripts/grant-port-capability.sh as root");
+        QVERIFY(testsupport::hasPortCapability(launcher));
+        const QString tavrin = QStringLiteral(TAVRIN_PROGRAM_DIR "/Tavrin");
+        if (QFileInfo::exists(tavrin))
+            QVERIFY(!testsupport::hasPortCapability(tavrin));
+    }
+
     // A normal user runs the server on a port below 1024 through the capability
     // the set-up gives the launcher alone; the launcher drops it once bound.
     void normalUserServesBelow1024()

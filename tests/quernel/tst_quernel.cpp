@@ -67,6 +67,7 @@ private slots:
     void hiddenFilesNeedTheList();
     void oneClientCannotHoldEverySlot();
     void repeatedRequestKeepsItsSlot();
+    void buildGivesTheHelperTheCapability();
     void normalUserServesBelow1024ThroughTheHelper_data();
     void normalUserServesBelow1024ThroughTheHelper();
     void normalUserWithoutHelperGetsPermissionReason_data();
@@ -552,6 +553,14 @@ QString helperFor(const testsupport::UserFolder& folder, bool withCapability, QS
     return copy;
 }
 } // namespace
+
+void TstQuernel::buildGivesTheHelperTheCapability()
+{
+    const QString helper = QStringLiteral(TAVRIN_PROGRAM_DIR "/TavrinTftpBind");
+    if (QFileInfo(helper).ownerId() != 0)
+        QSKIP("built by a normal user: the capability needs scripts/grant-port-capability.sh as root");
+    QVERIFY(testsupport::hasPortCapability(helper));
+}
 
 void TstQuernel::normalUserServesBelow1024ThroughTheHelper_data()
 {
