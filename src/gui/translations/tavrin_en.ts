@@ -3638,6 +3638,46 @@ ROI related configurations have been automatically adjusted.</translation>
             <source>Close FTP server failed!</source>
             <translation>Close FTP server failed!</translation>
         </message>
+        <message>
+            <source>FTP Server</source>
+            <translation>FTP Server</translation>
+        </message>
+        <message>
+            <source>Starting the FTP server, please wait...</source>
+            <translation>Starting the FTP server, please wait...</translation>
+        </message>
+        <message>
+            <source>Stopping the FTP server, please wait...</source>
+            <translation>Stopping the FTP server, please wait...</translation>
+        </message>
+        <message>
+            <source>No permission to open port %1: a port below 1024 needs root, or the capability that the set-up (scripts/setup.sh, as root) gives the FTP server program.</source>
+            <translation>No permission to open port %1: a port below 1024 needs root, or the capability that the set-up (scripts/setup.sh, as root) gives the FTP server program.</translation>
+        </message>
+        <message>
+            <source>Port %1 is already in use by another program.</source>
+            <translation>Port %1 is already in use by another program.</translation>
+        </message>
+        <message>
+            <source>The FTP server stopped: %1</source>
+            <translation>The FTP server stopped: %1</translation>
+        </message>
+        <message>
+            <source>The FTP server stopped without a message.</source>
+            <translation>The FTP server stopped without a message.</translation>
+        </message>
+        <message>
+            <source>The FTP server program %1 is missing.</source>
+            <translation>The FTP server program %1 is missing.</translation>
+        </message>
+        <message>
+            <source>The FTP server program %1 cannot be started.</source>
+            <translation>The FTP server program %1 cannot be started.</translation>
+        </message>
+        <message>
+            <source>The FTP server did not answer on port %1 within %2 s.</source>
+            <translation>The FTP server did not answer on port %1 within %2 s.</translation>
+        </message>
     </context>
     <context>
         <name>CVideoManagerForm</name>
@@ -4000,6 +4040,68 @@ ROI related configurations have been automatically adjusted.</translation>
         <message>
             <source>Special Characters</source>
             <translation>Special Characters</translation>
+        </message>
+    </context>
+    <context>
+        <name>TftpServer</name>
+        <message>
+            <source>TFTP Server</source>
+            <translation>TFTP Server</translation>
+        </message>
+        <message>
+            <source>Opening the TFTP server, please wait...</source>
+            <translation>Opening the TFTP server, please wait...</translation>
+        </message>
+        <message>
+            <source>No permission to open the TFTP port: a port below 1024 needs root, or the bind helper TavrinTftpBind with the capability the set-up (scripts/setup.sh, as root) gives it.</source>
+            <translation>No permission to open the TFTP port: a port below 1024 needs root, or the bind helper TavrinTftpBind with the capability the set-up (scripts/setup.sh, as root) gives it.</translation>
+        </message>
+        <message>
+            <source>The TFTP port is already in use by another program.</source>
+            <translation>The TFTP port is already in use by another program.</translation>
+        </message>
+        <message>
+            <source>The address %1 is not one of this PC&apos;s.</source>
+            <translation>The address %1 is not one of this PC&apos;s.</translation>
+        </message>
+        <message>
+            <source>The reader&apos;s IP address is unknown, so the server cannot be limited to it.</source>
+            <translation>The reader&apos;s IP address is unknown, so the server cannot be limited to it.</translation>
+        </message>
+        <message>
+            <source>The PC address facing the reader is unknown.</source>
+            <translation>The PC address facing the reader is unknown.</translation>
+        </message>
+    </context>
+    <context>
+        <name>TimeService</name>
+        <message>
+            <source>chronyd did not stay up (no process in %1)</source>
+            <translation>chronyd did not stay up (no process in %1)</translation>
+        </message>
+        <message>
+            <source>chronyd (process %1) did not stop</source>
+            <translation>chronyd (process %1) did not stop</translation>
+        </message>
+        <message>
+            <source>chrony is not installed (no chronyd found); scripts/setup.sh installs it.</source>
+            <translation>chrony is not installed (no chronyd found); scripts/setup.sh installs it.</translation>
+        </message>
+        <message>
+            <source>This needs root: run Tavrin as root, or install pkexec to be asked for the password.</source>
+            <translation>This needs root: run Tavrin as root, or install pkexec to be asked for the password.</translation>
+        </message>
+        <message>
+            <source>Root rights were not granted.</source>
+            <translation>Root rights were not granted.</translation>
+        </message>
+        <message>
+            <source>The NTP server settings could not be stored.</source>
+            <translation>The NTP server settings could not be stored.</translation>
+        </message>
+        <message>
+            <source>The time service failed.</source>
+            <translation>The time service failed.</translation>
         </message>
     </context>
 </TS>

@@ -3638,6 +3638,46 @@ ROI相关配置已自动调整。</translation>
             <source>Close FTP server failed!</source>
             <translation>关闭 FTP 服务器失败！</translation>
         </message>
+        <message>
+            <source>FTP Server</source>
+            <translation>FTP 服务器</translation>
+        </message>
+        <message>
+            <source>Starting the FTP server, please wait...</source>
+            <translation>正在启动 FTP 服务器，请稍候...</translation>
+        </message>
+        <message>
+            <source>Stopping the FTP server, please wait...</source>
+            <translation>正在停止 FTP 服务器，请稍候...</translation>
+        </message>
+        <message>
+            <source>No permission to open port %1: a port below 1024 needs root, or the capability that the set-up (scripts/setup.sh, as root) gives the FTP server program.</source>
+            <translation>无权打开端口 %1：1024 以下的端口需要 root 权限，或安装脚本（以 root 运行 scripts/setup.sh）授予 FTP 服务器程序的能力。</translation>
+        </message>
+        <message>
+            <source>Port %1 is already in use by another program.</source>
+            <translation>端口 %1 已被其他程序占用。</translation>
+        </message>
+        <message>
+            <source>The FTP server stopped: %1</source>
+            <translation>FTP 服务器已停止：%1</translation>
+        </message>
+        <message>
+            <source>The FTP server stopped without a message.</source>
+            <translation>FTP 服务器已停止，未给出原因。</translation>
+        </message>
+        <message>
+            <source>The FTP server program %1 is missing.</source>
+            <translation>缺少 FTP 服务器程序 %1。</translation>
+        </message>
+        <message>
+            <source>The FTP server program %1 cannot be started.</source>
+            <translation>无法启动 FTP 服务器程序 %1。</translation>
+        </message>
+        <message>
+            <source>The FTP server did not answer on port %1 within %2 s.</source>
+            <translation>FTP 服务器未在 %2 秒内于端口 %1 应答。</translation>
+        </message>
     </context>
     <context>
         <name>CVideoManagerForm</name>
@@ -4000,6 +4040,68 @@ ROI相关配置已自动调整。</translation>
         <message>
             <source>Special Characters</source>
             <translation>特殊字符</translation>
+        </message>
+    </context>
+    <context>
+        <name>TftpServer</name>
+        <message>
+            <source>TFTP Server</source>
+            <translation>TFTP 服务器</translation>
+        </message>
+        <message>
+            <source>Opening the TFTP server, please wait...</source>
+            <translation>正在打开 TFTP 服务器，请稍候...</translation>
+        </message>
+        <message>
+            <source>No permission to open the TFTP port: a port below 1024 needs root, or the bind helper TavrinTftpBind with the capability the set-up (scripts/setup.sh, as root) gives it.</source>
+            <translation>无权打开 TFTP 端口：1024 以下的端口需要 root 权限，或由安装脚本（以 root 运行 scripts/setup.sh）授予能力的绑定助手 TavrinTftpBind。</translation>
+        </message>
+        <message>
+            <source>The TFTP port is already in use by another program.</source>
+            <translation>TFTP 端口已被其他程序占用。</translation>
+        </message>
+        <message>
+            <source>The address %1 is not one of this PC&apos;s.</source>
+            <translation>地址 %1 不属于本机。</translation>
+        </message>
+        <message>
+            <source>The reader&apos;s IP address is unknown, so the server cannot be limited to it.</source>
+            <translation>读码器的 IP 地址未知，无法将服务器限定于该读码器。</translation>
+        </message>
+        <message>
+            <source>The PC address facing the reader is unknown.</source>
+            <translation>面向读码器的本机地址未知。</translation>
+        </message>
+    </context>
+    <context>
+        <name>TimeService</name>
+        <message>
+            <source>chronyd did not stay up (no process in %1)</source>
+            <translation>chronyd 未能持续运行（%1 中没有进程）</translation>
+        </message>
+        <message>
+            <source>chronyd (process %1) did not stop</source>
+            <translation>chronyd（进程 %1）未停止</translation>
+        </message>
+        <message>
+            <source>chrony is not installed (no chronyd found); scripts/setup.sh installs it.</source>
+            <translation>未安装 chrony（找不到 chronyd）；scripts/setup.sh 会安装它。</translation>
+        </message>
+        <message>
+            <source>This needs root: run Tavrin as root, or install pkexec to be asked for the password.</source>
+            <translation>此操作需要 root 权限：请以 root 运行 Tavrin，或安装 pkexec 以便输入密码。</translation>
+        </message>
+        <message>
+            <source>Root rights were not granted.</source>
+            <translation>未获得 root 权限。</translation>
+        </message>
+        <message>
+            <source>The NTP server settings could not be stored.</source>
+            <translation>无法保存 NTP 服务器设置。</translation>
+        </message>
+        <message>
+            <source>The time service failed.</source>
+            <translation>时间服务失败。</translation>
         </message>
     </context>
 </TS>
