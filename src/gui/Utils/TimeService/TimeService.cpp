@@ -114,21 +114,38 @@ QByteArray readSmall(const QString& path, int limit = 256)
     return f.open(QIODevice::ReadOnly) ? f.read(limit) : QByteArray();
 }
 
-// The chronyd the pid file names, when it still runs; 0 otherwise.
+// Whether `pid` is a live chronyd (not a zombie).
+bool liveChronyd(qint64 pid)
+{
+    const QString proc = QStringLiteral("/proc/%1/").arg(pid);
+    if (readSmall(proc + QStringLiteral("comm")).trimmed() != "chronyd")
+        return false;
+    const QByteArray stat = readSmall(proc + QStringLiteral("stat"), 512);
+    const int close = stat.lastIndexOf(')');
+    return close >= 0 && close + 2 < stat.size() && stat.at(close + 2) != 'Z';
+}
+
+// The chronyd the pid file names, when it still runs; 0 otherwise. Where a normal
+// user may not enter the pid file's folder (root's /run/chrony), the first live
+// chronyd of the machine stands for it.
 qint64 runningPid(const STimeServiceBackend& b)
 {
+    const QFileInfo folder(QFileInfo(b.pidFile).absolutePath());
+    if (folder.exists() && !folder.isExecutable()) {
+        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& entry : entries) {
+            bool number = false;
+            const qint64 pid = entry.toLongLong(&number);
+            if (number && liveChronyd(pid))
+                return pid;
+        }
+        return 0;
+    }
     bool ok = false;
     const qint64 pid = readSmall(b.pidFile, 32).trimmed().toLongLong(&ok);
     if (!ok || pid <= 0 || pid > 0x3fffffff)
         return 0;
-    const QString proc = QStringLiteral("/proc/%1/").arg(pid);
-    if (readSmall(proc + QStringLiteral("comm")).trimmed() != "chronyd")
-        return 0;
-    const QByteArray stat = readSmall(proc + QStringLiteral("stat"), 512);
-    const int close = stat.lastIndexOf(')');
-    if (close < 0 || close + 2 >= stat.size() || stat.at(close + 2) == 'Z')
-        return 0;
-    return pid;
+    return liveChronyd(pid) ? pid : 0;
 }
 
 uint pidOwner(qint64 pid) { return QFileInfo(QStringLiteral("/proc/%1").arg(pid)).ownerId(); }
