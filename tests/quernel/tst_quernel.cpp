@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -530,6 +531,15 @@ void TstQuernel::repeatedRequestKeepsItsSlot()
 }
 
 namespace {
+// A loopback address of its own for port 69 (the one port the bind helper binds),
+// so that tests running at once do not meet.
+QHostAddress ownLoopback()
+{
+    return QHostAddress(QStringLiteral("127.69.%1.%2")
+                            .arg(QRandomGenerator::global()->bounded(256))
+                            .arg(1 + QRandomGenerator::global()->bounded(254)));
+}
+
 // The bind helper as the machine's user gets it: a copy with the capability
 // granted by the set-up's script (as root), or the build's own when not root.
 QString helperFor(const testsupport::UserFolder& folder, bool withCapability, QString& why)
@@ -583,8 +593,7 @@ void TstQuernel::normalUserServesBelow1024ThroughTheHelper()
     QVERIFY(writeFile(folder.filePath("served/cam.bin"), bytes));
     QVERIFY(folder.giveToUser("served"));
     QVERIFY(folder.giveToUser("served/cam.bin"));
-    const quint16 low = testsupport::freePrivilegedPort(true);
-    QVERIFY(low != 0);
+    const QHostAddress address = ownLoopback();
     tftp::TftpConfig::instance().setServerDir(folder.filePath("served/"));
     tftp::TftpConfig::instance().setBindHelper(helper);
 
@@ -594,19 +603,21 @@ void TstQuernel::normalUserServesBelow1024ThroughTheHelper()
     {
         // The process itself may not bind the port.
         QUdpSocket direct;
-        QVERIFY(!direct.bind(QHostAddress::LocalHost, low));
+        QVERIFY(!direct.bind(address, 69));
     }
-    tftp::Server server(QHostAddress::LocalHost, low);
+    tftp::Server server(address, 69);
     server.setAllowedFiles({"cam.bin"});
-    QVERIFY2(server.open(), qPrintable(server.errorString()));
-    QCOMPARE(server.boundPort(), low);
+    if (!server.open() && server.openError() == tftp::OpenError::AddressInUse)
+        QSKIP(qPrintable("another program holds every address's port 69: " + server.errorString()));
+    QVERIFY2(server.isOpen(), qPrintable(server.errorString()));
+    QCOMPARE(server.boundPort(), quint16(69));
     const QString target = folder.filePath("got.bin");
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     if (client == "tftp")
-        p.start("tftp", {"-m", "binary", "127.0.0.1", QString::number(low), "-c", "get", "cam.bin", target});
+        p.start("tftp", {"-m", "binary", address.toString(), "69", "-c", "get", "cam.bin", target});
     else
-        p.start("curl", {"-s", "-S", "-o", target, QStringLiteral("tftp://127.0.0.1:%1/cam.bin").arg(low)});
+        p.start("curl", {"-s", "-S", "-o", target, QStringLiteral("tftp://%1:69/cam.bin").arg(address.toString())});
     QVERIFY(p.waitForFinished(30000));
     QVERIFY2(p.exitCode() == 0, p.readAll().constData());
     QFile got(target);
@@ -618,30 +629,40 @@ void TstQuernel::normalUserServesBelow1024ThroughTheHelper()
 
 void TstQuernel::normalUserWithoutHelperGetsPermissionReason_data()
 {
-    QTest::addColumn<bool>("helperPresent");
-    QTest::newRow("no helper") << false;
-    QTest::newRow("helper without the capability") << true;
+    QTest::addColumn<QString>("helperKind");
+    QTest::addColumn<bool>("tftpPort");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no helper") << "none" << true << "missing";
+    QTest::newRow("helper without the capability") << "plain" << true << "Permission denied";
+    // The helper any user may run takes no other service's port.
+    QTest::newRow("another port below 1024") << "capable" << false << "Operation not permitted";
 }
 
 void TstQuernel::normalUserWithoutHelperGetsPermissionReason()
 {
-    QFETCH(bool, helperPresent);
-    if (helperPresent && !testsupport::runningAsRoot())
+    QFETCH(QString, helperKind);
+    QFETCH(bool, tftpPort);
+    QFETCH(QString, said);
+    if (helperKind == "plain" && !testsupport::runningAsRoot())
         QSKIP("a helper copy without the capability needs root to make here");
     testsupport::UserFolder folder;
     QVERIFY(folder.ok());
     QString why;
-    const QString helper = helperPresent ? helperFor(folder, false, why) : folder.filePath("no-such-helper");
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    const QString helper = helperKind == "none" ? folder.filePath("no-such-helper")
+                                                : helperFor(folder, helperKind == "capable", why);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
     tftp::TftpConfig::instance().setBindHelper(helper);
-    const quint16 low = testsupport::freePrivilegedPort(true);
+    const QHostAddress address = tftpPort ? ownLoopback() : QHostAddress(QHostAddress::LocalHost);
+    const quint16 port = tftpPort ? 69 : testsupport::freePrivilegedPort(true);
+    QVERIFY(port != 0);
     testsupport::UnprivilegedScope user;
     QVERIFY(user.ok());
-    tftp::Server server(QHostAddress::LocalHost, low);
+    tftp::Server server(address, port);
     QVERIFY(!server.open());
     QVERIFY(!server.isOpen());
     QCOMPARE(server.openError(), tftp::OpenError::PermissionDenied);
-    QVERIFY2(server.errorString().contains(helperPresent ? "Permission denied" : "missing"), qPrintable(server.errorString()));
+    QVERIFY2(server.errorString().contains(said), qPrintable(server.errorString()));
     tftp::TftpConfig::instance().setBindHelper(QString());
 }
 

@@ -1,11 +1,12 @@
 // TavrinTftpBind: binds one UDP socket and hands it to the program that started it.
 //
-//   TavrinTftpBind --address=<IPv4> --port=<1..65535> --fd=<unix socket>
+//   TavrinTftpBind --address=<IPv4> --port=69 --fd=<unix socket>
 //
 // The only program of the TFTP server that holds the capability to bind ports
-// below 1024 (given by the set-up with setcap). It binds the socket, sends it
-// over the Unix socket with a 4-byte result (0, or the errno of the failure) and
-// exits; it reads no file and runs nothing.
+// below 1024 (given by the set-up with setcap). Any user may run it, so it binds
+// the TFTP port alone: no other service's port can be taken through it. It binds
+// the socket, sends it over the Unix socket with a 4-byte result (0, or the errno
+// of the failure) and exits; it reads no file and runs nothing.
 
 #include "DropCapabilities.h"
 
@@ -20,6 +21,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr long kTftpPort = 69;
 
 bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
@@ -79,7 +82,7 @@ int main(int argc, char** argv)
     }
     in_addr ip{};
     if (!address || port < 0 || channel < 0 || inet_pton(AF_INET, address, &ip) != 1) {
-        std::fprintf(stderr, "usage: TavrinTftpBind --address=<IPv4> --port=<1..65535> --fd=<unix socket>\n");
+        std::fprintf(stderr, "usage: TavrinTftpBind --address=<IPv4> --port=69 --fd=<unix socket>\n");
         return 2;
     }
     int type = 0;
@@ -87,6 +90,13 @@ int main(int argc, char** argv)
     if (getsockopt(int(channel), SOL_SOCKET, SO_TYPE, &type, &len) != 0) {
         std::fprintf(stderr, "TavrinTftpBind: descriptor %ld is not a socket\n", channel);
         return 2;
+    }
+    if (port != kTftpPort) {
+        // Refused in the reply too, so that the server reports it as a permission fault.
+        std::fprintf(stderr, "TavrinTftpBind: only port %ld is bound, not %ld\n", kTftpPort, port);
+        tavrin::dropAllCapabilities();
+        sendResult(int(channel), EPERM, -1);
+        return 1;
     }
 
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
