@@ -254,6 +254,95 @@ private slots:
         QCOMPARE(after.mid(ini.size()).trimmed(), QByteArray("[UserConfig]\nUserBackup=0"));
     }
 
+    // A value in GBK (not UTF-8), CR LF line ends and no final line end: the
+    // missing key is the only change.
+    void missingBackupKeyKeepsEveryOtherByte()
+    {
+        const QByteArray fixture = readFile(QStringLiteral(TAVRIN_SOURCE_DIR "/tests/core/data/config-gbk.ini"));
+        QVERIFY(fixture.contains("[UserConfig]\r\n") && !fixture.contains("UserBackup"));
+        const QString path = m_program + "/Conf/config.ini";
+        writeFile(path, fixture);
+        { CConfiguration cfg(env()); }
+        QByteArray expected = fixture;
+        expected.insert(fixture.indexOf("[UserConfig]\r\n") + 14, "UserBackup=0\r\n");
+        QCOMPARE(readFile(path), expected);
+    }
+
+    // A file larger than INI files are is refused from its size with one clear log
+    // line; it is never rewritten (the slot registry is set aside and started anew).
+    void oversizedIniFiles_data()
+    {
+        QTest::addColumn<QString>("file"); // below the test's folder
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<int>("lines"); // that name the size: reading, and each refused save
+        QTest::newRow("config.ini") << "program/Conf/config.ini"
+                                    << "more than the 1 MiB an INI file may have: not read, the installation "
+                                       "settings keep their defaults" << 1;
+        QTest::newRow("login.ini") << "program/Conf/login.ini" << "more than the 1 MiB an INI file may have: not read: "
+                                                                  "no configuration-lock password, lock off" << 2;
+        QTest::newRow("language.ini") << "program/Conf/language.ini" << "more than the 1 MiB an INI file may have"
+                                      << 2;
+        QTest::newRow("ConfigUse.ini") << "appdata/Tavrin/ConfigUse.ini" << "slot registry: " << 1;
+    }
+    void oversizedIniFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, logged);
+        QFETCH(int, lines);
+        const QString path = m_tmp->path() + "/" + file;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(200LL << 20)); // sparse
+        }
+        LogCapture log;
+        {
+            CConfiguration cfg(env());
+            cfg.flushStartupLog();
+            QCOMPARE(cfg.instanceSlot, 0);
+            QVERIFY(!cfg.configLock);
+            cfg.saveLanguage();
+            cfg.saveLoginInfo();
+        }
+        const QStringList logLines = log.take();
+        QCOMPARE(LogCapture::countContaining(logLines, path + " is 200 MiB, more than the 1 MiB"), lines);
+        QCOMPARE(LogCapture::countContaining(logLines, logged), 1);
+        if (file.endsWith("ConfigUse.ini")) {
+            QCOMPARE(QDir(m_appData).entryList({"ConfigUse.ini.damaged-*"}).size(), 1);
+            QVERIFY(readFile(path).contains("User0=0"));
+        } else {
+            QCOMPARE(QFileInfo(path).size(), 200LL << 20);
+        }
+    }
+
+    // A tampered record that asks ten million PBKDF2 rounds is refused with one clear
+    // line instead of being derived at every check: the interface lock falls back to
+    // the default password, the configuration lock has no password.
+    void tamperedPasswordRounds()
+    {
+        const QString record = QStringLiteral("pbkdf2-sha256$10000000$c2FsdHNhbHRzYWx0c2FsdA==$") +
+                               QString::fromLatin1(QByteArray(32, 'k').toBase64());
+        QString why;
+        QVERIFY(passwordRecordRefused(record, &why));
+        QCOMPARE(why, QStringLiteral("the password record asks 10000000 PBKDF2 rounds, more than the 1000000 allowed"));
+        QVERIFY(!passwordMatches(kSecret, record));
+        QVERIFY(!isPasswordHash(record));
+        QVERIFY(!passwordRecordRefused(passwordHash(kSecret)));
+
+        writeFile(userFile(), documentWith("<ControlLock>1</ControlLock><ControlPassword>" + record.toUtf8() +
+                                           "</ControlPassword>"));
+        writeFile(m_program + "/Conf/login.ini", "[userPassword]\nuserPassword=" + record.toUtf8() + "\n");
+        LogCapture log;
+        CConfiguration cfg(env());
+        cfg.flushStartupLog();
+        const QStringList lines = log.take();
+        QCOMPARE(LogCapture::countContaining(lines, "asks 10000000 PBKDF2 rounds, more than the 1000000 allowed"), 2);
+        QVERIFY(cfg.checkControlPassword("qxv907718"));
+        QVERIFY(!cfg.hasUserPassword());
+        QCOMPARE(cfg.controlLock, 1);
+    }
+
     // A fake process table: this user's Tavrin in another roaming folder, another
     // user's Tavrin, and one of this user and folder.
     void onlySameUserAndFolderCount()

@@ -1,4 +1,6 @@
+#include "FileSizeLimit.h"
 #include "LogicProcessor/Core/Preferences.h"
+#include "LogicProcessor/Core/SaveNotice.h"
 #include "Utils/PasswordHash.h"
 #include "Utils/Utils.h"
 
@@ -690,6 +692,49 @@ private slots:
         writeFile(m_tmp->path() + "/blocker", "file, not a folder");
         QVERIFY(!cfg->saveConfig(m_tmp->path() + "/blocker/sub/x.cacfg"));
         QVERIFY(!cfg->saveConfig(m_tmp->path()));
+    }
+
+    // A failing save (the disk full) keeps the file byte for byte; the user is told
+    // at the first failure, not again until a save has succeeded.
+    void saveFailureIsToldOnceUntilASaveSucceeds()
+    {
+        auto cfg = make();
+        QVERIFY(cfg->saveUserConfig());
+        const QByteArray saved = readFile(cfg->userConfigPath);
+        QStringList told;
+        tavrin::setSaveFailureNotice([&told](const QString& path, const QString& error) { told << path + ": " + error; });
+        auto attempt = [&](int fontSize, bool full) {
+            cfg->displayCodeFontSize = fontSize;
+            if (!full)
+                return cfg->saveUserConfig();
+            FileSizeLimit limit(512);
+            return cfg->saveUserConfig();
+        };
+        QVERIFY(!attempt(21, true));
+        QVERIFY(!attempt(22, true));
+        QCOMPARE(readFile(cfg->userConfigPath), saved);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(cfg->userConfigPath + ": cannot write " + cfg->userConfigPath + ": "),
+                 qPrintable(told.first()));
+        {
+            // The caller's own message counts as the notice.
+            tavrin::CallerTellsSaveFailure tells;
+            QVERIFY(attempt(23, false));
+            QVERIFY(!attempt(24, true));
+        }
+        QVERIFY(!attempt(25, true));
+        QCOMPARE(told.size(), 1);
+        QVERIFY(attempt(26, false));
+        QVERIFY(!attempt(27, true));
+        QCOMPARE(told.size(), 2);
+        // The exit save fails the same way and reports it; the slot is freed all the same.
+        {
+            FileSizeLimit limit(512);
+            QVERIFY(!cfg->shutdown());
+        }
+        tavrin::setSaveFailureNotice({});
+        QVERIFY(readFile(cfg->userConfigPath).contains("<DisplayCodeFontSize>26<"));
+        QCOMPARE(slotValue("UserConfig/User0").toInt(), 0);
     }
 
     void defaultFileIsRewrittenAtEveryStart()

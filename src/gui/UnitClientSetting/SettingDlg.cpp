@@ -1,6 +1,7 @@
 #include "UnitClientSetting/SettingDlg.h"
 
 #include "LogicProcessor/Core/Preferences.h"
+#include "LogicProcessor/Core/SaveNotice.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Dialogs/CommonTitleBar.h"
 #include "UIComponent/Dialogs/FormHelpers.h"
@@ -378,6 +379,7 @@ void CSettingDlg::saveConfig()
 
     emit signalSaveConfigChanged();
 
+    tavrin::CallerTellsSaveFailure tells;
     if (!c.saveUserConfig())
         showMessageBox(tr("Save Config failed."), this, tavrin::MsgOk, tavrin::MsgCritical);
 }

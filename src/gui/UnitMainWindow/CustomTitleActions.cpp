@@ -4,6 +4,7 @@
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Core/Preferences.h"
+#include "LogicProcessor/Core/SaveNotice.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 
@@ -11,7 +12,6 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QSettings>
 
 void CCustomTitleWidget::showBoxed(const QString& text, int icon)
 {
@@ -77,14 +77,16 @@ void CCustomTitleWidget::onInstallDriver()
 
 bool CCustomTitleWidget::writeConfigIni(const QString& key, const QString& value)
 {
-    QSettings ini(m_config->configIniPath(), QSettings::IniFormat);
-    ini.setIniCodec("utf-8");
-    ini.setValue(key, value);
-    ini.sync();
-    if (ini.status() == QSettings::NoError)
+    QString why;
+    if (m_config->setConfigIniValue(key, value, &why)) {
+        tavrin::reportSaveSuccess();
         return true;
-    LOG_ERROR("writing %s to %s failed (status %d)", key.toUtf8().constData(),
-              m_config->configIniPath().toUtf8().constData(), int(ini.status()));
+    }
+    {
+        // The message below is the one notice.
+        tavrin::CallerTellsSaveFailure tells;
+        tavrin::reportSaveFailure(m_config->configIniPath(), QStringLiteral("%1: %2").arg(key, why));
+    }
     showBoxed(tr("The setting could not be written to the configuration file."), tavrin::MsgCritical);
     return false;
 }

@@ -6,6 +6,7 @@
 #include "LogicProcessor/Core/ApplicationState.h"
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Core/Preferences.h"
+#include "LogicProcessor/Core/SaveNotice.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Core/RvMessage.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
@@ -801,6 +802,7 @@ void CVideoManagerForm::on_btnFullScreen_clicked()
 
 void CVideoManagerForm::saveOptions()
 {
+    tavrin::CallerTellsSaveFailure tells;
     if (!CConfiguration::instance()->saveUserConfig())
         showMessageBox(fontTags(tr("Save Config failed.")), nullptr, tavrin::MsgOk, tavrin::MsgCritical);
 }

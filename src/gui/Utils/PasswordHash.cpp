@@ -14,7 +14,9 @@ const QString kScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int kIterations = 100000;
 constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
-constexpr int kMaxIterations = 10000000;
+// Rounds a stored record may ask: ten times those of a new record. A record from a
+// tampered file asking more is refused instead of costing minutes per check.
+constexpr int kMaxIterations = 10 * kIterations;
 
 QByteArray deriveKey(const QString& password, const QByteArray& salt, int iterations)
 {
@@ -38,10 +40,19 @@ struct Record {
     QByteArray key;
 };
 
+// Whether stored has the record's form, whatever its rounds.
+bool looksLikeRecord(const QString& stored, QStringList& parts)
+{
+    if (!stored.startsWith(kScheme + QLatin1Char('$')) || stored.size() > 512)
+        return false;
+    parts = stored.split(QLatin1Char('$'));
+    return parts.size() == 4;
+}
+
 bool parseRecord(const QString& stored, Record& record)
 {
-    const QStringList parts = stored.split(QLatin1Char('$'));
-    if (parts.size() != 4 || parts[0] != kScheme)
+    QStringList parts;
+    if (!looksLikeRecord(stored, parts))
         return false;
     bool ok = false;
     record.iterations = parts[1].toInt(&ok);
@@ -67,6 +78,32 @@ bool isPasswordHash(const QString& stored)
 {
     Record record;
     return parseRecord(stored, record);
+}
+
+bool passwordRecordRefused(const QString& stored, QString* reason)
+{
+    QStringList parts;
+    if (!looksLikeRecord(stored, parts))
+        return false;
+    Record record;
+    if (parseRecord(stored, record))
+        return false;
+    if (reason) {
+        bool ok = false;
+        const qlonglong rounds = parts[1].toLongLong(&ok);
+        if (ok && rounds > kMaxIterations)
+            *reason = QStringLiteral("the password record asks %1 PBKDF2 rounds, more than the %2 allowed")
+                          .arg(rounds)
+                          .arg(kMaxIterations);
+        else
+            *reason = QStringLiteral("the password record is damaged");
+    }
+    return true;
+}
+
+int maxPasswordRounds()
+{
+    return kMaxIterations;
 }
 
 bool isLegacyPasswordDigest(const QString& stored)

@@ -1,10 +1,14 @@
 #include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Core/FileLock.h"
+#include "LogicProcessor/Core/SaveNotice.h"
 
 #include "Pellor.h"
 #include "Utils/Constants.h"
 #include "Utils/PasswordHash.h"
 #include "Utils/Utils.h"
+
+#include "IniEdit.h"
+#include "SafeWrite.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -15,10 +19,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -111,52 +113,32 @@ QString cachedPasswordHash(const QString& password, const QString& storePath)
     if (it == cache.end())
         it = cache.insert(password, passwordHash(password));
     QDir().mkpath(QFileInfo(storePath).absolutePath());
-    QSaveFile out(storePath);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(tag + '\n' + it.value().toLatin1() + '\n');
-        out.commit();
-    }
+    // A cache only: when it cannot be written the hash is made again next time.
+    tavrin::writeFileSafely(storePath, tag + '\n' + it.value().toLatin1() + '\n');
     return it.value();
 }
 
-bool holdsBytes(const QString& path, const QByteArray& data)
+// Names whose temporary files of an interrupted save are removed at start (the
+// files of QSaveFile, which earlier versions used, included).
+const QStringList& savedFilePatterns()
 {
-    QFile current(path);
-    return current.size() == data.size() && current.open(QIODevice::ReadOnly) && current.readAll() == data;
+    static const QStringList patterns = {QStringLiteral("*.cacfg"), QStringLiteral("ConfigUse.ini"),
+                                         QStringLiteral("DefaultControlPassword.hash"), QStringLiteral("config.ini"),
+                                         QStringLiteral("language.ini"), QStringLiteral("login.ini"),
+                                         QStringLiteral("collect.json"), QStringLiteral("MultiData.txt")};
+    return patterns;
 }
 
-// Writes `data` to `path` whole through a save file. A file that already holds
-// exactly these bytes is left as it is: no rewrite and no disk flush (the default
-// configuration is saved at every start, mostly unchanged).
-bool saveIfChanged(const QString& path, const QByteArray& data)
+// QSettings for reading an INI file that is not larger than INI files are; null
+// (and `error` set) when it is.
+QSettings* openIniForReading(const QString& path, QString& error)
 {
-    if (holdsBytes(path, data))
-        return true;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-}
-
-// As saveIfChanged, but without the disk flush, for files rebuilt when lost: the
-// bytes go whole to a side file that is renamed over `path`, so a reader sees
-// the old or the new content, never a part.
-bool saveIfChangedUnflushed(const QString& path, const QByteArray& data)
-{
-    if (holdsBytes(path, data))
-        return true;
-    QTemporaryFile side(path + QStringLiteral(".XXXXXX"));
-    if (!side.open() || side.write(data) != data.size() || !side.flush())
-        return false;
-    if (QFile::exists(path))
-        side.setPermissions(QFile::permissions(path));
-    side.close();
-    if (::rename(QFile::encodeName(side.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return false;
-    side.setAutoRemove(false);
-    return true;
-}
-
-QSettings* openIni(const QString& path)
-{
+    const qint64 size = tavrin::fileSize(path);
+    if (size > tavrin::kMaxIniFileBytes) {
+        error = QStringLiteral("%1 is %2, more than the %3 an INI file may have: not read")
+                    .arg(path, tavrin::byteSizeText(size), tavrin::byteSizeText(tavrin::kMaxIniFileBytes));
+        return nullptr;
+    }
     auto* settings = new QSettings(path, QSettings::IniFormat);
     settings->setIniCodec("UTF-8");
     return settings;
@@ -178,92 +160,43 @@ private:
     CFileLock m_lock;
 };
 
-// The slot registry is read and written as plain lines rather than through
-// QSettings: QSettings keeps a per-process cache that it refreshes by file time
-// and size, so it can miss another process's same-size change made within the
-// same clock tick and write the stale values back.
+// The slot registry is read and written through IniEdit rather than QSettings:
+// QSettings keeps a per-process cache that it refreshes by file time and size, so
+// it can miss another process's same-size change made within the same clock tick
+// and write the stale values back.
+const QString kGroup = QStringLiteral("UserConfig");
+
 class SlotRegistryFile {
 public:
-    explicit SlotRegistryFile(const QString& path, const QString& group = QStringLiteral("UserConfig"))
-        : m_path(path), m_header(QLatin1Char('[') + group + QLatin1Char(']'))
-    {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            const QList<QByteArray> lines = file.readAll().split('\n');
-            for (const QByteArray& line : lines)
-                m_lines << QString::fromUtf8(line).trimmed();
-            while (!m_lines.isEmpty() && m_lines.last().isEmpty())
-                m_lines.removeLast();
-        }
-    }
+    explicit SlotRegistryFile(const QString& path) : m_path(path) { m_readable = m_ini.load(path, &m_error); }
 
-    bool contains(const QString& key) const { return find(key) >= 0; }
+    bool readable() const { return m_readable; }
+    QString error() const { return m_error; }
 
     int value(const QString& key, int fallback) const
     {
-        const int index = find(key);
-        if (index < 0)
+        if (!m_ini.contains(kGroup, key))
             return fallback;
         bool ok = false;
-        const int v = m_lines[index].mid(m_lines[index].indexOf(QLatin1Char('=')) + 1).trimmed().toInt(&ok);
+        const int v = m_ini.rawValue(kGroup, key).toInt(&ok);
         return ok ? v : 0;
     }
 
-    void setValue(const QString& key, int value)
-    {
-        const QString line = key + QLatin1Char('=') + QString::number(value);
-        const int index = find(key);
-        if (index >= 0) {
-            m_lines[index] = line;
-            return;
-        }
-        int group = groupStart();
-        if (group < 0) {
-            if (!m_lines.isEmpty())
-                m_lines << QString();
-            m_lines << m_header;
-            group = m_lines.size();
-        }
-        int end = group;
-        while (end < m_lines.size() && !m_lines[end].startsWith(QLatin1Char('[')))
-            ++end;
-        while (end > group && m_lines[end - 1].isEmpty())
-            --end;
-        m_lines.insert(end, line);
-    }
+    void setValue(const QString& key, int value) { m_ini.setValue(kGroup, key, value); }
 
-    // `flush` false: no disk flush (the slot registry, which is rebuilt when lost).
-    bool save(bool flush = true) const
+    // No disk flush: the registry is rebuilt when lost.
+    bool save(QString* error = nullptr) const
     {
-        QDir().mkpath(QFileInfo(m_path).absolutePath());
-        const QByteArray data = (m_lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-        return flush ? saveIfChanged(m_path, data) : saveIfChangedUnflushed(m_path, data);
+        tavrin::SaveOptions options;
+        options.sync = false;
+        return m_ini.save(m_path, error, options);
     }
 
 private:
-    // Index of the first line after the "[UserConfig]" header, -1 without it.
-    int groupStart() const
-    {
-        const int header = m_lines.indexOf(m_header);
-        return header < 0 ? -1 : header + 1;
-    }
-
-    int find(const QString& key) const
-    {
-        const int group = groupStart();
-        if (group < 0)
-            return -1;
-        for (int i = group; i < m_lines.size() && !m_lines[i].startsWith(QLatin1Char('[')); ++i) {
-            const int eq = m_lines[i].indexOf(QLatin1Char('='));
-            if (eq > 0 && m_lines[i].left(eq).trimmed() == key)
-                return i;
-        }
-        return -1;
-    }
-
     QString m_path;
-    QString m_header;
-    QStringList m_lines;
+    tavrin::IniEdit m_ini;
+    bool m_readable = true;
+    QString m_error;
 };
 
 int boundedSlotCount(const SlotRegistryFile& registry)
@@ -460,6 +393,11 @@ CConfiguration::CConfiguration(const SConfigurationEnvironment& env) : QObject(n
     exportPictureSavePath = m_env.homeDir + QStringLiteral("/") + app + QStringLiteral("/export_pictures");
     exportPictureDefaultPath = exportPictureSavePath;
 
+    // Temporary files of saves killed before their rename, of this program only.
+    for (const QString& folder : {m_env.appDataDir, m_env.programDir + QStringLiteral("/Conf"), m_env.programDir})
+        for (const QString& removed : tavrin::removeStaleSaveFiles(folder, savedFilePatterns()))
+            note(QStringLiteral("[INFO] removed %1, left by an interrupted save").arg(removed));
+
     readAppConfig(app);
     readLanguage();
     setDefaultConfig();
@@ -492,9 +430,31 @@ CConfiguration::CConfiguration(const SConfigurationEnvironment& env) : QObject(n
 
 CConfiguration::~CConfiguration()
 {
-    releaseInstanceSlot();
-    if (m_userConfigTrusted)
-        saveConfig(userConfigPath);
+    shutdown();
+}
+
+bool CConfiguration::saveForExit()
+{
+    if (!m_userConfigTrusted)
+        return true;
+    if (!saveConfig(userConfigPath)) {
+        tavrin::reportSaveFailure(userConfigPath, m_lastSaveError, true);
+        return false;
+    }
+    return true;
+}
+
+bool CConfiguration::shutdown()
+{
+    if (m_shutDown)
+        return m_shutDownSaved;
+    m_shutDown = true;
+    // Saved before the slot is given back: an instance that takes the slot then
+    // reads what this one left.
+    m_shutDownSaved = saveForExit();
+    if (m_slotTaken)
+        releaseInstanceSlot();
+    return m_shutDownSaved;
 }
 
 void CConfiguration::note(const QString& text)
@@ -563,7 +523,7 @@ void CConfiguration::recoverLockFrom(const QByteArray& bytes)
     if (!m.hasMatch())
         return;
     const QString text = m.captured(1);
-    if (text.isEmpty())
+    if (text.isEmpty() || passwordRecordRefused(text))
         return;
     m_controlPassword = isPasswordHash(text) ? text : passwordHash(text);
 }
@@ -571,6 +531,15 @@ void CConfiguration::recoverLockFrom(const QByteArray& bytes)
 QString CConfiguration::configIniPath() const
 {
     return m_env.programDir + QStringLiteral("/Conf/config.ini");
+}
+
+bool CConfiguration::setConfigIniValue(const QString& key, const QString& value, QString* error)
+{
+    tavrin::IniEdit ini;
+    if (!ini.load(configIniPath(), error))
+        return false;
+    ini.setValue(key.section(QLatin1Char('/'), 0, 0), key.section(QLatin1Char('/'), 1), value);
+    return ini.save(configIniPath(), error);
 }
 
 QString CConfiguration::scrambleVendorTypes(const QString& text)
@@ -591,7 +560,14 @@ QString CConfiguration::unscrambleVendorTypes(const QString& text)
 
 void CConfiguration::readAppConfig(const QString& app)
 {
-    QScopedPointer<QSettings> ini(openIni(configIniPath()));
+    QString error;
+    QScopedPointer<QSettings> ini(openIniForReading(configIniPath(), error));
+    if (!ini) {
+        // The installation settings keep their defaults; the file is left alone.
+        note(QStringLiteral("[ERROR] ") + error + QStringLiteral(", the installation settings keep their defaults"));
+        takeInstanceSlot(app);
+        return;
+    }
     // A number of config.ini: missing gives the default; text that is not a number,
     // or a number outside its range, is logged and the default used. The file is
     // never rewritten here.
@@ -630,11 +606,16 @@ void CConfiguration::readAppConfig(const QString& app)
         return;
     }
     if (backupKeyMissing) {
-        // Only the missing key is added; every other line stays as it is.
-        SlotRegistryFile file(configIniPath(), QStringLiteral("UserConfig"));
-        file.setValue(QStringLiteral("UserBackup"), 0);
-        if (!file.save())
-            note(QStringLiteral("[WARN] config.ini not written: %1").arg(configIniPath()));
+        // Only the missing key is added; every other byte stays as it is.
+        tavrin::IniEdit file;
+        QString why;
+        if (file.load(configIniPath(), &why)) {
+            file.setValue(QStringLiteral("UserConfig"), QStringLiteral("UserBackup"), 0);
+            if (!file.save(configIniPath(), &why))
+                note(QStringLiteral("[WARN] config.ini not written: %1").arg(why));
+        } else {
+            note(QStringLiteral("[WARN] config.ini not written: %1").arg(why));
+        }
     }
     takeInstanceSlot(app);
 }
@@ -645,6 +626,22 @@ void CConfiguration::takeInstanceSlot(const QString& app)
 
     SlotRegistryLock lock(slotRegistryPath);
     SlotRegistryFile registry(slotRegistryPath);
+    if (!registry.readable()) {
+        // An oversized or unreadable registry is set aside, not rewritten: a new one starts.
+        const QString aside = slotRegistryPath + QStringLiteral(".damaged-") +
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        const bool moved = QFile::rename(slotRegistryPath, aside);
+        note(QStringLiteral("[ERROR] slot registry: %1; %2")
+                 .arg(registry.error(), moved ? QStringLiteral("moved to ") + aside
+                                              : QStringLiteral("it could not be moved aside, slot 0 used")));
+        if (!moved) {
+            instanceSlot = 0;
+            m_slotTaken = false;
+            userConfigPath = m_env.appDataDir + QStringLiteral("/") + app + QStringLiteral("0.cacfg");
+            return;
+        }
+        registry = SlotRegistryFile(slotRegistryPath);
+    }
     const int count = boundedSlotCount(registry);
     int slot = 0;
     if (running == 1) {
@@ -669,27 +666,69 @@ void CConfiguration::takeInstanceSlot(const QString& app)
             registry.setValue(QStringLiteral("Count"), count + 1);
         }
         if (running < 0)
-            LOG_WARN("process list not readable, taking free slot %d", slot);
+            note(QStringLiteral("[WARN] process list not readable, taking free slot %1").arg(slot));
     }
     registry.setValue(slotKey(slot), 1);
-    if (!registry.save(false))
-        LOG_WARN("slot registry not written: %s", slotRegistryPath.toLocal8Bit().constData());
+    QString why;
+    if (!registry.save(&why))
+        note(QStringLiteral("[WARN] slot registry not written: %1").arg(why));
     instanceSlot = slot;
+    m_slotTaken = true;
     userConfigPath = m_env.appDataDir + QStringLiteral("/") + app + QString::number(slot) + QStringLiteral(".cacfg");
 }
 
-void CConfiguration::releaseInstanceSlot()
+bool CConfiguration::releaseInstanceSlot()
 {
     SlotRegistryLock lock(slotRegistryPath);
     SlotRegistryFile registry(slotRegistryPath);
-    registry.setValue(slotKey(instanceSlot), 0);
-    if (!registry.save(false))
-        LOG_WARN("slot registry not written: %s", slotRegistryPath.toLocal8Bit().constData());
+    QString why = registry.error();
+    if (registry.readable()) {
+        registry.setValue(slotKey(instanceSlot), 0);
+        if (registry.save(&why))
+            return true;
+    }
+    LOG_WARN("slot registry not written: %s", why.toLocal8Bit().constData());
+    return false;
+}
+
+void CConfiguration::saveFailed(const QString& path, const QString& error)
+{
+    if (!m_startupLogFlushed)
+        note(QStringLiteral("[ERROR] save of %1 failed, the previous file is kept: %2").arg(path, error));
+    else
+        tavrin::reportSaveFailure(path, error);
+}
+
+bool CConfiguration::setIniValues(const QString& path, const QList<QPair<QString, QString>>& values)
+{
+    tavrin::IniEdit ini;
+    QString why;
+    if (!ini.load(path, &why)) {
+        saveFailed(path, why);
+        return false;
+    }
+    for (const auto& entry : values)
+        ini.setValue(entry.first.section(QLatin1Char('/'), 0, 0), entry.first.section(QLatin1Char('/'), 1),
+                     entry.second);
+    if (!ini.save(path, &why)) {
+        saveFailed(path, why);
+        return false;
+    }
+    if (m_startupLogFlushed)
+        tavrin::reportSaveSuccess();
+    return true;
 }
 
 void CConfiguration::readLanguage()
 {
-    QScopedPointer<QSettings> ini(openIni(languageFilePath));
+    QString error;
+    QScopedPointer<QSettings> ini(openIniForReading(languageFilePath, error));
+    if (!ini) {
+        // Not rewritten: the language follows the system this time.
+        note(QStringLiteral("[ERROR] ") + error);
+        languageCode = QLocale::system().language() == QLocale::Chinese ? 0 : 1;
+        return;
+    }
     const int value = ini->value(QStringLiteral("language/lang"), kLanguageMissing).toInt();
     ini.reset();
     if (value == kLanguageMissing) {
@@ -702,26 +741,35 @@ void CConfiguration::readLanguage()
 
 void CConfiguration::saveLanguage()
 {
-    QScopedPointer<QSettings> ini(openIni(languageFilePath));
-    ini->setValue(QStringLiteral("language/lang"), languageCode);
-    ini->sync();
+    setIniValues(languageFilePath, {{QStringLiteral("language/lang"), QString::number(languageCode)}});
 }
 
 void CConfiguration::readLoginInfo()
 {
-    QScopedPointer<QSettings> ini(openIni(loginFilePath));
+    QString error;
+    QScopedPointer<QSettings> ini(openIniForReading(loginFilePath, error));
+    if (!ini) {
+        note(QStringLiteral("[ERROR] ") + error + QStringLiteral(": no configuration-lock password, lock off"));
+        return;
+    }
     m_userPassword = ini->value(QStringLiteral("userPassword/userPassword")).toString();
     m_userPasswordOld = ini->value(QStringLiteral("userPasswordOld/userPasswordOld")).toString();
     configLock = ini->value(QStringLiteral("configLock/configLock")).toString() == md5Hex(QStringLiteral("1"));
+    for (QString* stored : {&m_userPassword, &m_userPasswordOld}) {
+        QString why;
+        if (passwordRecordRefused(*stored, &why)) {
+            note(QStringLiteral("[ERROR] login.ini: %1; the password is not set").arg(why));
+            stored->clear();
+        }
+    }
 }
 
 void CConfiguration::saveLoginInfo()
 {
-    QScopedPointer<QSettings> ini(openIni(loginFilePath));
-    ini->setValue(QStringLiteral("userPassword/userPassword"), m_userPassword);
-    ini->setValue(QStringLiteral("userPasswordOld/userPasswordOld"), m_userPasswordOld);
-    ini->setValue(QStringLiteral("configLock/configLock"), md5Hex(configLock ? QStringLiteral("1") : QStringLiteral("0")));
-    ini->sync();
+    setIniValues(loginFilePath,
+                 {{QStringLiteral("userPassword/userPassword"), m_userPassword},
+                  {QStringLiteral("userPasswordOld/userPasswordOld"), m_userPasswordOld},
+                  {QStringLiteral("configLock/configLock"), md5Hex(configLock ? QStringLiteral("1") : QStringLiteral("0"))}});
 }
 
 bool CConfiguration::checkUserPassword(const QString& password)
@@ -955,8 +1003,15 @@ bool CConfiguration::saveConfig(const QString& path)
     buffer.close();
 
     ensureParentDir(path);
-    if (!saveIfChanged(path, document)) {
-        LOG_AT(PELLOR_LEVEL_ERROR, "write file error. path: [%s]", path.toLocal8Bit().constData());
+    QString why;
+    if (!tavrin::writeFileIfChanged(path, document, &why)) {
+        // The file on disk is kept as it was.
+        m_lastSaveError = why;
+        if (m_startupLogFlushed)
+            LOG_AT(PELLOR_LEVEL_ERROR, "write file error. path: [%s]: %s", path.toLocal8Bit().constData(),
+                   why.toLocal8Bit().constData());
+        else
+            note(QStringLiteral("[ERROR] write file error. path: [%1]: %2").arg(path, why));
         return false;
     }
     return true;
@@ -965,7 +1020,12 @@ bool CConfiguration::saveConfig(const QString& path)
 bool CConfiguration::saveUserConfig()
 {
     m_userConfigTrusted = true; // the user changed a value
-    return saveConfig(userConfigPath);
+    if (!saveConfig(userConfigPath)) {
+        tavrin::reportSaveFailure(userConfigPath, m_lastSaveError, true);
+        return false;
+    }
+    tavrin::reportSaveSuccess();
+    return true;
 }
 
 bool CConfiguration::hasAutoCalibrationElement(const QString& path)
@@ -1099,7 +1159,12 @@ void CConfiguration::readConfigElement(const QString& name, const QString& text)
     else if (name == CFG_IS_USE_CAMERA_TIME_ENABLE) isUseCameraTimeEnable = flag();
     else if (name == CFG_CONTROL_LOCK) controlLock = i32();
     else if (name == CFG_CONTROL_PASSWORD) {
-        if (text.isEmpty() || isPasswordHash(text)) {
+        QString why;
+        if (passwordRecordRefused(text, &why)) {
+            // A record asking an unbounded cost: the lock falls back to the default password.
+            note(QStringLiteral("[ERROR] %1: %2; the default control password applies").arg(CFG_CONTROL_PASSWORD, why));
+            m_controlPassword = defaultControlPassword.isEmpty() ? QString() : passwordHash(defaultControlPassword);
+        } else if (text.isEmpty() || isPasswordHash(text)) {
             m_controlPassword = text;
         } else {
             // An older file kept the control password in plain text.

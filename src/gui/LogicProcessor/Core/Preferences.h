@@ -49,6 +49,13 @@ public:
     explicit CConfiguration(const SConfigurationEnvironment& env);
     ~CConfiguration() override;
 
+    // The exit: the user configuration written (when it was read whole or changed),
+    // then the instance slot freed. Runs once (the destructor runs it otherwise);
+    // false when the save failed, which is reported (the old file stays).
+    bool shutdown();
+    // The save of the exit alone (also at the session's end, which may not wait).
+    bool saveForExit();
+
     void saveLoginInfo();
     void saveLanguage();
 
@@ -107,6 +114,8 @@ public:
     QString languageFilePath;
     QString loginFilePath;
     QString configIniPath() const;
+    // Sets "group/key" of "Conf/config.ini"; every other byte of the file stays.
+    bool setConfigIniValue(const QString& key, const QString& value, QString* error = nullptr);
 
     // Values outside the XML user configuration
     int instanceSlot = 0;
@@ -193,7 +202,10 @@ signals:
 private:
     void readAppConfig(const QString& app);
     void takeInstanceSlot(const QString& app);
-    void releaseInstanceSlot();
+    bool releaseInstanceSlot();
+    void saveFailed(const QString& path, const QString& error);
+    // Sets "group/key" values of an INI file, every other byte kept.
+    bool setIniValues(const QString& path, const QList<QPair<QString, QString>>& values);
     void readLanguage();
     void readLoginInfo();
     void writeConfigElements(QXmlStreamWriter& writer) const;
@@ -218,6 +230,10 @@ private:
     bool m_damagedNoticePending = false;
     QStringList m_startupLog;
     bool m_startupLogFlushed = false;
+    QString m_lastSaveError;
+    bool m_slotTaken = true;
+    bool m_shutDown = false;
+    bool m_shutDownSaved = true;
 
     mutable QMutex m_playLock;
     QString m_playDeviceKey;

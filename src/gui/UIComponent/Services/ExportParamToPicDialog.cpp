@@ -1,6 +1,7 @@
 #include "UIComponent/Services/ExportParamToPicDialog.h"
 
 #include "LogicProcessor/Core/Preferences.h"
+#include "LogicProcessor/Core/SaveNotice.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Dialogs/FormHelpers.h"
 #include "UIComponent/Modal/LoadingWidget.h"
@@ -172,6 +173,7 @@ void ExportParamToPicDialog::saveSettings()
     m_config->exportPictureSavePath = ui->lineEdit->text();
     m_config->exportPictureType = ui->radio_DMcode->isChecked() ? 0 : ui->radio_QRcode->isChecked() ? 1 : 2;
     emit signalSaveConfigChanged();
+    tavrin::CallerTellsSaveFailure tells;
     if (!m_config->saveUserConfig())
         showMessageBox(tr("Save Config failed."), this, tavrin::MsgOk, tavrin::MsgCritical);
 }

@@ -1,0 +1,39 @@
+// Saves of whole files (configuration, lists, exports) and what the user is told
+// when one fails: the old file is kept, every failure is logged, and the user is
+// told once; not again until a save has succeeded.
+#pragma once
+
+#include "SafeWrite.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace tavrin {
+
+// Tells the user (the GUI shows a message box, main at exit writes to the standard
+// error). Called on the failing thread; the GUI's notice posts itself to its thread.
+using SaveFailureNotice = std::function<void(const QString& path, const QString& error)>;
+SaveFailureNotice setSaveFailureNotice(SaveFailureNotice notice);
+
+// Logs the failure (unless the caller has) and tells the user when nothing has
+// told them yet.
+void reportSaveFailure(const QString& path, const QString& error, bool logged = false);
+// A save succeeded: the next failure is told again.
+void reportSaveSuccess();
+
+// While one lives on this thread, failures are logged but the caller tells the user
+// itself (its own message counts as the one notice).
+class CallerTellsSaveFailure {
+public:
+    CallerTellsSaveFailure();
+    ~CallerTellsSaveFailure();
+    CallerTellsSaveFailure(const CallerTellsSaveFailure&) = delete;
+    CallerTellsSaveFailure& operator=(const CallerTellsSaveFailure&) = delete;
+};
+
+// writeFileSafely with the failure reported; `error` receives its reason.
+bool saveFile(const QString& path, const QByteArray& data, QString* error = nullptr, const SaveOptions& options = {});
+
+} // namespace tavrin
