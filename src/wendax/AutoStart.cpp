@@ -1,8 +1,9 @@
 #include "AutoStart.h"
 
+#include "SafeWrite.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -72,11 +73,8 @@ bool writeAutostartEntry(const QString& name, const QString& programPath)
         return true;
     if (!QDir().mkpath(autostartFolder()))
         return false;
-    QSaveFile file(autostartEntryPath(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
+    QString text;
+    QTextStream out(&text);
     out << "[Desktop Entry]\n"
         << "Type=Application\n"
         << "Name=" << name << '\n'
@@ -84,7 +82,7 @@ bool writeAutostartEntry(const QString& name, const QString& programPath)
         << "Terminal=false\n"
         << "X-GNOME-Autostart-enabled=true\n";
     out.flush();
-    return file.commit();
+    return tavrin::writeFileSafely(autostartEntryPath(name), text.toUtf8());
 }
 
 bool removeAutostartEntry(const QString& name)

@@ -6,6 +6,7 @@
 #include "UnitDeviceList/CollectDeviceDialog.h"
 #include "UnitDeviceList/DiscoveryRowForms.h"
 #include "Utils/Utils.h"
+#include "LogicProcessor/Core/SaveNotice.h"
 
 #include "Pellor.h"
 
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QTreeWidget>
 
 namespace {
@@ -122,11 +122,8 @@ void CDiscoveryDevicesForm::writeCollectRootsToConf(const QString& path)
         lists.insert(form ? form->text() : QString(), cameras);
     }
     const QString file = path.isEmpty() ? defaultCollectPath() : path;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(lists).toJson(QJsonDocument::Indented)) < 0
-        || !out.commit()) {
-        LOG_ERROR("Write CollectItem Conf failed: %s", qPrintable(out.errorString()));
-    }
+    // A failure keeps the old lists, is logged and told to the user.
+    tavrin::saveFile(file, QJsonDocument(lists).toJson(QJsonDocument::Indented));
 }
 
 void CDiscoveryDevicesForm::getSelectedDeviceItems(std::vector<QTreeWidgetItem*>& out) const

@@ -10,6 +10,7 @@
 #include "UnitHistoryWidget/ImageShowDlg.h"
 
 #include "Pellor.h"
+#include "SafeWrite.h"
 
 #include <cstdio>
 
@@ -218,19 +219,14 @@ void CHistoryWidget::on_btnExport_clicked()
     const QString source = m_recordFile.fileName();
     if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
         return;
-    // Copied beside the target first and renamed over it: a failed copy leaves the old file.
-    const QString staged = target + QStringLiteral(".export-tmp");
-    QFile::remove(staged);
+    // Copied whole or not at all: a failed copy leaves the old file.
     m_recordFile.close();
-    bool copied = QFile::copy(source, staged);
-    if (copied)
-        copied = std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0;
-    if (!copied)
-        QFile::remove(staged);
+    QString reason;
+    const bool copied = tavrin::copyFileSafely(source, target, &reason);
     if (!m_recordFile.open(QIODevice::WriteOnly | QIODevice::Append))
         LOG_ERROR("reopen record file Error");
     if (!copied) {
-        LOG_ERROR("export record file %s failed", target.toLocal8Bit().constData());
+        LOG_ERROR("export record file %s failed: %s", target.toLocal8Bit().constData(), reason.toLocal8Bit().constData());
         showMessageBox(tavrin::escapeMessageText(tr("Failed to export the record file:") + QLatin1Char('\n') + target),
                        this, tavrin::MsgOk, tavrin::MsgWarning);
     }

@@ -7,6 +7,7 @@
 #include "Utils/ChildProcess.h"
 
 #include "Pellor.h"
+#include "SafeWrite.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -92,9 +93,11 @@ void CImageShowDlg::on_saveCopyBtn_clicked()
         return;
     if (QFileInfo(target).absoluteFilePath() == info.absoluteFilePath())
         return;
-    // QFile::copy never replaces an existing file.
-    if (!QFile::copy(m_path, target)) {
-        LOG_ERROR("copy %s to %s failed", m_path.toLocal8Bit().constData(), target.toLocal8Bit().constData());
+    // The file dialog asked before an existing file is replaced; it is replaced whole or kept.
+    QString reason;
+    if (!tavrin::copyFileSafely(m_path, target, &reason)) {
+        LOG_ERROR("copy %s to %s failed: %s", m_path.toLocal8Bit().constData(), target.toLocal8Bit().constData(),
+                  reason.toLocal8Bit().constData());
         showMessageBox(tavrin::escapeMessageText(tr_("Failed to save a copy of the picture:") + QLatin1Char('\n') + target),
                        this, tavrin::MsgOk, tavrin::MsgWarning);
     }

@@ -7,6 +7,9 @@
 #include "UIComponent/Modal/ModalSeam.h"
 #include "UIComponent/Modal/QFileDialogEx.h"
 
+#include "Pellor.h"
+#include "SafeWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -196,12 +199,20 @@ void readCodeLogDialog::fetch(const QString& name, const QString& target, bool a
         message(tr("The camera log %1 is empty.").arg(tavrin::escapeMessageText(name)));
         return;
     }
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate))) {
-        message(tr("Cannot write %1.").arg(tavrin::escapeMessageText(target)));
-        return;
+    bool written = false;
+    QString reason;
+    if (append) {
+        QFile file(target);
+        written = file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(text) == text.size() && file.flush();
+        reason = file.errorString();
+    } else {
+        // A file it replaces stays whole when the new one cannot be written.
+        written = tavrin::writeFileSafely(target, text, &reason);
     }
-    file.write(text);
+    if (!written) {
+        LOG_ERROR("%s", reason.toLocal8Bit().constData());
+        message(tr("Cannot write %1.").arg(tavrin::escapeMessageText(target)));
+    }
 }
 
 void readCodeLogDialog::btnExportClicked(bool)

@@ -1,9 +1,10 @@
 #include "UnitMainWindow/MainWindowParts.h"
 
+#include "LogicProcessor/Core/SaveNotice.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTranslator>
 
 namespace mainwin {
@@ -39,14 +40,10 @@ bool setAutoRunEntry(bool on, const QString& name, const QString& programPath)
         return false;
     QString entryName = name;
     entryName.remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + entryName +
                          QStringLiteral("\nExec=") + quotedExec(programPath) +
                          QStringLiteral("\nX-GNOME-Autostart-enabled=true\n");
-    file.write(text.toUtf8());
-    return file.commit();
+    return tavrin::saveFile(path, text.toUtf8());
 }
 
 int resizeRegion(const QRect& r, const QPoint& p)

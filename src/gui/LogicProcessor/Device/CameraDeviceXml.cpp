@@ -4,6 +4,7 @@
 #include "LogicProcessor/Device/ParamXmlFile.h"
 
 #include "Pellor.h"
+#include "SafeWrite.h"
 
 #include <QByteArray>
 #include <QReadLocker>
@@ -188,8 +189,14 @@ int CCameraDevice::saveParamsToFile(const std::string& path, bool mainSwitchOn, 
     for (const CString& child : children)
         writer.write(config, child, false);
 
-    if (!doc.SaveFile(path)) {
-        LOG_ERROR("Save params-cfg[%s] failed, err[%s]\n", path.c_str(), doc.ErrorDesc());
+    // Written whole or not at all: a file it replaces stays when the disk is full.
+    // The callers tell the user.
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    QString error;
+    if (!tavrin::writeFileSafely(QString::fromLocal8Bit(path.c_str()),
+                          QByteArray(printer.CStr(), static_cast<int>(printer.Size())), &error)) {
+        LOG_ERROR("Save params-cfg[%s] failed, err[%s]\n", path.c_str(), error.toLocal8Bit().constData());
         return static_cast<int>(DeviceResult::FileNotSaved);
     }
     return 0;

@@ -7,7 +7,9 @@
 #include "Dornick/Dornick.h"
 #include "Pellor.h"
 #include "SafeFileName.h"
+#include "SafeWrite.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QThread>
 #include <QVector>
@@ -40,12 +42,12 @@ const SParamInfo* findRecord(const ParamRecords& records, const QByteArray& name
     return nullptr;
 }
 
+// Side files of the export: written whole or left as they were (logged).
 void writeTextFile(const char* path, const QString& text)
 {
-    QFile file(QString::fromLatin1(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
-    file.write(text.toUtf8());
+    QString error;
+    if (!tavrin::writeFileSafely(QString::fromLatin1(path), text.toUtf8(), &error))
+        LOG_WARN("%s", error.toLocal8Bit().constData());
 }
 
 } // namespace
@@ -353,8 +355,16 @@ bool CExportParamToPicAdapter::generatePicture(const QString& page)
                              m_now().toString(QStringLiteral("yyyy_MM_dd_HH_mm_ss")) + QStringLiteral(".jpg");
     const QImage picture = dataToImage(&image);
     bool saved = false;
-    if (!picture.isNull())
-        saved = picture.save(m_savePath + QStringLiteral("/") + fileName, nullptr, 100);
+    if (!picture.isNull()) {
+        // Encoded in memory, then written whole: a full disk leaves no broken picture.
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        QString error;
+        saved = buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPG", 100) &&
+                tavrin::writeFileSafely(m_savePath + QStringLiteral("/") + fileName, jpeg, &error);
+        if (!error.isEmpty())
+            LOG_ERROR("%s", error.toLocal8Bit().constData());
+    }
     if (type == 2)
         bcGenReleaseImg(&image);
     else

@@ -2,15 +2,17 @@
 
 #include "FrameInfo.h"
 #include "Pellor.h"
+#include "SafeWrite.h"
 #include "Utils/Utils.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QMutex>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStorageInfo>
 
+#include <limits>
 
 namespace {
 
@@ -50,13 +52,6 @@ void putU32(QByteArray& b, int at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-
-// Buffered bytes reach the disk before the file takes its name: a write that fails there
-// (a full disk) is a failed save, not an empty or cut file under the final name.
-bool committed(QSaveFile& file)
-{
-    return file.flush() && file.error() == QFileDevice::NoError && file.commit();
 }
 
 } // namespace
@@ -132,7 +127,9 @@ bool CImageFileWriter::write(const CQtHybridFramePtr& frame, const QString& fold
     }
 
     const QString path = folder + fileName;
-    QSaveFile file(path);
+    // Each file is written whole or not at all: a write, flush or close that fails
+    // (a full disk) leaves no empty or cut image behind and is not reported as saved.
+    QString reason;
     bool ok = false;
     if (frame && uint32_t(frame->getConvertedPixelType()) == PixelFormat::Mono8) {
         const uint32_t w = frame->getConvertedWidth();
@@ -141,13 +138,13 @@ bool CImageFileWriter::write(const CQtHybridFramePtr& frame, const QString& fold
         const unsigned char* data = frame->getConvertedData();
         // The frame must hold every row it claims; the size fields are 32-bit.
         const bool sane = data && w > 0 && h > 0 && h <= 0x7FFFFFFF && pixels <= dataSize &&
-                          pixels <= 0xFFFFFFFFull - 1078;
-        if (sane && file.open(QIODevice::WriteOnly)) {
-            const QByteArray header = grayBmpHeader(w, h);
-            ok = file.write(header) == header.size() &&
-                 file.write(reinterpret_cast<const char*>(data), qint64(pixels)) == qint64(pixels);
-            ok = ok && committed(file);
-        }
+                          pixels <= 0xFFFFFFFFull - 1078 && pixels <= uint64_t(std::numeric_limits<int>::max());
+        if (sane)
+            ok = tavrin::writeFileSafely(
+                path,
+                QVector<QByteArray>{grayBmpHeader(w, h),
+                                    QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(pixels))},
+                &reason);
     } else {
         const QImage image = frameToImage(frame);
         if (image.isNull()) {
@@ -164,15 +161,18 @@ bool CImageFileWriter::write(const CQtHybridFramePtr& frame, const QString& fold
                 format = "BMP";
             else if (!suffix.isEmpty())
                 format = nullptr;
-            if (file.open(QIODevice::WriteOnly))
-                ok = image.save(&file, format ? format : suffix.toLatin1().constData()) && committed(file);
+            QByteArray encoded;
+            QBuffer buffer(&encoded);
+            if (buffer.open(QIODevice::WriteOnly) &&
+                image.save(&buffer, format ? format : suffix.toLatin1().constData()))
+                ok = tavrin::writeFileSafely(path, encoded, &reason);
+            else
+                reason = QStringLiteral("the image cannot be encoded as %1").arg(suffix);
         }
     }
     if (ok)
         return true;
 
-    const QString reason = file.errorString();
-    file.cancelWriting();
     WRITER_LOG(info, "fail to save image: [%s]", path.toLocal8Bit().constData());
     if (form == FormSaveAs)
         WRITER_LOG(info, "error msg:[%s]", reason.left(511).toLocal8Bit().constData());

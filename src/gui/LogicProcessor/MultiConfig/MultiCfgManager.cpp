@@ -6,8 +6,8 @@
 #include "LogicProcessor/MultiConfig/ConfigSignalTransmit.h"
 
 #include "Pellor.h"
+#include "SafeWrite.h"
 
-#include <QSaveFile>
 
 namespace {
 constexpr uint32_t kBlockMultiConfig = 0x70001;
@@ -340,9 +340,12 @@ int CMultiCfgManager::loadMultiCfgData()
         m_data = text;
     }
     if (g_traceFile) {
-        QSaveFile trace(QStringLiteral("./MultiData.txt"));
-        if (!trace.open(QIODevice::WriteOnly) || trace.write(text) != text.size() || !trace.commit())
-            LOG_AT(PELLOR_LEVEL_WARN, "[WARN] write MultiData.txt failed: %s", qPrintable(trace.errorString()));
+        // A trace only: no disk flush, a failure is logged.
+        tavrin::SaveOptions options;
+        options.sync = false;
+        QString error;
+        if (!tavrin::writeFileSafely(QStringLiteral("./MultiData.txt"), text, &error, options))
+            LOG_AT(PELLOR_LEVEL_WARN, "[WARN] write MultiData.txt failed: %s", qPrintable(error));
     }
     SMultiCfgData decoded;
     CMultiCfgJsonData parser;

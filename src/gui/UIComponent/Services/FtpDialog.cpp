@@ -7,6 +7,7 @@
 #include "UIComponent/Modal/ModalSeam.h"
 #include "Utils/ProcessList.h"
 
+#include "LogicProcessor/Core/SaveNotice.h"
 #include "Pellor.h"
 
 #include <QCheckBox>
@@ -78,10 +79,7 @@ QByteArray readStatusFile(const QString& path)
 
 bool writeStatusFile(const QByteArray& data, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(data) > 0;
+    return tavrin::writeFileSafely(path, data);
 }
 
 bool setFtpStatus(int code, const QString& path)
@@ -304,15 +302,12 @@ bool FtpDialog::saveConfig()
     config.insert(QStringLiteral("port"), ui->line_Port->text());
     QJsonObject root;
     root.insert(QStringLiteral("FtpConfig"), config);
-    QFile file(m_options.configPath);
-    // The file holds the password: owner-only before anything is written.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        LOG_ERROR("cannot write %s", qPrintable(m_options.configPath));
-        return false;
-    }
-    const QByteArray data = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    return file.write(data) == data.size() && file.flush();
+    // The file holds the password: owner-only, and never readable by others on the way.
+    tavrin::SaveOptions options;
+    options.mode = 0600;
+    tavrin::CallerTellsSaveFailure tells; // the caller's message is the notice
+    return tavrin::saveFile(m_options.configPath, QJsonDocument(root).toJson(QJsonDocument::Indented), nullptr,
+                            options);
 }
 
 void FtpDialog::showEvent(QShowEvent* event)

@@ -2,6 +2,7 @@
 #include "JsonReader.h"
 
 #include "Pellor.h"
+#include "SafeWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,10 +76,7 @@ bool CLightBase::extract(const QString& zipPath, const QString& target)
         }
         QDir().mkpath(QFileInfo(path).absolutePath());
         const QByteArray data = reader.fileData(e.filePath);
-        if (data.size() > e.size)
-            return false;
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
+        if (data.size() > e.size || !tavrin::writeFileSafely(path, data))
             return false;
     }
     return true;
@@ -95,10 +93,7 @@ void CLightBase::setData(const QByteArray& package, const QString& folder)
     m_folder = folder;
     clearFiles();
     QDir().mkpath(kPictureRoot);
-    QFile zip(kZipPath);
-    const bool written = zip.open(QIODevice::WriteOnly) && zip.write(package) == package.size() && zip.flush();
-    zip.close();
-    if (!written) {
+    if (!tavrin::writeFileSafely(QString::fromLatin1(kZipPath), package)) {
         LIGHT_LOG("CLightBase::setData", "[ERROR] Write %s fail.", kZipPath);
         return;
     }

@@ -1,8 +1,10 @@
 #include "Utils/TimeService/TimeService.h"
 
+#include "IniEdit.h"
 #include "Utils/ChildProcess.h"
 
 #include "Pellor.h"
+#include "SafeWrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -320,15 +321,13 @@ QMap<QString, QVariant> ChronyDropInStore::read()
 
 bool ChronyDropInStore::write(const QMap<QString, QVariant>& values)
 {
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ReadOther);
-    const QByteArray data = text(values);
-    if (file.write(data) != data.size())
-        return false;
-    return file.commit();
+    SaveOptions options;
+    options.mode = 0644;
+    QString error;
+    if (writeFileSafely(m_path, render(values), &error, options))
+        return true;
+    LOG_ERROR("%s", error.toLocal8Bit().constData());
+    return false;
 }
 
 bool ChronyDropInStore::writable() const
@@ -341,8 +340,16 @@ bool ChronyDropInStore::writable() const
 STimeServiceBackend STimeServiceBackend::system()
 {
     STimeServiceBackend b;
-    QSettings ini(QStringLiteral("Conf/config.ini"), QSettings::IniFormat);
-    const auto text = [&ini](const char* key) { return ini.value(QLatin1String(key)).toString().trimmed(); };
+    const QString iniPath = QStringLiteral("Conf/config.ini");
+    // A file larger than INI files are is not read (the settings keep their defaults).
+    const bool readable = fileSize(iniPath) <= kMaxIniFileBytes;
+    if (!readable)
+        LOG_ERROR("%s is larger than %s: the time service settings keep their defaults",
+                  iniPath.toLocal8Bit().constData(), byteSizeText(kMaxIniFileBytes).toLocal8Bit().constData());
+    QSettings ini(readable ? iniPath : QString(), QSettings::IniFormat);
+    const auto text = [&ini, readable](const char* key) {
+        return readable ? ini.value(QLatin1String(key)).toString().trimmed() : QString();
+    };
     const QString unit = text("TimeService/Unit");
     // A unit name, not an option or a path.
     if (!unit.isEmpty() && !unit.startsWith(QLatin1Char('-')) && !unit.contains(QLatin1Char('/')))
