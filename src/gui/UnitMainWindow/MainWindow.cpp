@@ -4,6 +4,7 @@
 #include "LogicProcessor/Core/ApplicationState.h"
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Core/Preferences.h"
+#include "LogicProcessor/Core/QuitSignals.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "Utils/ChildProcess.h"
 #include "Pellor.h"
@@ -20,6 +21,8 @@
 #include "UnitVideoDisplay/VideoManagerForm.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -100,6 +103,16 @@ MainWindow::MainWindow(QWidget* parent, const SMainWindowEnv& env)
     connect(ui->videoManagerForm, &CVideoManagerForm::sigChangeModel, this, &MainWindow::changeModel);
     connect(this, SIGNAL(closeWnd()), this, SLOT(onCloseWnd()), Qt::QueuedConnection);
 
+    // From here on this window carries out every quit request (the lock dialog of
+    // postSetup runs a modal loop in which a quit signal may arrive).
+    QPointer<MainWindow> self(this);
+    m_previousQuitHandler = tavrin::setQuitHandler([self](bool interactive) {
+        if (self)
+            self->requestQuit(interactive);
+        else
+            QCoreApplication::quit();
+    });
+
     postSetup();
 
     connect(ui->centralWidget, &CCentralWidget::sigChangeModel, this, &MainWindow::changeModel);
@@ -130,6 +143,7 @@ MainWindow::MainWindow(QWidget* parent, const SMainWindowEnv& env)
 
 MainWindow::~MainWindow()
 {
+    tavrin::setQuitHandler(std::move(m_previousQuitHandler));
     m_searchTimer.stop();
     delete m_helpDialog;
     m_helpDialog = nullptr;
@@ -210,6 +224,7 @@ void MainWindow::postSetup()
             &CCentralWidget::onCompleteTraining, Qt::QueuedConnection);
 
     if (CConfiguration::instance()->controlLock == 1) {
+        MW_LOG(PELLOR_LEVEL_INFO, "MainWindow::postSetup", "[INFO] interface locked: waiting for the control password");
         tavrin::execModal(m_loginDialog);
         m_loginDialog->activateWindow();
     }
@@ -588,7 +603,7 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!ui->customTitleWidget->checkSaveConfig()) {
+    if (!m_quitting && !ui->customTitleWidget->checkSaveConfig()) {
         event->ignore();
         return;
     }
@@ -599,4 +614,33 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     QApplication::setQuitOnLastWindowClosed(true);
     event->accept();
+    emit quitReady();
+}
+
+void MainWindow::requestQuit(bool interactive)
+{
+    if (!interactive) {
+        m_quitting = true;
+        closeModalDialogs();
+    }
+    // Queued: the modal loops unwind first, and a request made before the event
+    // loop runs is carried out once it does.
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void MainWindow::closeModalDialogs()
+{
+    // Popup menus first, then every modal dialog, innermost first.
+    for (int guard = 0; guard < 32; ++guard) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            break;
+        popup->close();
+    }
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (int i = windows.size() - 1; i >= 0; --i) {
+        auto* dialog = qobject_cast<QDialog*>(windows.at(i));
+        if (dialog && dialog->isVisible() && (dialog->isModal() || dialog->windowModality() != Qt::NonModal))
+            dialog->reject();
+    }
 }

@@ -83,8 +83,17 @@ public:
     int confirmCommand(const QString& command);
     void updateResizeRegion(const QPoint& globalPos);
 
+    // The one way out: the close button, quit signals and the session's end come
+    // here. Readers are disconnected, then the window closes and quitReady() is
+    // emitted. Not interactive: open modal dialogs are closed, nothing asks the
+    // user, and a request made before the event loop runs is carried out once it does.
+    void requestQuit(bool interactive);
+    bool isQuitting() const { return m_quitting; }
+
 signals:
     void closeWnd();
+    // The window has closed for good: the program may end its event loop.
+    void quitReady();
 
 public slots:
     void onTimerSearch();
@@ -116,6 +125,7 @@ private:
     void resizeToQuarters();
     void applyPlacement();
     QString programFolder() const;
+    void closeModalDialogs();
 
     Form* ui = nullptr;
     QStatusBar* m_statusBar = nullptr;
@@ -131,6 +141,8 @@ private:
     CLoginDlg* m_loginDialog = nullptr;
     CRvDevicePtr m_currentDevice;
     bool m_closeAllowed = false;
+    bool m_quitting = false;
+    std::function<void(bool)> m_previousQuitHandler;
     bool m_maximised = false;
     QRect m_normalGeometry;
     QShortcut* m_escapeShortcut = nullptr;

@@ -133,6 +133,27 @@ void CDeviceManager::detachIfAlive(CObserver* observer)
         manager->detach(observer);
 }
 
+void CDeviceManager::closeConnectedDevices()
+{
+    CDeviceManager* manager = nullptr;
+    {
+        QMutexLocker locker(&g_instanceLock);
+        manager = g_instance;
+    }
+    if (!manager)
+        return;
+    // A disconnect-all still running finishes first; it reads the same map.
+    CDisconnectAllThread::instance()->wait();
+    CConnectAllThread::instance()->wait();
+    const QMap<QString, CRvDevicePtr> devices = manager->getDeviceMap();
+    for (const CRvDevicePtr& device : devices) {
+        if (device && device->isConnected()) {
+            LOG_INFO("closing %s at exit", device->getDeviceTag().toLocal8Bit().constData());
+            device->closeDevice(true);
+        }
+    }
+}
+
 void CDeviceManager::destroyInstance()
 {
     CDeviceManager* manager = nullptr;

@@ -81,6 +81,9 @@ public:
     static CDeviceManager* instance();
     // Detaches the observer when the manager exists; never makes one.
     static void detachIfAlive(CObserver* observer);
+    // Closes, on the calling thread, every device still connected (the program's
+    // exit); nothing when the manager was never made.
+    static void closeConnectedDevices();
 
     CRvDevicePtr getDevice(const QString& key);
     QMap<QString, CRvDevicePtr> getDeviceMap();

@@ -37,6 +37,13 @@ QString CAppSettings::version() const
     return version;
 }
 
+void CAppSettings::loadDumpVersion(const QString& programDir)
+{
+    QFile file(programDir + QStringLiteral("/Conf/version"));
+    if (file.open(QIODevice::ReadOnly))
+        setDumpVersion(tavrin::parseVersionLine(file.readLine(128)).toLocal8Bit().constData());
+}
+
 int CAppSettings::logLevel() const { return CConfiguration::instance()->logLevel; }
 
 int CAppSettings::autoRun() const { return CConfiguration::instance()->autoRunValue; }

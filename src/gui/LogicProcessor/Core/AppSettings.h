@@ -19,6 +19,10 @@ public:
     // Reads "Conf/version" (relative to the current directory) and hands the text to
     // setDumpVersion; "Ver 2.2.1" when the file cannot be opened.
     QString version() const;
+    // Reads "Conf/version" of `programDir` for the dump names only: called right
+    // after the crash handler is installed, so a crash at any later point writes a
+    // dump named with the version.
+    static void loadDumpVersion(const QString& programDir);
     int logLevel() const;
     int autoRun() const;
     bool setAutoRun(bool on);

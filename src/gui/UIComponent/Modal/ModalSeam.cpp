@@ -1,5 +1,6 @@
 #include "UIComponent/Modal/ModalSeam.h"
 
+#include "LogicProcessor/Core/QuitSignals.h"
 #include "UIComponent/Modal/QFileDialogEx.h"
 
 #include <QCoreApplication>
@@ -136,7 +137,8 @@ DialogAnswerer setDialogAnswerer(DialogAnswerer answerer)
 
 int execModal(QDialog* dialog)
 {
-    if (!dialog || isRetired(dialog))
+    // A dialog on a retired widget is not run; once the program is quitting nothing may wait for the user.
+    if (!dialog || isRetired(dialog) || quitRequested())
         return QDialog::Rejected;
     ModalScope scope(dialog);
     // A copy: the answerer may install another one while it runs.

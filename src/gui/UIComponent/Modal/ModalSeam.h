@@ -23,7 +23,8 @@ using DialogAnswerer = std::function<int(QDialog* dialog)>;
 DialogAnswerer setDialogAnswerer(DialogAnswerer answerer);
 
 // Runs `dialog` modally, or hands it to the installed answerer. A dialog on a
-// widget that is being retired (below) is not run: the result is Rejected.
+// widget that is being retired (below) is not run, and once the program is quitting
+// (tavrin::quitRequested) none is: the result is Rejected at once.
 int execModal(QDialog* dialog);
 
 // Modal loops and the widgets they run on.

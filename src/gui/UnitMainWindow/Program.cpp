@@ -1,0 +1,184 @@
+#include "UnitMainWindow/Program.h"
+
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Core/AppSettings.h"
+#include "LogicProcessor/Core/CrashHandler.h"
+#include "LogicProcessor/Core/Preferences.h"
+#include "LogicProcessor/Core/QuitSignals.h"
+#include "LogicProcessor/Core/SaveNotice.h"
+#include "LogicProcessor/MultiConfig/MultiCfgManager.h"
+#include "Pellor.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
+#include "UIComponent/Modal/ConfigDamageNotice.h"
+#include "UIComponent/Widgets/StyleManager.h"
+#include "UnitMainWindow/FirstPaintLog.h"
+#include "UnitMainWindow/MainWindow.h"
+#include "Utils/Utils.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSessionManager>
+#include <QStringList>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Folder of the running executable, known before the application object exists.
+QString executableFolder()
+{
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+}
+
+QString failureText(const QString& path, const QString& error)
+{
+    return QCoreApplication::translate("MainWindow", "%1 could not be saved: %2. The previous file is kept.")
+        .arg(path, error);
+}
+
+// While the window lives: one message box, shown on the GUI thread.
+void installWindowNotice(QPointer<MainWindow> window)
+{
+    tavrin::setSaveFailureNotice([window](const QString& path, const QString& error) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, path, error] {
+                showMessageBox(tavrin::escapeMessageText(failureText(path, error)), window, tavrin::MsgOk,
+                               tavrin::MsgCritical);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+// At exit nothing is on screen any more: the standard error.
+void installExitNotice()
+{
+    tavrin::setSaveFailureNotice([](const QString& path, const QString& error) {
+        std::fprintf(stderr, "Tavrin: %s\n", failureText(path, error).toLocal8Bit().constData());
+    });
+}
+
+// Whether files can be made in folder (it exists and is writable, or it can be made).
+bool canWriteIn(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::access(path.constData(), F_OK) == 0)
+        return ::access(path.constData(), W_OK | X_OK) == 0;
+    return ::access(QFile::encodeName(QFileInfo(folder).absolutePath()).constData(), W_OK | X_OK) == 0;
+}
+
+// Logs go to "./Log/" and dumps to the current directory, which becomes the program folder.
+// Where the user cannot write there (a program installed by root), both go to the user's
+// data folder instead, and the program says so once.
+void placeLogsAndDumps()
+{
+    const QString program = QCoreApplication::applicationDirPath();
+    const bool logs = canWriteIn(program + QStringLiteral("/Log"));
+    const bool dumps = canWriteIn(program);
+    if (logs && dumps) {
+        // The first file belongs under the start directory; where that cannot take it,
+        // every file goes under the program folder.
+        if (!canWriteIn(QDir::currentPath() + QStringLiteral("/Log")))
+            setLogFolder(QFile::encodeName(program + QStringLiteral("/Log/")).toStdString());
+        return;
+    }
+    const QString user = CConfiguration::instance()->appDataFolder();
+    QStringList moved;
+    if (!logs && QDir().mkpath(user + QStringLiteral("/Log"))) {
+        setLogFolder(QFile::encodeName(user + QStringLiteral("/Log/")).toStdString());
+        moved << QStringLiteral("logs");
+    }
+    if (!dumps && QDir().mkpath(user)) {
+        setDumpFolder(QFile::encodeName(user).constData());
+        moved << QStringLiteral("crash dumps");
+    }
+    if (moved.isEmpty())
+        return;
+    std::fprintf(stderr, "Tavrin: the program folder %s is not writable; %s go to %s\n",
+                 QFile::encodeName(program).constData(), moved.join(QStringLiteral(" and ")).toLocal8Bit().constData(),
+                 QFile::encodeName(user).constData());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+int runTavrin(int argc, char* argv[], const STavrinHooks& hooks)
+{
+    // Inherited by the programs Tavrin starts.
+    ::setenv("PPID", std::to_string(::getpid()).c_str(), 1);
+
+    installCrashHandler("DUMP_Qelt");
+    CAppSettings::loadDumpVersion(executableFolder());
+
+    // The session's end is a quit like any other; Qt must not close the window on
+    // its own (a window that waits for its readers would cancel the logout).
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QGuiApplication::setFallbackSessionManagementEnabled(false);
+    QT_WARNING_POP
+
+    // No widget draws with OpenGL: plain raster windows spare the start-up the
+    // loading of the GL libraries, which the window system would do for nothing.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+
+        // First use of the configuration: it reads the settings files before logging runs.
+        setLogLevel(CAppSettings::instance().logLevel());
+        placeLogsAndDumps();
+
+        // The current directory is still the start directory: the first log file goes there.
+        InitLogModule();
+        const char* hashes = "###########################################################################";
+        LogPrint(2, "./main", __LINE__, "main", "%s", hashes);
+        LogPrint(2, "./main", __LINE__, "main", "#                                    Start                                #");
+        LogPrint(2, "./main", __LINE__, "main", "%s", hashes);
+        LogPrint(2, "./main", __LINE__, "main", "[INFO] Application process id: %d", static_cast<int>(::getpid()));
+        LogPrint(2, "./main", __LINE__, "main", "Tavrin mode is:Debug");
+        // What the configuration found before logging ran (damaged or out-of-range values).
+        CConfiguration::instance()->flushStartupLog();
+        installQuitSignalHandlers(&app);
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, [](QSessionManager&) {
+            // The session may end the process without another word: save now.
+            CConfiguration::instance()->saveForExit();
+        });
+
+        QDir::setCurrent(QCoreApplication::applicationDirPath());
+        // The program keeps "./MultiData.txt", the last multi-configuration document read.
+        CMultiCfgManager::setTraceFileEnabled(true);
+
+        setStyleSheet(app, QStringLiteral("Skins/Default/style.qss"));
+        // No GigE filter driver exists here: connects ask nothing about it.
+        installAcceptedDriverVersionQuery();
+        if (hooks.beforeWindow)
+            hooks.beforeWindow();
+
+        {
+            MainWindow window;
+            installWindowNotice(&window);
+            QObject::connect(&window, &MainWindow::quitReady, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+            logWhenFirstPainted(&window);
+            window.show();
+            showConfigDamageNotice(*CConfiguration::instance(), &window);
+            if (hooks.afterShow)
+                hooks.afterShow(window);
+            result = app.exec();
+            // The loop may have ended another way (the session manager): readers
+            // still connected are closed before the window goes.
+            CDeviceManager::closeConnectedDevices();
+        }
+        installExitNotice();
+        CConfiguration::instance()->shutdown();
+        LOG_INFO("exit %d", result);
+    }
+    // Records still queued reach the file before the process ends.
+    DestroyLogModule();
+    return result;
+}

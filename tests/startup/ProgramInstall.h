@@ -1,0 +1,114 @@
+// A copy of the program folder (the program, its libraries, Conf, Skins, Language)
+// and a separate start directory and home, for tests that run the real program.
+#pragma once
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace testprogram {
+
+inline QString readLogs(const QString& folder)
+{
+    QString all;
+    QDirIterator it(folder, {QStringLiteral("*.log")}, QDir::Files);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            all += QString::fromLocal8Bit(f.readAll());
+    }
+    return all;
+}
+
+inline QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool writeBytes(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+inline bool copyTree(const QString& from, const QString& to)
+{
+    QDir src(from);
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo& fi : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + fi.fileName();
+        if (fi.isDir()) {
+            if (!copyTree(fi.filePath(), target))
+                return false;
+        } else if (!QFile::copy(fi.filePath(), target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Ends a program still running when a check fails.
+struct StopOnExit {
+    QProcess& p;
+    ~StopOnExit()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+    }
+};
+
+struct Install {
+    QTemporaryDir root{QDir::currentPath() + QStringLiteral("/run-XXXXXX")};
+    QString program() const { return root.path() + QStringLiteral("/prog"); }
+    QString start() const { return root.path() + QStringLiteral("/start"); }
+    QString home() const { return root.path() + QStringLiteral("/home"); }
+    // Where the configuration files of the instance slots lie.
+    QString appData() const { return home() + QStringLiteral("/.local/share/Tavrin"); }
+
+    // Copies `executable` into the program folder as "Tavrin" (the name decides the
+    // configuration's file names), with the libraries and resources beside the
+    // program `bin` folder's Tavrin.
+    bool make(const QString& executable, const QString& programDir)
+    {
+        const QDir bin(programDir);
+        if (!root.isValid() || !QDir().mkpath(program()) || !QDir().mkpath(start() + "/Log"))
+            return false;
+        if (!QFile::copy(executable, program() + QStringLiteral("/Tavrin")))
+            return false;
+        for (const QFileInfo& lib : bin.entryInfoList({QStringLiteral("*.so"), QStringLiteral("*.so.*")}, QDir::Files))
+            if (!QFile::copy(lib.filePath(), program() + QLatin1Char('/') + lib.fileName()))
+                return false;
+        for (const char* dir : {"Conf", "Skins", "Language"})
+            if (bin.exists(QLatin1String(dir)) &&
+                !copyTree(bin.filePath(QLatin1String(dir)), program() + QLatin1Char('/') + QLatin1String(dir)))
+                return false;
+        return QDir().mkpath(program() + QStringLiteral("/Log")) && QDir().mkpath(home());
+    }
+
+    // Starts the program offscreen with the home of the install; `cameras` simulated readers.
+    qint64 run(QProcess& p, const QStringList& args = {}, int cameras = 0, const QString& homeDir = QString()) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString h = homeDir.isEmpty() ? home() : homeDir;
+        env.insert(QStringLiteral("HOME"), h);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), h + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), h + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("OSTRAKAM_SIMULATED_CAMERAS"), QString::number(cameras));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(start());
+        p.start(program() + QStringLiteral("/Tavrin"), args);
+        return p.waitForStarted(10000) ? p.processId() : -1;
+    }
+};
+
+} // namespace testprogram

@@ -1,0 +1,259 @@
+// The program's one way out, run for real: quit signals with readers streaming and
+// during the lock dialog, the exit save on a full disk, oversized files, and a crash
+// before the window.
+#include "ProgramInstall.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace testprogram;
+
+namespace {
+
+// A user configuration that lacks most values: the exit save writes every value,
+// so its bytes always differ from these.
+QByteArray partialConfiguration(int fontSize, int controlLock = 0)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?><puregevpersistencefile version=\"1.0\"><AutoCalibration>"
+                          "<DisplayCodeFontSize>%1</DisplayCodeFontSize><ControlLock>%2</ControlLock>"
+                          "</AutoCalibration></puregevpersistencefile>")
+        .arg(fontSize)
+        .arg(controlLock)
+        .toUtf8();
+}
+
+QStringList dumps(const Install& inst)
+{
+    return QDir(inst.program()).entryList({QStringLiteral("*.dmp")}, QDir::Files) +
+           QDir(inst.start()).entryList({QStringLiteral("*.dmp")}, QDir::Files);
+}
+
+// A sparse file of `bytes`: large to read, nothing on the disk.
+bool sparseFile(const QString& path, qint64 bytes)
+{
+    QFile::remove(path);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.resize(bytes);
+}
+
+// Unmounts what the test mounted, also when a check fails.
+struct Unmount {
+    QByteArray path;
+    ~Unmount()
+    {
+        if (!path.isEmpty())
+            ::umount2(path.constData(), MNT_DETACH);
+    }
+};
+
+} // namespace
+
+class TestQuitPath : public QObject {
+    Q_OBJECT
+private slots:
+    void streamingReadersQuitCleanly();
+    void signalDuringLockDialogQuits();
+    void fullDiskKeepsTheConfiguration();
+    void oversizedFilesDoNotStopTheProgram_data();
+    void oversizedFilesDoNotStopTheProgram();
+    void crashBeforeTheWindowNamesTheDumpWithTheVersion();
+};
+
+// SIGTERM while four readers stream, again and again: every run ends with exit 0,
+// its configuration saved, its slot free and no crash dump.
+void TestQuitPath::streamingReadersQuitCleanly()
+{
+    Install inst;
+    QVERIFY(inst.make(QStringLiteral(QUIT_CHILD), QStringLiteral(TAVRIN_PROGRAM_DIR)));
+    const QString config = inst.appData() + QStringLiteral("/Tavrin0.cacfg");
+    const QString registry = inst.appData() + QStringLiteral("/ConfigUse.ini");
+    const int runs = qEnvironmentVariableIsSet("TAVRIN_QUIT_RUNS") ? qEnvironmentVariableIntValue("TAVRIN_QUIT_RUNS")
+                                                                   : 20;
+    for (int run = 0; run < runs; ++run) {
+        QVERIFY(writeBytes(config, partialConfiguration(30 + run)));
+        QProcess p;
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        const qint64 pid = inst.run(p, {QStringLiteral("stream")}, 4);
+        StopOnExit stop{p};
+        QVERIFY(pid > 0);
+        QByteArray out;
+        QTRY_VERIFY2_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("streaming 4"),
+                                  qPrintable(QStringLiteral("run %1: %2").arg(run).arg(QString::fromLocal8Bit(
+                                                                                  p.readAllStandardError()))),
+                                  90000);
+        QVERIFY(readBytes(registry).contains("User0=1"));
+
+        QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
+        QVERIFY2(p.waitForFinished(60000), qPrintable(QStringLiteral("run %1 did not end").arg(run)));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                 qPrintable(QStringLiteral("run %1: status %2, code %3\n%4")
+                                .arg(run)
+                                .arg(int(p.exitStatus()))
+                                .arg(p.exitCode())
+                                .arg(err.right(3000))));
+        const QByteArray saved = readBytes(config);
+        QVERIFY2(saved.contains(QStringLiteral("<DisplayCodeFontSize>%1</DisplayCodeFontSize>").arg(30 + run).toUtf8()) &&
+                     saved.contains("<SaveImageBufListSize>200</SaveImageBufListSize>"),
+                 saved.constData());
+        QVERIFY2(readBytes(registry).contains("User0=0"), readBytes(registry).constData());
+        QVERIFY2(dumps(inst).isEmpty(), qPrintable(dumps(inst).join(", ")));
+    }
+    const QString log = readLogs(inst.start() + QStringLiteral("/Log"));
+    QCOMPARE(log.count(QStringLiteral("quit requested (signal 15), closing")), runs);
+}
+
+// The lock dialog runs a modal loop of its own while the window is built; a signal
+// that arrives then still ends the program, and the lock stays on for the next start.
+void TestQuitPath::signalDuringLockDialogQuits()
+{
+    Install inst;
+    QVERIFY(inst.make(QStringLiteral(TAVRIN_PROGRAM), QStringLiteral(TAVRIN_PROGRAM_DIR)));
+    const QString config = inst.appData() + QStringLiteral("/Tavrin0.cacfg");
+    QVERIFY(writeBytes(config, partialConfiguration(25, 1)));
+    QProcess p;
+    const qint64 pid = inst.run(p);
+    StopOnExit stop{p};
+    QVERIFY(pid > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(readLogs(inst.start() + QStringLiteral("/Log"))
+                                 .contains(QStringLiteral("interface locked: waiting for the control password")),
+                             30000);
+    QTest::qWait(200); // the dialog's loop runs
+
+    QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
+    QVERIFY2(p.waitForFinished(30000), "the quit signal was lost while the lock dialog was up");
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QByteArray saved = readBytes(config);
+    QVERIFY2(saved.contains("<ControlLock>1</ControlLock>") && saved.contains("<DisplayCodeFontSize>25<"),
+             saved.constData());
+    QVERIFY(readBytes(inst.appData() + QStringLiteral("/ConfigUse.ini")).contains("User0=0"));
+}
+
+// The disk is full when the program quits: the save at exit keeps the old file byte
+// for byte, leaves no temporary file, and says so once on the standard error.
+void TestQuitPath::fullDiskKeepsTheConfiguration()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a full tmpfs needs root");
+    Install inst;
+    QVERIFY(inst.make(QStringLiteral(TAVRIN_PROGRAM), QStringLiteral(TAVRIN_PROGRAM_DIR)));
+    const QString home = inst.root.path() + QStringLiteral("/fullhome");
+    QVERIFY(QDir().mkpath(home));
+    Unmount unmount;
+    if (::mount("tmpfs", QFile::encodeName(home).constData(), "tmpfs", 0, "size=4m,mode=0700") != 0)
+        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))));
+    unmount.path = QFile::encodeName(home);
+
+    const QString appData = home + QStringLiteral("/.local/share/Tavrin");
+    const QString config = appData + QStringLiteral("/Tavrin0.cacfg");
+    const QByteArray old = partialConfiguration(41);
+    QVERIFY(writeBytes(config, old));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    const qint64 pid = inst.run(p, {}, 0, home);
+    StopOnExit stop{p};
+    QVERIFY(pid > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(readBytes(appData + QStringLiteral("/ConfigUse.ini")).contains("User0=1"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(readLogs(inst.start() + QStringLiteral("/Log")).contains(QStringLiteral("Tavrin mode is:Debug")),
+                             30000);
+    QTest::qWait(300); // the event loop runs
+
+    {
+        // Fill the disk.
+        QFile filler(home + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(64 * 1024, '\0');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+
+    QCOMPARE(readBytes(config), old);
+    const QStringList left = QDir(appData).entryList({QStringLiteral(".*.tmp-*")}, QDir::Files | QDir::Hidden);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+    QCOMPARE(err.count(QStringLiteral("could not be saved")), 1);
+    QVERIFY2(err.contains(QStringLiteral("Tavrin: %1 could not be saved: cannot write %1: No space left on device. "
+                                         "The previous file is kept.")
+                              .arg(config)),
+             qPrintable(err));
+    QVERIFY(readLogs(inst.start() + QStringLiteral("/Log")).contains(QStringLiteral("No space left on device")));
+}
+
+void TestQuitPath::oversizedFilesDoNotStopTheProgram_data()
+{
+    QTest::addColumn<QString>("file");    // below the install root
+    QTest::addColumn<QString>("logged");  // the clear error
+    QTest::addColumn<bool>("keptInPlace"); // false: moved aside (the slot registry)
+    QTest::newRow("style sheet") << "prog/Skins/Default/style.qss"
+                                 << "style sheet not applied: %1 is 200 MiB, more than the 1 MiB allowed" << true;
+    QTest::newRow("slot registry") << "home/.local/share/Tavrin/ConfigUse.ini"
+                                   << "slot registry: %1 is 200 MiB, more than the 1 MiB allowed" << false;
+    QTest::newRow("installation settings")
+        << "prog/Conf/config.ini" << "%1 is 200 MiB, more than the 1 MiB an INI file may have: not read" << true;
+}
+
+// A 200 MiB file the program reads at start is refused with a clear error, from its
+// size alone: the program starts and quits as usual.
+void TestQuitPath::oversizedFilesDoNotStopTheProgram()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, logged);
+    QFETCH(bool, keptInPlace);
+    Install inst;
+    QVERIFY(inst.make(QStringLiteral(TAVRIN_PROGRAM), QStringLiteral(TAVRIN_PROGRAM_DIR)));
+    const QString path = inst.root.path() + QLatin1Char('/') + file;
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QVERIFY(sparseFile(path, 200LL << 20));
+
+    QProcess p;
+    const qint64 pid = inst.run(p);
+    StopOnExit stop{p};
+    QVERIFY(pid > 0);
+    const QString logs = inst.start() + QStringLiteral("/Log");
+    QTRY_VERIFY_WITH_TIMEOUT(readLogs(logs).contains(logged.arg(path)), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(readBytes(inst.appData() + QStringLiteral("/ConfigUse.ini")).contains("User0=1"), 30000);
+    QTest::qWait(300);
+    QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    if (keptInPlace) {
+        QCOMPARE(QFileInfo(path).size(), 200LL << 20);
+    } else {
+        const QStringList aside = QFileInfo(path).dir().entryList({QFileInfo(path).fileName() + ".damaged-*"});
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(readBytes(path).contains("User0=0"));
+    }
+}
+
+// The dump of a crash that comes before the window (and its About box) exists is
+// named with the version of "Conf/version" all the same.
+void TestQuitPath::crashBeforeTheWindowNamesTheDumpWithTheVersion()
+{
+    Install inst;
+    QVERIFY(inst.make(QStringLiteral(QUIT_CHILD), QStringLiteral(TAVRIN_PROGRAM_DIR)));
+    QVERIFY(writeBytes(inst.program() + QStringLiteral("/Conf/version"), "Version:V9.8.7:test\n"));
+    QProcess p;
+    const qint64 pid = inst.run(p, {QStringLiteral("crash")});
+    StopOnExit stop{p};
+    QVERIFY(pid > 0);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    const QStringList found = QDir(inst.program()).entryList({QStringLiteral("*.dmp")}, QDir::Files);
+    QCOMPARE(found.size(), 1);
+    const QRegularExpression name(QStringLiteral("^DUMP_Qelt-V9\\.8\\.7-\\d{8}-\\d{6}-%1\\.dmp$").arg(pid));
+    QVERIFY2(name.match(found.first()).hasMatch(), qPrintable(found.first()));
+}
+
+QTEST_MAIN(TestQuitPath)
+#include "tst_quitpath.moc"
