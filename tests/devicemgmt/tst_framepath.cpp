@@ -1,5 +1,6 @@
 // Frame path: retrieval thread, frame queue, frame objects with their records.
 #include "DeviceFixture.h"
+#include "LogCapture.h"
 
 #include "../chunk/SmatBuffer.h"
 
@@ -10,6 +11,7 @@
 #include <QSemaphore>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 using namespace devtest;
@@ -94,6 +96,22 @@ public:
     {
         QMutexLocker l(&lock);
         return blockIds;
+    }
+};
+
+// Frame-thread listener whose handling of one frame throws, as a failing
+// conversion would.
+class ThrowingListener : public HoldingListener {
+public:
+    void onFrameArrived(const SFrameInfo& info, CFrameChunkData* record) override
+    {
+        {
+            QMutexLocker l(&lock);
+            blockIds.append(info.nBlockId);
+        }
+        delete record;
+        if (info.nBlockId % 2 == 0)
+            throw std::length_error("frame conversion failed");
     }
 };
 
@@ -229,6 +247,25 @@ private slots:
         QCOMPARE(listener.ids(), (QList<uint64_t>{1}));
         QVERIFY(!thread.isRunning());
         QVERIFY(!thread.addFrame(nullptr, nullptr, nullptr));
+    }
+
+    // A frame whose handling throws is dropped at the thread's edge: the thread goes
+    // on with the next frames, and the fault is logged once however often it comes.
+    void throwingFrameIsDroppedAndTheThreadGoesOn()
+    {
+        LogCapture log;
+        ThrowingListener listener;
+        FrameThread thread;
+        thread.setStreamListener(&listener);
+        thread.startThread();
+        for (uint64_t id = 1; id <= 5; ++id) {
+            QVERIFY(queueFrame(thread, id));
+            QTRY_COMPARE(listener.ids().size(), int(id)); // one at a time: none is dropped for room
+        }
+        QTRY_COMPARE(listener.completes.load(), 3); // frames 1, 3 and 5
+        QVERIFY(thread.isRunning());
+        thread.stopThread();
+        QCOMPARE(LogCapture::countContaining(log.take(), "frame thread (the frame is dropped) failed"), 1);
     }
 
     void stopBeforeTheThreadRuns()

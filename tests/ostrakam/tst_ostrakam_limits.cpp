@@ -92,6 +92,36 @@ private slots:
         QVERIFY2(QString::fromStdString(why).contains(error), why.c_str());
     }
 
+    // The code decoder throws on every frame (as one did with std::out_of_range on a
+    // quit): frames keep coming, each read as nothing; one line is logged; once the
+    // decoder works again the same stream reads codes.
+    void decoderExceptionLeavesFramesUnread()
+    {
+        useFolder();
+        Sim::CSimulator::instance().clear();
+        StreamRig rig;
+        QVERIFY(rig.open("DECODER1", "SimReader-G3.json"));
+        rig.sim->setFault(Sim::EFault::DecoderThrows, true);
+        LogCapture log;
+        QVERIFY(rig.stream->startGrabbing());
+        // Labels pass through the picture: over these frames the decoder runs many times.
+        for (int i = 0; i < 60; ++i) {
+            CFrame frame;
+            QVERIFY(rig.next(frame));
+            Sim::SReadResult r;
+            QVERIFY(rig.sim->readResult(frame.getBlockId(), r));
+            QCOMPARE(r.status, CString("NoRead"));
+            QVERIFY(r.bar.empty() && r.matrix.empty());
+        }
+        QCOMPARE(LogCapture::countContaining(log.take(), "code decoder (the frame reads nothing) failed"), 1);
+        rig.sim->setFault(Sim::EFault::DecoderThrows, false);
+        CFrame frame;
+        QVERIFY(rig.next(frame, [&rig](const CFrame& f) {
+            Sim::SReadResult r;
+            return rig.sim->readResult(f.getBlockId(), r) && (!r.bar.empty() || !r.matrix.empty());
+        }));
+    }
+
     void oversizedImageRefusesToStream()
     {
         useFolder();

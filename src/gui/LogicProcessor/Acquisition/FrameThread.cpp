@@ -1,6 +1,7 @@
 #include "LogicProcessor/Acquisition/FrameThread.h"
 
 #include "LogicProcessor/Acquisition/StreamListener.h"
+#include "LogicProcessor/Core/ThreadFault.h"
 
 #include "Pellor.h"
 
@@ -86,8 +87,11 @@ void FrameThread::run()
         }
         IStreamListener* listener = m_listener;
         if (listener && entry.info && entry.record) {
-            listener->onFrameArrived(*entry.info, entry.record.release());
-            listener->onGrabComplete();
+            // The thread's edge: a frame that cannot be converted or handed on is dropped.
+            tavrin::guardedWork("frame thread (the frame is dropped)", [&] {
+                listener->onFrameArrived(*entry.info, entry.record.release());
+                listener->onGrabComplete();
+            });
         }
         // The camera buffer goes with the SDK frame here; receivers hold the
         // converted image only.

@@ -5,6 +5,7 @@
 #include "LogicProcessor/Results/ChunkDataParser.h"
 #include "LogicProcessor/Acquisition/FrameThread.h"
 #include "LogicProcessor/Acquisition/StreamListener.h"
+#include "LogicProcessor/Core/ThreadFault.h"
 
 #include "Pellor.h"
 
@@ -136,17 +137,21 @@ void StreamRetrieveThread::run()
             LOG_AT(PELLOR_LEVEL_ERROR, "m_pStream is null. StreamRetrieveThread will stop");
             break;
         }
-        std::unique_ptr<CFrame> frame(new CFrame());
-        if (!source->getFrame(*frame, 100))
-            continue;
-        ++m_framesReceived;
-        if (IStreamListener* listener = m_listener)
-            listener->increaseReceivedBytes(frame->getImageSize());
-        std::unique_ptr<CFrameChunkData> record(new CFrameChunkData());
-        if (addReadCodeFrame(*frame, *record) && addFrame(frame.get(), record.get())) {
-            frame.release();
-            record.release();
-        }
+        // The thread's edge: a frame whose handling throws is given up (no read
+        // result comes of it); the stream goes on.
+        tavrin::guardedWork("stream retrieval (the frame is dropped)", [&] {
+            std::unique_ptr<CFrame> frame(new CFrame());
+            if (!source->getFrame(*frame, 100))
+                return;
+            ++m_framesReceived;
+            if (IStreamListener* listener = m_listener)
+                listener->increaseReceivedBytes(frame->getImageSize());
+            std::unique_ptr<CFrameChunkData> record(new CFrameChunkData());
+            if (addReadCodeFrame(*frame, *record) && addFrame(frame.get(), record.get())) {
+                frame.release();
+                record.release();
+            }
+        });
     }
     m_run = false;
     LOG_AT(PELLOR_LEVEL_INFO, "StreamRetrieveThread run end");

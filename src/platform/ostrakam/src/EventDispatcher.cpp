@@ -1,6 +1,7 @@
 #include "EventDispatcher.h"
 
 #include "Ostrakam/Events.h"
+#include "SimStream.h"
 
 #include <chrono>
 
@@ -63,7 +64,14 @@ void EventDispatcher::run()
         std::function<void()> task = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
-        task();
+        // The thread's edge: a callback that throws loses its event, not the program.
+        try {
+            task();
+        } catch (const std::exception& e) {
+            Sim::logReaderFault("event callback (the event is dropped)", &e);
+        } catch (...) {
+            Sim::logReaderFault("event callback (the event is dropped)", nullptr);
+        }
         task = nullptr;
         lock.lock();
         ++m_done;

@@ -1,5 +1,6 @@
 #include "SimCameraImpl.h"
 #include "JsonReader.h"
+#include "SimStream.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -188,7 +189,14 @@ void CSimulatedCamera::Impl::runWorker()
         auto fn = std::move(work.front().second);
         work.pop_front();
         l.unlock();
-        fn();
+        // The thread's edge: a scheduled step that throws is given up, the reader goes on.
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            logReaderFault("reader command step (the step is dropped)", &e);
+        } catch (...) {
+            logReaderFault("reader command step (the step is dropped)", nullptr);
+        }
         if (orphaned) {
             // The camera's last reference went away inside fn(): its destructor
             // handed this state to us instead of joining its own thread.

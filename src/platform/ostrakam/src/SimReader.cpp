@@ -4,6 +4,8 @@
 #define ZX_USE_UTF8 1
 #include "SimStream.h"
 
+#include "Pellor.h"
+
 #include <ZXing/ReadBarcode.h>
 
 #include <QBuffer>
@@ -21,6 +23,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
 
 namespace Corvan {
 namespace GenICam {
@@ -174,6 +181,20 @@ const TVector<CodeTypeSwitch>& codeTypeSwitches()
     return switches;
 }
 
+void logReaderFault(const char* where, const std::exception* e)
+{
+    static std::mutex lock;
+    static std::set<std::string> seen;
+    const std::string kind = std::string(where) + ": " + (e ? typeid(*e).name() : "unknown exception");
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!seen.insert(kind).second)
+            return;
+    }
+    LOG_ERROR("%s failed (%s): %s; later faults of this kind are not logged", where,
+              e ? typeid(*e).name() : "unknown exception", e ? e->what() : "");
+}
+
 void readImage(const uint8_t* gray, int width, int height, int stride, const ReaderSettings& st,
                const TVector<Candidate>* candidates, SReadResult& out)
 {
@@ -264,8 +285,16 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
         hints.setTryRotate(candidates == nullptr);
         hints.setTryDownscale(candidates == nullptr);
         hints.setTryHarder(true);
-        for (const auto& res : ZXing::ReadBarcodes(view, hints))
-            take(res, x0, y0);
+        try {
+            if (st.decoderThrows)
+                throw std::out_of_range("vector::_M_range_check: __n (which is 4) >= this->size() (which is 4)");
+            for (const auto& res : ZXing::ReadBarcodes(view, hints))
+                take(res, x0, y0);
+        } catch (const std::exception& e) {
+            logReaderFault("code decoder (the frame reads nothing)", &e);
+        } catch (...) {
+            logReaderFault("code decoder (the frame reads nothing)", nullptr);
+        }
         const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
         (matrix ? matrixUs : barUs) += us;
     };

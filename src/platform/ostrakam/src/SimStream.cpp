@@ -217,6 +217,7 @@ private:
     bool snapshot(StreamSettings& s);
     void run();
     void shot(const StreamSettings& s, const Pending* pc);
+    void frameFailed(); // a frame that failed at the thread's edge counts as lost
     std::shared_ptr<Backend::SFrameBuffer> makeFrame(const StreamSettings& s, const uint8_t* gray, int w, int h,
                                                      SReadResult& r);
     void finalCounters(SReadResult& r);
@@ -461,9 +462,29 @@ void SimStream::run()
             if (m_stop)
                 return;
         }
-        if (fire)
+        if (!fire)
+            continue;
+        // The thread's edge: whatever a frame throws ends that frame, not the
+        // program. The frame counts as lost.
+        try {
             shot(s, pc.gray.empty() ? nullptr : &pc);
+        } catch (const std::exception& e) {
+            logReaderFault("image stream (the frame is lost)", &e);
+            frameFailed();
+        } catch (...) {
+            logReaderFault("image stream (the frame is lost)", nullptr);
+            frameFailed();
+        }
     }
+}
+
+void SimStream::frameFailed()
+{
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        ++m_stats.lostPacket;
+    }
+    event(eStreamFrameLost, m_blockId, "frame lost");
 }
 
 void SimStream::finalCounters(SReadResult& r)
@@ -611,6 +632,7 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
         r.pcImage = true;
         ReaderSettings rs = s.reader;
         rs.triggerTsUs = nowUs();
+        rs.decoderThrows = d->fault(EFault::DecoderThrows);
         readImage(pc->gray.data(), pc->width, pc->height, pc->width, rs, nullptr, r);
         r.frameId = ++m_frameId;
         r.status = pipelineStatus(r, rs.barNum, rs.matrixNum, "");
@@ -644,6 +666,7 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
         SReadResult r;
         ReaderSettings rs = s.reader;
         rs.triggerTsUs = nowUs();
+        rs.decoderThrows = d->fault(EFault::DecoderThrows);
         readImage(m_gray.data(), s.width, s.height, s.width, rs, &candidates, r);
         mirrorShot(m_gray.data(), s.width, s.height, s.flipX, s.flipY, r);
         r.frameId = ++m_frameId;

@@ -8,6 +8,7 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <exception>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -101,6 +102,7 @@ struct ReaderSettings {
     };
     TVector<Region> regions;
     uint64_t triggerTsUs = 0;
+    bool decoderThrows = false; // fault injection: the decoder fails as a damaged one would
 };
 
 struct Candidate {
@@ -119,9 +121,14 @@ const TVector<CodeTypeSwitch>& codeTypeSwitches();
 
 // Reads the codes of a grey image into `out` (codes, set statuses, regions,
 // image scale). Candidates limit the search to label boxes; without them the
-// whole image is searched.
+// whole image is searched. An exception of the decoder is caught here: it is
+// logged once per kind and the region it searched reads nothing.
 void readImage(const uint8_t* gray, int width, int height, int stride, const ReaderSettings& settings,
                const TVector<Candidate>* candidates, SReadResult& out);
+// Logs an exception that reached the edge of a reader thread, once per place and
+// kind of exception for the process.
+void logReaderFault(const char* where, const std::exception* e);
+
 // Pipeline status of a frame from its code counts.
 CString pipelineStatus(const SReadResult& r, int barNum, int matrixNum, const char* prefix);
 

@@ -77,6 +77,7 @@ enum class EFault {
     StreamChannelError,  // every frame raises stream event 5 (channel error)
     DriverNotInstalled,  // the filter driver does not serve this camera
     RefuseForceIp,       // force-IP requests are refused
+    DecoderThrows,       // the code decoder throws std::out_of_range on every frame
     Count
 };
 
