@@ -24,6 +24,8 @@
 #include <QMetaEnum>
 #include <QSerialPortInfo>
 #include <QSettings>
+
+#include "IniEdit.h"
 #include <QStandardPaths>
 #include <QTextCursor>
 #include <QTimer>
@@ -32,6 +34,8 @@
 namespace {
 
 const char ModeSerial[] = "Serial";
+// Largest style sheet applied.
+constexpr qint64 kMaxStyleSheetBytes = 1 << 20;
 const char ModeTcp[] = "TCP";
 
 void logInfo(const QString& text)
@@ -52,13 +56,16 @@ QVariant iniValue(const QSettings& settings, const QString& key, const QVariant&
 }
 
 // Writes the key in this spelling and drops entries that differ from it only in case.
-void setIniValue(QSettings& settings, const QString& key, const QVariant& value)
+void setIniValue(tavrin::IniEdit& settings, const QString& key, const QString& value)
 {
-    const QStringList keys = settings.childKeys();
-    for (const QString& k : keys)
-        if (k != key && k.compare(key, Qt::CaseInsensitive) == 0)
-            settings.remove(k);
-    settings.setValue(key, value);
+    settings.removeOtherSpellings(QString(), key);
+    settings.setValue(QString(), key, value);
+}
+
+void setIniValue(tavrin::IniEdit& settings, const QString& key, int value)
+{
+    settings.removeOtherSpellings(QString(), key);
+    settings.setValue(QString(), key, value);
 }
 
 QList<SerialPortEntry> systemSerialPorts()
@@ -239,7 +246,17 @@ void MainWindow::connectControls()
 
 void MainWindow::readSerialPortInfo()
 {
-    QSettings settings(settingsPath(), QSettings::IniFormat);
+    // A file larger than settings files are is not read: the defaults apply and
+    // the file is kept (the saves below refuse it too).
+    const qint64 size = tavrin::fileSize(settingsPath());
+    const bool readable = size <= tavrin::kMaxIniFileBytes;
+    if (!readable)
+        FileLogger::instance().error(QStringLiteral("[ERROR] %1 is %2, more than the %3 a settings file may have: "
+                                                    "not read, the defaults apply")
+                                         .arg(settingsPath(), tavrin::byteSizeText(size),
+                                              tavrin::byteSizeText(tavrin::kMaxIniFileBytes))
+                                         .toStdString());
+    QSettings settings(readable ? settingsPath() : QString(), QSettings::IniFormat);
     m_serialName = iniValue(settings, "SerialName", QString()).toString();
     m_baudRate = iniValue(settings, "BaudRate", QString()).toString();
     m_parity = iniValue(settings, "CheckBit", QString()).toString();
@@ -279,20 +296,28 @@ void MainWindow::saveSerialPortInfo()
     if (m_protocol == 0)
         m_clientIp = ui->lineEdit_IP->text();
 
-    QSettings settings(settingsPath(), QSettings::IniFormat);
-    setIniValue(settings, "SerialName", m_serialName);
-    setIniValue(settings, "BaudRate", m_baudRate);
-    setIniValue(settings, "CheckBit", m_parity);
-    setIniValue(settings, "DataBit", m_dataBit);
-    setIniValue(settings, "StopBit", m_stopBit);
-    setIniValue(settings, "TcpType", m_protocol);
-    setIniValue(settings, "TcpClientIP", m_clientIp);
-    setIniValue(settings, "TcpPort", m_port);
-    setIniValue(settings, "OutputType", m_mode);
-    setIniValue(settings, "OutputSpeed", m_speed);
-    setIniValue(settings, "KeyOutput", m_keyOutput);
-    setIniValue(settings, "trayEnable", m_trayValue);
-    settings.sync();
+    tavrin::IniEdit settings(false);
+    QString error;
+    if (settings.load(settingsPath(), &error)) {
+        setIniValue(settings, QStringLiteral("SerialName"), m_serialName);
+        setIniValue(settings, QStringLiteral("BaudRate"), m_baudRate);
+        setIniValue(settings, QStringLiteral("CheckBit"), m_parity);
+        setIniValue(settings, QStringLiteral("DataBit"), m_dataBit);
+        setIniValue(settings, QStringLiteral("StopBit"), m_stopBit);
+        setIniValue(settings, QStringLiteral("TcpType"), m_protocol);
+        setIniValue(settings, QStringLiteral("TcpClientIP"), m_clientIp);
+        setIniValue(settings, QStringLiteral("TcpPort"), m_port);
+        setIniValue(settings, QStringLiteral("OutputType"), m_mode);
+        setIniValue(settings, QStringLiteral("OutputSpeed"), m_speed);
+        setIniValue(settings, QStringLiteral("KeyOutput"), m_keyOutput);
+        setIniValue(settings, QStringLiteral("trayEnable"), m_trayValue);
+    }
+    // The old file stays whole when the new one cannot be written.
+    if (!error.isEmpty() || !settings.save(settingsPath(), &error)) {
+        FileLogger::instance().error(
+            QStringLiteral("[ERROR] settings not saved, the previous file is kept: %1").arg(error).toStdString());
+        ui->textEdit_log->append(tr("The settings could not be saved: %1").arg(error));
+    }
     logInfo(QStringLiteral("[INFO] Save serial port info, SerialName: %1, BaudRate: %2, CheckBit: %3, DataBit: %4, "
                            "StopBit: %5, TcpType: %6, TcpClientIP: %7, TcpPort: %8.")
                 .arg(m_serialName, m_baudRate, m_parity, m_dataBit, m_stopBit, QString::number(m_protocol),
@@ -847,7 +872,8 @@ void MainWindow::initTrayIcon()
 
 void MainWindow::readLanguage()
 {
-    QSettings settings(programFile(QStringLiteral("Conf/language.ini")), QSettings::IniFormat);
+    const QString path = programFile(QStringLiteral("Conf/language.ini"));
+    QSettings settings(tavrin::fileSize(path) <= tavrin::kMaxIniFileBytes ? path : QString(), QSettings::IniFormat);
     const int value = settings.value(QStringLiteral("language/lang"), QStringLiteral("2")).toInt();
     loadLanguage(value == 2 ? 2 : 1);
 }
@@ -898,9 +924,14 @@ void MainWindow::retranslate()
 void MainWindow::saveLanguage(int language)
 {
     const QString path = roamingLanguagePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setValue(QStringLiteral("language/lang"), language);
+    tavrin::IniEdit settings(false);
+    QString error;
+    if (settings.load(path, &error)) {
+        settings.setValue(QStringLiteral("language"), QStringLiteral("lang"), language);
+        if (settings.save(path, &error))
+            return;
+    }
+    FileLogger::instance().error(QStringLiteral("[ERROR] language not saved: %1").arg(error).toStdString());
 }
 
 void MainWindow::loadStyleSheet()
@@ -908,9 +939,13 @@ void MainWindow::loadStyleSheet()
     const QString folder = programFile(QStringLiteral("Skins/Default/"));
     if (!QDir(folder).exists())
         return;
-    QFile file(folder + QStringLiteral("WendaxStyle.qss"));
-    if (file.open(QIODevice::ReadOnly))
-        m_styleSheet = QString::fromUtf8(file.readAll());
+    QByteArray bytes;
+    QString error;
+    const QString path = folder + QStringLiteral("WendaxStyle.qss");
+    if (tavrin::readFileBounded(path, kMaxStyleSheetBytes, bytes, &error))
+        m_styleSheet = QString::fromUtf8(bytes);
+    else if (QFileInfo::exists(path))
+        FileLogger::instance().error(QStringLiteral("[ERROR] style sheet not applied: %1").arg(error).toStdString());
     qApp->setStyleSheet(m_styleSheet);
 }
 

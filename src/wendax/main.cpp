@@ -2,6 +2,8 @@
 // the window that has the keyboard focus.
 #include "FileLogger.h"
 #include "MainWindow.h"
+#include "SafeWrite.h"
+#include "SignalPipe.h"
 #include "StartUp.h"
 
 #include <QApplication>
@@ -25,6 +27,9 @@ int main(int argc, char* argv[])
     logger.setLevel(FileLogger::Debug);
     logger.info("[INFO] Lorvik start...");
     wendax::removeOldLogFiles(logFolder);
+    // Temporary files of a settings save killed before its rename.
+    for (const QString& removed : tavrin::removeStaleSaveFiles(QDir::currentPath(), {"SerialPortInfo.ini"}))
+        logger.info(("[INFO] removed " + removed + ", left by an interrupted save").toStdString());
 
     // Checked before the window exists, so a second instance never opens ports or runs timers.
     wendax::SingleInstance instance;
@@ -35,6 +40,12 @@ int main(int argc, char* argv[])
     }
 
     MainWindow window(nullptr, externalStart);
+    // SIGTERM, SIGINT and SIGHUP close the window as its close button does: the
+    // settings are saved and the connection closed before the program ends.
+    tavrin::installQuitSignalPipe(&app, [&window, &logger](int signo) {
+        logger.infof("[INFO] quit signal %d received, closing", signo);
+        window.close();
+    });
     window.show();
     return app.exec();
 }

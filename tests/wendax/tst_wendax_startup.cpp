@@ -136,6 +136,46 @@ private slots:
         QVERIFY(instance.acquire());
     }
 
+    // SIGTERM, SIGINT and SIGHUP close the window as its close button does: exit 0,
+    // the settings saved (keys added, every other line kept).
+    void quitSignalSavesTheSettings_data()
+    {
+        QTest::addColumn<int>("signo");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void quitSignalSavesTheSettings()
+    {
+        QFETCH(int, signo);
+        ProgramCopy copy(QStringLiteral("quitsignal%1").arg(signo));
+        const QString settings = copy.folder + "/SerialPortInfo.ini";
+        // No saved connection (no baud rate): nothing is opened.
+        const QByteArray before = "; site notes\n[General]\nOutputSpeed=2\nLine=\xb6\xfe\n";
+        {
+            QFile f(settings);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before);
+        }
+        QProcess p;
+        copy.start(p);
+        QVERIFY(p.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(copy.log().contains("[INFO] Read serial port info"), 15000);
+        QTest::qWait(200);
+        ::kill(pid_t(p.processId()), signo);
+        QVERIFY(p.waitForFinished(15000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(copy.log().contains(QStringLiteral("[INFO] quit signal %1 received, closing").arg(signo)));
+        QVERIFY(copy.log().contains("[INFO] Save serial port info"));
+        QFile f(settings);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray after = f.readAll();
+        QVERIFY2(after.startsWith(before),
+                 after.constData());
+        QVERIFY2(after.contains("\nKeyOutput=1\n") && after.contains("\ntrayEnable=1\n"), after.constData());
+    }
+
     void twoProcesses()
     {
         ProgramCopy copy("twoprocesses");
