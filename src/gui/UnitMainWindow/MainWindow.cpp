@@ -630,7 +630,8 @@ void MainWindow::requestQuit(bool interactive)
 
 void MainWindow::closeModalDialogs()
 {
-    // Popup menus first, then every modal dialog, innermost first.
+    // Popup menus first, then every modal dialog: each modal loop ends once control
+    // returns to it.
     for (int guard = 0; guard < 32; ++guard) {
         QWidget* popup = QApplication::activePopupWidget();
         if (!popup)
