@@ -9,6 +9,7 @@
 #include "UIComponent/Modal/ModalSeam.h"
 #include "Utils/PasswordHash.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QLabel>
 #include <QRegularExpression>
@@ -341,6 +342,43 @@ private slots:
         QVERIFY(cfg.checkControlPassword("qxv907718"));
         QVERIFY(!cfg.hasUserPassword());
         QCOMPARE(cfg.controlLock, 1);
+    }
+
+    // Saves killed before their rename left temporary files: the next start removes
+    // those of our saves (of processes gone, or QSaveFile's of an hour ago) with one
+    // line each and leaves every other file, and the saved files themselves, alone.
+    void leftoversOfInterruptedSavesAreRemovedAtStart()
+    {
+        writeFile(userFile(), documentWith("<DisplayCodeFontSize>19</DisplayCodeFontSize>"));
+        // No process has a pid this large.
+        const QStringList ours = {m_appData + "/.Tavrin0.cacfg.tmp-2147480000-Ab12Cd",
+                                  m_appData + "/.ConfigUse.ini.tmp-2147480001-xYz789",
+                                  m_program + "/Conf/.config.ini.tmp-2147480002-QwErTy",
+                                  m_appData + "/Tavrin0.cacfg.k3J9aZ"};
+        const QStringList kept = {m_appData + "/notes.txt.k3J9aZ",            // not a file we save
+                                  m_appData + "/.Tavrin0.cacfg.tmp-" + QString::number(::getpid()) + "-Ab12Cd",
+                                  m_appData + "/Tavrin1.cacfg.Fresh1"};        // a save that may still run
+        for (const QString& path : ours + kept)
+            writeFile(path, "partial");
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-2 * 3600);
+        for (const QString& path : {ours.last(), kept.first()}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        LogCapture log;
+        {
+            CConfiguration cfg(env());
+            cfg.flushStartupLog();
+            QCOMPARE(cfg.displayCodeFontSize, 19);
+        }
+        const QStringList lines = log.take();
+        for (const QString& path : ours) {
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+            QCOMPARE(LogCapture::countContaining(lines, "removed " + path + ", left by an interrupted save"), 1);
+        }
+        for (const QString& path : kept)
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+        QVERIFY(readFile(userFile()).contains("<DisplayCodeFontSize>19<"));
     }
 
     // A fake process table: this user's Tavrin in another roaming folder, another
