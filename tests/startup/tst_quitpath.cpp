@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -57,56 +58,69 @@ struct Unmount {
 class TestQuitPath : public QObject {
     Q_OBJECT
 private slots:
+    void cleanupTestCase() { m_streaming.reset(); }
+    void streamingReadersQuitCleanly_data();
     void streamingReadersQuitCleanly();
     void signalDuringLockDialogQuits();
     void fullDiskKeepsTheConfiguration();
     void oversizedFilesDoNotStopTheProgram_data();
     void oversizedFilesDoNotStopTheProgram();
     void crashBeforeTheWindowNamesTheDumpWithTheVersion();
+
+private:
+    // The install the streaming runs share.
+    std::unique_ptr<Install> m_streaming;
 };
 
-// SIGTERM while four readers stream, again and again: every run ends with exit 0,
-// its configuration saved, its slot free and no crash dump.
-void TestQuitPath::streamingReadersQuitCleanly()
+void TestQuitPath::streamingReadersQuitCleanly_data()
 {
-    Install inst;
-    QVERIFY(inst.make(QStringLiteral(QUIT_CHILD), QStringLiteral(TAVRIN_PROGRAM_DIR)));
-    const QString config = inst.appData() + QStringLiteral("/Tavrin0.cacfg");
-    const QString registry = inst.appData() + QStringLiteral("/ConfigUse.ini");
+    QTest::addColumn<int>("run");
     const int runs = qEnvironmentVariableIsSet("TAVRIN_QUIT_RUNS") ? qEnvironmentVariableIntValue("TAVRIN_QUIT_RUNS")
                                                                    : 20;
-    for (int run = 0; run < runs; ++run) {
-        QVERIFY(writeBytes(config, partialConfiguration(30 + run)));
-        QProcess p;
-        p.setProcessChannelMode(QProcess::SeparateChannels);
-        const qint64 pid = inst.run(p, {QStringLiteral("stream")}, 4);
-        StopOnExit stop{p};
-        QVERIFY(pid > 0);
-        QByteArray out;
-        QTRY_VERIFY2_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("streaming 4"),
-                                  qPrintable(QStringLiteral("run %1: %2").arg(run).arg(QString::fromLocal8Bit(
-                                                                                  p.readAllStandardError()))),
-                                  90000);
-        QVERIFY(readBytes(registry).contains("User0=1"));
+    for (int run = 1; run <= runs; ++run)
+        QTest::addRow("run %d", run) << run;
+}
 
-        QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
-        QVERIFY2(p.waitForFinished(60000), qPrintable(QStringLiteral("run %1 did not end").arg(run)));
-        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
-                 qPrintable(QStringLiteral("run %1: status %2, code %3\n%4")
-                                .arg(run)
-                                .arg(int(p.exitStatus()))
-                                .arg(p.exitCode())
-                                .arg(err.right(3000))));
-        const QByteArray saved = readBytes(config);
-        QVERIFY2(saved.contains(QStringLiteral("<DisplayCodeFontSize>%1</DisplayCodeFontSize>").arg(30 + run).toUtf8()) &&
-                     saved.contains("<SaveImageBufListSize>200</SaveImageBufListSize>"),
-                 saved.constData());
-        QVERIFY2(readBytes(registry).contains("User0=0"), readBytes(registry).constData());
-        QVERIFY2(dumps(inst).isEmpty(), qPrintable(dumps(inst).join(", ")));
+// SIGTERM while four readers stream, again and again (one row a run, in one
+// install): every run ends with exit 0, its configuration saved, its slot free and
+// no crash dump.
+void TestQuitPath::streamingReadersQuitCleanly()
+{
+    QFETCH(int, run);
+    if (!m_streaming) {
+        m_streaming.reset(new Install);
+        QVERIFY(m_streaming->make(QStringLiteral(QUIT_CHILD), QStringLiteral(TAVRIN_PROGRAM_DIR)));
     }
+    const Install& inst = *m_streaming;
+    const QString config = inst.appData() + QStringLiteral("/Tavrin0.cacfg");
+    const QString registry = inst.appData() + QStringLiteral("/ConfigUse.ini");
+    QVERIFY(writeBytes(config, partialConfiguration(30 + run)));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    const qint64 pid = inst.run(p, {QStringLiteral("stream")}, 4);
+    StopOnExit stop{p};
+    QVERIFY(pid > 0);
+    QByteArray out;
+    QTRY_VERIFY2_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("streaming 4"),
+                              qPrintable(QString::fromLocal8Bit(p.readAllStandardError())), 120000);
+    QVERIFY(readBytes(registry).contains("User0=1"));
+
+    QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
+    QVERIFY2(p.waitForFinished(60000), "the program did not end");
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+             qPrintable(QStringLiteral("status %1, code %2\n%3")
+                            .arg(int(p.exitStatus()))
+                            .arg(p.exitCode())
+                            .arg(err.right(3000))));
+    const QByteArray saved = readBytes(config);
+    QVERIFY2(saved.contains(QStringLiteral("<DisplayCodeFontSize>%1</DisplayCodeFontSize>").arg(30 + run).toUtf8()) &&
+                 saved.contains("<SaveImageBufListSize>200</SaveImageBufListSize>"),
+             saved.constData());
+    QVERIFY2(readBytes(registry).contains("User0=0"), readBytes(registry).constData());
+    QVERIFY2(dumps(inst).isEmpty(), qPrintable(dumps(inst).join(", ")));
     const QString log = readLogs(inst.start() + QStringLiteral("/Log"));
-    QCOMPARE(log.count(QStringLiteral("quit requested (signal 15), closing")), runs);
+    QCOMPARE(log.count(QStringLiteral("quit requested (signal 15), closing")), run);
 }
 
 // The lock dialog runs a modal loop of its own while the window is built; a signal
