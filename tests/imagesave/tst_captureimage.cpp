@@ -161,6 +161,27 @@ private slots:
         QCOMPARE(again->status, 2);
     }
 
+    // The worker arms before it hands the reader the file name: a picture sent at once,
+    // before "start", is the answer to "start".
+    void armedPictureBeforeStartIsAnswered()
+    {
+        m_capture->setRunning();
+        auto arm = request("arm;/pics/a.png");
+        QVERIFY(arm);
+        QCOMPARE(arm->status, 0);
+        QVERIFY(arm->image.isNull());
+        m_device->deliver(liveFrame(1));
+        auto start = request("start;/pics/a.png");
+        QCOMPARE(start->status, 0);
+        QCOMPARE(start->image.size(), QSize(24, 6));
+        QCOMPARE(recordLines(), 2);
+        request("stop");
+        // Without "arm" the same early picture is not taken.
+        m_device->deliver(liveFrame(2));
+        auto late = request("start;/pics/b.png");
+        QCOMPARE(late->status, 2);
+    }
+
     // Only the command word before ";" counts; another word waits without arming.
     void otherWordsDoNotArm()
     {

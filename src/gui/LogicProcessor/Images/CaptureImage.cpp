@@ -131,8 +131,20 @@ void CCaptureImage::EventCenterLoadImageCallBack(EventPayload& payload)
         m_armed.store(0);
         return;
     }
-    if (command == "start") {
+    // "arm" comes before the reader is given the file name, so a picture the reader
+    // sends at once is not missed; the "start" after it answers with that picture.
+    if (command == "arm") {
         m_ready = 0;
+        m_armed.store(1);
+        return;
+    }
+    if (command == "start") {
+        if (m_armed.load() == 1 && m_ready == 1) {
+            answer->image = m_image;
+            return;
+        }
+        if (m_armed.load() != 1)
+            m_ready = 0;
         m_armed.store(1);
     } else if (command == "wait" && m_ready == 1) {
         answer->image = m_image;

@@ -76,12 +76,15 @@ void LoadImageThread::run()
             QMutexLocker l(&m_ackLock);
             expected = ++m_sent;
         }
+        EventPayload payload;
+        notify(QStringLiteral("arm;") + file, payload);
         emit updateImageNameAndLoad(input.loadString);
         waitForAcknowledge(expected);
-        if (stopRequested())
+        if (stopRequested()) {
+            notify(QStringLiteral("stop"), payload);
             return;
+        }
 
-        EventPayload payload;
         QString command = QStringLiteral("start;") + file;
         bool ended = false;
         int timeouts = 0;
