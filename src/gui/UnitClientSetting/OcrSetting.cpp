@@ -9,6 +9,7 @@
 
 #include "Pellor.h"
 #include "Quernel/TftpConfig.h"
+#include "SafeWrite.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -237,10 +238,10 @@ void COcrSetting::onbtnOcrUpgradeClicked()
     const QString infoPath = folder + m_infoName;
     bool staged = m_staging->isValid() && QFile::copy(model, folder + m_modelName);
     if (staged) {
-        QFile info(infoPath);
         const QByteArray text = "filename=" + m_modelName.toUtf8() + "\r\nfilelength=" +
                                 QByteArray::number(QFileInfo(folder + m_modelName).size()) + "\r\n";
-        staged = info.open(QIODevice::WriteOnly | QIODevice::Truncate) && info.write(text) == text.size();
+        // Whole or not at all: a cut info file must not go out to the reader.
+        staged = tavrin::writeFileSafely(infoPath, text);
     }
     if (!staged) {
         LOG_ERROR("COcrSetting staging the OCR model failed");

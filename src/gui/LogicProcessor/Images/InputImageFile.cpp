@@ -2,6 +2,7 @@
 
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "Pellor.h"
+#include "SafeWrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -118,8 +119,8 @@ bool CInputImageFile::prepareImageFile(const QString& source)
     }
     const QString name = binFileName(QFileInfo(source).completeBaseName(), bytes, w, h);
     const QString target = outputFolder + name;
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(grey) != bytes) {
+    // Whole or not at all: a cut file must not go out to the reader.
+    if (!tavrin::writeFileSafely(target, grey)) {
         errorText = tr_("Failed to write image file.");
         return false;
     }
