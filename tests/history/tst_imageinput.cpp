@@ -33,10 +33,17 @@ public:
     void onEvent(EventPayload& payload)
     {
         auto* text = dynamic_cast<Corvan::Logic::StringParam*>(payload.front().get());
+        const QString command = QString::fromUtf8(text ? text->value.c_str() : "?");
         QMutexLocker l(&m_lock);
-        m_commands << QString::fromUtf8(text ? text->value.c_str() : "?");
         auto* answer = new QImageParam;
         answer->name = m_key;
+        // Arming comes before the file name is written and is answered at once.
+        if (command.startsWith("arm;")) {
+            m_arms << command;
+            payload.push_back(Corvan::Memory::TSharedPtr<Corvan::Logic::IProcessLogicParam>(answer));
+            return;
+        }
+        m_commands << command;
         answer->status = m_statuses.isEmpty() ? 2 : m_statuses.takeFirst();
         payload.push_back(Corvan::Memory::TSharedPtr<Corvan::Logic::IProcessLogicParam>(answer));
         if (onCall)
@@ -47,6 +54,11 @@ public:
         QMutexLocker l(&m_lock);
         return m_commands;
     }
+    QStringList arms()
+    {
+        QMutexLocker l(&m_lock);
+        return m_arms;
+    }
     std::function<void(int)> onCall;
 
 private:
@@ -55,6 +67,7 @@ private:
     QList<int> m_statuses;
     QString m_key;
     QStringList m_commands;
+    QStringList m_arms;
 };
 
 // Runs the worker as the dialog does: load strings are acknowledged on the GUI thread.
@@ -295,6 +308,7 @@ private slots:
         QStringList expected = commands;
         expected.replaceInStrings(QRegularExpression("^start$"), "start;" + file);
         QCOMPARE(sub.commands(), expected);
+        QCOMPARE(sub.arms(), QStringList{"arm;" + file});
         QCOMPARE(run.loads, QStringList{"a_8_4_2.bin:8:4:2"});
         QCOMPARE(run.logs, logs);
     }
@@ -371,7 +385,9 @@ private slots:
         run.acknowledge = false;
         QVERIFY(run.exec());
         QCOMPARE(run.loads.size(), 1);
-        QCOMPARE(sub.commands(), QStringList());
+        // The capture armed for the file is disarmed again; nothing is started.
+        QCOMPARE(sub.arms(), QStringList{"arm;" + a});
+        QCOMPARE(sub.commands(), QStringList{"stop"});
         QCOMPARE(run.logs, QStringList());
         QVERIFY(run.worker.stopFlag.load());
     }
