@@ -123,7 +123,13 @@ void CDiscoveryDevicesForm::writeCollectRootsToConf(const QString& path)
     }
     const QString file = path.isEmpty() ? defaultCollectPath() : path;
     // A failure keeps the old lists, is logged and told to the user.
-    tavrin::saveFile(file, QJsonDocument(lists).toJson(QJsonDocument::Indented));
+    QString why;
+    if (!tavrin::writeFileSafely(file, QJsonDocument(lists).toJson(QJsonDocument::Indented), &why)) {
+        LOG_ERROR("Write CollectItem Conf failed: %s", qPrintable(why));
+        tavrin::reportSaveFailure(file, why, true);
+    } else {
+        tavrin::reportSaveSuccess();
+    }
 }
 
 void CDiscoveryDevicesForm::getSelectedDeviceItems(std::vector<QTreeWidgetItem*>& out) const
