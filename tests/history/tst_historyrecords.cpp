@@ -13,6 +13,9 @@
 
 #include <thread>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace historytest;
 
 Q_DECLARE_METATYPE(QList<SAlgorithmResult>)
@@ -215,8 +218,18 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("earlier export");
         }
-        QVERIFY(QDir().mkpath(target + ".export-tmp/blocker")); // the copy cannot be made
-        w.on_btnExport_clicked();
+        {
+            // Writes past a few bytes fail (as on a full disk) while the export runs.
+            struct rlimit old {};
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+            const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit small = old;
+            small.rlim_cur = 4;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            w.on_btnExport_clicked();
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            ::signal(SIGXFSZ, previousHandler);
+        }
         QCOMPARE(answerer.count(), 5);
         QCOMPARE(readFile(target), QByteArray("earlier export"));
         QVERIFY(w.isRecordFileOpen());

@@ -99,15 +99,19 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("exists");
         QTest::addColumn<bool>("copied");
-        QTest::newRow("new name") << "copy.jpeg" << false << true;
-        QTest::newRow("existing file kept") << "old.jpeg" << true << false;
-        QTest::newRow("cancelled") << "" << false << false;
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("new name") << "copy.jpeg" << false << true << false;
+        // The file dialog asked before an existing file is chosen: it is replaced whole.
+        QTest::newRow("existing file replaced") << "old.jpeg" << true << true << false;
+        QTest::newRow("folder missing") << "missing/copy.jpeg" << false << false << true;
+        QTest::newRow("cancelled") << "" << false << false << false;
     }
     void saveCopy()
     {
         QFETCH(QString, target);
         QFETCH(bool, exists);
         QFETCH(bool, copied);
+        QFETCH(bool, failed);
         const QString source = picture("shot.jpeg", QSize(64, 48), Qt::white);
         const QString targetPath = target.isEmpty() ? QString() : m_dir->path() + "/" + target;
         if (exists) {
@@ -136,10 +140,10 @@ private slots:
         QCOMPARE(folder, QDir(m_dir->path()).absolutePath());
         if (copied)
             QCOMPARE(readFile(targetPath), readFile(source));
-        if (exists)
-            QCOMPARE(readFile(targetPath), QByteArray("keep me"));
+        if (failed)
+            QVERIFY(!QFile::exists(targetPath));
         // A failed copy is reported once; a cancel or a success shows nothing.
-        QCOMPARE(answerer.count(), 1 + (exists ? 1 : 0));
+        QCOMPARE(answerer.count(), 1 + (failed ? 1 : 0));
     }
 };
 
