@@ -323,10 +323,21 @@ void CHistoryWidget::onLoadImageEvent(EventPayload& payload)
         return;
     const QString command = QString::fromUtf8(text->value.c_str());
     const int semicolon = command.indexOf(QLatin1Char(';'));
-    if (semicolon < 0 || command.left(semicolon) != QLatin1String("start"))
+    if (semicolon < 0)
         return;
+    const QString word = command.left(semicolon);
+    const QString name = command.mid(semicolon + 1);
     QMutexLocker l(&m_pendingLock);
-    m_pendingInputName = command.mid(semicolon + 1);
+    // The name is pending from "arm" on: the reader may answer before "start".
+    if (word == QLatin1String("arm")) {
+        m_pendingInputName = name;
+        m_armedInputName = name;
+    } else if (word == QLatin1String("start")) {
+        if (m_armedInputName == name)
+            m_armedInputName.clear();  // pending since "arm", or already recorded
+        else
+            m_pendingInputName = name;
+    }
 }
 
 QString CHistoryWidget::pendingInputName()

@@ -164,6 +164,7 @@ private:
     QList<QPair<qint64, QString>> m_savedPictures;
     QString m_currentDevice;
     QString m_pendingInputName;
+    QString m_armedInputName;  // named by "arm;", before the reader is given the file
     QMutex m_pendingLock;
     EN_WORK_MODEL m_workModel = WORK_MODEL_NORMAL;
     char m_okGrades[3] = {'Z', 'Z', 'Z'};
