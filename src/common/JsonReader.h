@@ -116,19 +116,39 @@ private:
         return true;
     }
 
+    // The items of an object or array, from its opening bracket to `close`; `item`
+    // reads one item.
+    template <typename Item>
+    bool items(char close, QJsonParseError::ParseError unterminated, Item&& item)
+    {
+        ++m_at; // '{' or '['
+        skipSpace();
+        if (m_at < m_end && *m_at == close) {
+            ++m_at;
+            return true;
+        }
+        for (;;) {
+            if (!item())
+                return false;
+            skipSpace();
+            if (m_at == m_end)
+                return fail(unterminated);
+            if (*m_at == close) {
+                ++m_at;
+                return true;
+            }
+            if (*m_at != ',')
+                return fail(QJsonParseError::MissingValueSeparator);
+            ++m_at;
+        }
+    }
+
     bool object(QJsonValue& out, int depth)
     {
         if (depth > m_maxDepth)
             return fail(QJsonParseError::DeepNesting);
-        ++m_at; // '{'
         std::vector<std::pair<QString, QJsonValue>> members;
-        skipSpace();
-        if (m_at < m_end && *m_at == '}') {
-            ++m_at;
-            out = QJsonObject();
-            return true;
-        }
-        for (;;) {
+        const bool read = items('}', QJsonParseError::UnterminatedObject, [&] {
             skipSpace();
             if (m_at == m_end)
                 return fail(QJsonParseError::UnterminatedObject);
@@ -145,17 +165,10 @@ private:
             if (!value(v, depth))
                 return false;
             members.emplace_back(std::move(key), std::move(v));
-            skipSpace();
-            if (m_at == m_end)
-                return fail(QJsonParseError::UnterminatedObject);
-            if (*m_at == '}') {
-                ++m_at;
-                break;
-            }
-            if (*m_at != ',')
-                return fail(QJsonParseError::MissingValueSeparator);
-            ++m_at;
-        }
+            return true;
+        });
+        if (!read)
+            return false;
         // Sorted once, inserted in key order (each insert appends): a repeated
         // key keeps its last value, as the stable sort leaves it last.
         std::stable_sort(members.begin(), members.end(),
@@ -176,30 +189,16 @@ private:
     {
         if (depth > m_maxDepth)
             return fail(QJsonParseError::DeepNesting);
-        ++m_at; // '['
         QJsonArray a;
-        skipSpace();
-        if (m_at < m_end && *m_at == ']') {
-            ++m_at;
-            out = a;
-            return true;
-        }
-        for (;;) {
+        const bool read = items(']', QJsonParseError::UnterminatedArray, [&] {
             QJsonValue v;
             if (!value(v, depth))
                 return false;
             a.append(v);
-            skipSpace();
-            if (m_at == m_end)
-                return fail(QJsonParseError::UnterminatedArray);
-            if (*m_at == ']') {
-                ++m_at;
-                break;
-            }
-            if (*m_at != ',')
-                return fail(QJsonParseError::MissingValueSeparator);
-            ++m_at;
-        }
+            return true;
+        });
+        if (!read)
+            return false;
         out = a;
         return true;
     }
