@@ -4,6 +4,7 @@
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "Pellor.h"
 #include "LogicProcessor/Images/InputImageFile.h"
+#include "LogicProcessor/Results/ChunkDataParser.h"
 #include "Utils/Utils.h"
 
 #include <QDeadlineTimer>
@@ -160,7 +161,7 @@ void CCaptureImage::infoToLogFile(const CQtHybridFramePtr& frame)
 {
     if (!m_device || !frame)
         return;
-    auto* record = static_cast<CFrameChunkData*>(frame->getUserData());
+    const CFrameChunkData* record = recordOf(frame);
     CFrameChunkData empty;
     const CFrameChunkData& r = record ? *record : empty;
     auto line = [](const char* label, const CChunkDataBarCode& set) {

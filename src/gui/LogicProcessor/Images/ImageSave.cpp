@@ -4,6 +4,7 @@
 #include "FrameInfo.h"
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "LogicProcessor/Images/ImageFileWriter.h"
+#include "LogicProcessor/Results/ChunkDataParser.h"
 #include "LogicProcessor/Core/Preferences.h"
 #include "Pellor.h"
 #include "SafeFileName.h"
@@ -16,11 +17,6 @@ std::atomic<uint64_t>& snapshotNumber()
 {
     static std::atomic<uint64_t> n{1};
     return n;
-}
-
-CFrameChunkData* recordOf(const CQtHybridFramePtr& frame)
-{
-    return frame ? static_cast<CFrameChunkData*>(frame->getUserData()) : nullptr;
 }
 
 bool isMono8(const CQtHybridFramePtr& frame)

@@ -3,6 +3,7 @@
 #include "FrameInfo.h"
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "LogicProcessor/Images/ImageFileWriter.h"
+#include "LogicProcessor/Results/ChunkDataParser.h"
 #include "LogicProcessor/Core/Preferences.h"
 #include "Pellor.h"
 #include "SafeFileName.h"
@@ -41,11 +42,6 @@ QString fromStd(const std::string& s)
 QString pathPart(const std::string& s)
 {
     return tavrin::safeFileName(fromStd(s), QStringLiteral("unknown"));
-}
-
-CFrameChunkData* recordOf(const CQtHybridFramePtr& frame)
-{
-    return frame ? static_cast<CFrameChunkData*>(frame->getUserData()) : nullptr;
 }
 
 bool writeAll(QFile& file, const QString& text)

@@ -120,3 +120,10 @@ bool parseFrame(Frame& frame, const SParseSettings& settings, CFrameChunkData* r
 }
 
 }  // namespace ChunkParse
+
+// The record the stream hands on with a frame, as its user data (null for no frame).
+template <typename FramePtr>
+CFrameChunkData* recordOf(const FramePtr& frame)
+{
+    return frame ? static_cast<CFrameChunkData*>(frame->getUserData()) : nullptr;
+}
