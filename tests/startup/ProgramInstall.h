@@ -94,19 +94,31 @@ struct Install {
         return QDir().mkpath(program() + QStringLiteral("/Log")) && QDir().mkpath(home());
     }
 
-    // Starts the program offscreen with the home of the install; `cameras` simulated readers.
-    qint64 run(QProcess& p, const QStringList& args = {}, int cameras = 0, const QString& homeDir = QString()) const
+    // Starts the program with the home of the install (or `homeDir`) and `cameras`
+    // simulated readers; offscreen, or with no display at all. `asUser`: the command
+    // that runs the program as another user (empty: this one).
+    qint64 run(QProcess& p, const QStringList& args = {}, int cameras = 0, const QString& homeDir = QString(),
+               bool offscreen = true, const QStringList& asUser = {}) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString h = homeDir.isEmpty() ? home() : homeDir;
         env.insert(QStringLiteral("HOME"), h);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), h + QStringLiteral("/.config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), h + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (offscreen) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(QLatin1String(name));
+        }
         env.insert(QStringLiteral("OSTRAKAM_SIMULATED_CAMERAS"), QString::number(cameras));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(start());
-        p.start(program() + QStringLiteral("/Tavrin"), args);
+        const QString tavrin = program() + QStringLiteral("/Tavrin");
+        if (asUser.isEmpty())
+            p.start(tavrin, args);
+        else
+            p.start(asUser.first(), asUser.mid(1) << tavrin << args);
         return p.waitForStarted(10000) ? p.processId() : -1;
     }
 };

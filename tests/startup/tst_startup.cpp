@@ -5,10 +5,10 @@
 #include "UIComponent/Widgets/StyleManager.h"
 #include "Pellor.h"
 #include "PellorTesting.h"
+#include "ProgramInstall.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,61 +22,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-namespace {
-QString readLogs(const QString& folder)
-{
-    QString all;
-    QDirIterator it(folder, {QStringLiteral("*.log")}, QDir::Files);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly))
-            all += QString::fromLocal8Bit(f.readAll());
-    }
-    return all;
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
-bool copyTree(const QString& from, const QString& to)
-{
-    QDir src(from);
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo& fi : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + fi.fileName();
-        if (fi.isDir()) {
-            if (!copyTree(fi.filePath(), target))
-                return false;
-        } else if (!QFile::copy(fi.filePath(), target)) {
-            return false;
-        }
-    }
-    return true;
-}
-// Ends a program still running when a check fails.
-struct StopOnExit {
-    QProcess& p;
-    ~StopOnExit()
-    {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(10000);
-        }
-    }
-};
-} // namespace
+using namespace testprogram;
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -98,16 +44,10 @@ private slots:
 
 private:
 #ifdef TAVRIN_PROGRAM
-    // A copy of the program folder and a separate start directory.
-    struct Install {
-        QTemporaryDir root{QDir::currentPath() + QStringLiteral("/run-XXXXXX")};
-        QString program() const { return root.path() + QStringLiteral("/prog"); }
-        QString start() const { return root.path() + QStringLiteral("/start"); }
-    };
-    bool install(Install& inst);
+    static bool install(Install& inst);
     // `asUser`: the command that runs the program as another user (empty: this one).
-    qint64 startTavrin(QProcess& p, const Install& inst, bool offscreen = true,
-                       const QStringList& asUser = QStringList());
+    static qint64 startTavrin(QProcess& p, const Install& inst, bool offscreen = true,
+                              const QStringList& asUser = QStringList());
 #endif
 };
 
@@ -138,7 +78,7 @@ void TestStartup::versionFile()
     QCOMPARE(CAppSettings::instance().version(), QStringLiteral("Ver 2.2.1"));
     QCOMPARE(QString::fromLatin1(tavrin::crashDumpVersion()), QString());
 
-    writeFile(QStringLiteral("Conf/version"), "Version:V2.4.0:build 17\nsecond line:x\n");
+    QVERIFY(writeBytes(QStringLiteral("Conf/version"), "Version:V2.4.0:build 17\nsecond line:x\n"));
     QCOMPARE(CAppSettings::instance().version(), QStringLiteral("V2.4.0"));
     QCOMPARE(QString::fromLatin1(tavrin::crashDumpVersion()), QStringLiteral("V2.4.0"));
     // A missing file later leaves the dump version as it was.
@@ -152,7 +92,7 @@ void TestStartup::styleSheetApplied()
     const QString rel = QStringLiteral("tst_startup_skin/style.qss");
     const QString full = QCoreApplication::applicationDirPath() + QLatin1Char('/') + rel;
     const QByteArray qss = QStringLiteral("/* gr\u00fcn */ QLabel#lbTitle { color: #1e88e5; }").toUtf8();
-    writeFile(full, qss);
+    QVERIFY(writeBytes(full, qss));
     QVERIFY(setStyleSheet(*qApp, rel));
     QCOMPARE(qApp->styleSheet(), QString::fromUtf8(qss));
     qApp->setStyleSheet(QString());
@@ -216,46 +156,14 @@ void TestStartup::laterLogFilesUnderProgramFolder()
 #ifdef TAVRIN_PROGRAM
 bool TestStartup::install(Install& inst)
 {
-    const QDir bin = QFileInfo(QStringLiteral(TAVRIN_PROGRAM)).absoluteDir();
-    if (!inst.root.isValid() || !QDir().mkpath(inst.program()) || !QDir().mkpath(inst.start() + "/Log"))
-        return false;
-    if (!QFile::copy(QStringLiteral(TAVRIN_PROGRAM), inst.program() + QStringLiteral("/Tavrin")))
-        return false;
-    for (const QFileInfo& lib : bin.entryInfoList({QStringLiteral("*.so"), QStringLiteral("*.so.*")}, QDir::Files))
-        if (!QFile::copy(lib.filePath(), inst.program() + QLatin1Char('/') + lib.fileName()))
-            return false;
-    for (const char* dir : {"Conf", "Skins", "Language"})
-        if (bin.exists(QLatin1String(dir)) &&
-            !copyTree(bin.filePath(QLatin1String(dir)), inst.program() + QLatin1Char('/') + QLatin1String(dir)))
-            return false;
-    QDir().mkpath(inst.program() + QStringLiteral("/Log"));
-    return true;
+    return inst.make(QStringLiteral(TAVRIN_PROGRAM), QFileInfo(QStringLiteral(TAVRIN_PROGRAM)).absolutePath());
 }
 
 qint64 TestStartup::startTavrin(QProcess& p, const Install& inst, bool offscreen, const QStringList& asUser)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString home = inst.root.path() + QStringLiteral("/home");
-    QDir().mkpath(home);
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    if (offscreen) {
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    } else {
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            env.remove(QLatin1String(name));
-    }
-    env.insert(QStringLiteral("OSTRAKAM_SIMULATED_CAMERAS"), QStringLiteral("0"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(inst.start());
     if (offscreen && asUser.isEmpty())
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (asUser.isEmpty())
-        p.start(inst.program() + QStringLiteral("/Tavrin"), QStringList());
-    else
-        p.start(asUser.first(), asUser.mid(1) << inst.program() + QStringLiteral("/Tavrin"));
-    return p.waitForStarted(10000) ? p.processId() : -1;
+    return inst.run(p, {}, 0, QString(), offscreen, asUser);
 }
 
 void TestStartup::programStartAndCrash()
@@ -353,11 +261,11 @@ void TestStartup::programQuitsCleanlyOnSignal()
     QFETCH(int, signo);
     Install inst;
     QVERIFY(install(inst));
-    const QString appData = inst.root.path() + QStringLiteral("/home/.local/share/Tavrin");
+    const QString appData = inst.appData();
     // A whole file with one value set: the exit save writes every value.
-    writeFile(appData + QStringLiteral("/Tavrin0.cacfg"),
-              "<?xml version=\"1.0\"?><puregevpersistencefile version=\"1.0\"><AutoCalibration>"
-              "<DisplayCodeFontSize>33</DisplayCodeFontSize></AutoCalibration></puregevpersistencefile>");
+    QVERIFY(writeBytes(appData + QStringLiteral("/Tavrin0.cacfg"),
+                       "<?xml version=\"1.0\"?><puregevpersistencefile version=\"1.0\"><AutoCalibration>"
+                       "<DisplayCodeFontSize>33</DisplayCodeFontSize></AutoCalibration></puregevpersistencefile>"));
     QProcess p;
     const qint64 pid = startTavrin(p, inst);
     StopOnExit stop{p};
@@ -397,7 +305,7 @@ void TestStartup::programFolderNotWritable()
                                                         QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                         QFileDevice::ExeOther | QFileDevice::ReadGroup |
                                                         QFileDevice::ExeGroup));
-    const QString home = inst.root.path() + QStringLiteral("/home");
+    const QString home = inst.home();
     for (const QString& sub : {QString(), QStringLiteral("/.config"), QStringLiteral("/.local"),
                                QStringLiteral("/.local/share")}) {
         QVERIFY(QDir().mkpath(home + sub));
