@@ -600,12 +600,19 @@ void TestMainWindow::workModelAndSelection()
     QCOMPARE(rig.ui().customTitleWidget->currentDevice(), d);
     QCOMPARE(rig.ui().configSetting->currentDevice(), d);
 
-    // Expert mode from the title bar opens the scan settings page.
+    // Expert mode from the title bar opens the scan settings page. Every way into the
+    // settings chooses the reader first; its one pane then shows its live picture.
+    CApplicationState::instance()->setChosenDevices({d});
     emit rig.ui().customTitleWidget->sigChangeModel(WORK_MODEL_EXPERT);
     QCOMPARE(CApplicationState::instance()->workModel(), int(WORK_MODEL_EXPERT));
     QCOMPARE(rig.ui().customTitleWidget->workModel(), int(WORK_MODEL_EXPERT));
     QCOMPARE(CApplicationState::instance()->triggerModel(), int(BUTTON_SCAN_SETTING));
     QVERIFY(mwtest::writeLog(rig.readers.camera(key)).contains("DeviceRunningMode=Setting"));
+    CVideoForm* pane = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((pane = paneShowing(rig, d)) != nullptr, 10000);
+    QVERIFY(d->isGrabbing());
+    QSignalSpy shown(pane->displayForm()->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= 2, 15000);
     testsupport::saveScreen(w, "main-window-expert");
 
     // The device chooser and the video area switch models too.
