@@ -10,6 +10,8 @@
 //    ("finished" ends a thread's work);
 //  - a queued invocation or deleteLater: from the call to the delivery of a
 //    queued call or deferred delete to that object;
+//  - a queued call's argument: from its copy (made by the constructor our code
+//    registered for its type) to the delivery of the call that carries it;
 //  - a future: from its start to its run (the run first asks whether it was
 //    cancelled), and from its end to a wait for it or a look that finds it finished.
 // Thread starts need nothing: ThreadSanitizer sees pthread_create. Nothing is
@@ -17,6 +19,12 @@
 // the process the annotations are skipped.
 #include <dlfcn.h>
 
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <utility>
+
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFutureInterfaceBase>
@@ -274,6 +282,16 @@ void QSemaphore::release(int n)
 
 namespace {
 
+// A queued call's argument count is private to its event: an explicit
+// instantiation may name the member all the same.
+struct CallDataTag;
+auto callData(CallDataTag*);
+template <auto Member>
+struct ExposeMember {
+    friend auto callData(CallDataTag*) { return Member; }
+};
+template struct ExposeMember<&QMetaCallEvent::d>;
+
 // Every event is delivered here first, on the receiver's thread.
 bool onEventDelivery(void** data)
 {
@@ -285,6 +303,13 @@ bool onEventDelivery(void** data)
     if (event->type() == QEvent::MetaCall) {
         acquired(static_cast<QAbstractMetaCallEvent*>(event)->sender());
         acquired(callsTo(receiver));
+        // A queued signal's event holds the copies of its arguments (a direct
+        // or blocking call's event points at the caller's own).
+        if (auto* call = dynamic_cast<QMetaCallEvent*>(event)) {
+            const int count = (call->*callData(nullptr)).nargs_;
+            for (int i = 1; i < count; ++i)
+                acquired(call->args()[i]);
+        }
     } else if (event->type() == QEvent::DeferredDelete) {
         acquired(callsTo(receiver));
     }
@@ -359,6 +384,66 @@ void QObject::deleteLater()
     REAL(void (*)(QObject*), "_ZN7QObject11deleteLaterEv");
     releasing(callsTo(this));
     fn(this);
+}
+
+// ---- queued calls' arguments
+//
+// Qt copies a queued signal's arguments with the constructor registered for each
+// type, then posts the call; the post's ordering is inside Qt, after the copy.
+// Each constructor our code registers is wrapped: the copy releases on its
+// address, and the delivery acquires on the addresses its event holds.
+
+namespace {
+
+constexpr std::size_t kWrappedTypes = 2048;
+std::array<std::atomic<QMetaType::Constructor>, kWrappedTypes> gConstructors{};
+std::atomic<std::size_t> gWrapped{0};
+std::mutex gWrapLock;
+
+template <std::size_t I>
+void* constructAndRelease(void* where, const void* copy)
+{
+    void* made = gConstructors[I].load(std::memory_order_acquire)(where, copy);
+    releasing(made);
+    return made;
+}
+
+template <std::size_t... I>
+constexpr std::array<QMetaType::Constructor, sizeof...(I)> wrappers(std::index_sequence<I...>)
+{
+    return {{&constructAndRelease<I>...}};
+}
+
+const std::array<QMetaType::Constructor, kWrappedTypes> gWrappers = wrappers(std::make_index_sequence<kWrappedTypes>{});
+
+// The wrapper of `constructor` (one per constructor); the constructor itself when
+// every wrapper is taken.
+QMetaType::Constructor wrapped(QMetaType::Constructor constructor)
+{
+    if (!__tsan_release || !constructor)
+        return constructor;
+    std::lock_guard<std::mutex> lock(gWrapLock);
+    const std::size_t used = gWrapped.load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < used; ++i) {
+        if (gConstructors[i].load(std::memory_order_relaxed) == constructor)
+            return gWrappers[i];
+    }
+    if (used == kWrappedTypes)
+        return constructor;
+    gConstructors[used].store(constructor, std::memory_order_release);
+    gWrapped.store(used + 1, std::memory_order_relaxed);
+    return gWrappers[used];
+}
+
+} // namespace
+
+int QMetaType::registerNormalizedType(const ::QByteArray& normalizedTypeName, Destructor destructor,
+                                      Constructor constructor, int size, TypeFlags flags,
+                                      const QMetaObject* metaObject)
+{
+    REAL(int (*)(const ::QByteArray&, Destructor, Constructor, int, TypeFlags, const QMetaObject*),
+         "_ZN9QMetaType22registerNormalizedTypeERK10QByteArrayPFvPvEPFS3_S3_PKvEi6QFlagsINS_8TypeFlagEEPK11QMetaObject");
+    return fn(normalizedTypeName, destructor, wrapped(constructor), size, flags, metaObject);
 }
 
 // ---- thread ends

@@ -5,8 +5,9 @@
 // queued signal of its own and reads the int: the worker's signal orders the
 // write only before the receiver's slot, not before the main thread's read.
 // With "--sound" every read happens where a queue orders it: in the receiver's
-// slot after a queued signal, a queued invocation and a posted event, and after
-// a future's end; nothing to report.
+// slot after a queued signal (also of the copy of an argument it carries), a
+// queued invocation and a posted event, and after a future's end; nothing to
+// report.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
@@ -33,10 +34,16 @@ __attribute__((noinline)) int readShared(const int* at)
     return *at;
 }
 
+// An argument type of our own: its copy for the queue is made by our code.
+struct Payload {
+    int value = 0;
+};
+
 class Emitter : public QObject {
     Q_OBJECT
 signals:
     void wrote();
+    void carried(Payload payload);
 };
 
 class Receiver : public QObject {
@@ -55,8 +62,11 @@ public:
 
 public slots:
     void onWrote() { seen += readShared(&gShared); }
+    void onCarried(Payload payload) { seen += readShared(&payload.value); }
 };
 } // namespace
+
+Q_DECLARE_METATYPE(Payload)
 
 int main(int argc, char** argv)
 {
@@ -69,6 +79,8 @@ int main(int argc, char** argv)
     other.start();
     Emitter emitter;
     QObject::connect(&emitter, &Emitter::wrote, &receiver, &Receiver::onWrote, Qt::QueuedConnection);
+    qRegisterMetaType<Payload>();
+    QObject::connect(&emitter, &Emitter::carried, &receiver, &Receiver::onCarried, Qt::QueuedConnection);
 
     std::thread worker([&] {
         writeShared(&gShared, 1);
@@ -78,6 +90,10 @@ int main(int argc, char** argv)
             QMetaObject::invokeMethod(&receiver, [&] { receiver.seen += readShared(&gInvoked); }, Qt::QueuedConnection);
             writeShared(&gPosted, 1);
             QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+            // Last: no later hand-over of this thread orders the copy.
+            Payload payload;
+            payload.value = 1;
+            emit emitter.carried(payload);
         }
         gStage.store(1, std::memory_order_relaxed);
     });
@@ -93,7 +109,7 @@ int main(int argc, char** argv)
         });
         future.waitForFinished();
         result = readShared(&gPooled) == 2 ? 0 : 1;
-        while (receiver.seen.load() != 3)
+        while (receiver.seen.load() != 4)
             QThread::yieldCurrentThread();
     } else {
         while (gStage.load(std::memory_order_relaxed) != 1)
