@@ -8,6 +8,8 @@
 //  - a signal: from its emission to the delivery of the queued calls it makes
 //    (they name their sender), and to a wait on the thread that sent it
 //    ("finished" ends a thread's work);
+//  - a connection made to a functor: from the connect to the sender's later
+//    emissions (they find the functor in the sender's connection list);
 //  - a queued invocation or deleteLater: from the call to the delivery of a
 //    queued call or deferred delete to that object;
 //  - a queued call's argument: from its copy (made by the constructor our code
@@ -63,6 +65,12 @@ inline void releasing(const void* addr)
 inline const void* callsTo(const QObject* object)
 {
     return object ? reinterpret_cast<const char*>(object) + 1 : nullptr;
+}
+
+// The edge of connections made to an object's signals: two bytes into it.
+inline const void* connectionsOf(const QObject* object)
+{
+    return object ? reinterpret_cast<const char*>(object) + 2 : nullptr;
 }
 
 // Qt's own definition of a function this library replaces.
@@ -320,6 +328,7 @@ bool onEventDelivery(void** data)
 // "finished" before its waiters are woken), before any queued call is posted.
 void onSignal(QObject* sender, int, void**)
 {
+    acquired(connectionsOf(sender));
     releasing(sender);
 }
 
@@ -377,6 +386,17 @@ bool QMetaMethod::invoke(QObject* object, Qt::ConnectionType connectionType, QGe
          "S5_S5_S5_S5_S5_S5_");
     releasing(callsTo(object));
     return fn(this, object, connectionType, returnValue, val0, val1, val2, val3, val4, val5, val6, val7, val8, val9);
+}
+
+QMetaObject::Connection QObject::connectImpl(const QObject* sender, void** signal, const QObject* receiver,
+                                             void** slotPtr, QtPrivate::QSlotObjectBase* slot, Qt::ConnectionType type,
+                                             const int* types, const QMetaObject* senderMetaObject)
+{
+    REAL(QMetaObject::Connection(*)(const QObject*, void**, const QObject*, void**, QtPrivate::QSlotObjectBase*,
+                                    Qt::ConnectionType, const int*, const QMetaObject*),
+         "_ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject");
+    releasing(connectionsOf(sender));
+    return fn(sender, signal, receiver, slotPtr, slot, type, types, senderMetaObject);
 }
 
 void QObject::deleteLater()
