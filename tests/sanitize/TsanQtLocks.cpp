@@ -13,7 +13,8 @@
 //  - a queued invocation or deleteLater: from the call to the delivery of a
 //    queued call or deferred delete to that object;
 //  - a queued call's argument: from its copy (made by the constructor our code
-//    registered for its type) to the delivery of the call that carries it;
+//    registered for its type) to the delivery of the call that carries it and
+//    to its destruction;
 //  - a future: from its start to its run (the run first asks whether it was
 //    cancelled), and from its end to a wait for it or a look that finds it finished.
 // Thread starts need nothing: ThreadSanitizer sees pthread_create. Nothing is
@@ -410,49 +411,73 @@ void QObject::deleteLater()
 //
 // Qt copies a queued signal's arguments with the constructor registered for each
 // type, then posts the call; the post's ordering is inside Qt, after the copy.
-// Each constructor our code registers is wrapped: the copy releases on its
-// address, and the delivery acquires on the addresses its event holds.
+// Each constructor and destructor our code registers is wrapped: the copy
+// releases on its address; the delivery of the call that carries it, and its
+// destruction (also when the call is dropped undelivered), acquire there.
 
 namespace {
 
 constexpr std::size_t kWrappedTypes = 2048;
-std::array<std::atomic<QMetaType::Constructor>, kWrappedTypes> gConstructors{};
-std::atomic<std::size_t> gWrapped{0};
+struct TypeFunctions {
+    std::atomic<QMetaType::Constructor> construct{nullptr};
+    std::atomic<QMetaType::Destructor> destruct{nullptr};
+};
+std::array<TypeFunctions, kWrappedTypes> gTypes{};
+std::size_t gWrapped = 0; // under gWrapLock
 std::mutex gWrapLock;
 
 template <std::size_t I>
 void* constructAndRelease(void* where, const void* copy)
 {
-    void* made = gConstructors[I].load(std::memory_order_acquire)(where, copy);
+    void* made = gTypes[I].construct.load(std::memory_order_acquire)(where, copy);
     releasing(made);
     return made;
 }
 
+template <std::size_t I>
+void acquireAndDestruct(void* where)
+{
+    acquired(where);
+    gTypes[I].destruct.load(std::memory_order_acquire)(where);
+}
+
 template <std::size_t... I>
-constexpr std::array<QMetaType::Constructor, sizeof...(I)> wrappers(std::index_sequence<I...>)
+constexpr std::array<QMetaType::Constructor, sizeof...(I)> constructors(std::index_sequence<I...>)
 {
     return {{&constructAndRelease<I>...}};
 }
 
-const std::array<QMetaType::Constructor, kWrappedTypes> gWrappers = wrappers(std::make_index_sequence<kWrappedTypes>{});
-
-// The wrapper of `constructor` (one per constructor); the constructor itself when
-// every wrapper is taken.
-QMetaType::Constructor wrapped(QMetaType::Constructor constructor)
+template <std::size_t... I>
+constexpr std::array<QMetaType::Destructor, sizeof...(I)> destructors(std::index_sequence<I...>)
 {
-    if (!__tsan_release || !constructor)
-        return constructor;
+    return {{&acquireAndDestruct<I>...}};
+}
+
+const std::array<QMetaType::Constructor, kWrappedTypes> gConstructors =
+    constructors(std::make_index_sequence<kWrappedTypes>{});
+const std::array<QMetaType::Destructor, kWrappedTypes> gDestructors =
+    destructors(std::make_index_sequence<kWrappedTypes>{});
+
+// Wraps a type's pair in place (one wrapper pair per pair); leaves it as it is
+// when every wrapper is taken.
+void wrap(QMetaType::Destructor& destructor, QMetaType::Constructor& constructor)
+{
+    if (!__tsan_release || !constructor || !destructor)
+        return;
     std::lock_guard<std::mutex> lock(gWrapLock);
-    const std::size_t used = gWrapped.load(std::memory_order_relaxed);
-    for (std::size_t i = 0; i < used; ++i) {
-        if (gConstructors[i].load(std::memory_order_relaxed) == constructor)
-            return gWrappers[i];
+    std::size_t i = 0;
+    while (i < gWrapped && (gTypes[i].construct.load(std::memory_order_relaxed) != constructor ||
+                            gTypes[i].destruct.load(std::memory_order_relaxed) != destructor))
+        ++i;
+    if (i == kWrappedTypes)
+        return;
+    if (i == gWrapped) {
+        gTypes[i].construct.store(constructor, std::memory_order_release);
+        gTypes[i].destruct.store(destructor, std::memory_order_release);
+        ++gWrapped;
     }
-    if (used == kWrappedTypes)
-        return constructor;
-    gConstructors[used].store(constructor, std::memory_order_release);
-    gWrapped.store(used + 1, std::memory_order_relaxed);
-    return gWrappers[used];
+    constructor = gConstructors[i];
+    destructor = gDestructors[i];
 }
 
 } // namespace
@@ -463,7 +488,8 @@ int QMetaType::registerNormalizedType(const ::QByteArray& normalizedTypeName, De
 {
     REAL(int (*)(const ::QByteArray&, Destructor, Constructor, int, TypeFlags, const QMetaObject*),
          "_ZN9QMetaType22registerNormalizedTypeERK10QByteArrayPFvPvEPFS3_S3_PKvEi6QFlagsINS_8TypeFlagEEPK11QMetaObject");
-    return fn(normalizedTypeName, destructor, wrapped(constructor), size, flags, metaObject);
+    wrap(destructor, constructor);
+    return fn(normalizedTypeName, destructor, constructor, size, flags, metaObject);
 }
 
 // ---- thread ends
