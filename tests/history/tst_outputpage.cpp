@@ -126,7 +126,8 @@ private slots:
         QTreeWidget* tree = outputTree(panel);
         QVERIFY(other->setParamCmdValue("AutoTune")); // another reader's entry stays out
         QVERIFY(d->setParamCmdValue("AutoTune"));
-        QTRY_COMPARE(tree->topLevelItemCount(), 1);
+        // The reader's search takes seconds in sanitized builds.
+        QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItemCount(), 1, 60000);
         QTRY_VERIFY(feed.events() >= 2); // both readers' entries have reached the panel
         QCOMPARE(tree->topLevelItemCount(), 1);
         QTreeWidgetItem* top = tree->topLevelItem(0);

@@ -678,8 +678,15 @@ bool CSimulatedCamera::executeNode(const CString& name)
                     return;
                 request = self->d->tuneRequest(cmd);
             }
+            // The search holds no reference: a camera released meanwhile stops
+            // it and joins this thread instead of leaving it running.
+            const std::atomic<bool>& stop = self->d->stopWorker;
+            self.reset();
             TuneOutcome outcome;
-            const bool found = search && runTuning(request, outcome, self->d->stopWorker);
+            const bool found = search && runTuning(request, outcome, stop);
+            self = weak.lock();
+            if (!self)
+                return;
             Lock l2(self->d->lock);
             if (self->d->cancelEpoch != epoch)
                 return;
