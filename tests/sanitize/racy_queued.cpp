@@ -24,12 +24,12 @@ int gPosted = 0;
 int gPooled = 0;
 std::atomic<int> gStage{0};
 
-__attribute__((noinline)) void writeShared(int* at, int v)
+__attribute__((noipa)) void writeShared(int* at, int v)
 {
     *at = v;
 }
 
-__attribute__((noinline)) int readShared(const int* at)
+__attribute__((noipa)) int readShared(const int* at)
 {
     return *at;
 }
