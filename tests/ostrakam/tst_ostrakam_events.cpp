@@ -152,7 +152,7 @@ private slots:
         CInternalEventManager manager2(internal);
         QVERIFY(manager2.subscribeParamUpdate(ParamUpdataProc(&Receiver::onParam, &r)));
         QVERIFY(CCmdNode(cam, command.toLatin1().constData()).execute());
-        QTRY_COMPARE_WITH_TIMEOUT(r.peekParams(), names, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(r.peekParams(), names, 60000); // a search takes seconds in sanitized builds
         QVERIFY(host.readReg(reg, running));
         QCOMPARE(running, 0u);
     }
