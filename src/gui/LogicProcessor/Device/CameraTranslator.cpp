@@ -8,12 +8,14 @@
 
 void CameraTranslator::clear()
 {
+    QWriteLocker lock(&m_lock);
     m_features.clear();
     m_entries.clear();
 }
 
 bool CameraTranslator::hasData() const
 {
+    QReadLocker lock(&m_lock);
     return !m_features.isEmpty() || !m_entries.isEmpty();
 }
 
@@ -33,6 +35,8 @@ void CameraTranslator::setData(const QByteArray& json)
     if (!doc.isObject())
         return;
     const QJsonObject root = doc.object();
+    QMap<QString, QSharedPointer<Node>> features;
+    QMap<QString, QSharedPointer<Node>> entries;
     for (auto it = root.begin(); it != root.end(); ++it) {
         if (!it.value().isObject())
             continue;
@@ -46,9 +50,9 @@ void CameraTranslator::setData(const QByteArray& json)
             continue;
         QMap<QString, QSharedPointer<Node>>* target = nullptr;
         if (kind == QLatin1String("Feature"))
-            target = &m_features;
+            target = &features;
         else if (kind == QLatin1String("EnumEntry"))
-            target = &m_entries;
+            target = &entries;
         else
             continue;
         const QJsonObject value = it.value().toObject();
@@ -59,10 +63,14 @@ void CameraTranslator::setData(const QByteArray& json)
         node->Eng = value.value(QStringLiteral("Eng")).toString();
         target->insert(name, node);
     }
+    QWriteLocker lock(&m_lock);
+    m_features.swap(features);
+    m_entries.swap(entries);
 }
 
 QString CameraTranslator::getFeatureText(const QString& feature, bool english) const
 {
+    QReadLocker lock(&m_lock);
     const QSharedPointer<Node> node = m_features.value(feature);
     if (!node)
         return feature;
@@ -72,7 +80,9 @@ QString CameraTranslator::getFeatureText(const QString& feature, bool english) c
 
 QString CameraTranslator::getEnumEntryText(const QString& feature, const QString& entry, bool english) const
 {
-    const QSharedPointer<Node> node = m_entries.value(feature + QLatin1Char('/') + entry);
+    const QString key = feature + QLatin1Char('/') + entry;
+    QReadLocker lock(&m_lock);
+    const QSharedPointer<Node> node = m_entries.value(key);
     if (!node)
         return entry;
     const QString& text = english ? node->Eng : node->Name;

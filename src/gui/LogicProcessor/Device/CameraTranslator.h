@@ -1,8 +1,10 @@
 // The camera's own language package: display texts of features and entries.
+// Read from the GUI and worker threads while a disconnect clears it: every access locks.
 #pragma once
 
 #include <QByteArray>
 #include <QMap>
+#include <QReadWriteLock>
 #include <QSharedPointer>
 #include <QString>
 
@@ -22,6 +24,7 @@ public:
     QString getEnumEntryText(const QString& feature, const QString& entry, bool english) const;
 
 private:
+    mutable QReadWriteLock m_lock;
     QMap<QString, QSharedPointer<Node>> m_features;
     QMap<QString, QSharedPointer<Node>> m_entries;
 };
