@@ -14,6 +14,7 @@
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "XvfbServer.h"
+#include "../ScratchProgram.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +27,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -37,7 +37,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -54,25 +53,6 @@ double loadAverage()
 }
 
 // ---- the side "alone": this program run with --stream-alone
-
-int64_t processCpuNs()
-{
-    rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return (int64_t(u.ru_utime.tv_sec) + u.ru_stime.tv_sec) * 1000000000 +
-           (int64_t(u.ru_utime.tv_usec) + u.ru_stime.tv_usec) * 1000;
-}
-
-double statusMiB(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(strlen(key)) + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
 
 void pump(int ms)
 {
@@ -120,12 +100,12 @@ int streamAlone(int argc, char** argv)
         pump(kWarmupMs + 1000);
         for (auto& c : counts)
             (*c)[0] = (*c)[1] = 0;
-        const int64_t cpu0 = processCpuNs();
+        const int64_t cpu0 = benchsupport::processCpuNs();
         QElapsedTimer window;
         window.start();
         pump(g_seconds * 1000);
         const double seconds = window.nsecsElapsed() / 1e9;
-        const double cpuMs = (processCpuNs() - cpu0) / 1e6;
+        const double cpuMs = (benchsupport::processCpuNs() - cpu0) / 1e6;
         uint64_t frames = 0, due = 0;
         for (auto& c : counts) {
             frames += (*c)[0];
@@ -136,8 +116,8 @@ int streamAlone(int argc, char** argv)
         o["due_fps"] = double(due) / seconds / g_readers;
         o["cpu_ms_per_frame"] = frames ? cpuMs / double(frames) : -1.0;
         o["cpu_cores"] = cpuMs / 1000.0 / seconds;
-        o["peak_mib"] = statusMiB("VmHWM:");
-        o["rss_mib"] = statusMiB("VmRSS:");
+        o["peak_mib"] = benchsupport::statusMiB("VmHWM:");
+        o["rss_mib"] = benchsupport::statusMiB("VmRSS:");
     }
     QFile f(out);
     if (f.open(QIODevice::WriteOnly))
@@ -148,39 +128,17 @@ int streamAlone(int argc, char** argv)
 
 // ---- the parent: scratch program folder, display, runs
 
-bool copyTree(const QString& from, const QString& to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + fi.fileName();
-        if (fi.isDir() ? !copyTree(fi.filePath(), target) : !QFile::copy(fi.filePath(), target))
-            return false;
-    }
-    return true;
-}
-
 class Scratch {
 public:
-    QString prog() const { return m_root.path() + "/prog"; }
+    QString prog() const { return m_folders.program(); }
     QString simDir() const { return prog() + "/Conf/Ostrakam"; }
 
     bool install(const char* self)
     {
-        const QDir bin = QFileInfo(QStringLiteral(TAVRIN_PROGRAM)).absoluteDir();
-        if (!m_root.isValid() || !QDir().mkpath(prog() + "/Log") || !QDir().mkpath(m_root.path() + "/home") ||
-            !QDir().mkpath(m_root.path() + "/start/Log"))
-            return false;
-        QDir().mkpath(m_root.path() + "/runtime");
-        QFile::setPermissions(m_root.path() + "/runtime",
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         // Spindal stays out: it would probe a real network from the machine.
-        if (!QFile::copy(QStringLiteral(TAVRIN_PROGRAM), prog() + "/Tavrin") ||
-            !QFile::copy(QString::fromLocal8Bit(self), prog() + "/stream_alone"))
+        if (!m_folders.install(QStringLiteral(TAVRIN_PROGRAM), QStringLiteral("Tavrin"), false) ||
+            !m_folders.add(QString::fromLocal8Bit(self), QStringLiteral("stream_alone")))
             return false;
-        for (const char* dir : {"Conf", "Skins", "Language"})
-            if (bin.exists(QLatin1String(dir)) && !copyTree(bin.filePath(QLatin1String(dir)), prog() + "/" + dir))
-                return false;
         QJsonArray cameras;
         for (int i = 0; i < g_readers; ++i) {
             QJsonObject c;
@@ -202,15 +160,7 @@ public:
 
     QProcessEnvironment environment(const QString& display, const QString& out) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString home = m_root.path() + "/home";
-        env.insert("HOME", home);
-        env.insert("XDG_CONFIG_HOME", home + "/.config");
-        env.insert("XDG_DATA_HOME", home + "/.local/share");
-        env.insert("XDG_CACHE_HOME", home + "/.cache");
-        env.insert("XDG_RUNTIME_DIR", m_root.path() + "/runtime");
-        env.insert("DISPLAY", display);
-        env.insert("QT_QPA_PLATFORM", "xcb");
+        QProcessEnvironment env = m_folders.environment(display);
         env.remove("OSTRAKAM_SIMULATED_CAMERAS");
         env.insert("OSTRAKAM_SIM_DIR", simDir());
         env.insert("E2E16_OUT", out);
@@ -223,14 +173,14 @@ public:
     // One run of a side; its JSON object, or one with "error".
     QJsonObject run(bool tavrin, const QString& display)
     {
-        const QString out = m_root.path() + "/result.json";
+        const QString out = m_folders.root() + "/result.json";
         QFile::remove(out);
         QProcess p;
         QProcessEnvironment env = environment(display, out);
         if (tavrin)
             env.insert("LD_PRELOAD", QStringLiteral(E2E16_PROBE));
         p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_root.path() + "/start");
+        p.setWorkingDirectory(m_folders.start());
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.setStandardOutputFile(QProcess::nullDevice());
         if (tavrin)
@@ -250,7 +200,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_root;
+    benchsupport::ScratchProgram m_folders;
 };
 
 std::unique_ptr<Scratch> g_scratch;

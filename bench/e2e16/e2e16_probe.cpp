@@ -18,6 +18,7 @@
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 
+#include "../ScratchProgram.h"
 #include "DisplayThread.h"
 #include "QtDisplayWndEx.h"
 #include "QtDisplayWndImplEx.h"
@@ -44,7 +45,6 @@
 #include <memory>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -64,26 +64,6 @@ int64_t threadCpuNs()
     timespec t;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-int64_t processCpuNs()
-{
-    rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return (int64_t(u.ru_utime.tv_sec) + u.ru_stime.tv_sec) * 1000000000 +
-           (int64_t(u.ru_utime.tv_usec) + u.ru_stime.tv_usec) * 1000;
-}
-
-// "VmHWM" or "VmRSS" of /proc/self/status, in MiB.
-double statusMiB(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(strlen(key)) + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
 }
 
 int envInt(const char* name, int fallback)
@@ -379,7 +359,7 @@ private:
     void startWindow()
     {
         m_windowNs = nowNs();
-        m_cpu0 = processCpuNs();
+        m_cpu0 = benchsupport::processCpuNs();
         m_guiCpu0 = threadCpuNs();
         for (auto& p : m_panes) {
             p.second->paints = 0;
@@ -434,7 +414,7 @@ private:
         const int readerCount = std::max<int>(1, int(m_received.size()));
         o["stream_fps"] = double(frames) / seconds / readerCount;
         o["due_fps"] = double(due) / seconds / readerCount;
-        const double cpuMs = (processCpuNs() - m_cpu0) / 1e6;
+        const double cpuMs = (benchsupport::processCpuNs() - m_cpu0) / 1e6;
         o["cpu_ms_per_frame"] = frames ? cpuMs / double(frames) : -1.0;
         o["cpu_cores"] = cpuMs / 1000.0 / seconds;
         o["gui_cpu_share"] = (threadCpuNs() - m_guiCpu0) / 1e9 / seconds;
@@ -442,8 +422,8 @@ private:
         std::sort(gaps.begin(), gaps.end());
         o["stall_max_ms"] = gaps.empty() ? -1.0 : gaps.back();
         o["stall_p99_ms"] = gaps.empty() ? -1.0 : gaps[size_t(double(gaps.size() - 1) * 0.99)];
-        o["peak_mib"] = statusMiB("VmHWM:");
-        o["rss_mib"] = statusMiB("VmRSS:");
+        o["peak_mib"] = benchsupport::statusMiB("VmHWM:");
+        o["rss_mib"] = benchsupport::statusMiB("VmRSS:");
         // The longest stalls of each phase with where the GUI thread stood.
         std::map<int64_t, std::map<QString, int>> where;
         const int n = std::min(g_sampleCount.load(), kSamples);

@@ -8,6 +8,7 @@
 // as Qt makes it by default, and with Tavrin's one window-system choice (plain
 // raster windows, no GL loaded), which is the same work as Tavrin's up to Tavrin's own.
 //   bench_startup [rounds]   (default 12)
+#include "../ScratchProgram.h"
 #include "XvfbServer.h"
 
 #include <QCoreApplication>
@@ -31,63 +32,23 @@ namespace {
 
 constexpr int kTimeoutMs = 30000;
 
-bool copyTree(const QString& from, const QString& to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + fi.fileName();
-        if (fi.isDir() ? !copyTree(fi.filePath(), target) : !QFile::copy(fi.filePath(), target))
-            return false;
-    }
-    return true;
-}
-
 // A copy of the program folder with both programs, a home and a start directory.
 struct Scratch {
-    QTemporaryDir root;
+    benchsupport::ScratchProgram folders;
     QString display;  // empty: offscreen
-    QString program() const { return root.path() + QStringLiteral("/prog"); }
-    QString start() const { return root.path() + QStringLiteral("/start"); }
-    QString log() const { return start() + QStringLiteral("/Log"); }
+    QString program() const { return folders.program(); }
+    QString start() const { return folders.start(); }
+    QString log() const { return folders.startLog(); }
 
     bool install()
     {
-        const QDir bin = QFileInfo(QStringLiteral(TAVRIN_PROGRAM)).absoluteDir();
-        if (!root.isValid() || !QDir().mkpath(program()) || !QDir().mkpath(log())
-            || !QDir().mkpath(root.path() + QStringLiteral("/home")))
-            return false;
-        QDir().mkpath(root.path() + QStringLiteral("/runtime"));
-        QFile::setPermissions(root.path() + QStringLiteral("/runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        if (!QFile::copy(QStringLiteral(TAVRIN_PROGRAM), program() + QStringLiteral("/Tavrin"))
-            || !QFile::copy(QStringLiteral(BARE_WINDOW), program() + QStringLiteral("/bare_window")))
-            return false;
-        for (const QFileInfo& lib : bin.entryInfoList({QStringLiteral("*.so"), QStringLiteral("*.so.*")}, QDir::Files))
-            if (!QFile::copy(lib.filePath(), program() + QLatin1Char('/') + lib.fileName()))
-                return false;
-        for (const char* dir : {"Conf", "Skins", "Language"})
-            if (bin.exists(QLatin1String(dir))
-                && !copyTree(bin.filePath(QLatin1String(dir)), program() + QLatin1Char('/') + QLatin1String(dir)))
-                return false;
-        return QDir().mkpath(program() + QStringLiteral("/Log"));
+        return folders.install(QStringLiteral(TAVRIN_PROGRAM), QStringLiteral("Tavrin"), true) &&
+               folders.add(QStringLiteral(BARE_WINDOW), QStringLiteral("bare_window"));
     }
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString home = root.path() + QStringLiteral("/home");
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.path() + QStringLiteral("/runtime"));
-        if (display.isEmpty()) {
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        } else {
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            env.insert(QStringLiteral("DISPLAY"), display);
-        }
+        QProcessEnvironment env = folders.environment(display);
         env.insert(QStringLiteral("OSTRAKAM_SIMULATED_CAMERAS"), QStringLiteral("0"));
         return env;
     }

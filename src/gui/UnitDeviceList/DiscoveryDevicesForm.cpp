@@ -204,7 +204,13 @@ void CDiscoveryDevicesForm::buildForm()
     ui->lineEdit_Search = new QLineEdit(ui->widget);
     ui->lineEdit_Search->setObjectName(QStringLiteral("lineEdit_Search"));
     ui->lineEdit_Search->setMinimumWidth(80);
-    ui->lineEdit_Search->setClearButtonEnabled(true);
+    // The clear button shows only with text: made with the first text, as its icon's
+    // theme look-up would hold up the first window.
+    connect(ui->lineEdit_Search, &QLineEdit::textChanged, ui->lineEdit_Search,
+            [edit = ui->lineEdit_Search](const QString& text) {
+                if (!text.isEmpty() && !edit->isClearButtonEnabled())
+                    edit->setClearButtonEnabled(true);
+            });
     ui->btn_MultiSel = new QCheckBox(ui->widget);
     ui->btn_MultiSel->setObjectName(QStringLiteral("btn_MultiSel"));
     ui->btn_AllSel = new QCheckBox(ui->widget);

@@ -81,7 +81,6 @@ CCustomTitleWidget::CCustomTitleWidget(QWidget* parent, CConfiguration* config)
     buildMenus();
     ui->shipingBtn->hide();
     ui->frame_tool->hide();
-    createDialogs();
     updateButtonState(EN_MSG_DISCONNECTED);
 
     connect(ui->maxBtn, &QToolButton::clicked, this, &CCustomTitleWidget::signalMaxClicked);
@@ -250,14 +249,6 @@ void CCustomTitleWidget::buildMenus()
     connect(addEntry(help, "About", false), &QAction::triggered, this, &Self::onActionAboutTriggered);
 }
 
-void CCustomTitleWidget::createDialogs()
-{
-    // These two follow the readers' messages from the start; the others wait until
-    // first used, so the window is up sooner.
-    m_ntpDlg = new NTPDialog(this);
-    m_tftpDlg = new TFTPDialog(this);
-}
-
 namespace {
 // A dialog made after the language was chosen takes its texts at once.
 template <typename Dialog> Dialog* translated(Dialog* dialog)
@@ -286,6 +277,24 @@ CLoginDlg* CCustomTitleWidget::loginDialog() const
     if (!m_loginDlg)
         m_loginDlg = translated(new CLoginDlg(const_cast<CCustomTitleWidget*>(this), m_config));
     return m_loginDlg;
+}
+
+NTPDialog* CCustomTitleWidget::ntpDialog() const
+{
+    if (!m_ntpDlg) {
+        m_ntpDlg = translated(new NTPDialog(const_cast<CCustomTitleWidget*>(this)));
+        m_ntpDlg->setDevice(currentDevice());
+    }
+    return m_ntpDlg;
+}
+
+TFTPDialog* CCustomTitleWidget::tftpDialog() const
+{
+    if (!m_tftpDlg) {
+        m_tftpDlg = translated(new TFTPDialog(const_cast<CCustomTitleWidget*>(this)));
+        m_tftpDlg->setDevice(currentDevice());
+    }
+    return m_tftpDlg;
 }
 
 FtpDialog* CCustomTitleWidget::ftpDialog() const
@@ -345,8 +354,10 @@ void CCustomTitleWidget::retranslateUi()
     ui->retranslateUi(this);
     if (m_settingDlg)
         m_settingDlg->retranslateUi();
-    m_ntpDlg->retranslateUi();
-    m_tftpDlg->retranslateUi();
+    if (m_ntpDlg)
+        m_ntpDlg->retranslateUi();
+    if (m_tftpDlg)
+        m_tftpDlg->retranslateUi();
     if (m_exportDlg)
         m_exportDlg->retranslateUi();
     if (m_loginDlg)
@@ -432,7 +443,7 @@ void CCustomTitleWidget::showFtpDialog() { ftpDialog()->show(); }
 
 void CCustomTitleWidget::showTftpDialog()
 {
-    m_tftpDlg->setDevice(currentDevice());
+    tftpDialog()->setDevice(currentDevice());
     m_tftpDlg->show();
 }
 
@@ -484,7 +495,7 @@ CRvDevicePtr CCustomTitleWidget::connectedDevice() const
 void CCustomTitleWidget::onNTPModeSetting()
 {
     if (const CRvDevicePtr device = connectedDevice()) {
-        m_ntpDlg->setDevice(device);
+        ntpDialog()->setDevice(device);
         m_ntpDlg->show();
     }
 }
@@ -492,7 +503,7 @@ void CCustomTitleWidget::onNTPModeSetting()
 void CCustomTitleWidget::onNtpSyncOnce()
 {
     const CRvDevicePtr device = currentDevice();
-    m_ntpDlg->hide();
+    ntpDialog()->hide();
     if (device)
         m_ntpDlg->setDevice(device);
     m_ntpDlg->ntpTriggerOnce();
@@ -762,8 +773,10 @@ void CCustomTitleWidget::setCurrentDevice(CRvDevicePtr device)
     }
     if (m_settingDlg)
         m_settingDlg->setDevice(device);
-    m_ntpDlg->setDevice(device);
-    m_tftpDlg->setDevice(device);
+    if (m_ntpDlg)
+        m_ntpDlg->setDevice(device);
+    if (m_tftpDlg)
+        m_tftpDlg->setDevice(device);
     setOcrDevice(device);
 }
 

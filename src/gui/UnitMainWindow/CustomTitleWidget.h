@@ -77,15 +77,14 @@ public:
     QAction* action(const QString& name) const;
     Form* form() const { return ui; }
 
-    // The dialogs the menus open. The NTP and TFTP dialogs follow the readers from
-    // the start; the others are made when first asked for.
+    // The dialogs the menus open, made when first asked for (then for the current reader).
     CSettingDlg* settingDialog() const;
-    NTPDialog* ntpDialog() const { return m_ntpDlg; }
+    NTPDialog* ntpDialog() const;
     ExportParamToPicDialog* exportDialog() const;
     CLoginDlg* loginDialog() const;
     FtpDialog* ftpDialog() const;
     readCodeLogDialog* readCodeLog() const;
-    TFTPDialog* tftpDialog() const { return m_tftpDlg; }
+    TFTPDialog* tftpDialog() const;
     COneKeySetting* oneKeySetting() const;
     COcrSetting* ocrSetting() const;
 
@@ -169,7 +168,6 @@ private slots:
 
 private:
     void buildMenus();
-    void createDialogs();
     void retranslateMenus();
     void updateButtonState(int type);
     void initEnableResultStatistics();
@@ -210,10 +208,10 @@ private:
     int m_workModel = WORK_MODEL_NORMAL;
     int m_lastPageButton = BUTTON_DEVICE_LIST;
     mutable CSettingDlg* m_settingDlg = nullptr;
-    NTPDialog* m_ntpDlg = nullptr;
+    mutable NTPDialog* m_ntpDlg = nullptr;
     mutable FtpDialog* m_ftpDlg = nullptr;
     mutable readCodeLogDialog* m_logDlg = nullptr;
-    TFTPDialog* m_tftpDlg = nullptr;
+    mutable TFTPDialog* m_tftpDlg = nullptr;
     mutable ExportParamToPicDialog* m_exportDlg = nullptr;
     mutable CLoginDlg* m_loginDlg = nullptr;
     mutable COneKeySetting* m_oneKeySetting = nullptr;

@@ -71,10 +71,12 @@ bool isFocusCommand(const QString& command)
 MainWindow::MainWindow(QWidget* parent, const SMainWindowEnv& env)
     : QFrame(parent), ui(new Form), m_waitDialog(nullptr), m_translators(this), m_env(env)
 {
+    // Before the children exist: a later change of the window flags polishes the
+    // whole tree with the style sheet again.
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setupUi();
     applyLanguage(CConfiguration::instance()->languageCode);
 
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setFrameShape(QFrame::Panel);
     // What window lists and task bars show for the frameless window.
     setWindowTitle(QStringLiteral("Tavrin"));
@@ -186,12 +188,12 @@ void MainWindow::setupUi()
 
     f.stackedWidget = new QStackedWidget(f.splitterRight);
     f.stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
-    f.videoManagerForm = new CVideoManagerForm();
+    f.videoManagerForm = new CVideoManagerForm(f.stackedWidget);
     f.videoManagerForm->setObjectName(QStringLiteral("videoManagerForm"));
     // The pages lay themselves out; the record keeps their grids.
     f.gridLayout = f.videoManagerForm->layout();
     f.stackedWidget->addWidget(f.videoManagerForm);
-    f.configSetting = new CConfigSetting();
+    f.configSetting = new CConfigSetting(f.stackedWidget);
     f.configSetting->setObjectName(QStringLiteral("configSetting"));
     f.gridLayout_2 = f.configSetting->layout();
     f.stackedWidget->addWidget(f.configSetting);

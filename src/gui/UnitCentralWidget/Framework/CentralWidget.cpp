@@ -64,11 +64,11 @@ struct CCentralWidget::Form {
         verticalLayout->setContentsMargins(0, 0, 0, 0);
         stackedWidget = new QStackedWidget(frame);
         stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
-        pagePropertyForm = new CPropertyForm;
+        pagePropertyForm = new CPropertyForm(stackedWidget);
         pagePropertyForm->setObjectName(QStringLiteral("pagePropertyForm"));
-        pageDeviceForm = new CDiscoveryDevicesForm;
+        pageDeviceForm = new CDiscoveryDevicesForm(stackedWidget);
         pageDeviceForm->setObjectName(QStringLiteral("pageDeviceForm"));
-        pageBackgroundForm = new QWidget;
+        pageBackgroundForm = new QWidget(stackedWidget);
         pageBackgroundForm->setObjectName(QStringLiteral("pageBackgroundForm"));
         stackedWidget->addWidget(pagePropertyForm);
         stackedWidget->addWidget(pageDeviceForm);

@@ -21,6 +21,15 @@
 namespace {
 const char* const kPictureRoot = "./Picture";
 const char* const kZipPath = "./Picture/light.zip";
+
+// The unpacked package is a copy the next connect writes again: whole files, but
+// not flushed to the disk (a flush per picture would hold up the page that asks).
+bool writeCopy(const QString& path, const QByteArray& data)
+{
+    tavrin::SaveOptions options;
+    options.sync = false;
+    return tavrin::writeFileSafely(path, data, nullptr, options);
+}
 } // namespace
 
 bool CLightBase::isFolderName(const QString& folder)
@@ -76,7 +85,7 @@ bool CLightBase::extract(const QString& zipPath, const QString& target)
         }
         QDir().mkpath(QFileInfo(path).absolutePath());
         const QByteArray data = reader.fileData(e.filePath);
-        if (data.size() > e.size || !tavrin::writeFileSafely(path, data))
+        if (data.size() > e.size || !writeCopy(path, data))
             return false;
     }
     return true;
@@ -93,7 +102,7 @@ void CLightBase::setData(const QByteArray& package, const QString& folder)
     m_folder = folder;
     clearFiles();
     QDir().mkpath(kPictureRoot);
-    if (!tavrin::writeFileSafely(QString::fromLatin1(kZipPath), package)) {
+    if (!writeCopy(QString::fromLatin1(kZipPath), package)) {
         LIGHT_LOG("CLightBase::setData", "[ERROR] Write %s fail.", kZipPath);
         return;
     }
