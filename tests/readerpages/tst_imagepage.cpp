@@ -39,6 +39,8 @@ private slots:
         page.resize(420, 1000);
         page.show();
         CImageCommonSetting* common = page.commonSetting();
+        // The light widgets follow once the reader's LED package is read.
+        QTRY_VERIFY(common->lightLoaded());
         QCOMPARE(common->hasLedPackage(), led);
         QCOMPARE(common->ledSetting()->isHidden(), !led);
         QCOMPARE(common->lightGroup()->isHidden(), led);

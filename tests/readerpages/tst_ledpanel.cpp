@@ -3,6 +3,7 @@
 #include "LedPackage.h"
 #include "ReaderPagesFixture.h"
 
+#include "UnitCentralWidget/Groups/GroupConfig.h"
 #include "UnitCentralWidget/Pages/ImageCommonSetting.h"
 #include "UnitCentralWidget/Pages/ImageSettings.h"
 #include "UnitCentralWidget/Light/LedSetting.h"
@@ -11,6 +12,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -156,6 +158,7 @@ private slots:
         page.resize(420, 900);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(page.commonSetting()->lightLoaded());
         CMyLabel* led = page.commonSetting()->ledSetting()->ledWidget();
         QVERIFY(led->isVisible());
         QCOMPARE(led->groups().size(), 4);
@@ -183,6 +186,36 @@ private slots:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(led, &leave);
         QVERIFY(!led->isHover());
+    }
+
+    void readersUnpackAtOnce()
+    {
+        // Pages of two readers read their packages on workers at the same time: each
+        // reader's pictures land whole in its own folder.
+        Folder folder;
+        testsupport::SimReaders sims;
+        const QString keyA = sims.addGigE("RP0101", "127.0.61.11", "SimReader-G3.json");
+        const QString keyB = sims.addGigE("RP0102", "127.0.61.12", "SimReader-G3.json");
+        const CRvDevicePtr a = sims.connect(keyA), b = sims.connect(keyB);
+        QVERIFY(a && b);
+        {
+            CImageSettings pageA(a), pageB(b);
+            QVERIFY(!pageA.commonSetting()->ledSetting()->isVisibleTo(&pageA));
+            QTRY_VERIFY(pageA.commonSetting()->lightLoaded() && pageB.commonSetting()->lightLoaded());
+            for (CImageSettings* page : {&pageA, &pageB}) {
+                QVERIFY(page->commonSetting()->hasLedPackage());
+                QVERIFY(page->commonSetting()->ledSetting()->isVisibleTo(page));
+                QVERIFY(!page->commonSetting()->lightGroup()->isVisibleTo(page));
+                QCOMPARE(page->commonSetting()->ledSetting()->ledWidget()->groups().size(), 4);
+            }
+            for (const char* ip : {"127.0.61.11", "127.0.61.12"})
+                for (const char* name : {"light.json", "bg.bmp", "g0_on.bmp", "g3_hover.bmp"})
+                    QVERIFY2(QFileInfo(QString("./Picture/%1/%2").arg(ip, name)).size() > 0, name);
+        }
+        // A page that goes while its package is being read waits for the worker.
+        for (int i = 0; i < 5; ++i)
+            CImageSettings gone(a);
+        sims.disconnectAll();
     }
 };
 

@@ -249,6 +249,33 @@ private slots:
         QCOMPARE(requests.count(), 1);
     }
 
+    void streamingReaderGetsPagesWhenNeeded()
+    {
+        Rig rig("SimReader-G3.json", "SimReader-G1.json", true, -1);
+        QVERIFY(rig.ok());
+        QVERIFY(rig.live(rig.a) && rig.live(rig.b));
+        rig.sims.camera(rig.keyA)->setImageSize(320, 240);
+        QVERIFY(rig.a->startStream());
+        rig.area->setCurrentDevice(rig.a);
+        rig.area->setPageBuildInterval(0);
+        // The reader that does not stream gets its pages in the background; the
+        // streaming one, current or not, none.
+        QVERIFY(rig.pagesOf(rig.b));
+        QTest::qWait(100);
+        QCOMPARE(rig.area->pageCount(rig.a), 0);
+        QCOMPARE(rig.area->pendingPageCount(rig.a), 9);
+        // A page asked for is built at once, whole, and only that one.
+        rig.area->slotPushButtonClicked(BUTTON_TRIGGER_SETTING);
+        QCOMPARE(rig.shown(rig.a), QString("data"));
+        QVERIFY(rig.area->stack()->currentWidget()->findChild<QWidget*>("BarCodeLengthMin_wg"));
+        QTest::qWait(100);
+        QCOMPARE(rig.area->pageCount(rig.a), 1);
+        // Once its stream is closed the others follow.
+        rig.a->stopStream();
+        QVERIFY(rig.pagesOf(rig.a));
+        QCOMPARE(rig.area->pendingPageCount(rig.a), 0);
+    }
+
     void pageBuiltLateShowsTheCurrentState()
     {
         Rig rig("SimReader-G3.json", nullptr, true, -1);

@@ -122,6 +122,9 @@ CCentralWidget::CCentralWidget(QWidget* parent)
     m_pageBuilder.setSingleShot(true);
     m_pageBuilder.setInterval(0);
     connect(&m_pageBuilder, &QTimer::timeout, this, &CCentralWidget::buildNextPage);
+    m_streamRecheck.setSingleShot(true);
+    m_streamRecheck.setInterval(500);
+    connect(&m_streamRecheck, &QTimer::timeout, this, &CCentralWidget::schedulePageBuild);
     CDeviceManager::instance()->attach(this);
 }
 
@@ -284,12 +287,20 @@ QWidget* CCentralWidget::ensurePage(int kind, const CRvDevicePtr& device)
 
 void CCentralWidget::buildNextPage()
 {
-    if (m_pending.isEmpty())
-        return;
-    int at = 0;
-    for (int i = 0; i < m_pending.size(); ++i)
-        if (m_device && m_pending[i].device == m_device)
+    // The current reader's pages first; none of a reader that streams.
+    int at = -1;
+    for (int i = 0; i < m_pending.size(); ++i) {
+        const CRvDevicePtr& device = m_pending[i].device;
+        if (device && device->isStreamOpened())
+            continue;
+        if (at < 0 || (m_device && device == m_device))
             at = i;
+    }
+    if (at < 0) {
+        if (!m_pending.isEmpty())
+            m_streamRecheck.start();
+        return;
+    }
     const SPendingPages& next = m_pending[at];
     const int kind = next.device == m_device && next.kinds.contains(m_pageKind) ? m_pageKind : next.kinds.first();
     ensurePage(kind, CRvDevicePtr(next.device));
@@ -298,8 +309,10 @@ void CCentralWidget::buildNextPage()
 
 void CCentralWidget::schedulePageBuild()
 {
-    if (!m_pending.isEmpty() && m_pageBuilder.interval() >= 0 && !m_pageBuilder.isActive())
+    if (!m_pending.isEmpty() && m_pageBuilder.interval() >= 0 && !m_pageBuilder.isActive()) {
+        m_streamRecheck.stop();
         m_pageBuilder.start();
+    }
 }
 
 template <typename Page> void CCentralWidget::removePage(PageMap<Page>& map, const CRvDevicePtr& device)

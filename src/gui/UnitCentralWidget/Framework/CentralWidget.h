@@ -56,7 +56,9 @@ public:
     // The connected device's pages still to be built (0..9).
     int pendingPageCount(const CRvDevicePtr& device) const;
     // Pause between two pages built in the background; negative: a page is built only
-    // when it is needed (shown, or handed a message it must record).
+    // when it is needed (shown, or handed a message it must record). A reader whose
+    // stream is open gets no pages in the background: its video comes first, its
+    // pages are built when needed or once its stream is closed.
     void setPageBuildInterval(int ms);
     CImageSettings* imagePage(const CRvDevicePtr& device) const { return m_imagePages.value(device); }
     CAlgorithmSettings* algorithmPage(const CRvDevicePtr& device) const { return m_algorithmPages.value(device); }
@@ -144,4 +146,6 @@ private:
     };
     QVector<SPendingPages> m_pending;
     QTimer m_pageBuilder;
+    // Looks again for readers whose stream has closed while only streaming readers wait.
+    QTimer m_streamRecheck;
 };

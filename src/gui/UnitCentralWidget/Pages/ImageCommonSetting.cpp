@@ -13,13 +13,31 @@
 
 #include <QDialog>
 #include <QFrame>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <mutex>
+
 namespace {
+// Read the reader's LED package and unpack it below "./Picture". The package file
+// the unpacking goes through is shared by all readers: one at a time.
+std::pair<bool, CLightBase> readLightPackage(const CRvDevicePtr& device, const QString& folder)
+{
+    static std::mutex unpacking;
+    QByteArray package;
+    device->getCameraLedInfo(package);
+    CLightBase light;
+    if (package.isEmpty())
+        return {false, light};
+    const std::lock_guard<std::mutex> lock(unpacking);
+    light.setData(package, folder);
+    return {true, light};
+}
+
 QFrame* styledFrame(QWidget* parent, const char* name)
 {
     auto* f = new QFrame(parent);
@@ -99,12 +117,18 @@ CImageCommonSetting::CImageCommonSetting(QWidget* parent) : QWidget(parent)
     outer->addWidget(m_frameAll);
 
     connect(this, &CImageCommonSetting::update_recieve, this, &CImageCommonSetting::onUpdate, Qt::QueuedConnection);
+    connect(&m_lightTask, &QFutureWatcherBase::finished, this, [this] {
+        const std::pair<bool, CLightBase> result = m_lightTask.result();
+        showLight(result.second, result.first);
+    });
     retranslateUi();
     QMetaObject::connectSlotsByName(this);
 }
 
 CImageCommonSetting::~CImageCommonSetting()
 {
+    m_lightTask.disconnect(this);
+    m_lightTask.waitForFinished();
     for (CGroupConfig* g : m_groups)
         delete g;
 }
@@ -132,23 +156,12 @@ void CImageCommonSetting::loadDeviceData()
         return;
     }
     m_common->setGroup(QString(), m_commonNames);
-    QByteArray package;
-    m_device->getCameraLedInfo(package);
-    const QString ip = m_device->getCameraIP();
-    m_lightBase.setData(package, ip);
-    m_hasLed = !package.isEmpty();
-    if (!m_hasLed) {
-        m_led->hide();
-        m_light->show();
-        m_light->setGroup(QString(), m_lightNames);
-    } else {
-        m_led->setGroup(QStringLiteral("InnerLightControl"), m_lightBase.itemList());
-        m_led->setLightGroups(m_lightBase.lightGroups());
-        m_led->setBackground(m_lightBase.backgroundImage(), m_lightBase.folder());
-        m_led->setBackgroundSize(m_lightBase.backgroundWidth(), m_lightBase.backgroundHeight());
-        m_led->show();
-        m_light->hide();
-    }
+    // Both light widgets wait for the package: reading and unpacking it would hold up
+    // the GUI thread.
+    m_led->hide();
+    m_light->hide();
+    m_lightLoaded = false;
+    m_lightTask.setFuture(QtConcurrent::run(readLightPackage, m_device, m_device->getCameraIP()));
     const bool focus = m_device->autoFocusAvailable(), light = m_device->autoLightAvailable();
     if (!light)
         m_frameAutoLight->hide();
@@ -160,6 +173,26 @@ void CImageCommonSetting::loadDeviceData()
         m_frameFocusRoi->hide();
         if (!light)
             m_frameFocus->hide();
+    }
+}
+
+void CImageCommonSetting::showLight(const CLightBase& light, bool hasPackage)
+{
+    m_lightBase = light;
+    m_hasLed = hasPackage;
+    m_lightLoaded = true;
+    // Each group before it is shown: a shown group makes its controls at once.
+    if (!m_hasLed) {
+        m_led->hide();
+        m_light->setGroup(QString(), m_lightNames);
+        m_light->show();
+    } else {
+        m_led->setGroup(QStringLiteral("InnerLightControl"), m_lightBase.itemList());
+        m_led->setLightGroups(m_lightBase.lightGroups());
+        m_led->setBackground(m_lightBase.backgroundImage(), m_lightBase.folder());
+        m_led->setBackgroundSize(m_lightBase.backgroundWidth(), m_lightBase.backgroundHeight());
+        m_led->show();
+        m_light->hide();
     }
 }
 

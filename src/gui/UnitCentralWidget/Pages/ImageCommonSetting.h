@@ -7,10 +7,12 @@
 #include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include <QDialog>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
+#include <utility>
 #include <vector>
 
 class CGroupConfig;
@@ -42,6 +44,9 @@ public:
     const std::vector<CGroupConfig*>& addedGroups() const { return m_groups; }
     const CLightBase& lightBase() const { return m_lightBase; }
     bool hasLedPackage() const { return m_hasLed; }
+    // Whether the reader's LED package has been read (on a worker; the light widgets
+    // wait for it).
+    bool lightLoaded() const { return m_lightLoaded; }
     // The region dialog of the last drawing (null before the first).
     QDialog* roiDialog() const { return m_roiDialog; }
 
@@ -61,6 +66,7 @@ protected:
 
 private:
     void loadDeviceData();
+    void showLight(const CLightBase& light, bool hasPackage);
     void onUpdate(CRvMessagePtr message);
     void drawRegion(const QString& region, const QString& command);
     bool connected() const;
@@ -72,6 +78,9 @@ private:
     QStringList m_lightNames{"LightSelector", "LightMode", "LightBrightness"};
     std::vector<CGroupConfig*> m_groups;
     bool m_hasLed = false;
+    bool m_lightLoaded = false;
+    // The LED package read and unpacked off the GUI thread: (package present, its content).
+    QFutureWatcher<std::pair<bool, CLightBase>> m_lightTask;
 
     QFrame* m_frameAll = nullptr;
     QToolButton* m_autoFocus = nullptr;
