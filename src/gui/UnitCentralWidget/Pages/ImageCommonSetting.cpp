@@ -24,8 +24,10 @@
 
 namespace {
 // Read the reader's LED package and unpack it below "./Picture". The package file
-// the unpacking goes through is shared by all readers: one at a time.
-std::pair<bool, CLightBase> readLightPackage(const CRvDevicePtr& device, const QString& folder)
+// the unpacking goes through is shared by all readers: one at a time. The page holds
+// the device and waits for this to end before it goes; the worker holds no
+// reference of its own, so the device is never released on it.
+std::pair<bool, CLightBase> readLightPackage(CRvDevice* device, const QString& folder)
 {
     static std::mutex unpacking;
     QByteArray package;
@@ -137,6 +139,7 @@ bool CImageCommonSetting::connected() const { return m_device && m_device->isCon
 
 void CImageCommonSetting::setDevice(const CRvDevicePtr& device)
 {
+    m_lightTask.waitForFinished(); // a read for the device held so far
     m_device = device;
     m_led->setDevice(device);
     m_common->setDevice(device);
@@ -161,7 +164,7 @@ void CImageCommonSetting::loadDeviceData()
     m_led->hide();
     m_light->hide();
     m_lightLoaded = false;
-    m_lightTask.setFuture(QtConcurrent::run(readLightPackage, m_device, m_device->getCameraIP()));
+    m_lightTask.setFuture(QtConcurrent::run(readLightPackage, m_device.get(), m_device->getCameraIP()));
     const bool focus = m_device->autoFocusAvailable(), light = m_device->autoLightAvailable();
     if (!light)
         m_frameAutoLight->hide();
