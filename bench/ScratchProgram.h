@@ -1,8 +1,10 @@
 // What the whole-program benchmarks share: a scratch program folder with its own
-// home, runtime and start directory (nothing of the user is read or written), the
-// environment that points a started program at them and at a display, and the
-// process figures they report (CPU time, memory).
+// home, runtime and start directory (nothing of the user is read or written), and
+// the environment that points a started program at them and at a display.
 #pragma once
+
+#include "ProcessFigures.h"
+#include "../tests/startup/ProgramInstall.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,44 +13,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <cstdint>
-#include <cstring>
-#include <sys/resource.h>
 
 namespace benchsupport {
-
-// User and system CPU time of this process so far, in nanoseconds.
-inline int64_t processCpuNs()
-{
-    rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return (int64_t(u.ru_utime.tv_sec) + u.ru_stime.tv_sec) * 1000000000 +
-           (int64_t(u.ru_utime.tv_usec) + u.ru_stime.tv_usec) * 1000;
-}
-
-// "VmHWM:" or "VmRSS:" of /proc/self/status, in MiB; -1 when not found.
-inline double statusMiB(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(std::strlen(key)) + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
-inline bool copyTree(const QString& from, const QString& to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + fi.fileName();
-        if (fi.isDir() ? !copyTree(fi.filePath(), target) : !QFile::copy(fi.filePath(), target))
-            return false;
-    }
-    return true;
-}
 
 // <root>/prog (the program folder), <root>/home, <root>/runtime and <root>/start
 // (the start directory, with its Log folder).
@@ -71,16 +37,7 @@ public:
         const QDir bin = QFileInfo(executable).absoluteDir();
         if (!QFile::copy(executable, program() + QLatin1Char('/') + name))
             return false;
-        if (libraries)
-            for (const QFileInfo& lib :
-                 bin.entryInfoList({QStringLiteral("*.so"), QStringLiteral("*.so.*")}, QDir::Files))
-                if (!QFile::copy(lib.filePath(), program() + QLatin1Char('/') + lib.fileName()))
-                    return false;
-        for (const char* dir : {"Conf", "Skins", "Language"})
-            if (bin.exists(QLatin1String(dir)) &&
-                !copyTree(bin.filePath(QLatin1String(dir)), program() + QLatin1Char('/') + QLatin1String(dir)))
-                return false;
-        return true;
+        return testprogram::copyProgramFiles(bin, program(), libraries);
     }
 
     // Copies one more file into the program folder.

@@ -18,7 +18,7 @@
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 
-#include "../ScratchProgram.h"
+#include "../ProcessFigures.h"
 #include "DisplayThread.h"
 #include "QtDisplayWndEx.h"
 #include "QtDisplayWndImplEx.h"

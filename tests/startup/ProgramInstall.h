@@ -54,6 +54,21 @@ inline bool copyTree(const QString& from, const QString& to)
     return true;
 }
 
+// The program folder's shared libraries (with `libraries`) and its run-time tree
+// (Conf, Skins, Language), copied from `bin` into `program`.
+inline bool copyProgramFiles(const QDir& bin, const QString& program, bool libraries = true)
+{
+    if (libraries)
+        for (const QFileInfo& lib : bin.entryInfoList({QStringLiteral("*.so"), QStringLiteral("*.so.*")}, QDir::Files))
+            if (!QFile::copy(lib.filePath(), program + QLatin1Char('/') + lib.fileName()))
+                return false;
+    for (const char* dir : {"Conf", "Skins", "Language"})
+        if (bin.exists(QLatin1String(dir)) &&
+            !copyTree(bin.filePath(QLatin1String(dir)), program + QLatin1Char('/') + QLatin1String(dir)))
+            return false;
+    return true;
+}
+
 // Ends a program still running when a check fails.
 struct StopOnExit {
     QProcess& p;
@@ -82,15 +97,8 @@ struct Install {
         const QDir bin(programDir);
         if (!root.isValid() || !QDir().mkpath(program()) || !QDir().mkpath(start() + "/Log"))
             return false;
-        if (!QFile::copy(executable, program() + QStringLiteral("/Tavrin")))
+        if (!QFile::copy(executable, program() + QStringLiteral("/Tavrin")) || !copyProgramFiles(bin, program()))
             return false;
-        for (const QFileInfo& lib : bin.entryInfoList({QStringLiteral("*.so"), QStringLiteral("*.so.*")}, QDir::Files))
-            if (!QFile::copy(lib.filePath(), program() + QLatin1Char('/') + lib.fileName()))
-                return false;
-        for (const char* dir : {"Conf", "Skins", "Language"})
-            if (bin.exists(QLatin1String(dir)) &&
-                !copyTree(bin.filePath(QLatin1String(dir)), program() + QLatin1Char('/') + QLatin1String(dir)))
-                return false;
         return QDir().mkpath(program() + QStringLiteral("/Log")) && QDir().mkpath(home());
     }
 
