@@ -282,7 +282,14 @@ bool readFileBounded(const QString& path, qint64 maxBytes, QByteArray& out, QStr
         return false;
     }
     // Read at most one byte past the bound: a file that grows meanwhile is refused too.
-    out = file.read(maxBytes + 1);
+    // In blocks, so the buffer grows with what the file holds, not with the bound.
+    char block[64 * 1024];
+    while (out.size() <= maxBytes) {
+        const qint64 n = file.read(block, qMin<qint64>(qint64(sizeof block), maxBytes + 1 - out.size()));
+        if (n <= 0)
+            break;
+        out.append(block, int(n));
+    }
     if (out.size() > maxBytes) {
         out.clear();
         if (error)

@@ -287,6 +287,13 @@ private slots:
         QTest::newRow("tags in comment and CDATA") << ("<!--" + QByteArray("<A>").repeated(300) + "-->" + valid +
                                                        "<!-- <![CDATA[" + QByteArray("<B>").repeated(300) + "]]> -->")
                                                    << 0;
+        // A UTF-8 lead byte as the file's last byte, or just before a NUL byte (where
+        // the text ends): refused as not XML, nothing read past the text.
+        QTest::newRow("lead byte at the end") << (header() + "<CameraConfig><A type=\"Catego\x89\xe8")
+                                              << int(0x80000008u);
+        QTest::newRow("lead byte before a NUL") << (header() + "<CameraConfig><A type=\"x\xf0" + QByteArray(4, '\0') +
+                                                    "\"/></CameraConfig></Root>")
+                                                << int(0x80000008u);
         QTest::newRow("255 self-closed levels") << (header() + "<CameraConfig>" + QByteArray("<A>").repeated(250) +
                                                     QByteArray("<B/>").repeated(1000) + QByteArray("</A>").repeated(250) +
                                                     "</CameraConfig></Root>")

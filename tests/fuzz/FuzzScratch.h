@@ -23,7 +23,7 @@ inline const QString& scratch()
 inline bool writeFile(const QString& path, const char* data, std::size_t size)
 {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data, qint64(size)) == qint64(size);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) && f.write(data, qint64(size)) == qint64(size);
 }
 
 inline QByteArray bytes(const uint8_t* data, std::size_t size)

@@ -36,6 +36,34 @@ struct Folder {
     }
     ~Folder() { QDir::setCurrent(previous); }
 };
+
+QByteArray zipOf(const QList<QPair<QString, QByteArray>>& files)
+{
+    QByteArray zip;
+    QBuffer buffer(&zip);
+    buffer.open(QIODevice::WriteOnly);
+    QZipWriter writer(&buffer);
+    writer.setCompressionPolicy(QZipWriter::AlwaysCompress);
+    for (const auto& f : files)
+        writer.addFile(f.first, f.second);
+    writer.close();
+    return zip;
+}
+
+// Overwrites a little-endian field of the central directory entry of `name`
+// (offsets from the entry's signature: 10 method, 16 checksum, 24 size).
+void patchCentral(QByteArray& zip, const QByteArray& name, int offset, quint32 value, int bytes = 4)
+{
+    for (int at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4)) {
+        const int nameLength = quint8(zip[at + 28]) | (quint8(zip[at + 29]) << 8);
+        if (zip.mid(at + 46, nameLength) != name)
+            continue;
+        for (int i = 0; i < bytes; ++i)
+            zip[at + offset + i] = char((value >> (8 * i)) & 0xff);
+        return;
+    }
+    QFAIL("no such entry");
+}
 } // namespace
 
 class TestLedPanel : public QObject {
@@ -146,6 +174,97 @@ private slots:
         base.setData(zip, "10.0.0.10");
         QCOMPARE(base.lightGroups().size(), 0);
         QCOMPARE(base.backgroundWidth(), 200);
+    }
+
+    // Archives that would unpack to more than a panel needs, or that are damaged,
+    // are refused before their bytes are inflated, with the reason, and leave no
+    // groups and no files behind.
+    void refusedArchives_data()
+    {
+        QTest::addColumn<QByteArray>("zip");
+        QTest::addColumn<QString>("reason");
+        const QByteArray zeros8M(8 * 1024 * 1024, '\0');
+        const QByteArray description = QJsonDocument(QJsonObject{{"InnerLights", QJsonObject{{"Img_bg", "bg.png"}}}}).toJson();
+        QTest::newRow("one entry over 8 MiB")
+            << zipOf({{"light.json", description}, {"bg.png", zeros8M + QByteArray(1, '\0')}})
+            << "entry \"bg.png\" unpacks to 8388609 bytes, more than the 8 MiB allowed";
+        QList<QPair<QString, QByteArray>> five{{"light.json", description}};
+        for (int k = 0; k < 5; ++k)
+            five << qMakePair(QString("p%1.png").arg(k), QByteArray(7 * 1024 * 1024, char(k)));
+        QTest::newRow("total over 32 MiB") << zipOf(five) << "the archive unpacks to more than the 32 MiB allowed";
+        // A 64 MiB deflate stream whose entry claims 100 bytes: inflating stops at 101.
+        QByteArray liar = zipOf({{"light.json", description}, {"bg.png", QByteArray(64 * 1024 * 1024, 'x')}});
+        patchCentral(liar, "bg.png", 24, 100);
+        QTest::newRow("inflates past its size") << liar << "entry \"bg.png\" inflates past its declared 100 bytes";
+        QByteArray shorter = zipOf({{"light.json", description}, {"bg.png", QByteArray(1000, 'x')}});
+        patchCentral(shorter, "bg.png", 24, 2000);
+        QTest::newRow("inflates short of its size") << shorter << "entry \"bg.png\": compressed data is damaged";
+        QByteArray checksum = zipOf({{"light.json", description}, {"bg.png", QByteArray(1000, 'x')}});
+        patchCentral(checksum, "bg.png", 16, 0x12345678);
+        QTest::newRow("checksum") << checksum << "entry \"bg.png\": checksum mismatch";
+        QByteArray method = zipOf({{"light.json", description}, {"bg.png", QByteArray(1000, 'x')}});
+        patchCentral(method, "bg.png", 10, 12, 2);
+        QTest::newRow("other method") << method << "entry \"bg.png\" uses compression method 12, not stored or deflated";
+        QList<QPair<QString, QByteArray>> many{{"light.json", description}};
+        for (int k = 0; k < 256; ++k)
+            many << qMakePair(QString("h%1.png").arg(k), QByteArray("x"));
+        QTest::newRow("257 entries") << zipOf(many) << "the archive has 257 entries, more than the 256 allowed";
+        const QByteArray whole = zipOf({{"light.json", description}, {"bg.png", QByteArray(1000, 'x')}});
+        QTest::newRow("cut short") << whole.left(whole.size() - 30) << "not a ZIP archive (no end of central directory)";
+        QTest::newRow("not an archive") << QByteArray("{\"InnerLights\": {}}") << "not a ZIP archive (no end of central directory)";
+    }
+    void refusedArchives()
+    {
+        QFETCH(QByteArray, zip);
+        QFETCH(QString, reason);
+        Folder scratch;
+        CLightBase base;
+        base.setData(package("400*300"), "10.0.0.11");
+        QCOMPARE(base.lightGroups().size(), 4);
+        base.setData(zip, "10.0.0.11");
+        QCOMPARE(base.error(), reason);
+        QCOMPARE(base.lightGroups().size(), 0);
+        QCOMPARE(base.itemList(), QStringList());
+        QCOMPARE(base.backgroundImage(), QString());
+        QVERIFY(!QDir("./Picture/10.0.0.11").exists());
+        // The next good package is taken again.
+        base.setData(package("300*300"), "10.0.0.11");
+        QCOMPARE(base.error(), QString());
+        QCOMPARE(base.lightGroups().size(), 4);
+        QCOMPARE(base.backgroundWidth(), 300);
+    }
+
+    // Deflated and stored entries, and a zero-length one, unpack byte for byte.
+    void unpacksEntriesExactly()
+    {
+        Folder scratch;
+        QByteArray noise(300 * 1024, Qt::Uninitialized);
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919) ^ (i >> 5));
+        const QByteArray repeated = QByteArray("InnerLight ").repeated(50000);
+        QByteArray zip;
+        QBuffer buffer(&zip);
+        buffer.open(QIODevice::WriteOnly);
+        QZipWriter writer(&buffer);
+        writer.setCompressionPolicy(QZipWriter::NeverCompress);
+        writer.addFile("stored.bin", noise);
+        writer.setCompressionPolicy(QZipWriter::AlwaysCompress);
+        writer.addFile("deflated.txt", repeated);
+        writer.addFile("empty.png", QByteArray());
+        writer.addDirectory("sub");
+        writer.addFile("sub/inner.png", QByteArray("inner"));
+        writer.close();
+        CLightBase base;
+        base.setData(zip, "10.0.0.12");
+        QCOMPARE(base.error(), QString());
+        const auto contents = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
+        };
+        QCOMPARE(contents("./Picture/10.0.0.12/stored.bin"), noise);
+        QCOMPARE(contents("./Picture/10.0.0.12/deflated.txt"), repeated);
+        QCOMPARE(contents("./Picture/10.0.0.12/empty.png"), QByteArray());
+        QCOMPARE(contents("./Picture/10.0.0.12/sub/inner.png"), QByteArray("inner"));
     }
 
     void toggleAndHoverOnReader()

@@ -1028,12 +1028,9 @@ bool CConfiguration::saveUserConfig()
     return true;
 }
 
-bool CConfiguration::hasAutoCalibrationElement(const QString& path)
+bool CConfiguration::hasAutoCalibrationElement(const QByteArray& text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QXmlStreamReader reader(&file);
+    QXmlStreamReader reader(text);
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement() && reader.name() == kAutoCalibration)
@@ -1045,11 +1042,19 @@ bool CConfiguration::hasAutoCalibrationElement(const QString& path)
 bool CConfiguration::loadConfig(const QString& path)
 {
     m_lastLoadWhole = true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const qint64 size = tavrin::fileSize(path);
+    if (size > kMaxUserConfigBytes) {
+        note(QStringLiteral("[WARN] %1 is %2, more than the %3 a configuration may have: not read")
+                 .arg(path, tavrin::byteSizeText(size), tavrin::byteSizeText(kMaxUserConfigBytes)));
+        m_lastLoadWhole = false;
+        return true;
+    }
+    // Read once; both passes run over the same bytes.
+    QByteArray text;
+    if (size < 0 || !tavrin::readFileBounded(path, kMaxUserConfigBytes, text))
         return false;
-    const bool hasAutoCalibration = hasAutoCalibrationElement(path);
-    QXmlStreamReader reader(&file);
+    const bool hasAutoCalibration = hasAutoCalibrationElement(text);
+    QXmlStreamReader reader(text);
     if (hasAutoCalibration) {
         while (!reader.atEnd()) {
             reader.readNext();

@@ -70,8 +70,10 @@ public:
     bool saveConfig(const QString& path);
     bool saveUserConfig();
     // False only when the file cannot be opened; lastLoadWasWhole() tells whether
-    // the document parsed to its end.
+    // the document parsed to its end (not so for a file over kMaxUserConfigBytes,
+    // which is not read).
     bool loadConfig(const QString& path);
+    static constexpr qint64 kMaxUserConfigBytes = 16 * 1024 * 1024;
     bool lastLoadWasWhole() const { return m_lastLoadWhole; }
 
     // Problems found while the configuration was built (before logging runs):
@@ -215,7 +217,7 @@ private:
     void recoverLockFrom(const QByteArray& bytes);
     void note(const QString& text);
     static bool ensureParentDir(const QString& path);
-    static bool hasAutoCalibrationElement(const QString& path);
+    static bool hasAutoCalibrationElement(const QByteArray& text);
 
     SConfigurationEnvironment m_env;
     QString m_userPassword;

@@ -129,6 +129,9 @@ int parse(const QByteArray& bytes, TiXmlDocument& doc, std::string* why)
             *why = describe(b);
         return static_cast<int>(kFileBeyondLimits);
     }
+    // The parser steps over a UTF-8 lead byte's whole sequence (up to 4 bytes) even
+    // when the text ends inside it: NUL bytes past the end keep that step in the buffer.
+    text.append(8, '\0');
     doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error()) {
         if (why)

@@ -1,4 +1,5 @@
 #include "UnitCentralWidget/Light/LightBase.h"
+#include "UnitCentralWidget/Light/BoundedZip.h"
 #include "JsonReader.h"
 
 #include "Pellor.h"
@@ -11,9 +12,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QPair>
 #include <QRegularExpression>
 
-#include <QtGui/private/qzipreader_p.h>
 
 #define LIGHT_LOG(function, format, ...) \
     LogPrint(PELLOR_LEVEL_ERROR, "UnitCentralWidget/CLightBase", __LINE__, (function), format, ##__VA_ARGS__)
@@ -58,35 +59,53 @@ void CLightBase::clearFiles()
     }
 }
 
-bool CLightBase::extract(const QString& zipPath, const QString& target)
+bool CLightBase::extract(const QByteArray& package, const QString& target)
 {
-    QZipReader reader(zipPath, QIODevice::ReadOnly);
-    if (!reader.isReadable() || reader.status() != QZipReader::NoError)
+    CBoundedZip zip;
+    CBoundedZip::Limits limits;
+    limits.maxEntries = kMaxEntries;
+    limits.maxEntryBytes = kMaxEntryBytes;
+    limits.maxTotalBytes = kMaxBytes;
+    if (!zip.open(package, limits, &m_error))
         return false;
-    const QVector<QZipReader::FileInfo> entries = reader.fileInfoList();
-    if (entries.size() > kMaxEntries)
-        return false;
-    qint64 total = 0;
-    for (const QZipReader::FileInfo& e : entries) {
-        if (!isSafeEntry(e.filePath) || e.isSymLink)
+    QVector<QPair<QString, CBoundedZip::Entry>> files;
+    for (const CBoundedZip::Entry& e : zip.entries()) {
+        // Leading dots and slashes are cut, as archive tools do.
+        int skip = 0;
+        while (skip < e.name.size() && (e.name[skip] == '.' || e.name[skip] == '/'))
+            ++skip;
+        QString name = e.name.mid(skip);
+        while (name.endsWith('/'))
+            name.chop(1);
+        if (name.isEmpty() && e.isDir)
+            continue;
+        if (!isSafeEntry(name) || e.isSymLink) {
+            m_error = QStringLiteral("entry \"%1\" would unpack outside the folder or is a link").arg(e.name);
             return false;
-        total += e.size;
+        }
+        files.push_back({name, e});
     }
-    if (total > kMaxBytes)
+    if (!QDir().mkpath(target)) {
+        m_error = QStringLiteral("cannot make %1").arg(target);
         return false;
-    if (!QDir().mkpath(target))
-        return false;
-    for (const QZipReader::FileInfo& e : entries) {
-        const QString path = target + "/" + e.filePath;
-        if (e.isDir) {
-            if (!QDir().mkpath(path))
+    }
+    for (const auto& file : files) {
+        const QString path = target + "/" + file.first;
+        if (file.second.isDir) {
+            if (!QDir().mkpath(path)) {
+                m_error = QStringLiteral("cannot make %1").arg(path);
                 return false;
+            }
             continue;
         }
         QDir().mkpath(QFileInfo(path).absolutePath());
-        const QByteArray data = reader.fileData(e.filePath);
-        if (data.size() > e.size || !writeCopy(path, data))
+        QByteArray data;
+        if (!zip.read(file.second, data, &m_error))
             return false;
+        if (!writeCopy(path, data)) {
+            m_error = QStringLiteral("cannot write %1").arg(path);
+            return false;
+        }
     }
     return true;
 }
@@ -100,6 +119,11 @@ void CLightBase::setData(const QByteArray& package, const QString& folder)
         return;
     }
     m_folder = folder;
+    m_error.clear();
+    m_groups.clear();
+    m_items.clear();
+    m_background.clear();
+    m_width = m_height = 200;
     clearFiles();
     QDir().mkpath(kPictureRoot);
     if (!writeCopy(QString::fromLatin1(kZipPath), package)) {
@@ -107,8 +131,9 @@ void CLightBase::setData(const QByteArray& package, const QString& folder)
         return;
     }
     const QString target = QStringLiteral("%1/%2").arg(kPictureRoot, m_folder);
-    if (!extract(kZipPath, target)) {
-        LIGHT_LOG("CLightBase::setData", "[ERROR] QZipReader extractAll fail.");
+    if (!extract(package, target)) {
+        LIGHT_LOG("CLightBase::setData", "[ERROR] LED package refused: %s", m_error.toLocal8Bit().constData());
+        clearFiles();
         return;
     }
     QFileInfoList list = QDir(target).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
@@ -120,14 +145,14 @@ void CLightBase::setData(const QByteArray& package, const QString& folder)
             break;
         }
     }
-    m_groups.clear();
-    m_items.clear();
     if (description.isEmpty())
         return;
-    QFile file(description);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray text;
+    if (!tavrin::readFileBounded(description, kMaxEntryBytes, text, &m_error)) {
+        LIGHT_LOG("CLightBase::setData", "[ERROR] LED description not read: %s", m_error.toLocal8Bit().constData());
         return;
-    parse(file.read(kMaxBytes));
+    }
+    parse(text);
 }
 
 void CLightBase::parse(const QByteArray& text)

@@ -18,9 +18,12 @@ struct SLightGroup {
 
 class CLightBase {
 public:
-    // Bounds of what one package may unpack to.
+    // Bounds of what one package may unpack to, checked before anything is
+    // inflated: a real package holds a JSON description and a few pictures of the
+    // panel (well under 1 MiB each).
     static constexpr int kMaxEntries = 256;
-    static constexpr qint64 kMaxBytes = 64 * 1024 * 1024;
+    static constexpr qint64 kMaxEntryBytes = 8 * 1024 * 1024;
+    static constexpr qint64 kMaxBytes = 32 * 1024 * 1024;
 
     void setData(const QByteArray& package, const QString& folder);
     void clearFiles();
@@ -31,6 +34,8 @@ public:
     int backgroundWidth() const { return m_width; }
     int backgroundHeight() const { return m_height; }
     QString folder() const { return m_folder; }
+    // Why the last package was refused; empty when it was taken.
+    QString error() const { return m_error; }
 
     // A folder name the package may use: a dotted IPv4 address text.
     static bool isFolderName(const QString& folder);
@@ -38,11 +43,12 @@ public:
     static bool isSafeEntry(const QString& name);
 
 private:
-    bool extract(const QString& zipPath, const QString& target);
+    bool extract(const QByteArray& package, const QString& target);
     void parse(const QByteArray& text);
 
     QString m_background;
     QString m_folder;
+    QString m_error;
     QVector<SLightGroup> m_groups;
     QStringList m_items;
     int m_width = 200;
