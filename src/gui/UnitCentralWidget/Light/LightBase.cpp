@@ -114,16 +114,17 @@ void CLightBase::setData(const QByteArray& package, const QString& folder)
 {
     if (package.isEmpty())
         return;
-    if (!isFolderName(folder)) {
-        LIGHT_LOG("CLightBase::setData", "[ERROR] LED package skipped: the folder name is not an IPv4 address.");
-        return;
-    }
-    m_folder = folder;
     m_error.clear();
     m_groups.clear();
     m_items.clear();
     m_background.clear();
     m_width = m_height = 200;
+    if (!isFolderName(folder)) {
+        m_error = QStringLiteral("the folder name is not an IPv4 address");
+        LIGHT_LOG("CLightBase::setData", "[ERROR] LED package skipped: the folder name is not an IPv4 address.");
+        return;
+    }
+    m_folder = folder;
     clearFiles();
     QDir().mkpath(kPictureRoot);
     if (!writeCopy(QString::fromLatin1(kZipPath), package)) {
