@@ -97,6 +97,9 @@ private slots:
         QTest::newRow("garbage") << QByteArray("\x01\xfe garbage <<>> \xff\x00 more", 24) << false;
         QTest::newRow("child element") << documentWith("<LogLevel><x/></LogLevel>" + lockElements()) << true;
         QTest::newRow("empty file") << QByteArray() << false;
+        // Not read at all (kept aside like a damaged one).
+        QTest::newRow("over 16 MiB") << documentWith(lockElements() + "<!--" + QByteArray(16 * 1024 * 1024, 'x') + "-->")
+                                     << true;
     }
     void damagedFileFailsClosed()
     {
