@@ -136,7 +136,32 @@ void fillTable(QTableWidget& table, const std::vector<SMultiCfgParamList>& lists
         }
 }
 
-void BM_FormBuild(benchmark::State& state)
+// The form in module 1, shown and painted; the caller deletes it.
+QWidget* paintedForm(const Reader& r)
+{
+    auto* form = new CConfigManagerForm();
+    form->setDevice(r.device);
+    form->onChangeModule(EN_MODULE_MULTI_MANAGE);
+    form->resize(1400, 800);
+    form->show();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(form->grab());
+    return form;
+}
+
+// The baseline: the same values as items of a plain table, shown and painted.
+QWidget* paintedTable(const Reader& r)
+{
+    auto* table = new QTableWidget(0, kConfigs);
+    fillTable(*table, r.lists);
+    table->resize(1400, 800);
+    table->show();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(table->grab());
+    return table;
+}
+
+void timeBuilds(benchmark::State& state, const char* name, QWidget* (*build)(const Reader&))
 {
     Reader& r = reader();
     if (r.lists.size() != kConfigs) {
@@ -146,42 +171,19 @@ void BM_FormBuild(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        auto* form = new CConfigManagerForm();
-        form->setDevice(r.device);
-        form->onChangeModule(EN_MODULE_MULTI_MANAGE);
-        form->resize(1400, 800);
-        form->show();
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(form->grab());
+        QWidget* widget = build(r);
         total += ms(t0);
         state.PauseTiming();
-        delete form;
+        delete widget;
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    record(state, "build_form", total);
+    record(state, name, total);
 }
 
-void BM_TableBuild(benchmark::State& state)
-{
-    Reader& r = reader();
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        auto* table = new QTableWidget(0, kConfigs);
-        fillTable(*table, r.lists);
-        table->resize(1400, 800);
-        table->show();
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(table->grab());
-        total += ms(t0);
-        state.PauseTiming();
-        delete table;
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
-    record(state, "build_table", total);
-}
+void BM_FormBuild(benchmark::State& state) { timeBuilds(state, "build_form", paintedForm); }
+
+void BM_TableBuild(benchmark::State& state) { timeBuilds(state, "build_table", paintedTable); }
 
 void BM_FormRefresh(benchmark::State& state)
 {
@@ -246,37 +248,15 @@ int main(int argc, char** argv)
     {
         Reader& r = reader();
         QWidget* keep = nullptr;
-        const benchsupport::SRatio build = benchsupport::interleaved(
-            [&] {
-                delete keep;
-                keep = nullptr;
-                QApplication::processEvents();
-                return benchsupport::timedMs([&] {
-                    auto* form = new CConfigManagerForm();
-                    form->setDevice(r.device);
-                    form->onChangeModule(EN_MODULE_MULTI_MANAGE);
-                    form->resize(1400, 800);
-                    form->show();
-                    QApplication::processEvents();
-                    benchmark::DoNotOptimize(form->grab());
-                    keep = form;
-                });
-            },
-            [&] {
-                delete keep;
-                keep = nullptr;
-                QApplication::processEvents();
-                return benchsupport::timedMs([&] {
-                    auto* table = new QTableWidget(0, kConfigs);
-                    fillTable(*table, r.lists);
-                    table->resize(1400, 800);
-                    table->show();
-                    QApplication::processEvents();
-                    benchmark::DoNotOptimize(table->grab());
-                    keep = table;
-                });
-            },
-            15);
+        // Each side first deletes what the last run left, untimed.
+        auto side = [&](QWidget* (*build)(const Reader&)) {
+            delete keep;
+            keep = nullptr;
+            QApplication::processEvents();
+            return benchsupport::timedMs([&] { keep = build(r); });
+        };
+        const benchsupport::SRatio build =
+            benchsupport::interleaved([&] { return side(paintedForm); }, [&] { return side(paintedTable); }, 15);
         delete keep;
         benchsupport::printHeader("Multi-configuration form, 8 configurations of 60 parameters, 1400 x 800, painted");
         benchsupport::printRow("form (module 1) vs QTableWidget of the values", build);

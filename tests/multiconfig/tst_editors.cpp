@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <memory>
+
 using namespace mctest;
 
 namespace {
@@ -478,6 +480,38 @@ private slots:
         SMultiCfgParamNode same = b.node(k, 1);
         QVERIFY(e->setConfigParam(same));
         QCOMPARE(e->paramNode().number(), 1.0);
+    }
+
+    // The choice editor measures its entries itself (no pop-up made up front): its hints
+    // are those of a plain combo box holding the same entries, with or without the skin.
+    void choiceHintsMatchComboBox()
+    {
+        Bench b; // the program folder, where the skin is
+        QVERIFY(b.open());
+        const QList<QStringList> cases{
+            {}, {"On"}, {"Off", "Continuous Trigger Mode With A Long Name", "\u00c4rger \u00fc"}};
+        for (bool skin : {false, true}) {
+            std::unique_ptr<AppStyle> style(skin ? new AppStyle : nullptr);
+            QVERIFY(!skin || style->ok);
+            for (const QStringList& entries : cases) {
+                const QString what = entries.join('|') + (skin ? " skinned" : "");
+                QWidget host;
+                auto* mine = new CChoiceBox(&host);
+                auto* plain = new QComboBox(&host);
+                // Entries that change after the first measure are measured again.
+                mine->addItems({"x"});
+                mine->ensurePolished();
+                (void)mine->sizeHint();
+                mine->clear();
+                mine->addItems(entries);
+                plain->addItems(entries);
+                mine->ensurePolished();
+                plain->ensurePolished();
+                QVERIFY2(mine->sizeHint() == plain->sizeHint(), qPrintable(what));
+                QVERIFY2(mine->minimumSizeHint() == plain->minimumSizeHint(), qPrintable(what));
+                QVERIFY2(mine->contentsWidthHint() == plain->sizeHint().width(), qPrintable(what));
+            }
+        }
     }
 
     void rowsScreen()

@@ -11,6 +11,10 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QtMath>
 #include <QLabel>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -31,7 +35,49 @@ int clampToInt(int64_t v)
 {
     return int(std::max(kIntMin, std::min(kIntMax, v)));
 }
+
+// Text widths by font: every column shows the same entries, each measured once.
+int textWidth(const QFontMetrics& metrics, const QString& fontKey, const QString& text)
+{
+    static QHash<QString, QHash<QString, int>> widths;
+    QHash<QString, int>& byText = widths[fontKey];
+    const auto found = byText.constFind(text);
+    if (found != byText.cend())
+        return found.value();
+    if (byText.size() >= 4096)
+        byText.clear();
+    const int width = metrics.boundingRect(text).width();
+    byText.insert(text, width);
+    return width;
+}
 }  // namespace
+
+// --------------------------------------------------------------- CChoiceBox
+
+QSize CChoiceBox::contentsHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    QSize contents(0, std::max(qCeil(QFontMetricsF(metrics).height()), 14) + 2);
+    if (count() == 0) {
+        contents.setWidth(7 * metrics.horizontalAdvance(QLatin1Char('x')));
+    } else {
+        const QString key = font().key();
+        bool icons = false;
+        for (int i = 0; i < count(); ++i) {
+            int width = textWidth(metrics, key, itemText(i));
+            if (!itemIcon(i).isNull()) {
+                icons = true;
+                width += iconSize().width() + 4;
+            }
+            contents.setWidth(std::max(contents.width(), width));
+        }
+        if (icons)
+            contents.setHeight(std::max(contents.height(), iconSize().height() + 2));
+    }
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, this);
+}
 
 // --------------------------------------------------------------- CMultiBaseControl
 
@@ -70,12 +116,11 @@ void CMultiBaseControl::buildRow(const CRvDevicePtr& device, const QString& name
 
 void CMultiBaseControl::fitEditWidth()
 {
-    auto* combo = qobject_cast<QComboBox*>(m_edit);
+    auto* combo = qobject_cast<CChoiceBox*>(m_edit);
     if (!combo)
         return;
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo->ensurePolished();
-    const int width = std::max(kEditWidth, combo->sizeHint().width());
+    const int width = std::max(kEditWidth, combo->contentsWidthHint());
     if (combo->width() != width || combo->minimumWidth() != width)
         combo->setFixedWidth(width);
 }
@@ -102,12 +147,17 @@ void CMultiBaseControl::setControlsEnabled(bool enabled)
 
 void CMultiBaseControl::setNameColour(bool matches)
 {
-    if (m_mode == MULTI_CONTROL_LIVE)
-        m_nameLabel->setStyleSheet(matches ? QStringLiteral("color:#000000;") : QStringLiteral("color:#FF0000;"));
+    if (m_mode != MULTI_CONTROL_LIVE)
+        return;
+    // A label's own sheet is polished again at every set: set only a change.
+    const QString sheet = matches ? QStringLiteral("color:#000000;") : QStringLiteral("color:#FF0000;");
+    if (m_nameLabel->styleSheet() != sheet)
+        m_nameLabel->setStyleSheet(sheet);
 }
 
 void CMultiBaseControl::showName(const QString& text)
 {
+    m_fullName = text;
     m_nameLabel->setText(m_nameLabel->fontMetrics().elidedText(text, Qt::ElideRight, m_nameLabel->width()));
     m_nameLabel->setToolTip(text);
 }
@@ -134,7 +184,9 @@ bool CMultiBaseControl::eventFilter(QObject* watched, QEvent* event)
         QMetaObject::invokeMethod(this, [this] { fitEditWidth(); }, Qt::QueuedConnection);
     }
     if (watched == m_nameLabel && event->type() == QEvent::Resize) {
-        updateDisplayName();
+        // Only the elision follows the width; names and entries change on retranslation.
+        if (m_device)
+            showName(m_fullName);
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -149,7 +201,7 @@ CBoolControl::CBoolControl(QWidget* owner) : CMultiBaseControl(owner)
 
 bool CBoolControl::init(CRvDevicePtr device, const QString& name, const SMultiCfgParamNode& node, int mode)
 {
-    m_comboBox = new QComboBox(this);
+    m_comboBox = new CChoiceBox(this);
     m_comboBox->addItems({tr("False"), tr("True")});
     buildRow(device, name, node, mode, m_comboBox);
     m_paramInfo.boolValue = node.value.intValue != 0;
@@ -567,7 +619,7 @@ CEnumControl::CEnumControl(QWidget* owner) : CMultiBaseControl(owner)
 
 bool CEnumControl::init(CRvDevicePtr device, const QString& name, const SMultiCfgParamNode& node, int mode)
 {
-    m_comboBox = new QComboBox(this);
+    m_comboBox = new CChoiceBox(this);
     buildRow(device, name, node, mode, m_comboBox);
     connectEdit(true);
     return true;

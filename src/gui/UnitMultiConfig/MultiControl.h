@@ -9,11 +9,11 @@
 #include "LogicProcessor/Acquisition/UpdateParamItem.h"
 #include "LogicProcessor/MultiConfig/MultiCfgJsonData.h"
 
+#include <QComboBox>
 #include <QMetaObject>
 #include <QStringList>
 #include <QWidget>
 
-class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QSpinBox;
@@ -23,6 +23,21 @@ enum EN_MULTI_CONTROL_MODE : int {
     MULTI_CONTROL_LIVE = 0,
     MULTI_CONTROL_EDIT = 1,
     MULTI_CONTROL_DISPLAY = 2,
+};
+
+// A choice editor that measures the width its entries need without switching to
+// AdjustToContents (which makes the pop-up of every choice up front).
+class CChoiceBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    // QComboBox's own hints for the entries held now, from widths measured once.
+    QSize sizeHint() const override { return contentsHint(); }
+    QSize minimumSizeHint() const override { return contentsHint(); }
+    int contentsWidthHint() const { return contentsHint().width(); }
+
+private:
+    QSize contentsHint() const;
 };
 
 class CMultiBaseControl : public QWidget {
@@ -68,6 +83,7 @@ protected:
 
     CRvDevicePtr m_device;
     QString m_featureName;
+    QString m_fullName; // the name as last given, before elision
     SMultiCfgParamNode m_paramNode;
     int m_mode = MULTI_CONTROL_DISPLAY;
     QStackedWidget* m_stack = nullptr;
