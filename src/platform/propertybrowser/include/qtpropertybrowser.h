@@ -284,6 +284,8 @@ protected:
     virtual void itemInserted(QtBrowserItem* item, QtBrowserItem* afterItem) = 0;
     virtual void itemRemoved(QtBrowserItem* item) = 0;
     virtual void itemChanged(QtBrowserItem* item) = 0;
+    // Every item is about to go: a view may drop its rows at once (itemRemoved follows for each).
+    virtual void itemsAboutToBeCleared() {}
     // The view reports its own current item here.
     void noteCurrentItem(QtBrowserItem* item);
     virtual QWidget* createEditor(QtProperty* property, QWidget* parent);

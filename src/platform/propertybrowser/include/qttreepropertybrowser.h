@@ -99,6 +99,7 @@ protected:
     void itemInserted(QtBrowserItem* item, QtBrowserItem* afterItem) override;
     void itemRemoved(QtBrowserItem* item) override;
     void itemChanged(QtBrowserItem* item) override;
+    void itemsAboutToBeCleared() override;
 
 private:
     friend class QtPropertyEditorDelegate;

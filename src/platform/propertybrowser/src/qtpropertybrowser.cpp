@@ -172,6 +172,8 @@ QSet<QtProperty*> QtAbstractPropertyManager::properties() const { return m_prope
 void QtAbstractPropertyManager::clear() const
 {
     auto* self = const_cast<QtAbstractPropertyManager*>(this);
+    // All go: the set is emptied at once, not shrunk (and rehashed) one removal at a time.
+    self->m_propertySet.clear();
     while (!self->m_properties.isEmpty())
         delete self->m_properties.last();
 }
@@ -193,7 +195,10 @@ void QtAbstractPropertyManager::forgetProperty(QtProperty* property)
 {
     uninitializeProperty(property);
     m_propertySet.remove(property);
-    m_properties.removeOne(property);
+    // Cleared from the back: the last one is found first.
+    const int index = m_properties.lastIndexOf(property);
+    if (index >= 0)
+        m_properties.removeAt(index);
 }
 
 QtProperty* QtAbstractPropertyManager::createProperty() { return new QtProperty(this); }
@@ -226,6 +231,8 @@ QtAbstractPropertyBrowser::~QtAbstractPropertyBrowser()
 void QtAbstractPropertyBrowser::clear()
 {
     const QList<QtProperty*> tops = m_topLevelProperties;
+    if (!tops.isEmpty())
+        itemsAboutToBeCleared();
     for (int i = tops.size() - 1; i >= 0; --i)
         removeProperty(tops.at(i));
 }

@@ -414,6 +414,16 @@ void QtTreePropertyBrowser::itemRemoved(QtBrowserItem* item)
     delete row;
 }
 
+void QtTreePropertyBrowser::itemsAboutToBeCleared()
+{
+    // One reset of the tree instead of a removal (and its model signals) per row.
+    for (auto it = m_treeItems.cbegin(); it != m_treeItems.cend(); ++it)
+        m_delegate->closeEditor(it.key()->property());
+    m_tree->clear();
+    m_treeItems.clear();
+    m_browserItems.clear();
+}
+
 void QtTreePropertyBrowser::itemChanged(QtBrowserItem* item) { updateRow(item); }
 
 void QtTreePropertyBrowser::updateRow(QtBrowserItem* item)
