@@ -85,6 +85,33 @@ function(tavrin_add_test)
   endif()
 endfunction()
 
+# tavrin_add_sanitized_test(NAME name KIND tsan|asan SOURCES test.cpp product.cpp ...):
+# the product sources built again with the sanitizer into a test program, where their
+# objects take the place of TavrinCore's own; the rest is not instrumented. Only in
+# the ordinary build (a sanitizer build instruments everything anyway).
+function(tavrin_add_sanitized_test)
+  cmake_parse_arguments(S "" "NAME;KIND" "SOURCES" ${ARGN})
+  if(NOT TAVRIN_SANITIZE STREQUAL "")
+    return()
+  endif()
+  if(S_KIND STREQUAL "tsan")
+    set(_flag thread)
+    set(_env ${TAVRIN_TSAN_TEST_ENV})
+  else()
+    set(_flag address,undefined)
+    set(_env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0"
+             "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/sanitize/lsan.supp:print_suppressions=0")
+  endif()
+  tavrin_add_test(NAME ${S_NAME} SOURCES ${S_SOURCES} LIBS TavrinCore ENV ${_env} LABELS ${S_KIND} TIMEOUT 300)
+  target_include_directories(${S_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/src/gui)
+  target_compile_options(${S_NAME} PRIVATE -fsanitize=${_flag} -fno-omit-frame-pointer -O1 -g)
+  target_link_options(${S_NAME} PRIVATE -fsanitize=${_flag})
+  set_target_properties(${S_NAME} PROPERTIES ENABLE_EXPORTS ON)
+  if(S_KIND STREQUAL "tsan")
+    add_dependencies(${S_NAME} tsan_qt_locks)
+  endif()
+endfunction()
+
 # tavrin_add_bench(NAME name SOURCES ... LIBS ...): a Google Benchmark program, never run by CTest.
 function(tavrin_add_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
