@@ -119,7 +119,7 @@ private slots:
         sim->setCommandDurationMs(4 * intervalMs + 1);
         QVERIFY(CCmdNode(cam, "AutoFocus").execute());
         running = 1;
-        QTRY_VERIFY_WITH_TIMEOUT(host.readReg(0x4E05C464, running) && running == 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(host.readReg(0x4E05C464, running) && running == 0, 60000); // seconds in sanitized builds
         QVERIFY(flushEvents());
         QCOMPARE(m.take(), expected);
         if (expected.isEmpty())
@@ -154,7 +154,7 @@ private slots:
         sim->setCommandDurationMs(150);
         sim->setTuneScoreIntervalMs(10);
         QVERIFY(CCmdNode(cam, "AutoTune").execute());
-        QTRY_VERIFY_WITH_TIMEOUT([&] { std::lock_guard<std::mutex> l(lock); return seen.size() >= 3; }(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT([&] { std::lock_guard<std::mutex> l(lock); return seen.size() >= 3; }(), 60000); // seconds in sanitized builds
         QVERIFY(flushEvents());
         std::lock_guard<std::mutex> l(lock);
         QCOMPARE(seen.first(), qMakePair(QString("AutoTune"), 1u)); // while it runs
