@@ -96,6 +96,21 @@ private slots:
         QCOMPARE(fds.readAll().trimmed(), QByteArray("clean"));
     }
 
+    // With a detached child being reaped, every posted task still wakes a launcher
+    // (the reaper's wait must not swallow the wake-up meant for an idle one).
+    void tasksRunWhileAChildIsReaped()
+    {
+        const qint64 pid = tavrin::startDetachedProcessAndWait("sleep", {"3"});
+        QVERIFY(pid > 0);
+        for (int i = 0; i < 200; ++i) {
+            std::atomic<bool> ran{false};
+            QVERIFY(tavrin::runOnLauncher([&ran] { ran = true; }));
+            QTRY_VERIFY_WITH_TIMEOUT(ran.load(), 2000);
+            QTest::qWait(1);
+        }
+        ::kill(pid_t(pid), SIGKILL);
+    }
+
     // The asynchronous run reports on a launcher thread, not the caller's.
     void asynchronousRunReportsOffCaller()
     {

@@ -52,6 +52,7 @@ public:
             m_stoppingFlag = true;  // running waits end early
         }
         m_wake.notify_all();
+        m_reapWake.notify_all();
         for (std::thread& t : m_threads)
             t.join();
         // Detached children still running are left to the system.
@@ -127,12 +128,13 @@ private:
                 else
                     ++it;
             }
-            m_wake.wait_for(lock, std::chrono::milliseconds(kReapPollMs));
+            m_reapWake.wait_for(lock, std::chrono::milliseconds(kReapPollMs));
         }
     }
 
     std::mutex m_lock;
-    std::condition_variable m_wake;
+    std::condition_variable m_wake;      // launchers: a task or the end
+    std::condition_variable m_reapWake;  // reaper: the end only (a task's wake-up must reach a launcher)
     std::condition_variable m_idleWake;
     std::deque<std::function<void()>> m_tasks;
     std::vector<std::thread> m_threads;
