@@ -4,23 +4,20 @@
 #include "SafeWrite.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QFileInfo>
 
 bool setStyleSheet(QApplication& app, const QString& relativePath)
 {
     const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + relativePath;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        LOG_AT(PELLOR_LEVEL_ERROR, "open file error. path: [%s]", relativePath.toLocal8Bit().constData());
-        return false;
-    }
-    file.close();
     // Every widget is matched against every rule: a huge sheet would keep the
     // program from starting, so it is refused and the default look used.
     QByteArray bytes;
     QString error;
     if (!tavrin::readFileBounded(path, kMaxStyleSheetBytes, bytes, &error)) {
-        LOG_AT(PELLOR_LEVEL_ERROR, "style sheet not applied: %s", error.toLocal8Bit().constData());
+        if (QFileInfo(path).size() > kMaxStyleSheetBytes)
+            LOG_AT(PELLOR_LEVEL_ERROR, "style sheet not applied: %s", error.toLocal8Bit().constData());
+        else
+            LOG_AT(PELLOR_LEVEL_ERROR, "open file error. path: [%s]", relativePath.toLocal8Bit().constData());
         return false;
     }
     app.setStyleSheet(QString::fromUtf8(bytes));
