@@ -1,5 +1,6 @@
 // Record rows and the two record files of the read-result panel, compared byte
 // for byte with golden files.
+#include "FileSizeLimit.h"
 #include "HistoryFixture.h"
 #include "Screens.h"
 #include "SimReaders.h"
@@ -219,16 +220,8 @@ private slots:
             old.write("earlier export");
         }
         {
-            // Writes past a few bytes fail (as on a full disk) while the export runs.
-            struct rlimit old {};
-            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
-            const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit small = old;
-            small.rlim_cur = 4;
-            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            FileSizeLimit limit(4); // writes past a few bytes fail, as on a full disk
             w.on_btnExport_clicked();
-            ::setrlimit(RLIMIT_FSIZE, &old);
-            ::signal(SIGXFSZ, previousHandler);
         }
         QCOMPARE(answerer.count(), 5);
         QCOMPARE(readFile(target), QByteArray("earlier export"));
