@@ -101,11 +101,6 @@ bool passwordRecordRefused(const QString& stored, QString* reason)
     return true;
 }
 
-int maxPasswordRounds()
-{
-    return kMaxIterations;
-}
-
 bool isLegacyPasswordDigest(const QString& stored)
 {
     static const QRegularExpression hex32(QStringLiteral("^[0-9a-fA-F]{32}$"));

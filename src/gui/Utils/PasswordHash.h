@@ -9,10 +9,9 @@ QString passwordHash(const QString& password);
 // Whether stored is a record made by passwordHash.
 bool isPasswordHash(const QString& stored);
 // Whether stored has the form of a record but cannot be used: damaged, or asking
-// more rounds than maxPasswordRounds() (a tampered file); `reason` says which.
+// more rounds than allowed (a tampered file); `reason` says which.
 // Such a record matches no password.
 bool passwordRecordRefused(const QString& stored, QString* reason = nullptr);
-int maxPasswordRounds();
 // Whether stored is an older unsalted digest (32 hexadecimal digits of MD5).
 bool isLegacyPasswordDigest(const QString& stored);
 // Whether password matches stored, a record or a legacy digest; an empty stored

@@ -286,8 +286,6 @@ struct XmlLoader {
     bool mainSwitchSeen = false;
     bool mainSwitchValue = false;
 
-    static void addOnce(ElementList& list, TiXmlElement* element) { list.add(element); }
-
     static bool parseInt(const char* text, int64_t& out)
     {
         bool ok = false;
@@ -332,7 +330,7 @@ struct XmlLoader {
                 return true;
             LOG_AT(PELLOR_LEVEL_ERROR, "Param[%s] is not writable or invalid.\n", name.c_str());
             if (queue)
-                addOnce(failed, element);
+                failed.add(element);
             return true;
         }
         bool ok = true;
@@ -366,7 +364,7 @@ struct XmlLoader {
         }
         if (!ok) {
             LOG_AT(PELLOR_LEVEL_ERROR, "Param[%s] set value to camera failed.\n", name.c_str());
-            addOnce(failed, element);
+            failed.add(element);
         }
         return ok;
     }
@@ -383,7 +381,7 @@ struct XmlLoader {
         if (tag == "Selector") {
             const char* selector = element->Attribute("name");
             if (!selector || !value) {
-                addOnce(failed, element);
+                failed.add(element);
                 return false;
             }
             if (!writeLeaf(element, selector, value, failed, queue))
@@ -397,7 +395,7 @@ struct XmlLoader {
             // Features of this entry still unwritten: the whole group is retried
             // later with its selector set again, and reported as "Selector".
             if (!local.empty())
-                addOnce(failed, element);
+                failed.add(element);
             return all;
         }
         bool all = true;
