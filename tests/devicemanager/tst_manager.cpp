@@ -3,6 +3,7 @@
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
 
+#include <QRecursiveMutex>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -20,6 +21,8 @@ struct Seen {
     CRvMessagePtr message;
 };
 
+using Hook = std::function<void(const CRvMessagePtr&)>;
+
 // Records every message from any thread; an optional hook runs inside update.
 class Recorder : public CObserver {
 public:
@@ -27,8 +30,12 @@ public:
 
     void update(CRvMessagePtr message) override
     {
-        if (hook)
-            hook(message);
+        {
+            // Held during the call, so a cleared hook is not running on another thread.
+            QMutexLocker locker(&m_hookLock);
+            if (m_hook)
+                m_hook(message);
+        }
         Seen s{int(message->getType()), message->getDevice(),
                message->getDevice() ? message->getDevice()->getCameraKey() : QString(),
                QThread::currentThread() == qApp->thread(), message};
@@ -62,9 +69,26 @@ public:
         m_seen.clear();
     }
 
-    std::function<void(const CRvMessagePtr&)> hook;
+    void setHook(Hook hook)
+    {
+        QMutexLocker locker(&m_hookLock);
+        m_hook = std::move(hook);
+    }
+
+    // Clears the hook when the test function ends, also through a failed check:
+    // the hook refers to that function's locals.
+    class ScopedHook {
+    public:
+        ScopedHook(Recorder& recorder, Hook hook) : m_recorder(recorder) { recorder.setHook(std::move(hook)); }
+        ~ScopedHook() { m_recorder.setHook(nullptr); }
+
+    private:
+        Recorder& m_recorder;
+    };
 
 private:
+    QRecursiveMutex m_hookLock; // the hook may cause messages on its own thread
+    Hook m_hook;
     QMutex m_lock;
     QList<Seen> m_seen;
 };
@@ -126,7 +150,7 @@ void TestManager::init()
 
 void TestManager::cleanupTestCase()
 {
-    m_rec.hook = nullptr;
+    m_rec.setHook(nullptr);
     m_mgr->detach(&m_rec);
 }
 
@@ -196,15 +220,15 @@ void TestManager::observerCallsManagerInUpdate()
     // Messages 5 and 6 of a replaced device reach an observer that asks the manager.
     QList<int> counts;
     QList<bool> present;
-    m_rec.hook = [this, &counts, &present](const CRvMessagePtr& m) {
+    Recorder::ScopedHook hook(m_rec, [this, &counts, &present](const CRvMessagePtr& m) {
         counts << m_mgr->getDeviceCount();
         present << bool(m_mgr->getDevice("GEV:O1"));
         m_mgr->getDeviceMap();
         m_mgr->getConnectedDeviceCount();
-    };
+    });
     QVERIFY(Sim::CSimulator::instance().replaceCamera("GEV:O1"));
     pass();
-    m_rec.hook = nullptr;
+    m_rec.setHook(nullptr);
     QCOMPARE(m_rec.codes(), (QList<int>{5, 6, 0}));
     // The map is already rebuilt when the messages go out.
     QCOMPARE(counts, (QList<int>{1, 1, 1}));
@@ -422,15 +446,15 @@ void TestManager::connectAllWhileRunningChangesTag()
     QSignalSpy finished(m_mgr, &CDeviceManager::connectAllFinished);
     // Message 1 of the first open comes on the connect-all thread while it runs.
     bool asked = false;
-    m_rec.hook = [this, &asked](const CRvMessagePtr& m) {
+    Recorder::ScopedHook hook(m_rec, [this, &asked](const CRvMessagePtr& m) {
         if (m->getType() == EN_MSG_OPEN_BEGIN && !asked) {
             asked = true;
             m_mgr->connectAll(99);
         }
-    };
+    });
     m_mgr->connectAll(5);
     QTRY_COMPARE(finished.count(), 1);
-    m_rec.hook = nullptr;
+    m_rec.setHook(nullptr);
     QVERIFY(asked);
     QCOMPARE(finished.at(0).at(0).toInt(), 99);
     // The start while running did not run a second pass.

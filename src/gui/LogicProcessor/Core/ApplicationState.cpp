@@ -1,6 +1,7 @@
 #include "LogicProcessor/Core/ApplicationState.h"
 
 #include <algorithm>
+#include <iterator>
 
 CApplicationState* CApplicationState::instance()
 {
@@ -14,15 +15,23 @@ void CApplicationState::addDevice(CRvDevicePtr device)
     for (const CRvDevicePtr& d : qAsConst(m_devices))
         if (d.get() == device.get())
             return;
-    m_devices.append(device);
+    // A new array, never a change in place: a snapshot from devices() may still be
+    // read on another thread, and an in-place change would race with that read.
+    QVector<CRvDevicePtr> next;
+    next.reserve(m_devices.size() + 1);
+    std::copy(m_devices.cbegin(), m_devices.cend(), std::back_inserter(next));
+    next.append(std::move(device));
+    m_devices.swap(next);
 }
 
 void CApplicationState::removeDevice(CRvDevicePtr device)
 {
     QMutexLocker locker(&m_devicesLock);
-    m_devices.erase(std::remove_if(m_devices.begin(), m_devices.end(),
-                                   [&](const CRvDevicePtr& d) { return d.get() == device.get(); }),
-                    m_devices.end());
+    QVector<CRvDevicePtr> next; // a new array, as in addDevice
+    next.reserve(m_devices.size());
+    std::copy_if(m_devices.cbegin(), m_devices.cend(), std::back_inserter(next),
+                 [&](const CRvDevicePtr& d) { return d.get() != device.get(); });
+    m_devices.swap(next);
 }
 
 QVector<CRvDevicePtr> CApplicationState::devices() const
