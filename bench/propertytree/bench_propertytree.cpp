@@ -26,8 +26,9 @@ struct Env {
     std::unique_ptr<testsupport::SimReaders> readers;
     CRvDevicePtr device;
     std::unique_ptr<CPropertyFeaturesForm> form;
-    SFeatureSnapshot simulated;
-    SFeatureSnapshot generated;
+    // Handed to the form as the load thread hands its tree over: shared, not copied.
+    std::shared_ptr<const SFeatureSnapshot> simulated;
+    std::shared_ptr<const SFeatureSnapshot> generated;
 };
 Env* env = nullptr;
 
@@ -101,7 +102,9 @@ SFeatureSnapshot generatedTree(int count)
     return root;
 }
 
-void buildBrowser(benchmark::State& state, const SFeatureSnapshot& root)
+using Tree = std::shared_ptr<const SFeatureSnapshot>;
+
+void buildBrowser(benchmark::State& state, const Tree& root)
 {
     for (auto _ : state) {
         env->form->buildTree(root);
@@ -111,7 +114,7 @@ void buildBrowser(benchmark::State& state, const SFeatureSnapshot& root)
 
 // The same work as a rebuild of the form: one shown tree drops its old rows and is
 // filled and painted again.
-void buildTreeWidget(benchmark::State& state, const SFeatureSnapshot& root)
+void buildTreeWidget(benchmark::State& state, const Tree& root)
 {
     env->form->buildTree(root);
     QTreeWidget tree;
@@ -236,8 +239,8 @@ int main(int argc, char** argv)
     e.form->resize(520, 1000 + 42 + 120);
     e.form->show();
     int budget = featuretree::kMaxNodes;
-    e.simulated = featuretree::readFeature(e.device, "Root", true, &budget);
-    e.generated = generatedTree(2000);
+    e.simulated = std::make_shared<const SFeatureSnapshot>(featuretree::readFeature(e.device, "Root", true, &budget));
+    e.generated = std::make_shared<const SFeatureSnapshot>(generatedTree(2000));
     // Warm-up: one build of each before anything is measured.
     e.form->buildTree(e.simulated);
     e.form->buildTree(e.generated);

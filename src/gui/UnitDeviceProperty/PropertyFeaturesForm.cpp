@@ -390,6 +390,8 @@ CPropertyFeaturesForm::~CPropertyFeaturesForm()
     for (QtAbstractPropertyManager* m : std::initializer_list<QtAbstractPropertyManager*>{
              m_boolManager, m_intManager, m_floatManager, m_textManager, m_enumManager, m_commandManager, m_unitFloatManager})
         ui->wxPropertyBrowser->unsetFactoryForManager(m);
+    // The properties go before the node tree their tool tips are made from.
+    clearBuild();
     delete ui;
 }
 
@@ -424,14 +426,21 @@ void CPropertyFeaturesForm::OnPropertyLoadFinish()
         root = std::move(m_loadedRoot);
         m_loadedRoot = SFeatureSnapshot();
     }
-    buildTree(root);
+    buildTree(std::make_shared<const SFeatureSnapshot>(std::move(root)));
     m_bLoading = false;
     emit showGenParamFinish(m_device);
 }
 
 void CPropertyFeaturesForm::buildTree(const SFeatureSnapshot& root)
 {
+    buildTree(std::make_shared<const SFeatureSnapshot>(root));
+}
+
+void CPropertyFeaturesForm::buildTree(std::shared_ptr<const SFeatureSnapshot> tree)
+{
     clearBuild();
+    m_builtRoot = std::move(tree);
+    const SFeatureSnapshot& root = *m_builtRoot;
     if (root.valid && !root.children.empty()) {
         m_pRootProperty = addGroupProperty(root.children.front());
         if (!m_pRootProperty) {
@@ -454,6 +463,7 @@ void CPropertyFeaturesForm::clearBuild()
              m_commandManager, m_unitFloatManager})
         m->clear();
     m_pRootProperty = nullptr;
+    m_builtRoot.reset();
     m_mapParamToControl.clear();
     m_propertiesByName.clear();
 }
@@ -653,13 +663,20 @@ QString CPropertyFeaturesForm::getPropertyValu(QtProperty* property, const QStri
 // ---- building -----------------------------------------------------------------------------
 
 QtProperty* CPropertyFeaturesForm::createProperty(QtAbstractPropertyManager* manager, const SFeatureSnapshot& node,
-                                                  const QString& toolTip, bool writable)
+                                                  bool writable)
 {
     QtProperty* p = manager->addProperty(node.displayName);
-    p->setToolTip(toolTip);
-    p->setStatusTip(toolTip);
+    // `node` lies in the kept tree (m_builtRoot), which outlives the property.
+    p->setTipSource([&node] { return creationToolTip(node); });
     p->setEnabled(writable);
     return p;
+}
+
+void CPropertyFeaturesForm::markOutOfRangeAtCreation(QtProperty* p, bool outOfRange)
+{
+    // In range, the tool tip stays the creation text (made when read).
+    if (outOfRange)
+        markOutOfRange(p, true, QString());
 }
 
 void CPropertyFeaturesForm::markOutOfRange(QtProperty* p, bool outOfRange, const QString& toolTip)
@@ -715,8 +732,7 @@ QtProperty* CPropertyFeaturesForm::getGenProperty(const SFeatureSnapshot& node, 
 
 QtProperty* CPropertyFeaturesForm::addIntProperty(const SFeatureSnapshot& node)
 {
-    const QString tip = creationToolTip(node);
-    QtProperty* p = createProperty(m_intManager, node, tip, node.writable);
+    QtProperty* p = createProperty(m_intManager, node, node.writable);
     m_intManager->setDecimals(p, 0);
     bool outOfRange = false;
     if (node.intRead) {
@@ -733,13 +749,13 @@ QtProperty* CPropertyFeaturesForm::addIntProperty(const SFeatureSnapshot& node)
         m_intManager->setValue(p, 0, false);
         m_intManager->setRange(p, 0, 9223372036854775808.0);
     }
-    markOutOfRange(p, outOfRange, tip);
+    markOutOfRangeAtCreation(p, outOfRange);
     return p;
 }
 
 QtProperty* CPropertyFeaturesForm::addERepresentProperty(const SFeatureSnapshot& node)
 {
-    QtProperty* p = createProperty(m_textManager, node, creationToolTip(node), node.writable);
+    QtProperty* p = createProperty(m_textManager, node, node.writable);
     if (node.intRead)
         m_textManager->setValue(p, representationText(node), false);
     return p;
@@ -748,8 +764,7 @@ QtProperty* CPropertyFeaturesForm::addERepresentProperty(const SFeatureSnapshot&
 QtProperty* CPropertyFeaturesForm::addDoubleProperty(const SFeatureSnapshot& node)
 {
     QtDoublePropertyManager* m = node.unitRead ? m_unitFloatManager : m_floatManager;
-    const QString tip = creationToolTip(node);
-    QtProperty* p = createProperty(m, node, tip, node.writable);
+    QtProperty* p = createProperty(m, node, node.writable);
     double minimum = 0, maximum = 0;
     if (node.floatRangeRead) {
         minimum = roundTwo(node.floatMin);
@@ -762,7 +777,7 @@ QtProperty* CPropertyFeaturesForm::addDoubleProperty(const SFeatureSnapshot& nod
                             (node.floatValue <= minimum - 0.01 || node.floatValue >= maximum + 0.01);
     if (!node.floatRead)
         p->setEnabled(false);
-    markOutOfRange(p, outOfRange, tip);
+    markOutOfRangeAtCreation(p, outOfRange);
     return p;
 }
 
@@ -777,7 +792,7 @@ QtProperty* CPropertyFeaturesForm::addEnumProperty(const SFeatureSnapshot& node)
 {
     if (!node.entriesRead || node.entries.empty())
         return nullptr;
-    QtProperty* p = createProperty(m_enumManager, node, creationToolTip(node), node.writable);
+    QtProperty* p = createProperty(m_enumManager, node, node.writable);
     m_enumManager->setEnumNames(p, node.entryDisplayNames);
     m_enumManager->setValue(p, entryIndexByValue(node.entries, node.enumRead ? node.enumValue : 0), false);
     return p;
@@ -785,7 +800,7 @@ QtProperty* CPropertyFeaturesForm::addEnumProperty(const SFeatureSnapshot& node)
 
 QtProperty* CPropertyFeaturesForm::addBoolProperty(const SFeatureSnapshot& node)
 {
-    QtProperty* p = createProperty(m_boolManager, node, creationToolTip(node), node.writable);
+    QtProperty* p = createProperty(m_boolManager, node, node.writable);
     m_boolManager->setEnumNames(p, {tr("False"), tr("True")});
     m_boolManager->setValue(p, node.boolRead && node.boolValue ? 1 : 0, false);
     return p;
@@ -793,7 +808,7 @@ QtProperty* CPropertyFeaturesForm::addBoolProperty(const SFeatureSnapshot& node)
 
 QtProperty* CPropertyFeaturesForm::addStringProperty(const SFeatureSnapshot& node)
 {
-    QtProperty* p = createProperty(m_textManager, node, creationToolTip(node), node.writable);
+    QtProperty* p = createProperty(m_textManager, node, node.writable);
     p->setMaxLength(node.maxLenRead ? int(node.maxLen) : 0);
     m_textManager->setValue(p, node.stringRead && !node.stringValue.isEmpty() ? node.stringValue : QStringLiteral(" "), false);
     return p;
@@ -801,7 +816,7 @@ QtProperty* CPropertyFeaturesForm::addStringProperty(const SFeatureSnapshot& nod
 
 QtProperty* CPropertyFeaturesForm::addCmdProperty(const SFeatureSnapshot& node)
 {
-    QtProperty* p = createProperty(m_commandManager, node, creationToolTip(node), node.writable);
+    QtProperty* p = createProperty(m_commandManager, node, node.writable);
     m_commandManager->setValue(p, node.displayName, false);
     return p;
 }
@@ -810,7 +825,7 @@ QtProperty* CPropertyFeaturesForm::addGroupProperty(const SFeatureSnapshot& node
 {
     if (!node.valid)
         return nullptr;
-    return createProperty(m_categoryManager, node, creationToolTip(node), true);
+    return createProperty(m_categoryManager, node, true);
 }
 
 QtProperty* CPropertyFeaturesForm::addRegProperty(const SFeatureSnapshot& node)
@@ -818,9 +833,7 @@ QtProperty* CPropertyFeaturesForm::addRegProperty(const SFeatureSnapshot& node)
     if (!node.regLengthRead || node.regLength == 0)
         LOG_AT(PELLOR_LEVEL_INFO, "getRegParam failed.");
     QtProperty* p = m_textManager->addProperty(node.name);
-    const QString tip = creationToolTip(node);
-    p->setToolTip(tip);
-    p->setStatusTip(tip);
+    p->setTipSource([&node] { return creationToolTip(node); });
     p->setEnabled(false);
     m_textManager->setValue(p, QStringLiteral("{Register}"), false);
     return p;

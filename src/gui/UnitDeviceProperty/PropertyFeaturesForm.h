@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 
 class QtProperty;
 class QtBrowserItem;
@@ -124,7 +125,9 @@ public:
     const QMap<QtProperty*, SParamControlInfo>& paramMap() const { return m_mapParamToControl; }
 
     // Builds the properties of a node tree read by the load thread (GUI thread);
-    // the properties and records of an earlier build go first.
+    // the properties and records of an earlier build go first. The form keeps the
+    // tree while its properties live: their tool tips are made from it when first read.
+    void buildTree(std::shared_ptr<const featuretree::SFeatureSnapshot> root);
     void buildTree(const featuretree::SFeatureSnapshot& root);
     // Puts a refreshed node into its row (GUI thread).
     void applyRefresh(const featuretree::SFeatureSnapshot& node);
@@ -198,7 +201,7 @@ private:
     void startLoad();
     QtProperty* getGenProperty(const featuretree::SFeatureSnapshot& node, QtProperty* parent);
     QtProperty* createProperty(QtAbstractPropertyManager* manager, const featuretree::SFeatureSnapshot& node,
-                               const QString& toolTip, bool writable);
+                               bool writable);
     QtProperty* addIntProperty(const featuretree::SFeatureSnapshot& node);
     QtProperty* addERepresentProperty(const featuretree::SFeatureSnapshot& node);
     QtProperty* addDoubleProperty(const featuretree::SFeatureSnapshot& node);
@@ -210,6 +213,7 @@ private:
     QtProperty* addGroupProperty(const featuretree::SFeatureSnapshot& node);
     QtProperty* addRegProperty(const featuretree::SFeatureSnapshot& node);
     void markOutOfRange(QtProperty* property, bool outOfRange, const QString& toolTip);
+    void markOutOfRangeAtCreation(QtProperty* property, bool outOfRange);
 
     void UpdateIntParameter(const featuretree::SFeatureSnapshot& node);
     void UpdateFloatParameter(const featuretree::SFeatureSnapshot& node);
@@ -246,6 +250,7 @@ private:
     DecoratedDoubleSpinBoxFactory* m_unitFloatFactory = nullptr;
 
     QtProperty* m_pRootProperty = nullptr;
+    std::shared_ptr<const featuretree::SFeatureSnapshot> m_builtRoot;
     QTimer m_timer;
     CUpdateParamThread* m_updateThread = nullptr;
     CCommandParamDoneStatusThread* m_doneThread = nullptr;

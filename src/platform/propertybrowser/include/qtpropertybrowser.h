@@ -11,6 +11,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QtAbstractPropertyManager;
 class QtBrowserItem;
 class QtAbstractPropertyBrowser;
@@ -29,8 +31,8 @@ public:
     QList<QtProperty*> subProperties() const { return m_subProperties; }
     QtAbstractPropertyManager* propertyManager() const { return m_manager; }
 
-    QString toolTip() const { return m_toolTip; }
-    QString statusTip() const { return m_statusTip; }
+    QString toolTip() const;
+    QString statusTip() const;
     QString whatsThis() const { return m_whatsThis; }
     QString propertyName() const { return m_name; }
     bool isEnabled() const { return m_enabled; }
@@ -44,6 +46,10 @@ public:
 
     void setToolTip(const QString& text);
     void setStatusTip(const QString& text);
+    // Tool tip and status tip both become the text `source` makes when one of them is
+    // first asked for (each until it is set otherwise): a tree of thousands of rows
+    // formats only the tips someone reads.
+    void setTipSource(std::function<QString()> source);
     void setWhatsThis(const QString& text);
     void setPropertyName(const QString& text);
     void setEnabled(bool enable);
@@ -79,13 +85,17 @@ protected:
 private:
     friend class QtAbstractPropertyManager;
     bool contains(const QtProperty* property) const;
+    void resolveTips() const;
 
     QtAbstractPropertyManager* m_manager;
     QList<QtProperty*> m_subProperties;
     QList<QtProperty*> m_parents;
     QString m_name;
-    QString m_toolTip;
-    QString m_statusTip;
+    mutable QString m_toolTip;
+    mutable QString m_statusTip;
+    mutable std::function<QString()> m_tipSource;
+    mutable bool m_toolTipFromSource = false;
+    mutable bool m_statusTipFromSource = false;
     QString m_whatsThis;
     bool m_enabled = true;
     bool m_modified = false;

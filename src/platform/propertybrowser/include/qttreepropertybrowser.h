@@ -6,12 +6,14 @@
 #include "qtpropertybrowser.h"
 
 #include <QColor>
+#include <QHash>
 #include <QItemDelegate>
 #include <QPointer>
 
 class QTreeWidget;
 class QTreeWidgetItem;
 class QtTreePropertyBrowser;
+class QtPropertyRow;
 
 class QtPropertyEditorDelegate : public QItemDelegate {
     Q_OBJECT
@@ -87,8 +89,8 @@ public:
 
     // The view and its rows, for the form that drives them and for tests.
     QTreeWidget* treeWidget() const { return m_tree; }
-    QTreeWidgetItem* treeItem(QtBrowserItem* item) const { return m_treeItems.value(item); }
-    QtBrowserItem* browserItem(QTreeWidgetItem* item) const { return m_browserItems.value(item); }
+    QTreeWidgetItem* treeItem(QtBrowserItem* item) const;
+    QtBrowserItem* browserItem(QTreeWidgetItem* row) const;
     bool isRowEditable(QtBrowserItem* item) const;
 
 signals:
@@ -113,8 +115,7 @@ private:
 
     QTreeWidget* m_tree;
     QtPropertyEditorDelegate* m_delegate;
-    QMap<QtBrowserItem*, QTreeWidgetItem*> m_treeItems;
-    QMap<QTreeWidgetItem*, QtBrowserItem*> m_browserItems;
+    QHash<QtBrowserItem*, QtPropertyRow*> m_treeItems;
     QString m_filterText;
     // Before the first setFilterLevel every level up to Guru is shown.
     int m_filterLevel = 2;

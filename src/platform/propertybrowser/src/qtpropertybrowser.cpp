@@ -46,18 +46,58 @@ void QtProperty::propertyChanged()
     emit m_manager->propertyChanged(this);
 }
 
+QString QtProperty::toolTip() const
+{
+    if (m_toolTipFromSource)
+        resolveTips();
+    return m_toolTip;
+}
+
+QString QtProperty::statusTip() const
+{
+    if (m_statusTipFromSource)
+        resolveTips();
+    return m_statusTip;
+}
+
+void QtProperty::resolveTips() const
+{
+    const QString text = m_tipSource ? m_tipSource() : QString();
+    m_tipSource = nullptr;
+    if (m_toolTipFromSource)
+        m_toolTip = text;
+    if (m_statusTipFromSource)
+        m_statusTip = text;
+    m_toolTipFromSource = m_statusTipFromSource = false;
+}
+
+void QtProperty::setTipSource(std::function<QString()> source)
+{
+    m_tipSource = std::move(source);
+    m_toolTipFromSource = m_statusTipFromSource = true;
+    m_toolTip.clear();
+    m_statusTip.clear();
+    propertyChanged();
+}
+
 void QtProperty::setToolTip(const QString& text)
 {
-    if (m_toolTip == text)
+    if (!m_toolTipFromSource && m_toolTip == text)
         return;
+    m_toolTipFromSource = false;
+    if (!m_statusTipFromSource)
+        m_tipSource = nullptr;
     m_toolTip = text;
     propertyChanged();
 }
 
 void QtProperty::setStatusTip(const QString& text)
 {
-    if (m_statusTip == text)
+    if (!m_statusTipFromSource && m_statusTip == text)
         return;
+    m_statusTipFromSource = false;
+    if (!m_toolTipFromSource)
+        m_tipSource = nullptr;
     m_statusTip = text;
     propertyChanged();
 }

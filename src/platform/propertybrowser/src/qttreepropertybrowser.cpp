@@ -62,6 +62,73 @@ bool isEditable(const QTreeWidgetItem* row) { return row->flags() & Qt::ItemIsEd
 
 } // namespace
 
+// A row of one browser item. Its texts come from the property when the view asks for
+// them: rows that are never shown format nothing. The value cell is kept until the
+// property changes.
+class QtPropertyRow : public QTreeWidgetItem {
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 0x5052;
+
+    explicit QtPropertyRow(QtBrowserItem* item) : QTreeWidgetItem(Type), m_item(item)
+    {
+        setFlags(flags() | Qt::ItemIsEditable);
+    }
+    QtBrowserItem* item() const { return m_item; }
+
+    // The property changed: the cells are read again.
+    void propertyChanged()
+    {
+        m_value.stale = true;
+        emitDataChanged();
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        const QtProperty* property = m_item->property();
+        if (column == 0) {
+            switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+            case Qt::ToolTipRole: return property->propertyName();
+            case Qt::StatusTipRole: return property->statusTip();
+            case Qt::WhatsThisRole: return property->whatsThis();
+            default: break;
+            }
+        } else if (column == 1 && (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole ||
+                                   role == Qt::DecorationRole)) {
+            if (!property->hasValue())
+                return QTreeWidgetItem::data(column, role);
+            if (m_value.stale)
+                readValue(property);
+            if (role == Qt::ToolTipRole)
+                return m_value.toolTip;
+            if (role == Qt::DecorationRole)
+                return m_value.icon.isNull() ? QVariant() : QVariant(m_value.icon);
+            return m_value.text;
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    void readValue(const QtProperty* property) const
+    {
+        const QString display = property->displayText();
+        const QString tip = property->valueToolTip();
+        m_value.toolTip = tip.isEmpty() ? display : tip;
+        m_value.icon = property->outOfRange() == 1 ? property->stateIcon() : property->valueIcon();
+        m_value.text = display.isEmpty() ? property->valueText() : display;
+        m_value.stale = false;
+    }
+
+    QtBrowserItem* m_item;
+    mutable struct {
+        QString text;
+        QString toolTip;
+        QIcon icon;
+        bool stale = true;
+    } m_value;
+};
+
 // ---- QtPropertyEditorDelegate ------------------------------------------------------
 
 QtPropertyEditorDelegate::QtPropertyEditorDelegate(QtTreePropertyBrowser* browser) : QItemDelegate(browser), m_browser(browser) {}
@@ -240,13 +307,13 @@ QtTreePropertyBrowser::QtTreePropertyBrowser(QWidget* parent)
     m_tree->horizontalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
 
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current) { noteCurrentItem(m_browserItems.value(current)); });
+            [this](QTreeWidgetItem* current) { noteCurrentItem(browserItem(current)); });
     connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* row) {
-        if (QtBrowserItem* item = m_browserItems.value(row))
+        if (QtBrowserItem* item = browserItem(row))
             emit expanded(item);
     });
     connect(m_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* row) {
-        if (QtBrowserItem* item = m_browserItems.value(row))
+        if (QtBrowserItem* item = browserItem(row))
             emit collapsed(item);
     });
 }
@@ -256,7 +323,6 @@ QtTreePropertyBrowser::~QtTreePropertyBrowser()
     // Rows go with the view; the base class then drops its items without the view.
     disconnect(m_tree, nullptr, this, nullptr);
     m_treeItems.clear();
-    m_browserItems.clear();
     delete m_tree;
     m_tree = nullptr;
 }
@@ -288,7 +354,7 @@ void QtTreePropertyBrowser::applyFilter()
         bool childShown = false;
         for (int i = 0, n = row->childCount(); i < n; ++i)
             childShown = visit(row->child(i)) || childShown;
-        QtBrowserItem* item = m_browserItems.value(row);
+        QtBrowserItem* item = browserItem(row);
         QtProperty* property = item ? item->property() : nullptr;
         bool shown = childShown;
         if (property && !qobject_cast<QtGroupPropertyManager*>(property->propertyManager())) {
@@ -318,7 +384,7 @@ QList<QtProperty*> QtTreePropertyBrowser::visibleProperties() const
     const int height = m_tree->height();
     for (int k = 0; k * rowHeight < height; ++k) {
         if (QTreeWidgetItem* row = m_tree->itemAt(width / 2, k * rowHeight)) {
-            if (QtBrowserItem* item = m_browserItems.value(row))
+            if (QtBrowserItem* item = browserItem(row))
                 list.append(item->property());
         }
     }
@@ -372,8 +438,7 @@ QWidget* QtTreePropertyBrowser::createEditorFor(QtProperty* property, QWidget* p
 
 QtProperty* QtTreePropertyBrowser::propertyOf(const QModelIndex& index) const
 {
-    QTreeWidgetItem* row = static_cast<PropertyTreeView*>(m_tree)->rowOf(index);
-    QtBrowserItem* item = row ? m_browserItems.value(row) : nullptr;
+    QtBrowserItem* item = browserItem(static_cast<PropertyTreeView*>(m_tree)->rowOf(index));
     return item ? item->property() : nullptr;
 }
 
@@ -382,13 +447,18 @@ bool QtTreePropertyBrowser::hasChildren(const QModelIndex& index) const
     return index.model()->hasChildren(index.siblingAtColumn(0));
 }
 
+QTreeWidgetItem* QtTreePropertyBrowser::treeItem(QtBrowserItem* item) const { return m_treeItems.value(item); }
+
+QtBrowserItem* QtTreePropertyBrowser::browserItem(QTreeWidgetItem* row) const
+{
+    return row && row->type() == QtPropertyRow::Type ? static_cast<QtPropertyRow*>(row)->item() : nullptr;
+}
+
 void QtTreePropertyBrowser::itemInserted(QtBrowserItem* item, QtBrowserItem* afterItem)
 {
-    auto* row = new QTreeWidgetItem;
-    row->setFlags(row->flags() | Qt::ItemIsEditable);
+    auto* row = new QtPropertyRow(item);
     m_treeItems.insert(item, row);
-    m_browserItems.insert(row, item);
-    // Filled before it joins the tree, so each setter does not notify the view.
+    // Enabled state settled before it joins the tree, so no setter notifies the view.
     updateRow(item);
 
     QTreeWidgetItem* parentRow = item->parent() ? m_treeItems.value(item->parent()) : nullptr;
@@ -410,7 +480,6 @@ void QtTreePropertyBrowser::itemRemoved(QtBrowserItem* item)
     if (!row)
         return;
     m_delegate->closeEditor(item->property());
-    m_browserItems.remove(row);
     delete row;
 }
 
@@ -421,30 +490,21 @@ void QtTreePropertyBrowser::itemsAboutToBeCleared()
         m_delegate->closeEditor(it.key()->property());
     m_tree->clear();
     m_treeItems.clear();
-    m_browserItems.clear();
 }
 
 void QtTreePropertyBrowser::itemChanged(QtBrowserItem* item) { updateRow(item); }
 
 void QtTreePropertyBrowser::updateRow(QtBrowserItem* item)
 {
-    QTreeWidgetItem* row = m_treeItems.value(item);
+    QtPropertyRow* row = m_treeItems.value(item);
     if (!row)
         return;
     QtProperty* property = item->property();
-    if (property->hasValue()) {
-        const QString display = property->displayText();
-        const QString tip = property->valueToolTip();
-        row->setToolTip(1, tip.isEmpty() ? display : tip);
-        row->setIcon(1, property->outOfRange() == 1 ? property->stateIcon() : property->valueIcon());
-        row->setText(1, display.isEmpty() ? property->valueText() : display);
-    } else if (row->treeWidget() && !row->isFirstColumnSpanned()) {
-        row->setFirstColumnSpanned(true);
+    if (row->treeWidget()) {
+        row->propertyChanged();
+        if (!property->hasValue() && !row->isFirstColumnSpanned())
+            row->setFirstColumnSpanned(true);
     }
-    row->setToolTip(0, property->propertyName());
-    row->setStatusTip(0, property->statusTip());
-    row->setWhatsThis(0, property->whatsThis());
-    row->setText(0, property->propertyName());
 
     QTreeWidgetItem* parentRow = item->parent() ? m_treeItems.value(item->parent()) : nullptr;
     const bool shouldEnable = property->isEnabled() && property->isAvailable() && (!parentRow || isEditable(parentRow));
@@ -461,7 +521,7 @@ void QtTreePropertyBrowser::disableRow(QTreeWidgetItem* row)
     if (!isEditable(row))
         return;
     row->setFlags(row->flags() & ~Qt::ItemIsEditable);
-    if (QtBrowserItem* item = m_browserItems.value(row))
+    if (QtBrowserItem* item = browserItem(row))
         m_delegate->closeEditor(item->property());
     for (int i = 0, n = row->childCount(); i < n; ++i)
         disableRow(row->child(i));
@@ -472,7 +532,7 @@ void QtTreePropertyBrowser::enableRow(QTreeWidgetItem* row)
     row->setFlags(row->flags() | Qt::ItemIsEnabled | Qt::ItemIsEditable);
     for (int i = 0, n = row->childCount(); i < n; ++i) {
         QTreeWidgetItem* child = row->child(i);
-        QtBrowserItem* item = m_browserItems.value(child);
+        QtBrowserItem* item = browserItem(child);
         if (item && item->property()->isEnabled())
             enableRow(child);
     }
