@@ -17,6 +17,8 @@ private slots:
     void clickWithForeignProperty();
     void featureStateDefaults();
     void destroyedPropertyLeavesParentsAndManager();
+    void tipsFromSource_data();
+    void tipsFromSource();
 };
 
 // Each step: operation, two arguments; then the value, borders and signal counts
@@ -250,6 +252,49 @@ void TstModel::destroyedPropertyLeavesParentsAndManager()
     QCOMPARE(destroyed.count(), 1);
     QVERIFY(category->subProperties().isEmpty());
     QVERIFY(enums.properties().isEmpty());
+}
+
+// Steps before both tips are read: "tool=<text>", "status=<text>", "source" (a new
+// source). The source makes "tip<n>" on its n-th call.
+void TstModel::tipsFromSource_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("calls");
+    QTest::newRow("both from source") << QStringList{} << "tip1" << "tip1" << 1;
+    QTest::newRow("tool set") << QStringList{"tool=Parameter out of range"} << "Parameter out of range" << "tip1" << 1;
+    QTest::newRow("tool set empty") << QStringList{"tool="} << "" << "tip1" << 1;
+    QTest::newRow("both set") << QStringList{"status=B", "tool=A"} << "A" << "B" << 0;
+    QTest::newRow("new source after a set") << QStringList{"status=B", "source"} << "tip1" << "tip1" << 1;
+}
+
+void TstModel::tipsFromSource()
+{
+    QFETCH(QStringList, steps);
+    QtDoublePropertyManager manager;
+    QtProperty* p = manager.addProperty("ExposureTime");
+    int calls = 0;
+    const auto source = [&calls] { return QString("tip%1").arg(++calls); };
+    QSignalSpy changes(&manager, &QtAbstractPropertyManager::propertyChanged);
+    p->setTipSource(source);
+    for (const QString& step : steps) {
+        if (step == "source")
+            p->setTipSource(source);
+        else if (step.startsWith("tool="))
+            p->setToolTip(step.mid(5));
+        else
+            p->setStatusTip(step.mid(7));
+    }
+    QCOMPARE(changes.count(), 1 + steps.size());
+    QCOMPARE(calls, 0);
+    QTEST(p->toolTip(), "tool");
+    QTEST(p->statusTip(), "status");
+    // Read again: made once, kept, and reading is no change.
+    QTEST(p->toolTip(), "tool");
+    QTEST(p->statusTip(), "status");
+    QTEST(calls, "calls");
+    QCOMPARE(changes.count(), 1 + steps.size());
 }
 
 QTEST_MAIN(TstModel)

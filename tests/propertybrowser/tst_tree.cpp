@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QPointer>
 #include <QItemDelegate>
+#include <QLocale>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -111,6 +112,8 @@ private slots:
     void editabilityFollowsState();
     void disablingClosesOpenEditor();
     void stateTextsAndIcon();
+    void rowsReadTheirPropertyWhenAsked();
+    void subtreeJoinsShownTreeInOneInsertion();
     void skinColours_data();
     void skinColours();
     void screens_data();
@@ -310,6 +313,93 @@ void TstTree::stateTextsAndIcon()
 
     QVERIFY(rig.row("Acquisition")->isFirstColumnSpanned());
     QVERIFY(!rig.row("Gain")->isFirstColumnSpanned());
+}
+
+void TstTree::rowsReadTheirPropertyWhenAsked()
+{
+    Rig rig;
+    QtProperty* gain = rig.byName["Gain"];
+    int made = 0;
+    gain->setTipSource([&made] {
+        ++made;
+        return QString("<b>Gain</b> of the sensor");
+    });
+    rig.doubles.setValue(gain, 3, false);
+    rig.browser.resize(420, 470);
+    rig.browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.browser));
+    QTreeWidget* tree = rig.browser.treeWidget();
+    tree->expandAll();
+    QApplication::processEvents();
+    QCOMPARE(made, 0); // painting needs no tip
+
+    QTreeWidgetItem* row = rig.row("Gain");
+    QCOMPARE(row->statusTip(0), QString("<b>Gain</b> of the sensor"));
+    QCOMPARE(row->statusTip(0), QString("<b>Gain</b> of the sensor"));
+    QCOMPARE(made, 1);
+    QCOMPARE(row->text(1), QLocale().toString(3.0, 'f', 2));
+
+    // Changes after the row was read and painted reach the row and the view.
+    QSignalSpy dataChanged(tree->model(), &QAbstractItemModel::dataChanged);
+    rig.doubles.setValue(gain, 7.25, false);
+    QVERIFY(dataChanged.count() > 0);
+    QCOMPARE(row->text(1), QLocale().toString(7.25, 'f', 2));
+    rig.strings.setValue(rig.byName["DeviceIP"], "192.168.1.30", false);
+    QCOMPARE(rig.row("DeviceIP")->toolTip(1), QString("192.168.1.30"));
+    gain->setPropertyName("Gain (dB)");
+    QCOMPARE(row->text(0), QString("Gain (dB)"));
+    QCOMPARE(row->toolTip(0), QString("Gain (dB)"));
+    gain->setStatusTip("plain");
+    QCOMPARE(row->statusTip(0), QString("plain"));
+    QCOMPARE(made, 1);
+    // A row without value has no value cell.
+    QVERIFY(rig.row("Acquisition")->data(1, Qt::DisplayRole).isNull());
+}
+
+// A property with sub-properties added under a shown row, and one added at the top:
+// each joins the view whole, at its place, expanded and spanned as new rows are.
+void TstTree::subtreeJoinsShownTreeInOneInsertion()
+{
+    Rig rig;
+    rig.browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.browser));
+    QTreeWidget* tree = rig.browser.treeWidget();
+    QSignalSpy inserted(tree->model(), &QAbstractItemModel::rowsInserted);
+
+    QtProperty* trigger = rig.groups.addProperty("Trigger");
+    QtProperty* mode = rig.enums.addProperty("TriggerMode");
+    rig.enums.setEnumNames(mode, {"Off", "On"});
+    QtProperty* timing = rig.groups.addProperty("TriggerTiming");
+    timing->addSubProperty(rig.doubles.addProperty("TriggerDelay"));
+    trigger->addSubProperty(mode);
+    trigger->addSubProperty(timing);
+    rig.byName["Acquisition"]->insertSubProperty(trigger, rig.byName["ExposureAuto"]);
+    QCOMPARE(inserted.count(), 1);
+
+    QTreeWidgetItem* acq = rig.row("Acquisition");
+    QStringList names;
+    for (int i = 0; i < acq->childCount(); ++i)
+        names << acq->child(i)->text(0);
+    QCOMPARE(names, QStringList({"ExposureTime", "ExposureAuto", "Trigger", "Gain", "ExpertTrigger"}));
+    QTreeWidgetItem* row = acq->child(2);
+    QCOMPARE(row->childCount(), 2);
+    QCOMPARE(row->child(0)->text(1), QString("Off"));
+    QCOMPARE(row->child(1)->child(0)->text(0), QString("TriggerDelay"));
+    QVERIFY(row->isExpanded());
+    QVERIFY(row->child(1)->isExpanded());
+    QVERIFY(row->isFirstColumnSpanned());
+    QVERIFY(row->child(1)->isFirstColumnSpanned());
+    QVERIFY(!row->child(0)->isFirstColumnSpanned());
+    QCOMPARE(rig.browser.browserItem(row->child(0))->property(), mode);
+
+    QtProperty* top = rig.groups.addProperty("Image");
+    top->addSubProperty(rig.doubles.addProperty("Brightness"));
+    rig.browser.insertProperty(top, rig.byName["Acquisition"]);
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(tree->topLevelItemCount(), 4);
+    QCOMPARE(tree->topLevelItem(1)->text(0), QString("Image"));
+    QCOMPARE(tree->topLevelItem(1)->child(0)->text(0), QString("Brightness"));
+    QCOMPARE(tree->topLevelItem(2)->text(0), QString("ExposureCategory"));
 }
 
 void TstTree::skinColours_data()

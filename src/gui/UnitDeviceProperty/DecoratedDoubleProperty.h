@@ -6,7 +6,7 @@
 #include <qteditorfactory.h>
 #include <qtpropertymanager.h>
 
-#include <QMap>
+#include <QHash>
 
 class QDoubleSpinBox;
 
@@ -37,7 +37,7 @@ private:
         QString prefix;
         QString suffix;
     };
-    QMap<const QtProperty*, Decoration> m_decorations;
+    QHash<const QtProperty*, Decoration> m_decorations;
 };
 
 class DecoratedDoubleSpinBoxFactory : public QtAbstractEditorFactory<DecoratedDoublePropertyManager> {

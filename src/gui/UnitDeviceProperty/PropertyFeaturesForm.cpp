@@ -64,7 +64,7 @@ QString boolEntryText(const QString& name)
     return name == QLatin1String("False") ? CPropertyFeaturesForm::tr("False") : CPropertyFeaturesForm::tr("True");
 }
 
-void SParamControlInfo::readNode(const CRvDevicePtr& device, const SFeatureSnapshot& node)
+void SParamControlInfo::readNode(const CRvDevicePtr& device, const SFeatureSnapshot& node, const QStringList* boolNames)
 {
     name = node.name;
     type = node.type;
@@ -77,7 +77,7 @@ void SParamControlInfo::readNode(const CRvDevicePtr& device, const SFeatureSnaps
         displayNames = node.entryDisplayNames.size() == int(entries.size()) ? node.entryDisplayNames
                                                                           : enumDisplayNames(device, name, entries);
     } else if (node.type == eBool) {
-        displayNames = QStringList{boolEntryText("False"), boolEntryText("True")};
+        displayNames = boolNames ? *boolNames : QStringList{boolEntryText("False"), boolEntryText("True")};
     }
 }
 
@@ -440,6 +440,7 @@ void CPropertyFeaturesForm::buildTree(std::shared_ptr<const SFeatureSnapshot> tr
 {
     clearBuild();
     m_builtRoot = std::move(tree);
+    m_boolNames = QStringList{boolEntryText("False"), boolEntryText("True")};
     const SFeatureSnapshot& root = *m_builtRoot;
     if (root.valid && !root.children.empty()) {
         m_pRootProperty = addGroupProperty(root.children.front());
@@ -722,7 +723,7 @@ QtProperty* CPropertyFeaturesForm::getGenProperty(const SFeatureSnapshot& node, 
         p->setCommand(true);
     parent->addSubProperty(p);
     SParamControlInfo info;
-    info.readNode(m_device, node);
+    info.readNode(m_device, node, &m_boolNames);
     m_mapParamToControl.insert(p, info);
     m_propertiesByName[node.name].append(p);
     for (const SFeatureSnapshot& child : node.children)
@@ -801,7 +802,7 @@ QtProperty* CPropertyFeaturesForm::addEnumProperty(const SFeatureSnapshot& node)
 QtProperty* CPropertyFeaturesForm::addBoolProperty(const SFeatureSnapshot& node)
 {
     QtProperty* p = createProperty(m_boolManager, node, node.writable);
-    m_boolManager->setEnumNames(p, {tr("False"), tr("True")});
+    m_boolManager->setEnumNames(p, m_boolNames);
     m_boolManager->setValue(p, node.boolRead && node.boolValue ? 1 : 0, false);
     return p;
 }

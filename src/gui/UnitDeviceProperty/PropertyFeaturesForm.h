@@ -42,7 +42,9 @@ struct SParamControlInfo {
     std::vector<Corvan::GenICam::SEnumEntry> entries;
     QStringList displayNames;
 
-    void readNode(const CRvDevicePtr& device, const featuretree::SFeatureSnapshot& node);
+    // `boolNames`: the shown names of a boolean's two values, when the caller has them.
+    void readNode(const CRvDevicePtr& device, const featuretree::SFeatureSnapshot& node,
+                  const QStringList* boolNames = nullptr);
     int indexOf(const QString& text) const;
     void retranslate(const CRvDevicePtr& device);
     QString symbolAt(int index) const;
@@ -122,7 +124,7 @@ public:
     QString getPropertyValu(QtProperty* property, const QString& text) const;
     // Finds a property by feature name in any manager.
     QtProperty* propertyByName(const QString& name) const;
-    const QMap<QtProperty*, SParamControlInfo>& paramMap() const { return m_mapParamToControl; }
+    const QHash<QtProperty*, SParamControlInfo>& paramMap() const { return m_mapParamToControl; }
 
     // Builds the properties of a node tree read by the load thread (GUI thread);
     // the properties and records of an earlier build go first. The form keeps the
@@ -251,13 +253,15 @@ private:
 
     QtProperty* m_pRootProperty = nullptr;
     std::shared_ptr<const featuretree::SFeatureSnapshot> m_builtRoot;
+    // The shown names of False and True during a build (one list shared by every row).
+    QStringList m_boolNames;
     QTimer m_timer;
     CUpdateParamThread* m_updateThread = nullptr;
     CCommandParamDoneStatusThread* m_doneThread = nullptr;
     CLoadPropertiesThread* m_loadThread = nullptr;
     CDeviceResetThread* m_resetThread = nullptr;
     CWaitDialog* m_waitDialog = nullptr;
-    QMap<QtProperty*, SParamControlInfo> m_mapParamToControl;
+    QHash<QtProperty*, SParamControlInfo> m_mapParamToControl;
     QHash<QString, QList<QtProperty*>> m_propertiesByName;
     bool m_bChunkDataAtLoad = false;
 

@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -292,6 +293,8 @@ public slots:
 
 protected:
     virtual void itemInserted(QtBrowserItem* item, QtBrowserItem* afterItem) = 0;
+    // The items of `item`'s sub-properties have all been inserted after it.
+    virtual void subtreeInserted(QtBrowserItem* item) { Q_UNUSED(item); }
     virtual void itemRemoved(QtBrowserItem* item) = 0;
     virtual void itemChanged(QtBrowserItem* item) = 0;
     // Every item is about to go: a view may drop its rows at once (itemRemoved follows for each).
@@ -317,7 +320,7 @@ private:
     QList<QtProperty*> m_topLevelProperties;
     QList<QtBrowserItem*> m_topLevelItemList;
     QMap<QtProperty*, QtBrowserItem*> m_topLevelItems;
-    QMap<QtProperty*, QList<QtBrowserItem*>> m_items;
+    QHash<QtProperty*, QList<QtBrowserItem*>> m_items;
     QMap<QtAbstractPropertyManager*, int> m_managerUses;
     QMap<QtAbstractPropertyManager*, QtAbstractEditorFactoryBase*> m_factoryForManager;
     QtBrowserItem* m_currentItem = nullptr;

@@ -6,6 +6,7 @@
 #include "qtpropertybrowser.h"
 
 #include <QLineEdit>
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QStringList>
@@ -71,7 +72,7 @@ private:
         bool readOnly = false;
     };
     void moveValueIntoRange(QtProperty* property, Data& data);
-    QMap<const QtProperty*, Data> m_values;
+    QHash<const QtProperty*, Data> m_values;
 };
 
 // Index into a list of names (and icons); -1 selects no name.
@@ -111,7 +112,7 @@ private:
         QStringList names;
         QMap<int, QIcon> icons;
     };
-    QMap<const QtProperty*, Data> m_values;
+    QHash<const QtProperty*, Data> m_values;
 };
 
 class QtStringPropertyManager : public QtAbstractPropertyManager {
@@ -155,5 +156,5 @@ private:
         QLineEdit::EchoMode echoMode = QLineEdit::Normal;
         bool readOnly = false;
     };
-    QMap<const QtProperty*, Data> m_values;
+    QHash<const QtProperty*, Data> m_values;
 };

@@ -99,6 +99,7 @@ signals:
 
 protected:
     void itemInserted(QtBrowserItem* item, QtBrowserItem* afterItem) override;
+    void subtreeInserted(QtBrowserItem* item) override;
     void itemRemoved(QtBrowserItem* item) override;
     void itemChanged(QtBrowserItem* item) override;
     void itemsAboutToBeCleared() override;

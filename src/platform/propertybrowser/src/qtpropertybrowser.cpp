@@ -405,6 +405,7 @@ QtBrowserItem* QtAbstractPropertyBrowser::createItem(QtProperty* property, QtBro
     QtBrowserItem* previous = nullptr;
     for (QtProperty* child : property->subProperties())
         previous = createItem(child, item, previous);
+    subtreeInserted(item);
     return item;
 }
 

@@ -74,6 +74,8 @@ public:
         setFlags(flags() | Qt::ItemIsEditable);
     }
     QtBrowserItem* item() const { return m_item; }
+    // Where the row goes among its siblings when its subtree is complete.
+    int insertAt = 0;
 
     // The property changed: the cells are read again.
     void propertyChanged()
@@ -460,18 +462,48 @@ void QtTreePropertyBrowser::itemInserted(QtBrowserItem* item, QtBrowserItem* aft
     m_treeItems.insert(item, row);
     // Enabled state settled before it joins the tree, so no setter notifies the view.
     updateRow(item);
-
+    // A row under a row still being built joins it at once (no view sees it yet); the
+    // first row of a new subtree joins the tree with its whole subtree, in one insertion
+    // (subtreeInserted).
     QTreeWidgetItem* parentRow = item->parent() ? m_treeItems.value(item->parent()) : nullptr;
     QTreeWidgetItem* afterRow = afterItem ? m_treeItems.value(afterItem) : nullptr;
-    if (parentRow) {
-        parentRow->insertChild(afterRow ? parentRow->indexOfChild(afterRow) + 1 : 0, row);
+    if (!afterRow) {
+        row->insertAt = 0;
+    } else if (parentRow) {
+        const int n = parentRow->childCount();
+        row->insertAt = n > 0 && parentRow->child(n - 1) == afterRow ? n : parentRow->indexOfChild(afterRow) + 1;
     } else {
-        m_tree->insertTopLevelItem(afterRow ? m_tree->indexOfTopLevelItem(afterRow) + 1 : 0, row);
+        const int n = m_tree->topLevelItemCount();
+        row->insertAt = n > 0 && m_tree->topLevelItem(n - 1) == afterRow ? n : m_tree->indexOfTopLevelItem(afterRow) + 1;
     }
-    if (m_newItemsExpanded)
-        row->setExpanded(true);
-    if (!item->property()->hasValue())
-        row->setFirstColumnSpanned(true);
+    if (parentRow && !parentRow->treeWidget())
+        parentRow->insertChild(row->insertAt, row);
+}
+
+void QtTreePropertyBrowser::subtreeInserted(QtBrowserItem* item)
+{
+    QtPropertyRow* row = m_treeItems.value(item);
+    if (!row || row->treeWidget() || row->parent())
+        return;
+    if (QtBrowserItem* parent = item->parent()) {
+        QtPropertyRow* parentRow = m_treeItems.value(parent);
+        if (!parentRow)
+            return;
+        parentRow->insertChild(row->insertAt, row);
+    } else {
+        m_tree->insertTopLevelItem(row->insertAt, row);
+    }
+    // Expansion and spanning hold only for rows in a tree.
+    std::function<void(QTreeWidgetItem*)> settle = [&](QTreeWidgetItem* r) {
+        if (m_newItemsExpanded)
+            r->setExpanded(true);
+        QtBrowserItem* b = browserItem(r);
+        if (b && !b->property()->hasValue())
+            r->setFirstColumnSpanned(true);
+        for (int i = 0, n = r->childCount(); i < n; ++i)
+            settle(r->child(i));
+    };
+    settle(row);
 }
 
 void QtTreePropertyBrowser::itemRemoved(QtBrowserItem* item)
