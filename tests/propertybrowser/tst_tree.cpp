@@ -400,6 +400,23 @@ void TstTree::subtreeJoinsShownTreeInOneInsertion()
     QCOMPARE(tree->topLevelItem(1)->text(0), QString("Image"));
     QCOMPARE(tree->topLevelItem(1)->child(0)->text(0), QString("Brightness"));
     QCOMPARE(tree->topLevelItem(2)->text(0), QString("ExposureCategory"));
+
+    // A run of top-level properties: its rows end as rows added one by one do.
+    QtProperty* io = rig.groups.addProperty("IO");
+    QtProperty* lines = rig.groups.addProperty("Lines");
+    lines->addSubProperty(rig.doubles.addProperty("LineDebounce"));
+    io->addSubProperty(lines);
+    QtProperty* user = rig.groups.addProperty("UserSet");
+    user->addSubProperty(rig.strings.addProperty("UserSetName"));
+    rig.browser.addProperties({io, user});
+    QCOMPARE(tree->topLevelItemCount(), 6);
+    QTreeWidgetItem* ioRow = tree->topLevelItem(4);
+    QCOMPARE(ioRow->text(0), QString("IO"));
+    QCOMPARE(tree->topLevelItem(5)->text(0), QString("UserSet"));
+    QVERIFY(ioRow->isExpanded() && ioRow->child(0)->isExpanded());
+    QVERIFY(ioRow->isFirstColumnSpanned() && ioRow->child(0)->isFirstColumnSpanned());
+    QVERIFY(!ioRow->child(0)->child(0)->isFirstColumnSpanned());
+    QVERIFY(!tree->topLevelItem(5)->child(0)->isFirstColumnSpanned());
 }
 
 void TstTree::skinColours_data()

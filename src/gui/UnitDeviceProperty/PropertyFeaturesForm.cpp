@@ -475,8 +475,7 @@ void CPropertyFeaturesForm::applyVisibilityLevel(int level)
         return;
     QtTreePropertyBrowser* b = ui->wxPropertyBrowser;
     b->hide();
-    for (QtProperty* p : m_pRootProperty->subProperties())
-        b->addProperty(p);
+    b->addProperties(m_pRootProperty->subProperties());
     b->setFilterLevel(level);
     b->show();
     m_bEnableEdit = true;

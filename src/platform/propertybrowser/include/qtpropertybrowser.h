@@ -290,11 +290,16 @@ public slots:
     QtBrowserItem* addProperty(QtProperty* property);
     QtBrowserItem* insertProperty(QtProperty* property, QtProperty* afterProperty);
     void removeProperty(QtProperty* property);
+    // Adds top-level properties in order, as one change of the view.
+    void addProperties(const QList<QtProperty*>& properties);
 
 protected:
     virtual void itemInserted(QtBrowserItem* item, QtBrowserItem* afterItem) = 0;
     // The items of `item`'s sub-properties have all been inserted after it.
     virtual void subtreeInserted(QtBrowserItem* item) { Q_UNUSED(item); }
+    // Around a run of insertions (addProperties): a view may finish its rows at the end.
+    virtual void insertionsBegin() {}
+    virtual void insertionsEnd() {}
     virtual void itemRemoved(QtBrowserItem* item) = 0;
     virtual void itemChanged(QtBrowserItem* item) = 0;
     // Every item is about to go: a view may drop its rows at once (itemRemoved follows for each).

@@ -100,6 +100,8 @@ signals:
 protected:
     void itemInserted(QtBrowserItem* item, QtBrowserItem* afterItem) override;
     void subtreeInserted(QtBrowserItem* item) override;
+    void insertionsBegin() override;
+    void insertionsEnd() override;
     void itemRemoved(QtBrowserItem* item) override;
     void itemChanged(QtBrowserItem* item) override;
     void itemsAboutToBeCleared() override;
@@ -107,6 +109,7 @@ protected:
 private:
     friend class QtPropertyEditorDelegate;
     void applyFilter();
+    void settleRows(QTreeWidgetItem* row);
     void updateRow(QtBrowserItem* item);
     void enableRow(QTreeWidgetItem* row);
     void disableRow(QTreeWidgetItem* row);
@@ -117,6 +120,10 @@ private:
     QTreeWidget* m_tree;
     QtPropertyEditorDelegate* m_delegate;
     QHash<QtBrowserItem*, QtPropertyRow*> m_treeItems;
+    // During a run of insertions: items whose new rows are expanded and spanned at its
+    // end (a span lays out the whole view at once).
+    int m_insertionRuns = 0;
+    QList<QtBrowserItem*> m_unsettled;
     QString m_filterText;
     // Before the first setFilterLevel every level up to Guru is shown.
     int m_filterLevel = 2;

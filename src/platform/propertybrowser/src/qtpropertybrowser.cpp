@@ -378,6 +378,14 @@ QtBrowserItem* QtAbstractPropertyBrowser::insertProperty(QtProperty* property, Q
     return item;
 }
 
+void QtAbstractPropertyBrowser::addProperties(const QList<QtProperty*>& properties)
+{
+    insertionsBegin();
+    for (QtProperty* property : properties)
+        addProperty(property);
+    insertionsEnd();
+}
+
 void QtAbstractPropertyBrowser::removeProperty(QtProperty* property)
 {
     assertGuiThread("QtAbstractPropertyBrowser::removeProperty");

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <utility>
 
 using propertybrowser::assertGuiThread;
 
@@ -493,17 +494,34 @@ void QtTreePropertyBrowser::subtreeInserted(QtBrowserItem* item)
     } else {
         m_tree->insertTopLevelItem(row->insertAt, row);
     }
-    // Expansion and spanning hold only for rows in a tree.
-    std::function<void(QTreeWidgetItem*)> settle = [&](QTreeWidgetItem* r) {
-        if (m_newItemsExpanded)
-            r->setExpanded(true);
-        QtBrowserItem* b = browserItem(r);
-        if (b && !b->property()->hasValue())
-            r->setFirstColumnSpanned(true);
-        for (int i = 0, n = r->childCount(); i < n; ++i)
-            settle(r->child(i));
-    };
-    settle(row);
+    if (m_insertionRuns > 0)
+        m_unsettled.append(item);
+    else
+        settleRows(row);
+}
+
+void QtTreePropertyBrowser::insertionsBegin() { ++m_insertionRuns; }
+
+void QtTreePropertyBrowser::insertionsEnd()
+{
+    if (--m_insertionRuns > 0)
+        return;
+    const QList<QtBrowserItem*> items = std::exchange(m_unsettled, {});
+    for (QtBrowserItem* item : items)
+        if (QTreeWidgetItem* row = m_treeItems.value(item))
+            settleRows(row);
+}
+
+// Expansion and spanning of a new row and its subtree; both hold only for rows in a tree.
+void QtTreePropertyBrowser::settleRows(QTreeWidgetItem* row)
+{
+    if (m_newItemsExpanded)
+        row->setExpanded(true);
+    QtBrowserItem* item = browserItem(row);
+    if (item && !item->property()->hasValue())
+        row->setFirstColumnSpanned(true);
+    for (int i = 0, n = row->childCount(); i < n; ++i)
+        settleRows(row->child(i));
 }
 
 void QtTreePropertyBrowser::itemRemoved(QtBrowserItem* item)
@@ -511,6 +529,8 @@ void QtTreePropertyBrowser::itemRemoved(QtBrowserItem* item)
     QTreeWidgetItem* row = m_treeItems.take(item);
     if (!row)
         return;
+    if (m_insertionRuns > 0)
+        m_unsettled.removeOne(item);
     m_delegate->closeEditor(item->property());
     delete row;
 }
@@ -522,6 +542,7 @@ void QtTreePropertyBrowser::itemsAboutToBeCleared()
         m_delegate->closeEditor(it.key()->property());
     m_tree->clear();
     m_treeItems.clear();
+    m_unsettled.clear();
 }
 
 void QtTreePropertyBrowser::itemChanged(QtBrowserItem* item) { updateRow(item); }
