@@ -553,11 +553,9 @@ void QtTreePropertyBrowser::updateRow(QtBrowserItem* item)
     if (!row)
         return;
     QtProperty* property = item->property();
-    if (row->treeWidget()) {
-        row->propertyChanged();
-        if (!property->hasValue() && !row->isFirstColumnSpanned())
-            row->setFirstColumnSpanned(true);
-    }
+    row->propertyChanged();
+    if (row->treeWidget() && !property->hasValue() && !row->isFirstColumnSpanned())
+        row->setFirstColumnSpanned(true);
 
     QTreeWidgetItem* parentRow = item->parent() ? m_treeItems.value(item->parent()) : nullptr;
     const bool shouldEnable = property->isEnabled() && property->isAvailable() && (!parentRow || isEditable(parentRow));
