@@ -133,9 +133,10 @@ void TestPagesGrid::selectorEntries()
     QVERIFY(group.findChild<QLabel*>("CommSelector_TCPClient_icon"));
     group.show();
     auto* caption = group.findChild<QLabel*>("config");
-    QCOMPARE(caption->text(), gens.devices[3]->translateChildName("CommSelector", "TCPClient") + "Config");
-    // The selector moved to each control's entry while reading, ending at the last one read.
-    QCOMPARE(gens.writes(3), (QStringList{"CommSelector=TCPServer", "CommSelector=TCPClient"}));
+    QCOMPARE(caption->text(), gens.devices[3]->translateChildName("CommSelector", "TCPClient") + " Config");
+    // The selector moved to each control's entry while reading, ending at the entry of
+    // the rows right under it.
+    QCOMPARE(gens.writes(3), (QStringList{"CommSelector=TCPClient", "CommSelector=TCPServer"}));
 }
 
 void TestPagesGrid::radiosCombosAndAngleButton()

@@ -35,7 +35,12 @@ void CBaseControl::showElided(QLabel* label, const QString& text)
 {
     if (!label)
         return;
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+    const QFontMetrics metrics = label->fontMetrics();
+    const QRect room = label->contentsRect();
+    // A wrapping label shows the whole text when its lines fit the label.
+    const QRect lines = metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::TextWordWrap, text);
+    const bool fits = label->wordWrap() && lines.width() <= room.width() && lines.height() <= room.height();
+    label->setText(fits ? text : metrics.elidedText(text, Qt::ElideRight, label->width()));
     label->setToolTip(text);
 }
 
@@ -797,9 +802,17 @@ void CLabelShowControl::retranslateUi()
 {
     if (!m_caption || !m_device)
         return;
-    const QString text = m_subKey.isEmpty()
-                             ? m_device->translateName(m_key)
-                             : m_device->translateChildName(m_key, m_subKey) + QCoreApplication::translate("CControl", "Config");
+    QString text = m_device->translateName(m_key);
+    if (!m_subKey.isEmpty()) {
+        const QString entry = m_device->translateChildName(m_key, m_subKey);
+        const QString suffix = QCoreApplication::translate("CControl", "Config");
+        // Words of an alphabet are spaced ("Line1 Config"); Chinese ones are not.
+        const bool spaced = !entry.isEmpty() && !suffix.isEmpty() && entry.back().script() != QChar::Script_Han &&
+                            suffix.front().script() != QChar::Script_Han && !entry.back().isSpace();
+        text = entry + (spaced ? QStringLiteral(" ") : QString()) + suffix;
+    }
     m_caption->setText(text);
     m_caption->setToolTip(text);
+    // A caption without text leaves no empty row behind.
+    setRowVisible(m_caption, !text.isEmpty());
 }

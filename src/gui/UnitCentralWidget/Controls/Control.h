@@ -38,7 +38,8 @@ public:
 
     // Shows or hides the row container (a parent widget named "<feature>_wg").
     static void setRowVisible(QWidget* widget, bool visible);
-    // Puts `text` into the label elided at its right end; the tool tip holds it whole.
+    // Puts `text` into the label elided at its right end (whole when the label wraps and
+    // its lines fit); the tool tip holds it whole.
     static void showElided(QLabel* label, const QString& text);
     // Position of `symbol` among the record's entries; 0 when none matches.
     static int findEntryIndex(const SParamInfo& record, const QString& symbol);
@@ -276,6 +277,8 @@ protected:
     void connectKeyboardButton();
     void disconnectKeyboardButton();
     void showIntFailure(const QString& message);
+    // Shows a value read from the camera from its start (unless the user is typing).
+    void showValue(const QString& text);
 
     QPointer<QWidget> m_parent;
     QPointer<QLineEdit> m_lineEdit;

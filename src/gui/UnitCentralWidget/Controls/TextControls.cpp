@@ -211,7 +211,7 @@ bool CLineEditControl::writeIntValue(const QString& name, int representation, co
         showIntFailure(representation == 5 ? tr("please enter valid IP Address")
                                            : tr("Failed to set property value, please check!"));
         if (m_lineEdit && stillThere())
-            m_lineEdit->setText(formatIntValue(name, representation));
+            showValue(formatIntValue(name, representation));
         return false;
     }
     Corvan::GenICam::CInternalParameterNodePtr node = m_device->getParam(latin(name).constData());
@@ -219,7 +219,7 @@ bool CLineEditControl::writeIntValue(const QString& name, int representation, co
         return true;
     showIntFailure(tr("Failed to set property value, please check!"));
     if (m_lineEdit && stillThere())
-        m_lineEdit->setText(formatIntValue(name, representation));
+        showValue(formatIntValue(name, representation));
     return false;
 }
 
@@ -247,8 +247,7 @@ bool CLineEditControl::readCameraValue()
             m_lineEdit->setMaxLength(static_cast<int>(std::min<uint32_t>(record.stringMaxLen, INT_MAX)));
     }
     retranslateUi();
-    if (m_lineEdit)
-        m_lineEdit->setText(m_lastValue);
+    showValue(m_lastValue);
     setVisible(record.available);
     if (m_lineEdit)
         m_lineEdit->setEnabled(record.writable);
@@ -270,8 +269,7 @@ void CLineEditControl::updateParam(CRvMessagePtr message)
             disconnectKeyboardButton();
             setVisible(fresh->writable);
             m_lastValue = formatIntValue(m_name, m_representation);
-            if (m_lineEdit)
-                m_lineEdit->setText(m_lastValue);
+            showValue(m_lastValue);
             connectKeyboardButton();
         } else {
             setVisible(false);
@@ -288,13 +286,22 @@ void CLineEditControl::updateParam(CRvMessagePtr message)
         setVisible(item->valid);
         if (m_lineEdit) {
             m_lineEdit->setMaxLength(maxLength);
-            m_lineEdit->setText(text);
+            showValue(text);
         }
         m_lastValue = text;
         connectKeyboardButton();
     } else {
         setVisible(false);
     }
+}
+
+void CLineEditControl::showValue(const QString& text)
+{
+    if (!m_lineEdit)
+        return;
+    m_lineEdit->setText(text);
+    if (!m_lineEdit->hasFocus())
+        m_lineEdit->setCursorPosition(0);
 }
 
 void CLineEditControl::retranslateUi()

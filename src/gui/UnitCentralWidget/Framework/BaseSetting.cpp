@@ -12,10 +12,11 @@
 
 #include "Pellor.h"
 
+#include <QBoxLayout>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -244,6 +245,7 @@ void CBaseSettingWithGridLayout::clearPage()
     m_gridMap.clear();
     delete m_gridHost; // the two frames and the status view
     m_gridHost = nullptr;
+    m_hostLayout = nullptr;
     m_statusView = nullptr;
     m_statusFrame = nullptr;
     CBaseSetting::clearPage();
@@ -267,19 +269,21 @@ void CBaseSettingWithGridLayout::createGroups(QBoxLayout* layout)
         return;
     m_gridHost = new QWidget(this);
     m_gridHost->setObjectName(QStringLiteral("gridPageHost"));
-    auto* row = new QHBoxLayout(m_gridHost);
-    row->setContentsMargins(0, 0, 0, 0);
+    m_hostLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_gridHost);
+    m_hostLayout->setContentsMargins(0, 0, 0, 0);
+    m_gridHost->installEventFilter(this);
     auto* left = new QFrame(m_gridHost);
     left->setObjectName(QStringLiteral("frameGroups"));
     left->setFrameShape(QFrame::Box);
     m_statusFrame = new QFrame(m_gridHost);
     m_statusFrame->setObjectName(QStringLiteral("frameStatus"));
     m_statusFrame->setFrameShape(QFrame::Box);
-    row->addWidget(left, 6);
-    row->addWidget(m_statusFrame, 2);
+    m_hostLayout->addWidget(left, 6);
+    m_hostLayout->addWidget(m_statusFrame, 2);
     layout->addWidget(m_gridHost);
     auto* statusLayout = new QVBoxLayout(m_statusFrame);
     m_statusView = new CommunicationStatusDialog(m_channelKind, m_statusFrame);
+    m_statusWidth = m_statusView->width();
     statusLayout->addWidget(m_statusView);
     auto* groupsLayout = new QVBoxLayout(left);
     for (const QString& name : m_groupOrder) {
@@ -308,6 +312,39 @@ void CBaseSettingWithGridLayout::setStatusVisible(bool visible)
 {
     if (m_statusView && m_statusFrame)
         m_statusFrame->setVisible(visible);
+}
+
+bool CBaseSettingWithGridLayout::statusBeside() const
+{
+    return m_hostLayout && m_hostLayout->direction() == QBoxLayout::LeftToRight;
+}
+
+void CBaseSettingWithGridLayout::placeStatus()
+{
+    if (!m_hostLayout || !m_statusFrame)
+        return;
+    // Too narrow for both side by side, the status view goes under the groups.
+    const bool beside = m_gridHost->width() >= kStatusBesideWidth;
+    if (beside == statusBeside())
+        return;
+    m_hostLayout->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_hostLayout->setStretch(0, beside ? 6 : 0);
+    m_hostLayout->setStretch(1, beside ? 2 : 0);
+    m_statusFrame->setMinimumHeight(beside ? 0 : 200);
+    // Its own width beside the groups; under them, the page's.
+    if (beside) {
+        m_statusView->setFixedWidth(m_statusWidth);
+    } else {
+        m_statusView->setMinimumWidth(0);
+        m_statusView->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
+bool CBaseSettingWithGridLayout::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_gridHost && event->type() == QEvent::Resize)
+        placeStatus();
+    return CBaseSetting::eventFilter(watched, event);
 }
 
 void CBaseSettingWithGridLayout::retranslateUi()

@@ -84,7 +84,11 @@ public:
     ~CBaseSettingWithGridLayout() override;
 
     void setStatusVisible(bool visible);
+    // Whether the status view stands beside the groups (else under them).
+    bool statusBeside() const;
     int channelKind() const { return m_channelKind; }
+    // Width of the page from which the status view stands beside the groups.
+    static constexpr int kStatusBesideWidth = 900;
     CommunicationStatusDialog* statusView() const { return m_statusView; }
     const std::vector<CGroupConfigWithGridLayout*>& gridGroups() const { return m_gridGroups; }
     const QMap<QString, QVector<SGridEntry>>& gridMap() const { return m_gridMap; }
@@ -101,13 +105,18 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void clearPage() override;
 
 private:
+    void placeStatus();
+
     std::vector<CGroupConfigWithGridLayout*> m_gridGroups;
     QMap<QString, QVector<SGridEntry>> m_gridMap;
     int m_channelKind;
     CommunicationStatusDialog* m_statusView = nullptr;
     QFrame* m_statusFrame = nullptr;
     QWidget* m_gridHost = nullptr;
+    QBoxLayout* m_hostLayout = nullptr;
+    int m_statusWidth = 0; // the status view's own width, kept beside the groups
 };

@@ -2,6 +2,7 @@
 
 #include "UnitCentralWidget/Controls/Control.h"
 #include "UnitCentralWidget/Groups/GroupRows.h"
+#include "UnitCentralWidget/Groups/LabelColumn.h"
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Core/RvMessage.h"
@@ -34,7 +35,7 @@ const SSuffix kListSuffixes[] = {
 };
 } // namespace
 
-CGroupConfig::CGroupConfig(QWidget* parent) : QWidget(parent)
+CGroupConfig::CGroupConfig(QWidget* parent) : QWidget(parent), m_labelColumn(new CLabelColumn(this))
 {
     buildForm();
     m_foldIcon->setProperty("Expand", 1);
@@ -188,7 +189,7 @@ void CGroupConfig::createControls()
             break;
         }
         case PARAM_TYPE_ENUM: {
-            auto* combo = new QComboBox(row);
+            auto* combo = grouprows::combo(row);
             auto* c = new CComboBoxControl(lock);
             c->init(m_device, name, nameLabel, combo);
             control = c;
@@ -246,6 +247,7 @@ void CGroupConfig::createControls()
             continue;
         }
         grouprows::finishRow(row, icon, nameLabel, widget, widgets);
+        m_labelColumn->addLabel(static_cast<CNameLabel*>(nameLabel), icon->minimumWidth());
         m_paramsLayout->addWidget(row);
         // A repeated name: the later control is the one in the map; both stay listed.
         m_controls.insert(name, control);

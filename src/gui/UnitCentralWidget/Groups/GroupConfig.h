@@ -13,6 +13,7 @@
 #include <vector>
 
 class CBaseControl;
+class CLabelColumn;
 class QFrame;
 class QLabel;
 class QVBoxLayout;
@@ -79,4 +80,5 @@ private:
     std::vector<CBaseControl*> m_allControls; // every control made, also those a repeated name replaced in the map
     std::vector<CGroupConfig*> m_nested;
     std::vector<CBaseControl*> m_ownLockControls;
+    CLabelColumn* m_labelColumn = nullptr;
 };

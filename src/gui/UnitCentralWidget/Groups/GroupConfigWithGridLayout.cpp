@@ -3,6 +3,7 @@
 #include "UnitCentralWidget/Controls/Control.h"
 #include "UnitCentralWidget/Controls/ControlWithDepend.h"
 #include "UnitCentralWidget/Groups/GroupRows.h"
+#include "UnitCentralWidget/Groups/LabelColumn.h"
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Core/RvMessage.h"
@@ -39,7 +40,8 @@ const SSuffix kGridSuffixes[] = {
 };
 } // namespace
 
-CGroupConfigWithGridLayout::CGroupConfigWithGridLayout(QWidget* parent) : QWidget(parent)
+CGroupConfigWithGridLayout::CGroupConfigWithGridLayout(QWidget* parent)
+    : QWidget(parent), m_labelColumn(new CLabelColumn(this))
 {
     buildForm();
     m_foldIcon->setProperty("Expand", true);
@@ -49,6 +51,7 @@ CGroupConfigWithGridLayout::CGroupConfigWithGridLayout(QWidget* parent) : QWidge
     m_grid->setVerticalSpacing(20);
     for (QLabel* l : {m_title, m_foldHint, m_foldIcon})
         l->installEventFilter(this);
+    m_paramsFrame->installEventFilter(this);
     connect(this, &CGroupConfigWithGridLayout::sigUpdateRecieve, this, &CGroupConfigWithGridLayout::handleUpdate,
             Qt::QueuedConnection);
 }
@@ -138,8 +141,9 @@ void CGroupConfigWithGridLayout::createControls()
     else
         m_header->hide();
 
-    int highestRow = -1;
     bool captionSeen = false;
+    std::map<QString, QString> firstEntries; // selector -> entry of its first bound row
+    std::vector<std::pair<CBaseControl*, QString>> names;
     for (int i = 0; i < m_entries.size(); ++i) {
         const QString original = m_entries[i];
         auto posIt = m_positions.find(original);
@@ -177,7 +181,7 @@ void CGroupConfigWithGridLayout::createControls()
                                           m_device->translateName(name), &icon, &nameLabel);
         nameLabel->setObjectName(name);
         auto* rowLayout = static_cast<QHBoxLayout*>(row->layout());
-        highestRow = std::max(highestRow, x);
+        m_highestRow = std::max(m_highestRow, x);
 
         int type = 0;
         SParamInfo record;
@@ -205,7 +209,7 @@ void CGroupConfigWithGridLayout::createControls()
             captionSeen = true;
             rowLayout->addWidget(icon);
             rowLayout->addWidget(nameLabel);
-            m_grid->addWidget(row, x, y);
+            m_cells.push_back({row, x, y});
             continue;
         }
         switch (type) {
@@ -284,7 +288,7 @@ void CGroupConfigWithGridLayout::createControls()
                 }
                 widgets = inner;
             } else {
-                auto* combo = new QComboBox(row);
+                auto* combo = grouprows::combo(row);
                 if (bound) {
                     auto* c = new CComboBoxControlWithDepend(lock);
                     c->init(m_device, depend, name, nameLabel, combo);
@@ -364,7 +368,7 @@ void CGroupConfigWithGridLayout::createControls()
             m_captions.push_back(caption);
             rowLayout->addWidget(icon);
             rowLayout->addWidget(nameLabel);
-            m_grid->addWidget(row, x, y);
+            m_cells.push_back({row, x, y});
             continue;
         }
         default:
@@ -372,16 +376,27 @@ void CGroupConfigWithGridLayout::createControls()
             continue;
         }
         grouprows::finishRow(row, icon, nameLabel, widget, widgets);
-        m_grid->addWidget(row, x, y);
+        m_labelColumn->addLabel(static_cast<CNameLabel*>(nameLabel), icon->minimumWidth());
+        m_cells.push_back({row, x, y});
         m_controls.push_back(control);
+        names.emplace_back(control, name);
+        if (!selector.isEmpty() && !selectorEntry.isEmpty()) {
+            const QString& first = firstEntries.emplace(selector, selectorEntry).first->second;
+            m_bindings[control] = {selector, first == selectorEntry};
+            if (!m_selectorNames.contains(selector))
+                m_selectorNames << selector;
+        }
         if (lockList)
             m_lockControls.push_back(control);
     }
-    for (int column = 0; column < 2; ++column) {
-        auto* filler = new QLabel(m_paramsFrame);
+    for (auto& [control, name] : names)
+        if (m_selectorNames.contains(name))
+            m_bindings[control] = {name, false, true};
+    for (QLabel*& filler : m_fillers) {
+        filler = new QLabel(m_paramsFrame);
         filler->setMaximumHeight(0);
-        m_grid->addWidget(filler, highestRow + 1, column);
     }
+    placeRows(m_columns);
     m_built = true;
     if (m_controls.empty())
         m_hasControls = false;
@@ -430,10 +445,24 @@ void CGroupConfigWithGridLayout::handleUpdate(CRvMessagePtr message)
         setExpand(visible);
 }
 
+std::vector<CBaseControl*> CGroupConfigWithGridLayout::readOrder(const std::vector<CBaseControl*>& controls) const
+{
+    auto rank = [this](const CBaseControl* c) {
+        const auto it = m_bindings.find(c);
+        if (it == m_bindings.end())
+            return 0;
+        return it->second.isSelector ? 2 : it->second.firstEntry ? 1 : 0;
+    };
+    std::vector<CBaseControl*> out(controls);
+    std::stable_sort(out.begin(), out.end(),
+                     [&rank](const CBaseControl* a, const CBaseControl* b) { return rank(a) < rank(b); });
+    return out;
+}
+
 bool CGroupConfigWithGridLayout::readAll()
 {
     bool visible = false;
-    for (CBaseControl* c : m_controls) {
+    for (CBaseControl* c : readOrder(m_controls)) {
         c->readCameraValue();
         visible = visible || c->isShown();
     }
@@ -484,6 +513,13 @@ void CGroupConfigWithGridLayout::setExpand(bool expand)
 
 bool CGroupConfigWithGridLayout::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_paramsFrame && event && event->type() == QEvent::Resize && m_built) {
+        const QMargins margins = m_grid->contentsMargins();
+        const int columns = m_paramsFrame->width() - margins.left() - margins.right() >= twoColumnWidth() ? 2 : 1;
+        if (columns != m_columns)
+            placeRows(columns);
+        return false;
+    }
     if (event && event->type() == QEvent::MouseButtonPress
         && (watched == m_title || watched == m_foldHint || watched == m_foldIcon)) {
         m_foldState = m_paramsFrame->isHidden();
@@ -497,6 +533,37 @@ void CGroupConfigWithGridLayout::refreshLockControls()
 {
     if (!m_device || !m_device->isConnected() || !m_built || !m_hasControls)
         return;
-    for (CBaseControl* c : m_lockControls)
+    for (CBaseControl* c : readOrder(m_lockControls))
         c->readCameraValue();
+}
+
+void CGroupConfigWithGridLayout::placeRows(int columns)
+{
+    m_columns = columns;
+    for (const SCell& cell : m_cells)
+        m_grid->removeWidget(cell.row);
+    for (QLabel* filler : m_fillers)
+        m_grid->removeWidget(filler);
+    int next = 0;
+    for (const SCell& cell : m_cells) {
+        if (columns == 2)
+            m_grid->addWidget(cell.row, cell.x, cell.y);
+        else
+            m_grid->addWidget(cell.row, next++, 0);
+    }
+    // The empty labels close the grid (in one column both in one cell).
+    for (int column = 0; column < 2; ++column)
+        m_grid->addWidget(m_fillers[column], columns == 2 ? m_highestRow + 1 : next, columns == 2 ? column : 0);
+    m_grid->setColumnStretch(1, columns == 2 ? 1 : 0);
+    m_grid->setVerticalSpacing(columns == 2 ? 20 : 10);
+}
+
+int CGroupConfigWithGridLayout::twoColumnWidth() const
+{
+    // Wider than two columns of the widest row at its narrowest, so that the group can
+    // always get narrow enough to fall back to one column.
+    int row = 0;
+    for (const SCell& cell : m_cells)
+        row = std::max(row, cell.row->minimumSizeHint().width());
+    return std::max(kTwoColumnWidth, 2 * row + m_grid->horizontalSpacing() + 1);
 }

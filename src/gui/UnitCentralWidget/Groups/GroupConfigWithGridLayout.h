@@ -1,7 +1,8 @@
 // Parameter group of the grid pages: rows placed at (row, column) of a two-column
 // grid, controls optionally bound to one entry of a selector ("Name&Selector&&Entry"),
 // "config" caption rows, two-entry enumerations as radio buttons. Updates reach the
-// controls through a queued signal of the group itself.
+// controls through a queued signal of the group itself. Too narrow for two columns,
+// the rows stand in one column in reading order.
 #pragma once
 
 #include "LogicProcessor/Core/RvMessageFwd.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 class CBaseControl;
+class CLabelColumn;
 class CLabelShowControl;
 class QFrame;
 class QGridLayout;
@@ -48,6 +50,10 @@ public:
     QGridLayout* grid() const { return m_grid; }
     QFrame* paramsFrame() const { return m_paramsFrame; }
     bool hiddenByTriggerRule() const { return m_hiddenByRule; }
+    int columnCount() const { return m_columns; }
+
+    // Width of the parameter frame from which the rows stand in two columns.
+    static constexpr int kTwoColumnWidth = 740;
 
 signals:
     void sigVisible(CGroupConfigWithGridLayout* group, bool visible);
@@ -66,6 +72,13 @@ private:
     void buildForm();
     QString title() const;
     bool readAll();
+    // Puts the rows into the grid in `columns` (1 or 2) columns.
+    void placeRows(int columns);
+    int twoColumnWidth() const;
+    // The controls in the order they read the camera: the selector-bound rows of
+    // each selector's first entry after its other entries, the selectors last, so a
+    // read leaves each selector at the entry of the rows right under it.
+    std::vector<CBaseControl*> readOrder(const std::vector<CBaseControl*>& controls) const;
 
     QFrame* m_frame = nullptr;
     QFrame* m_header = nullptr;
@@ -87,4 +100,24 @@ private:
     std::vector<CBaseControl*> m_controls;
     std::vector<CLabelShowControl*> m_captions;
     std::vector<CBaseControl*> m_lockControls;
+
+    struct SCell {
+        QWidget* row;
+        int x;
+        int y;
+    };
+    std::vector<SCell> m_cells;
+    QLabel* m_fillers[2] = {nullptr, nullptr};
+    int m_highestRow = -1;
+    int m_columns = 2;
+    CLabelColumn* m_labelColumn = nullptr;
+    // Per bound control: its selector and whether it is bound to that selector's
+    // first entry; per selector's own control: that it is one.
+    struct SBinding {
+        QString selector;
+        bool firstEntry = false;
+        bool isSelector = false;
+    };
+    std::map<const CBaseControl*, SBinding> m_bindings;
+    QStringList m_selectorNames; // selectors with bound rows in this group
 };

@@ -1,6 +1,9 @@
 // Pieces both group factories (list and grid form) build their rows from.
 #pragma once
 
+#include "UnitCentralWidget/Groups/LabelColumn.h"
+
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,7 +36,8 @@ const SSuffix* findSuffix(const SSuffix (&table)[N], QString& entry)
     return nullptr;
 }
 
-// A settings row "<name>_wg" of fixed height with its icon and name label (not yet laid out).
+// A settings row "<name>_wg" of fixed height with its icon and name label (a
+// CNameLabel; not yet laid out).
 inline QWidget* makeRow(QWidget* parent, const QString& name, int height, const QString& iconName,
                         const QString& toolTip, QLabel** icon, QLabel** nameLabel)
 {
@@ -46,12 +50,21 @@ inline QWidget* makeRow(QWidget* parent, const QString& name, int height, const 
     (*icon)->setObjectName(iconName);
     (*icon)->setFixedSize(height, height);
     (*icon)->setToolTip(toolTip);
-    *nameLabel = new QLabel(row);
+    *nameLabel = new CNameLabel(row);
     (*nameLabel)->setMinimumSize(100, 26);
     return row;
 }
 
-// Horizontal slider and a spin box of fixed width 80.
+// A combo box that may get narrower than its longest entry (the open list shows it whole).
+inline QComboBox* combo(QWidget* row)
+{
+    auto* box = new QComboBox(row);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(6);
+    return box;
+}
+
+// Horizontal slider (never squeezed to its handle) and a spin box of fixed width 80.
 template <class SpinBox>
 QHBoxLayout* sliderWidgets(QWidget* row, int spacing, QSlider** slider, SpinBox** spin)
 {
@@ -59,6 +72,7 @@ QHBoxLayout* sliderWidgets(QWidget* row, int spacing, QSlider** slider, SpinBox*
     if (spacing >= 0)
         inner->setSpacing(spacing);
     *slider = new QSlider(Qt::Horizontal, row);
+    (*slider)->setMinimumWidth(60);
     *spin = new SpinBox(row);
     (*spin)->setFixedWidth(80);
     inner->addWidget(*slider);
@@ -82,16 +96,17 @@ inline QHBoxLayout* textWidgets(QWidget* row, bool keyboardButton, QLineEdit** e
     return inner;
 }
 
-// Places icon, name label (stretch 2) and the control's widget or layout (stretch 3).
+// Places icon, name label (at the width its column asks for) and the control's widget
+// or layout (the rest of the row).
 inline void finishRow(QWidget* row, QLabel* icon, QLabel* nameLabel, QWidget* widget, QLayout* widgets)
 {
     auto* layout = static_cast<QHBoxLayout*>(row->layout());
     layout->addWidget(icon);
-    layout->addWidget(nameLabel, 2);
+    layout->addWidget(nameLabel);
     if (widget)
-        layout->addWidget(widget, 3);
+        layout->addWidget(widget, 1);
     else if (widgets)
-        layout->addLayout(widgets, 3);
+        layout->addLayout(widgets, 1);
 }
 
 } // namespace grouprows

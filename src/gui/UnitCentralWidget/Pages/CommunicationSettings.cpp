@@ -1,12 +1,13 @@
 #include "UnitCentralWidget/Pages/CommunicationSettings.h"
 
+#include "UIComponent/Widgets/FlowLayout.h"
+
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Core/RvMessage.h"
 
 #include "Pellor.h"
 
-#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
@@ -83,7 +84,8 @@ CCommunicationSettings::CCommunicationSettings(const CRvDevicePtr& device, QWidg
     outer->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QWidget(this);
     bar->setObjectName("widget");
-    auto* row = new QHBoxLayout(bar);
+    // The buttons keep their whole titles: too many for one row, they take two.
+    auto* row = new CFlowLayout(bar);
     row->setObjectName("horizontalLayout");
     row->setSpacing(0);
     m_stack = new QStackedWidget(this);
@@ -115,7 +117,6 @@ CCommunicationSettings::CCommunicationSettings(const CRvDevicePtr& device, QWidg
         inner.push_back(cv);
     }
     m_buttons[0]->setChecked(true);
-    row->addStretch();
     outer->addWidget(bar);
     outer->addWidget(m_stack);
     retranslateUi();
