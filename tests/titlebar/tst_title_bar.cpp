@@ -11,6 +11,7 @@
 #include "UnitClientSetting/SettingDlg.h"
 #include "UnitHistoryWidget/ReadCodeLogDialog.h"
 
+#include <QTranslator>
 #include <QTreeWidget>
 
 using namespace titletest;
@@ -89,6 +90,8 @@ private slots:
     void savePrompt();
     void savePromptClosed();
     void saveRefused();
+    void pageButtonsWhole_data();
+    void pageButtonsWhole();
     void screens();
 };
 
@@ -636,6 +639,49 @@ void TestTitleBar::saveRefused()
     rig.ui()->btnExitConfig->click();
     QVERIFY(models.isEmpty());
     QCOMPARE(rig.bar->workModel(), 2);
+}
+
+void TestTitleBar::pageButtonsWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("english") << "english/tavrin_en.qm";
+    QTest::newRow("chinese") << "chinese/tavrin_zh.qm";
+}
+
+// Every page button shows its whole text, at the narrowest the bar lets its window get
+// and at the usual window widths: the gaps give way first.
+void TestTitleBar::pageButtonsWhole()
+{
+    QFETCH(QString, language);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(TAVRIN_PROGRAM_DIR "/Language/") + language));
+    QCoreApplication::installTranslator(&translator);
+    Rig rig;
+    rig.bar->retranslateUi();
+    rig.host->show();
+    rig.bar->changeModel(WORK_MODEL_EXPERT);
+    const QList<QToolButton*> buttons{rig.ui()->btnExitConfig,         rig.ui()->btnScanSetting,
+                                      rig.ui()->btnCodeReadingSetting, rig.ui()->btnCommunicationSetting,
+                                      rig.ui()->btnTriggerSetting,     rig.ui()->btnOutputSetting,
+                                      rig.ui()->btnCfgManagement,      rig.ui()->btnTuneModel,
+                                      rig.ui()->btnAutoTune};
+    const int narrowest = rig.bar->minimumSizeHint().width();
+    QVERIFY2(narrowest <= 1024, qPrintable(QString::number(narrowest)));
+    for (int width : {narrowest, 1200, 1400}) {
+        rig.bar->resize(width, rig.bar->height());
+        rig.bar->layout()->activate();
+        int right = 0;
+        for (QToolButton* b : buttons) {
+            const QString what = QString("%1 at %2: %3").arg(b->objectName()).arg(width).arg(b->text());
+            QVERIFY2(b->isVisible(), qPrintable(what));
+            QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(what));
+            QVERIFY2(b->x() >= right, qPrintable(what)); // in order, none over another
+            right = b->x() + b->width();
+        }
+        QVERIFY(right <= width);
+        testsupport::saveScreen(rig.bar, QString("title_bar_whole_%1_%2").arg(QTest::currentDataTag()).arg(width));
+    }
+    QCoreApplication::removeTranslator(&translator);
 }
 
 void TestTitleBar::screens()

@@ -48,7 +48,8 @@ QFrame* separator(QWidget* parent, const char* name)
     return f;
 }
 
-QSpacerItem* gap(int width) { return new QSpacerItem(width, 20, QSizePolicy::Fixed, QSizePolicy::Minimum); }
+// A gap between buttons that gives way before any button is cut.
+QSpacerItem* gap(int width) { return new QSpacerItem(width, 20, QSizePolicy::Preferred, QSizePolicy::Minimum); }
 
 } // namespace
 
