@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QTranslator>
 #include <QWheelEvent>
 
 using ctltest::Page;
@@ -343,7 +344,27 @@ void TestControlKinds::captionConfigSuffix()
     QLabel caption;
     CLabelShowControl control;
     control.init(rig.device, &caption, "LightSelector", "InnerLight1");
-    QCOMPARE(caption.text(), rig.device->translateChildName("LightSelector", "InnerLight1") + "Config");
+    // Words of an alphabet are spaced, Chinese ones are not.
+    const QString entry = rig.device->translateChildName("LightSelector", "InnerLight1");
+    QCOMPARE(caption.text(), entry + " Config");
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(TAVRIN_PROGRAM_DIR "/Language/chinese/tavrin_zh.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    control.retranslateUi();
+    QCoreApplication::removeTranslator(&chinese);
+    QCOMPARE(caption.text(), entry + QString::fromUtf8("配置"));
+    // A caption without a text leaves no empty row.
+    QWidget host;
+    auto* emptyRow = new QWidget(&host);
+    auto* namedRow = new QWidget(&host);
+    emptyRow->setObjectName("config_wg");
+    namedRow->setObjectName("config_wg");
+    CLabelShowControl emptyControl, namedControl;
+    emptyControl.init(rig.device, new QLabel(emptyRow), "", "");
+    namedControl.init(rig.device, new QLabel(namedRow), "LightControl", "");
+    host.show();
+    QVERIFY(emptyRow->isHidden());
+    QVERIFY(namedRow->isVisible());
     QLabel plain;
     CLabelShowControl plainControl;
     plainControl.init(rig.device, &plain, "LightControl", "");
