@@ -362,7 +362,9 @@ private slots:
         testsupport::ThreadSafeSpy files(m_saver.get(), &CImageSave::sendSaveImageInfo);
         testsupport::ThreadSafeSpy stopped(m_saver.get(), &CImageSave::recordingStopped);
         std::atomic<quint64> later{freeAfterTwo};
+        std::atomic<int> asked{0};
         CImageFileWriter::setFreeSpaceQuery([&](const QString&, uint64_t& free) {
+            ++asked;
             free = files.count() < 2 ? (1ull << 30) : later.load();
             return true;
         });
@@ -375,6 +377,8 @@ private slots:
         QTRY_COMPARE(files.count(), written);
         QCOMPARE(stopped.count(), stops ? 1 : 0);
         QCOMPARE(m_saver->isRecording(), !stops);
+        // Each recorded frame asks for the free space once.
+        QCOMPARE(asked.load(), written + (stops ? 1 : 0));
         if (stops)
             QCOMPARE(stopped.at(0).at(0).toInt(), int(CImageSave::RecordStopLowSpace));
         // What was written is whole.

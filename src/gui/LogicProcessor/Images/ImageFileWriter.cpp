@@ -10,9 +10,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMutex>
-#include <QStorageInfo>
-
 #include <limits>
+
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -88,12 +88,11 @@ void CImageFileWriter::setFreeSpaceQuery(FreeSpaceQuery query)
 
 bool CImageFileWriter::systemFreeSpace(const QString& folder, uint64_t& freeBytes)
 {
-    if (!QFileInfo(folder).isDir())
+    // One system call; the mount table is not read.
+    struct statvfs vfs;
+    if (::statvfs(QFile::encodeName(folder).constData(), &vfs) != 0)
         return false;
-    const QStorageInfo storage(folder);
-    if (!storage.isValid() || !storage.isReady() || storage.bytesAvailable() < 0)
-        return false;
-    freeBytes = uint64_t(storage.bytesAvailable());
+    freeBytes = uint64_t(vfs.f_bavail) * uint64_t(vfs.f_frsize);
     return true;
 }
 
@@ -109,22 +108,34 @@ bool CImageFileWriter::freeSpace(const QString& folder, uint64_t& freeBytes)
 
 bool CImageFileWriter::write(const CQtHybridFramePtr& frame, const QString& folder, const QString& fileName, Form form)
 {
+    uint64_t freeBytes = 0;
+    uint64_t needed = 0;
+    const Outcome outcome = writeKeeping(frame, folder, fileName, form, 0, freeBytes, needed);
+    if (outcome == NoRoom)
+        WRITER_LOG(formInfo(form), "no free space. nFreeDisk: %llu, frame_size: %llu", (unsigned long long)freeBytes,
+                   (unsigned long long)(needed / 2));
+    return outcome == Written;
+}
+
+CImageFileWriter::Outcome CImageFileWriter::writeKeeping(const CQtHybridFramePtr& frame, const QString& folder,
+                                                         const QString& fileName, Form form, uint64_t margin,
+                                                         uint64_t& freeBytes, uint64_t& neededBytes)
+{
     const SFormInfo info = formInfo(form);
     if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
         WRITER_LOG(info, "%s isn't exists and mkpath fail!", folder.toLocal8Bit().constData());
-        return false;
+        return Failed;
     }
 
     const uint64_t dataSize = frame ? frame->getConvertedDataSize() : 0;
-    uint64_t freeBytes = 0;
-    const bool known = freeSpace(folder, freeBytes);
-    if (!known)
+    neededBytes = 2 * dataSize + margin;
+    if (!freeSpace(folder, freeBytes)) {
         freeBytes = 0;
-    if (!known || freeBytes < 2 * dataSize) {
-        WRITER_LOG(info, "no free space. nFreeDisk: %llu, frame_size: %llu", (unsigned long long)freeBytes,
-                   (unsigned long long)dataSize);
-        return false;
+        WRITER_LOG(info, "no free space. nFreeDisk: 0, frame_size: %llu", (unsigned long long)dataSize);
+        return Failed;
     }
+    if (freeBytes < neededBytes)
+        return NoRoom;
 
     const QString path = folder + fileName;
     // Each file is written whole or not at all: a write, flush or close that fails
@@ -150,7 +161,7 @@ bool CImageFileWriter::write(const CQtHybridFramePtr& frame, const QString& fold
         if (image.isNull()) {
             if (form != FormSaveAs) {
                 WRITER_LOG(info, "[ERROR] convert image fail");
-                return false;
+                return Failed;
             }
         } else {
             const QString suffix = QFileInfo(fileName).suffix().toLower();
@@ -171,10 +182,10 @@ bool CImageFileWriter::write(const CQtHybridFramePtr& frame, const QString& fold
         }
     }
     if (ok)
-        return true;
+        return Written;
 
     WRITER_LOG(info, "fail to save image: [%s]", path.toLocal8Bit().constData());
     if (form == FormSaveAs)
         WRITER_LOG(info, "error msg:[%s]", reason.left(511).toLocal8Bit().constData());
-    return false;
+    return Failed;
 }

@@ -23,6 +23,13 @@ public:
     // whole file was written; a failed write leaves no partial file behind.
     static bool write(const CQtHybridFramePtr& frame, const QString& folder, const QString& fileName, Form form);
 
+    enum Outcome { Written, NoRoom, Failed };
+    // As write, with one free-space query that also keeps margin bytes free. NoRoom
+    // (nothing written, nothing logged) when the volume has less than twice the frame
+    // plus margin; freeBytes and neededBytes then say how much.
+    static Outcome writeKeeping(const CQtHybridFramePtr& frame, const QString& folder, const QString& fileName,
+                                Form form, uint64_t margin, uint64_t& freeBytes, uint64_t& neededBytes);
+
     // Header and palette (1078 bytes) of a top-down 8-bit grey BMP.
     static QByteArray grayBmpHeader(uint32_t width, uint32_t height);
     // Row length of a Mono8 frame: width raised to a multiple of 4.

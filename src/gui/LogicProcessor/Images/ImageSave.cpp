@@ -338,22 +338,24 @@ bool CImageSave::SaveImageFunc(const CQtHybridFramePtr& frame, bool snapshot)
         LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR] image save get filename fail");
         return false;
     }
-    if (!snapshot) {
+    if (snapshot) {
+        if (!CImageFileWriter::write(frame, folder, fileName, CImageFileWriter::FormImageSave))
+            return false;
+    } else {
         // Recording stops while the volume still has its margin, so the files written so
         // far and whatever else shares the disk stay whole.
         uint64_t freeBytes = 0;
-        const uint64_t need = 2 * uint64_t(frame->getConvertedDataSize()) + m_freeSpaceMargin.load();
-        if (CImageFileWriter::freeSpace(folder, freeBytes) && freeBytes < need) {
+        uint64_t need = 0;
+        switch (CImageFileWriter::writeKeeping(frame, folder, fileName, CImageFileWriter::FormImageSave,
+                                               m_freeSpaceMargin.load(), freeBytes, need)) {
+        case CImageFileWriter::Written: break;
+        case CImageFileWriter::NoRoom:
             LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR] recording stopped: %llu bytes free, %llu needed",
                    (unsigned long long)freeBytes, (unsigned long long)need);
             stopRecordingBy(RecordStopLowSpace, folder);
             return false;
+        case CImageFileWriter::Failed: stopRecordingBy(RecordStopWriteFailed, folder); return false;
         }
-    }
-    if (!saveImage(frame, folder, fileName)) {
-        if (!snapshot)
-            stopRecordingBy(RecordStopWriteFailed, folder);
-        return false;
     }
     emit sendSaveImageInfo(m_deviceTag, qlonglong(r ? r->m_timeStamp : 0), folder + fileName);
     return true;
@@ -368,11 +370,6 @@ bool CImageSave::saveImage(const CQtHybridFramePtr& frame)
     if (m_recordStopped.load())
         return false;
     return SaveImageFunc(frame, false);
-}
-
-bool CImageSave::saveImage(const CQtHybridFramePtr& frame, const QString& folder, const QString& fileName)
-{
-    return CImageFileWriter::write(frame, folder, fileName, CImageFileWriter::FormImageSave);
 }
 
 bool CImageSave::SaveCurrentImage()

@@ -68,7 +68,6 @@ public:
     bool orgContinueImageName(const QString& root, QString& folder, QString& fileName, const QString& status,
                               const CQtHybridFramePtr& frame);
     bool saveImage(const CQtHybridFramePtr& frame);
-    bool saveImage(const CQtHybridFramePtr& frame, const QString& folder, const QString& fileName);
 
     // Whether a frame with this record passes the recording filter.
     bool passesResultFilter(CFrameChunkData& record) const;
