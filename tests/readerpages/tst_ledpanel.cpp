@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
 #include <QtGui/private/qzipwriter_p.h>
@@ -64,6 +65,21 @@ void patchCentral(QByteArray& zip, const QByteArray& name, int offset, quint32 v
     }
     QFAIL("no such entry");
 }
+// The files the test package unpacks to, by name.
+QStringList packageFiles()
+{
+    QStringList names{"bg.png", "desc.json"};
+    for (int k = 0; k < 4; ++k)
+        names << QString("h%1.png").arg(k) << QString("s%1.png").arg(k);
+    names.sort();
+    return names;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 } // namespace
 
 class TestLedPanel : public QObject {
@@ -93,8 +109,11 @@ private slots:
         base.setData(package(backPic), "10.0.0.7");
         QCOMPARE(base.lightGroups().size(), 4);
         QCOMPARE(base.itemList(), (QStringList{"LightMode", "LightBrightness"}));
-        QVERIFY(QFile::exists("./Picture/10.0.0.7/bg.png"));
-        QVERIFY(QFile::exists("./Picture/light.zip"));
+        // The package is unpacked from memory: its folder holds every entry and
+        // nothing else lands beside it.
+        QCOMPARE(QDir("./Picture").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"10.0.0.7"});
+        QCOMPARE(QDir("./Picture/10.0.0.7").entryList(QDir::Files, QDir::Name), packageFiles());
+        QCOMPARE(readAll("./Picture/10.0.0.7/bg.png"), ledpackage::png(400, 300, Qt::darkGray));
         CLedSetting led;
         led.setLightGroups(base.lightGroups());
         led.setBackground(base.backgroundImage(), base.folder());
@@ -141,7 +160,7 @@ private slots:
         QVERIFY(QFile::exists("./Picture/keep/file.txt")); // nothing but the camera's own folder is removed
         QVERIFY(QDir("./Picture").exists());
         if (entry.isEmpty()) // a folder name that is not an address: nothing written at all
-            QVERIFY(!QFile::exists("./Picture/light.zip"));
+            QCOMPARE(QDir("./Picture").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"keep"});
     }
 
     void missingPictureFolderIsCreated()
@@ -305,6 +324,24 @@ private slots:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(led, &leave);
         QVERIFY(!led->isHover());
+    }
+
+    // Workers unpacking into the same folder at once (a page built again while the
+    // last one's worker still runs) take turns: each finds its folder whole.
+    void unpackingTakesTurns()
+    {
+        Folder scratch;
+        const QByteArray zip = package("400*300");
+        QVector<QFuture<int>> runs;
+        for (int i = 0; i < 8; ++i)
+            runs << QtConcurrent::run([zip] {
+                CLightBase base;
+                base.setData(zip, "10.0.0.13");
+                return base.lightGroups().size();
+            });
+        for (QFuture<int>& run : runs)
+            QCOMPARE(run.result(), 4);
+        QCOMPARE(QDir("./Picture/10.0.0.13").entryList(QDir::Files, QDir::Name), packageFiles());
     }
 
     void readersUnpackAtOnce()

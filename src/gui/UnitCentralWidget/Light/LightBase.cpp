@@ -6,7 +6,6 @@
 #include "SafeWrite.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,13 +14,20 @@
 #include <QPair>
 #include <QRegularExpression>
 
+#include <mutex>
 
 #define LIGHT_LOG(function, format, ...) \
     LogPrint(PELLOR_LEVEL_ERROR, "UnitCentralWidget/CLightBase", __LINE__, (function), format, ##__VA_ARGS__)
 
 namespace {
 const char* const kPictureRoot = "./Picture";
-const char* const kZipPath = "./Picture/light.zip";
+
+// Held while a reader's folder below kPictureRoot is removed, written and read.
+std::mutex& unpacking()
+{
+    static std::mutex m;
+    return m;
+}
 
 // The unpacked package is a copy the next connect writes again: whole files, but
 // not flushed to the disk (a flush per picture would hold up the page that asks).
@@ -50,7 +56,6 @@ bool CLightBase::isSafeEntry(const QString& name)
 
 void CLightBase::clearFiles()
 {
-    QFile::remove(kZipPath);
     // Only the camera's own folder, never "./Picture" itself.
     if (isFolderName(m_folder)) {
         QDir dir(QStringLiteral("%1/%2").arg(kPictureRoot, m_folder));
@@ -62,11 +67,7 @@ void CLightBase::clearFiles()
 bool CLightBase::extract(const QByteArray& package, const QString& target)
 {
     CBoundedZip zip;
-    CBoundedZip::Limits limits;
-    limits.maxEntries = kMaxEntries;
-    limits.maxEntryBytes = kMaxEntryBytes;
-    limits.maxTotalBytes = kMaxBytes;
-    if (!zip.open(package, limits, &m_error))
+    if (!zip.open(package, CBoundedZip::Limits(), &m_error))
         return false;
     QVector<QPair<QString, CBoundedZip::Entry>> files;
     for (const CBoundedZip::Entry& e : zip.entries()) {
@@ -125,12 +126,8 @@ void CLightBase::setData(const QByteArray& package, const QString& folder)
         return;
     }
     m_folder = folder;
+    const std::lock_guard<std::mutex> lock(unpacking());
     clearFiles();
-    QDir().mkpath(kPictureRoot);
-    if (!writeCopy(QString::fromLatin1(kZipPath), package)) {
-        LIGHT_LOG("CLightBase::setData", "[ERROR] Write %s fail.", kZipPath);
-        return;
-    }
     const QString target = QStringLiteral("%1/%2").arg(kPictureRoot, m_folder);
     if (!extract(package, target)) {
         LIGHT_LOG("CLightBase::setData", "[ERROR] LED package refused: %s", m_error.toLocal8Bit().constData());
@@ -149,7 +146,7 @@ void CLightBase::setData(const QByteArray& package, const QString& folder)
     if (description.isEmpty())
         return;
     QByteArray text;
-    if (!tavrin::readFileBounded(description, kMaxEntryBytes, text, &m_error)) {
+    if (!tavrin::readFileBounded(description, CBoundedZip::Limits().maxEntryBytes, text, &m_error)) {
         LIGHT_LOG("CLightBase::setData", "[ERROR] LED description not read: %s", m_error.toLocal8Bit().constData());
         return;
     }

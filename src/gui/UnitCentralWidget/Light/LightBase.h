@@ -18,13 +18,10 @@ struct SLightGroup {
 
 class CLightBase {
 public:
-    // Bounds of what one package may unpack to, checked before anything is
-    // inflated: a real package holds a JSON description and a few pictures of the
-    // panel (well under 1 MiB each).
-    static constexpr int kMaxEntries = 256;
-    static constexpr qint64 kMaxEntryBytes = 8 * 1024 * 1024;
-    static constexpr qint64 kMaxBytes = 32 * 1024 * 1024;
-
+    // Unpacks the package from memory within CBoundedZip's default limits (a real
+    // package holds a JSON description and a few pictures of the panel, well under
+    // 1 MiB each). Readers unpack one at a time: a reader's folder is removed and
+    // written again whole.
     void setData(const QByteArray& package, const QString& folder);
     void clearFiles();
 

@@ -20,22 +20,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <mutex>
-
 namespace {
-// Read the reader's LED package and unpack it below "./Picture". The package file
-// the unpacking goes through is shared by all readers: one at a time. The page holds
+// Read the reader's LED package and unpack it below "./Picture". The page holds
 // the device and waits for this to end before it goes; the worker holds no
 // reference of its own, so the device is never released on it.
 std::pair<bool, CLightBase> readLightPackage(CRvDevice* device, const QString& folder)
 {
-    static std::mutex unpacking;
     QByteArray package;
     device->getCameraLedInfo(package);
     CLightBase light;
     if (package.isEmpty())
         return {false, light};
-    const std::lock_guard<std::mutex> lock(unpacking);
     light.setData(package, folder);
     return {true, light};
 }
