@@ -1,6 +1,7 @@
 #include "LogicProcessor/Core/ApplicationState.h"
 #include "LogicProcessor/Core/Observer.h"
 #include "LogicProcessor/Core/ProcessLogicParam.h"
+#include "LogicProcessor/Core/RvMessage.h"
 #include "LogicProcessor/Core/SignalCenter.h"
 
 #include <QSignalSpy>
@@ -8,18 +9,21 @@
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
-// Device and message objects are opaque here: only their identity matters.
+// Device objects are opaque here: only their identity matters. The pointers share
+// an owner of their own, so nothing is ever done to the token they point at.
 int g_tokens[8];
 CRvDevicePtr fakeDevice(int i)
 {
-    return CRvDevicePtr(reinterpret_cast<CRvDevice*>(&g_tokens[i]), [](CRvDevice*) {});
+    static const std::shared_ptr<int> owner = std::make_shared<int>(0);
+    return CRvDevicePtr(owner, reinterpret_cast<CRvDevice*>(&g_tokens[i]));
 }
-CRvMessagePtr fakeMessage(int i)
+CRvMessagePtr message(EN_MESSAGE_TYPE type)
 {
-    return CRvMessagePtr(reinterpret_cast<CRvMessage*>(&g_tokens[i]), [](CRvMessage*) {});
+    return CRvMessagePtr(new CRvMessage(type, CRvDevicePtr()));
 }
 
 class Subject : public CSubject {
@@ -27,8 +31,9 @@ class Subject : public CSubject {
 
 class RecordingObserver : public CObserver {
 public:
-    RecordingObserver(const QString& name, QStringList* log, Subject* subject = nullptr)
-        : CObserver(name), m_log(log), m_subject(subject)
+    RecordingObserver(const QString& name, QStringList* log, Subject* subject = nullptr,
+                      MessageSet wanted = kAllMessages)
+        : CObserver(name, wanted), m_log(log), m_subject(subject)
     {
     }
     void update(CRvMessagePtr message) override
@@ -61,9 +66,10 @@ private slots:
         subject.attach(&a);
         subject.attach(&b);
         subject.attach(&a);
-        subject.notify(fakeMessage(0));
+        const CRvMessagePtr sent = message(EN_MSG_CONNECTED);
+        subject.notify(sent);
         QCOMPARE(log, QStringList({"A", "B"}));
-        QVERIFY(a.lastMessage.get() == fakeMessage(0).get());
+        QVERIFY(a.lastMessage.get() == sent.get());
     }
 
     void detachRemovesOnlyAttachedObserver()
@@ -75,11 +81,11 @@ private slots:
         subject.attach(&a);
         subject.attach(&b);
         subject.detach(&never);
-        subject.notify(fakeMessage(0));
+        subject.notify(message(EN_MSG_CONNECTED));
         QCOMPARE(log, QStringList({"A", "B"}));
         log.clear();
         subject.detach(&a);
-        subject.notify(fakeMessage(0));
+        subject.notify(message(EN_MSG_CONNECTED));
         QCOMPARE(log, QStringList({"B"}));
     }
 
@@ -89,12 +95,44 @@ private slots:
         QStringList log;
         RecordingObserver a(QStringLiteral("A"), &log, &subject);
         subject.attach(&a);
-        CRvMessagePtr message = fakeMessage(1);
-        subject.notify(message);
+        CRvMessagePtr sent = message(EN_MSG_CONNECTED);
+        subject.notify(sent);
         // the caller's pointer, notify's parameter, update's parameter
         QVERIFY(a.useCount >= 3);
         QVERIFY(a.sawNotifying);
         QVERIFY(!subject.isNotifyingOnCurrentThread());
+    }
+
+    // Each observer gets only the codes it asked for, in attach order; one that asked
+    // for nothing in particular gets every code; a null message reaches all.
+    void deliversOnlyWantedCodes()
+    {
+        Subject subject;
+        QStringList log;
+        RecordingObserver pane(QStringLiteral("pane"), &log, nullptr, messageSet({EN_MSG_ALG_RESULT}));
+        RecordingObserver page(QStringLiteral("page"), &log, nullptr, kParamAndGoneMessages);
+        RecordingObserver area(QStringLiteral("area"), &log, nullptr, allMessagesBut({EN_MSG_ALG_RESULT}));
+        RecordingObserver tap(QStringLiteral("tap"), &log);
+        for (RecordingObserver* o : {&pane, &page, &area, &tap})
+            subject.attach(o);
+        const struct {
+            EN_MESSAGE_TYPE type;
+            QStringList reached;
+        } cases[] = {
+            {EN_MSG_ALG_RESULT, {"pane", "tap"}},
+            {EN_MSG_PARAM_UPDATE, {"page", "area", "tap"}},
+            {EN_MSG_CLOSED_OFFLINE, {"page", "area", "tap"}},
+            {EN_MSG_DISCOVERY_FINISHED, {"area", "tap"}},
+            {EN_MSG_PARAM_WRITE_ERROR, {"area", "tap"}},
+        };
+        for (const auto& c : cases) {
+            log.clear();
+            subject.notify(message(c.type));
+            QCOMPARE(log, c.reached);
+        }
+        log.clear();
+        subject.notify(CRvMessagePtr());
+        QCOMPARE(log, QStringList({"pane", "page", "area", "tap"}));
     }
 
     void devicesAreComparedByObject()

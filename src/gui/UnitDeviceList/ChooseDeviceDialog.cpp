@@ -134,7 +134,9 @@ ChooseDeviceDialog* ChooseDeviceDialog::getInstance()
 }
 
 ChooseDeviceDialog::ChooseDeviceDialog(QWidget* parent)
-    : QDialog(parent), CObserver(QStringLiteral("ChooseDeviceDialog"))
+    : QDialog(parent),
+      CObserver(QStringLiteral("ChooseDeviceDialog"),
+                messageSet({EN_MSG_CONNECTED, EN_MSG_DISCONNECTED, EN_MSG_CLOSED_OFFLINE}))
 {
     setObjectName(QStringLiteral("ChooseDeviceWidget"));
     setWindowTitle(tr("Choose Device"));

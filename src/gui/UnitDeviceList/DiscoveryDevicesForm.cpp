@@ -86,7 +86,11 @@ struct CDiscoveryDevicesForm::Form {
 // Construction
 
 CDiscoveryDevicesForm::CDiscoveryDevicesForm(QWidget* parent)
-    : QWidget(parent), CObserver(QStringLiteral("CDiscoveryDevicesForm"))
+    : QWidget(parent),
+      CObserver(QStringLiteral("CDiscoveryDevicesForm"),
+                messageSet({EN_MSG_DISCOVERY_FINISHED, EN_MSG_CONNECTED, EN_MSG_CONNECT_FAILED, EN_MSG_DISCONNECTED,
+                            EN_MSG_CLOSED_OFFLINE, EN_MSG_STREAM_STARTED, EN_MSG_STREAM_STOPPED, EN_MSG_ACCESS_CHANGED,
+                            EN_MSG_STREAM_STARTED_2, EN_MSG_STREAM_STOPPED_2}))
 {
     m_waitDialog = new CWaitDialog(nullptr);
     m_refreshTimer = new QTimer(this);

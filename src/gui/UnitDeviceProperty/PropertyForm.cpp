@@ -12,7 +12,10 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-CPropertyForm::CPropertyForm(QWidget* parent) : QWidget(parent), CObserver(QStringLiteral("CPropertyForm"))
+CPropertyForm::CPropertyForm(QWidget* parent)
+    : QWidget(parent),
+      CObserver(QStringLiteral("CPropertyForm"),
+                messageSet({EN_MSG_CONNECTED, EN_MSG_CONNECT_FAILED, EN_MSG_DISCONNECTED, EN_MSG_CLOSED_OFFLINE}))
 {
     setObjectName(QStringLiteral("CPropertyForm"));
     resize(147, 685);

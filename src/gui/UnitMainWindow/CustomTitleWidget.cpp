@@ -64,8 +64,13 @@ STitleBarSystem STitleBarSystem::system()
 }
 
 CCustomTitleWidget::CCustomTitleWidget(QWidget* parent, CConfiguration* config)
-    : QWidget(parent), CObserver(QStringLiteral("CCustomTitleWidget")),
-      m_config(config ? config : CConfiguration::instance()), m_system(STitleBarSystem::system()), ui(new Form),
+    : QWidget(parent),
+      CObserver(QStringLiteral("CCustomTitleWidget"),
+                messageSet({EN_MSG_CONNECTED, EN_MSG_DISCONNECTED, EN_MSG_CLOSED_OFFLINE, EN_MSG_STREAM_STARTED,
+                            EN_MSG_STREAM_STOPPED, EN_MSG_ACCESS_CHANGED, EN_MSG_PARAM_UPDATE})),
+      m_config(config ? config : CConfiguration::instance()),
+      m_system(STitleBarSystem::system()),
+      ui(new Form),
       m_mainWindow(parent)
 {
     registerWorkModelMetaTypes();

@@ -13,7 +13,10 @@ namespace {
 constexpr int kMaxForms = 16;
 }
 
-CConfigSetting::CConfigSetting(QWidget* parent) : QWidget(parent), CObserver(QStringLiteral("CConfigSetting"))
+CConfigSetting::CConfigSetting(QWidget* parent)
+    : QWidget(parent),
+      CObserver(QStringLiteral("CConfigSetting"),
+                messageSet({EN_MSG_CONNECTED, EN_MSG_DISCONNECTED, EN_MSG_CLOSED_OFFLINE, EN_MSG_PARAM_UPDATE}))
 {
     setObjectName(QStringLiteral("CConfigSetting"));
     setWindowTitle(tr("CConfigSetting"));

@@ -48,7 +48,12 @@ const QColor kRectColours[5] = {QColor(0, 0, 255), QColor(0, 255, 0), QColor(50,
 
 } // namespace
 
-CVideoForm::CVideoForm(QWidget* parent) : QWidget(parent), CObserver(QStringLiteral("CVideoForm"))
+CVideoForm::CVideoForm(QWidget* parent)
+    : QWidget(parent),
+      CObserver(QStringLiteral("CVideoForm"),
+                messageSet({EN_MSG_DISCOVERY_FINISHED, EN_MSG_CONNECTED, EN_MSG_DISCONNECTED, EN_MSG_CLOSED_OFFLINE,
+                            EN_MSG_STREAM_STARTED, EN_MSG_STREAM_STOPPED, EN_MSG_STREAM_EVENT, EN_MSG_PARAM_UPDATE,
+                            EN_MSG_PARAM_WRITE_ERROR}))
 {
     qRegisterMetaType<EN_ERROR_MSG>("EN_ERROR_MSG");
     qRegisterMetaType<EN_IMAGE_MSG_MODE>("EN_IMAGE_MSG_MODE");
@@ -396,10 +401,6 @@ void CVideoForm::update(CRvMessagePtr message)
     if (!message)
         return;
     const int type = message->getType();
-    // Read results come once per frame of every reader: none is the pane's, so they
-    // end here without asking a camera anything.
-    if (type == EN_MSG_ALG_RESULT)
-        return;
     const CRvDevicePtr device = this->device();
     const bool own = device && message->getDevice() == device;
     // The saver and the snapshot timer stop even when the device is gone already.

@@ -65,7 +65,12 @@ void addGap(QHBoxLayout* layout, int width)
 } // namespace
 
 CVideoManagerForm::CVideoManagerForm(QWidget* parent)
-    : QWidget(parent), CObserver(QStringLiteral("CVideoManagerForm")), m_ui(new Form)
+    : QWidget(parent),
+      CObserver(QStringLiteral("CVideoManagerForm"),
+                messageSet({EN_MSG_OPEN_BEGIN, EN_MSG_CONNECTED, EN_MSG_CONNECT_FAILED, EN_MSG_CLOSE_BEGIN,
+                            EN_MSG_DISCONNECTED, EN_MSG_CLOSED_OFFLINE, EN_MSG_STREAM_STARTED, EN_MSG_STREAM_STOPPED,
+                            EN_MSG_CHANNEL_EVENT, EN_MSG_ALG_RESULT, EN_MSG_PARAM_UPDATE})),
+      m_ui(new Form)
 {
     m_gradeParamNames << QStringLiteral("CodeQualityOKGrade") << QStringLiteral("ISO15416OKGrade")
                       << QStringLiteral("ISO15415OKGrade") << QStringLiteral("ISO29158OKGrade");

@@ -1,4 +1,5 @@
 #include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Core/RvMessage.h"
 
 #include <QThread>
 
@@ -27,8 +28,15 @@ void CSubject::notify(CRvMessagePtr message)
         std::atomic<Qt::HANDLE>& thread;
         ~Reset() { thread.store(nullptr); }
     } reset{m_notifyingThread};
+    if (!message) {
+        for (CObserver* observer : qAsConst(m_observers))
+            observer->update(message);
+        return;
+    }
+    const EN_MESSAGE_TYPE type = message->getType();
     for (CObserver* observer : qAsConst(m_observers))
-        observer->update(message);
+        if (observer->wants(type))
+            observer->update(message);
 }
 
 bool CSubject::isNotifyingOnCurrentThread() const

@@ -34,7 +34,10 @@ std::atomic<bool> g_traceFile{false};
     } while (0)
 
 CMultiCfgManager::CMultiCfgManager(CRvDevicePtr device)
-    : QObject(nullptr), CObserver(QStringLiteral("CMultiCfgManager")), m_device(device), m_deviceId(device.get())
+    : QObject(nullptr),
+      CObserver(QStringLiteral("CMultiCfgManager"), messageSet({EN_MSG_PARAM_UPDATE})),
+      m_device(device),
+      m_deviceId(device.get())
 {
     IConfigSignalTransmit* hub = IConfigSignalTransmit::getInstance();
     m_forwards = {

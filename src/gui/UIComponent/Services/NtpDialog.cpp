@@ -178,7 +178,8 @@ struct NTPDialog::Form {
 
 NTPDialog::NTPDialog(QWidget* parent)
     : QDialog(parent),
-      CObserver(QStringLiteral("NTPDialog")),
+      CObserver(QStringLiteral("NTPDialog"), messageSet({EN_MSG_CONNECTED, EN_MSG_CONNECT_FAILED, EN_MSG_DISCONNECTED,
+                                                         EN_MSG_CLOSED_OFFLINE, EN_MSG_PARAM_UPDATE})),
       ui(new Form),
       m_watched({QStringLiteral("TimeSyncMode"), QStringLiteral("NTPServerIPAddress"),
                  QStringLiteral("NTPEnableCyclicSyn"), QStringLiteral("NTPSynInterval"),

@@ -127,7 +127,8 @@ struct TFTPDialog::Form {
 
 TFTPDialog::TFTPDialog(QWidget* parent, const QHostAddress& serverAddress, quint16 serverPort)
     : QDialog(parent),
-      CObserver(QStringLiteral("TFTPDialog")),
+      CObserver(QStringLiteral("TFTPDialog"), messageSet({EN_MSG_CONNECTED, EN_MSG_CONNECT_FAILED, EN_MSG_DISCONNECTED,
+                                                          EN_MSG_CLOSED_OFFLINE, EN_MSG_PARAM_UPDATE})),
       ui(new Form),
       m_server(serverAddress, serverPort),
       m_bindAddress(serverAddress),

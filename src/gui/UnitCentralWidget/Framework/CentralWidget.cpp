@@ -97,7 +97,9 @@ constexpr int kBackgroundIndex = 2;
 } // namespace
 
 CCentralWidget::CCentralWidget(QWidget* parent)
-    : QWidget(parent), CObserver(QStringLiteral("CCentralWidget")), ui(new Form)
+    : QWidget(parent),
+      CObserver(QStringLiteral("CCentralWidget"), allMessagesBut({EN_MSG_ALG_RESULT})),
+      ui(new Form)
 {
     registerWorkModelMetaTypes();
     qRegisterMetaType<CRvMessagePtr>("CRvMessagePtr");
@@ -175,9 +177,6 @@ void CCentralWidget::update(CRvMessagePtr message)
     if (!message)
         return;
     const int type = message->getType();
-    // Read results (one per frame of every reader) are the video area's; none is for the pages.
-    if (type == EN_MSG_ALG_RESULT)
-        return;
     if (type == EN_MSG_CONNECTED || type == EN_MSG_DISCONNECTED || type == EN_MSG_CLOSED_OFFLINE || message->getDevice())
         emit update_receive(message);
 }

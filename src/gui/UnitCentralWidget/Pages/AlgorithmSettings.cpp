@@ -35,7 +35,9 @@ const char* const kResetOrder[] = {"BarCodeROI", "MatrixCodeROI", "VisionROI", "
 } // namespace
 
 CAlgorithmSettings::CAlgorithmSettings(const CRvDevicePtr& device, QWidget* parent)
-    : QWidget(parent), CObserver("CAlgorithmSettings"), m_device(device)
+    : QWidget(parent),
+      CObserver("CAlgorithmSettings", kParamAndGoneMessages),
+      m_device(device)
 {
     setWindowTitle("Form");
     auto* grid = new QGridLayout(this);

@@ -21,7 +21,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-CAutoSetting::CAutoSetting(const CRvDevicePtr& device, QWidget* parent) : CBaseSetting(parent), CObserver("CAutoSetting")
+CAutoSetting::CAutoSetting(const CRvDevicePtr& device, QWidget* parent)
+    : CBaseSetting(parent),
+      CObserver("CAutoSetting", kParamAndGoneMessages)
 {
     setObjectName("CAutoSetting");
     setWindowTitle("Form");

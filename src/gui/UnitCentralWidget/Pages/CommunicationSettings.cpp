@@ -33,9 +33,11 @@ const SChannel kChannels[] = {
 
 // ---------------------------------------------------------------- node
 
-CCommunicationSettingNode::CCommunicationSettingNode(const QString& file, QVBoxLayout* layout, const CRvDevicePtr& device,
-                                                     int channelKind, QWidget* parent)
-    : CBaseSettingWithGridLayout(parent, channelKind), CObserver("CCommunicationSettingNode")
+CCommunicationSettingNode::CCommunicationSettingNode(const QString& file, QVBoxLayout* layout,
+                                                     const CRvDevicePtr& device, int channelKind, QWidget* parent)
+    : CBaseSettingWithGridLayout(parent, channelKind),
+      CObserver("CCommunicationSettingNode",
+                messageSet({EN_MSG_PARAM_UPDATE, EN_MSG_CHANNEL_EVENT, EN_MSG_DISCONNECTED, EN_MSG_CLOSED_OFFLINE}))
 {
     resize(0, 0);
     connect(this, &CCommunicationSettingNode::messageReceived, this, &CCommunicationSettingNode::onMessage,
@@ -77,7 +79,9 @@ void CCommunicationSettingNode::onMessage(CRvMessagePtr message)
 // ---------------------------------------------------------------- page
 
 CCommunicationSettings::CCommunicationSettings(const CRvDevicePtr& device, QWidget* parent)
-    : QWidget(parent), CObserver("CCommunicationSettings"), m_device(device)
+    : QWidget(parent),
+      CObserver("CCommunicationSettings", messageSet({EN_MSG_PARAM_UPDATE})),
+      m_device(device)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setSpacing(0);

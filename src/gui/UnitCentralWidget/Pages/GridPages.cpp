@@ -9,7 +9,8 @@
 #include <QVBoxLayout>
 
 CGridDescriptionPage::CGridDescriptionPage(const CRvDevicePtr& device, QWidget* parent, const SKind& kind)
-    : CBaseSettingWithGridLayout(parent, kind.channelKind), CObserver(kind.observerName),
+    : CBaseSettingWithGridLayout(parent, kind.channelKind),
+      CObserver(kind.observerName, kParamAndGoneMessages),
       m_onlyWhileVisible(kind.onlyWhileVisible)
 {
     setWindowTitle("Form");

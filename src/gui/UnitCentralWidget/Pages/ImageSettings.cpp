@@ -20,7 +20,9 @@
 #include <QVBoxLayout>
 
 CImageSettings::CImageSettings(const CRvDevicePtr& device, QWidget* parent)
-    : QWidget(parent), CObserver("CImageSettings"), m_device(device)
+    : QWidget(parent),
+      CObserver("CImageSettings", kParamAndGoneMessages),
+      m_device(device)
 {
     setWindowTitle("Form");
     auto* grid = new QGridLayout(this);
