@@ -1132,12 +1132,7 @@ void CPropertyFeaturesForm::setSpecialIntValue(QtProperty* p, const QString& nam
     }
     // Shown on the window but the form's: a form that goes while it runs closes it.
     const tavrin::LiveCheck live(this);
-    CCommonMessageBox box(window());
-    box.setText(QStringLiteral("<font size='8'>") + refusal + QStringLiteral("</font>"));
-    box.setButtons(tavrin::MsgOk);
-    box.setIcon(3);
-    tavrin::setModalOwner(&box, this);
-    box.exec();
+    showMessageBox(refusal, window(), tavrin::MsgOk, tavrin::MsgCritical, QString(), this);
     if (live.alive() && m_device && m_device->isConnected())
         restoreSpecialText(p, name);
 }

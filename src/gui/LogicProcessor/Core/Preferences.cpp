@@ -144,6 +144,18 @@ QSettings* openIniForReading(const QString& path, QString& error)
     return settings;
 }
 
+// Sets "group/key" values of an INI file, keeping every other byte of it.
+bool editIni(const QString& path, const QList<QPair<QString, QString>>& values, QString* error)
+{
+    tavrin::IniEdit ini;
+    if (!ini.load(path, error))
+        return false;
+    for (const auto& entry : values)
+        ini.setValue(entry.first.section(QLatin1Char('/'), 0, 0), entry.first.section(QLatin1Char('/'), 1),
+                     entry.second);
+    return ini.save(path, error);
+}
+
 // Serialises read-modify-write of the slot registry between processes: the lock
 // is on the registry file itself, and each holder's last step is its save.
 class SlotRegistryLock {
@@ -535,11 +547,7 @@ QString CConfiguration::configIniPath() const
 
 bool CConfiguration::setConfigIniValue(const QString& key, const QString& value, QString* error)
 {
-    tavrin::IniEdit ini;
-    if (!ini.load(configIniPath(), error))
-        return false;
-    ini.setValue(key.section(QLatin1Char('/'), 0, 0), key.section(QLatin1Char('/'), 1), value);
-    return ini.save(configIniPath(), error);
+    return editIni(configIniPath(), {{key, value}}, error);
 }
 
 QString CConfiguration::scrambleVendorTypes(const QString& text)
@@ -607,15 +615,9 @@ void CConfiguration::readAppConfig(const QString& app)
     }
     if (backupKeyMissing) {
         // Only the missing key is added; every other byte stays as it is.
-        tavrin::IniEdit file;
         QString why;
-        if (file.load(configIniPath(), &why)) {
-            file.setValue(QStringLiteral("UserConfig"), QStringLiteral("UserBackup"), 0);
-            if (!file.save(configIniPath(), &why))
-                note(QStringLiteral("[WARN] config.ini not written: %1").arg(why));
-        } else {
+        if (!editIni(configIniPath(), {{QStringLiteral("UserConfig/UserBackup"), QStringLiteral("0")}}, &why))
             note(QStringLiteral("[WARN] config.ini not written: %1").arg(why));
-        }
     }
     takeInstanceSlot(app);
 }
@@ -701,16 +703,8 @@ void CConfiguration::saveFailed(const QString& path, const QString& error)
 
 bool CConfiguration::setIniValues(const QString& path, const QList<QPair<QString, QString>>& values)
 {
-    tavrin::IniEdit ini;
     QString why;
-    if (!ini.load(path, &why)) {
-        saveFailed(path, why);
-        return false;
-    }
-    for (const auto& entry : values)
-        ini.setValue(entry.first.section(QLatin1Char('/'), 0, 0), entry.first.section(QLatin1Char('/'), 1),
-                     entry.second);
-    if (!ini.save(path, &why)) {
+    if (!editIni(path, values, &why)) {
         saveFailed(path, why);
         return false;
     }

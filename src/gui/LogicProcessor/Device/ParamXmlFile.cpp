@@ -1,12 +1,13 @@
 #include "LogicProcessor/Device/ParamXmlFile.h"
 
 #include "LogicProcessor/Device/DeviceResult.h"
+#include "SafeWrite.h"
+
+#include <QFile>
 
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace ParamXml {
@@ -143,41 +144,15 @@ int parse(const QByteArray& bytes, TiXmlDocument& doc, std::string* why)
 
 int load(const std::string& path, TiXmlDocument& doc, std::string* why)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        if (why)
-            *why = std::strerror(errno);
-        return static_cast<int>(DeviceResult::FileNotLoaded);
-    }
+    const QString name = QFile::decodeName(path.c_str());
     QByteArray bytes;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        size = std::ftell(file);
-        std::rewind(file);
-    }
-    bool tooLarge = size > kMaxBytes;
-    if (!tooLarge) {
-        // Read to the end, never past one byte beyond the bound (the file may have grown).
-        qint64 capacity = size >= 0 ? size + 1 : 64 * 1024;
-        std::size_t n = 0;
-        for (;;) {
-            capacity = std::min<qint64>(capacity, kMaxBytes + 1);
-            bytes.resize(int(capacity));
-            const std::size_t got = std::fread(bytes.data() + n, 1, std::size_t(capacity) - n, file);
-            n += got;
-            if (got == 0 || qint64(n) > kMaxBytes)
-                break;
-            if (qint64(n) == capacity)
-                capacity *= 2;
-        }
-        bytes.resize(int(n));
-        tooLarge = qint64(n) > kMaxBytes;
-    }
-    std::fclose(file);
-    if (tooLarge) {
+    QString error;
+    if (!tavrin::readFileBounded(name, kMaxBytes, bytes, &error)) {
+        // Larger than the bound (or grown past it while read): refused unread.
+        const bool tooLarge = tavrin::fileSize(name) > kMaxBytes;
         if (why)
-            *why = describe(Bounds::TooLarge);
-        return static_cast<int>(kFileBeyondLimits);
+            *why = tooLarge ? describe(Bounds::TooLarge) : error.toStdString();
+        return static_cast<int>(tooLarge ? kFileBeyondLimits : uint32_t(DeviceResult::FileNotLoaded));
     }
     return parse(bytes, doc, why);
 }

@@ -24,13 +24,15 @@ QString escapeMessageText(const QString& plain)
 }
 } // namespace tavrin
 
-int showMessageBox(const QString& text, QWidget* parent, int buttons, int icon, const QString& detail)
+int showMessageBox(const QString& text, QWidget* parent, int buttons, int icon, const QString& detail, QObject* owner)
 {
     CCommonMessageBox box(parent);
     box.setText(QStringLiteral("<font size='8'>") + text + QStringLiteral("</font>"));
     box.setButtons(buttons);
     box.setIcon(icon);
     box.setDetail(detail);
+    if (owner)
+        tavrin::setModalOwner(&box, owner);
     return box.exec();
 }
 

@@ -29,9 +29,10 @@ QString escapeMessageText(const QString& plain);
 } // namespace tavrin
 
 // Shows `text` in a modal CCommonMessageBox; returns the code of the pressed button,
-// or 0 when the box was closed without one.
+// or 0 when the box was closed without one. `owner`, when given, owns the box
+// (tavrin::setModalOwner): a box shown on the window for a page or form that may go.
 int showMessageBox(const QString& text, QWidget* parent = nullptr, int buttons = tavrin::MsgOk, int icon = 1,
-                   const QString& detail = QString());
+                   const QString& detail = QString(), QObject* owner = nullptr);
 
 class CCommonMessageBox : public QDialog {
     Q_OBJECT

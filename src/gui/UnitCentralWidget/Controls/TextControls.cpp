@@ -191,12 +191,7 @@ void CLineEditControl::showIntFailure(const QString& message)
         parent = QApplication::activeWindow()->window();
     // The box is shown on the window but is the page's: a page that goes while it runs
     // closes it, and stays until it has returned.
-    CCommonMessageBox box(parent);
-    box.setText(QStringLiteral("<font size='8'>") + message + QStringLiteral("</font>"));
-    box.setButtons(tavrin::MsgOk);
-    box.setIcon(3);
-    tavrin::setModalOwner(&box, m_parent.data());
-    box.exec();
+    showMessageBox(message, parent, tavrin::MsgOk, tavrin::MsgCritical, QString(), m_parent.data());
 }
 
 bool CLineEditControl::writeIntValue(const QString& name, int representation, const QString& text)

@@ -2,6 +2,7 @@
 
 #include "IniEdit.h"
 #include "Utils/ChildProcess.h"
+#include "Utils/ProcessList.h"
 
 #include "Pellor.h"
 #include "SafeWrite.h"
@@ -118,12 +119,8 @@ QByteArray readSmall(const QString& path, int limit = 256)
 // Whether `pid` is a live chronyd (not a zombie).
 bool liveChronyd(qint64 pid)
 {
-    const QString proc = QStringLiteral("/proc/%1/").arg(pid);
-    if (readSmall(proc + QStringLiteral("comm")).trimmed() != "chronyd")
-        return false;
-    const QByteArray stat = readSmall(proc + QStringLiteral("stat"), 512);
-    const int close = stat.lastIndexOf(')');
-    return close >= 0 && close + 2 < stat.size() && stat.at(close + 2) != 'Z';
+    return pid > 0 && pid <= 0x3fffffff && isProcessAlive(quint32(pid)) &&
+           processExecutableName(QStringLiteral("/proc/%1").arg(pid)) == QLatin1String("chronyd");
 }
 
 // The chronyd the pid file names, when it still runs; 0 otherwise. Where a normal
@@ -133,20 +130,14 @@ qint64 runningPid(const STimeServiceBackend& b)
 {
     const QFileInfo folder(QFileInfo(b.pidFile).absolutePath());
     if (folder.exists() && !folder.isExecutable()) {
-        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QString& entry : entries) {
-            bool number = false;
-            const qint64 pid = entry.toLongLong(&number);
-            if (number && liveChronyd(pid))
-                return pid;
-        }
+        for (const ProcessEntry& e : listProcesses())
+            if (e.exeName == QLatin1String("chronyd") && isProcessAlive(e.pid))
+                return e.pid;
         return 0;
     }
     bool ok = false;
     const qint64 pid = readSmall(b.pidFile, 32).trimmed().toLongLong(&ok);
-    if (!ok || pid <= 0 || pid > 0x3fffffff)
-        return 0;
-    return liveChronyd(pid) ? pid : 0;
+    return ok && liveChronyd(pid) ? pid : 0;
 }
 
 uint pidOwner(qint64 pid) { return QFileInfo(QStringLiteral("/proc/%1").arg(pid)).ownerId(); }

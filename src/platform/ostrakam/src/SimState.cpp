@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cmath>
@@ -22,7 +21,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "JsonReader.h"
 #include "Pellor.h"
+#include "SafeWrite.h"
 
 namespace Corvan {
 namespace GenICam {
@@ -92,7 +93,7 @@ FileState readRoot(const QString& path, const CString& model, QJsonObject& root,
         return FileState::Damaged;
     }
     QJsonParseError pe;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.read(kMaxStateBytes), &pe);
+    const QJsonDocument doc = tavrin::parseJson(file.read(kMaxStateBytes), &pe);
     if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
         why = pe.error != QJsonParseError::NoError ? pe.errorString() : QStringLiteral("not a JSON object");
         return FileState::Damaged;
@@ -377,13 +378,11 @@ bool CSimulatedCamera::Impl::syncFlash(const std::function<void(QJsonObject&)>& 
         root.insert("format", kStateFormat);
         root.insert("reader", q(id.key));
         root.insert("model", q(model->name()));
-        QSaveFile file(path);
-        file.setDirectWriteFallback(false);
-        ok = file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) >= 0
-            && file.commit();
+        QString error;
+        ok = tavrin::writeFileSafely(path, QJsonDocument(root).toJson(QJsonDocument::Indented), &error);
         if (!ok)
             LOG_ERROR("reader %s: cannot write its state file %s: %s", id.key.c_str(), statePath.c_str(),
-                      qPrintable(file.errorString()));
+                      qPrintable(error));
     }
     int skipped = 0;
     takeUserSets(root, skipped);
