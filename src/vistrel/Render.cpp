@@ -15,12 +15,7 @@ constexpr int kLevelInfo = 2;
 #define RENDER_LOG(level, function, ...) LogPrint((level), "Vistrel/Render", __LINE__, function, __VA_ARGS__)
 }  // namespace
 
-CRender::CRender(QObject* parent) : QObject(parent)
-{
-    PL_FONT_PARAM font{};
-    font.nSize = m_textSize;
-    Pl_CreateFont(&font, &m_hFont);
-}
+CRender::CRender(QObject* parent) : QObject(parent) {}
 
 CRender::~CRender()
 {
@@ -28,10 +23,6 @@ CRender::~CRender()
     if (m_hRender) {
         Pl_Close(m_hRender);
         m_hRender = nullptr;
-    }
-    if (m_hFont) {
-        Pl_DestroyFont(m_hFont);
-        m_hFont = nullptr;
     }
     if (m_hFittedFont) {
         Pl_DestroyFont(m_hFittedFont);
@@ -156,14 +147,7 @@ void CRender::setDrawCallback(DrawCallback callback, void* user)
 
 void CRender::setTextSize(int size)
 {
-    if (m_hFont) {
-        Pl_DestroyFont(m_hFont);
-        m_hFont = nullptr;
-    }
     m_textSize = size;
-    PL_FONT_PARAM font{};
-    font.nSize = size;
-    Pl_CreateFont(&font, &m_hFont);
     if (m_hFittedFont) {
         Pl_DestroyFont(m_hFittedFont);
         m_hFittedFont = nullptr;

@@ -66,7 +66,6 @@ private:
         uint32_t nHeight = 0;
         uint32_t nReserved = 0;
     } m_openParam;
-    void* m_hFont = nullptr;
     int m_textSize = 20;
     // The font texts are drawn with: the configured size, smaller in a small window.
     void* m_hFittedFont = nullptr;

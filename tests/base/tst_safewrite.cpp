@@ -42,13 +42,17 @@ void setAge(const QString& path, int seconds)
     ::utime(QFile::encodeName(path).constData(), &times);
 }
 
-// A process id that runs no process now.
+// A process id that runs no process now: that of a child that has ended (its id
+// is read while it runs; once it has finished the id is no longer known).
 qint64 endedPid()
 {
     QProcess p;
     p.start(QStringLiteral("true"), QStringList());
+    if (!p.waitForStarted(5000))
+        return -1;
+    const qint64 pid = p.processId();
     p.waitForFinished(5000);
-    return p.processId() > 0 ? p.processId() : 999999;
+    return pid;
 }
 
 } // namespace
@@ -179,7 +183,9 @@ private slots:
     // next start; what a running save is writing stays.
     void staleTemporaryFilesAreRemoved()
     {
-        const QString dead = QStringLiteral(".Tavrin0.cacfg.tmp-%1-aaaaaa").arg(endedPid());
+        const qint64 ended = endedPid();
+        QVERIFY(ended > 0);
+        const QString dead = QStringLiteral(".Tavrin0.cacfg.tmp-%1-aaaaaa").arg(ended);
         const QString running = QStringLiteral(".Tavrin1.cacfg.tmp-%1-bbbbbb").arg(qint64(::getpid()));
         const QString runningButOld = QStringLiteral(".Tavrin2.cacfg.tmp-%1-cccccc").arg(qint64(::getpid()));
         const QString legacyOld = QStringLiteral("ConfigUse.ini.Xy12Ab");

@@ -441,17 +441,6 @@ void CSetIPDlg::on_txtDevGateway_textEdited(const QString& text)
     setWarning(warning("label_11"), warn);
 }
 
-void CSetIPDlg::cursorRule(QLineEdit* edit, int newPos)
-{
-    // Only a masked field has a last position to keep the cursor off.
-    if (!edit->inputMask().isEmpty() && !edit->hasSelectedText() && newPos == edit->maxLength())
-        edit->setCursorPosition(newPos - 1);
-}
-
-void CSetIPDlg::on_txtDevIP_cursorPositionChanged(int, int newPos) { cursorRule(field("txtDevIP"), newPos); }
-void CSetIPDlg::on_txtDevSubnetMask_cursorPositionChanged(int, int newPos) { cursorRule(field("txtDevSubnetMask"), newPos); }
-void CSetIPDlg::on_txtDevGateway_cursorPositionChanged(int, int newPos) { cursorRule(field("txtDevGateway"), newPos); }
-
 QString CSetIPDlg::codeText(int code)
 {
     switch (code) {

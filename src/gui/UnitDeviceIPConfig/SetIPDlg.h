@@ -71,9 +71,6 @@ public slots:
     void on_txtDevIP_textEdited(const QString& text);
     void on_txtDevSubnetMask_textEdited(const QString& text);
     void on_txtDevGateway_textEdited(const QString& text);
-    void on_txtDevIP_cursorPositionChanged(int oldPos, int newPos);
-    void on_txtDevSubnetMask_cursorPositionChanged(int oldPos, int newPos);
-    void on_txtDevGateway_cursorPositionChanged(int oldPos, int newPos);
     void onSetIpEnd(int code);
 
     // "192.168.001.050" -> "192.168.1.50": each segment of digits without its leading zeros.
@@ -88,7 +85,6 @@ private:
     void message(const QString& text);
     bool hasOutOfRange(const QString& text) const;
     void setWarning(QLabel* label, bool on);
-    void cursorRule(QLineEdit* edit, int newPos);
 
     QString m_key;
     CWaitDialog* m_wait = nullptr;

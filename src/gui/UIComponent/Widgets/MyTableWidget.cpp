@@ -552,11 +552,10 @@ void MyTableWidget::makeCellsInView()
     // Before the first show the viewport has no size yet: the table's own stands in.
     const int h = std::max(viewport()->height(), height());
     const int w = std::max(viewport()->width(), width());
-    constexpr int kMarginRows = 0;
-    int firstRow = rowAt(0);
+    const int firstRow = std::max(0, rowAt(0));
     int lastRow = rowAt(h - 1);
-    firstRow = std::max(0, (firstRow < 0 ? 0 : firstRow) - kMarginRows);
-    lastRow = std::min(rowCount() - 1, (lastRow < 0 ? rowCount() - 1 : lastRow) + kMarginRows);
+    if (lastRow < 0)
+        lastRow = rowCount() - 1;
     int firstColumn = columnAt(0);
     int lastColumn = columnAt(w - 1);
     firstColumn = std::max(kFirstConfigColumn, firstColumn < 0 ? 0 : firstColumn);
