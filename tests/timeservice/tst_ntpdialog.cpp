@@ -116,6 +116,19 @@ private slots:
         QCOMPARE(writes("NTPSynTimeZone").size(), 1);
     }
 
+    // A hidden dialog asks the camera nothing: it reads the settings when it is shown.
+    void readsTheCameraWhenShown()
+    {
+        m_dlg.reset(new NTPDialog);
+        m_dlg->setDevice(m_device);
+        m_dlg->setDevice(m_device);
+        QCOMPARE(w<QComboBox>("cBox_TimeZone")->count(), 0);
+        QCOMPARE(w<QLineEdit>("line_IP")->text(), QString());
+        m_dlg->show();
+        QCOMPARE(w<QComboBox>("cBox_TimeZone")->count(), 38);
+        QCOMPARE(w<QLineEdit>("line_IP")->text(), QStringLiteral("127.0.0.1"));
+    }
+
     void manualTimeStamps_data()
     {
         QTest::addColumn<QString>("stamp");

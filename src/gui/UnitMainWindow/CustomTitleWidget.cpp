@@ -286,19 +286,15 @@ CLoginDlg* CCustomTitleWidget::loginDialog() const
 
 NTPDialog* CCustomTitleWidget::ntpDialog() const
 {
-    if (!m_ntpDlg) {
+    if (!m_ntpDlg)
         m_ntpDlg = translated(new NTPDialog(const_cast<CCustomTitleWidget*>(this)));
-        m_ntpDlg->setDevice(currentDevice());
-    }
     return m_ntpDlg;
 }
 
 TFTPDialog* CCustomTitleWidget::tftpDialog() const
 {
-    if (!m_tftpDlg) {
+    if (!m_tftpDlg)
         m_tftpDlg = translated(new TFTPDialog(const_cast<CCustomTitleWidget*>(this)));
-        m_tftpDlg->setDevice(currentDevice());
-    }
     return m_tftpDlg;
 }
 

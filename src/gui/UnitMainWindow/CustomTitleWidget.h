@@ -77,7 +77,8 @@ public:
     QAction* action(const QString& name) const;
     Form* form() const { return ui; }
 
-    // The dialogs the menus open, made when first asked for (then for the current reader).
+    // The dialogs the menus open, made when first asked for; the entry that opens one
+    // gives it the current reader.
     CSettingDlg* settingDialog() const;
     NTPDialog* ntpDialog() const;
     ExportParamToPicDialog* exportDialog() const;

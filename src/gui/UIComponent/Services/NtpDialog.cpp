@@ -241,7 +241,9 @@ void NTPDialog::setDevice(const CRvDevicePtr& device)
 {
     if (device && device->isConnected()) {
         m_device = device;
-        refreshFromCamera();
+        // A hidden dialog reads the camera when it is shown.
+        if (isVisible())
+            refreshFromCamera();
     } else {
         onDeviceState(EN_MSG_DISCONNECTED);
     }
