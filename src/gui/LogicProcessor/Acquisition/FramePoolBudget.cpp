@@ -16,25 +16,21 @@ uint64_t capacityFor(int streams)
     return kBytesPerReader * uint64_t(std::max(1, streams));
 }
 
-void streamOpened()
+namespace {
+// Changes the count of open streams by `delta` and sizes the pool for it.
+void adjust(int delta)
 {
     std::lock_guard<std::mutex> lock(g_lock);
-    ++g_open;
+    g_open = std::max(0, g_open + delta);
     CMemoryPool::instance().setCapacity(capacityFor(g_open));
 }
+}  // namespace
 
-void streamClosed()
-{
-    std::lock_guard<std::mutex> lock(g_lock);
-    g_open = std::max(0, g_open - 1);
-    CMemoryPool::instance().setCapacity(capacityFor(g_open));
-}
+void streamOpened() { adjust(1); }
 
-void apply()
-{
-    std::lock_guard<std::mutex> lock(g_lock);
-    CMemoryPool::instance().setCapacity(capacityFor(g_open));
-}
+void streamClosed() { adjust(-1); }
+
+void apply() { adjust(0); }
 
 int openStreams()
 {
