@@ -335,13 +335,42 @@ Qt::HANDLE lastSpawningThread()
     return g_lastSpawner.load();
 }
 
+namespace {
+qint64 startDetachedLogged(const QString& program, const QStringList& arguments, const QString& workingDir)
+{
+    const qint64 pid = startDetachedNow(program, arguments, workingDir);
+    if (pid == 0)
+        LOG_ERROR("cannot start %s", qPrintable(program));
+    return pid;
+}
+
+// Runs `work` on a launcher thread and waits on the calling thread for its value;
+// `fallback` when it cannot be queued.
+template <typename T> T waitOnLauncher(const std::function<T()>& work, T fallback)
+{
+    std::mutex lock;
+    std::condition_variable done;
+    bool ready = false;
+    T value = fallback;
+    if (!runOnLauncher([&] {
+            T v = work();
+            std::lock_guard<std::mutex> l(lock);
+            value = std::move(v);
+            ready = true;
+            done.notify_all();
+        }))
+        return fallback;
+    std::unique_lock<std::mutex> l(lock);
+    done.wait(l, [&] { return ready; });
+    return value;
+}
+}  // namespace
+
 bool startDetachedProcess(const QString& program, const QStringList& arguments, const QString& workingDir,
                           std::function<void(qint64)> started)
 {
     return runOnLauncher([program, arguments, workingDir, started] {
-        const qint64 pid = startDetachedNow(program, arguments, workingDir);
-        if (pid == 0)
-            LOG_ERROR("cannot start %s", qPrintable(program));
+        const qint64 pid = startDetachedLogged(program, arguments, workingDir);
         if (started)
             started(pid);
     });
@@ -349,20 +378,7 @@ bool startDetachedProcess(const QString& program, const QStringList& arguments, 
 
 qint64 startDetachedProcessAndWait(const QString& program, const QStringList& arguments, const QString& workingDir)
 {
-    std::mutex lock;
-    std::condition_variable done;
-    bool ready = false;
-    qint64 pid = 0;
-    if (!startDetachedProcess(program, arguments, workingDir, [&](qint64 p) {
-            std::lock_guard<std::mutex> l(lock);
-            pid = p;
-            ready = true;
-            done.notify_all();
-        }))
-        return 0;
-    std::unique_lock<std::mutex> l(lock);
-    done.wait(l, [&] { return ready; });
-    return pid;
+    return waitOnLauncher<qint64>([&] { return startDetachedLogged(program, arguments, workingDir); }, 0);
 }
 
 bool runProcess(const QString& program, const QStringList& arguments, int timeoutMs,
@@ -378,23 +394,8 @@ bool runProcess(const QString& program, const QStringList& arguments, int timeou
 SChildResult runProcessAndWait(const QString& program, const QStringList& arguments, int timeoutMs,
                                unsigned flags)
 {
-    std::mutex lock;
-    std::condition_variable done;
-    bool ready = false;
-    SChildResult result;
-    if (!runProcess(
-            program, arguments, timeoutMs,
-            [&](const SChildResult& r) {
-                std::lock_guard<std::mutex> l(lock);
-                result = r;
-                ready = true;
-                done.notify_all();
-            },
-            flags))
-        return result;
-    std::unique_lock<std::mutex> l(lock);
-    done.wait(l, [&] { return ready; });
-    return result;
+    return waitOnLauncher<SChildResult>([&] { return runNow(program, arguments, timeoutMs, flags); },
+                                        SChildResult());
 }
 
 }  // namespace tavrin
