@@ -78,27 +78,17 @@ public:
     LookResult look(double brightness, double gamma, double sigma, const ReaderSettings& st,
                     const std::atomic<bool>& stop)
     {
-        uint8_t lut[256];
-        brightnessTable(brightness, gamma, lut);
-        if (m_noiseSigma != sigma) {
-            noiseTable(sigma, m_noise);
-            m_noiseSigma = sigma;
-        }
         LookResult out;
-        uint32_t rng = 0x5EED;
-        for (const Sample& s : m_samples) {
-            if (stop)
-                break;
-            TVector<Candidate> wanted;
+        TVector<Candidate> wanted;
+        const auto pick = [&](const Sample& s) {
+            wanted.clear();
             for (std::size_t k = 0; k < s.labels.size(); ++k)
                 if (typeOn(st, m_scene.defs()[s.defs[k]]))
                     wanted.push_back(s.labels[k]);
-            if (wanted.empty())
-                continue;
+            return &wanted;
+        };
+        readSamples(brightness, gamma, sigma, st, stop, pick, [&](const SReadResult& r) {
             ++out.expected;
-            m_scene.render(s.offset, m_frame.data(), m_width, lut, m_noise.data(), m_noise.size(), rng);
-            SReadResult r;
-            readImage(m_frame.data(), m_width, m_height, m_width, st, &wanted, r);
             const int n = int(r.bar.size() + r.matrix.size());
             out.score += n;
             if (n > 0)
@@ -110,7 +100,7 @@ public:
                         if (int(out.codes.size()) < kMaxReportedCodes)
                             out.codes.push_back(c);
             }
-        }
+        });
         return out;
     }
 
@@ -124,28 +114,44 @@ public:
             (t.matrix ? all.formats2D : all.formats1D) |= t.format;
         all.barNum = all.matrixNum = 32;
         TVector<CString> seen;
-        uint8_t lut[256];
-        brightnessTable(brightness, gamma, lut);
-        noiseTable(sigma, m_noise);
-        m_noiseSigma = sigma;
-        uint32_t rng = 0x5EED;
-        for (const Sample& s : m_samples) {
-            if (stop)
-                break;
-            if (s.labels.empty())
-                continue;
-            m_scene.render(s.offset, m_frame.data(), m_width, lut, m_noise.data(), m_noise.size(), rng);
-            SReadResult r;
-            readImage(m_frame.data(), m_width, m_height, m_width, all, &s.labels, r);
-            for (const auto* list : {&r.bar, &r.matrix})
-                for (const SReadCode& c : *list)
-                    if (std::find(seen.begin(), seen.end(), c.type) == seen.end())
-                        seen.push_back(c.type);
-        }
+        readSamples(brightness, gamma, sigma, all, stop, [](const Sample& s) { return &s.labels; },
+                    [&](const SReadResult& r) {
+                        for (const auto* list : {&r.bar, &r.matrix})
+                            for (const SReadCode& c : *list)
+                                if (std::find(seen.begin(), seen.end(), c.type) == seen.end())
+                                    seen.push_back(c.type);
+                    });
         return seen;
     }
 
 private:
+    // Renders the samples in view at these settings, in order, and reads each with `st`
+    // looking for the labels `pick` gives it (none: the sample is skipped); `read` gets
+    // each result.
+    template <typename Pick, typename Read>
+    void readSamples(double brightness, double gamma, double sigma, const ReaderSettings& st,
+                     const std::atomic<bool>& stop, Pick pick, Read read)
+    {
+        uint8_t lut[256];
+        brightnessTable(brightness, gamma, lut);
+        if (m_noiseSigma != sigma) {
+            noiseTable(sigma, m_noise);
+            m_noiseSigma = sigma;
+        }
+        uint32_t rng = 0x5EED;
+        for (const Sample& s : m_samples) {
+            if (stop)
+                break;
+            const TVector<Candidate>* wanted = pick(s);
+            if (wanted->empty())
+                continue;
+            m_scene.render(s.offset, m_frame.data(), m_width, lut, m_noise.data(), m_noise.size(), rng);
+            SReadResult r;
+            readImage(m_frame.data(), m_width, m_height, m_width, st, wanted, r);
+            read(r);
+        }
+    }
+
     void buildHistogram()
     {
         uint8_t identity[256];
