@@ -257,6 +257,14 @@ bool plainPainter(const QPainter& p, const QImage& picture)
            p.compositionMode() == QPainter::CompositionMode_SourceOver && picture.format() == QImage::Format_RGB32;
 }
 
+// The frame's font at the size of `font`: what its texts are measured and drawn with.
+QFont sizedFont(const PlDC& dc, const PlFont& font)
+{
+    QFont f = dc.baseFont;
+    f.setPixelSize(qBound(1, font.size, 1000));
+    return f;
+}
+
 }  // namespace
 
 void Pl_MeasureText(PL_HANDLE font, void* hDC, const char* text, uint32_t length, int* width, int* height)
@@ -268,9 +276,7 @@ void Pl_MeasureText(PL_HANDLE font, void* hDC, const char* text, uint32_t length
         *height = 0;
     if (!font || !dc || !text)
         return;
-    QFont f = dc->baseFont;
-    f.setPixelSize(qBound(1, static_cast<PlFont*>(font)->size, 1000));
-    const QFontMetrics metrics(f);
+    const QFontMetrics metrics(sizedFont(*dc, *static_cast<PlFont*>(font)));
     const QStringList lines = QString::fromUtf8(text, int(qMin<uint32_t>(length, 0x7FFFFFFF))).split(QLatin1Char('\n'));
     int w = 0;
     for (const QString& line : lines)
@@ -291,8 +297,7 @@ void Pl_DrawText(PL_HANDLE font, void* hWnd, void* hDC, const char* text, uint32
     dc->flush();
     QPainter& p = *dc->painter;
     if (dc->textFont != pf) {
-        QFont f = dc->baseFont;
-        f.setPixelSize(qBound(1, pf->size, 1000));
+        const QFont f = sizedFont(*dc, *pf);
         p.setFont(f);
         dc->font = f;
         dc->ascent = QFontMetrics(f).ascent();
