@@ -148,3 +148,19 @@ function(tavrin_grant_port_capability target)
     COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/grant-port-capability.sh $<TARGET_FILE:${target}>
     VERBATIM)
 endfunction()
+
+# tavrin_find_libfuzzer(var): sets var TRUE when clang++ (TAVRIN_CLANGXX) and its
+# libFuzzer runtime are installed.
+function(tavrin_find_libfuzzer var)
+  find_program(TAVRIN_CLANGXX NAMES clang++)
+  set(_found FALSE)
+  if(TAVRIN_CLANGXX)
+    execute_process(COMMAND ${TAVRIN_CLANGXX} --print-runtime-dir
+      OUTPUT_VARIABLE _rt_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    file(GLOB _fuzzer_rt "${_rt_dir}/libclang_rt.fuzzer*.a")
+    if(_fuzzer_rt)
+      set(_found TRUE)
+    endif()
+  endif()
+  set(${var} ${_found} PARENT_SCOPE)
+endfunction()
