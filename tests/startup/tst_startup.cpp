@@ -6,6 +6,7 @@
 #include "Pellor.h"
 #include "PellorTesting.h"
 #include "ProgramInstall.h"
+#include "Unprivileged.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -292,12 +292,12 @@ void TestStartup::programFolderNotWritable()
 {
     if (::geteuid() != 0)
         QSKIP("needs root to run the program as another user");
-    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-        QSKIP("setpriv (util-linux) is not installed");
-    const uint nobody = 65534;
-    const QStringList asNobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(nobody),
-                               QStringLiteral("--regid=%1").arg(nobody), QStringLiteral("--clear-groups"),
-                               QStringLiteral("--")};
+    QString why;
+    QStringList asNobody = testsupport::unprivilegedPrefix(&why);
+    if (asNobody.isEmpty())
+        QSKIP(qPrintable(why));
+    asNobody << QStringLiteral("--");
+    const testsupport::UnprivilegedUser nobody = testsupport::unprivilegedUser();
     Install inst;
     QVERIFY(install(inst));
     // The installation is root's and readable by all; the home folder is the user's.
@@ -309,7 +309,7 @@ void TestStartup::programFolderNotWritable()
     for (const QString& sub : {QString(), QStringLiteral("/.config"), QStringLiteral("/.local"),
                                QStringLiteral("/.local/share")}) {
         QVERIFY(QDir().mkpath(home + sub));
-        QVERIFY(::chown(QFile::encodeName(home + sub).constData(), nobody, nobody) == 0);
+        QVERIFY(::chown(QFile::encodeName(home + sub).constData(), nobody.uid, nobody.gid) == 0);
     }
     QProcess probe;
     probe.start(asNobody.first(), asNobody.mid(1) << QStringLiteral("test") << QStringLiteral("-x")
