@@ -172,6 +172,35 @@ inline bool grantPortCapability(const QString& file)
     return p.waitForFinished(30000) && p.exitCode() == 0 && hasPortCapability(file);
 }
 
+// The program `built` as a normal user's installation has it. Run as root: a copy
+// in `folder` (with the files `companions` of its folder beside it) that every user
+// may run, holding the port capability when `withCapability`. Run as a normal user:
+// `built` itself, which must hold the capability already when `withCapability`.
+// `why` says what is missing when the program cannot be had so.
+inline QString portProgram(const UserFolder& folder, const QString& built, bool withCapability, QString& why,
+                           const QStringList& companions = {})
+{
+    const QString name = QFileInfo(built).fileName();
+    if (!runningAsRoot()) {
+        if (withCapability && !hasPortCapability(built))
+            why = name + QStringLiteral(" has no cap_net_bind_service: run scripts/grant-port-capability.sh on it as root");
+        return built;
+    }
+    const QString copy = folder.filePath(name);
+    bool ok = QFile::copy(built, copy)
+              && QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                                 | QFile::ReadOther | QFile::ExeOther);
+    for (const QString& companion : companions)
+        ok = ok && QFile::copy(QFileInfo(built).absolutePath() + QLatin1Char('/') + companion, folder.filePath(companion));
+    if (!ok) {
+        why = QStringLiteral("cannot copy ") + name;
+        return QString();
+    }
+    if (withCapability && !grantPortCapability(copy))
+        why = QStringLiteral("setcap cannot give the capability here (file system without extended attributes?)");
+    return copy;
+}
+
 // A port below 1024 that no socket of the kind uses now (read from /proc/net), 0
 // when none was found. Picked at random so that tests running at once differ.
 inline quint16 freePrivilegedPort(bool udp)

@@ -614,12 +614,10 @@ private slots:
         QVERIFY(folder.ok());
         // The program folder of a normal user's Tavrin: the launcher as the set-up leaves it.
         const QString name = m_copy->name();
-        QVERIFY(QFile::copy(m_copy->program(), folder.filePath(name)));
-        QVERIFY(QFile::copy(m_copy->folder() + "/TavrinFtpServer.py", folder.filePath("TavrinFtpServer.py")));
-        QVERIFY(QFile::setPermissions(folder.filePath(name), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
-                                                                 | QFile::ExeOther));
-        if (capability && !testsupport::grantPortCapability(folder.filePath(name)))
-            QSKIP("setcap cannot give the capability here");
+        QString why;
+        QVERIFY(!testsupport::portProgram(folder, m_copy->program(), capability, why, {"TavrinFtpServer.py"}).isEmpty());
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
         QVERIFY(QDir(folder.path()).mkdir("work"));
         QVERIFY(QDir(folder.path()).mkdir("root"));
         QVERIFY(writeFile(folder.filePath("root/hello.txt"), "hello camera\n"));

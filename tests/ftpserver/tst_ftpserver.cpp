@@ -269,16 +269,11 @@ private slots:
             QSKIP(qPrintable(why));
         testsupport::UserFolder folder;
         QVERIFY(folder.ok());
-        QString launcher = QStringLiteral(TAVRIN_PROGRAM_DIR "/TavrinFtpServer");
-        if (testsupport::runningAsRoot()) {
-            launcher = folder.filePath("TavrinFtpServer");
-            QVERIFY(QFile::copy(QStringLiteral(TAVRIN_PROGRAM_DIR "/TavrinFtpServer"), launcher));
-            QVERIFY(QFile::copy(QStringLiteral(TAVRIN_PROGRAM_DIR "/TavrinFtpServer.py"), folder.filePath("TavrinFtpServer.py")));
-            if (!testsupport::grantPortCapability(launcher))
-                QSKIP("setcap cannot give the capability here");
-        } else if (!testsupport::hasPortCapability(launcher)) {
-            QSKIP("TavrinFtpServer has no cap_net_bind_service: run scripts/grant-port-capability.sh on it as root");
-        }
+        const QString launcher = testsupport::portProgram(folder, QStringLiteral(TAVRIN_PROGRAM_DIR "/TavrinFtpServer"),
+                                                          true, why, {"TavrinFtpServer.py"});
+        QVERIFY2(!launcher.isEmpty(), qPrintable(why));
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
         QVERIFY(QDir(folder.path()).mkdir("root"));
         QVERIFY(writeFile(folder.filePath("root/hello.txt"), "hello camera\n"));
         const quint16 low = testsupport::freePrivilegedPort(false);

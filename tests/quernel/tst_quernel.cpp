@@ -540,27 +540,10 @@ QHostAddress ownLoopback()
                             .arg(1 + QRandomGenerator::global()->bounded(254)));
 }
 
-// The bind helper as the machine's user gets it: a copy with the capability
-// granted by the set-up's script (as root), or the build's own when not root.
+// The bind helper as the machine's user gets it.
 QString helperFor(const testsupport::UserFolder& folder, bool withCapability, QString& why)
 {
-    const QString built = QStringLiteral(TAVRIN_PROGRAM_DIR "/TavrinTftpBind");
-    if (!testsupport::runningAsRoot()) {
-        if (!withCapability)
-            return folder.filePath("no-such-helper");
-        if (!testsupport::hasPortCapability(built))
-            why = "TavrinTftpBind has no cap_net_bind_service: run scripts/grant-port-capability.sh on it as root";
-        return built;
-    }
-    const QString copy = folder.filePath("TavrinTftpBind");
-    if (!QFile::copy(built, copy) || !QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
-                                                                      | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup)) {
-        why = "cannot copy TavrinTftpBind";
-        return QString();
-    }
-    if (withCapability && !testsupport::grantPortCapability(copy))
-        why = "setcap cannot give the capability here (file system without extended attributes?)";
-    return copy;
+    return testsupport::portProgram(folder, QStringLiteral(TAVRIN_PROGRAM_DIR "/TavrinTftpBind"), withCapability, why);
 }
 } // namespace
 
