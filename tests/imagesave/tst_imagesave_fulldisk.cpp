@@ -3,6 +3,7 @@
 // before the volume is full, and when a write fails for want of room; every file written
 // stays whole and no half-written file is left.
 #include "ImageSaveFixture.h"
+#include "PrivateMounts.h"
 #include "ThreadSafeSpy.h"
 #include "LogicProcessor/Images/ImageFileWriter.h"
 #include "LogicProcessor/Images/ImageSave.h"
@@ -12,28 +13,9 @@
 #include <QStorageInfo>
 #include <QtTest>
 
-#include <cerrno>
-#include <cstring>
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
-
 using namespace fixture;
 
 namespace {
-
-QString g_namespaceError; // empty: the test has a mount namespace of its own
-
-QString privateMountNamespace()
-{
-    if (geteuid() != 0)
-        return QStringLiteral("not root");
-    if (unshare(CLONE_NEWNS) != 0)
-        return QStringLiteral("unshare: ") + QString::fromLocal8Bit(std::strerror(errno));
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return QStringLiteral("private mounts: ") + QString::fromLocal8Bit(std::strerror(errno));
-    return QString();
-}
 
 constexpr uint32_t kSide = 64;                  // 64 x 64 grey frames
 constexpr qint64 kFileSize = 1078 + kSide * kSide; // their BMP files
@@ -47,7 +29,7 @@ class TestImageSaveFullDisk : public QObject {
     std::shared_ptr<FakeDevice> m_device;
     std::unique_ptr<CImageSave> m_saver;
     QString m_disk;
-    bool m_mounted = false;
+    std::unique_ptr<testsupport::TmpfsMount> m_tmpfs;
 
     QString deviceFolder() const { return m_disk + "/SimReader_0001/"; }
 
@@ -82,8 +64,9 @@ class TestImageSaveFullDisk : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!g_namespaceError.isEmpty())
-            QSKIP(qPrintable("needs a mount namespace of its own to mount a tmpfs (" + g_namespaceError + ")"));
+        if (!testsupport::mountNamespaceError().isEmpty())
+            QSKIP(qPrintable("needs a mount namespace of its own to mount a tmpfs (" +
+                             testsupport::mountNamespaceError() + ")"));
     }
 
     void init()
@@ -91,9 +74,8 @@ private slots:
         m_cfg.reset(new ScratchConfig);
         m_disk = m_cfg->path("disk");
         QVERIFY(QDir().mkpath(m_disk));
-        QVERIFY2(mount("tmpfs", QFile::encodeName(m_disk).constData(), "tmpfs", 0, "size=1m") == 0,
-                 std::strerror(errno));
-        m_mounted = true;
+        m_tmpfs.reset(new testsupport::TmpfsMount(m_disk, "size=1m"));
+        QVERIFY2(m_tmpfs->ok(), qPrintable(m_tmpfs->error()));
         m_cfg->config->imageSavePath = m_disk;
         m_cfg->config->savePassCheck = 1;
         m_device = std::make_shared<FakeDevice>();
@@ -107,9 +89,7 @@ private slots:
         m_saver.reset();
         m_device.reset();
         CImageFileWriter::setFreeSpaceQuery(FreeSpaceQuery());
-        if (m_mounted)
-            umount2(QFile::encodeName(m_disk).constData(), MNT_DETACH);
-        m_mounted = false;
+        m_tmpfs.reset();
         m_cfg.reset();
     }
 
@@ -155,7 +135,7 @@ private slots:
 int main(int argc, char** argv)
 {
     // Before any thread exists: a mount namespace is per process only while it is single-threaded.
-    g_namespaceError = privateMountNamespace();
+    testsupport::takePrivateMountNamespace();
     QCoreApplication app(argc, argv);
     TestImageSaveFullDisk test;
     return QTest::qExec(&test, argc, argv);

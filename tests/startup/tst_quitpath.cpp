@@ -1,16 +1,14 @@
 // The program's one way out, run for real: quit signals with readers streaming and
 // during the lock dialog, the exit save on a full disk, oversized files, and a crash
 // before the window.
+#include "PrivateMounts.h"
 #include "ProgramInstall.h"
 
 #include <QRegularExpression>
 #include <QtTest>
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <memory>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace testprogram;
@@ -42,16 +40,6 @@ bool sparseFile(const QString& path, qint64 bytes)
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.resize(bytes);
 }
-
-// Unmounts what the test mounted, also when a check fails.
-struct Unmount {
-    QByteArray path;
-    ~Unmount()
-    {
-        if (!path.isEmpty())
-            ::umount2(path.constData(), MNT_DETACH);
-    }
-};
 
 } // namespace
 
@@ -160,10 +148,9 @@ void TestQuitPath::fullDiskKeepsTheConfiguration()
     QVERIFY(inst.make(QStringLiteral(TAVRIN_PROGRAM), QStringLiteral(TAVRIN_PROGRAM_DIR)));
     const QString home = inst.root.path() + QStringLiteral("/fullhome");
     QVERIFY(QDir().mkpath(home));
-    Unmount unmount;
-    if (::mount("tmpfs", QFile::encodeName(home).constData(), "tmpfs", 0, "size=4m,mode=0700") != 0)
-        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))));
-    unmount.path = QFile::encodeName(home);
+    const testsupport::TmpfsMount tmpfs(home, "size=4m,mode=0700");
+    if (!tmpfs.ok())
+        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: %1").arg(tmpfs.error())));
 
     const QString appData = home + QStringLiteral("/.local/share/Tavrin");
     const QString config = appData + QStringLiteral("/Tavrin0.cacfg");
@@ -269,5 +256,5 @@ void TestQuitPath::crashBeforeTheWindowNamesTheDumpWithTheVersion()
     QVERIFY2(name.match(found.first()).hasMatch(), qPrintable(found.first()));
 }
 
-QTEST_MAIN(TestQuitPath)
+TAVRIN_TEST_MAIN_WITH_MOUNTS(TestQuitPath)
 #include "tst_quitpath.moc"
