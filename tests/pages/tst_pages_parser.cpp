@@ -2,6 +2,7 @@
 // precedence, "GroupOrder"), file failures, group creation and folding, lock
 // refresh, automatic-function re-reads and a repeated start-up.
 #include "PagesFixture.h"
+#include "UnitCentralWidget/Framework/PageDescription.h"
 
 #include <QCheckBox>
 #include <QSlider>
@@ -40,6 +41,8 @@ private slots:
     void generationSections();
     void modelSectionReplaces();
     void gridModelSectionAndPositions();
+    void cellPositionBounds_data();
+    void cellPositionBounds();
     void fileFailures_data();
     void fileFailures();
     void listPageFolding();
@@ -129,6 +132,36 @@ void TestPagesParser::gridModelSectionAndPositions()
     QCOMPARE(entries[1].y, 1);
     QCOMPARE(page.gridGroups().size(), std::size_t(1));
     QVERIFY(page.statusView());
+}
+
+void TestPagesParser::cellPositionBounds_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("whole") << QByteArray("7") << 7;
+    QTest::newRow("negative") << QByteArray("-3") << -3;
+    QTest::newRow("largest int") << QByteArray("2147483647") << 2147483647;
+    QTest::newRow("smallest int") << QByteArray("-2147483648") << int(-2147483647 - 1);
+    QTest::newRow("past int") << QByteArray("2147483648") << 0;
+    QTest::newRow("below int") << QByteArray("-2147483649") << 0;
+    QTest::newRow("huge") << QByteArray("1e97") << 0;
+    QTest::newRow("huge negative") << QByteArray("-1e300") << 0;
+    QTest::newRow("whole as fraction") << QByteArray("4.0") << 4;
+    QTest::newRow("fraction") << QByteArray("0.5") << 0;
+}
+
+// Parsed on its own: a value outside int is no position (and converting it would be undefined).
+void TestPagesParser::cellPositionBounds()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, expected);
+    SPageDescription d;
+    QVERIFY(PageDescription::parse(R"({"V1.4": {"General": {"G": {"E": {"x": )" + value + R"(, "y": 1}}}}})", 3,
+                                   QString(), d));
+    const QVector<SGridEntry> entries = d.grid.value("G");
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].x, expected);
+    QCOMPARE(entries[0].y, 1);
 }
 
 void TestPagesParser::fileFailures_data()

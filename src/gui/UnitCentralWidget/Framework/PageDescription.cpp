@@ -4,12 +4,19 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
+// A cell position: a whole number within int, else 0 (the range is checked
+// before the conversion, which is undefined for values outside it).
 int wholeNumber(const QJsonValue& v)
 {
     const double d = v.toDouble(0.0);
-    return v.isDouble() && d == static_cast<double>(static_cast<int>(d)) ? static_cast<int>(d) : 0;
+    if (!v.isDouble() || !(d >= double(std::numeric_limits<int>::min()) && d <= double(std::numeric_limits<int>::max())))
+        return 0;
+    return d == std::trunc(d) ? static_cast<int>(d) : 0;
 }
 
 QStringList entriesOf(const QJsonValue& value)
