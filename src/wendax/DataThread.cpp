@@ -125,32 +125,49 @@ void DataThread::stopOutput()
 
 void DataThread::run()
 {
-    QByteArray tail; // an unfinished key group (or UTF-8 sequence) held back from the last piece
-    int idle = 0;
+    TurnState state;
     m_reportedRefusal = false;
     m_afterReturn = false;
+    while (!m_stop)
+        turn(state);
+}
+
+void DataThread::typeQueued()
+{
+    if (isRunning())
+        return;
+    TurnState state;
+    m_reportedRefusal = false;
+    m_afterReturn = false;
+    m_stop = false; // refused input is repeated as in the engine thread
+    do {
+        turn(state);
+    } while (!state.tail.isEmpty() || bufferedSize() > 0);
+    m_stop = true;
+}
+
+void DataThread::turn(TurnState& state)
+{
     char piece[PieceSize];
-    while (!m_stop) {
-        int got = 0;
-        {
-            std::lock_guard<std::mutex> lock(m_fifoMutex);
-            if (m_fifo.size() > 0)
-                got = m_fifo.take(piece, PieceSize);
-        }
-        if (got > 0) {
-            idle = 0;
-            processChunk(tail, QByteArray(piece, got));
-            m_clock->sleepMs(PieceSleepMs);
-        } else {
-            m_clock->sleepMs(IdlePollMs);
-            if (idle <= IdlePollsBeforeTail)
-                ++idle;
-            if (idle == IdlePollsBeforeTail && !tail.isEmpty()) {
-                outputData(tail.constData(), tail.size());
-                tail.clear();
-                idle = 0;
-            }
-        }
+    int got = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_fifoMutex);
+        if (m_fifo.size() > 0)
+            got = m_fifo.take(piece, PieceSize);
+    }
+    if (got > 0) {
+        state.idle = 0;
+        processChunk(state.tail, QByteArray(piece, got));
+        m_clock->sleepMs(PieceSleepMs);
+        return;
+    }
+    m_clock->sleepMs(IdlePollMs);
+    if (state.idle <= IdlePollsBeforeTail)
+        ++state.idle;
+    if (state.idle == IdlePollsBeforeTail && !state.tail.isEmpty()) {
+        outputData(state.tail.constData(), state.tail.size());
+        state.tail.clear();
+        state.idle = 0;
     }
 }
 

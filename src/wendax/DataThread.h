@@ -51,11 +51,23 @@ public:
     void startOutput();
     void stopOutput();
     int bufferedSize() const;
+    // Types what is queued in the calling thread, turn by turn as the engine
+    // thread does, until the queue is empty and a held tail has been typed after
+    // its idle polls. For an owner without the engine thread: does nothing while
+    // the thread runs, and must not overlap startOutput().
+    void typeQueued();
 
 protected:
     void run() override;
 
 private:
+    // What the engine keeps between turns.
+    struct TurnState {
+        QByteArray tail; // an unfinished key group (or UTF-8 sequence) held back from the last piece
+        int idle = 0;    // idle polls since the last piece
+    };
+    // One turn: a piece taken from the queue and typed, or one idle poll.
+    void turn(TurnState& state);
     void processChunk(QByteArray& tail, const QByteArray& piece);
     void outputData(const char* data, int length);
     void sendKeys(const char* data, int length);

@@ -1,17 +1,17 @@
 // Fuzz target: bytes received by the keyboard-output program, typed by its
-// engine into an injector that only records (no pauses: the clock only counts).
+// engine (in this thread, turn by turn as its own thread types) into an
+// injector that only records, on a clock that only counts.
 #include "DataThread.h"
 #include "FileLogger.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 namespace {
 struct RecordingInjector : wendax::KeyInjector {
-    std::atomic<long> events{0};
+    long events = 0;
     int sendInput(const wendax::KeyEvent* e, int count) override
     {
         for (int i = 0; i < count; ++i)
@@ -21,14 +21,9 @@ struct RecordingInjector : wendax::KeyInjector {
 };
 
 struct CountingClock : wendax::EngineClock {
-    std::atomic<long> idlePolls{0};
-    void sleepMs(int ms) override
-    {
-        if (ms == DataThread::IdlePollMs)
-            ++idlePolls;
-        std::this_thread::yield();
-    }
-    void yield() override { std::this_thread::yield(); }
+    long sleptMs = 0;
+    void sleepMs(int ms) override { sleptMs += ms; }
+    void yield() override {}
 };
 } // namespace
 
@@ -41,17 +36,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     auto injector = std::make_shared<RecordingInjector>();
-    auto clock = std::make_shared<CountingClock>();
-    DataThread engine(injector, clock);
+    DataThread engine(injector, std::make_shared<CountingClock>());
     engine.setSpeed(4);
-    engine.startOutput();
-    engine.pushData(reinterpret_cast<const char*>(data), int(size));
-    // Typed when the queue is empty and the engine has idled long enough to type a held tail.
-    while (engine.bufferedSize() > 0)
-        std::this_thread::yield();
-    const long after = clock->idlePolls.load();
-    while (clock->idlePolls.load() < after + DataThread::IdlePollsBeforeTail + 1)
-        std::this_thread::yield();
-    engine.stopOutput();
+    // A queue's worth at a time, so the whole input is typed.
+    const char* bytes = reinterpret_cast<const char*>(data);
+    for (size_t at = 0; at < size; at += DataThread::FifoCapacity) {
+        engine.pushData(bytes + at, int(std::min<size_t>(size - at, DataThread::FifoCapacity)));
+        engine.typeQueued();
+    }
     return 0;
 }

@@ -43,6 +43,16 @@ QList<qint64> pressTimes(const RecordingInjector& injector)
     return times;
 }
 
+// The same, counted from the first.
+QList<qint64> pressOffsets(const RecordingInjector& injector)
+{
+    QList<qint64> times = pressTimes(injector);
+    const qint64 first = times.isEmpty() ? 0 : times.first();
+    for (qint64& t : times)
+        t -= first;
+    return times;
+}
+
 } // namespace
 
 class TestTyping : public QObject {
@@ -105,6 +115,17 @@ private slots:
         e.schedule(pieces);
         QVERIFY(e.runUntil(2000));
         QCOMPARE(e.injector->rendered(), expected);
+
+        // Typed in the calling thread: the same keys with the same pauses.
+        if (pieces.size() == 1) {
+            Engine here;
+            here.thread.setSpeed(0);
+            here.thread.pushData(pieces.first().second.constData(), pieces.first().second.size());
+            here.thread.typeQueued();
+            QCOMPARE(here.injector->rendered(), expected);
+            QCOMPARE(pressOffsets(*here.injector), pressOffsets(*e.injector));
+            QCOMPARE(here.thread.bufferedSize(), 0);
+        }
     }
 
     void delayAfterEveryKey_data()
@@ -191,6 +212,14 @@ private slots:
         QVERIFY(never.runUntil(3000));
         // each of the six events is tried a bounded number of times, and typing goes on
         QCOMPARE(never.injector->callCount(), 6 * (DataThread::MaxInputRetries + 1));
+
+        // The same repeats when the queue is typed in the calling thread.
+        Engine here;
+        here.injector->refuse(3);
+        here.thread.pushData("a", 1);
+        here.thread.typeQueued();
+        QCOMPARE(here.injector->rendered(), QString("a"));
+        QCOMPARE(here.injector->callCount(), 3 + 2);
     }
 
     void stopReturnsWhileInputIsRefused()
