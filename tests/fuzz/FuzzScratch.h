@@ -1,10 +1,13 @@
 // A scratch folder for fuzz targets that read their input from a file: made once
-// per process, removed at exit.
+// per process, removed at exit. In memory (/dev/shm) where there is one, whatever
+// TMPDIR says: the saves under test sync every file, which on a disk costs more
+// than the parsing.
 #pragma once
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -15,7 +18,8 @@ namespace fuzzsupport {
 
 inline const QString& scratch()
 {
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tavrin-fuzz-XXXXXX"));
+    static const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    static QTemporaryDir dir(base + QStringLiteral("/tavrin-fuzz-XXXXXX"));
     static const QString path = dir.path();
     return path;
 }
