@@ -55,6 +55,7 @@ private slots:
     void barcodeGrades();
     void pointNum1025EndsSet();
     void hostileCounts();
+    void repeatedCodeChunksIgnored();
     void textWithoutColonLogged();
 };
 
@@ -347,6 +348,23 @@ void TestChunkParse::hostileCounts()
     // 2 x 128 codes with missing keys each (about 6,600 faults): one line per kind, with its count.
     QCOMPARE(LogCapture::countContaining(lines, "parse barCode BarCode1_CodeData Value fail (127 times in this frame)"), 1);
     QVERIFY2(LogCapture::countContaining(lines, "[ERROR]") <= 20, qPrintable(lines.join('\n')));
+}
+
+void TestChunkParse::repeatedCodeChunksIgnored()
+{
+    LogCapture log;
+    log.take(); // records of earlier tests still on their way
+    // Each set's chunk 150 more times, claiming 999 codes: a repeat would add 128 codes each time.
+    CFrameChunkData rec;
+    QVERIFY(parseChunkData(fixture("repeated_code_chunks.chunk"), SParseSettings(), &rec));
+    QCOMPARE(rec.m_barCode.getStatus(), std::string("Complete"));
+    QCOMPARE(rec.m_barCode.m_codeResults.size(), size_t(2));
+    QCOMPARE(rec.m_barCode.m_codeResults[1].codeData, std::string("second"));
+    QCOMPARE(rec.m_qrCode.m_codeResults.size(), size_t(1));
+    QCOMPARE(rec.m_qrCode.m_codeResults[0].codeData, std::string("qr"));
+    const QStringList lines = log.take();
+    QCOMPARE(LogCapture::countContaining(lines, "bar code chunk repeated in one frame, ignored (150 times in this frame)"), 1);
+    QCOMPARE(LogCapture::countContaining(lines, "QR code chunk repeated in one frame, ignored (150 times in this frame)"), 1);
 }
 
 void TestChunkParse::textWithoutColonLogged()

@@ -2,8 +2,13 @@
 
 namespace {
 
-// Camera texts to QString: UTF-8, ending at the first zero byte.
-QString toQString(const std::string& text) { return QString::fromUtf8(text.c_str()); }
+// Camera texts to QString: UTF-8, ending at the first zero byte. Empty texts
+// (most grades of most codes) share one empty string instead of allocating.
+QString toQString(const std::string& text)
+{
+    const char* s = text.c_str();
+    return *s ? QString::fromUtf8(s) : QStringLiteral("");
+}
 
 template <size_t N> QStringList gradeList(const std::array<SGradeItem, N>& grades)
 {

@@ -220,10 +220,11 @@ struct SFault {
     int count = 0;
 };
 
-// The same fault on another code, point or index is the same kind.
-std::string faultKind(const char* function, const char* message)
+// The same fault on another code, point or index is the same kind: the function
+// and the message with every number as '#', written into `kind`.
+void faultKind(const char* function, const char* message, std::string& kind)
 {
-    std::string kind = function ? function : "";
+    kind.assign(function ? function : "");
     kind += '|';
     bool inNumber = false;
     for (const char* p = message; *p; ++p) {
@@ -234,7 +235,6 @@ std::string faultKind(const char* function, const char* message)
             kind += '#';
         inNumber = digit;
     }
-    return kind;
 }
 // Faults of the frame being parsed on this thread, in the order first seen.
 struct SFrameFaults {
@@ -286,7 +286,8 @@ void reportFault(const char* file, int line, const char* function, const char* f
         LogPrint(PELLOR_LEVEL_ERROR, file, line, function, "%s", message);
         return;
     }
-    const std::string kind = faultKind(function, message);
+    thread_local std::string kind; // keeps its buffer: a hostile frame reports thousands of faults
+    faultKind(function, message, kind);
     for (SFault& f : tFaults->kinds) {
         if (f.kind == kind) {
             ++f.count;
@@ -334,9 +335,21 @@ bool parseChunkData(const std::vector<SChunk>& chunks, const SParseSettings& set
     if (!record)
         return false;
     const FaultScope frameFaults;
+    // A code set comes once per frame. A repeat would add its codes again, up to the
+    // table's 128 each time from a few bytes of a faulty camera: the first one is kept.
+    bool barCodeSeen = false, qrCodeSeen = false;
     for (const SChunk& chunk : chunks) {
-        if (chunk.readable)
-            parseChunk(chunk, settings, *record);
+        if (!chunk.readable)
+            continue;
+        bool* seen = chunk.id == CHUNK_ID_BARCODE ? &barCodeSeen : chunk.id == CHUNK_ID_QRCODE ? &qrCodeSeen : nullptr;
+        if (seen && *seen) {
+            reportFault(__FILE__, __LINE__, PELLOR_FUNCTION_NAME, "[ERROR] %s chunk repeated in one frame, ignored",
+                        seen == &barCodeSeen ? "bar code" : "QR code");
+            continue;
+        }
+        if (seen)
+            *seen = true;
+        parseChunk(chunk, settings, *record);
     }
     return true;
 }
