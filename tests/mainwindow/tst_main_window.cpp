@@ -9,6 +9,7 @@
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UnitCentralWidget/Framework/CentralWidget.h"
 #include "UnitClientHelp/HelpDlg.h"
+#include "UIComponent/Services/LoginDlg.h"
 #include "UnitClientSetting/TrainingStartPrompt.h"
 #include "UnitDeviceList/ChooseDeviceDialog.h"
 #include "UnitMainWindow/CustomTitleWidget.h"
@@ -119,6 +120,7 @@ private slots:
     void quickReferenceShipped();
     void workModelAndSelection();
     void autoTuneScoresReachHistoryAndAutoTuneClearsThem();
+    void dialogsMadeWhenFirstNeeded();
     void maximiseToggle();
     void videoFullScreen();
     void acquisitionFollowsPages();
@@ -662,6 +664,30 @@ void TestMainWindow::autoTuneScoresReachHistoryAndAutoTuneClearsThem()
     QCOMPARE(best->text(), QStringLiteral("0"));
     QVERIFY(w->trainingPrompt()->isVisible());
     w->trainingPrompt()->hide();
+}
+
+void TestMainWindow::dialogsMadeWhenFirstNeeded()
+{
+    Rig rig;
+    MainWindow* w = rig.show();
+    // Not built for the first paint.
+    QVERIFY(w->findChildren<CHelpDlg*>().isEmpty());
+    QVERIFY(w->findChildren<CTrainingStartPrompt*>().isEmpty());
+    QVERIFY(w->findChildren<CLoginDlg*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+
+    // Built once, on first use, and wired as before.
+    emit rig.ui().customTitleWidget->onActionAboutTriggered();
+    CHelpDlg* help = w->helpDialog();
+    QVERIFY(help->isVisible());
+    QCOMPARE(w->findChildren<CHelpDlg*>().size(), 1);
+    help->hide();
+    CTrainingStartPrompt* prompt = w->trainingPrompt();
+    QCOMPARE(w->trainingPrompt(), prompt);
+    QVERIFY(QObject::disconnect(prompt, &CTrainingStartPrompt::sigCompleteTraining, rig.ui().videoManagerForm,
+                                &CVideoManagerForm::onCompleteTraining));
+    QVERIFY(QObject::disconnect(prompt, &CTrainingStartPrompt::sigCompleteTraining, rig.ui().centralWidget,
+                                &CCentralWidget::onCompleteTraining));
+    QCOMPARE(w->loginDialog(), w->loginDialog());
 }
 
 void TestMainWindow::maximiseToggle()

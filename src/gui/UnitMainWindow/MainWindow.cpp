@@ -216,20 +216,37 @@ void MainWindow::postSetup()
     if (CConfiguration::instance()->autoRefreshEnable)
         m_searchTimer.start();
 
-    m_helpDialog = new CHelpDlg(this);
-    m_trainingPrompt = new CTrainingStartPrompt(this, true);
-    m_loginDialog = new CLoginDlg(this);
-
-    connect(m_trainingPrompt, &CTrainingStartPrompt::sigCompleteTraining, ui->videoManagerForm,
-            &CVideoManagerForm::onCompleteTraining, Qt::QueuedConnection);
-    connect(m_trainingPrompt, &CTrainingStartPrompt::sigCompleteTraining, ui->centralWidget,
-            &CCentralWidget::onCompleteTraining, Qt::QueuedConnection);
-
     if (CConfiguration::instance()->controlLock == 1) {
         MW_LOG(PELLOR_LEVEL_INFO, "MainWindow::postSetup", "[INFO] interface locked: waiting for the control password");
-        tavrin::execModal(m_loginDialog);
-        m_loginDialog->activateWindow();
+        tavrin::execModal(loginDialog());
+        loginDialog()->activateWindow();
     }
+}
+
+CHelpDlg* MainWindow::helpDialog()
+{
+    if (!m_helpDialog)
+        m_helpDialog = new CHelpDlg(this);
+    return m_helpDialog;
+}
+
+CTrainingStartPrompt* MainWindow::trainingPrompt()
+{
+    if (!m_trainingPrompt) {
+        m_trainingPrompt = new CTrainingStartPrompt(this, true);
+        connect(m_trainingPrompt, &CTrainingStartPrompt::sigCompleteTraining, ui->videoManagerForm,
+                &CVideoManagerForm::onCompleteTraining, Qt::QueuedConnection);
+        connect(m_trainingPrompt, &CTrainingStartPrompt::sigCompleteTraining, ui->centralWidget,
+                &CCentralWidget::onCompleteTraining, Qt::QueuedConnection);
+    }
+    return m_trainingPrompt;
+}
+
+CLoginDlg* MainWindow::loginDialog()
+{
+    if (!m_loginDialog)
+        m_loginDialog = new CLoginDlg(this);
+    return m_loginDialog;
 }
 
 void MainWindow::resizeToQuarters()
@@ -296,8 +313,8 @@ void MainWindow::setAutoRunEntry(bool on)
 
 void MainWindow::onActionAboutTriggered()
 {
-    m_helpDialog->show();
-    m_helpDialog->activateWindow();
+    helpDialog()->show();
+    helpDialog()->activateWindow();
 }
 
 void MainWindow::onContextHelp()
@@ -338,7 +355,7 @@ void MainWindow::on_TrainingStartPrompt(CRvDevicePtr device, QString command, bo
         MW_LOG(PELLOR_LEVEL_ERROR, "MainWindow::on_TrainingStartPrompt", "[ERROR] camera is disconnect\n");
         return;
     }
-    if (m_trainingPrompt->isVisible())
+    if (m_trainingPrompt && m_trainingPrompt->isVisible())
         return;
     if (isFocusCommand(command)) {
         uint64_t mode = 0;
@@ -359,9 +376,10 @@ void MainWindow::on_TrainingStartPrompt(CRvDevicePtr device, QString command, bo
     }
     if (command == QLatin1String("AutoTune"))
         ui->videoManagerForm->clearTuneList();
-    m_trainingPrompt->startCommand(device, command);
-    m_trainingPrompt->show();
-    m_trainingPrompt->activateWindow();
+    CTrainingStartPrompt* prompt = trainingPrompt();
+    prompt->startCommand(device, command);
+    prompt->show();
+    prompt->activateWindow();
 }
 
 void MainWindow::onCloseWnd()

@@ -65,9 +65,10 @@ public:
     const mainwin::CTranslatorCache& translatorCache() const { return m_translators; }
     const QTimer& searchTimer() const { return m_searchTimer; }
     CWaitDialog* waitDialog() { return &m_waitDialog; }
-    CHelpDlg* helpDialog() const { return m_helpDialog; }
-    CTrainingStartPrompt* trainingPrompt() const { return m_trainingPrompt; }
-    CLoginDlg* loginDialog() const { return m_loginDialog; }
+    // Made when first needed, not before the first paint.
+    CHelpDlg* helpDialog();
+    CTrainingStartPrompt* trainingPrompt();
+    CLoginDlg* loginDialog();
     CRvDevicePtr currentDevice() const { return m_currentDevice; }
     bool isMaximised() const { return m_maximised; }
     bool isVideoFullScreen() const { return m_videoFullScreen; }
