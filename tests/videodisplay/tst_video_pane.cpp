@@ -2,6 +2,7 @@
 // path (replaced devices, frames not due, unsupported formats), the error kinds,
 // the messages it passes on, and acquisition: driver check, stream start, the
 // one-shot trigger with its restore, snapshots through "Save as" and recording.
+#include "UnitVideoDisplay/DisplayChunkDataDig.h"
 #include "UnitVideoDisplay/VideoControlForm.h"
 #include "UnitVideoDisplay/VideoDisplayForm.h"
 #include "UnitVideoDisplay/VideoForm.h"
@@ -84,6 +85,7 @@ private slots:
     void statusBarAndProperty_data();
     void statusBarAndProperty();
     void framePath();
+    void codePopUpMadeOnFirstCode();
     void slowGuiHoldsOneFrameSavingSeesAll();
     void unsupportedFormatUntilValidFrame();
     void errorKinds_data();
@@ -174,6 +176,31 @@ void TestVideoPane::statusBarAndProperty()
     QCOMPARE(pane.videoFrame()->property("status").toString(), selectedStatus);
     pane.setSelected(false);
     QCOMPARE(pane.videoFrame()->property("status").toString(), QStringLiteral("2"));
+}
+
+void TestVideoPane::codePopUpMadeOnFirstCode()
+{
+    CVideoForm pane;
+    pane.show();
+    const SDispStatusInfoEx none;
+    pane.onDispStatusChanged(none);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&pane, &leave);
+    QVERIFY(!pane.chunkView());
+
+    SDispStatusInfoEx code;
+    code.polygon << QPointF(1, 1) << QPointF(9, 1) << QPointF(9, 9) << QPointF(1, 9);
+    code.strText = QStringLiteral("TAV-01");
+    pane.onDispStatusChanged(code);
+    QVERIFY(pane.chunkView());
+    QVERIFY(pane.chunkView()->isVisible());
+    QVERIFY(pane.chunkView()->textLabel()->text().startsWith(QStringLiteral("Code: TAV-01\n")));
+    QApplication::sendEvent(&pane, &leave);
+    QVERIFY(!pane.chunkView()->isVisible());
+    pane.onDispStatusChanged(code);
+    QVERIFY(pane.chunkView()->isVisible());
+    pane.onDispStatusChanged(none);
+    QVERIFY(!pane.chunkView()->isVisible());
 }
 
 void TestVideoPane::framePath()

@@ -88,8 +88,7 @@ CVideoForm::CVideoForm(QWidget* parent)
     updateStatusProperty();
     retranslateUi();
 
-    // 2.
-    m_chunkView = new DisplayChunkDataDig(this);
+    // 2. The code pop-up is made when it first has a text to show.
 
     // 3.
     connect(&m_titleTimer, &QTimer::timeout, this, &CVideoForm::onTimerUpdateTitle);
@@ -305,7 +304,7 @@ void CVideoForm::setDevice(const CRvDevicePtr& device)
         // 8.
         for (CVideoRect* r : m_rects)
             r->clearDevice();
-        m_chunkView->setChunkText(QString());
+        showChunkText(QString());
         removeBars();
     }
     // 9.
@@ -591,8 +590,18 @@ void CVideoForm::onDispStatusChanged(SDispStatusInfoEx info)
     bool handled = false;
     for (CVideoRect* r : m_rects)
         r->onDispStatus(info, handled);
-    m_chunkView->setCursorPos(QPointF(info.nCursorX, info.nCursorY));
-    m_chunkView->setChunkText(DisplayChunkDataDig::composeText(info));
+    const QString text = DisplayChunkDataDig::composeText(info);
+    if (!m_chunkView && !text.isEmpty())
+        m_chunkView = new DisplayChunkDataDig(this);
+    if (m_chunkView)
+        m_chunkView->setCursorPos(QPointF(info.nCursorX, info.nCursorY));
+    showChunkText(text);
+}
+
+void CVideoForm::showChunkText(const QString& text)
+{
+    if (m_chunkView)
+        m_chunkView->setChunkText(text);
 }
 
 void CVideoForm::onStatusFilterChanged()
@@ -906,7 +915,7 @@ void CVideoForm::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CVideoForm::leaveEvent(QEvent* event)
 {
-    m_chunkView->setChunkText(QString());
+    showChunkText(QString());
     QWidget::leaveEvent(event);
 }
 

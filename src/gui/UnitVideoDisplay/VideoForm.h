@@ -65,6 +65,7 @@ public:
     CVideoRect* rect(int index) const { return m_rects.at(size_t(index)); }
     CDisplayLayerAdapter& adapter() { return m_adapter; }
     CImageSave& imageSaver() { return m_imageSave; }
+    // The code pop-up; null until a code was first under the cursor.
     DisplayChunkDataDig* chunkView() const { return m_chunkView; }
     CWaitGifForm* waitOverlay() const { return m_wait; }
     bool isStreaming() const { return m_streaming; }
@@ -141,6 +142,7 @@ protected:
 
 private:
     void buildBars();
+    void showChunkText(const QString& text);
     void removeBars();
     // The saver's stream follows the device's; the recording goes on at a start, ends at a stop.
     void startOrStopSaverStream(bool start);
