@@ -796,6 +796,9 @@ void TestMainWindow::everyWindowHasATitle()
     bar->onLogClicked();
     bar->onExportConfigPicture();
     w->onActionAboutTriggered();
+    // What is made when first needed.
+    w->trainingPrompt();
+    w->loginDialog();
     // A message box.
     showMessageBox(QStringLiteral("text"), w);
     QCoreApplication::processEvents();
