@@ -100,13 +100,22 @@ QString CHelpDlg::buildDate()
     return QString::fromLatin1(__DATE__).simplified();
 }
 
+QString CHelpDlg::versionLine()
+{
+    return tr("Version") + QLatin1Char(' ') + CAppSettings::instance().version() + QLatin1Char(' ') + buildDate();
+}
+
+void CHelpDlg::logVersion()
+{
+    LOG_INFO("Tavrin Version : %s", versionLine().toLocal8Bit().constData());
+}
+
 void CHelpDlg::init()
 {
     m_version = CAppSettings::instance().version();
-    ui->lbVersion->setText(tr("Version") + QLatin1Char(' ') + m_version + QLatin1Char(' ') + buildDate());
+    ui->lbVersion->setText(versionLine());
     ui->lbCopyRight->setText(m_notice);
     ui->btnOk->setProperty("highlight", 1);
-    LOG_INFO("Tavrin Version : %s", ui->lbVersion->text().toLocal8Bit().constData());
     ui->widgetTitleBar->setTitle(tr("About"));
     ui->widgetTitleBar->setMinButtonVisible(false);
     ui->widgetTitleBar->setMaxButtonVisible(false);

@@ -20,11 +20,14 @@ public:
 
     // Build date of the program as "Oct 30 2024".
     static QString buildDate();
+    // Logs the version line the box shows (once at start; the box is made on first use).
+    static void logVersion();
 
 private slots:
     void on_btnOk_clicked();
 
 private:
+    static QString versionLine();
     void init();
 
     struct Form;
