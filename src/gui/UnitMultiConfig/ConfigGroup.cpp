@@ -147,7 +147,6 @@ void CConfigGroup::markCurrent()
 
 void CConfigGroup::init(const SMultiCfgParamList& params, const SMultiCfgInfo& info, bool live)
 {
-    const std::vector<SMultiCfgGroup> groups = sortedByGroupId(params.groups);
     m_configIndex = params.index;
     disconnectCheckBoxes();
     markCurrent();
@@ -155,11 +154,36 @@ void CConfigGroup::init(const SMultiCfgParamList& params, const SMultiCfgInfo& i
     m_checkSwitch->setCheckState(enable && enable->number() == 1 ? Qt::Checked : Qt::Unchecked);
     connectCheckBoxes();
     m_labelName->setText(QString::fromStdString(info.nameNode.value));
+    // A column off the shown page makes its groups when it is first shown.
+    std::vector<SMultiCfgGroup> groups = sortedByGroupId(params.groups);
+    if (m_groupsPending)
+        m_pendingGroups.insert(m_pendingGroups.end(), groups.begin(), groups.end());
+    else
+        m_pendingGroups = std::move(groups);
+    m_groupsPending = true;
+    m_live = live;
+    if (isVisible())
+        makeGroups();
+}
+
+void CConfigGroup::makeGroups()
+{
+    if (!m_groupsPending)
+        return;
+    m_groupsPending = false;
+    const std::vector<SMultiCfgGroup> groups = std::move(m_pendingGroups);
+    m_pendingGroups.clear();
+    // Groups given by a later init go before the closing spacer.
+    const int last = m_groupLayout->count() - 1;
+    if (last >= 0 && m_groupLayout->itemAt(last)->spacerItem())
+        delete m_groupLayout->takeAt(last);
     for (const SMultiCfgGroup& group : groups) {
-        auto* base = new CConfigBase(this);
+        auto* base = new CConfigBase(m_groupLayout->parentWidget());
         base->setBuildOnShow(false);
         base->setDevice(m_device);
-        base->init(group, live);
+        base->init(group, m_live);
+        if (m_mode >= 0)
+            base->setMode(m_mode);
         m_groups.append(base);
         connect(base, &CConfigBase::sigValueChanged, this, &CConfigGroup::onValueChanged);
         m_groupLayout->addWidget(base);
@@ -187,7 +211,10 @@ void CConfigGroup::buildGroupsInView()
 void CConfigGroup::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    buildGroupsInView();
+    if (m_groupsPending)
+        makeGroups();
+    else
+        buildGroupsInView();
 }
 
 bool CConfigGroup::eventFilter(QObject* watched, QEvent* event)
@@ -204,10 +231,23 @@ void CConfigGroup::updateParamList(const SMultiCfgParamList& params)
     disconnectCheckBoxes();
     markCurrent();
     connectCheckBoxes();
+    auto byName = [&groups](const std::string& name) {
+        return std::find_if(groups.begin(), groups.end(), [&name](const SMultiCfgGroup& g) { return g.groupName == name; });
+    };
+    // Groups not made yet take the newest stored values of the features they hold.
+    for (SMultiCfgGroup& pending : m_pendingGroups) {
+        const auto it = byName(pending.groupName);
+        if (it == groups.end())
+            continue;
+        for (const SMultiCfgParamNode& node : it->params)
+            for (SMultiCfgParamNode& mine : pending.params)
+                if (mine.name == node.name) {
+                    mine = node;
+                    break;
+                }
+    }
     for (CConfigBase* base : qAsConst(m_groups)) {
-        const std::string name = base->groupName().toStdString();
-        auto it = std::find_if(groups.begin(), groups.end(),
-                               [&name](const SMultiCfgGroup& g) { return g.groupName == name; });
+        const auto it = byName(base->groupName().toStdString());
         if (it != groups.end())
             base->updateParams(*it);
     }
@@ -236,6 +276,7 @@ void CConfigGroup::showSwitchPage(bool enabled)
 
 void CConfigGroup::setMode(int mode)
 {
+    m_mode = mode;
     for (CConfigBase* base : qAsConst(m_groups))
         base->setMode(mode);
 }

@@ -37,7 +37,10 @@ public:
 
     int configIndex() const { return m_configIndex; }
     void setConfigIndex(int index) { m_configIndex = index; }
-    const QVector<CConfigBase*>& groups() const { return m_groups; }
+    // The parameter groups; a column not yet shown makes them when asked.
+    const QVector<CConfigBase*>& groups() { return makeGroups(), m_groups; }
+    // False until the column was shown or its groups were asked for.
+    bool hasGroups() const { return !m_groupsPending; }
     QCheckBox* configureCheckBox() const { return m_checkConfigure; }
     QCheckBox* switchCheckBox() const { return m_checkSwitch; }
     QStackedWidget* stackedWidget() const { return m_stack; }
@@ -62,12 +65,19 @@ protected:
 private:
     void handleMessage(CRvMessagePtr message);
     void markCurrent();
+    // Makes the parameter groups held back since init.
+    void makeGroups();
     // Makes the editors of the groups in (or reaching into) the scroll area's view.
     void buildGroupsInView();
 
     CRvDevicePtr m_device;
     std::shared_ptr<CMultiCfgManager> m_manager;
     QVector<CConfigBase*> m_groups;
+    // The groups init gave, kept until the column is first shown.
+    std::vector<SMultiCfgGroup> m_pendingGroups;
+    bool m_groupsPending = false;
+    bool m_live = false;
+    int m_mode = -1; // the last mode given, -1 before any
     int m_configIndex = -1;
     QLabel* m_labelName = nullptr;
     QStackedWidget* m_stack = nullptr;

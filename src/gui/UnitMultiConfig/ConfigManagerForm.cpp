@@ -121,8 +121,7 @@ void CConfigManagerForm::addColumns()
     // the columns of the page that stays are shown and make their editors.
     const bool wasHidden = m_cfgShowForm->isHidden();
     m_cfgShowForm->hide();
-    for (std::size_t i = 0; i < lists.size() && i < infos.size(); ++i)
-        m_cfgShowForm->addConfigGroup(lists[i], infos[i]);
+    m_cfgShowForm->addConfigGroups(lists, infos);
     if (!wasHidden)
         m_cfgShowForm->show();
 }

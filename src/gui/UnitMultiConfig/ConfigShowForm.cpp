@@ -105,7 +105,7 @@ void CConfigShowForm::updateButtons()
     m_btnNext->setEnabled(false);
 }
 
-void CConfigShowForm::addConfigGroup(const SMultiCfgParamList& params, const SMultiCfgInfo& record)
+void CConfigShowForm::appendGroup(const SMultiCfgParamList& params, const SMultiCfgInfo& record)
 {
     auto* group = new CConfigGroup(this);
     group->setDevice(m_device);
@@ -114,6 +114,20 @@ void CConfigShowForm::addConfigGroup(const SMultiCfgParamList& params, const SMu
     group->showConfigurePage();
     m_groups.append(group);
     m_gotoLastPage = true;
+}
+
+void CConfigShowForm::addConfigGroup(const SMultiCfgParamList& params, const SMultiCfgInfo& record)
+{
+    appendGroup(params, record);
+    refreshPage();
+    updateButtons();
+}
+
+void CConfigShowForm::addConfigGroups(const std::vector<SMultiCfgParamList>& params,
+                                      const std::vector<SMultiCfgInfo>& records)
+{
+    for (std::size_t i = 0; i < params.size() && i < records.size(); ++i)
+        appendGroup(params[i], records[i]);
     refreshPage();
     updateButtons();
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class CConfigGroup;
 class QHBoxLayout;
@@ -23,6 +24,8 @@ public:
 
     void initUI(CRvDevicePtr device);
     void addConfigGroup(const SMultiCfgParamList& params, const SMultiCfgInfo& record);
+    // One column per pair of the two lists, the page laid out once.
+    void addConfigGroups(const std::vector<SMultiCfgParamList>& params, const std::vector<SMultiCfgInfo>& records);
     void removeConfigGroup(int index);
     void setConfigGroupName(int index, const QString& name);
     void updateConfigGroup(int index, const SMultiCfgParamList& params);
@@ -54,6 +57,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void appendGroup(const SMultiCfgParamList& params, const SMultiCfgInfo& record);
     void refreshPage();
     void updateButtons();
     int lastPage() const;

@@ -36,17 +36,18 @@ int clampToInt(int64_t v)
     return int(std::max(kIntMin, std::min(kIntMax, v)));
 }
 
-// Text widths by font: every column shows the same entries, each measured once.
-int textWidth(const QFontMetrics& metrics, const QString& fontKey, const QString& text)
+// Text widths by font: every column shows the same names and entries, each measured once.
+// `advance` picks the advance width (what elision compares) over the drawn bounds.
+int textWidth(const QFontMetrics& metrics, const QString& fontKey, const QString& text, bool advance = false)
 {
-    static QHash<QString, QHash<QString, int>> widths;
-    QHash<QString, int>& byText = widths[fontKey];
+    static QHash<QString, QHash<QString, int>> widths[2];
+    QHash<QString, int>& byText = widths[advance ? 1 : 0][fontKey];
     const auto found = byText.constFind(text);
     if (found != byText.cend())
         return found.value();
     if (byText.size() >= 4096)
         byText.clear();
-    const int width = metrics.boundingRect(text).width();
+    const int width = advance ? metrics.horizontalAdvance(text) : metrics.boundingRect(text).width();
     byText.insert(text, width);
     return width;
 }
@@ -74,9 +75,21 @@ QSize CChoiceBox::contentsHint() const
         if (icons)
             contents.setHeight(std::max(contents.height(), iconSize().height() + 2));
     }
+    if (m_hint.isValid() && contents == m_contents)
+        return m_hint;
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, this);
+    m_contents = contents;
+    m_hint = style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, this);
+    return m_hint;
+}
+
+void CChoiceBox::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange ||
+        event->type() == QEvent::EnabledChange)
+        m_hint = QSize();
+    QComboBox::changeEvent(event);
 }
 
 // --------------------------------------------------------------- CMultiBaseControl
@@ -157,8 +170,19 @@ void CMultiBaseControl::setNameColour(bool matches)
 
 void CMultiBaseControl::showName(const QString& text)
 {
+    const int width = m_nameLabel->width();
+    const QFont font = m_nameLabel->font();
+    const QString fontKey = font.key();
+    // Rows are laid out several times as a column fills: elide only what changed.
+    if (text == m_fullName && width == m_elidedWidth && fontKey == m_elidedFont)
+        return;
     m_fullName = text;
-    m_nameLabel->setText(m_nameLabel->fontMetrics().elidedText(text, Qt::ElideRight, m_nameLabel->width()));
+    m_elidedWidth = width;
+    m_elidedFont = fontKey;
+    const QFontMetrics metrics(font);
+    m_nameLabel->setText(textWidth(metrics, fontKey, text, true) <= width
+                             ? text
+                             : metrics.elidedText(text, Qt::ElideRight, width));
     m_nameLabel->setToolTip(text);
 }
 

@@ -36,8 +36,14 @@ public:
     QSize minimumSizeHint() const override { return contentsHint(); }
     int contentsWidthHint() const { return contentsHint().width(); }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QSize contentsHint() const;
+    // The style's hint for the entries' size last asked for (layouts ask many times).
+    mutable QSize m_contents;
+    mutable QSize m_hint;
 };
 
 class CMultiBaseControl : public QWidget {
@@ -84,6 +90,8 @@ protected:
     CRvDevicePtr m_device;
     QString m_featureName;
     QString m_fullName; // the name as last given, before elision
+    int m_elidedWidth = -1; // the label width and font it was elided for
+    QString m_elidedFont;
     SMultiCfgParamNode m_paramNode;
     int m_mode = MULTI_CONTROL_DISPLAY;
     QStackedWidget* m_stack = nullptr;
