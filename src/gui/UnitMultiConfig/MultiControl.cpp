@@ -38,10 +38,10 @@ int clampToInt(int64_t v)
 
 // Text widths by font: every column shows the same names and entries, each measured once.
 // `advance` picks the advance width (what elision compares) over the drawn bounds.
-int textWidth(const QFontMetrics& metrics, const QString& fontKey, const QString& text, bool advance = false)
+int textWidth(const QFontMetrics& metrics, const QFont& font, const QString& text, bool advance = false)
 {
-    static QHash<QString, QHash<QString, int>> widths[2];
-    QHash<QString, int>& byText = widths[advance ? 1 : 0][fontKey];
+    static QHash<QFont, QHash<QString, int>> widths[2];
+    QHash<QString, int>& byText = widths[advance ? 1 : 0][font];
     const auto found = byText.constFind(text);
     if (found != byText.cend())
         return found.value();
@@ -62,7 +62,7 @@ QSize CChoiceBox::contentsHint() const
     if (count() == 0) {
         contents.setWidth(7 * metrics.horizontalAdvance(QLatin1Char('x')));
     } else {
-        const QString key = font().key();
+        const QFont& key = font();
         bool icons = false;
         for (int i = 0; i < count(); ++i) {
             int width = textWidth(metrics, key, itemText(i));
@@ -170,20 +170,27 @@ void CMultiBaseControl::setNameColour(bool matches)
 
 void CMultiBaseControl::showName(const QString& text)
 {
-    const int width = m_nameLabel->width();
-    const QFont font = m_nameLabel->font();
-    const QString fontKey = font.key();
+    if (text != m_fullName || m_nameLabel->toolTip() != text)
+        m_nameLabel->setToolTip(text);
+    // A hidden label is elided when it is shown: a resize event comes then.
+    if (!m_nameLabel->isVisible()) {
+        m_fullName = text;
+        m_elidedWidth = -1;
+        m_nameLabel->setText(text);
+        return;
+    }
     // Rows are laid out several times as a column fills: elide only what changed.
-    if (text == m_fullName && width == m_elidedWidth && fontKey == m_elidedFont)
+    const int width = m_nameLabel->width();
+    const QFont& font = m_nameLabel->font();
+    if (text == m_fullName && width == m_elidedWidth && font == m_elidedFont)
         return;
     m_fullName = text;
     m_elidedWidth = width;
-    m_elidedFont = fontKey;
+    m_elidedFont = font;
     const QFontMetrics metrics(font);
-    m_nameLabel->setText(textWidth(metrics, fontKey, text, true) <= width
+    m_nameLabel->setText(textWidth(metrics, font, text, true) <= width
                              ? text
                              : metrics.elidedText(text, Qt::ElideRight, width));
-    m_nameLabel->setToolTip(text);
 }
 
 updateParamItemPtr CMultiBaseControl::itemOf(const CRvMessagePtr& message) const

@@ -10,6 +10,7 @@
 #include "LogicProcessor/MultiConfig/MultiCfgJsonData.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QMetaObject>
 #include <QStringList>
 #include <QWidget>
@@ -91,7 +92,7 @@ protected:
     QString m_featureName;
     QString m_fullName; // the name as last given, before elision
     int m_elidedWidth = -1; // the label width and font it was elided for
-    QString m_elidedFont;
+    QFont m_elidedFont;
     SMultiCfgParamNode m_paramNode;
     int m_mode = MULTI_CONTROL_DISPLAY;
     QStackedWidget* m_stack = nullptr;
