@@ -219,8 +219,14 @@ void CConfigGroup::showEvent(QShowEvent* event)
 
 bool CConfigGroup::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize)
-        buildGroupsInView();
+    // On the first show the view is sized before the groups are shown: made now, they
+    // are shown in the same pass as the column.
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        if (m_groupsPending && isVisible())
+            makeGroups();
+        else
+            buildGroupsInView();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -105,8 +105,17 @@ void CConfigManagerForm::ensureFilled()
     initConfigData();
 }
 
+void CConfigManagerForm::setVisible(bool visible)
+{
+    // Filled before its children are shown: they are then laid out and shown in one pass.
+    if (visible)
+        ensureFilled();
+    QWidget::setVisible(visible);
+}
+
 void CConfigManagerForm::showEvent(QShowEvent* event)
 {
+    // Shown with its parent (which does not call setVisible).
     ensureFilled();
     QWidget::showEvent(event);
 }
@@ -139,6 +148,11 @@ void CConfigManagerForm::initConfigData()
             m_curCfgGroup->setMode(0);
             m_saveCfgGroup->init(lists[c], infos[c], false);
             m_saveCfgGroup->setMode(2);
+            // The shown one of the two is laid out with its groups from the start.
+            if (!m_curCfgGroup->isHidden())
+                m_curCfgGroup->makeGroups();
+            if (m_stack->currentWidget() == m_saveCfgGroup)
+                m_saveCfgGroup->makeGroups();
         }
         addColumns();
     }

@@ -55,6 +55,8 @@ public slots:
     void onModifyConfigName(CRvDevicePtr device, int index, QString name);
     void onFormModuleChange(CRvDevicePtr device, EN_CONFIG_FORM_MODULE module);
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
