@@ -400,6 +400,10 @@ private slots:
         };
         auto expectPage = [&](int page) {
             QCOMPARE(form.currentPage(), page);
+            // A column on the shown page has its groups; one never shown has not made them.
+            for (CConfigGroup* g : form.groups())
+                if (g->isVisible())
+                    QVERIFY(g->hasGroups() && !g->groups().isEmpty() && g->groups()[0]->isBuilt());
             QCOMPARE(form.pageLabel()->text(), QString::number(page + 1));
             const int onPage = std::max(0, std::min(pageSize, columns - page * pageSize));
             QCOMPARE(visible(), onPage);
@@ -409,6 +413,8 @@ private slots:
                 QCOMPARE(form.columnLayout()->stretch(i), 1);
         };
         expectPage(lastPage);
+        for (int i = 0; i < lastPage * pageSize; ++i)
+            QVERIFY(!form.groups()[i]->hasGroups());
         QCOMPARE(form.lastPageButton()->isEnabled(), lastPage > 0);
         QVERIFY(!form.nextPageButton()->isEnabled());
         while (form.lastPageButton()->isEnabled())
@@ -426,6 +432,49 @@ private slots:
             QVERIFY(qAbs(form.groups()[4]->width() - form.columnLayout()->geometry().width() / 4) < 12);
             testsupport::saveScreen(&form, "multiconfig_overview_page2");
         }
+    }
+
+    void aColumnOffThePageShowsTheNewestValuesWhenPagedTo()
+    {
+        Readers r;
+        QVERIFY(r.open(1, 1));
+        SMultiCfgParamList list;
+        SMultiCfgInfo info;
+        QVERIFY(r.firstConfiguration(list, info));
+        CConfigShowForm form;
+        form.initUI(r.devices[0]);
+        form.setPageSize(3);
+        for (int i = 0; i < 4; ++i) {
+            list.index = uint8_t(i);
+            form.addConfigGroup(list, info);
+        }
+        form.resize(900, 500);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        CConfigGroup* first = form.groups()[0];
+        QVERIFY(!first->isVisible() && !first->hasGroups());
+        // New stored values reach the column before it has made its editors.
+        SMultiCfgParamList changed = list;
+        changed.index = 0;
+        int found = 0;
+        for (SMultiCfgGroup& g : changed.groups)
+            for (SMultiCfgParamNode& n : g.params)
+                if (n.name == "Gamma" && n.isFloat()) {
+                    n.value.floatValue = 2.75;
+                    ++found;
+                }
+        QCOMPARE(found, 1);
+        form.updateConfigGroup(0, changed);
+        form.lastPageButton()->click();
+        QVERIFY(first->isVisible() && first->hasGroups());
+        CMultiBaseControl* gamma = nullptr;
+        for (CConfigBase* b : first->groups())
+            if (!gamma)
+                gamma = b->control("Gamma");
+        QVERIFY(gamma);
+        QCOMPARE(gamma->paramNode().number(), 2.75);
+        QCOMPARE(qobject_cast<QDoubleSpinBox*>(gamma->editWidget())->value(), 2.75);
+        QCOMPARE(gamma->stack()->currentIndex(), 0);  // mode 1: the editor
     }
 
     void removalRenumbersAndShowsTheLastPage()

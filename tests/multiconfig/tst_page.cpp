@@ -244,8 +244,10 @@ private slots:
         // Three columns a page, the last page shown: only the shown columns made their editors.
         const QVector<CConfigGroup*> columns = form->showForm()->groups();
         QTRY_VERIFY(columns[3]->groups().value(0) && columns[3]->groups()[0]->isBuilt());
-        QVERIFY(!columns[0]->groups().isEmpty() && !columns[0]->groups()[0]->isBuilt());
-        QVERIFY(!form->saveCfgGroup()->groups().isEmpty() && !form->saveCfgGroup()->groups()[0]->isBuilt());
+        // Columns off the page and the hidden saved column have not even made their groups.
+        QVERIFY(!columns[0]->hasGroups() && !columns[0]->isVisible());
+        QVERIFY(!form->saveCfgGroup()->hasGroups() && !form->saveCfgGroup()->isVisible());
+        QVERIFY(form->curCfgGroup()->hasGroups());
         auto find = [](CConfigGroup* g, const char* name) -> CMultiBaseControl* {
             for (CConfigBase* b : g->groups())
                 if (CMultiBaseControl* c = b->control(name))

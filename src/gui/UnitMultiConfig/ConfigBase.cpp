@@ -150,6 +150,8 @@ void CConfigBase::createControls()
     auto* layout = new QVBoxLayout();
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Made in the group's mode: switching every row's page afterwards costs a relayout each.
+    const int mode = m_mode >= 0 ? m_mode : MULTI_CONTROL_DISPLAY;
     for (const SMultiCfgParamNode& node : m_nodes) {
         const QString name = QString::fromStdString(node.name);
         const QByteArray feature = name.toLocal8Bit();
@@ -160,19 +162,19 @@ void CConfigBase::createControls()
         CMultiBaseControl* control = nullptr;
         if (type == PARAM_TYPE_INT && node.type == "Integer") {
             auto* c = new CIntControl(this);
-            c->init(m_device, name, node, MULTI_CONTROL_DISPLAY, 1);
+            c->init(m_device, name, node, mode, 1);
             control = c;
         } else if (type == PARAM_TYPE_FLOAT && node.type == "Float") {
             auto* c = new CDoubleControl(this);
-            c->init(m_device, name, node, MULTI_CONTROL_DISPLAY, 1);
+            c->init(m_device, name, node, mode, 1);
             control = c;
         } else if (type == PARAM_TYPE_ENUM && node.type == "Enumeration") {
             auto* c = new CEnumControl(this);
-            c->init(m_device, name, node, MULTI_CONTROL_DISPLAY);
+            c->init(m_device, name, node, mode);
             control = c;
         } else if (type == PARAM_TYPE_BOOL && node.type == "Boolean") {
             auto* c = new CBoolControl(this);
-            c->init(m_device, name, node, MULTI_CONTROL_DISPLAY);
+            c->init(m_device, name, node, mode);
             control = c;
         }
         if (!control)

@@ -374,8 +374,11 @@ bool CDoubleControl::init(CRvDevicePtr device, const QString& name, const SMulti
                           int step)
 {
     m_spinBox = new QDoubleSpinBox(this);
-    m_spinBox->setDecimals(2);
-    m_spinBox->setSingleStep(step);
+    // Setting an unchanged precision or step formats the text again.
+    if (m_spinBox->decimals() != 2)
+        m_spinBox->setDecimals(2);
+    if (m_spinBox->singleStep() != step)
+        m_spinBox->setSingleStep(step);
     m_spinBox->setRange(-double(kIntMax), double(kIntMax));
     buildRow(device, name, node, mode, m_spinBox);
     _setValue(node.value.floatValue);
@@ -509,7 +512,8 @@ CIntControl::CIntControl(QWidget* owner) : CMultiBaseControl(owner)
 bool CIntControl::init(CRvDevicePtr device, const QString& name, const SMultiCfgParamNode& node, int mode, int step)
 {
     m_spinBox = new QSpinBox(this);
-    m_spinBox->setSingleStep(step);
+    if (m_spinBox->singleStep() != step)
+        m_spinBox->setSingleStep(step);
     m_spinBox->setRange(int(kIntMin), int(kIntMax));
     buildRow(device, name, node, mode, m_spinBox);
     _setValue(double(node.value.intValue));
@@ -601,7 +605,9 @@ bool CIntControl::refresh()
     }
     updateDisplayName();
     setRange(min, max);
-    m_spinBox->setSingleStep(clampToInt(std::max<int64_t>(1, inc)));
+    const int step = clampToInt(std::max<int64_t>(1, inc));
+    if (m_spinBox->singleStep() != step)
+        m_spinBox->setSingleStep(step);
     if (m_mode == MULTI_CONTROL_LIVE) {
         int64_t value = 0;
         if (node.getIntValue(value))
