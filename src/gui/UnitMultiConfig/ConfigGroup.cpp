@@ -91,6 +91,9 @@ CConfigGroup::CConfigGroup(QWidget* parent) : QWidget(parent)
     scroll->setObjectName(QStringLiteral("scrollArea"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Until the first show a column lays out as if its groups overflow (they usually do):
+    // a bar that appears after the first layout would lay out every row again.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* contents = new QWidget();
     contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
     contents->setGeometry(0, 0, 504, 509);
@@ -211,6 +214,8 @@ void CConfigGroup::buildGroupsInView()
 void CConfigGroup::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (m_scroll->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (m_groupsPending)
         makeGroups();
     else
