@@ -41,9 +41,7 @@ public:
     const QVector<CConfigBase*>& groups() { return makeGroups(), m_groups; }
     // False until the column was shown or its groups were asked for.
     bool hasGroups() const { return !m_groupsPending; }
-    // Makes the groups held back since init; a column about to be shown calls it before,
-    // so that its view is laid out with them from the start.
-    void makeGroups();
+
     QCheckBox* configureCheckBox() const { return m_checkConfigure; }
     QCheckBox* switchCheckBox() const { return m_checkSwitch; }
     QStackedWidget* stackedWidget() const { return m_stack; }
@@ -68,6 +66,8 @@ protected:
 private:
     void handleMessage(CRvMessagePtr message);
     void markCurrent();
+    // Makes the parameter groups held back since init.
+    void makeGroups();
     // Makes the editors of the groups in (or reaching into) the scroll area's view.
     void buildGroupsInView();
 

@@ -108,7 +108,8 @@ void CConfigManagerForm::ensureFilled()
 void CConfigManagerForm::setVisible(bool visible)
 {
     // Filled before its children are shown: they are then laid out and shown in one pass.
-    if (visible)
+    // A form shown inside a hidden parent waits for its own show event.
+    if (visible && (isWindow() || (parentWidget() && parentWidget()->isVisible())))
         ensureFilled();
     QWidget::setVisible(visible);
 }
@@ -148,11 +149,6 @@ void CConfigManagerForm::initConfigData()
             m_curCfgGroup->setMode(0);
             m_saveCfgGroup->init(lists[c], infos[c], false);
             m_saveCfgGroup->setMode(2);
-            // The shown one of the two is laid out with its groups from the start.
-            if (!m_curCfgGroup->isHidden())
-                m_curCfgGroup->makeGroups();
-            if (m_stack->currentWidget() == m_saveCfgGroup)
-                m_saveCfgGroup->makeGroups();
         }
         addColumns();
     }

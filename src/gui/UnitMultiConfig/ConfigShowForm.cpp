@@ -217,7 +217,6 @@ void CConfigShowForm::refreshPage()
     int shown = 0;
     for (int i = 0; i < n; ++i) {
         if (i >= m_currentPage * m_pageSize && i <= (m_currentPage + 1) * m_pageSize - 1 && m_groups[i]) {
-            m_groups[i]->makeGroups();
             m_groupLayout->addWidget(m_groups[i]);
             m_groups[i]->show();
             ++shown;
