@@ -36,18 +36,17 @@ int clampToInt(int64_t v)
     return int(std::max(kIntMin, std::min(kIntMax, v)));
 }
 
-// Text widths by font: every column shows the same names and entries, each measured once.
-// `advance` picks the advance width (what elision compares) over the drawn bounds.
-int textWidth(const QFontMetrics& metrics, const QFont& font, const QString& text, bool advance = false)
+// Text widths by font: every column shows the same entries, each measured once.
+int textWidth(const QFontMetrics& metrics, const QFont& font, const QString& text)
 {
-    static QHash<QFont, QHash<QString, int>> widths[2];
-    QHash<QString, int>& byText = widths[advance ? 1 : 0][font];
+    static QHash<QFont, QHash<QString, int>> widths;
+    QHash<QString, int>& byText = widths[font];
     const auto found = byText.constFind(text);
     if (found != byText.cend())
         return found.value();
     if (byText.size() >= 4096)
         byText.clear();
-    const int width = advance ? metrics.horizontalAdvance(text) : metrics.boundingRect(text).width();
+    const int width = metrics.boundingRect(text).width();
     byText.insert(text, width);
     return width;
 }
@@ -170,27 +169,17 @@ void CMultiBaseControl::setNameColour(bool matches)
 
 void CMultiBaseControl::showName(const QString& text)
 {
-    if (text != m_fullName || m_nameLabel->toolTip() != text)
-        m_nameLabel->setToolTip(text);
-    // A hidden label is elided when it is shown: a resize event comes then.
-    if (!m_nameLabel->isVisible()) {
-        m_fullName = text;
-        m_elidedWidth = -1;
-        m_nameLabel->setText(text);
-        return;
-    }
     // Rows are laid out several times as a column fills: elide only what changed.
     const int width = m_nameLabel->width();
     const QFont& font = m_nameLabel->font();
     if (text == m_fullName && width == m_elidedWidth && font == m_elidedFont)
         return;
+    if (text != m_fullName || m_nameLabel->toolTip() != text)
+        m_nameLabel->setToolTip(text);
     m_fullName = text;
     m_elidedWidth = width;
     m_elidedFont = font;
-    const QFontMetrics metrics(font);
-    m_nameLabel->setText(textWidth(metrics, font, text, true) <= width
-                             ? text
-                             : metrics.elidedText(text, Qt::ElideRight, width));
+    m_nameLabel->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
 }
 
 updateParamItemPtr CMultiBaseControl::itemOf(const CRvMessagePtr& message) const
