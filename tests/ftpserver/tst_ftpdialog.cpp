@@ -361,6 +361,8 @@ private slots:
         fill(d, QStringLiteral("cam"), QStringLiteral("pw"), root);
         w<QLineEdit>(d, "line_Port")->setText(QString::number(m_port));
         QVERIFY(!testsupport::saveScreen(&d, QStringLiteral("ftpdialog_stopped")).isEmpty());
+        // The button says what it will do: start a stopped server, restart a running one.
+        QCOMPARE(w<QPushButton>(d, "btn_Restart")->text(), QStringLiteral("Start"));
 
         MessageRecorder rec;
         m_statuses.clear();
@@ -370,6 +372,7 @@ private slots:
         QCOMPARE(m_statuses, (QList<int>{0, 2}));
         QCOMPARE(statusText(), QStringLiteral("StartPending"));
         QVERIFY(w<QCheckBox>(d, "check_Enable")->isChecked());
+        QCOMPARE(w<QPushButton>(d, "btn_Restart")->text(), QStringLiteral("Restart"));
         const quint32 first = findProcessId(m_copy->name(), m_copy->folder());
         QVERIFY(first != 0);
         QCOMPARE(curl(m_port, QStringLiteral("hello.txt")).out, QByteArray("hello camera\n"));
@@ -421,6 +424,7 @@ private slots:
         QCOMPARE(rec.boxes.first().icon, 1);
         QVERIFY(!isProcessAlive(second));
         QVERIFY(!w<QCheckBox>(d, "check_Enable")->isChecked());
+        QCOMPARE(w<QPushButton>(d, "btn_Restart")->text(), QStringLiteral("Start"));
         QTRY_VERIFY_WITH_TIMEOUT(!serving(m_port), 5000);
         rec.clear();
         w<QPushButton>(d, "btn_Cancle")->click();

@@ -11,7 +11,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -105,6 +107,8 @@ private slots:
     void refusedLoadModelFailsTheStart();
     void refusedOcrEnableUnchecks();
     void cancelWhileUploading();
+    void enableBoxReadsAsTranslated_data();
+    void enableBoxReadsAsTranslated();
 };
 
 void TstOcrUpload::readerFetchesInfoAndModel()
@@ -293,6 +297,36 @@ void TstOcrUpload::cancelWhileUploading()
     QVERIFY(!rig.dialog->serverOpen());
     QVERIFY(!QFileInfo::exists(staged));
     QCOMPARE(tftp::TftpConfig::instance().serverDir(), QString("/previous/folder/"));
+}
+
+// What users see comes from the language packages: the enable box never shows the
+// form's placeholder, and the button keeps its own text.
+void TstOcrUpload::enableBoxReadsAsTranslated_data()
+{
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QString>("enable");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("english") << "english/tavrin_en.qm" << "Enable" << "Cancle";
+    QTest::newRow("chinese") << "chinese/tavrin_zh.qm" << QString::fromUtf8("\u542f\u7528") << QString::fromUtf8("\u53d6\u6d88");
+}
+
+void TstOcrUpload::enableBoxReadsAsTranslated()
+{
+    QFETCH(QString, package);
+    QFETCH(QString, enable);
+    QFETCH(QString, cancel);
+    QTranslator language;
+    QVERIFY(language.load(QStringLiteral(TAVRIN_PROGRAM_DIR "/Language/") + package));
+    qApp->installTranslator(&language);
+    Rig rig;
+    rig.dialog->retranslateUi();
+    const QString enableText = rig.dialog->findChild<QCheckBox*>("check_enable")->text();
+    const QString cancelText = rig.dialog->findChild<QPushButton*>("btnCancle")->text();
+    if (package.startsWith("english"))
+        testsupport::saveScreen(rig.dialog.get(), "ocrupload_english");
+    qApp->removeTranslator(&language);
+    QCOMPARE(enableText, enable);
+    QCOMPARE(cancelText, cancel);
 }
 
 QTEST_MAIN(TstOcrUpload)

@@ -1,6 +1,7 @@
 // TFTP dialog against a simulated reader: server box, image source, image URL,
 // the order of refusals when files are chosen, a real input run over TFTP.
 #include "TftpDialogFixture.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 #include "../quernel/TftpProbe.h"
 
 #include "Screens.h"
@@ -179,6 +180,7 @@ void TstTftpDialog::portTakenShowsOpenFailed()
     rig.serverBox()->click();
     QCOMPARE(rig.boxes.headlines(), QStringList{"Open TFTP Server failed!"});
     QCOMPARE(rig.boxes.boxes.first().reason(), QString("The TFTP port is already in use by another program."));
+    QCOMPARE(rig.boxes.boxes.first().icon, int(tavrin::MsgCritical));
     QVERIFY(!rig.serverBox()->isChecked());
     QVERIFY(!rig.dialog->server().isOpen());
     QVERIFY(!rig.dialog->server().errorString().isEmpty());

@@ -1,5 +1,6 @@
 // Camera time and NTP dialog against a simulated reader, in a process whose local
 // time is UTC+8, with the time service behind a recording runner.
+#include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Services/NtpDialog.h"
 
 #include "../servicedlg/ServiceFixture.h"
@@ -300,7 +301,7 @@ private slots:
         QTest::addColumn<QString>("case_");
         QTest::addColumn<QString>("reason");
         QTest::newRow("chrony missing") << "missing" << "chrony is not installed";
-        QTest::newRow("needs root") << "root" << "This needs root";
+        QTest::newRow("needs root") << "root" << "needs root rights. Run Tavrin as root";
         QTest::newRow("server exited") << "exited" << "Fatal error : Could not open configuration file";
     }
     void failureReasons()
@@ -324,6 +325,9 @@ private slots:
         w<QPushButton>("btn_Restart")->click();
         QCOMPARE(rec.headlines(), QStringList{"start NTP server failed!"});
         QVERIFY2(rec.boxes.first().reason().contains(reason), qPrintable(rec.boxes.first().reason()));
+        // A failure, told as one, in words for the user (no set-up scripts).
+        QCOMPARE(rec.boxes.first().icon, int(tavrin::MsgCritical));
+        QVERIFY2(!rec.boxes.first().reason().contains("scripts/"), qPrintable(rec.boxes.first().reason()));
         QVERIFY(m_dlg->isVisible());
     }
 

@@ -3651,8 +3651,8 @@ ROI related configurations have been automatically adjusted.</translation>
             <translation>Stopping the FTP server, please wait...</translation>
         </message>
         <message>
-            <source>No permission to open port %1: a port below 1024 needs root, or the capability that the set-up (scripts/setup.sh, as root) gives the FTP server program.</source>
-            <translation>No permission to open port %1: a port below 1024 needs root, or the capability that the set-up (scripts/setup.sh, as root) gives the FTP server program.</translation>
+            <source>No permission to open port %1: ports below 1024 need root rights. Run Tavrin as root, or have the administrator give the FTP server program the right to open them.</source>
+            <translation>No permission to open port %1: ports below 1024 need root rights. Run Tavrin as root, or have the administrator give the FTP server program the right to open them.</translation>
         </message>
         <message>
             <source>Port %1 is already in use by another program.</source>
@@ -3677,6 +3677,10 @@ ROI related configurations have been automatically adjusted.</translation>
         <message>
             <source>The FTP server did not answer on port %1 within %2 s.</source>
             <translation>The FTP server did not answer on port %1 within %2 s.</translation>
+        </message>
+        <message>
+            <source>Start</source>
+            <translation>Start</translation>
         </message>
     </context>
     <context>
@@ -4053,8 +4057,8 @@ ROI related configurations have been automatically adjusted.</translation>
             <translation>Opening the TFTP server, please wait...</translation>
         </message>
         <message>
-            <source>No permission to open the TFTP port: a port below 1024 needs root, or the bind helper TavrinTftpBind with the capability the set-up (scripts/setup.sh, as root) gives it.</source>
-            <translation>No permission to open the TFTP port: a port below 1024 needs root, or the bind helper TavrinTftpBind with the capability the set-up (scripts/setup.sh, as root) gives it.</translation>
+            <source>No permission to open the TFTP port: ports below 1024 need root rights. Run Tavrin as root, or have the administrator install Tavrin&apos;s TFTP port helper.</source>
+            <translation>No permission to open the TFTP port: ports below 1024 need root rights. Run Tavrin as root, or have the administrator install Tavrin&apos;s TFTP port helper.</translation>
         </message>
         <message>
             <source>The TFTP port is already in use by another program.</source>
@@ -4084,16 +4088,16 @@ ROI related configurations have been automatically adjusted.</translation>
             <translation>chronyd (process %1) did not stop</translation>
         </message>
         <message>
-            <source>chrony is not installed (no chronyd found); scripts/setup.sh installs it.</source>
-            <translation>chrony is not installed (no chronyd found); scripts/setup.sh installs it.</translation>
+            <source>The time service chrony is not installed on this PC. Install the package chrony, then try again.</source>
+            <translation>The time service chrony is not installed on this PC. Install the package chrony, then try again.</translation>
         </message>
         <message>
-            <source>This needs root: run Tavrin as root, or install pkexec to be asked for the password.</source>
-            <translation>This needs root: run Tavrin as root, or install pkexec to be asked for the password.</translation>
+            <source>Changing the PC&apos;s time service needs root rights. Run Tavrin as root, or install pkexec so that Tavrin can ask for the password.</source>
+            <translation>Changing the PC&apos;s time service needs root rights. Run Tavrin as root, or install pkexec so that Tavrin can ask for the password.</translation>
         </message>
         <message>
-            <source>Root rights were not granted.</source>
-            <translation>Root rights were not granted.</translation>
+            <source>Root rights were not granted, so nothing was changed. Try again and give the password.</source>
+            <translation>Root rights were not granted, so nothing was changed. Try again and give the password.</translation>
         </message>
         <message>
             <source>The NTP server settings could not be stored.</source>
@@ -4102,6 +4106,14 @@ ROI related configurations have been automatically adjusted.</translation>
         <message>
             <source>The time service failed.</source>
             <translation>The time service failed.</translation>
+        </message>
+        <message>
+            <source>The NTP server settings could not be stored. Check that this file can be written:</source>
+            <translation>The NTP server settings could not be stored. Check that this file can be written:</translation>
+        </message>
+        <message>
+            <source>The time service failed. Its message:</source>
+            <translation>The time service failed. Its message:</translation>
         </message>
     </context>
 </TS>

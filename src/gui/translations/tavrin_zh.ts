@@ -2974,7 +2974,7 @@ Management</source>
         </message>
         <message>
             <source>CheckBox</source>
-            <translation>复选框</translation>
+            <translation>启用</translation>
         </message>
         <message>
             <source>Location</source>
@@ -3651,8 +3651,8 @@ ROI相关配置已自动调整。</translation>
             <translation>正在停止 FTP 服务器，请稍候...</translation>
         </message>
         <message>
-            <source>No permission to open port %1: a port below 1024 needs root, or the capability that the set-up (scripts/setup.sh, as root) gives the FTP server program.</source>
-            <translation>无权打开端口 %1：1024 以下的端口需要 root 权限，或安装脚本（以 root 运行 scripts/setup.sh）授予 FTP 服务器程序的能力。</translation>
+            <source>No permission to open port %1: ports below 1024 need root rights. Run Tavrin as root, or have the administrator give the FTP server program the right to open them.</source>
+            <translation>无权打开端口 %1：1024 以下的端口需要 root 权限。请以 root 运行 Tavrin，或请管理员授予 FTP 服务器程序打开这些端口的权限。</translation>
         </message>
         <message>
             <source>Port %1 is already in use by another program.</source>
@@ -3677,6 +3677,10 @@ ROI相关配置已自动调整。</translation>
         <message>
             <source>The FTP server did not answer on port %1 within %2 s.</source>
             <translation>FTP 服务器未在 %2 秒内于端口 %1 应答。</translation>
+        </message>
+        <message>
+            <source>Start</source>
+            <translation>启动</translation>
         </message>
     </context>
     <context>
@@ -4053,8 +4057,8 @@ ROI相关配置已自动调整。</translation>
             <translation>正在打开 TFTP 服务器，请稍候...</translation>
         </message>
         <message>
-            <source>No permission to open the TFTP port: a port below 1024 needs root, or the bind helper TavrinTftpBind with the capability the set-up (scripts/setup.sh, as root) gives it.</source>
-            <translation>无权打开 TFTP 端口：1024 以下的端口需要 root 权限，或由安装脚本（以 root 运行 scripts/setup.sh）授予能力的绑定助手 TavrinTftpBind。</translation>
+            <source>No permission to open the TFTP port: ports below 1024 need root rights. Run Tavrin as root, or have the administrator install Tavrin&apos;s TFTP port helper.</source>
+            <translation>无权打开 TFTP 端口：1024 以下的端口需要 root 权限。请以 root 运行 Tavrin，或请管理员安装 Tavrin 的 TFTP 端口助手。</translation>
         </message>
         <message>
             <source>The TFTP port is already in use by another program.</source>
@@ -4084,16 +4088,16 @@ ROI相关配置已自动调整。</translation>
             <translation>chronyd（进程 %1）未停止</translation>
         </message>
         <message>
-            <source>chrony is not installed (no chronyd found); scripts/setup.sh installs it.</source>
-            <translation>未安装 chrony（找不到 chronyd）；scripts/setup.sh 会安装它。</translation>
+            <source>The time service chrony is not installed on this PC. Install the package chrony, then try again.</source>
+            <translation>此电脑未安装时间服务 chrony。请安装 chrony 软件包后重试。</translation>
         </message>
         <message>
-            <source>This needs root: run Tavrin as root, or install pkexec to be asked for the password.</source>
-            <translation>此操作需要 root 权限：请以 root 运行 Tavrin，或安装 pkexec 以便输入密码。</translation>
+            <source>Changing the PC&apos;s time service needs root rights. Run Tavrin as root, or install pkexec so that Tavrin can ask for the password.</source>
+            <translation>更改电脑的时间服务需要 root 权限。请以 root 运行 Tavrin，或安装 pkexec 以便 Tavrin 询问密码。</translation>
         </message>
         <message>
-            <source>Root rights were not granted.</source>
-            <translation>未获得 root 权限。</translation>
+            <source>Root rights were not granted, so nothing was changed. Try again and give the password.</source>
+            <translation>未获得 root 权限，未做任何更改。请重试并输入密码。</translation>
         </message>
         <message>
             <source>The NTP server settings could not be stored.</source>
@@ -4102,6 +4106,14 @@ ROI相关配置已自动调整。</translation>
         <message>
             <source>The time service failed.</source>
             <translation>时间服务失败。</translation>
+        </message>
+        <message>
+            <source>The NTP server settings could not be stored. Check that this file can be written:</source>
+            <translation>无法保存 NTP 服务器设置。请检查此文件是否可写：</translation>
+        </message>
+        <message>
+            <source>The time service failed. Its message:</source>
+            <translation>时间服务失败。其消息：</translation>
         </message>
     </context>
 </TS>

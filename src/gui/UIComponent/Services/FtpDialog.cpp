@@ -220,10 +220,12 @@ struct FtpDialog::Form {
         label_2->setText(tr_("FTP Port"));
         label_5->setText(tr_("FTP Status"));
         btn_Cancle->setText(tr_("Close"));
-        btn_Restart->setText(tr_("Restart"));
+        showServerState();
         btn_ShowPassword->setToolTip(tr_("Show password"));
         btn_SelectDir->setToolTip(tr_("Choose the root folder"));
     }
+    // The start button says what it does: a stopped server is started, a running one restarted.
+    void showServerState() { btn_Restart->setText(check_Enable->isChecked() ? tr_("Restart") : tr_("Start")); }
 };
 
 FtpDialog::FtpDialog(QWidget* parent) : FtpDialog(FtpServerOptions(), parent) {}
@@ -252,6 +254,7 @@ FtpDialog::FtpDialog(const FtpServerOptions& options, QWidget* parent)
     connect(ui->btn_SelectDir, &QPushButton::clicked, this, &FtpDialog::selectRootDir);
     connect(ui->btn_Restart, &QPushButton::clicked, this, &FtpDialog::startFtpServer);
     connect(ui->btn_Cancle, &QPushButton::clicked, this, &FtpDialog::stopFtpServer);
+    connect(ui->check_Enable, &QCheckBox::toggled, this, [this] { ui->showServerState(); });
     connect(ui->btn_ShowPassword, &QToolButton::toggled, this, &FtpDialog::onShowPasswordClicked);
 }
 
@@ -438,8 +441,8 @@ QString reasonFromLog(const QStringList& lines, const QString& port)
             continue;
         const QString kind = m.captured(1);
         if (kind == QLatin1String("permission"))
-            return tr_("No permission to open port %1: a port below 1024 needs root, or the capability that "
-                       "the set-up (scripts/setup.sh, as root) gives the FTP server program.")
+            return tr_("No permission to open port %1: ports below 1024 need root rights. Run Tavrin as root, or "
+                       "have the administrator give the FTP server program the right to open them.")
                 .arg(port);
         if (kind == QLatin1String("port-in-use"))
             return tr_("Port %1 is already in use by another program.").arg(port);

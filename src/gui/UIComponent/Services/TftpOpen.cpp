@@ -16,8 +16,8 @@ QString tftpOpenFailureText(const tftp::Server& server)
 {
     switch (server.openError()) {
     case tftp::OpenError::PermissionDenied:
-        return tr_("No permission to open the TFTP port: a port below 1024 needs root, or the bind helper "
-                   "TavrinTftpBind with the capability the set-up (scripts/setup.sh, as root) gives it.");
+        return tr_("No permission to open the TFTP port: ports below 1024 need root rights. Run Tavrin as root, "
+                   "or have the administrator install Tavrin's TFTP port helper.");
     case tftp::OpenError::AddressInUse:
         return tr_("The TFTP port is already in use by another program.");
     case tftp::OpenError::AddressNotAvailable:

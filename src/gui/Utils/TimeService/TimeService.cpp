@@ -490,12 +490,21 @@ QString timeServiceFailureText(const STimeServiceResult& result)
     switch (result.failure) {
     case TimeServiceFailure::None: return QString();
     case TimeServiceFailure::ChronyMissing:
-        return tr("chrony is not installed (no chronyd found); scripts/setup.sh installs it.");
+        return tr("The time service chrony is not installed on this PC. Install the package chrony, then try again.");
     case TimeServiceFailure::NeedsRoot:
-        return tr("This needs root: run Tavrin as root, or install pkexec to be asked for the password.");
-    case TimeServiceFailure::ElevationRefused: text = tr("Root rights were not granted."); break;
-    case TimeServiceFailure::SettingsNotStored: text = tr("The NTP server settings could not be stored."); break;
-    case TimeServiceFailure::ServiceFailed: text = tr("The time service failed."); break;
+        return tr("Changing the PC's time service needs root rights. Run Tavrin as root, or install pkexec so that "
+                  "Tavrin can ask for the password.");
+    case TimeServiceFailure::ElevationRefused:
+        text = tr("Root rights were not granted, so nothing was changed. Try again and give the password.");
+        break;
+    case TimeServiceFailure::SettingsNotStored:
+        text = result.detail.isEmpty() ? tr("The NTP server settings could not be stored.")
+                                       : tr("The NTP server settings could not be stored. Check that this file "
+                                            "can be written:");
+        break;
+    case TimeServiceFailure::ServiceFailed:
+        text = result.detail.isEmpty() ? tr("The time service failed.") : tr("The time service failed. Its message:");
+        break;
     }
     if (!result.detail.isEmpty())
         text += QLatin1Char('\n') + result.detail;
