@@ -523,6 +523,9 @@ void TestVideoArea::layoutMenu()
                 emit area.ui()->btn_One->triggered(a);  // as the button's pop-up menu does
         QCOMPARE(grid->paneCount(), count);
         QCOMPARE(area.ui()->btn_One->toolTip(), QStringLiteral("%1-Window").arg(count));
+        // The button shows the chosen layout's picture, found from the program folder.
+        QVERIFY(!area.ui()->btn_One->icon().pixmap(30, 30).isNull());
+        QVERIFY(!area.ui()->btn_One->icon().pixmap(30, 30, QIcon::Active).isNull());
         // One report of the new count; choosing it again from OnLayoutChanged changes nothing.
         QCOMPARE(changed.count(), before + 1);
     }

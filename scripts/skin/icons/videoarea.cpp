@@ -8,22 +8,30 @@ namespace {
 const QColor kBarGlyph(0xe6, 0xeb, 0xf0);
 const QColor kBarHover(0x64, 0xb5, 0xf6);
 
-// A grid of n panes in a 30 x 30 picture.
+// A grid of n panes in a 30 x 30 picture, each pane a small window with a title
+// strip (so that one pane reads as a window, not as an empty box).
 QImage layoutGlyph(int n, const QColor& c)
 {
     const int s = 30;
     QImage img = skin::canvas(s, s);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(c, 1.6));
-    p.setBrush(Qt::NoBrush);
     const int cols = n == 2 ? 2 : n == 4 ? 2 : n == 9 ? 3 : n == 16 ? 4 : 1;
     const int rows = n == 2 ? 1 : cols;
-    const qreal gap = 2, x0 = 3, y0 = n == 2 ? 8 : 3, w = 24, h = n == 2 ? 14 : 24;
+    // Content about 22 pixels across, as large as the bar's other glyphs.
+    const qreal gap = n >= 9 ? 1.5 : 2.5, x0 = 4, w = 22, h = n == 1 ? 18 : n == 2 ? 12 : 22, y0 = (s - h) / 2;
     const qreal cw = (w - gap * (cols - 1)) / cols, ch = (h - gap * (rows - 1)) / rows;
+    const qreal pen = n >= 9 ? 1.2 : 1.6;
     for (int r = 0; r < rows; ++r)
-        for (int k = 0; k < cols; ++k)
-            p.drawRoundedRect(QRectF(x0 + k * (cw + gap), y0 + r * (ch + gap), cw, ch), 1.5, 1.5);
+        for (int k = 0; k < cols; ++k) {
+            const QRectF pane(x0 + k * (cw + gap), y0 + r * (ch + gap), cw, ch);
+            p.setPen(QPen(c, pen));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(pane, 1.5, 1.5);
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawRect(QRectF(pane.x(), pane.y(), pane.width(), qMax<qreal>(pen + 0.6, ch * 0.24)));
+        }
     return img;
 }
 

@@ -306,13 +306,21 @@ void CVideoManagerForm::buildMenus()
     }
     m_ui->btn_One->setMenu(m_layoutMenu);
     m_ui->btn_One->setPopupMode(QToolButton::InstantPopup);
-    m_ui->btn_One->setIcon(QIcon(layoutIcon(1)));
+    m_ui->btn_One->setIcon(barLayoutIcon(1));
     m_ui->btn_One->setIconSize(QSize(30, 30));
 }
 
 QString CVideoManagerForm::layoutIcon(int count) const
 {
     return QStringLiteral("Skins/Default/LumoIco/Btn_Video_Scrn%1_Hover.png").arg(count);
+}
+
+QIcon CVideoManagerForm::barLayoutIcon(int count) const
+{
+    // On the bar the glyph has the bar's colour, like the buttons beside it; pointed at, the menu's.
+    QIcon icon(QStringLiteral("Skins/Default/LumoIco/Btn_Video_Scrn%1.png").arg(count));
+    icon.addFile(layoutIcon(count), QSize(), QIcon::Active);
+    return icon;
 }
 
 QList<QAction*> CVideoManagerForm::rateActions() const { return {m_rateDisabled, m_rate30, m_rate60}; }
@@ -768,7 +776,7 @@ void CVideoManagerForm::onLayoutBtnClicked(QAction* action)
         if (text != QString::number(kLayoutCounts[i]))
             continue;
         m_ui->videoGridForm->setPaneLayout(kLayoutCounts[i], false);
-        m_ui->btn_One->setIcon(QIcon(layoutIcon(kLayoutCounts[i])));
+        m_ui->btn_One->setIcon(barLayoutIcon(kLayoutCounts[i]));
         m_ui->btn_One->setToolTip(tr(tips[i]));
         return;
     }

@@ -8,6 +8,7 @@
 #include "LogicProcessor/Results/AlgorithmResult.h"
 #include "Utils/Constants.h"
 
+#include <QIcon>
 #include <QMap>
 #include <QMutex>
 #include <QStringList>
@@ -157,6 +158,7 @@ private:
     void storeSwitch(QAction* action, bool& option, void (CMultiVideoForm::*apply)(bool));
     bool isCurrentConnected() const;
     QString layoutIcon(int count) const;
+    QIcon barLayoutIcon(int count) const;
     void updateLockRectTip();
 
     Form* m_ui = nullptr;
