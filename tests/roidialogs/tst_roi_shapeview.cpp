@@ -178,6 +178,42 @@ private slots:
         QCOMPARE(rig.view.polygon().size(), 2);
     }
 
+    // A camera ROI larger than the picture, or partly beside it, is drawn with all four
+    // edges inside the picture and nothing on the dark surround.
+    void framesStayInsideThePicture_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QRectF>("rect"); // picture pixels
+        QTest::addColumn<QRect>("expected"); // the frame as drawn, widget pixels
+        QTest::newRow("larger, one rectangle") << 1 << QRectF(-100, -60, 1200, 600) << QRect(0, 50, 399, 199);
+        QTest::newRow("larger, list") << 3 << QRectF(-100, -60, 1200, 600) << QRect(0, 50, 399, 199);
+        QTest::newRow("past the right and bottom") << 1 << QRectF(600, 300, 500, 300) << QRect(300, 200, 99, 49);
+    }
+    void framesStayInsideThePicture()
+    {
+        QFETCH(int, mode);
+        QFETCH(QRectF, rect);
+        QFETCH(QRect, expected);
+        ShapeRig rig(mode);
+        rig.view.setImageRects({rect});
+        const QImage shown = rig.view.grab().toImage();
+        auto green = [&](int x, int y) {
+            const QRgb p = shown.pixel(x, y);
+            return qGreen(p) > 200 && qRed(p) < 100 && qBlue(p) < 100;
+        };
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (y < 50 || y >= 250)
+                    QVERIFY2(!green(x, y), qPrintable(QString("frame on the surround at %1,%2").arg(x).arg(y)));
+        const int midX = expected.center().x(), midY = expected.center().y();
+        QVERIFY(green(midX, expected.top()));
+        QVERIFY(green(midX, expected.top() + expected.height()));
+        QVERIFY(green(expected.left(), midY));
+        QVERIFY(green(expected.left() + expected.width(), midY));
+        if (QByteArray(QTest::currentDataTag()) == "larger, one rectangle")
+            testsupport::saveScreen(&rig.view, "roi-shapeview-larger-than-picture");
+    }
+
     void shapesFollowAResize()
     {
         ShapeRig rig(1);

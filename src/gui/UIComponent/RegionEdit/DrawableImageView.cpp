@@ -1,5 +1,7 @@
 #include "UIComponent/RegionEdit/DrawableImageView.h"
 
+#include "UIComponent/RegionEdit/RegionPaint.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -195,10 +197,12 @@ void CDrawableImageView::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), QColor(24, 23, 23, 255));
     if (!m_image.isNull())
         painter.drawImage(m_imageArea, m_image, QRectF(m_image.rect()));
+    // Shapes are drawn within the picture: one larger than it shows its edges at the picture's.
+    painter.setClipRect(m_imageArea);
     switch (m_drawMode) {
     case 1:
-        painter.setPen(QPen(Qt::green, 1, Qt::SolidLine));
-        painter.drawRect(m_shapeRect);
+        if (!m_shapeRect.isNull())
+            tavrin::drawRegionFrame(painter, m_shapeRect, m_imageArea, Qt::green, 1);
         break;
     case 2: {
         painter.setPen(QPen(Qt::green, 1, Qt::SolidLine));
@@ -208,11 +212,8 @@ void CDrawableImageView::paintEvent(QPaintEvent*)
         break;
     }
     case 3:
-        if (!m_rectList.isEmpty()) {
-            painter.setPen(QPen(Qt::green, 1, Qt::SolidLine));
-            for (const QRectF& r : m_rectList)
-                painter.drawRect(r);
-        }
+        for (const QRectF& r : m_rectList)
+            tavrin::drawRegionFrame(painter, r, m_imageArea, Qt::green, 1);
         break;
     default:
         break;

@@ -3,6 +3,7 @@
 #include "LogicProcessor/Core/Preferences.h"
 #include "UIComponent/RegionEdit/AutoTuneRoiRect.h"
 #include "UIComponent/RegionEdit/GridDialogs.h"
+#include "UIComponent/RegionEdit/RegionPaint.h"
 #include "UIComponent/RegionEdit/RegionRect.h"
 
 #include <QKeyEvent>
@@ -461,7 +462,13 @@ void CMultiRectViewBase::paintEvent(QPaintEvent*)
     }
     if (!hasModel())
         return;
+    // Regions are drawn within the picture: a region larger than it shows its edges at the picture's.
+    painter.setClipRect(m_imageArea);
     const int width = qMax(1, penWidth());
+    auto drawRegion = [&](const SShownRect& shown, const QColor& colour) {
+        const QRectF drawn = tavrin::drawRegionFrame(painter, displayToWidget(shown.rect), m_imageArea, colour, width);
+        tavrin::drawRegionLabel(painter, drawn, m_imageArea, shown.label, colour, width);
+    };
     bool selectedShown = false;
     SShownRect selected;
     for (const SShownRect& shown : shownRects()) {
@@ -470,19 +477,13 @@ void CMultiRectViewBase::paintEvent(QPaintEvent*)
             selectedShown = true;
             continue;
         }
-        const QRectF r = displayToWidget(shown.rect);
-        painter.setPen(QPen(Qt::green, width, Qt::SolidLine));
-        painter.drawRect(r);
-        painter.drawText(r, Qt::AlignLeft | Qt::AlignTop, shown.label);
+        drawRegion(shown, Qt::green);
     }
-    if (selectedShown) {
-        const QRectF r = displayToWidget(selected.rect);
-        painter.setPen(QPen(Qt::red, width, Qt::SolidLine));
-        painter.drawRect(r);
-        painter.drawText(r, Qt::AlignLeft | Qt::AlignTop, selected.label);
-    }
+    if (selectedShown)
+        drawRegion(selected, Qt::red);
+    if (!m_newRect.isNull())
+        tavrin::drawRegionFrame(painter, m_newRect, m_imageArea, Qt::red, width);
     painter.setPen(QPen(Qt::red, width, Qt::SolidLine));
-    painter.drawRect(m_newRect);
     paintGrid(painter);
 }
 
