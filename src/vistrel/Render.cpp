@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 constexpr int kLevelError = 0;
@@ -215,17 +216,27 @@ bool CRender::mapPoint(void* hWnd, int x, int y, bool inclusive, int& outX, int&
     return true;
 }
 
+uint32_t CRender::outlineRef(const QColor& color)
+{
+    // Light under dark colours, dark under light ones: the line shows on any picture.
+    const int luma = (299 * color.red() + 587 * color.green() + 114 * color.blue()) / 1000;
+    return luma < 128 ? GdiRgb(230, 230, 230) : GdiRgb(0, 0, 0);
+}
+
 void CRender::drawLine(void* hWnd, void* hDC, int x0, int y0, int x1, int y1, const QColor& color)
 {
     int ax, ay, bx, by;
     if (!mapPoint(hWnd, x0, y0, false, ax, ay) || !mapPoint(hWnd, x1, y1, false, bx, by))
         return;
-    HPEN pen = GdiCreatePen(PS_SOLID, lineWidth(), colorRef(color));
-    HGDIOBJ previous = GdiSelectObject(hDC, pen);
-    GdiMoveTo(hDC, ax, ay);
-    GdiLineTo(hDC, bx, by);
-    GdiSelectObject(hDC, previous);
-    GdiDeleteObject(pen);
+    for (const auto& [width, ref] : {std::pair<int, uint32_t>{lineWidth() + 2, outlineRef(color)},
+                                     std::pair<int, uint32_t>{lineWidth(), colorRef(color)}}) {
+        HPEN pen = GdiCreatePen(PS_SOLID, width, ref);
+        HGDIOBJ previous = GdiSelectObject(hDC, pen);
+        GdiMoveTo(hDC, ax, ay);
+        GdiLineTo(hDC, bx, by);
+        GdiSelectObject(hDC, previous);
+        GdiDeleteObject(pen);
+    }
 }
 
 void CRender::drawFrameRect(void* hWnd, void* hDC, int x, int y, int width, int height, const QColor& color)
@@ -233,6 +244,10 @@ void CRender::drawFrameRect(void* hWnd, void* hDC, int x, int y, int width, int 
     int l, t, r, b;
     if (!mapPoint(hWnd, x, y, true, l, t) || !mapPoint(hWnd, x + width - 1, y + height - 1, true, r, b))
         return;
+    HBRUSH outline = GdiCreateSolidBrush(outlineRef(color));
+    for (const GdiRect& around : {GdiRect{l - 1, t - 1, r + 1, b + 1}, GdiRect{l + 1, t + 1, r - 1, b - 1}})
+        GdiFrameRect(hDC, &around, outline);
+    GdiDeleteObject(outline);
     GdiRect rect{l, t, r, b};
     HBRUSH brush = GdiCreateSolidBrush(colorRef(color));
     GdiFrameRect(hDC, &rect, brush);
@@ -245,27 +260,25 @@ void CRender::drawEllipse(void* hWnd, void* hDC, int x0, int y0, int x1, int y1,
     if (!mapPoint(hWnd, x0, y0, true, l, t) || !mapPoint(hWnd, x1, y1, true, r, b))
         return;
     HGDIOBJ previousBrush = GdiSelectObject(hDC, GdiGetStockObject(HOLLOW_BRUSH));
-    HPEN pen = GdiCreatePen(PS_SOLID, lineWidth(), colorRef(color));
-    HGDIOBJ previousPen = GdiSelectObject(hDC, pen);
-    GdiEllipse(hDC, l, t, r, b);
+    for (const auto& [width, ref] : {std::pair<int, uint32_t>{lineWidth() + 2, outlineRef(color)},
+                                     std::pair<int, uint32_t>{lineWidth(), colorRef(color)}}) {
+        HPEN pen = GdiCreatePen(PS_SOLID, width, ref);
+        HGDIOBJ previousPen = GdiSelectObject(hDC, pen);
+        GdiEllipse(hDC, l, t, r, b);
+        GdiSelectObject(hDC, previousPen);
+        GdiDeleteObject(pen);
+    }
     GdiSelectObject(hDC, previousBrush);
-    GdiSelectObject(hDC, previousPen);
-    GdiDeleteObject(pen);
 }
 
-void CRender::drawText(void* hWnd, void* hDC, int x, int y, const char* text, const QColor& color)
+bool CRender::fitFont(void* hWnd, int& width, int& height)
 {
-    if (!text)
-        return;
-    int px, py;
-    if (!mapPoint(hWnd, x, y, true, px, py))
-        return;
     GdiRect window;
     if (!GdiGetWindowRect(hWnd, &window))
-        return;
-    const int width = window.right - window.left;
-    const int height = window.bottom - window.top;
-    // Texts shrink with a small window and stay inside it.
+        return false;
+    width = window.right - window.left;
+    height = window.bottom - window.top;
+    // Texts shrink with a small window.
     const int size = fittedTextSize(m_textSize, height);
     if (size != m_fittedSize || !m_hFittedFont) {
         if (m_hFittedFont)
@@ -275,11 +288,64 @@ void CRender::drawText(void* hWnd, void* hDC, int x, int y, const char* text, co
         Pl_CreateFont(&font, &m_hFittedFont);
         m_fittedSize = size;
     }
+    return m_hFittedFont != nullptr;
+}
+
+void CRender::drawTextAt(void* hDC, int x, int y, const char* text, uint32_t length, int textWidth, int textHeight,
+                         const QColor& color)
+{
+    // A dark backing under the text: it reads on light and on dark pictures alike.
+    const GdiRect backing{x - 2, y, x + textWidth + 2, y + textHeight};
+    HBRUSH brush = GdiCreateBlendBrush(GdiRgb(0, 0, 0), 150);
+    GdiFillRect(hDC, &backing, brush);
+    GdiDeleteObject(brush);
+    PL_POINT point{x, y};
+    Pl_DrawText(m_hFittedFont, m_openParam.hWnd, hDC, text, length, colorRef(color), &point);
+}
+
+void CRender::drawText(void* hWnd, void* hDC, int x, int y, const char* text, const QColor& color)
+{
+    if (!text)
+        return;
+    int px, py, width, height;
+    if (!mapPoint(hWnd, x, y, true, px, py) || !fitFont(hWnd, width, height))
+        return;
     const uint32_t length = uint32_t(std::strlen(text));
     int textWidth = 0, textHeight = 0;
     Pl_MeasureText(m_hFittedFont, hDC, text, length, &textWidth, &textHeight);
+    // Kept whole inside the window.
     px = qBound(0, px, qMax(0, width - textWidth));
     py = qBound(0, py, qMax(0, height - textHeight));
-    PL_POINT point{px, py};
-    Pl_DrawText(m_hFittedFont, m_openParam.hWnd, hDC, text, length, colorRef(color), &point);
+    drawTextAt(hDC, px, py, text, length, textWidth, textHeight, color);
+}
+
+void CRender::drawLabel(void* hWnd, void* hDC, int left, int top, int right, int bottom, const char* text,
+                        const QColor& color)
+{
+    if (!text)
+        return;
+    int l, t, r, b, width, height;
+    if (!mapPoint(hWnd, left, top, true, l, t) || !mapPoint(hWnd, right, bottom, true, r, b) ||
+        !fitFont(hWnd, width, height))
+        return;
+    const uint32_t length = uint32_t(std::strlen(text));
+    int w = 0, h = 0;
+    Pl_MeasureText(m_hFittedFont, hDC, text, length, &w, &h);
+    // Beside the box, never over it: right, left, below or above, whichever fits the window first.
+    const int gap = 4;
+    const QPoint places[] = {{r + gap, t}, {l - gap - w, t}, {l, b + gap}, {l, t - gap - h}};
+    const QRect box(QPoint(l, t), QPoint(r, b));
+    auto inside = [&](const QPoint& p) {
+        return QPoint(qBound(0, p.x(), qMax(0, width - w)), qBound(0, p.y(), qMax(0, height - h)));
+    };
+    // Kept inside the window it may slide along the box, not onto it; when no side has room, the right.
+    QPoint at = inside(places[0]);
+    for (const QPoint& p : places) {
+        const QRect placed(inside(p), QSize(w, h));
+        if (!placed.intersects(box)) {
+            at = placed.topLeft();
+            break;
+        }
+    }
+    drawTextAt(hDC, at.x(), at.y(), text, length, w, h, color);
 }

@@ -42,6 +42,9 @@ public:
     void drawFrameRect(void* hWnd, void* hDC, int x, int y, int width, int height, const QColor& color);
     void drawEllipse(void* hWnd, void* hDC, int x0, int y0, int x1, int y1, const QColor& color);
     void drawText(void* hWnd, void* hDC, int x, int y, const char* text, const QColor& color);
+    // A text beside the box (image corners, inclusive), inside the window and off the box where it fits.
+    void drawLabel(void* hWnd, void* hDC, int left, int top, int right, int bottom, const char* text,
+                   const QColor& color);
     // Pixel size of texts in a window of this height: the configured size, down to a
     // sixteenth of the height (at least 8) in small windows.
     static int fittedTextSize(int configured, int windowHeight);
@@ -51,12 +54,18 @@ public:
     bool mapPoint(void* hWnd, int x, int y, bool inclusive, int& outX, int& outY) const;
 
     static uint32_t colorRef(const QColor& color);
+    // Colour of the outline drawn under an overlay line of `color`.
+    static uint32_t outlineRef(const QColor& color);
 
 signals:
     void signalDispWndEmpty(bool empty);
 
 private:
     static void drawTrampoline(void* hWnd, void* hDC, void* context);
+    // The text font for this window's size; the window's width and height.
+    bool fitFont(void* hWnd, int& width, int& height);
+    void drawTextAt(void* hDC, int x, int y, const char* text, uint32_t length, int textWidth, int textHeight,
+                    const QColor& color);
 
     void* m_hRender = nullptr;
     struct OpenParam {

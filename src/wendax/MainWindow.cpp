@@ -228,6 +228,9 @@ void MainWindow::fillSpeedBox()
     ui->comboBox_speed->addItems({tr("Speed 1(200/s)"), tr("Speed 2(250/s)"), tr("Speed 3(330/s)"),
                                   tr("Speed 4(500/s)"), tr("Speed 5(1000/s)")});
     ui->comboBox_speed->setView(new QListView(ui->comboBox_speed));
+    // 120 wide at least, wider where a language's texts need it: never cut.
+    ui->comboBox_speed->setMaximumWidth(QWIDGETSIZE_MAX);
+    ui->comboBox_speed->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 }
 
 void MainWindow::connectControls()

@@ -6,6 +6,7 @@
 #include "UnitDeviceIPConfig/SetIPDlg.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 
 namespace {
@@ -268,6 +269,12 @@ private slots:
         const QPoint offset = dialog.frameGeometry().center() - owner.frameGeometry().center();
         QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
         QVERIFY(!testsupport::saveScreen(&dialog, "devicelist-setip-centred").isEmpty());
+        // The two answers are one pair: the same size, whatever the style gives each.
+        auto* ok = dialog.findChild<QPushButton*>("btnOk");
+        auto* cancel = dialog.findChild<QPushButton*>("btnCancel");
+        QVERIFY(ok && cancel);
+        QCOMPARE(ok->size(), cancel->size());
+        QCOMPARE(ok->y(), cancel->y());
         qApp->setStyleSheet(QString());
     }
 

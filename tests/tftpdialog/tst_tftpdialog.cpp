@@ -60,7 +60,7 @@ void TstTftpDialog::withoutDeviceSaysNotConnected()
     TFTPDialog dialog(nullptr, QHostAddress("127.0.0.1"), 0);
     dialog.show();
     QCOMPARE(boxes.texts(), QStringList{"camera is not connect!"});
-    QCOMPARE(boxes.boxes.first().icon, 1);
+    QCOMPARE(boxes.boxes.first().icon, int(tavrin::MsgWarning)); // a refusal, not news
     QVERIFY(!dialog.isVisible());
     QVERIFY(!dialog.findChild<QCheckBox*>("check_enable")->isEnabled());
     dialog.findChild<QCheckBox*>("server_check_enable")->click();

@@ -255,7 +255,8 @@ private slots:
         w<QPushButton>("btn_Cancle")->click();
         QCOMPARE(rec.headlines(), QStringList{text});
         if (stopExit != 0) // the reason below the message
-            QCOMPARE(rec.boxes.first().reason(), QStringLiteral("The time service failed.\nFailed to stop chrony.service: Access denied"));
+            QCOMPARE(rec.boxes.first().reason(), QStringLiteral("The time service failed. Its message:\n"
+                                                                   "Failed to stop chrony.service: Access denied"));
         QVERIFY(!m_dlg->isVisible());
         QCOMPARE(fake.store->read().value("TimeProviders/NtpServer/Enabled").toInt(), 0);
     }

@@ -67,6 +67,10 @@ struct WindowFixture {
         folder = QDir::currentPath() + QLatin1Char('/') + name;
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
+        // The program's own style sheet, as the installed program finds it beside itself.
+        QDir().mkpath(folder + QStringLiteral("/Skins/Default"));
+        QFile::copy(QStringLiteral(TAVRIN_PROGRAM_DIR "/Skins/Default/WendaxStyle.qss"),
+                    folder + QStringLiteral("/Skins/Default/WendaxStyle.qss"));
     }
     ~WindowFixture() { window.reset(); }
 

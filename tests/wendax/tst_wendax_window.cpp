@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -502,6 +503,29 @@ private slots:
         QSettings roaming(w->roamingLanguagePath(), QSettings::IniFormat);
         QCOMPARE(roaming.value("language/lang").toInt(), language);
         f.ui()->languageBox->setCurrentIndex(0); // back to English for the next test
+    }
+
+    // In every language the speed box is wide enough for its longest text (120 at least).
+    void speedBoxShowsItsTextsWhole()
+    {
+        WindowFixture f("speedbox");
+        copyLanguageFiles(f.folder);
+        MainWindow* w = f.build();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QComboBox* box = f.ui()->comboBox_speed;
+        for (int index = 0; index < f.ui()->languageBox->count(); ++index) {
+            f.ui()->languageBox->setCurrentIndex(index);
+            QCoreApplication::processEvents();
+            int longest = 0;
+            for (int i = 0; i < box->count(); ++i)
+                longest = qMax(longest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+            // The text, its left padding, the arrow (14) and the frame.
+            QVERIFY2(box->width() >= longest + 20,
+                     qPrintable(QString("language %1: %2 for %3").arg(index).arg(box->width()).arg(longest)));
+            QVERIFY(box->width() >= 120);
+        }
+        f.ui()->languageBox->setCurrentIndex(0);
     }
 
     void languageChangeKeepsChoices()

@@ -269,8 +269,13 @@ void CSetIPDlg::buildForm()
     cancel->setObjectName(QStringLiteral("btnCancel"));
     cancel->setProperty("highlight", false);
     cancel->setAutoDefault(true);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    // One size for both, whatever padding the style gives the primary one.
+    for (QPushButton* b : {ok, cancel}) {
+        b->setMinimumWidth(110);
+        b->setFixedHeight(34);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        buttons->addWidget(b);
+    }
     layout->addLayout(buttons);
 }
 

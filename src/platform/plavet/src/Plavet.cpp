@@ -408,6 +408,13 @@ HPEN GdiCreatePen(int /*style*/, int width, COLORREF color)
 
 HBRUSH GdiCreateSolidBrush(COLORREF color) { return new GdiObject{GdiBrush, fromColorRef(color), 0, false, false}; }
 
+HBRUSH GdiCreateBlendBrush(COLORREF color, int alpha)
+{
+    QColor c = fromColorRef(color);
+    c.setAlpha(qBound(0, alpha, 255));
+    return new GdiObject{GdiBrush, c, 0, false, false};
+}
+
 HGDIOBJ GdiGetStockObject(int which) { return which == HOLLOW_BRUSH ? &g_hollowBrush : nullptr; }
 
 HGDIOBJ GdiSelectObject(HDC hDC, HGDIOBJ object)
@@ -487,6 +494,19 @@ int GdiFrameRect(HDC hDC, const GdiRect* rect, HBRUSH brush)
     p.fillRect(QRect(rect->left, rect->bottom - 1, rect->right - rect->left, 1), c);
     p.fillRect(QRect(rect->left, rect->top, 1, rect->bottom - rect->top), c);
     p.fillRect(QRect(rect->right - 1, rect->top, 1, rect->bottom - rect->top), c);
+    return 1;
+}
+
+int GdiFillRect(HDC hDC, const GdiRect* rect, HBRUSH brush)
+{
+    auto* dc = static_cast<PlDC*>(hDC);
+    auto* b = static_cast<GdiObject*>(brush);
+    if (!dc || !dc->painter || !rect || !b || b->hollow)
+        return 0;
+    if (rect->right <= rect->left || rect->bottom <= rect->top)
+        return 1;
+    dc->flush();
+    dc->painter->fillRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top), b->color);
     return 1;
 }
 

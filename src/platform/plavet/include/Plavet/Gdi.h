@@ -30,10 +30,14 @@ inline COLORREF GdiRgb(int r, int g, int b)
 bool GdiGetWindowRect(HWND hWnd, GdiRect* rect);
 HPEN GdiCreatePen(int style, int width, COLORREF color);
 HBRUSH GdiCreateSolidBrush(COLORREF color);
+// A brush laid over what is below it with opacity `alpha` (0 to 255), as an alpha blend does.
+HBRUSH GdiCreateBlendBrush(COLORREF color, int alpha);
 HGDIOBJ GdiGetStockObject(int which);
 HGDIOBJ GdiSelectObject(HDC hDC, HGDIOBJ object);
 bool GdiDeleteObject(HGDIOBJ object);
 bool GdiMoveTo(HDC hDC, int x, int y);
 bool GdiLineTo(HDC hDC, int x, int y);
 int GdiFrameRect(HDC hDC, const GdiRect* rect, HBRUSH brush);
+// Fills the rectangle (right and bottom exclusive) with the brush.
+int GdiFillRect(HDC hDC, const GdiRect* rect, HBRUSH brush);
 bool GdiEllipse(HDC hDC, int left, int top, int right, int bottom);
