@@ -7,7 +7,6 @@
 #include <QMutexLocker>
 
 #include <cstring>
-#include <utility>
 
 namespace {
 constexpr int kLevelError = 0;
@@ -220,17 +219,19 @@ uint32_t CRender::outlineRef(const QColor& color)
 {
     // Light under dark colours, dark under light ones: the line shows on any picture.
     const int luma = (299 * color.red() + 587 * color.green() + 114 * color.blue()) / 1000;
-    return luma < 128 ? GdiRgb(230, 230, 230) : GdiRgb(0, 0, 0);
+    return luma < 128 ? GdiRgb(255, 255, 255) : GdiRgb(0, 0, 0);
 }
+
+int CRender::outlineAlpha(const QColor& color) { return outlineRef(color) == 0 ? 150 : 110; }
 
 void CRender::drawLine(void* hWnd, void* hDC, int x0, int y0, int x1, int y1, const QColor& color)
 {
     int ax, ay, bx, by;
     if (!mapPoint(hWnd, x0, y0, false, ax, ay) || !mapPoint(hWnd, x1, y1, false, bx, by))
         return;
-    for (const auto& [width, ref] : {std::pair<int, uint32_t>{lineWidth() + 2, outlineRef(color)},
-                                     std::pair<int, uint32_t>{lineWidth(), colorRef(color)}}) {
-        HPEN pen = GdiCreatePen(PS_SOLID, width, ref);
+    // The outline first, the line over it.
+    for (HPEN pen : {GdiCreateBlendPen(lineWidth() + 2, outlineRef(color), outlineAlpha(color)),
+                     GdiCreatePen(PS_SOLID, lineWidth(), colorRef(color))}) {
         HGDIOBJ previous = GdiSelectObject(hDC, pen);
         GdiMoveTo(hDC, ax, ay);
         GdiLineTo(hDC, bx, by);
@@ -244,7 +245,7 @@ void CRender::drawFrameRect(void* hWnd, void* hDC, int x, int y, int width, int 
     int l, t, r, b;
     if (!mapPoint(hWnd, x, y, true, l, t) || !mapPoint(hWnd, x + width - 1, y + height - 1, true, r, b))
         return;
-    HBRUSH outline = GdiCreateSolidBrush(outlineRef(color));
+    HBRUSH outline = GdiCreateBlendBrush(outlineRef(color), outlineAlpha(color));
     for (const GdiRect& around : {GdiRect{l - 1, t - 1, r + 1, b + 1}, GdiRect{l + 1, t + 1, r - 1, b - 1}})
         GdiFrameRect(hDC, &around, outline);
     GdiDeleteObject(outline);
@@ -260,9 +261,8 @@ void CRender::drawEllipse(void* hWnd, void* hDC, int x0, int y0, int x1, int y1,
     if (!mapPoint(hWnd, x0, y0, true, l, t) || !mapPoint(hWnd, x1, y1, true, r, b))
         return;
     HGDIOBJ previousBrush = GdiSelectObject(hDC, GdiGetStockObject(HOLLOW_BRUSH));
-    for (const auto& [width, ref] : {std::pair<int, uint32_t>{lineWidth() + 2, outlineRef(color)},
-                                     std::pair<int, uint32_t>{lineWidth(), colorRef(color)}}) {
-        HPEN pen = GdiCreatePen(PS_SOLID, width, ref);
+    for (HPEN pen : {GdiCreateBlendPen(lineWidth() + 2, outlineRef(color), outlineAlpha(color)),
+                     GdiCreatePen(PS_SOLID, lineWidth(), colorRef(color))}) {
         HGDIOBJ previousPen = GdiSelectObject(hDC, pen);
         GdiEllipse(hDC, l, t, r, b);
         GdiSelectObject(hDC, previousPen);

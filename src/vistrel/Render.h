@@ -56,6 +56,7 @@ public:
     static uint32_t colorRef(const QColor& color);
     // Colour of the outline drawn under an overlay line of `color`.
     static uint32_t outlineRef(const QColor& color);
+    static int outlineAlpha(const QColor& color);
 
 signals:
     void signalDispWndEmpty(bool empty);

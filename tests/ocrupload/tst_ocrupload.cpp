@@ -221,7 +221,8 @@ void TstOcrUpload::portTakenShowsOpenFailed()
     rig.choose();
     rig.upgrade();
     QCOMPARE(rig.boxes.headlines(), QStringList{"Open TFTP Server failed!"});
-    QCOMPARE(rig.boxes.boxes.first().reason(), QString("The TFTP port is already in use by another program."));
+    QCOMPARE(rig.boxes.boxes.first().reason(), QString("The TFTP port is already in use by another program. Close that "
+                                                       "program (another TFTP server, for one), then try again."));
     QVERIFY(!rig.dialog->isUploading());
     QCOMPARE(tftp::TftpConfig::instance().serverDir(), QString("/previous/folder/"));
 }
@@ -322,6 +323,9 @@ void TstOcrUpload::enableBoxReadsAsTranslated()
     rig.dialog->retranslateUi();
     const QString enableText = rig.dialog->findChild<QCheckBox*>("check_enable")->text();
     const QString cancelText = rig.dialog->findChild<QPushButton*>("btnCancle")->text();
+    rig.dialog->show();
+    QCOMPARE(rig.dialog->findChild<QPushButton*>("btnCancle")->size(),
+             rig.dialog->findChild<QPushButton*>("btnOcrUpgrade")->size());
     if (package.startsWith("english"))
         testsupport::saveScreen(rig.dialog.get(), "ocrupload_english");
     qApp->removeTranslator(&language);

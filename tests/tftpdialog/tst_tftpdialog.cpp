@@ -179,7 +179,8 @@ void TstTftpDialog::portTakenShowsOpenFailed()
     rig.boxes.screenNext = "tftpdialog_port_in_use";
     rig.serverBox()->click();
     QCOMPARE(rig.boxes.headlines(), QStringList{"Open TFTP Server failed!"});
-    QCOMPARE(rig.boxes.boxes.first().reason(), QString("The TFTP port is already in use by another program."));
+    QCOMPARE(rig.boxes.boxes.first().reason(), QString("The TFTP port is already in use by another program. Close that "
+                                                       "program (another TFTP server, for one), then try again."));
     QCOMPARE(rig.boxes.boxes.first().icon, int(tavrin::MsgCritical));
     QVERIFY(!rig.serverBox()->isChecked());
     QVERIFY(!rig.dialog->server().isOpen());

@@ -509,6 +509,7 @@ void TestVideoArea::recordWithNothingToSave()
 
 void TestVideoArea::layoutMenu()
 {
+    testsupport::ScratchProgramFolder folder; // the pictures are found from the program folder
     CVideoManagerForm area;
     area.resize(1171, 609);
     CMultiVideoForm* grid = area.ui()->videoGridForm;

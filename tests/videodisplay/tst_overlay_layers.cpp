@@ -125,8 +125,8 @@ void TestOverlayLayers::textBesideItsCode()
         return s.render(withRecord(greyFrame(400, 300), r));
     };
     Surface s;
-    const QImage with = render(s, true);
     const QImage without = render(s, false);
+    const QImage with = render(s, true);
     QVERIFY(!with.isNull() && !without.isNull());
     QCOMPARE(with.size(), without.size());
     // The text: what the text adds (glyphs and their backing).

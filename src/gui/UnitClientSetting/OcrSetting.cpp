@@ -84,8 +84,11 @@ struct COcrSetting::Form {
         buttons->addStretch(1);
         btnOcrUpgrade = make<QPushButton>(d, "btnOcrUpgrade");
         btnCancle = make<QPushButton>(d, "btnCancle");
-        for (QPushButton* b : {btnOcrUpgrade, btnCancle})
+        for (QPushButton* b : {btnOcrUpgrade, btnCancle}) { // one size for the pair
             b->setAutoDefault(false);
+            b->setMinimumWidth(100);
+            b->setFixedHeight(34);
+        }
         btnOcrUpgrade->setProperty("highlight", true);
         btnCancle->setProperty("highlight", false);
         lineEditLocation->setProperty("dialog", 1);

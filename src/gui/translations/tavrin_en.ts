@@ -4061,8 +4061,8 @@ ROI related configurations have been automatically adjusted.</translation>
             <translation>No permission to open the TFTP port: ports below 1024 need root rights. Run Tavrin as root, or have the administrator install Tavrin&apos;s TFTP port helper.</translation>
         </message>
         <message>
-            <source>The TFTP port is already in use by another program.</source>
-            <translation>The TFTP port is already in use by another program.</translation>
+            <source>The TFTP port is already in use by another program. Close that program (another TFTP server, for one), then try again.</source>
+            <translation>The TFTP port is already in use by another program. Close that program (another TFTP server, for one), then try again.</translation>
         </message>
         <message>
             <source>The address %1 is not one of this PC&apos;s.</source>

@@ -4061,8 +4061,8 @@ ROI相关配置已自动调整。</translation>
             <translation>无权打开 TFTP 端口：1024 以下的端口需要 root 权限。请以 root 运行 Tavrin，或请管理员安装 Tavrin 的 TFTP 端口助手。</translation>
         </message>
         <message>
-            <source>The TFTP port is already in use by another program.</source>
-            <translation>TFTP 端口已被其他程序占用。</translation>
+            <source>The TFTP port is already in use by another program. Close that program (another TFTP server, for one), then try again.</source>
+            <translation>TFTP 端口已被其他程序占用。请关闭该程序（例如另一个 TFTP 服务器）后重试。</translation>
         </message>
         <message>
             <source>The address %1 is not one of this PC&apos;s.</source>

@@ -19,7 +19,8 @@ QString tftpOpenFailureText(const tftp::Server& server)
         return tr_("No permission to open the TFTP port: ports below 1024 need root rights. Run Tavrin as root, "
                    "or have the administrator install Tavrin's TFTP port helper.");
     case tftp::OpenError::AddressInUse:
-        return tr_("The TFTP port is already in use by another program.");
+        return tr_("The TFTP port is already in use by another program. Close that program (another TFTP "
+                   "server, for one), then try again.");
     case tftp::OpenError::AddressNotAvailable:
         return tr_("The address %1 is not one of this PC's.").arg(server.address().toString());
     case tftp::OpenError::None:

@@ -408,6 +408,13 @@ HPEN GdiCreatePen(int /*style*/, int width, COLORREF color)
 
 HBRUSH GdiCreateSolidBrush(COLORREF color) { return new GdiObject{GdiBrush, fromColorRef(color), 0, false, false}; }
 
+HPEN GdiCreateBlendPen(int width, COLORREF color, int alpha)
+{
+    QColor c = fromColorRef(color);
+    c.setAlpha(qBound(0, alpha, 255));
+    return new GdiObject{GdiPen, c, qMax(1, width), false, false};
+}
+
 HBRUSH GdiCreateBlendBrush(COLORREF color, int alpha)
 {
     QColor c = fromColorRef(color);

@@ -29,6 +29,8 @@ inline COLORREF GdiRgb(int r, int g, int b)
 // Window rectangle of a Plavet window: (0, 0) to its width and height.
 bool GdiGetWindowRect(HWND hWnd, GdiRect* rect);
 HPEN GdiCreatePen(int style, int width, COLORREF color);
+// A pen laid over what is below it with opacity `alpha` (0 to 255).
+HPEN GdiCreateBlendPen(int width, COLORREF color, int alpha);
 HBRUSH GdiCreateSolidBrush(COLORREF color);
 // A brush laid over what is below it with opacity `alpha` (0 to 255), as an alpha blend does.
 HBRUSH GdiCreateBlendBrush(COLORREF color, int alpha);
