@@ -67,10 +67,14 @@ struct WindowFixture {
         folder = QDir::currentPath() + QLatin1Char('/') + name;
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
-        // The program's own style sheet, as the installed program finds it beside itself.
-        QDir().mkpath(folder + QStringLiteral("/Skins/Default"));
-        QFile::copy(QStringLiteral(TAVRIN_PROGRAM_DIR "/Skins/Default/WendaxStyle.qss"),
-                    folder + QStringLiteral("/Skins/Default/WendaxStyle.qss"));
+    }
+
+    // The program's own style sheet on the window, as users see it (the scratch folder has none).
+    void applyProgramStyle()
+    {
+        QFile sheet(QStringLiteral(TAVRIN_PROGRAM_DIR "/Skins/Default/WendaxStyle.qss"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        window->setStyleSheet(QString::fromUtf8(sheet.readAll()));
     }
     ~WindowFixture() { window.reset(); }
 

@@ -173,6 +173,7 @@ private slots:
         QVERIFY(!(w->windowState() & Qt::WindowMinimized));
         QVERIFY(w->windowType() != Qt::Tool);
         QVERIFY(logText().contains("[INFO] No system tray: the window stays shown."));
+        f.applyProgramStyle();
         testsupport::saveScreen(w, "wendax_no_tray_start");
     }
 
@@ -384,6 +385,7 @@ private slots:
         const QString log = boxText(f.ui()->textEdit_log);
         QVERIFY(log.contains(QStringLiteral("This device is disconnected from camera 127.0.0.1:%1 !").arg(camera.serverPort())));
         QVERIFY2(!log.contains("Disconnected server successfully!"), qPrintable(log));
+        f.applyProgramStyle();
         testsupport::saveScreen(w, "wendax_camera_hung_up");
 
         // Connecting again works.
@@ -511,6 +513,7 @@ private slots:
         WindowFixture f("speedbox");
         copyLanguageFiles(f.folder);
         MainWindow* w = f.build();
+        f.applyProgramStyle();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QComboBox* box = f.ui()->comboBox_speed;

@@ -6,6 +6,7 @@
 #include "UIComponent/Dialogs/FormHelpers.h"
 #include "UIComponent/Modal/ModalSeam.h"
 #include "UIComponent/Services/TftpOpen.h"
+#include "UIComponent/Widgets/SameSize.h"
 
 #include "Pellor.h"
 #include "Quernel/TftpConfig.h"
@@ -84,11 +85,9 @@ struct COcrSetting::Form {
         buttons->addStretch(1);
         btnOcrUpgrade = make<QPushButton>(d, "btnOcrUpgrade");
         btnCancle = make<QPushButton>(d, "btnCancle");
-        for (QPushButton* b : {btnOcrUpgrade, btnCancle}) { // one size for the pair
+        for (QPushButton* b : {btnOcrUpgrade, btnCancle})
             b->setAutoDefault(false);
-            b->setMinimumWidth(100);
-            b->setFixedHeight(34);
-        }
+        tavrin::keepSameSize({btnOcrUpgrade, btnCancle});
         btnOcrUpgrade->setProperty("highlight", true);
         btnCancle->setProperty("highlight", false);
         lineEditLocation->setProperty("dialog", 1);

@@ -1,5 +1,7 @@
 #include "UnitDeviceIPConfig/SetIPDlg.h"
 
+#include "UIComponent/Widgets/SameSize.h"
+
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "LogicProcessor/Core/CustomEvent.h"
 #include "LogicProcessor/Acquisition/DeviceManager.h"
@@ -269,13 +271,10 @@ void CSetIPDlg::buildForm()
     cancel->setObjectName(QStringLiteral("btnCancel"));
     cancel->setProperty("highlight", false);
     cancel->setAutoDefault(true);
-    // One size for both, whatever padding the style gives the primary one.
-    for (QPushButton* b : {ok, cancel}) {
-        b->setMinimumWidth(110);
-        b->setFixedHeight(34);
-        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        buttons->addWidget(b);
-    }
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    ok->setMinimumWidth(110);
+    tavrin::keepSameSize({ok, cancel});
     layout->addLayout(buttons);
 }
 

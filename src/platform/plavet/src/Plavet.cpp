@@ -485,7 +485,10 @@ bool GdiLineTo(HDC hDC, int x, int y)
     return true;
 }
 
-int GdiFrameRect(HDC hDC, const GdiRect* rect, HBRUSH brush)
+namespace {
+// Fills the given parts of a rectangle with a brush; 0 for a refused call, 1 otherwise
+// (an empty rectangle draws nothing). Right and bottom are exclusive.
+template <class Parts> int fillRectParts(HDC hDC, const GdiRect* rect, HBRUSH brush, Parts parts)
 {
     auto* dc = static_cast<PlDC*>(hDC);
     auto* b = static_cast<GdiObject*>(brush);
@@ -493,28 +496,25 @@ int GdiFrameRect(HDC hDC, const GdiRect* rect, HBRUSH brush)
         return 0;
     if (rect->right <= rect->left || rect->bottom <= rect->top)
         return 1;
-    // One-pixel frame inside the rectangle (right and bottom exclusive).
     dc->flush();
-    const QColor c = b->color;
-    QPainter& p = *dc->painter;
-    p.fillRect(QRect(rect->left, rect->top, rect->right - rect->left, 1), c);
-    p.fillRect(QRect(rect->left, rect->bottom - 1, rect->right - rect->left, 1), c);
-    p.fillRect(QRect(rect->left, rect->top, 1, rect->bottom - rect->top), c);
-    p.fillRect(QRect(rect->right - 1, rect->top, 1, rect->bottom - rect->top), c);
+    for (const QRect& part : parts(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top)))
+        dc->painter->fillRect(part, b->color);
     return 1;
+}
+} // namespace
+
+int GdiFrameRect(HDC hDC, const GdiRect* rect, HBRUSH brush)
+{
+    // One-pixel frame inside the rectangle.
+    return fillRectParts(hDC, rect, brush, [](const QRect& r) {
+        return std::vector<QRect>{QRect(r.left(), r.top(), r.width(), 1), QRect(r.left(), r.bottom(), r.width(), 1),
+                                  QRect(r.left(), r.top(), 1, r.height()), QRect(r.right(), r.top(), 1, r.height())};
+    });
 }
 
 int GdiFillRect(HDC hDC, const GdiRect* rect, HBRUSH brush)
 {
-    auto* dc = static_cast<PlDC*>(hDC);
-    auto* b = static_cast<GdiObject*>(brush);
-    if (!dc || !dc->painter || !rect || !b || b->hollow)
-        return 0;
-    if (rect->right <= rect->left || rect->bottom <= rect->top)
-        return 1;
-    dc->flush();
-    dc->painter->fillRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top), b->color);
-    return 1;
+    return fillRectParts(hDC, rect, brush, [](const QRect& r) { return std::vector<QRect>{r}; });
 }
 
 bool GdiEllipse(HDC hDC, int left, int top, int right, int bottom)
