@@ -87,9 +87,9 @@ struct COcrSetting::Form {
         btnCancle = make<QPushButton>(d, "btnCancle");
         for (QPushButton* b : {btnOcrUpgrade, btnCancle})
             b->setAutoDefault(false);
-        tavrin::keepSameSize({btnOcrUpgrade, btnCancle});
         btnOcrUpgrade->setProperty("highlight", true);
         btnCancle->setProperty("highlight", false);
+        tavrin::keepSameSize({btnOcrUpgrade, btnCancle});
         lineEditLocation->setProperty("dialog", 1);
         buttons->addWidget(btnOcrUpgrade);
         buttons->addWidget(btnCancle);

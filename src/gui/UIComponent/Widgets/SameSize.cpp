@@ -14,7 +14,7 @@ public:
             m_buttons << b;
             b->installEventFilter(this);
         }
-        match();
+        // Sized when polished: measuring now would polish them before their style properties are set.
     }
 
 protected:
