@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -523,9 +525,13 @@ private slots:
             int longest = 0;
             for (int i = 0; i < box->count(); ++i)
                 longest = qMax(longest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
-            // The text, its left padding, the arrow (14) and the frame.
-            QVERIFY2(box->width() >= longest + 20,
-                     qPrintable(QString("language %1: %2 for %3").arg(index).arg(box->width()).arg(longest)));
+            // The room the style leaves for the text, between the padding and the arrow.
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.frame = true;
+            const int room =
+                box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+            QVERIFY2(room >= longest, qPrintable(QString("language %1: %2 for %3").arg(index).arg(room).arg(longest)));
             QVERIFY(box->width() >= 120);
         }
         f.ui()->languageBox->setCurrentIndex(0);
