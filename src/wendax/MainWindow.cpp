@@ -228,8 +228,13 @@ void MainWindow::fillSpeedBox()
     ui->comboBox_speed->addItems({tr("Speed 1(200/s)"), tr("Speed 2(250/s)"), tr("Speed 3(330/s)"),
                                   tr("Speed 4(500/s)"), tr("Speed 5(1000/s)")});
     ui->comboBox_speed->setView(new QListView(ui->comboBox_speed));
-    // 120 wide at least, wider where a language's texts need it: never cut.
+    // 120 wide at least, wider where a language's texts need it (with room for the padding
+    // and the arrow): never cut.
+    int longest = 0;
+    for (int i = 0; i < ui->comboBox_speed->count(); ++i)
+        longest = qMax(longest, ui->comboBox_speed->fontMetrics().horizontalAdvance(ui->comboBox_speed->itemText(i)));
     ui->comboBox_speed->setMaximumWidth(QWIDGETSIZE_MAX);
+    ui->comboBox_speed->setMinimumWidth(qMax(120, longest + 40));
     ui->comboBox_speed->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 }
 
