@@ -93,7 +93,11 @@ void DisplayThread::stopDisplay()
 
 void DisplayThread::setDrawCallback(DrawCallback callback, void* user)
 {
-    m_render.setDrawCallback(callback, user);
+    {
+        // The display thread opens and closes the renderer under this lock.
+        QMutexLocker render(&m_renderMutex);
+        m_render.setDrawCallback(callback, user);
+    }
     redraw();
 }
 

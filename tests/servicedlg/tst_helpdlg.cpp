@@ -86,6 +86,7 @@ private slots:
         m_cfg->get()->logLevel = level;
         {
             CHelpDlg dlg(nullptr, m_cfg->get());
+            CHelpDlg::logVersion(); // as start-up does
             LOG_WARN("probe-warn");
             LOG_INFO("probe-info");
             LOG_TRACE("probe-trace");

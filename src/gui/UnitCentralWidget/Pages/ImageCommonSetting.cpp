@@ -125,7 +125,9 @@ CImageCommonSetting::CImageCommonSetting(QWidget* parent) : QWidget(parent)
 CImageCommonSetting::~CImageCommonSetting()
 {
     m_lightTask.disconnect(this);
-    m_lightTask.waitForFinished();
+    // Waits go through the future itself: Qt's watcher waits inside Qt, where a
+    // ThreadSanitizer run cannot see the order the wait makes.
+    m_lightTask.future().waitForFinished();
     for (CGroupConfig* g : m_groups)
         delete g;
 }
@@ -134,7 +136,7 @@ bool CImageCommonSetting::connected() const { return m_device && m_device->isCon
 
 void CImageCommonSetting::setDevice(const CRvDevicePtr& device)
 {
-    m_lightTask.waitForFinished(); // a read for the device held so far
+    m_lightTask.future().waitForFinished(); // a read for the device held so far
     m_device = device;
     m_led->setDevice(device);
     m_common->setDevice(device);
