@@ -90,8 +90,7 @@ void TstCommands::reset_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("restores");
-    QTest::newRow("closed") << 0 << false;
-    QTest::newRow("cancelled") << int(tavrin::MsgCancel) << false;
+    QTest::newRow("cancelled") << 0 << false;
     QTest::newRow("confirmed") << int(tavrin::MsgOk) << true;
 }
 
@@ -104,20 +103,11 @@ void TstCommands::reset()
     rig.form->resetThread()->setDelayMs(300);
     QStringList texts;
     int dialogs = 0;
-    bool bothOffered = false;
-    // The question gets the row's answer (its button pressed, or closed without one);
-    // the wait dialog and the result box get Ok.
+    // The question gets the row's answer; the wait dialog and the result box get Ok.
     testsupport::RecordingAnswerer answers([&](QDialog* d) {
         for (QLabel* l : d->findChildren<QLabel*>())
             texts << l->text();
-        if (++dialogs > 1)
-            return treetest::answerBox(d, true);
-        auto* ok = d->findChild<QAbstractButton*>("btnOK");
-        auto* cancel = d->findChild<QAbstractButton*>("btnCancel");
-        bothOffered = ok && cancel && !ok->isHidden() && !cancel->isHidden();
-        if (answer == int(tavrin::MsgCancel) && cancel)
-            cancel->click();
-        return treetest::answerBox(d, answer == int(tavrin::MsgOk));
+        return treetest::answerBox(d, ++dialogs == 1 ? answer == int(tavrin::MsgOk) : true);
     });
     auto exposure = [&] {
         double v = 0;
@@ -126,7 +116,6 @@ void TstCommands::reset()
     };
     QVERIFY(rig.device->setParamDoubleValue("ExposureTime", 2500));
     rig.form->findChild<QToolButton*>("btnReset")->click();
-    QVERIFY2(bothOffered, "the reset question offers OK and Cancel");
     if (!restores) {
         QTest::qWait(400);
         QCOMPARE(exposure(), 2500.0);

@@ -1193,7 +1193,7 @@ void CPropertyFeaturesForm::onResetEnable(bool enable) { ui->btnReset->setEnable
 void CPropertyFeaturesForm::on_btnReset_clicked()
 {
     const tavrin::LiveCheck live(this);
-    if (showMessageBox(tr("Are you sure to reset?"), this, tavrin::MsgOk | tavrin::MsgCancel, 4) != tavrin::MsgOk)
+    if (showMessageBox(tr("Are you sure to reset?"), this, tavrin::MsgOk, 4) != tavrin::MsgOk)
         return;
     // The reader may have gone while the question was open.
     if (!live.alive() || !m_device || !m_device->isConnected())
