@@ -32,27 +32,24 @@ bool placeholderTitle(const QString& title)
                                           QStringLiteral("MainWindow"), QStringLiteral("Window Title")};
     return title.trimmed().isEmpty() || title == QCoreApplication::applicationName() || placeholders.contains(title);
 }
+} // namespace
 
-// Title of a box shown over `parent`: the title of that window when it has one of
-// its own, else the kind of message (information, warning, error, question).
-QString messageBoxTitle(const QWidget* parent, int icon)
+QString tavrin::messageBoxTitle(const QWidget* parent, int icon)
 {
     // The window the box is shown over names what the user is doing there.
     if (parent && !placeholderTitle(parent->window()->windowTitle()))
         return parent->window()->windowTitle();
-    const char* kind = icon == tavrin::MsgWarning    ? "Warning"
-                       : icon == tavrin::MsgCritical ? "Error"
-                       : icon == tavrin::MsgQuestion ? "Confirm"
-                                                     : "Information";
+    const char* kind = icon == MsgWarning    ? "Warning"
+                       : icon == MsgCritical ? "Error"
+                       : icon == MsgQuestion ? "Confirm"
+                                             : "Information";
     return QCoreApplication::translate("CCommonMessageBox", kind);
 }
-} // namespace
 
 int showMessageBox(const QString& text, QWidget* parent, int buttons, int icon, const QString& detail, QObject* owner)
 {
     CCommonMessageBox box(parent);
-    if (auto* bar = box.findChild<CCommonTitleBar*>(QStringLiteral("titleBar")))
-        bar->setTitle(messageBoxTitle(parent, icon)); // the bar titles the box too
+    box.setTitle(tavrin::messageBoxTitle(parent, icon));
     box.setText(QStringLiteral("<font size='8'>") + text + QStringLiteral("</font>"));
     box.setButtons(buttons);
     box.setIcon(icon);
@@ -215,6 +212,11 @@ CCommonMessageBox::~CCommonMessageBox() { delete ui; }
 
 void CCommonMessageBox::setText(const QString& text) { setMessageText(ui->lbMsg, text); }
 
+void CCommonMessageBox::setTitle(const QString& title)
+{
+    setWindowTitle(title);
+    ui->titleBar->setTitle(title);
+}
 
 void CCommonMessageBox::setButtons(int buttons)
 {
