@@ -45,8 +45,6 @@ private slots:
     void form();
     void textAlignment();
     void showMessageBoxWrapsText();
-    void titleNamesTheWindowOrTheKind_data();
-    void titleNamesTheWindowOrTheKind();
     void detailIsPlainAndShownOnlyWhenGiven();
     void escapeHelper_data();
     void escapeHelper();
@@ -190,39 +188,6 @@ void TestMessageBox::showMessageBoxWrapsText()
     showMessageBox(QStringLiteral("<font size='8'>Save Config failed.</font>"), nullptr, 0x400, 3);
     QCOMPARE(shown, QStringLiteral("<font><font>Save Config failed.</font></font>"));
     QCOMPARE(icon, 3);
-}
-
-// A box never shows the program's name or a form placeholder as its title: it takes
-// the title of the window it is shown over, else names the kind of message.
-void TestMessageBox::titleNamesTheWindowOrTheKind_data()
-{
-    QTest::addColumn<QString>("owner"); // title of the parent window; "-" for no parent
-    QTest::addColumn<int>("icon");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("titled window") << "FTP MODE" << 3 << "FTP MODE";
-    QTest::newRow("no parent, information") << "-" << 1 << "Information";
-    QTest::newRow("no parent, question") << "-" << 4 << "Confirm";
-    QTest::newRow("placeholder, error") << "Dialog" << 3 << "Error";
-    QTest::newRow("program's name, warning") << QCoreApplication::applicationName() << 2 << "Warning";
-}
-
-void TestMessageBox::titleNamesTheWindowOrTheKind()
-{
-    QFETCH(QString, owner);
-    QFETCH(int, icon);
-    QFETCH(QString, title);
-    QWidget window;
-    window.setWindowTitle(owner);
-    auto* inner = new QWidget(&window);
-    QString shownTitle, barTitle;
-    tavrin::ScopedDialogAnswerer answer([&](QDialog* d) {
-        shownTitle = d->windowTitle();
-        barTitle = child<QLabel>(child<CCommonTitleBar>(d, "titleBar"), "lbTitle")->text();
-        return 0;
-    });
-    showMessageBox(QStringLiteral("text"), owner == "-" ? nullptr : inner, tavrin::MsgOk, icon);
-    QCOMPARE(shownTitle, title);
-    QCOMPARE(barTitle, title);
 }
 
 void TestMessageBox::detailIsPlainAndShownOnlyWhenGiven()

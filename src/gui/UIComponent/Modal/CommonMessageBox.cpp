@@ -24,32 +24,9 @@ QString escapeMessageText(const QString& plain)
 }
 } // namespace tavrin
 
-namespace {
-// A window title that names nothing: empty, the program's name, or a form builder's placeholder.
-bool placeholderTitle(const QString& title)
-{
-    static const QStringList placeholders{QStringLiteral("Form"), QStringLiteral("Dialog"), QStringLiteral("Widget"),
-                                          QStringLiteral("MainWindow"), QStringLiteral("Window Title")};
-    return title.trimmed().isEmpty() || title == QCoreApplication::applicationName() || placeholders.contains(title);
-}
-} // namespace
-
-QString tavrin::messageBoxTitle(const QWidget* parent, int icon)
-{
-    // The window the box is shown over names what the user is doing there.
-    if (parent && !placeholderTitle(parent->window()->windowTitle()))
-        return parent->window()->windowTitle();
-    const char* kind = icon == MsgWarning    ? "Warning"
-                       : icon == MsgCritical ? "Error"
-                       : icon == MsgQuestion ? "Confirm"
-                                             : "Information";
-    return QCoreApplication::translate("CCommonMessageBox", kind);
-}
-
 int showMessageBox(const QString& text, QWidget* parent, int buttons, int icon, const QString& detail, QObject* owner)
 {
     CCommonMessageBox box(parent);
-    box.setTitle(tavrin::messageBoxTitle(parent, icon));
     box.setText(QStringLiteral("<font size='8'>") + text + QStringLiteral("</font>"));
     box.setButtons(buttons);
     box.setIcon(icon);
@@ -211,12 +188,6 @@ CCommonMessageBox::CCommonMessageBox(QWidget* parent) : QDialog(parent), ui(new 
 CCommonMessageBox::~CCommonMessageBox() { delete ui; }
 
 void CCommonMessageBox::setText(const QString& text) { setMessageText(ui->lbMsg, text); }
-
-void CCommonMessageBox::setTitle(const QString& title)
-{
-    setWindowTitle(title);
-    ui->titleBar->setTitle(title);
-}
 
 void CCommonMessageBox::setButtons(int buttons)
 {

@@ -26,9 +26,6 @@ enum MessageBoxIcon : int { MsgInformation = 1, MsgWarning = 2, MsgCritical = 3,
 // through this before it becomes part of it. Escapes the HTML specials and turns
 // line feeds into line breaks (keeping the line feed, which left-aligns the box).
 QString escapeMessageText(const QString& plain);
-// Title of a box shown over `parent`: the title of that window when it has one of
-// its own, else the kind of message (information, warning, error, question).
-QString messageBoxTitle(const QWidget* parent, int icon);
 } // namespace tavrin
 
 // Shows `text` in a modal CCommonMessageBox; returns the code of the pressed button,
@@ -44,7 +41,6 @@ public:
     ~CCommonMessageBox() override;
 
     void setText(const QString& text);
-    void setTitle(const QString& title);
     void setButtons(int buttons);
     void setIcon(int icon);
     void setDetail(const QString& detail);
