@@ -361,8 +361,6 @@ private slots:
         fill(d, QStringLiteral("cam"), QStringLiteral("pw"), root);
         w<QLineEdit>(d, "line_Port")->setText(QString::number(m_port));
         QVERIFY(!testsupport::saveScreen(&d, QStringLiteral("ftpdialog_stopped")).isEmpty());
-        // The button says what it will do: start a stopped server, restart a running one.
-        QCOMPARE(w<QPushButton>(d, "btn_Restart")->text(), QStringLiteral("Start"));
 
         MessageRecorder rec;
         m_statuses.clear();
@@ -424,7 +422,6 @@ private slots:
         QCOMPARE(rec.boxes.first().icon, 1);
         QVERIFY(!isProcessAlive(second));
         QVERIFY(!w<QCheckBox>(d, "check_Enable")->isChecked());
-        QCOMPARE(w<QPushButton>(d, "btn_Restart")->text(), QStringLiteral("Start"));
         QTRY_VERIFY_WITH_TIMEOUT(!serving(m_port), 5000);
         rec.clear();
         w<QPushButton>(d, "btn_Cancle")->click();

@@ -220,12 +220,10 @@ struct FtpDialog::Form {
         label_2->setText(tr_("FTP Port"));
         label_5->setText(tr_("FTP Status"));
         btn_Cancle->setText(tr_("Close"));
-        showServerState();
+        btn_Restart->setText(tr_("Restart"));
         btn_ShowPassword->setToolTip(tr_("Show password"));
         btn_SelectDir->setToolTip(tr_("Choose the root folder"));
     }
-    // The start button says what it does: a stopped server is started, a running one restarted.
-    void showServerState() { btn_Restart->setText(check_Enable->isChecked() ? tr_("Restart") : tr_("Start")); }
 };
 
 FtpDialog::FtpDialog(QWidget* parent) : FtpDialog(FtpServerOptions(), parent) {}
@@ -254,7 +252,6 @@ FtpDialog::FtpDialog(const FtpServerOptions& options, QWidget* parent)
     connect(ui->btn_SelectDir, &QPushButton::clicked, this, &FtpDialog::selectRootDir);
     connect(ui->btn_Restart, &QPushButton::clicked, this, &FtpDialog::startFtpServer);
     connect(ui->btn_Cancle, &QPushButton::clicked, this, &FtpDialog::stopFtpServer);
-    connect(ui->check_Enable, &QCheckBox::toggled, this, [this] { ui->showServerState(); });
     connect(ui->btn_ShowPassword, &QToolButton::toggled, this, &FtpDialog::onShowPasswordClicked);
 }
 

@@ -67,10 +67,7 @@ private:
     void showManualRows();
     void onDeviceState(int code);
     void refreshParam(const QString& name);
-    // Results get the information icon; refusals (`warning`) and failures (`error`) their own.
-    void message(const QString& text, int icon = 1);
-    void warning(const QString& text) { message(text, 2); }
-    void error(const QString& text) { message(text, 3); }
+    void message(const QString& text);
     // The message of a failed service step with the reason below it.
     void failure(const QString& text, const QString& reason);
     void closeDialog();

@@ -168,7 +168,7 @@ void TFTPDialog::retranslateUi() { ui->retranslateUi(this); }
 
 bool TFTPDialog::connected() const { return m_device && m_device->isConnected(); }
 
-void TFTPDialog::message(const QString& text, int icon) { showMessageBox(text, this, tavrin::MsgOk, icon); }
+void TFTPDialog::message(const QString& text) { showMessageBox(text, this, tavrin::MsgOk, tavrin::MsgInformation); }
 
 void TFTPDialog::stopWorker()
 {
@@ -182,7 +182,7 @@ void TFTPDialog::failure(const QString& text, const QString& reason)
 {
     // The reason may hold the system's own message: plain text.
     showMessageBox(tavrin::escapeMessageText(text + QLatin1Char('\n') + reason), this, tavrin::MsgOk,
-                   tavrin::MsgCritical);
+                   tavrin::MsgInformation);
 }
 
 void TFTPDialog::closeServer()
@@ -228,7 +228,7 @@ void TFTPDialog::enableImageInputs()
 void TFTPDialog::refreshFromCamera()
 {
     if (!m_device)
-        return warning(tr_("camera is not connect!"));
+        return message(tr_("camera is not connect!"));
     ui->server_check_enable->setChecked(m_server.isOpen());
     for (const QString& name : m_watched)
         refreshParam(name);
@@ -309,7 +309,7 @@ bool TFTPDialog::setImageUrlFailed(const QString& url)
 void TFTPDialog::onClickServerCheckEnableTftpServer(bool checked)
 {
     if (!m_device) {
-        warning(tr_("camera is not connect!"));
+        message(tr_("camera is not connect!"));
         ui->server_check_enable->setChecked(false);
         return;
     }
@@ -335,12 +335,12 @@ void TFTPDialog::onClickServerCheckEnableTftpServer(bool checked)
 void TFTPDialog::onClickCheckEnable(bool checked)
 {
     if (!connected()) {
-        warning(tr_("camera is not connect!"));
+        message(tr_("camera is not connect!"));
         ui->check_enable->setChecked(false);
         return;
     }
     if (setImageSourceFailed(checked)) {
-        error(tr_("set TFTP ImageSource param failed!"));
+        message(tr_("set TFTP ImageSource param failed!"));
         ui->check_enable->setChecked(false);
         clearImageInputs();
         return;
@@ -356,7 +356,7 @@ void TFTPDialog::onClickCheckEnable(bool checked)
 void TFTPDialog::onImageURLEditFinished()
 {
     if (!connected())
-        return error(tr_("set TFTP ImageUrl param failed!"));
+        return message(tr_("set TFTP ImageUrl param failed!"));
     const QString text = ui->line_ImageUrl->text();
     if (text.isEmpty())
         return;
@@ -365,21 +365,21 @@ void TFTPDialog::onImageURLEditFinished()
     if (!url.endsWith(QLatin1String(":/")))
         url += QStringLiteral(":/");
     if (setImageUrlFailed(url))
-        error(tr_("set TFTP ImageURL param failed!"));
+        message(tr_("set TFTP ImageURL param failed!"));
 }
 
 void TFTPDialog::onClickSelectImage(bool)
 {
     if (!m_device)
-        return warning(tr_("camera is not connect!"));
+        return message(tr_("camera is not connect!"));
     ui->label_log->clear();
     stopWorker();
     if (!ui->server_check_enable->isChecked())
-        return warning(tr_("TFTP Server is not enable!"));
+        return message(tr_("TFTP Server is not enable!"));
     if (!ui->check_enable->isChecked())
-        return warning(tr_("TFTP property is not enable!"));
+        return message(tr_("TFTP property is not enable!"));
     if (!m_device->isStreamOpened())
-        return warning(tr_("Camera Stream is not play!"));
+        return message(tr_("Camera Stream is not play!"));
     const QStringList files = tavrin::getOpenFileNames(
         this, QString(), QString(), tr_("Image Files (*.png *.jpg *.jpeg *.bmp);;Binary Files (*.bin);;All Files (*.*)"));
     if (files.isEmpty())
@@ -400,14 +400,14 @@ void TFTPDialog::onUpdateImageNameAndLoad(QString loadString)
 {
     if (!m_device) {
         m_worker.acknowledgeImageName(false);
-        return warning(tr_("camera is not connect!"));
+        return message(tr_("camera is not connect!"));
     }
     const QString served = loadString.section(QLatin1Char(':'), 0, 0);
     m_server.addAllowedFile(served);
     if (!m_device->setParamStringValue("ImageName", loadString)) {
         m_worker.stopFlag = true;
         m_worker.acknowledgeImageName(false);
-        return error(tr_("set TFTP ImageName param failed!"));
+        return message(tr_("set TFTP ImageName param failed!"));
     }
     const QString name = loadString.section(QLatin1Char(':'), 0, 0);
     ui->line_ImageName->setText(name);

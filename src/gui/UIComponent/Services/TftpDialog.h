@@ -56,10 +56,7 @@ protected:
 
 private:
     bool connected() const;
-    // Results get the information icon; refusals (`warning`) and failures (`error`) their own.
-    void message(const QString& text, int icon = 1);
-    void warning(const QString& text) { message(text, 2); }
-    void error(const QString& text) { message(text, 3); }
+    void message(const QString& text);
     void stopWorker();
     void refreshFromCamera();
     void refreshParam(const QString& name);
