@@ -59,10 +59,6 @@ public:
     {
         m_render.drawText(hWnd, hDC, x, y, text, c);
     }
-    void drawLabel(void* hWnd, void* hDC, int l, int t, int r, int b, const char* text, const QColor& c)
-    {
-        m_render.drawLabel(hWnd, hDC, l, t, r, b, text, c);
-    }
 
 signals:
     void signalNewFrameDisplayed();

@@ -84,13 +84,6 @@ void CQtDisplayWndEx::drawTextOverlay(void* hWnd, void* hDC, int x, int y, const
         m_pImpl->displayThread().drawText(hWnd, hDC, x, y, text, color);
 }
 
-void CQtDisplayWndEx::drawLabelOverlay(void* hWnd, void* hDC, int left, int top, int right, int bottom,
-                                       const char* text, QColor color)
-{
-    if (m_pImpl)
-        m_pImpl->displayThread().drawLabel(hWnd, hDC, left, top, right, bottom, text, color);
-}
-
 void CQtDisplayWndEx::setTextSize(int size)
 {
     if (m_pImpl)

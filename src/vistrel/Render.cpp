@@ -318,34 +318,3 @@ void CRender::drawText(void* hWnd, void* hDC, int x, int y, const char* text, co
     py = qBound(0, py, qMax(0, height - textHeight));
     drawTextAt(hDC, px, py, text, length, textWidth, textHeight, color);
 }
-
-void CRender::drawLabel(void* hWnd, void* hDC, int left, int top, int right, int bottom, const char* text,
-                        const QColor& color)
-{
-    if (!text)
-        return;
-    int l, t, r, b, width, height;
-    if (!mapPoint(hWnd, left, top, true, l, t) || !mapPoint(hWnd, right, bottom, true, r, b) ||
-        !fitFont(hWnd, width, height))
-        return;
-    const uint32_t length = uint32_t(std::strlen(text));
-    int w = 0, h = 0;
-    Pl_MeasureText(m_hFittedFont, hDC, text, length, &w, &h);
-    // Beside the box, never over it: right, left, below or above, whichever fits the window first.
-    const int gap = 4;
-    const QPoint places[] = {{r + gap, t}, {l - gap - w, t}, {l, b + gap}, {l, t - gap - h}};
-    const QRect box(QPoint(l, t), QPoint(r, b));
-    auto inside = [&](const QPoint& p) {
-        return QPoint(qBound(0, p.x(), qMax(0, width - w)), qBound(0, p.y(), qMax(0, height - h)));
-    };
-    // Kept inside the window it may slide along the box, not onto it; when no side has room, the right.
-    QPoint at = inside(places[0]);
-    for (const QPoint& p : places) {
-        const QRect placed(inside(p), QSize(w, h));
-        if (!placed.intersects(box)) {
-            at = placed.topLeft();
-            break;
-        }
-    }
-    drawTextAt(hDC, at.x(), at.y(), text, length, w, h, color);
-}

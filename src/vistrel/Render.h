@@ -42,9 +42,6 @@ public:
     void drawFrameRect(void* hWnd, void* hDC, int x, int y, int width, int height, const QColor& color);
     void drawEllipse(void* hWnd, void* hDC, int x0, int y0, int x1, int y1, const QColor& color);
     void drawText(void* hWnd, void* hDC, int x, int y, const char* text, const QColor& color);
-    // A text beside the box (image corners, inclusive), inside the window and off the box where it fits.
-    void drawLabel(void* hWnd, void* hDC, int left, int top, int right, int bottom, const char* text,
-                   const QColor& color);
     // Pixel size of texts in a window of this height: the configured size, down to a
     // sixteenth of the height (at least 8) in small windows.
     static int fittedTextSize(int configured, int windowHeight);

@@ -55,8 +55,8 @@ private slots:
     }
     void scaleFactors_data();
     void scaleFactors();
-    void textBesideItsCode_data();
-    void textBesideItsCode();
+    void textCorner_data();
+    void textCorner();
     void crosshairHalfLength_data();
     void crosshairHalfLength();
     void outlinesByDecodedText();
@@ -100,53 +100,24 @@ void TestOverlayLayers::scaleFactors()
         QCOMPARE(CDisplayLayerAdapter::toImage(point.x(), point.y(), sx, sy), shown);
 }
 
-// A decoded text goes beside its code's box, never over the code, and stays whole
-// inside the picture: right of the box, else left, below or above.
-void TestOverlayLayers::textBesideItsCode_data()
+void TestOverlayLayers::textCorner_data()
 {
-    QTest::addColumn<QRect>("box"); // image pixels of a 400 x 300 frame
-    QTest::addColumn<QString>("side");
-    QTest::newRow("room on the right") << QRect(QPoint(40, 120), QPoint(120, 200)) << "right";
-    QTest::newRow("at the right edge") << QRect(QPoint(320, 120), QPoint(398, 200)) << "left";
-    QTest::newRow("full width") << QRect(QPoint(2, 100), QPoint(397, 180)) << "below";
-    QTest::newRow("full width, at the bottom") << QRect(QPoint(2, 200), QPoint(397, 298)) << "above";
+    QTest::addColumn<QList<int>>("xy");
+    QTest::addColumn<int>("corner");
+    QTest::newRow("box") << QList<int>{10, 10, 100, 10, 100, 50, 10, 50} << 2;
+    QTest::newRow("tie keeps earlier") << QList<int>{0, 0, 30, 40, 40, 30, 0, 0} << 1;
+    QTest::newRow("first farthest") << QList<int>{900, 900, 1, 1, 2, 2, 3, 3} << 0;
+    QTest::newRow("large values") << QList<int>{60000, 0, 0, 60000, 60001, 0, 0, 0} << 2;
 }
 
-void TestOverlayLayers::textBesideItsCode()
+void TestOverlayLayers::textCorner()
 {
-    QFETCH(QRect, box);
-    QFETCH(QString, side);
-    const std::vector<SChunkPoint> corners{
-        {box.left(), box.top()}, {box.right(), box.top()}, {box.right(), box.bottom()}, {box.left(), box.bottom()}};
-    auto render = [&](Surface& s, bool text) {
-        s.adapter.textEnabled = text;
-        CFrameChunkData* r = record(400, 300, 400, 300);
-        addCode(r->m_barCode, "HELLO", corners);
-        return s.render(withRecord(greyFrame(400, 300), r));
-    };
-    Surface s;
-    const QImage without = render(s, false);
-    const QImage with = render(s, true);
-    QVERIFY(!with.isNull() && !without.isNull());
-    QCOMPARE(with.size(), without.size());
-    // The text: what the text adds (glyphs and their backing).
-    QRect text;
-    for (int y = 0; y < with.height(); ++y)
-        for (int x = 0; x < with.width(); ++x)
-            if (with.pixel(x, y) != without.pixel(x, y))
-                text |= QRect(x, y, 1, 1);
-    QVERIFY(!text.isEmpty());
-    if (side == "left")
-        testsupport::saveScreen(&s.form, QStringLiteral("videodisplay-overlay-text-left"));
-    QVERIFY2(QRect(QPoint(0, 0), with.size()).contains(text), "the text is cut at the picture's edge");
-    const QRect shown(s.toWidget(box.topLeft()), s.toWidget(box.bottomRight()));
-    QVERIFY2(!text.intersects(shown.adjusted(2, 2, -2, -2)), "the text covers the code");
-    const QPoint c = text.center();
-    const QString found = c.x() > shown.right()    ? "right"
-                          : c.x() < shown.left()   ? "left"
-                          : c.y() > shown.bottom() ? "below"
-                                                   : "above";
-    QCOMPARE(found, side);
+    QFETCH(QList<int>, xy);
+    QFETCH(int, corner);
+    SCodeResult code;
+    for (int i = 0; i < 8; i += 2)
+        code.corners.push_back({xy[i], xy[i + 1]});
+    QCOMPARE(CDisplayLayerAdapter::textCorner(code), corner);
 }
 
 void TestOverlayLayers::crosshairHalfLength_data()
@@ -183,11 +154,12 @@ void TestOverlayLayers::outlinesByDecodedText()
     QCOMPARE(countNear(img, s.toWidget(QPoint(80, 120)), kRed), 0);
     QVERIFY(countNear(img, s.toWidget(QPoint(280, 200)), kRed) > 0);
     QVERIFY(countNear(img, s.toWidget(QPoint(320, 160)), kRed) > 0);
-    // The text sits right of the code's box (40..120, 120..200), level with its top.
+    // The text sits above the farthest corner (120, 200), 40 pixels up: green
+    // glyph pixels right of (120, 160), away from the outline.
     auto glyphPixels = [&s](const QImage& picture) {
         int n = 0;
-        for (int y = 120; y < 150; y += 2)
-            for (int x = 124; x < 200; x += 2)
+        for (int y = 158; y < 182; y += 2)
+            for (int x = 126; x < 180; x += 2)
                 n += countNear(picture, s.toWidget(QPoint(x, y)), kGreen, 1);
         return n;
     };

@@ -95,6 +95,16 @@ bool CDisplayLayerAdapter::scaleOf(const CChunkDataImageScale& scale, float& sca
     return true;
 }
 
+int CDisplayLayerAdapter::textCorner(const SCodeResult& code)
+{
+    auto dist = [](const SChunkPoint& p) { return int64_t(p.x) * p.x + int64_t(p.y) * p.y; };
+    int top = 0;
+    for (int k = 1; k < 4 && k < int(code.corners.size()); ++k)
+        if (dist(code.corners[size_t(k)]) > dist(code.corners[size_t(top)]))
+            top = k;
+    return top;
+}
+
 void CDisplayLayerAdapter::drawCodes(CQtDisplayWndEx* display, void* window, void* dc, const CChunkDataBarCode& set,
                                      float scaleX, float scaleY, bool showText)
 {
@@ -103,20 +113,12 @@ void CDisplayLayerAdapter::drawCodes(CQtDisplayWndEx* display, void* window, voi
     for (const SCodeResult& code : set.m_codeResults) {
         if (code.corners.size() < 4)
             return;  // the rest of the set is not drawn either
+        const size_t top = size_t(textCorner(code));
         const bool decoded = !code.codeData.empty();
         const QColor colour = decoded ? QColor(0, 255, 0, 255) : QColor(255, 0, 0, 255);
-        if (decoded && showText) {
-            // Beside the code's box, not over the code, and inside the picture.
-            int32_t left = code.corners[0].x, right = left, top = code.corners[0].y, bottom = top;
-            for (size_t k = 1; k < 4; ++k) {
-                left = std::min(left, code.corners[k].x);
-                right = std::max(right, code.corners[k].x);
-                top = std::min(top, code.corners[k].y);
-                bottom = std::max(bottom, code.corners[k].y);
-            }
-            display->drawLabelOverlay(window, dc, scaled(left, scaleX), scaled(top, scaleY), scaled(right, scaleX),
-                                      scaled(bottom, scaleY), code.codeData.c_str(), colour);
-        }
+        if (decoded && showText)
+            display->drawTextOverlay(window, dc, scaled(code.corners[top].x, scaleX),
+                                     scaled(code.corners[top].y - 40, scaleY), code.codeData.c_str(), colour);
         for (size_t k = 0; k < 4; ++k) {
             const SChunkPoint& a = code.corners[k];
             const SChunkPoint& b = code.corners[(k + 1) % 4];

@@ -96,6 +96,8 @@ public:
     {
         return QPoint(int(float(x) / scaleX), int(float(y) / scaleY));
     }
+    // Index of the corner (of the first four) farthest from the origin; ties keep the earlier.
+    static int textCorner(const SCodeResult& code);
 
 private:
     void drawCodes(CQtDisplayWndEx* display, void* window, void* dc, const CChunkDataBarCode& set, float scaleX,

@@ -37,10 +37,6 @@ public:
     void drawFrameRectOverlay(void* hWnd, void* hDC, int x, int y, int width, int height, QColor color);
     void drawEllipseOverlay(void* hWnd, void* hDC, int left, int top, int right, int bottom, QColor color);
     void drawTextOverlay(void* hWnd, void* hDC, int x, int y, const char* text, QColor color);
-    // A text beside the box from (left, top) to (right, bottom), image pixels inclusive: to its
-    // right, else left, below or above, whichever has room inside the window.
-    void drawLabelOverlay(void* hWnd, void* hDC, int left, int top, int right, int bottom, const char* text,
-                          QColor color);
     void setTextSize(int size);
     int getTextSize();
     void SetLineWidth(int width);
