@@ -106,7 +106,8 @@ private slots:
         r.cam->setFrameDivisor(2);
         r.live(640, 480);
         QVERIFY(r.set("TriggerType", trigger));
-        r.device->captureImage().setWaitTimes(300, 300);
+        // Bounds, not sleeps: a frame ends the wait (a sanitized reader takes longer than 300 ms per frame).
+        r.device->captureImage().setWaitTimes(3000, 3000);
         if (fault == "frames")
             r.cam->setFault(Corvan::GenICam::Sim::EFault::LoseFrames, true);
         CAutoSetting page(r.device);
