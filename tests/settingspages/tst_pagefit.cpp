@@ -81,6 +81,14 @@ QString comboText(QWidget* page, const QString& selector)
     return combo ? combo->currentText() : QString();
 }
 
+// The two simulated readers, one row each.
+void readerRows()
+{
+    QTest::addColumn<QString>("description");
+    QTest::newRow("G3") << "SimReader-G3.json";
+    QTest::newRow("G1") << "SimReader-G1.json";
+}
+
 } // namespace
 
 class TestPageFit : public QObject {
@@ -88,12 +96,7 @@ class TestPageFit : public QObject {
 private slots:
     void initTestCase() { applyStyle(); }
 
-    void gridPagesInTheArea_data()
-    {
-        QTest::addColumn<QString>("description");
-        QTest::newRow("G3") << "SimReader-G3.json";
-        QTest::newRow("G1") << "SimReader-G1.json";
-    }
+    void gridPagesInTheArea_data() { readerRows(); }
     void gridPagesInTheArea()
     {
         QFETCH(QString, description);
@@ -131,12 +134,7 @@ private slots:
         testsupport::saveScreen(&data, "pagefit_data_" + tag);
     }
 
-    void listPagesInTheArea_data()
-    {
-        QTest::addColumn<QString>("description");
-        QTest::newRow("G3") << "SimReader-G3.json";
-        QTest::newRow("G1") << "SimReader-G1.json";
-    }
+    void listPagesInTheArea_data() { readerRows(); }
     void listPagesInTheArea()
     {
         QFETCH(QString, description);

@@ -363,9 +363,7 @@ bool CDoubleControl::init(CRvDevicePtr device, const QString& name, const SMulti
                           int step)
 {
     m_spinBox = new QDoubleSpinBox(this);
-    // Setting an unchanged precision or step formats the text again.
-    if (m_spinBox->decimals() != 2)
-        m_spinBox->setDecimals(2);
+    // Two decimals by default. Setting an unchanged step formats the text again.
     if (m_spinBox->singleStep() != step)
         m_spinBox->setSingleStep(step);
     m_spinBox->setRange(-double(kIntMax), double(kIntMax));

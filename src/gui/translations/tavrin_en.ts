@@ -3678,10 +3678,6 @@ ROI related configurations have been automatically adjusted.</translation>
             <source>The FTP server did not answer on port %1 within %2 s.</source>
             <translation>The FTP server did not answer on port %1 within %2 s.</translation>
         </message>
-        <message>
-            <source>Start</source>
-            <translation>Start</translation>
-        </message>
     </context>
     <context>
         <name>CVideoManagerForm</name>

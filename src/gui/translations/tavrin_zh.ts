@@ -3678,10 +3678,6 @@ ROI相关配置已自动调整。</translation>
             <source>The FTP server did not answer on port %1 within %2 s.</source>
             <translation>FTP 服务器未在 %2 秒内于端口 %1 应答。</translation>
         </message>
-        <message>
-            <source>Start</source>
-            <translation>启动</translation>
-        </message>
     </context>
     <context>
         <name>CVideoManagerForm</name>

@@ -27,7 +27,7 @@ public:
         quint32 localOffset = 0;
     };
 
-    // Reads the central directory of `archive` (which must outlive this object).
+    // Reads the central directory of `archive` (kept, shared, by this object).
     // False with `error` set when the archive is damaged, of an unsupported kind, or
     // declares more entries or bytes than `limits` allow.
     bool open(const QByteArray& archive, const Limits& limits, QString* error = nullptr);
