@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QtTest>
 
@@ -178,6 +179,40 @@ private slots:
         QVERIFY(!detailed->tipTimer().isActive());
         page.findChild<QToolButton*>("btn_detailed")->click();
         QVERIFY(detailed->tipLabel()->isHidden());
+    }
+
+    // A slow LED package read neither holds the page nor shows on the reader chosen
+    // after it; a page that goes during the read leaves its reader whole until the
+    // read ends.
+    void slowPackageReadOutlivedByNextReader()
+    {
+        Reader led("SimReader-G3.json");
+        QVERIFY(led.ok());
+        const CRvDevicePtr plain = led.sims.connect(led.sims.addGigE("RP0003", "127.0.61.3", "SimReader-G1.json"));
+        QVERIFY(plain);
+        led.cam->setReadDelayMs(2);
+        const std::weak_ptr<CRvDevice> ledDevice = led.device;
+        const long held = ledDevice.use_count();
+
+        auto* going = new CImageCommonSetting;
+        going->setDevice(led.device);
+        delete going;
+        led.device.reset();
+        led.device = ledDevice.lock();
+        QVERIFY(led.device);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(ledDevice.use_count(), held);
+
+        CImageCommonSetting common;
+        common.setDevice(led.device);
+        common.setDevice(plain);
+        QTRY_VERIFY(common.lightLoaded());
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(!common.hasLedPackage());
+        QVERIFY(!common.ledSetting()->isVisibleTo(&common));
+        led.cam->setReadDelayMs(0);
     }
 
     void otherDeviceDisconnectLeavesLockTimer()

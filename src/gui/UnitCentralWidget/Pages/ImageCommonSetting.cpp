@@ -11,6 +11,7 @@
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Core/RvMessage.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFrame>
 #include <QtConcurrent/QtConcurrentRun>
@@ -21,18 +22,25 @@
 #include <QVBoxLayout>
 
 namespace {
-// Read the reader's LED package and unpack it below "./Picture". The page holds
-// the device and waits for this to end before it goes; the worker holds no
-// reference of its own, so the device is never released on it.
-std::pair<bool, CLightBase> readLightPackage(CRvDevice* device, const QString& folder)
+// Read the reader's LED package and unpack it below "./Picture". The worker holds
+// the device while it reads, so the page neither waits for the read nor outlives
+// the device; its reference goes back to the GUI thread, where the device was
+// made, to be released there.
+CImageCommonSetting::LightRead readLightPackage(CRvDevicePtr device)
 {
+    CImageCommonSetting::LightRead read;
+    read.device = device.get();
     QByteArray package;
     device->getCameraLedInfo(package);
-    CLightBase light;
+    const QString folder = device->getCameraIP();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app)
+        QMetaObject::invokeMethod(app, [held = std::move(device)]() mutable { held.reset(); }, Qt::QueuedConnection);
     if (package.isEmpty())
-        return {false, light};
-    light.setData(package, folder);
-    return {true, light};
+        return read;
+    read.hasPackage = true;
+    read.light.setData(package, folder);
+    return read;
 }
 
 QFrame* styledFrame(QWidget* parent, const char* name)
@@ -115,8 +123,12 @@ CImageCommonSetting::CImageCommonSetting(QWidget* parent) : QWidget(parent)
 
     connect(this, &CImageCommonSetting::update_recieve, this, &CImageCommonSetting::onUpdate, Qt::QueuedConnection);
     connect(&m_lightTask, &QFutureWatcherBase::finished, this, [this] {
-        const std::pair<bool, CLightBase> result = m_lightTask.result();
-        showLight(result.second, result.first);
+        // A finish posted by a read the page has since replaced is dropped.
+        if (!m_lightTask.isFinished())
+            return;
+        const LightRead read = m_lightTask.result();
+        if (read.device == m_device.get())
+            showLight(read.light, read.hasPackage);
     });
     retranslateUi();
     QMetaObject::connectSlotsByName(this);
@@ -125,9 +137,6 @@ CImageCommonSetting::CImageCommonSetting(QWidget* parent) : QWidget(parent)
 CImageCommonSetting::~CImageCommonSetting()
 {
     m_lightTask.disconnect(this);
-    // Waits go through the future itself: Qt's watcher waits inside Qt, where a
-    // ThreadSanitizer run cannot see the order the wait makes.
-    m_lightTask.future().waitForFinished();
     for (CGroupConfig* g : m_groups)
         delete g;
 }
@@ -136,7 +145,6 @@ bool CImageCommonSetting::connected() const { return m_device && m_device->isCon
 
 void CImageCommonSetting::setDevice(const CRvDevicePtr& device)
 {
-    m_lightTask.future().waitForFinished(); // a read for the device held so far
     m_device = device;
     m_led->setDevice(device);
     m_common->setDevice(device);
@@ -161,7 +169,7 @@ void CImageCommonSetting::loadDeviceData()
     m_led->hide();
     m_light->hide();
     m_lightLoaded = false;
-    m_lightTask.setFuture(QtConcurrent::run(readLightPackage, m_device.get(), m_device->getCameraIP()));
+    m_lightTask.setFuture(QtConcurrent::run(readLightPackage, m_device));
     const bool focus = m_device->autoFocusAvailable(), light = m_device->autoLightAvailable();
     if (!light)
         m_frameAutoLight->hide();

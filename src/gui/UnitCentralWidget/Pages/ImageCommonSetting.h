@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <utility>
 #include <vector>
 
 class CGroupConfig;
@@ -36,6 +35,13 @@ public:
     void addGroup(QBoxLayout* layout, const QString& title, const QStringList& entries);
     static QString captureStatusText(int status);
     void retranslateUi();
+
+    // The LED package of a reader, read and unpacked off the GUI thread.
+    struct LightRead {
+        const void* device = nullptr; // the reader it was read from; compared only
+        bool hasPackage = false;
+        CLightBase light;
+    };
 
     // Inspection (tests).
     CLedSetting* ledSetting() const { return m_led; }
@@ -79,8 +85,7 @@ private:
     std::vector<CGroupConfig*> m_groups;
     bool m_hasLed = false;
     bool m_lightLoaded = false;
-    // The LED package read and unpacked off the GUI thread: (package present, its content).
-    QFutureWatcher<std::pair<bool, CLightBase>> m_lightTask;
+    QFutureWatcher<LightRead> m_lightTask;
 
     QFrame* m_frameAll = nullptr;
     QToolButton* m_autoFocus = nullptr;

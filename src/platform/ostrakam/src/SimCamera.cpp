@@ -878,6 +878,8 @@ bool CSimulatedCamera::writeRegister(uint64_t address, uint32_t value)
 
 bool CSimulatedCamera::readMemory(uint64_t address, uint8_t* buffer, uint32_t& length)
 {
+    if (const int delay = d->readDelayMs.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     Lock l(d->lock);
     NEED_CONNECTION();
     if (d->fault(EFault::RefuseMemoryRead))
