@@ -42,6 +42,9 @@ struct Rig {
     {
         key = sims.addGigE("TP0001", "127.0.0.96", description);
         camera = sims.camera(key);
+        // The tuning commands search over the picture: a small one keeps that cheap.
+        if (camera)
+            camera->setImageSize(320, 240);
         if (camera && beforeConnect)
             beforeConnect(*camera);
         device = sims.connect(key);
