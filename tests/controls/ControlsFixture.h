@@ -40,7 +40,7 @@ public:
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 5000) {
+        while (t.elapsed() < 30000) { // sanitized builds under load take seconds
             {
                 QMutexLocker l(&m_mutex);
                 if (!m_events.isEmpty())

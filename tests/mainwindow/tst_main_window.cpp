@@ -717,6 +717,8 @@ void TestMainWindow::acquisitionFollowsPages()
 {
     Rig rig;
     const QString key = rig.readers.addGigE("MW-ACQ", "127.0.0.64");
+    // A small picture: the rate shown is the reader's own, not the test machine's limit.
+    QVERIFY(rig.readers.camera(key)->setImageSize(640, 480));
     MainWindow* w = rig.show();
     CRvDevicePtr d = rig.readers.connect(key);
     QVERIFY(d);

@@ -152,7 +152,15 @@ private slots:
         CInternalEventManager manager2(internal);
         QVERIFY(manager2.subscribeParamUpdate(ParamUpdataProc(&Receiver::onParam, &r)));
         QVERIFY(CCmdNode(cam, command.toLatin1().constData()).execute());
-        QTRY_COMPARE_WITH_TIMEOUT(r.peekParams(), names, 60000); // a search takes seconds in sanitized builds
+        // A search takes seconds in sanitized builds; an "AutoTune" still running after one
+        // score interval announces itself first.
+        const auto endsWithNames = [&] {
+            const QStringList got = r.peekParams();
+            return got.size() >= names.size() && got.mid(got.size() - names.size()) == names;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(endsWithNames(), 60000);
+        const QStringList before = r.peekParams().mid(0, r.peekParams().size() - names.size());
+        QVERIFY2(before.isEmpty() || (command == "AutoTune" && before == QStringList{command}), qPrintable(before.join(',')));
         QVERIFY(host.readReg(reg, running));
         QCOMPARE(running, 0u);
     }
