@@ -1,6 +1,7 @@
 // The camera's language package is cleared by the disconnect worker while the GUI reads
 // feature texts; built with ThreadSanitizer, any unguarded access is reported.
 #include "LogicProcessor/Device/CameraTranslator.h"
+#include "StartGate.h"
 
 #include <QtTest>
 
@@ -17,26 +18,39 @@ private slots:
             R"("EnumEntry:GainAuto/Off":{"Name":"Aus","Eng":"Off"}})");
         CameraTranslator translator;
         translator.setData(json);
+        testsupport::StartGate gate(2);
         std::atomic<bool> stop{false};
+        // The writer reloads and clears until the reader has seen both states.
         std::thread writer([&] {
-            for (int i = 0; i < 2000 && !stop.load(); ++i) {
+            gate.arriveAndWait();
+            for (int i = 0; !stop.load(); ++i) {
                 if (i % 2)
                     translator.clear();
                 else
                     translator.setData(json);
             }
         });
-        int seen = 0;
-        for (int i = 0; i < 4000; ++i) {
+        gate.arriveAndWait();
+        int loaded = 0, cleared = 0, changes = 0;
+        bool last = true;
+        QString wrong;
+        for (int i = 0; i < 1000000 && wrong.isEmpty() && changes < 200; ++i) {
             const QString feature = translator.getFeatureText(QStringLiteral("ExposureTime"), true);
-            QVERIFY(feature == QLatin1String("Exposure Time") || feature == QLatin1String("ExposureTime"));
             const QString entry = translator.getEnumEntryText(QStringLiteral("GainAuto"), QStringLiteral("Off"), false);
-            QVERIFY(entry == QLatin1String("Aus") || entry == QLatin1String("Off"));
-            seen += translator.hasData() ? 1 : 0;
+            if (feature != QLatin1String("Exposure Time") && feature != QLatin1String("ExposureTime"))
+                wrong = feature;
+            else if (entry != QLatin1String("Aus") && entry != QLatin1String("Off"))
+                wrong = entry;
+            const bool has = translator.hasData();
+            (has ? loaded : cleared) += 1;
+            changes += has != last ? 1 : 0;
+            last = has;
         }
         stop.store(true);
         writer.join();
-        Q_UNUSED(seen);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        // The reads really ran while the writer changed the package, again and again.
+        QVERIFY2(changes >= 200, qPrintable(QString("%1 changes seen in %2 reads").arg(changes).arg(loaded + cleared)));
     }
 };
 
