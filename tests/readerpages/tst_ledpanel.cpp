@@ -2,6 +2,7 @@
 // lights on a simulated reader, refused archive entries and folder names.
 #include "LedPackage.h"
 #include "ReaderPagesFixture.h"
+#include "StartGate.h"
 
 #include "UnitCentralWidget/Groups/GroupConfig.h"
 #include "UnitCentralWidget/Pages/ImageCommonSetting.h"
@@ -17,10 +18,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
+#include <QtGui/private/qzipreader_p.h>
 #include <QtGui/private/qzipwriter_p.h>
+
+#include <atomic>
+#include <thread>
 
 using ledpackage::package;
 
@@ -79,6 +85,25 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Empty when `folder` holds exactly the files of `zip`, byte for byte; else what differs.
+QString differsFromPackage(const QString& folder, const QByteArray& zip)
+{
+    QBuffer buffer;
+    buffer.setData(zip);
+    QZipReader reader(&buffer);
+    QStringList names;
+    for (const QZipReader::FileInfo& info : reader.fileInfoList()) {
+        if (!info.isFile)
+            continue;
+        names << info.filePath;
+        if (readAll(folder + "/" + info.filePath) != reader.fileData(info.filePath))
+            return info.filePath + " differs";
+    }
+    names.sort();
+    const QStringList found = QDir(folder).entryList(QDir::Files, QDir::Name);
+    return found == names ? QString() : "files: " + found.join(',');
 }
 } // namespace
 
@@ -332,16 +357,24 @@ private slots:
     {
         Folder scratch;
         const QByteArray zip = package("400*300");
-        QVector<QFuture<int>> runs;
-        for (int i = 0; i < 8; ++i)
-            runs << QtConcurrent::run([zip] {
-                CLightBase base;
-                base.setData(zip, "10.0.0.13");
-                return base.lightGroups().size();
-            });
-        for (QFuture<int>& run : runs)
-            QCOMPARE(run.result(), 4);
-        QCOMPARE(QDir("./Picture/10.0.0.13").entryList(QDir::Files, QDir::Name), packageFiles());
+        constexpr int kWorkers = 8;
+        for (int round = 0; round < 5; ++round) {
+            testsupport::StartGate gate(kWorkers);
+            std::atomic<int> whole{0};
+            std::vector<std::thread> workers;
+            for (int i = 0; i < kWorkers; ++i)
+                workers.emplace_back([&] {
+                    gate.arriveAndWait();
+                    CLightBase base;
+                    base.setData(zip, "10.0.0.13");
+                    if (base.lightGroups().size() == 4 && base.backgroundWidth() == 400)
+                        ++whole;
+                });
+            for (std::thread& worker : workers)
+                worker.join();
+            QCOMPARE(whole.load(), kWorkers);
+            QCOMPARE(differsFromPackage("./Picture/10.0.0.13", zip), QString());
+        }
     }
 
     void readersUnpackAtOnce()
@@ -368,9 +401,26 @@ private slots:
                 for (const char* name : {"light.json", "bg.bmp", "g0_on.bmp", "g3_hover.bmp"})
                     QVERIFY2(QFileInfo(QString("./Picture/%1/%2").arg(ip, name)).size() > 0, name);
         }
-        // A page that goes while its package is being read waits for the worker.
+        // Pages that go while their packages are read leave the reads running: each
+        // worker holds the reader until it ends, and the reads, started together,
+        // leave the reader's folder whole.
+        QByteArray served;
+        a->getCameraLedInfo(served);
+        QVERIFY(!served.isEmpty());
+        const long held = a.use_count();
+        QThreadPool* pool = QThreadPool::globalInstance();
+        testsupport::StartGate poolHeld(pool->maxThreadCount() + 1);
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            QtConcurrent::run(pool, [&poolHeld] { poolHeld.arriveAndWait(); });
+        QTRY_COMPARE(poolHeld.waiting(), 1); // every pool thread waits: the page workers queue
         for (int i = 0; i < 5; ++i)
             CImageSettings gone(a);
+        QVERIFY(a.use_count() > held);
+        poolHeld.arriveAndWait();
+        pool->waitForDone();
+        QCoreApplication::processEvents(); // the workers' references are released here
+        QCOMPARE(a.use_count(), held);
+        QCOMPARE(differsFromPackage("./Picture/127.0.61.11", served), QString());
         sims.disconnectAll();
     }
 };
