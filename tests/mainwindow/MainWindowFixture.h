@@ -44,6 +44,7 @@ struct Modal {
     QString text;  // message or wait text
     int icon = 0;
     bool windowShown = false; // the main window was visible at that moment
+    const QDialog* dialog = nullptr;
 };
 
 // Records every modal run. Message boxes are answered with `button` ("btnOK",
@@ -74,6 +75,7 @@ private:
     int answer(QDialog* d)
     {
         Modal m;
+        m.dialog = d;
         m.windowShown = window && window->isVisible();
         if (auto* msg = d->findChild<QLabel*>(QStringLiteral("lbMsg"))) {
             m.kind = QStringLiteral("box");

@@ -174,11 +174,13 @@ void TestMainWindow::controlLockRunsLoginFirst()
     QFETCH(int, lock);
     QFETCH(int, logins);
     Rig rig([lock](CConfiguration* c) { c->controlLock = lock; });
-    rig.make();
+    MainWindow* w = rig.make();
     QCOMPARE(rig.answers.count("login"), logins);
     if (logins) {
         QCOMPARE(rig.answers.runs.first().kind, QStringLiteral("login"));
         QVERIFY(!rig.answers.runs.first().windowShown);
+        // The dialog made for the lock is the window's one login dialog.
+        QCOMPARE(rig.answers.runs.first().dialog, static_cast<const QDialog*>(w->loginDialog()));
     }
 }
 
@@ -679,15 +681,23 @@ void TestMainWindow::dialogsMadeWhenFirstNeeded()
     emit rig.ui().customTitleWidget->onActionAboutTriggered();
     CHelpDlg* help = w->helpDialog();
     QVERIFY(help->isVisible());
-    QCOMPARE(w->findChildren<CHelpDlg*>().size(), 1);
+    help->hide();
+    emit rig.ui().customTitleWidget->onActionAboutTriggered();
+    QCOMPARE(w->helpDialog(), help);
+    QVERIFY(help->isVisible());
+    QCOMPARE(w->findChildren<CHelpDlg*>(), QList<CHelpDlg*>{help});
     help->hide();
     CTrainingStartPrompt* prompt = w->trainingPrompt();
     QCOMPARE(w->trainingPrompt(), prompt);
+    QCOMPARE(w->findChildren<CTrainingStartPrompt*>(), QList<CTrainingStartPrompt*>{prompt});
     QVERIFY(QObject::disconnect(prompt, &CTrainingStartPrompt::sigCompleteTraining, rig.ui().videoManagerForm,
                                 &CVideoManagerForm::onCompleteTraining));
     QVERIFY(QObject::disconnect(prompt, &CTrainingStartPrompt::sigCompleteTraining, rig.ui().centralWidget,
                                 &CCentralWidget::onCompleteTraining));
-    QCOMPARE(w->loginDialog(), w->loginDialog());
+    CLoginDlg* login = w->loginDialog();
+    QVERIFY(login);
+    QCOMPARE(w->loginDialog(), login);
+    QCOMPARE(w->findChildren<CLoginDlg*>(QString(), Qt::FindDirectChildrenOnly), QList<CLoginDlg*>{login});
 }
 
 void TestMainWindow::maximiseToggle()
