@@ -516,6 +516,15 @@ void TestVideoArea::layoutMenu()
     QSignalSpy changed(grid, &CMultiVideoForm::layout_changed);
     const QList<QAction*> actions = area.layoutMenu()->actions();
     QCOMPARE(actions.size(), 5);
+    const auto picture = [](int count, const char* suffix) {
+        return QImage(QStringLiteral(TAVRIN_PROGRAM_DIR "/Skins/Default/LumoIco/Btn_Video_Scrn%1%2.png").arg(count).arg(suffix))
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const auto shown = [](const QIcon& icon, QIcon::Mode mode) {
+        return icon.pixmap(30, 30, mode).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    for (QAction* a : actions) // the menu shows each layout's pointed-at picture
+        QCOMPARE(shown(a->icon(), QIcon::Normal), picture(a->text().toInt(), "_Hover"));
     const int counts[] = {4, 16, 9, 2, 1};
     for (int count : counts) {
         const int before = changed.count();
@@ -524,9 +533,11 @@ void TestVideoArea::layoutMenu()
                 emit area.ui()->btn_One->triggered(a);  // as the button's pop-up menu does
         QCOMPARE(grid->paneCount(), count);
         QCOMPARE(area.ui()->btn_One->toolTip(), QStringLiteral("%1-Window").arg(count));
-        // The button shows the chosen layout's picture, found from the program folder.
-        QVERIFY(!area.ui()->btn_One->icon().pixmap(30, 30).isNull());
-        QVERIFY(!area.ui()->btn_One->icon().pixmap(30, 30, QIcon::Active).isNull());
+        // The button shows the chosen layout's picture, found from the program folder;
+        // pointed at, the menu's.
+        QVERIFY(!picture(count, "").isNull());
+        QCOMPARE(shown(area.ui()->btn_One->icon(), QIcon::Normal), picture(count, ""));
+        QCOMPARE(shown(area.ui()->btn_One->icon(), QIcon::Active), picture(count, "_Hover"));
         // One report of the new count; choosing it again from OnLayoutChanged changes nothing.
         QCOMPARE(changed.count(), before + 1);
     }
