@@ -120,14 +120,30 @@ private slots:
     // A hidden dialog asks the camera nothing: it reads the settings when it is shown.
     void readsTheCameraWhenShown()
     {
+        const auto cam = m_sim->camera(m_key);
+        const auto reads = [cam] {
+            QList<int> counts;
+            for (const char* name : {"TimeSyncMode", "NTPSynTimeZone", "NTPServerIPAddress"})
+                counts << cam->valueReads(name);
+            return counts;
+        };
+        const QList<int> before = reads();
         m_dlg.reset(new NTPDialog);
         m_dlg->setDevice(m_device);
         m_dlg->setDevice(m_device);
+        QCOMPARE(reads(), before);
         QCOMPARE(w<QComboBox>("cBox_TimeZone")->count(), 0);
-        QCOMPARE(w<QLineEdit>("line_IP")->text(), QString());
         m_dlg->show();
+        const QList<int> shown = reads();
+        for (int i = 0; i < shown.size(); ++i)
+            QVERIFY2(shown[i] > before[i], qPrintable(QString::number(i)));
         QCOMPARE(w<QComboBox>("cBox_TimeZone")->count(), 38);
         QCOMPARE(w<QLineEdit>("line_IP")->text(), QStringLiteral("127.0.0.1"));
+        // Set again while shown: read again.
+        m_dlg->setDevice(m_device);
+        const QList<int> again = reads();
+        for (int i = 0; i < again.size(); ++i)
+            QVERIFY2(again[i] > shown[i], qPrintable(QString::number(i)));
     }
 
     void manualTimeStamps_data()

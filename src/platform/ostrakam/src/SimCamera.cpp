@@ -391,6 +391,7 @@ bool CSimulatedCamera::getNodeValue(const CString& name, SNodeValue& out)
     const SimFeature* f = d->model->find(name);
     if (!f)
         return refuse(eErrNotFound, "no feature " + name);
+    ++d->valueReads[name];
     if (f->type == eFeatureCategory || f->type == eFeatureCommand)
         return refuse(eErrWrongType, name + " has no value");
     if (!f->implemented)
@@ -1231,6 +1232,12 @@ void CSimulatedCamera::setEnumEntryRefused(const CString& name, const CString& s
 }
 
 void CSimulatedCamera::setReadDelayMs(int ms) { d->readDelayMs = std::max(0, ms); }
+int CSimulatedCamera::valueReads(const CString& name) const
+{
+    Lock l(d->lock);
+    const auto it = d->valueReads.find(name);
+    return it == d->valueReads.end() ? 0 : it->second;
+}
 
 void CSimulatedCamera::setFeatureAvailable(const CString& name, bool available)
 {
