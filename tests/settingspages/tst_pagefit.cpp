@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTextStream>
 #include <QToolButton>
 #include <QtTest>
 
@@ -30,14 +31,38 @@ namespace {
 
 constexpr int kAreaWidth = 420; // the settings area at the program's default size
 
-void settle(QWidget* page)
+// Where every widget of `page` stands, whether it shows and what its labels say.
+QString layoutState(QWidget* page)
 {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(10);
+    QString state;
+    QTextStream out(&state);
+    QList<QWidget*> widgets = page->findChildren<QWidget*>();
+    widgets << page;
+    for (QWidget* w : widgets) {
+        const QRect g = w->geometry();
+        out << g.x() << ',' << g.y() << ',' << g.width() << ',' << g.height() << (w->isVisible() ? '+' : '-');
+        if (auto* label = qobject_cast<QLabel*>(w))
+            out << label->text();
+        out << ';';
     }
-    if (page->layout())
-        page->layout()->activate();
+    return state;
+}
+
+// Runs the pending layout work of `page` until two passes in a row change nothing.
+bool settle(QWidget* page)
+{
+    QString last = layoutState(page);
+    int unchanged = 0;
+    for (int pass = 0; pass < 200 && unchanged < 2; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        if (page->layout())
+            page->layout()->activate();
+        const QString now = layoutState(page);
+        unchanged = now == last ? unchanged + 1 : 0;
+        last = now;
+    }
+    return unchanged >= 2;
 }
 
 // What a user would see cut or squeezed on `page`, one line per fault.
@@ -109,7 +134,7 @@ private slots:
         for (QWidget* page : {static_cast<QWidget*>(&io), static_cast<QWidget*>(&data)}) {
             page->resize(kAreaWidth, 700);
             page->show();
-            settle(page);
+            QVERIFY(settle(page));
             QVERIFY2(faults(page).isEmpty(), qPrintable(faults(page).join("\n")));
             for (CGroupConfigWithGridLayout* g : page->findChildren<CGroupConfigWithGridLayout*>())
                 QCOMPARE(g->columnCount(), 1);
@@ -122,7 +147,7 @@ private slots:
                 continue;
             ++channels;
             b->click();
-            settle(&comm);
+            QVERIFY(settle(&comm));
             // The channel titles stand whole, none beyond the page.
             QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
             QVERIFY2(faults(&comm).isEmpty(), qPrintable(b->objectName() + ":\n" + faults(&comm).join("\n")));
@@ -148,7 +173,7 @@ private slots:
             page->resize(kAreaWidth - 20, 900); // inside the area's scroll area
             page->show();
             unfold(page);
-            settle(page);
+            QVERIFY(settle(page));
             QStringList found = faults(page);
             found.erase(std::remove_if(found.begin(), found.end(), [](const QString& f) { return f.startsWith("page "); }),
                         found.end());
@@ -166,7 +191,7 @@ private slots:
         CDataProcessing data(r.device);
         data.resize(1400, 800);
         data.show();
-        settle(&data);
+        QVERIFY(settle(&data));
         auto* longest = data.findChild<CNameLabel*>("MatrixCodeLengthFilterEnable");
         auto* shortest = data.findChild<CNameLabel*>("BarCodeLengthMax");
         QVERIFY(longest && shortest);
@@ -178,10 +203,10 @@ private slots:
             if (l->isVisible() && l->objectName() != "config") // not the captions
                 QCOMPARE(l->width(), group->findChildren<CNameLabel*>().first()->width());
         data.resize(kAreaWidth, 800);
-        settle(&data);
+        QVERIFY(settle(&data));
         QCOMPARE(longest->text(), longest->toolTip());
         data.resize(300, 800); // narrower than the program lets the area get
-        settle(&data);
+        QVERIFY(settle(&data));
         QVERIFY(longest->text().endsWith(QChar(0x2026)));
         QCOMPARE(longest->toolTip(), r.device->translateName("MatrixCodeLengthFilterEnable"));
     }
@@ -193,7 +218,7 @@ private slots:
         CCommunicationSettings comm(r.device);
         comm.resize(1400, 800);
         comm.show();
-        settle(&comm);
+        QVERIFY(settle(&comm));
         CCommunicationSettingNode* ethernet = comm.nodes().front();
         QVERIFY(ethernet->statusBeside());
         for (CGroupConfigWithGridLayout* g : ethernet->gridGroups())
@@ -207,12 +232,12 @@ private slots:
         testsupport::saveScreen(&comm, "pagefit_comm_wide");
         // Narrow: one column in reading order, the status view under the groups.
         comm.resize(kAreaWidth, 800);
-        settle(&comm);
+        QVERIFY(settle(&comm));
         QVERIFY(!ethernet->statusBeside());
         grid->getItemPosition(grid->indexOf(protocol), &row, &column, &rs, &cs);
         QCOMPARE(qMakePair(row, column), qMakePair(1, 0));
         comm.resize(1400, 800);
-        settle(&comm);
+        QVERIFY(settle(&comm));
         QVERIFY(ethernet->statusBeside());
         QCOMPARE(ethernet->gridGroups().front()->columnCount(), 2);
     }
@@ -244,7 +269,7 @@ private slots:
             widget.reset(new CCommunicationSettings(r.device));
         widget->resize(kAreaWidth, 700);
         widget->show();
-        settle(widget.get());
+        QVERIFY(settle(widget.get()));
         const QString shown = r.device->translateChildName(selector, entry);
         QCOMPARE(r.value(selector.toLatin1().constData()), entry);
         QTRY_COMPARE(comboText(widget.get(), selector), shown);
