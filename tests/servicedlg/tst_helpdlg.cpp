@@ -28,7 +28,7 @@ private slots:
 
     void versionLineBeforeAndAfterLanguageChange()
     {
-        CHelpDlg dlg(nullptr, m_cfg->get());
+        CHelpDlg dlg;
         const QString date = CHelpDlg::buildDate();
         QVERIFY(QRegularExpression("^[A-Z][a-z]{2} \\d{1,2} \\d{4}$").match(date).hasMatch());
         QCOMPARE(dlg.versionText(), "Version V3.1.4 build 7 " + date);
@@ -46,7 +46,7 @@ private slots:
 
     void versionFileIsReadOnceAtConstruction()
     {
-        CHelpDlg dlg(nullptr, m_cfg->get());
+        CHelpDlg dlg;
         writeVersion("Tavrin:V9.9.9\n");
         dlg.show();
         dlg.findChild<QPushButton*>("btnOk")->click();
@@ -60,11 +60,11 @@ private slots:
     void missingVersionFileGivesDefault()
     {
         QFile::remove("Conf/version");
-        CHelpDlg dlg(nullptr, m_cfg->get());
+        CHelpDlg dlg;
         QVERIFY(dlg.versionText().startsWith("Version Ver 2.2.1 "));
     }
 
-    void configuredLogLevelIsApplied_data()
+    void keepsTheLevelInEffect_data()
     {
         QTest::addColumn<int>("level");
         QTest::addColumn<bool>("warnKept");
@@ -76,16 +76,19 @@ private slots:
         QTest::newRow("trace") << 4 << true << true << true;
     }
 
-    void configuredLogLevelIsApplied()
+    // Start-up applies the configured level; the About box, made later, leaves the
+    // level in effect as it is, whatever the configuration says by then.
+    void keepsTheLevelInEffect()
     {
         QFETCH(int, level);
         QFETCH(bool, warnKept);
         QFETCH(bool, infoKept);
         QFETCH(bool, traceKept);
         LogCapture capture;
-        m_cfg->get()->logLevel = level;
+        setLogLevel(level);
+        m_cfg->get()->logLevel = level == 4 ? 0 : 4;
         {
-            CHelpDlg dlg(nullptr, m_cfg->get());
+            CHelpDlg dlg;
             CHelpDlg::logVersion(); // as start-up does
             LOG_WARN("probe-warn");
             LOG_INFO("probe-info");
@@ -93,8 +96,7 @@ private slots:
         }
         const QStringList lines = capture.take();
         setLogLevel(4);
-        if (infoKept)
-            QCOMPARE(LogCapture::countContaining(lines, "[INFO] Tavrin Version : Version V3.1.4 build 7 "), 1);
+        QCOMPARE(LogCapture::countContaining(lines, "[INFO] Tavrin Version : Version V3.1.4 build 7 "), infoKept ? 1 : 0);
         QCOMPARE(LogCapture::countContaining(lines, "probe-warn"), warnKept ? 1 : 0);
         QCOMPARE(LogCapture::countContaining(lines, "probe-info"), infoKept ? 1 : 0);
         QCOMPARE(LogCapture::countContaining(lines, "probe-trace"), traceKept ? 1 : 0);

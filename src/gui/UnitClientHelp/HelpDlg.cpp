@@ -1,7 +1,6 @@
 #include "UnitClientHelp/HelpDlg.h"
 
 #include "LogicProcessor/Core/AppSettings.h"
-#include "LogicProcessor/Core/Preferences.h"
 #include "UIComponent/Dialogs/CommonTitleBar.h"
 #include "UIComponent/Dialogs/FormHelpers.h"
 
@@ -85,12 +84,11 @@ struct CHelpDlg::Form {
     }
 };
 
-CHelpDlg::CHelpDlg(QWidget* parent, CConfiguration* config) : CCommonDlg(parent, false, false), ui(new Form)
+CHelpDlg::CHelpDlg(QWidget* parent) : CCommonDlg(parent, false, false), ui(new Form)
 {
     m_notice = tr(kNotice);
     ui->setupUi(this);
     init();
-    setLogLevel((config ? config : CConfiguration::instance())->logLevel);
 }
 
 CHelpDlg::~CHelpDlg() { delete ui; }

@@ -4,15 +4,13 @@
 #include "UIComponent/Dialogs/CommonDlg.h"
 
 class CCommonTitleBar;
-class CConfiguration;
 class QLabel;
 class QPushButton;
 
 class CHelpDlg : public CCommonDlg {
     Q_OBJECT
 public:
-    // config: the configuration whose log level is applied (the program's when null).
-    explicit CHelpDlg(QWidget* parent = nullptr, CConfiguration* config = nullptr);
+    explicit CHelpDlg(QWidget* parent = nullptr);
     ~CHelpDlg() override;
 
     void retranslateUi();

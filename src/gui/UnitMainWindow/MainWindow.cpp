@@ -216,10 +216,6 @@ void MainWindow::postSetup()
     if (CConfiguration::instance()->autoRefreshEnable)
         m_searchTimer.start();
 
-    // What the About box did when it was made here: the configured log level, the version line.
-    setLogLevel(CConfiguration::instance()->logLevel);
-    CHelpDlg::logVersion();
-
     if (CConfiguration::instance()->controlLock == 1) {
         MW_LOG(PELLOR_LEVEL_INFO, "MainWindow::postSetup", "[INFO] interface locked: waiting for the control password");
         tavrin::execModal(loginDialog());

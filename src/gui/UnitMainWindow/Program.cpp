@@ -12,6 +12,7 @@
 #include "UIComponent/Modal/ConfigDamageNotice.h"
 #include "UIComponent/Widgets/StyleManager.h"
 #include "UnitMainWindow/FirstPaintLog.h"
+#include "UnitClientHelp/HelpDlg.h"
 #include "UnitMainWindow/MainWindow.h"
 #include "Utils/Utils.h"
 
@@ -162,6 +163,8 @@ int runTavrin(int argc, char* argv[], const STavrinHooks& hooks)
 
         {
             MainWindow window;
+            // The version as the About box shows it, in the window's language.
+            CHelpDlg::logVersion();
             installWindowNotice(&window);
             QObject::connect(&window, &MainWindow::quitReady, &app, &QCoreApplication::quit, Qt::QueuedConnection);
             logWhenFirstPainted(&window);
