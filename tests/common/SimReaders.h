@@ -9,6 +9,8 @@
 
 #include "Ostrakam/Simulator.h"
 
+#include "CopyTree.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -22,24 +24,6 @@
 #include <memory>
 
 namespace testsupport {
-
-// Copies every file below `from` into `to`.
-inline bool copyTree(const QString& from, const QString& to)
-{
-    QDir source(from);
-    if (!source.exists())
-        return false;
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + "/" + source.relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::remove(target);
-        if (!QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
 
 // A program folder of the test's own: Conf, Skins and Language copied from the build's
 // program folder, an empty Log. It is the current directory while the object lives.

@@ -2,6 +2,8 @@
 // and a separate start directory and home, for tests that run the real program.
 #pragma once
 
+#include "CopyTree.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -37,23 +39,6 @@ inline bool writeBytes(const QString& path, const QByteArray& data)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
 }
 
-inline bool copyTree(const QString& from, const QString& to)
-{
-    QDir src(from);
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo& fi : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + fi.fileName();
-        if (fi.isDir()) {
-            if (!copyTree(fi.filePath(), target))
-                return false;
-        } else if (!QFile::copy(fi.filePath(), target)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The program folder's shared libraries (with `libraries`) and its run-time tree
 // (Conf, Skins, Language), copied from `bin` into `program`.
 inline bool copyProgramFiles(const QDir& bin, const QString& program, bool libraries = true)
@@ -64,7 +49,7 @@ inline bool copyProgramFiles(const QDir& bin, const QString& program, bool libra
                 return false;
     for (const char* dir : {"Conf", "Skins", "Language"})
         if (bin.exists(QLatin1String(dir)) &&
-            !copyTree(bin.filePath(QLatin1String(dir)), program + QLatin1Char('/') + QLatin1String(dir)))
+            !testsupport::copyTree(bin.filePath(QLatin1String(dir)), program + QLatin1Char('/') + QLatin1String(dir)))
             return false;
     return true;
 }
