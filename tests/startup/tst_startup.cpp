@@ -186,12 +186,12 @@ void TestStartup::programStartAndCrash()
     const QString cwdLink = QStringLiteral("/proc/%1/cwd").arg(pid);
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(cwdLink).canonicalFilePath(), QFileInfo(inst.program()).canonicalFilePath(),
                               20000);
-    // The window is up once its About box has read the version (it logs the line).
+    // The window is made once start-up logs the version line.
     QTRY_VERIFY_WITH_TIMEOUT(readLogs(inst.start() + "/Log").contains(QStringLiteral("Tavrin Version :")), 20000);
     QVERIFY(!readLogs(inst.start() + "/Log").contains(QStringLiteral("open file error")));
 
-    // A forced crash writes exactly one dump into the program folder. The window's About
-    // box has read the version of "Conf/version" by then (none when the file is missing).
+    // A forced crash writes exactly one dump into the program folder. The version of
+    // "Conf/version" has been read by then (none when the file is missing).
     QString version;
     QFile versionFile(inst.program() + QStringLiteral("/Conf/version"));
     if (versionFile.open(QIODevice::ReadOnly))
