@@ -46,6 +46,7 @@ private slots:
     void initTestCase() { videotest::applyProgramStyle(); }
     void init() { CApplicationState::instance()->setWorkModel(0); }
     void growsWhenPanesRunOut();
+    void paneMadeLateShowsItsReader();
     void noPaneForSeventeenth();
     void sameLayoutSilentUnlessMaximised();
     void hiddenSelectedDeviceMaximises();
@@ -75,6 +76,53 @@ void TestPaneGrid::growsWhenPanesRunOut()
     QCOMPARE(layouts.count(), 3);
     for (int i = 0; i < 5; ++i)
         QVERIFY(grid.pane(i)->isShowingDevice(devices[i]));
+}
+
+// Only the shown pane exists at first; one a larger layout shows is made then, takes
+// the display switches set before it and shows its reader's frames.
+void TestPaneGrid::paneMadeLateShowsItsReader()
+{
+    testsupport::SimReaders readers;
+    CRvDevicePtr a = readers.connect(readers.addGigE("GRD0201", "127.0.35.31"));
+    CRvDevicePtr b = readers.connect(readers.addGigE("GRD0202", "127.0.35.32"));
+    QVERIFY(a && b);
+    CMultiVideoForm grid;
+    grid.resize(800, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(grid.isPaneMade(0));
+    for (int i = 1; i < 16; ++i)
+        QVERIFY2(!grid.isPaneMade(i), qPrintable(QString::number(i)));
+    grid.setTextEnabled(false);
+    grid.setCrosshairEnabled(true);
+    grid.setChunkDataEnabled(false);
+    grid.onDeviceOpening(a);
+    QVERIFY(!grid.isPaneMade(1));
+    grid.onDeviceOpening(b);  // grows to two panes
+    QVERIFY(grid.isPaneMade(1));
+    QVERIFY(!grid.isPaneMade(2));
+    CVideoForm* late = grid.pane(1);
+    QVERIFY(late->isShowingDevice(b));
+    QVERIFY(late->isVisible());
+    auto* cells = grid.findChild<QGridLayout*>(QStringLiteral("gridLayoutMain"));
+    QVERIFY(cells && cells->indexOf(late) >= 0);
+    QVERIFY(!late->adapter().textEnabled);  // (binding takes crosshair and chunk data from the settings)
+    QSignalSpy shown(late->displayForm()->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed);
+    setDriverVersionQuery([](std::string& v) {
+        v = "2.2.1.0";
+        return true;
+    });
+    QVERIFY(grid.startPlay(b));
+    QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= 1, 10000);
+    QVERIFY(grid.stopPlay(b));
+    // Asking for a pane no layout showed makes it, hidden and in no cell.
+    CVideoForm* asked = grid.pane(9);
+    QVERIFY(grid.isPaneMade(9));
+    QVERIFY(!asked->isVisibleTo(&grid));
+    QCOMPARE(cells->indexOf(asked), -1);
+    QVERIFY(!asked->adapter().textEnabled);
+    QVERIFY(asked->adapter().crosshairEnabled);
+    QVERIFY(!asked->adapter().chunkDataEnabled);
 }
 
 void TestPaneGrid::noPaneForSeventeenth()

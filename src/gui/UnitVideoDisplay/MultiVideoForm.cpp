@@ -55,24 +55,12 @@ CMultiVideoForm::CMultiVideoForm(QWidget* parent) : QWidget(parent)
     horizontalLayout->addLayout(gridLayoutMain);
     retranslateUi();
 
-    // 2.
-    for (int id = 0; id < 16; ++id) {
-        auto* pane = new CVideoForm(this);
-        pane->setFormId(id);
-        m_panes[size_t(id)] = pane;
-        m_positions[size_t(id)] = pane;
-        connect(pane, &CVideoForm::form_selected, this, &CMultiVideoForm::OnFormHighLighted);
-        connect(pane, &CVideoForm::maxmize_form, this, &CMultiVideoForm::OnMaxMizeForm);
-        connect(pane, &CVideoForm::exchange_form, this, &CMultiVideoForm::OnSwapForm);
-        connect(pane, &CVideoForm::signalShowImageSaveDlg, this, &CMultiVideoForm::onShowImageSaveDlg);
-        connect(pane, &CVideoForm::select_device, this, &CMultiVideoForm::onSelectDevice);
-        connect(pane, &CVideoForm::sendSaveImageInfo, this, &CMultiVideoForm::sendSaveImageInfo);
-        connect(pane, &CVideoForm::signalRecordChanged, this, &CMultiVideoForm::recordChanged);
-        connect(pane, &CVideoForm::signalShowErrHintDlg, this, &CMultiVideoForm::onShowErrHintDlg);
-    }
+    // 2. Panes are made when first shown.
+    for (int p = 0; p < 16; ++p)
+        m_positions[size_t(p)] = p;
 
     // The one-shot trigger goes to the pane shown first (pane 0 unless swapped).
-    connect(this, &CMultiVideoForm::singalOneTriggerClicked, this, [this] { m_positions[0]->triggerOnce(); });
+    connect(this, &CMultiVideoForm::singalOneTriggerClicked, this, [this] { paneAt(0)->triggerOnce(); });
 
     // 3.
     relayout(1, false);
@@ -97,25 +85,61 @@ CMultiVideoForm::~CMultiVideoForm()
 
 int CMultiVideoForm::columnsPerRow() const { return columnsOf(m_paneCount); }
 
+CVideoForm* CMultiVideoForm::pane(int formId) const
+{
+    CVideoForm* made = m_panes.at(size_t(formId));
+    return made ? made : const_cast<CMultiVideoForm*>(this)->makePane(formId);
+}
+
+CVideoForm* CMultiVideoForm::makePane(int id)
+{
+    auto* pane = new CVideoForm(this);
+    pane->hide();
+    pane->setFormId(id);
+    m_panes[size_t(id)] = pane;
+    connect(pane, &CVideoForm::form_selected, this, &CMultiVideoForm::OnFormHighLighted);
+    connect(pane, &CVideoForm::maxmize_form, this, &CMultiVideoForm::OnMaxMizeForm);
+    connect(pane, &CVideoForm::exchange_form, this, &CMultiVideoForm::OnSwapForm);
+    connect(pane, &CVideoForm::signalShowImageSaveDlg, this, &CMultiVideoForm::onShowImageSaveDlg);
+    connect(pane, &CVideoForm::select_device, this, &CMultiVideoForm::onSelectDevice);
+    connect(pane, &CVideoForm::sendSaveImageInfo, this, &CMultiVideoForm::sendSaveImageInfo);
+    connect(pane, &CVideoForm::signalRecordChanged, this, &CMultiVideoForm::recordChanged);
+    connect(pane, &CVideoForm::signalShowErrHintDlg, this, &CMultiVideoForm::onShowErrHintDlg);
+    pane->setLayoutCount(m_paneCount);
+    if (m_chunkData)
+        pane->setChunkDataEnabled(*m_chunkData);
+    if (m_crosshair)
+        pane->setCrosshairEnabled(*m_crosshair);
+    if (m_text)
+        pane->setTextEnabled(*m_text);
+    return pane;
+}
+
 void CMultiVideoForm::relayout(int count, bool keepHidden)
 {
     m_maximized = false;
     m_paneCount = count;
     widget->hide();
     if (isLayoutCount(count)) {
-        for (int p = 0; p < 16; ++p)
-            m_positions[size_t(p)]->setVisible(p < count);
+        for (int p = 0; p < 16; ++p) {
+            if (p < count)
+                paneAt(p)->setVisible(true);
+            else if (CVideoForm* made = m_panes[size_t(m_positions[size_t(p)])])
+                made->setVisible(false);
+        }
         for (CVideoForm* pane : m_panes)
-            gridLayoutMain->removeWidget(pane);
+            if (pane)
+                gridLayoutMain->removeWidget(pane);
         int next = 0;
         for (int row = 0; row < 4; ++row)
             for (int column = 0; column < 4; ++column)
                 if (cellUsed(count, row, column))
-                    gridLayoutMain->addWidget(m_positions[size_t(next++)], row, column, 1, 1);
+                    gridLayoutMain->addWidget(paneAt(next++), row, column, 1, 1);
     }
     for (CVideoForm* pane : m_panes)
-        pane->setLayoutCount(count);
-    m_panes[size_t(m_selected)]->setSelected(true);
+        if (pane)
+            pane->setLayoutCount(count);
+    pane(m_selected)->setSelected(true);
     if (!keepHidden)
         widget->show();
     emit layout_changed();
@@ -131,16 +155,16 @@ void CMultiVideoForm::setPaneLayout(int count, bool keepHidden)
 int CMultiVideoForm::firstFreePane() const
 {
     for (int p = 0; p < m_paneCount && p < 16; ++p)
-        if (m_positions[size_t(p)]->isFree())
-            return m_positions[size_t(p)]->formId();
+        if (paneAt(p)->isFree())
+            return m_positions[size_t(p)];
     return -1;
 }
 
 void CMultiVideoForm::select(int id)
 {
     if (id != m_selected)
-        m_panes[size_t(m_selected)]->setSelected(false);
-    m_panes[size_t(id)]->setSelected(true);
+        pane(m_selected)->setSelected(false);
+    pane(id)->setSelected(true);
     m_selected = id;
 }
 
@@ -154,7 +178,7 @@ void CMultiVideoForm::onDeviceOpening(const CRvDevicePtr& device)
     }
     if (id == -1)
         return;
-    m_panes[size_t(id)]->setDevice(device);
+    pane(id)->setDevice(device);
     select(id);
 }
 
@@ -168,6 +192,8 @@ void CMultiVideoForm::changeModel(int mode)
         streaming << (d && d->isStreamOpened());
     for (int id = 0; id < m_paneCount && id < 16; ++id) {
         CVideoForm* pane = m_panes[size_t(id)];
+        if (!pane)
+            continue;  // never shown: no device
         if (pane->displayForm())
             emit pane->displayForm()->singalClickStopPlay();
         pane->setDevice(CRvDevicePtr());
@@ -179,7 +205,7 @@ void CMultiVideoForm::changeModel(int mode)
     // Devices go to the panes shown at positions 0, 1, ... (after swaps these may
     // have other form ids).
     for (int i = 0; i < n && i < 16; ++i) {
-        CVideoForm* pane = m_positions[size_t(i)];
+        CVideoForm* pane = paneAt(i);
         pane->setDevice(devices.at(i));
         if ((mode == 0 || streaming.at(i)) && pane->displayForm())
             emit pane->displayForm()->signalClickStartPlay();
@@ -189,7 +215,7 @@ void CMultiVideoForm::changeModel(int mode)
 CVideoForm* CMultiVideoForm::firstShowing(const CRvDevicePtr& device) const
 {
     for (CVideoForm* pane : m_panes)
-        if (pane->isShowingDevice(device))
+        if (pane && pane->isShowingDevice(device))
             return pane;
     return nullptr;
 }
@@ -197,10 +223,10 @@ CVideoForm* CMultiVideoForm::firstShowing(const CRvDevicePtr& device) const
 void CMultiVideoForm::maximizePane(int id)
 {
     for (CVideoForm* pane : m_panes)
-        if (pane->formId() != id && gridLayoutMain->indexOf(pane) >= 0)
+        if (pane && pane->formId() != id && gridLayoutMain->indexOf(pane) >= 0)
             pane->hide();
-    m_panes[size_t(id)]->setMaximized(true);
-    m_panes[size_t(id)]->setSelected(false);
+    pane(id)->setMaximized(true);
+    pane(id)->setSelected(false);
     m_maximized = true;
 }
 
@@ -211,19 +237,19 @@ void CMultiVideoForm::selectDevice(const CRvDevicePtr& device)
             m_ignoreEmptySelection = false;
             return;
         }
-        m_panes[size_t(m_selected)]->setSelected(false);
+        pane(m_selected)->setSelected(false);
         return;
     }
-    CVideoForm* pane = firstShowing(device);
-    if (!pane) {
-        m_panes[size_t(m_selected)]->setSelected(false);
+    CVideoForm* showing = firstShowing(device);
+    if (!showing) {
+        pane(m_selected)->setSelected(false);
         return;
     }
-    select(pane->formId());
+    select(showing->formId());
     if (m_maximized) {
         widget->hide();
         setPaneLayout(m_paneCount, true);
-        maximizePane(pane->formId());
+        maximizePane(showing->formId());
         widget->show();
     }
 }
@@ -231,7 +257,7 @@ void CMultiVideoForm::selectDevice(const CRvDevicePtr& device)
 void CMultiVideoForm::removeDevice(const CRvDevicePtr& device)
 {
     for (CVideoForm* pane : m_panes)
-        if (pane->isShowingDevice(device))
+        if (pane && pane->isShowingDevice(device))
             pane->setDevice(CRvDevicePtr());
 }
 
@@ -275,8 +301,8 @@ CVideoForm* CMultiVideoForm::toolTarget() const
 {
     if (m_selected < 0 || m_selected > 15)
         return nullptr;
-    CVideoForm* pane = m_workModel != 0 && m_workModel != -1 ? m_positions[0] : m_panes[size_t(m_selected)];
-    return pane->isFree() ? nullptr : pane;
+    CVideoForm* target = m_workModel != 0 && m_workModel != -1 ? paneAt(0) : pane(m_selected);
+    return target->isFree() ? nullptr : target;
 }
 
 void CMultiVideoForm::clickZoomIn() { if (CVideoForm* p = toolTarget()) p->clickZoomIn(); }
@@ -290,20 +316,26 @@ void CMultiVideoForm::clickLockMove() { if (CVideoForm* p = toolTarget()) p->cli
 
 void CMultiVideoForm::setChunkDataEnabled(bool on)
 {
+    m_chunkData = on;
     for (CVideoForm* pane : m_panes)
-        pane->setChunkDataEnabled(on);
+        if (pane)
+            pane->setChunkDataEnabled(on);
 }
 
 void CMultiVideoForm::setCrosshairEnabled(bool on)
 {
+    m_crosshair = on;
     for (CVideoForm* pane : m_panes)
-        pane->setCrosshairEnabled(on);
+        if (pane)
+            pane->setCrosshairEnabled(on);
 }
 
 void CMultiVideoForm::setTextEnabled(bool on)
 {
+    m_text = on;
     for (CVideoForm* pane : m_panes)
-        pane->setTextEnabled(on);
+        if (pane)
+            pane->setTextEnabled(on);
 }
 
 void CMultiVideoForm::retranslateUi()
@@ -343,8 +375,10 @@ void CMultiVideoForm::OnSwapForm(int dragged, int target)
     select(dragged);
     CVideoForm* a = m_panes[size_t(dragged)];
     CVideoForm* b = m_panes[size_t(target)];
+    if (!a || !b || a == b)
+        return;  // a pane never shown is in no cell
     const int ia = gridLayoutMain->indexOf(a), ib = gridLayoutMain->indexOf(b);
-    if (ia < 0 || ib < 0 || a == b)
+    if (ia < 0 || ib < 0)
         return;
     int ra, ca, rsa, csa, rb, cb, rsb, csb;
     gridLayoutMain->getItemPosition(ia, &ra, &ca, &rsa, &csa);
@@ -354,8 +388,8 @@ void CMultiVideoForm::OnSwapForm(int dragged, int target)
     gridLayoutMain->addWidget(b, ra, ca, rsb, csb);
     gridLayoutMain->addWidget(a, rb, cb, rsa, csa);
     const int columns = columnsPerRow();
-    m_positions[size_t(ra * columns + ca)] = b;
-    m_positions[size_t(rb * columns + cb)] = a;
+    m_positions[size_t(ra * columns + ca)] = target;
+    m_positions[size_t(rb * columns + cb)] = dragged;
 }
 
 QPoint CMultiVideoForm::hintPosition(const QSize& size) const

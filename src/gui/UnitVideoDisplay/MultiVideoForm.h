@@ -1,6 +1,7 @@
 // The grid of the 16 video panes: shows 1, 2, 4, 9 or 16 of them, places the
 // devices that open, keeps the selection, maximises and swaps panes, forwards
-// the video area's commands and shows the panes' hint pop-ups.
+// the video area's commands and shows the panes' hint pop-ups. A pane is made
+// when a layout first shows it (or when asked for by id).
 #pragma once
 
 #include "UnitVideoDisplay/VideoHintForms.h"
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class CVideoForm;
 class QGridLayout;
@@ -45,9 +47,12 @@ public:
     void setTextEnabled(bool on);
     void retranslateUi();
 
-    // Looking inside (tests).
-    CVideoForm* pane(int formId) const { return m_panes.at(size_t(formId)); }
-    CVideoForm* paneAt(int position) const { return m_positions.at(size_t(position)); }
+    // The pane of a form id, made now if no layout showed it yet.
+    CVideoForm* pane(int formId) const;
+    // The pane placed at a grid position (row by row).
+    CVideoForm* paneAt(int position) const { return pane(m_positions.at(size_t(position))); }
+    // Whether the pane of a form id was made yet.
+    bool isPaneMade(int formId) const { return m_panes.at(size_t(formId)) != nullptr; }
     int selected() const { return m_selected; }
     bool isMaximized() const { return m_maximized; }
     ImageSaveInfoDlg* imageSaveHint() const { return m_saveHint; }
@@ -85,12 +90,18 @@ private:
     CVideoForm* firstShowing(const CRvDevicePtr& device) const;
     CVideoForm* toolTarget() const;
 
+    CVideoForm* makePane(int id);
+
     QHBoxLayout* horizontalLayout_2 = nullptr;
     QWidget* widget = nullptr;
     QHBoxLayout* horizontalLayout = nullptr;
     QGridLayout* gridLayoutMain = nullptr;
-    std::array<CVideoForm*, 16> m_panes{};
-    std::array<CVideoForm*, 16> m_positions{};
+    // Made on first use (pane() is const for callers that only look).
+    mutable std::array<CVideoForm*, 16> m_panes{};
+    // Form id at each grid position.
+    std::array<int, 16> m_positions{};
+    // Display switches the grid passed on, for panes made later.
+    std::optional<bool> m_chunkData, m_crosshair, m_text;
     bool m_maximized = false;
     int m_paneCount = 255;
     int m_selected = 0;
