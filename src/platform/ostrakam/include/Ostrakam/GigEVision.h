@@ -1,7 +1,8 @@
 // GigE Vision transport: real cameras on the host's network interfaces, beside the
 // simulated readers. Off until interfaces are named; it then answers discovery
 // passes by broadcast on those interfaces only, and unicast to addresses reached
-// through them.
+// through them. The transport is a module of its own (libostrakam_gige.so beside
+// the SDK library), loaded when interfaces are first named.
 #pragma once
 
 #include "Ostrakam/Defs.h"
@@ -11,14 +12,14 @@ namespace GenICam {
 namespace GigEVision {
 
 // Names the interfaces: "all", or interface names separated by commas ("eth0,eth1");
-// empty turns the transport off. False (with `error`) when the transport is not built
-// in or a named interface does not exist now; the setting is kept either way, and
+// empty turns the transport off. False (with `error`) when the transport module cannot
+// be loaded (logged once) or a named interface does not exist now; the setting is kept either way, and
 // interfaces are looked up again at every discovery pass.
 OSTRAKAM_API bool setInterfaces(const CString& setting, CString* error = nullptr);
 OSTRAKAM_API CString interfaces();
 // How long a discovery pass waits for answers (default 1000 ms, 50..10000).
 OSTRAKAM_API void setDiscoveryTimeout(uint32_t ms);
-// Whether this build carries the transport.
+// Whether the transport module is there (loads it).
 OSTRAKAM_API bool available();
 
 } // namespace GigEVision

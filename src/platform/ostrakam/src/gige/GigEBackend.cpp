@@ -2,8 +2,9 @@
 // interfaces, devices kept by key for the life of the process.
 #include "GigEDevice.h"
 
+#include "GigEModule.h"
+
 #include "Ostrakam/Backend.h"
-#include "Ostrakam/GigEVision.h"
 
 #include "Pellor.h"
 
@@ -237,19 +238,16 @@ std::shared_ptr<Backend::IDevice> CGigEBackend::deviceByKey(const CString& key)
     return it == m_devices.end() ? nullptr : it->second;
 }
 
-} // namespace
-} // namespace GigE
-
-namespace GigEVision {
+// The module's entry points.
 
 bool setInterfaces(const CString& setting, CString* error)
 {
-    auto& backend = GigE::instance();
+    auto& backend = instance();
     backend->setSetting(setting);
     if (setting.empty())
         return true;
     TVector<CString> missing;
-    const auto found = GigE::selectInterfaces(setting, &missing);
+    const auto found = selectInterfaces(setting, &missing);
     LOG_INFO("GigE Vision transport on for \"%s\" (%zu interface(s) now)", setting.c_str(), found.size());
     if (!missing.empty()) {
         if (error) {
@@ -262,12 +260,18 @@ bool setInterfaces(const CString& setting, CString* error)
     return true;
 }
 
-CString interfaces() { return GigE::instance()->setting(); }
+CString interfaces() { return instance()->setting(); }
 
-void setDiscoveryTimeout(uint32_t ms) { GigE::instance()->timeoutMs = std::min<uint32_t>(std::max<uint32_t>(ms, 50), 10000); }
+void setDiscoveryTimeout(uint32_t ms) { instance()->timeoutMs = std::min<uint32_t>(std::max<uint32_t>(ms, 50), 10000); }
 
-bool available() { return true; }
+const SGigEModuleEntry kEntry = {kGigEModuleVersion, &setInterfaces, &interfaces, &setDiscoveryTimeout};
 
-} // namespace GigEVision
+} // namespace
+} // namespace GigE
 } // namespace GenICam
 } // namespace Corvan
+
+extern "C" OSTRAKAM_GIGE_API const Corvan::GenICam::GigE::SGigEModuleEntry* ostrakam_gige_entry()
+{
+    return &Corvan::GenICam::GigE::kEntry;
+}
