@@ -1,4 +1,4 @@
-// The GigE Vision transport is a module of its own (it brings Aravis and GLib):
+// The GigE Vision transport is a module of its own (it brings Aravis and its libraries):
 // the SDK loads it on first use and reaches it through this table.
 #pragma once
 
