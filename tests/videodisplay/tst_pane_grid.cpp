@@ -114,6 +114,7 @@ void TestPaneGrid::paneMadeLateShowsItsReader()
     });
     QVERIFY(grid.startPlay(b));
     QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= 1, 10000);
+    testsupport::saveScreen(&grid, QStringLiteral("videodisplay-grid-late-pane"));
     QVERIFY(grid.stopPlay(b));
     // Asking for a pane no layout showed makes it, hidden and in no cell.
     CVideoForm* asked = grid.pane(9);
