@@ -240,10 +240,11 @@ private slots:
     {
         LiveRig rig;
         QVERIFY(rig.r.ok());
-        rig.r.device->captureImage().setWaitTimes(150, 150);
         MutilCodeAutoTuneRoidialog dialog;
         rig.open(dialog);
         QTRY_VERIFY_WITH_TIMEOUT(rig.live(dialog), 10000);
+        // Short waits once live: a slow first frame does not end the loop.
+        rig.r.device->captureImage().setWaitTimes(150, 150);
         rig.r.cam->setFault(Corvan::GenICam::Sim::EFault::LoseFrames, true);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isCapturing(), 10000);
         QVERIFY(rig.live(dialog)); // the last picture stays

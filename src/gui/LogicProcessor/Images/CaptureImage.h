@@ -36,7 +36,7 @@ public:
     void EventCenterLoadImageCallBack(EventPayload& payload);
     void infoToLogFile(const CQtHybridFramePtr& frame);
 
-    // Time limits of captureImage and of an event request.
+    // Time limits of captureImage and of an event request; a wait that starts later takes them.
     void setWaitTimes(unsigned long captureMs, unsigned long eventMs)
     {
         m_captureWaitMs = captureMs;
@@ -62,6 +62,6 @@ private:
     uint64_t m_cancelCount = 0; // cancelWaits calls; a change ends the waits
     QMutex m_lock;
     QString m_key;
-    unsigned long m_captureWaitMs = 3000;
-    unsigned long m_eventWaitMs = 1000;
+    std::atomic<unsigned long> m_captureWaitMs{3000}; // set on any thread, read by the waits
+    std::atomic<unsigned long> m_eventWaitMs{1000};
 };
