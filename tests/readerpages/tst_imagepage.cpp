@@ -201,8 +201,7 @@ private slots:
         led.device = ledDevice.lock();
         QVERIFY(led.device);
         QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-        QCOMPARE(ledDevice.use_count(), held);
+        QTRY_COMPARE(ledDevice.use_count(), held); // released on this thread
 
         CImageCommonSetting common;
         common.setDevice(led.device);

@@ -418,8 +418,8 @@ private slots:
         QVERIFY(a.use_count() > held);
         poolHeld.arriveAndWait();
         pool->waitForDone();
-        QCoreApplication::processEvents(); // the workers' references are released here
-        QCOMPARE(a.use_count(), held);
+        // The workers' references are released on this thread (with any queued message of the reader).
+        QTRY_COMPARE(a.use_count(), held);
         QCOMPARE(differsFromPackage("./Picture/127.0.61.11", served), QString());
         sims.disconnectAll();
     }
