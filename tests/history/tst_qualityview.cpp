@@ -40,7 +40,13 @@ class TestQualityView : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::ScratchProgramFolder> m_folder;
 
-    static QTreeWidget* tree(CHistoryWidget& w, const char* name) { return w.findChild<QTreeWidget*>(name); }
+    // A tree of the panel; the quality page is shown first where it is not made yet.
+    static QTreeWidget* tree(CHistoryWidget& w, const char* name)
+    {
+        if (!w.findChild<QTreeWidget*>(name))
+            w.findChild<QAbstractButton*>("btnScoreArea")->click();
+        return w.findChild<QTreeWidget*>(name);
+    }
     static QStringList column(QTreeWidget* t, int c)
     {
         QStringList out;
@@ -66,6 +72,11 @@ private slots:
     {
         CHistoryWidget w;
         QCOMPARE(w.okGrades(), QString("ZZZ"));
+        // The quality and auto-tune pages are made when first shown.
+        for (const char* name : {"scoreAreaTabWidget", "BarTreeWidget", "AutoTune", "treeWidget_2"})
+            QVERIFY2(!w.findChild<QWidget*>(name), name);
+        w.findChild<QAbstractButton*>("btnScoreArea")->click();
+        QVERIFY(!w.findChild<QWidget*>("AutoTune"));
         QCOMPARE(tree(w, "BarTreeWidget")->topLevelItemCount(), 8);
         QCOMPARE(tree(w, "ISOTreeWidget")->topLevelItemCount(), 13);
         QCOMPARE(tree(w, "DPMTreeWidget")->topLevelItemCount(), 13);

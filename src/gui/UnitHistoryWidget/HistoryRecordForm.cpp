@@ -158,23 +158,10 @@ void QHistoryRecord::setupUi(QWidget* form)
     }
     stackedWidget_2->addWidget(statisticsWidget);
 
-    // 2: quality trees.
+    // 2: quality trees, made when first needed.
     scoreArea = makeNamed<QWidget>(stackedWidget_2, "scoreArea");
-    {
-        auto* v = new QVBoxLayout(scoreArea);
-        v->setContentsMargins(0, 0, 0, 0);
-        scoreAreaTabWidget = makeNamed<QTabWidget>(scoreArea, "scoreAreaTabWidget");
-        auto tree = [&](QTreeWidget*& t, const char* name) {
-            t = makeNamed<QTreeWidget>(scoreAreaTabWidget, name);
-            t->setColumnCount(3);
-            t->setRootIsDecorated(false);
-            scoreAreaTabWidget->addTab(t, QString());
-        };
-        tree(BarTreeWidget, "BarTreeWidget");
-        tree(ISOTreeWidget, "ISOTreeWidget");
-        tree(DPMTreeWidget, "DPMTreeWidget");
-        v->addWidget(scoreAreaTabWidget);
-    }
+    new QVBoxLayout(scoreArea);
+    scoreArea->layout()->setContentsMargins(0, 0, 0, 0);
     stackedWidget_2->addWidget(scoreArea);
 
     // 3: statistics table.
@@ -187,79 +174,12 @@ void QHistoryRecord::setupUi(QWidget* form)
     }
     stackedWidget_2->addWidget(statisticsTree);
 
-    // 4: auto-tune.
+    // 4: auto-tune, made when first needed.
     // The page scrolls in a low panel instead of pressing its rows onto each other.
-    auto* autoTuneScroll = makeNamed<QScrollArea>(stackedWidget_2, "AutoTuneScroll");
-    autoTuneScroll->setFrameShape(QFrame::NoFrame);
-    autoTuneScroll->setWidgetResizable(true);
-    AutoTune = makeNamed<QWidget>(autoTuneScroll, "AutoTune");
-    {
-        auto* h = new QHBoxLayout(AutoTune);
-        h->setContentsMargins(0, 0, 0, 0);
-        // Rows stay at the top of their column, one under the other.
-        auto labelLayout = [](const char* name) {
-            auto* l = new QVBoxLayout;
-            l->setObjectName(QLatin1String(name));
-            l->setContentsMargins(0, 0, 0, 0);
-            l->setSpacing(4);
-            l->setAlignment(Qt::AlignTop);
-            return l;
-        };
-        ScanCode = makeNamed<QWidget>(AutoTune, "ScanCode");
-        verticalLayout_13 = labelLayout("verticalLayout_13");
-        {
-            auto* v = column(ScanCode, labelScanCode, "labelScanCode");
-            v->addLayout(verticalLayout_13, 1);
-            v->addStretch(1);
-        }
-        CodeReading = makeNamed<QWidget>(AutoTune, "CodeReading");
-        {
-            auto* v = column(CodeReading, labelCodeReading, "labelCodeReading");
-            labelBarCodeProcessControl = makeNamed<QLabel>(CodeReading, "labelBarCodeProcessControl");
-            labelMatrixCodeProcessControl = makeNamed<QLabel>(CodeReading, "labelMatrixCodeProcessControl");
-            verticalLayout_15 = labelLayout("verticalLayout_15");
-            verticalLayout_17 = labelLayout("verticalLayout_17");
-            v->addWidget(labelBarCodeProcessControl);
-            v->addLayout(verticalLayout_15, 1);
-            v->addWidget(labelMatrixCodeProcessControl);
-            v->addLayout(verticalLayout_17, 1);
-            v->addStretch(1);
-        }
-        LightConfig = makeNamed<QWidget>(AutoTune, "LightConfig");
-        {
-            auto* v = column(LightConfig, labelLightConfig, "labelLightConfig");
-            stackedWidget = makeNamed<QStackedWidget>(LightConfig, "stackedWidget");
-            page_lightV1_3 = makeNamed<QWidget>(stackedWidget, "page_lightV1_3");
-            page_lightV1_2 = makeNamed<QWidget>(stackedWidget, "page_lightV1_2");
-            verticalLayout_10 = labelLayout("verticalLayout_10");
-            verticalLayout_12 = labelLayout("verticalLayout_12");
-            page_lightV1_3->setLayout(verticalLayout_10);
-            page_lightV1_2->setLayout(verticalLayout_12);
-            stackedWidget->addWidget(page_lightV1_3);
-            stackedWidget->addWidget(page_lightV1_2);
-            v->addWidget(stackedWidget, 1);
-        }
-        CodeScore = makeNamed<QWidget>(AutoTune, "CodeScore");
-        {
-            auto* v = column(CodeScore, labelCodeScore, "labelCodeScore");
-            auto* best = new QHBoxLayout;
-            labelBestScore = makeNamed<QLabel>(CodeScore, "labelBestScore");
-            BestScore = makeNamed<QLabel>(CodeScore, "BestScore");
-            best->addWidget(labelBestScore);
-            best->addWidget(BestScore, 1);
-            v->addLayout(best);
-            treeWidget_2 = makeNamed<QTreeWidget>(CodeScore, "treeWidget_2");
-            treeWidget_2->setColumnCount(2);
-            treeWidget_2->setHeaderHidden(true);
-            v->addWidget(treeWidget_2, 1);
-        }
-        h->addWidget(ScanCode, 2);
-        h->addWidget(CodeReading, 2);
-        h->addWidget(LightConfig, 2);
-        h->addWidget(CodeScore, 3);
-    }
-    autoTuneScroll->setWidget(AutoTune);
-    stackedWidget_2->addWidget(autoTuneScroll);
+    AutoTuneScroll = makeNamed<QScrollArea>(stackedWidget_2, "AutoTuneScroll");
+    AutoTuneScroll->setFrameShape(QFrame::NoFrame);
+    AutoTuneScroll->setWidgetResizable(true);
+    stackedWidget_2->addWidget(AutoTuneScroll);
 
     // 5: output results.
     TuneModel_Wg = makeNamed<QWidget>(stackedWidget_2, "TuneModel_Wg");
@@ -307,11 +227,119 @@ void QHistoryRecord::retranslateUi(QWidget* form)
     lab_ReadCodeFailed->setText(caption("Failed"));
     lab_ReadCodeRate->setText(caption("Rate"));
     lab_ReadNoCodeRate->setText(caption("NocodeRate"));
+    retranslateScorePage();
+    retranslateTunePage();
+    TuneModel_tree->setHeaderLabels({tr_("Tune Time"), tr_("Time Take"), tr_("Code Data"), tr_("Code Score"),
+                                     tr_("Output"), tr_("Connect Method"), tr_("Destination")});
+}
+
+bool QHistoryRecord::buildScorePage()
+{
+    if (scoreAreaTabWidget)
+        return false;
+    scoreAreaTabWidget = makeNamed<QTabWidget>(scoreArea, "scoreAreaTabWidget");
+    auto tree = [&](QTreeWidget*& t, const char* name) {
+        t = makeNamed<QTreeWidget>(scoreAreaTabWidget, name);
+        t->setColumnCount(3);
+        t->setRootIsDecorated(false);
+        scoreAreaTabWidget->addTab(t, QString());
+    };
+    tree(BarTreeWidget, "BarTreeWidget");
+    tree(ISOTreeWidget, "ISOTreeWidget");
+    tree(DPMTreeWidget, "DPMTreeWidget");
+    scoreArea->layout()->addWidget(scoreAreaTabWidget);
+    retranslateScorePage();
+    return true;
+}
+
+bool QHistoryRecord::buildTunePage()
+{
+    if (AutoTune)
+        return false;
+    AutoTune = makeNamed<QWidget>(AutoTuneScroll, "AutoTune");
+    auto* h = new QHBoxLayout(AutoTune);
+    h->setContentsMargins(0, 0, 0, 0);
+    // Rows stay at the top of their column, one under the other.
+    auto labelLayout = [](const char* name) {
+        auto* l = new QVBoxLayout;
+        l->setObjectName(QLatin1String(name));
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(4);
+        l->setAlignment(Qt::AlignTop);
+        return l;
+    };
+    ScanCode = makeNamed<QWidget>(AutoTune, "ScanCode");
+    verticalLayout_13 = labelLayout("verticalLayout_13");
+    {
+        auto* v = column(ScanCode, labelScanCode, "labelScanCode");
+        v->addLayout(verticalLayout_13, 1);
+        v->addStretch(1);
+    }
+    CodeReading = makeNamed<QWidget>(AutoTune, "CodeReading");
+    {
+        auto* v = column(CodeReading, labelCodeReading, "labelCodeReading");
+        labelBarCodeProcessControl = makeNamed<QLabel>(CodeReading, "labelBarCodeProcessControl");
+        labelMatrixCodeProcessControl = makeNamed<QLabel>(CodeReading, "labelMatrixCodeProcessControl");
+        verticalLayout_15 = labelLayout("verticalLayout_15");
+        verticalLayout_17 = labelLayout("verticalLayout_17");
+        v->addWidget(labelBarCodeProcessControl);
+        v->addLayout(verticalLayout_15, 1);
+        v->addWidget(labelMatrixCodeProcessControl);
+        v->addLayout(verticalLayout_17, 1);
+        v->addStretch(1);
+    }
+    LightConfig = makeNamed<QWidget>(AutoTune, "LightConfig");
+    {
+        auto* v = column(LightConfig, labelLightConfig, "labelLightConfig");
+        stackedWidget = makeNamed<QStackedWidget>(LightConfig, "stackedWidget");
+        page_lightV1_3 = makeNamed<QWidget>(stackedWidget, "page_lightV1_3");
+        page_lightV1_2 = makeNamed<QWidget>(stackedWidget, "page_lightV1_2");
+        verticalLayout_10 = labelLayout("verticalLayout_10");
+        verticalLayout_12 = labelLayout("verticalLayout_12");
+        page_lightV1_3->setLayout(verticalLayout_10);
+        page_lightV1_2->setLayout(verticalLayout_12);
+        stackedWidget->addWidget(page_lightV1_3);
+        stackedWidget->addWidget(page_lightV1_2);
+        v->addWidget(stackedWidget, 1);
+    }
+    CodeScore = makeNamed<QWidget>(AutoTune, "CodeScore");
+    {
+        auto* v = column(CodeScore, labelCodeScore, "labelCodeScore");
+        auto* best = new QHBoxLayout;
+        labelBestScore = makeNamed<QLabel>(CodeScore, "labelBestScore");
+        BestScore = makeNamed<QLabel>(CodeScore, "BestScore");
+        best->addWidget(labelBestScore);
+        best->addWidget(BestScore, 1);
+        v->addLayout(best);
+        treeWidget_2 = makeNamed<QTreeWidget>(CodeScore, "treeWidget_2");
+        treeWidget_2->setColumnCount(2);
+        treeWidget_2->setHeaderHidden(true);
+        v->addWidget(treeWidget_2, 1);
+    }
+    h->addWidget(ScanCode, 2);
+    h->addWidget(CodeReading, 2);
+    h->addWidget(LightConfig, 2);
+    h->addWidget(CodeScore, 3);
+    AutoTuneScroll->setWidget(AutoTune);
+    retranslateTunePage();
+    return true;
+}
+
+void QHistoryRecord::retranslateScorePage()
+{
+    if (!scoreAreaTabWidget)
+        return;
     scoreAreaTabWidget->setTabText(0, tr_("ISO15416"));
     scoreAreaTabWidget->setTabText(1, tr_("ISO15415"));
     scoreAreaTabWidget->setTabText(2, tr_("DPM"));
     for (QTreeWidget* t : {BarTreeWidget, ISOTreeWidget, DPMTreeWidget})
         t->setHeaderLabels({tr_("Item"), tr_("Grade"), tr_("Score")});
+}
+
+void QHistoryRecord::retranslateTunePage()
+{
+    if (!AutoTune)
+        return;
     labelScanCode->setText(tr_("Scan Configuration"));
     labelCodeReading->setText(tr_("Code Reading Configuration"));
     labelBarCodeProcessControl->setText(tr_("BarCodeProcessControl"));
@@ -319,8 +347,6 @@ void QHistoryRecord::retranslateUi(QWidget* form)
     labelLightConfig->setText(tr_("Light Configuration"));
     labelCodeScore->setText(tr_("Code Score"));
     labelBestScore->setText(tr_("Best Score :"));
-    TuneModel_tree->setHeaderLabels({tr_("Tune Time"), tr_("Time Take"), tr_("Code Data"), tr_("Code Score"),
-                                     tr_("Output"), tr_("Connect Method"), tr_("Destination")});
 }
 
 } // namespace Ui

@@ -56,44 +56,53 @@ public:
     QLabel* lab_ReadCodeRate;
     QLabel* labelReadNoCodeRate;
     QLabel* lab_ReadNoCodeRate;
-    // page 2
+    // page 2, its content made by buildScorePage()
     QWidget* scoreArea;
-    QTabWidget* scoreAreaTabWidget;
-    QTreeWidget* BarTreeWidget;
-    QTreeWidget* ISOTreeWidget;
-    QTreeWidget* DPMTreeWidget;
+    QTabWidget* scoreAreaTabWidget = nullptr;
+    QTreeWidget* BarTreeWidget = nullptr;
+    QTreeWidget* ISOTreeWidget = nullptr;
+    QTreeWidget* DPMTreeWidget = nullptr;
     // page 3
     QWidget* statisticsTree;
     QTreeView* treeView;
-    // page 4
-    QWidget* AutoTune;
-    QWidget* ScanCode;
-    QLabel* labelScanCode;
-    QVBoxLayout* verticalLayout_13; // scan labels
-    QVBoxLayout* verticalLayout_15; // bar code labels
-    QVBoxLayout* verticalLayout_17; // matrix code labels
-    QVBoxLayout* verticalLayout_10; // plain light labels (light page 0)
-    QVBoxLayout* verticalLayout_12; // selector light labels (light page 1)
-    QWidget* CodeReading;
-    QLabel* labelCodeReading;
-    QLabel* labelBarCodeProcessControl;
-    QLabel* labelMatrixCodeProcessControl;
-    QWidget* LightConfig;
-    QLabel* labelLightConfig;
-    QStackedWidget* stackedWidget;
-    QWidget* page_lightV1_3;
-    QWidget* page_lightV1_2;
-    QWidget* CodeScore;
-    QLabel* labelCodeScore;
-    QLabel* labelBestScore;
-    QLabel* BestScore;
-    QTreeWidget* treeWidget_2;
+    // page 4, its content made by buildTunePage()
+    QScrollArea* AutoTuneScroll;
+    QWidget* AutoTune = nullptr;
+    QWidget* ScanCode = nullptr;
+    QLabel* labelScanCode = nullptr;
+    QVBoxLayout* verticalLayout_13 = nullptr; // scan labels
+    QVBoxLayout* verticalLayout_15 = nullptr; // bar code labels
+    QVBoxLayout* verticalLayout_17 = nullptr; // matrix code labels
+    QVBoxLayout* verticalLayout_10 = nullptr; // plain light labels (light page 0)
+    QVBoxLayout* verticalLayout_12 = nullptr; // selector light labels (light page 1)
+    QWidget* CodeReading = nullptr;
+    QLabel* labelCodeReading = nullptr;
+    QLabel* labelBarCodeProcessControl = nullptr;
+    QLabel* labelMatrixCodeProcessControl = nullptr;
+    QWidget* LightConfig = nullptr;
+    QLabel* labelLightConfig = nullptr;
+    QStackedWidget* stackedWidget = nullptr;
+    QWidget* page_lightV1_3 = nullptr;
+    QWidget* page_lightV1_2 = nullptr;
+    QWidget* CodeScore = nullptr;
+    QLabel* labelCodeScore = nullptr;
+    QLabel* labelBestScore = nullptr;
+    QLabel* BestScore = nullptr;
+    QTreeWidget* treeWidget_2 = nullptr;
     // page 5
     QWidget* TuneModel_Wg;
     QTreeWidget* TuneModel_tree;
 
     void setupUi(QWidget* form);
     void retranslateUi(QWidget* form);
+    // The quality and auto-tune pages are made when first needed (most sessions
+    // never show them); true when this call made the page.
+    bool buildScorePage();
+    bool buildTunePage();
+
+private:
+    void retranslateScorePage();
+    void retranslateTunePage();
 };
 
 } // namespace Ui

@@ -281,6 +281,8 @@ const QString kIndent = QStringLiteral("    ");
 
 void CHistoryWidget::initQualityTrees()
 {
+    if (!ui->BarTreeWidget)
+        return; // filled when the page is made
     auto fill = [this](QTreeWidget* tree, const char* const* names, int count) {
         tree->clear();
         for (int i = 0; i < count; ++i) {
@@ -311,7 +313,8 @@ void CHistoryWidget::onTreeItemCurrentItemChanged(QTreeWidgetItem* item)
 {
     if (!item)
         return;
-    QTreeWidget* trees[] = {ui->DPMTreeWidget, ui->ISOTreeWidget, ui->BarTreeWidget};
+    const Ui::QHistoryRecord* page = scorePage();
+    QTreeWidget* trees[] = {page->DPMTreeWidget, page->ISOTreeWidget, page->BarTreeWidget};
     int filled[3] = {0, 0, 0};
     const QVariant data = item->data(0, Qt::UserRole);
     if (data.canConvert<SAIM_DPM_Quality>() && data.userType() == qMetaTypeId<SAIM_DPM_Quality>()) {

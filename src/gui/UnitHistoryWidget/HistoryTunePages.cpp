@@ -59,15 +59,18 @@ void CHistoryWidget::clearTuneLabels()
 {
     qDeleteAll(m_plainLightLabels);
     m_plainLightLabels.clear();
-    for (QVBoxLayout* l : {ui->verticalLayout_13, ui->verticalLayout_15, ui->verticalLayout_17,
-                           ui->verticalLayout_10, ui->verticalLayout_12})
-        emptyLayout(l);
+    if (ui->AutoTune) {
+        for (QVBoxLayout* l : {ui->verticalLayout_13, ui->verticalLayout_15, ui->verticalLayout_17,
+                               ui->verticalLayout_10, ui->verticalLayout_12})
+            emptyLayout(l);
+    }
     qDeleteAll(m_labelControls);
     m_labelControls.clear();
 }
 
 void CHistoryWidget::refreshTunePage()
 {
+    tunePage();
     clearTuneLabels();
     ui->treeWidget_2->setColumnCount(2);
     ui->treeWidget_2->header()->setSectionResizeMode(QHeaderView::Stretch);
@@ -180,7 +183,7 @@ void CHistoryWidget::onUpdateTuneList()
 void CHistoryWidget::clearTuneList()
 {
     ui->btnAutoTune->click();
-    ui->treeWidget_2->clear();
+    tunePage()->treeWidget_2->clear();
     ui->BestScore->setText(QStringLiteral("0"));
 }
 
@@ -215,7 +218,7 @@ void CHistoryWidget::onMessageChannelEvent(CRvMessagePtr message)
     if (doc.isObject() && doc.object().contains(QLatin1String("Result")))
         addOutputResult(doc.object());
     SMsgChannelEvent event;
-    if (!message->parseMsgChannelEvent(event) || ui->stackedWidget_2->currentIndex() != 4 || event.evtID != 16)
+    if (!message->parseMsgChannelEvent(event) || ui->stackedWidget_2->currentIndex() != kTunePage || event.evtID != 16)
         return;
     const QString scoreText = event.evtContent.value(QStringLiteral("score"));
     const int score = scoreText.toInt();

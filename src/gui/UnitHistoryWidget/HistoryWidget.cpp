@@ -72,19 +72,17 @@ CHistoryWidget::CHistoryWidget(QWidget* parent) : QWidget(parent), ui(new Ui::QH
     ui->treeView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->treeView, &QWidget::customContextMenuRequested, this, &CHistoryWidget::onStatisticsContextMenu);
 
-    // 4. Side panel and quality trees.
+    // 4. Side panel; the quality and auto-tune pages are made when first shown or filled.
     ui->scrollArea->hide();
     ui->scrollArea->setWidgetResizable(true);
-    for (QTreeWidget* t : {ui->BarTreeWidget, ui->ISOTreeWidget, ui->DPMTreeWidget}) {
-        t->setColumnWidth(0, 200);
-        t->setColumnWidth(1, 80);
-        t->setColumnWidth(2, 80);
-        t->setSelectionMode(QAbstractItemView::MultiSelection);
-        t->setUniformRowHeights(true);
-    }
+    connect(ui->stackedWidget_2, &QStackedWidget::currentChanged, this, [this](int index) {
+        if (index == kScorePage)
+            scorePage();
+        else if (index == kTunePage)
+            tunePage();
+    });
 
     // 5.
-    initQualityTrees();
     initStatisticsModel();
     for (int c : {0, 2, 4, 6})
         ui->TuneModel_tree->setColumnWidth(c, 200);
@@ -150,21 +148,42 @@ void CHistoryWidget::on_btnstatistic_clicked()
     setActionButtons(0, 0, 0, 0, m_workModel == WORK_MODEL_NORMAL ? 1 : 0, 1);
 }
 
+Ui::QHistoryRecord* CHistoryWidget::scorePage()
+{
+    if (ui->buildScorePage()) {
+        for (QTreeWidget* t : {ui->BarTreeWidget, ui->ISOTreeWidget, ui->DPMTreeWidget}) {
+            t->setColumnWidth(0, 200);
+            t->setColumnWidth(1, 80);
+            t->setColumnWidth(2, 80);
+            t->setSelectionMode(QAbstractItemView::MultiSelection);
+            t->setUniformRowHeights(true);
+        }
+        initQualityTrees();
+    }
+    return ui;
+}
+
+Ui::QHistoryRecord* CHistoryWidget::tunePage()
+{
+    ui->buildTunePage();
+    return ui;
+}
+
 void CHistoryWidget::on_btnScoreArea_clicked()
 {
     ui->btnScoreArea->setChecked(true);
-    ui->stackedWidget_2->setCurrentIndex(2);
+    ui->stackedWidget_2->setCurrentIndex(kScorePage);
     setActionButtons(0, 0, 0, 0, 0, 0);
 }
 
 void CHistoryWidget::on_btnAutoTune_clicked()
 {
     ui->btnAutoTune->setChecked(true);
-    ui->stackedWidget_2->setCurrentIndex(4);
+    ui->stackedWidget_2->setCurrentIndex(kTunePage);
     setActionButtons(0, 0, 0, 0, 0, 0);
     for (const CRvDevicePtr& d : CDeviceManager::instance()->getDeviceMap()) {
         if (d && d->isConnected() && d->getDeviceTag() == m_currentDevice) {
-            ui->CodeScore->setVisible(d->getDeviceVersionCode() > 2);
+            tunePage()->CodeScore->setVisible(d->getDeviceVersionCode() > 2);
             onUpdateTuneList();
             break;
         }

@@ -129,6 +129,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Pages of the stacked area that are made when first shown or filled.
+    static constexpr int kScorePage = 2;
+    static constexpr int kTunePage = 4;
+    Ui::QHistoryRecord* scorePage();
+    Ui::QHistoryRecord* tunePage();
     void initHistoryTree();
     void retranslateHistoryHeader();
     void initQualityTrees();
