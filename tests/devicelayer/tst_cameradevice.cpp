@@ -155,7 +155,7 @@ private slots:
         Attached a = attach(device, gigeSpec());
         const CString feature = writableIntFeature(a.sim, device);
         QVERIFY(!feature.empty());
-        // onDeviceConnected and reconnectCamera subscribe several times over.
+        // Subscribing again, and a reconnect, keep one subscription.
         device.subscribeCameraEvents(true);
         device.subscribeCameraEvents(true);
         QVERIFY(device.reconnectCamera());

@@ -107,6 +107,7 @@ private slots:
     void observerCallsManagerInUpdate();
     void routingByKey();
     void cameraEventsBecomeMessages();
+    void eventsAtChannelOpenReachTheHost();
     void resultOfDroppedDeviceIsDropped();
     void connectAllThreeReaders();
     void disconnectAll();
@@ -332,6 +333,39 @@ void TestManager::cameraEventsBecomeMessages()
         if (s.code == 16) {
             QCOMPARE(s.message->getFeatureName(), QString("ExposureTime"));
             QCOMPARE(s.message->getErrorText(), QString("MotionDetect is in progress, operation failed!"));
+        }
+    QVERIFY(device->closeDevice(true));
+}
+
+void TestManager::eventsAtChannelOpenReachTheHost()
+{
+    // The reader announces its peers the moment the channel opens, and every read of the
+    // connect is slow: the host must listen before it opens the channel.
+    Sim::CSimulatedCameraPtr sim = addReader("P1", "127.0.0.64");
+    sim->connectPeer(Sim::SPeer{2, "127.0.41.1", 502});
+    sim->setPeerAnnounceDelayMs(0);
+    sim->setReadDelayMs(2);
+    pass();
+    const CRvDevicePtr device = m_mgr->getDevice("GEV:P1");
+    QVERIFY(device);
+    m_rec.clear();
+    QVERIFY(device->openDevice(true));
+    sim->setReadDelayMs(0);
+    QVERIFY(sim->messageChannelOpen());
+    auto announced = [this] {
+        int count = 0;
+        for (const Seen& s : m_rec.seen())
+            count += s.code == 11 ? 1 : 0;
+        return count;
+    };
+    QTRY_COMPARE(announced(), 1);
+    for (const Seen& s : m_rec.seen())
+        if (s.code == 11) {
+            QCOMPARE(s.device, device);
+            SMsgChannelEvent event;
+            QVERIFY(s.message->parseMsgChannelEvent(event));
+            QCOMPARE(event.evtContent.value("actionID"), QStringLiteral("0"));
+            QCOMPARE(event.evtContent.value("IP"), QStringLiteral("127.0.41.1"));
         }
     QVERIFY(device->closeDevice(true));
 }

@@ -318,11 +318,12 @@ void CRvDevice::onDeviceConnect(bool connected)
         QMutexLocker modelLock(&m_multiCfgMutex);
         m_multiCfg = model;
     }
-    if (writeReg(kRegMessageChannel, 1) != 0)
-        LOG_ERROR("open message channel fail.");
     emit CSignalCenter::instance()->sigCameraConnect(this);
     m_connecting = false;
     onDeviceConnected();
+    // Only now, subscribed: the reader sends events as soon as its channel opens.
+    if (writeReg(kRegMessageChannel, 1) != 0)
+        LOG_ERROR("open message channel fail.");
     {
         QMutexLocker threadLock(&m_paramThreadMutex);
         m_paramUpdateThread = new CParamUpdateThread();

@@ -202,9 +202,7 @@ bool CCameraDevice::reconnectCamera()
 {
     if (!m_ptrDevice || !m_ptrDevice->connect(eAccessControl))
         return false;
-    subscribeCameraEvents(true);
-    renewStreamSource();
-    onDeviceConnected();
+    onDeviceConnected(); // subscribes once, with a new stream source
     return true;
 }
 

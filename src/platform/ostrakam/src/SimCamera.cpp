@@ -847,9 +847,8 @@ bool CSimulatedCamera::writeRegister(uint64_t address, uint32_t value)
         const bool opened = value == 1 && d->regs[address] != 1;
         d->regs[address] = value;
         if (opened && !d->peers.empty()) {
-            // Announced shortly after: the host subscribes to events right after opening the channel.
             std::weak_ptr<CSimulatedCamera> weak = shared_from_this();
-            d->schedule(250, [weak] {
+            d->schedule(d->peerAnnounceDelayMs.load(), [weak] {
                 if (auto self = weak.lock()) {
                     Lock l2(self->d->lock);
                     for (const SPeer& peer : self->d->peers)
@@ -1232,6 +1231,7 @@ void CSimulatedCamera::setEnumEntryRefused(const CString& name, const CString& s
 }
 
 void CSimulatedCamera::setReadDelayMs(int ms) { d->readDelayMs = std::max(0, ms); }
+void CSimulatedCamera::setPeerAnnounceDelayMs(int ms) { d->peerAnnounceDelayMs = std::max(0, ms); }
 int CSimulatedCamera::valueReads(const CString& name) const
 {
     Lock l(d->lock);

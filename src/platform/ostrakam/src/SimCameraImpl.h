@@ -63,6 +63,7 @@ struct CSimulatedCamera::Impl {
     std::map<CString, std::pair<double, double>> ranges;   // range overrides (min, max)
     std::map<CString, TVector<CString>> refusedEntries;    // enumeration -> entry symbols refused
     std::atomic<int> readDelayMs{0};
+    std::atomic<int> peerAnnounceDelayMs{250};
     std::map<CString, int> valueReads;                     // feature -> value reads asked for
     std::map<uint64_t, uint32_t> regs;
 

@@ -201,6 +201,7 @@ public:
     void setFeatureRange(const CString& name, double minimum, double maximum);
     void setEnumEntryRefused(const CString& name, const CString& symbol, bool refused); // writes of that entry refused
     void setReadDelayMs(int ms);                      // every value and memory read waits this long first (0 = none)
+    void setPeerAnnounceDelayMs(int ms);              // peers announced this long after the channel opens (default 250)
     int valueReads(const CString& name) const;        // test call: value reads of that feature so far
     bool setValueFromOtherClient(const CString& name, const CString& valueText); // raises an update
     bool valueText(const CString& name, CString& out);   // current value as text
