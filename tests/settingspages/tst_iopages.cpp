@@ -5,6 +5,7 @@
 
 #include "UnitDeviceList/CommunicationStatusDialog.h"
 
+#include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/UpdateParamItem.h"
 
 #include <QPushButton>
@@ -12,6 +13,29 @@
 #include <QtTest>
 
 using namespace pagestest;
+
+namespace {
+// Counts "ExposureTime" updates of readers other than one; attached after the pages,
+// so it sees an update after they have.
+class ForeignUpdates final : public CObserver {
+public:
+    explicit ForeignUpdates(CRvDevicePtr own) : CObserver(QStringLiteral("ForeignUpdates")), m_own(std::move(own))
+    {
+        CDeviceManager::instance()->attach(this);
+    }
+    ~ForeignUpdates() { CDeviceManager::detachIfAlive(this); }
+    void update(CRvMessagePtr m) override
+    {
+        if (m && m->getType() == EN_MSG_PARAM_UPDATE && m->getDevice() != m_own && m->getParamItem() &&
+            m->getParamItem()->name == "ExposureTime")
+            ++count;
+    }
+    std::atomic<int> count{0};
+
+private:
+    const CRvDevicePtr m_own;
+};
+} // namespace
 
 class TestIoPages : public QObject {
     Q_OBJECT
@@ -72,25 +96,40 @@ private slots:
         QVERIFY(r.ok());
         CIOControlSettings io(r.device);
         CDataProcessing data(r.device);
-        int ioCount = 0, dataCount = 0;
-        auto exposure = [](CRvMessagePtr m) { return m && m->getParamItem() && m->getParamItem()->name == "ExposureTime"; };
-        connect(&io, &CBaseSetting::updateParamSig, this, [&](CRvMessagePtr m) { ioCount += exposure(m); });
-        connect(&data, &CBaseSetting::updateParamSig, this, [&](CRvMessagePtr m) { dataCount += exposure(m); });
+        // The reader's own polling reports "ExposureTime" too, whenever a cycle comes round:
+        // each page's updates are told apart by the value they carry and by their reader.
+        QMap<double, int> ioSeen, dataSeen;
+        int foreign = 0;
+        auto record = [&](QMap<double, int>& seen, CRvMessagePtr m) {
+            if (!m || !m->getParamItem() || m->getParamItem()->name != "ExposureTime")
+                return;
+            if (m->getDevice() != r.device)
+                ++foreign;
+            if (auto v = std::dynamic_pointer_cast<Corvan::Logic::DoubleParam>(m->getParamItem()->value))
+                ++seen[v->value];
+        };
+        connect(&io, &CBaseSetting::updateParamSig, this, [&](CRvMessagePtr m) { record(ioSeen, m); });
+        connect(&data, &CBaseSetting::updateParamSig, this, [&](CRvMessagePtr m) { record(dataSeen, m); });
         QVERIFY(r.set("ExposureTime", "1200"));
-        QTRY_COMPARE(ioCount, 1);
+        QTRY_VERIFY(ioSeen.value(1200) >= 1);
         QTest::qWait(50);
-        QCOMPARE(dataCount, 0); // hidden: dropped
+        QVERIFY(dataSeen.isEmpty()); // hidden: dropped
         data.show();
         QVERIFY(r.set("ExposureTime", "1300"));
-        QTRY_COMPARE(dataCount, 1);
-        QTRY_COMPARE(ioCount, 2);
-        // Another reader's updates never reach either page.
+        QTRY_VERIFY(dataSeen.value(1300) >= 1);
+        QTRY_VERIFY(ioSeen.value(1300) >= 1);
+        QVERIFY(!dataSeen.contains(1200));
+        // Another reader's updates never reach either page: once one has gone past them,
+        // and the page's queued handling of it has run, neither has seen it.
+        ForeignUpdates tap(r.device);
         const CRvDevicePtr other = r.sims.connect(r.sims.addGigE("RP0010", "127.0.61.10"));
         QVERIFY(other);
         QVERIFY(r.sims.camera(other->getCameraKey())->setValueFromOtherClient("ExposureTime", "1400"));
-        QTest::qWait(100);
-        QCOMPARE(ioCount, 2);
-        QCOMPARE(dataCount, 1);
+        QTRY_VERIFY(tap.count.load() >= 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(foreign, 0);
+        QVERIFY(!ioSeen.contains(1400));
+        QVERIFY(!dataSeen.contains(1400));
     }
 };
 
