@@ -74,8 +74,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(r.pid)), 5000);
     }
 
-    // A detached start runs in the given folder, without this program's descriptors,
-    // and is reaped when it ends.
+    // A detached start runs in the given folder, in a session of its own, with the
+    // environment entries given and without this program's descriptors, and is reaped
+    // when it ends.
     void detachedStart()
     {
         QTemporaryDir dir;
@@ -83,9 +84,15 @@ private slots:
         const int fd = ::open("/dev/null", O_RDONLY);
         QVERIFY(fd >= 0);
         QVERIFY(::dup2(fd, 57) == 57);
+        qputenv("TAVRIN_CHILD_A", "ours");
+        qputenv("TAVRIN_CHILD_B", "kept");
         const qint64 pid = tavrin::startDetachedProcessAndWait(
-            "sh", {"-c", "pwd > where; if [ -e /proc/self/fd/57 ]; then echo leaked > fds; else echo clean > fds; fi"},
-            dir.path());
+            "sh",
+            {"-c", "pwd > where; if [ -e /proc/self/fd/57 ]; then echo leaked > fds; else echo clean > fds; fi; "
+                   "echo \"$TAVRIN_CHILD_A $TAVRIN_CHILD_B\" > env; cat /proc/$$/stat > stat"},
+            dir.path(), {"TAVRIN_CHILD_A=given"});
+        qunsetenv("TAVRIN_CHILD_A");
+        qunsetenv("TAVRIN_CHILD_B");
         ::close(57);
         ::close(fd);
         QVERIFY(pid > 0);
@@ -94,6 +101,14 @@ private slots:
         QVERIFY(where.open(QIODevice::ReadOnly) && fds.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLocal8Bit(where.readAll()).trimmed(), QDir(dir.path()).canonicalPath());
         QCOMPARE(fds.readAll().trimmed(), QByteArray("clean"));
+        QFile env(dir.path() + "/env"), stat(dir.path() + "/stat");
+        QVERIFY(env.open(QIODevice::ReadOnly) && stat.open(QIODevice::ReadOnly));
+        QCOMPARE(env.readAll().trimmed(), QByteArray("given kept"));
+        // "pid (comm) state ppid pgrp session ...": the shell leads its own session.
+        const QByteArray fields = stat.readAll();
+        const QList<QByteArray> after = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        QVERIFY(after.size() > 3);
+        QCOMPARE(after.at(3).toLongLong(), pid);
     }
 
     // With a detached child being reaped, every posted task still wakes a launcher

@@ -6,9 +6,11 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
@@ -153,9 +155,11 @@ struct Spawned {
 };
 
 // posix_spawn of `program`; with `capture` its standard output (and error when
-// `merge`) goes to a pipe the caller reads.
+// `merge`) goes to a pipe the caller reads. Everything the child needs is made
+// here: between its fork and exec nothing allocates, which a multi-threaded
+// program cannot rely on for an allocator other threads hold.
 Spawned spawn(const QString& program, const QStringList& arguments, const QString& workingDir, bool capture,
-              bool merge)
+              bool merge, bool newSession = false, const QStringList& environment = {})
 {
     Spawned result;
     QString path = program;
@@ -196,12 +200,33 @@ Spawned spawn(const QString& program, const QStringList& arguments, const QStrin
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                        (newSession ? POSIX_SPAWN_SETSID : 0));
+
+    // This program's environment, an entry of `environment` in place of one of the same name.
+    std::vector<QByteArray> extra;
+    for (const QString& e : environment)
+        if (e.indexOf(QLatin1Char('=')) > 0)
+            extra.push_back(e.toLocal8Bit());
+    std::vector<char*> envp;
+    if (!extra.empty()) {
+        for (char** e = environ; e && *e; ++e) {
+            const char* eq = std::strchr(*e, '=');
+            const QByteArray name = eq ? QByteArray(*e, int(eq - *e) + 1) : QByteArray(*e);
+            const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const QByteArray& x) { return x.startsWith(name); });
+            if (!replaced)
+                envp.push_back(*e);
+        }
+        for (QByteArray& x : extra)
+            envp.push_back(x.data());
+        envp.push_back(nullptr);
+    }
+    char** const childEnv = extra.empty() ? environ : envp.data();
 
     pid_t pid = 0;
     g_lastSpawner.store(QThread::currentThreadId());
-    const int rc = searchPath ? ::posix_spawnp(&pid, file.constData(), &actions, &attr, argv.data(), environ)
-                              : ::posix_spawn(&pid, file.constData(), &actions, &attr, argv.data(), environ);
+    const int rc = searchPath ? ::posix_spawnp(&pid, file.constData(), &actions, &attr, argv.data(), childEnv)
+                              : ::posix_spawn(&pid, file.constData(), &actions, &attr, argv.data(), childEnv);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (capture)
@@ -216,9 +241,10 @@ Spawned spawn(const QString& program, const QStringList& arguments, const QStrin
     return result;
 }
 
-qint64 startDetachedNow(const QString& program, const QStringList& arguments, const QString& workingDir)
+qint64 startDetachedNow(const QString& program, const QStringList& arguments, const QString& workingDir,
+                        const QStringList& environment = {})
 {
-    const Spawned s = spawn(program, arguments, workingDir, false, false);
+    const Spawned s = spawn(program, arguments, workingDir, false, false, true, environment);
     if (s.pid <= 0)
         return 0;
     Launcher::instance().adopt(s.pid);
@@ -336,9 +362,10 @@ Qt::HANDLE lastSpawningThread()
 }
 
 namespace {
-qint64 startDetachedLogged(const QString& program, const QStringList& arguments, const QString& workingDir)
+qint64 startDetachedLogged(const QString& program, const QStringList& arguments, const QString& workingDir,
+                           const QStringList& environment = {})
 {
-    const qint64 pid = startDetachedNow(program, arguments, workingDir);
+    const qint64 pid = startDetachedNow(program, arguments, workingDir, environment);
     if (pid == 0)
         LOG_ERROR("cannot start %s", qPrintable(program));
     return pid;
@@ -376,9 +403,10 @@ bool startDetachedProcess(const QString& program, const QStringList& arguments, 
     });
 }
 
-qint64 startDetachedProcessAndWait(const QString& program, const QStringList& arguments, const QString& workingDir)
+qint64 startDetachedProcessAndWait(const QString& program, const QStringList& arguments, const QString& workingDir,
+                                   const QStringList& environment)
 {
-    return waitOnLauncher<qint64>([&] { return startDetachedLogged(program, arguments, workingDir); }, 0);
+    return waitOnLauncher<qint64>([&] { return startDetachedLogged(program, arguments, workingDir, environment); }, 0);
 }
 
 bool runProcess(const QString& program, const QStringList& arguments, int timeoutMs,

@@ -25,16 +25,17 @@ struct SChildResult {
     qint64 pid = 0;
 };
 
-// Starts `program` without waiting for it (an ended child is reaped in the
-// background). `started` runs on a launcher thread with the pid, 0 when the
-// program could not be started. A program without "/" is looked up in PATH; a
-// relative path is taken from the current directory.
+// Starts `program` without waiting for it, in a session of its own (an ended
+// child is reaped in the background). `started` runs on a launcher thread with
+// the pid, 0 when the program could not be started. A program without "/" is
+// looked up in PATH; a relative path is taken from the current directory.
 bool startDetachedProcess(const QString& program, const QStringList& arguments,
                           const QString& workingDir = QString(), std::function<void(qint64 pid)> started = {});
 
 // The same, waiting on the calling thread for the start only: the pid, or 0.
+// `environment`: "NAME=value" entries the child gets on top of this program's.
 qint64 startDetachedProcessAndWait(const QString& program, const QStringList& arguments,
-                                   const QString& workingDir = QString());
+                                   const QString& workingDir = QString(), const QStringList& environment = {});
 
 enum ERunFlag : unsigned {
     RunMergeErrors = 1,           // standard error into the output too

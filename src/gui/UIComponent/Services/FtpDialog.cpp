@@ -5,6 +5,7 @@
 #include "UIComponent/Dialogs/FormHelpers.h"
 #include "UIComponent/Modal/LoadingWidget.h"
 #include "UIComponent/Modal/ModalSeam.h"
+#include "Utils/ChildProcess.h"
 #include "Utils/ProcessList.h"
 
 #include "LogicProcessor/Core/SaveNotice.h"
@@ -24,8 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QPushButton>
@@ -462,16 +461,9 @@ bool FtpDialog::launchServer(const QString& program, const QStringList& args, co
         return false;
     }
     const qint64 logOffset = QFileInfo(logPath).size();
-    QProcess launcher;
-    launcher.setProgram(program);
-    launcher.setArguments(args);
-    launcher.setWorkingDirectory(workingDir());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TAVRIN_FTP_LOG"), logPath);
-    launcher.setProcessEnvironment(env);
-    launcher.setStandardInputFile(QProcess::nullDevice());
-    qint64 pid = 0;
-    if (!launcher.startDetached(&pid) || pid <= 0) {
+    const qint64 pid = tavrin::startDetachedProcessAndWait(program, args, workingDir(),
+                                                           {QStringLiteral("TAVRIN_FTP_LOG=") + logPath});
+    if (pid <= 0) {
         reason = tr_("The FTP server program %1 cannot be started.").arg(program);
         return false;
     }
