@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -316,6 +317,7 @@ private slots:
         QVERIFY(!sleeper.placeIn(folder).isEmpty());
         const QString fake = ftptest::uniqueName(QStringLiteral("fakeftp"));
         QVERIFY(writeFile(folder + "/" + fake, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > args.txt\npwd > cwd.txt\n"
+                                                              "if [ -e /proc/self/fd/57 ]; then echo leaked; else echo clean; fi > fds.txt\n"
                                                               "exec ./fake/%1 30\n")
                                                    .arg(sleeper.name())
                                                    .toUtf8()));
@@ -332,7 +334,13 @@ private slots:
             w<QLineEdit>(d, "line_Port")->clear();
         w<QCheckBox>(d, "check_Enable")->setChecked(true);
         MessageRecorder rec;
+        // A descriptor of the program without close-on-exec, as a library may leave one:
+        // the server must not hold it.
+        const int inherited = ::open("/dev/null", O_RDONLY);
+        QVERIFY(inherited >= 0 && ::dup2(inherited, 57) == 57);
         w<QPushButton>(d, "btn_Restart")->click();
+        ::close(57);
+        ::close(inherited);
         QCOMPARE(rec.headlines(), QStringList{"Open FTP Server Failed"});
         QCOMPARE(rec.boxes.first().reason(), QStringLiteral("The FTP server did not answer on port 21 within 2 s."));
         QCOMPARE(rec.boxes.first().icon, 3);
@@ -341,6 +349,7 @@ private slots:
                  (QStringList{"-s", "-r=/srv/ftp dir", "--port=21", "-u=cam", "-p=pw", "-w"}));
         QCOMPARE(QString::fromUtf8(readFile(QStringLiteral("cwd.txt"))).trimmed(),
                  QFileInfo(m_program->root()).canonicalFilePath());
+        QCOMPARE(readFile(QStringLiteral("fds.txt")).trimmed(), QByteArray("clean"));
         QCOMPARE(m_statuses, (QList<int>{0, 4}));
         QCOMPARE(statusText(), QStringLiteral("StopPending"));
         QVERIFY(!w<QCheckBox>(d, "check_Enable")->isChecked());
