@@ -676,7 +676,8 @@ private slots:
         const QString folder = m_program->path("late");
         QVERIFY(QDir().mkpath(folder));
         const QString name = uniqueName(QStringLiteral("lateftp"));
-        const QString go = m_program->path("go"), stop = m_program->path("stop"), greeted = m_program->path("greeted");
+        const QString go = m_program->path("go"), stop = m_program->path("stop"), greeted = m_program->path("greeted"),
+                      ended = m_program->path("ended");
         QVERIFY(writeFile(folder + "/" + name, QStringLiteral(R"(#!/usr/bin/python3
 import os, socket, sys, time
 port = int([a for a in sys.argv if a.startswith("--port=")][0][7:])
@@ -693,7 +694,8 @@ while not os.path.exists("%2") and time.time() < deadline:
         c.sendall(b"220 late\r\n"); c.close()
     except socket.timeout:
         pass
-)").arg(go, stop, greeted).toUtf8()));
+open("%4", "w").close()
+)").arg(go, stop, greeted, ended).toUtf8()));
         QVERIFY(QFile::setPermissions(folder + "/" + name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         FtpServerOptions o = options();
         o.programName = name;
@@ -719,6 +721,8 @@ while not os.path.exists("%2") and time.time() < deadline:
         QVERIFY(queuedRan);
         QVERIFY(!greetedBeforeIt);
         QCOMPARE(rec.texts(), QStringList{"Open FTP Server Successful"});
+        // Ended before its folder goes: it holds the test's output until it ends.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ended), 10000);
     }
 
     void dragMovesTheWindow()
