@@ -11,7 +11,9 @@
 #include "UnitClientHelp/HelpDlg.h"
 #include "UIComponent/Services/LoginDlg.h"
 #include "UnitClientSetting/TrainingStartPrompt.h"
+#include "UIComponent/Modal/WaitDialog.h"
 #include "UnitDeviceList/ChooseDeviceDialog.h"
+#include "UnitDeviceList/DiscoveryDevicesForm.h"
 #include "UnitMainWindow/CustomTitleWidget.h"
 #include "UnitMainWindow/MainWindowParts.h"
 #include "UnitMultiConfig/ConfigSetting.h"
@@ -121,6 +123,7 @@ private slots:
     void workModelAndSelection();
     void autoTuneScoresReachHistoryAndAutoTuneClearsThem();
     void dialogsMadeWhenFirstNeeded();
+    void topLevelWindowsMadeWhenFirstNeeded();
     void maximiseToggle();
     void videoFullScreen();
     void acquisitionFollowsPages();
@@ -700,6 +703,70 @@ void TestMainWindow::dialogsMadeWhenFirstNeeded()
     QCOMPARE(w->findChildren<CLoginDlg*>(QString(), Qt::FindDirectChildrenOnly), QList<CLoginDlg*>{login});
 }
 
+static int topLevelsOf(const QMetaObject& type)
+{
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        n += type.cast(w) ? 1 : 0;
+    return n;
+}
+
+// The windows the first paint does not show exist only once something needs them; each
+// is made once and keeps working as it did when made with its owner.
+void TestMainWindow::topLevelWindowsMadeWhenFirstNeeded()
+{
+    // The chooser outlives main windows; another test may have opened it.
+    delete ChooseDeviceDialog::madeInstance();
+    QCOMPARE(ChooseDeviceDialog::madeInstance(), nullptr);
+    Rig rig;
+    MainWindow* w = rig.show();
+    CMultiVideoForm* grid = rig.ui().videoManagerForm->ui()->videoGridForm;
+    auto* devices = rig.ui().centralWidget->findChild<CDiscoveryDevicesForm*>();
+    QVERIFY(grid && devices);
+    const QMetaObject* lazy[] = {&CWaitDialog::staticMetaObject, &ChooseDeviceDialog::staticMetaObject,
+                                 &ImageSaveInfoDlg::staticMetaObject, &ErrHintDlg::staticMetaObject};
+    for (const QMetaObject* type : lazy)
+        QVERIFY2(topLevelsOf(*type) == 0, type->className());
+
+    const struct {
+        const char* name;
+        std::function<QWidget*()> need;
+    } cases[] = {
+        {"main window busy dialog", [&]() -> QWidget* { return w->waitDialog(); }},
+        {"device list busy dialog", [&]() -> QWidget* { return devices->waitDialog(); }},
+        {"device chooser",
+         [&]() -> QWidget* {
+             emit rig.ui().customTitleWidget->sigChooseDevice();
+             return ChooseDeviceDialog::madeInstance();
+         }},
+        {"image saving hint",
+         [&]() -> QWidget* {
+             grid->onShowImageSaveDlg(EN_SNAPSHOT_FINISHED, QStringLiteral("/tmp/pics"));
+             return grid->imageSaveHint();
+         }},
+        {"error hint",
+         [&]() -> QWidget* {
+             grid->onShowErrHintDlg(1, QStringLiteral("Set parameter failed!"));
+             return grid->errorHint();
+         }},
+    };
+    for (const auto& c : cases) {
+        QWidget* first = c.need();
+        QVERIFY2(first, c.name);
+        const int made = topLevelsOf(*first->metaObject());
+        QVERIFY2(c.need() == first, c.name);
+        QVERIFY2(topLevelsOf(*first->metaObject()) == made, c.name);
+        first->hide();
+    }
+    // One busy dialog each, both made now.
+    QCOMPARE(topLevelsOf(CWaitDialog::staticMetaObject), 2);
+
+    // The chooser, made after the window, still switches its mode.
+    emit ChooseDeviceDialog::getInstance()->modeChanged(WORK_MODEL_MULTI_DEVICE);
+    QCOMPARE(CApplicationState::instance()->workModel(), int(WORK_MODEL_MULTI_DEVICE));
+    emit rig.ui().videoManagerForm->sigChangeModel(WORK_MODEL_NORMAL);
+}
+
 void TestMainWindow::maximiseToggle()
 {
     Rig rig;
@@ -811,6 +878,10 @@ void TestMainWindow::everyWindowHasATitle()
     // What is made when first needed.
     w->trainingPrompt();
     w->loginDialog();
+    w->waitDialog();
+    ChooseDeviceDialog::getInstance();
+    rig.ui().videoManagerForm->ui()->videoGridForm->imageSaveHint();
+    rig.ui().videoManagerForm->ui()->videoGridForm->errorHint();
     // A message box.
     showMessageBox(QStringLiteral("text"), w);
     QCoreApplication::processEvents();

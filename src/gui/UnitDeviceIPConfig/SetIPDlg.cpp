@@ -180,15 +180,16 @@ int CSetIpThread::handle(const QString& key, const QString& ip, const QString& m
 // ---------------------------------------------------------------------------
 // Dialog
 
-CSetIPDlg::CSetIPDlg(QWidget* parent) : QDialog(parent)
+CSetIPDlg::CSetIPDlg(QWidget* parent) : QDialog(parent), m_wait([this] { return new CWaitDialog(this); })
 {
     buildForm();
-    m_wait = new CWaitDialog(this);
     m_worker = new CSetIpThread;
     connect(m_worker, &CSetIpThread::signalSetIpEnd, this, &CSetIPDlg::onSetIpEnd);
     m_worker->start(QThread::InheritPriority);
     QMetaObject::connectSlotsByName(this);
 }
+
+CWaitDialog* CSetIPDlg::waitDialog() const { return m_wait.get(); }
 
 CSetIPDlg::~CSetIPDlg()
 {
@@ -516,8 +517,8 @@ void CSetIPDlg::on_btnOk_clicked()
         }
     }
     m_worker->setRequest(cameraKey, ip, mask, gateway, userId);
-    m_wait->setTitle(tr("SetIP"));
-    m_wait->showWithText(tr("Setting persistent IP, please wait..."));
+    waitDialog()->setTitle(tr("SetIP"));
+    waitDialog()->showWithText(tr("Setting persistent IP, please wait..."));
 }
 
 void CSetIPDlg::on_btnCancel_clicked()
@@ -528,7 +529,7 @@ void CSetIPDlg::on_btnCancel_clicked()
 
 void CSetIPDlg::onSetIpEnd(int code)
 {
-    m_wait->close();
+    waitDialog()->close();
     if (code == 0) {
         accept();
         return;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Ostrakam/Ostrakam.h"
+#include "UIComponent/Dialogs/MadeOnUse.h"
 
 #include <QDialog>
 #include <QMutex>
@@ -61,7 +62,8 @@ public:
     QLabel* warning(const char* objectName) const;
     bool hasWarning(const char* objectName) const;
     CSetIpThread* worker() const { return m_worker; }
-    CWaitDialog* waitDialog() const { return m_wait; }
+    // Made when first needed.
+    CWaitDialog* waitDialog() const;
 
     static QString codeText(int code);
 
@@ -87,7 +89,7 @@ private:
     void setWarning(QLabel* label, bool on);
 
     QString m_key;
-    CWaitDialog* m_wait = nullptr;
+    tavrin::MadeOnUse<CWaitDialog> m_wait;
     CSetIpThread* m_worker = nullptr;
     CCommonTitleBar* m_titleBar = nullptr;
     bool m_placed = false;

@@ -122,16 +122,29 @@ void TableHeaderView::paintSection(QPainter* painter, const QRect& rect, int log
 // ---------------------------------------------------------------------------
 // ChooseDeviceDialog
 
+CChooseDeviceNotifier* CChooseDeviceNotifier::instance()
+{
+    static CChooseDeviceNotifier notifier;
+    return &notifier;
+}
+
+namespace {
+ChooseDeviceDialog* s_chooser = nullptr;
+}
+
 ChooseDeviceDialog* ChooseDeviceDialog::getInstance()
 {
-    static ChooseDeviceDialog* instance = [] {
-        auto* dialog = new ChooseDeviceDialog;
+    if (!s_chooser) {
+        s_chooser = new ChooseDeviceDialog;
+        connect(s_chooser, &ChooseDeviceDialog::modeChanged, CChooseDeviceNotifier::instance(),
+                &CChooseDeviceNotifier::modeChanged);
         // Destroyed with the application, before the device manager goes.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, dialog, [dialog] { delete dialog; });
-        return dialog;
-    }();
-    return instance;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, s_chooser, [] { delete s_chooser; });
+    }
+    return s_chooser;
 }
+
+ChooseDeviceDialog* ChooseDeviceDialog::madeInstance() { return s_chooser; }
 
 ChooseDeviceDialog::ChooseDeviceDialog(QWidget* parent)
     : QDialog(parent),
@@ -202,7 +215,12 @@ ChooseDeviceDialog::ChooseDeviceDialog(QWidget* parent)
     CDeviceManager::instance()->attach(this);
 }
 
-ChooseDeviceDialog::~ChooseDeviceDialog() { CDeviceManager::instance()->detach(this); }
+ChooseDeviceDialog::~ChooseDeviceDialog()
+{
+    CDeviceManager::instance()->detach(this);
+    if (s_chooser == this)
+        s_chooser = nullptr;
+}
 
 void ChooseDeviceDialog::showDialog()
 {

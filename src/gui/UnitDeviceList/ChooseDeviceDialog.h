@@ -43,13 +43,30 @@ private:
     bool m_hover = false;
 };
 
+// Carries the chooser's mode changes to those who listen before the chooser exists
+// (it is made the first time it is opened).
+class CChooseDeviceNotifier : public QObject {
+    Q_OBJECT
+public:
+    static CChooseDeviceNotifier* instance();
+
+signals:
+    void modeChanged(EN_WORK_MODEL model);
+
+private:
+    CChooseDeviceNotifier() = default;
+};
+
 class ChooseDeviceDialog : public QDialog, public CObserver {
     Q_OBJECT
 public:
     // Role of column 0 holding the camera key.
     static constexpr int KeyRole = Qt::UserRole + 10;
 
+    // Made on the first call; its modeChanged also reaches CChooseDeviceNotifier.
     static ChooseDeviceDialog* getInstance();
+    // The dialog, or null while nothing has opened it.
+    static ChooseDeviceDialog* madeInstance();
     ~ChooseDeviceDialog() override;
 
     void showDialog();

@@ -188,7 +188,7 @@ void CDiscoveryDevicesForm::on_btnConnectAll_clicked()
     connect(manager, &CDeviceManager::connectDeviceFinished, this, &CDiscoveryDevicesForm::connectDeviceFinished,
             Qt::UniqueConnection);
     manager->connectAll(1);
-    m_waitDialog->showWithText(tr("Connecting cameras..."));
+    waitDialog()->showWithText(tr("Connecting cameras..."));
 }
 
 void CDiscoveryDevicesForm::connectDeviceFinished(CRvDevicePtr device, bool result)
@@ -203,7 +203,7 @@ void CDiscoveryDevicesForm::connectAllFinished(int)
     disconnect(manager, &CDeviceManager::connectAllBegin, this, &CDiscoveryDevicesForm::connectAllBegin);
     disconnect(manager, &CDeviceManager::connectAllFinished, this, &CDiscoveryDevicesForm::connectAllFinished);
     disconnect(manager, &CDeviceManager::connectDeviceFinished, this, &CDiscoveryDevicesForm::connectDeviceFinished);
-    m_waitDialog->close();
+    waitDialog()->close();
     on_reflesh_clicked();
 }
 
@@ -216,7 +216,7 @@ void CDiscoveryDevicesForm::on_disconnectAll_clicked()
     connect(manager, &CDeviceManager::closeAllFinished, this, &CDiscoveryDevicesForm::onCloseAllFinished,
             Qt::UniqueConnection);
     manager->disconnectAll(1);
-    m_waitDialog->showWithText(tr("Disconnecting cameras..."));
+    waitDialog()->showWithText(tr("Disconnecting cameras..."));
 }
 
 void CDiscoveryDevicesForm::onCloseAllFinished(int)
@@ -224,7 +224,7 @@ void CDiscoveryDevicesForm::onCloseAllFinished(int)
     CDeviceManager* manager = CDeviceManager::instance();
     disconnect(manager, &CDeviceManager::closeAllBegin, this, &CDiscoveryDevicesForm::onCloseAllBegin);
     disconnect(manager, &CDeviceManager::closeAllFinished, this, &CDiscoveryDevicesForm::onCloseAllFinished);
-    m_waitDialog->close();
+    waitDialog()->close();
 }
 
 // ---------------------------------------------------------------------------
@@ -470,7 +470,7 @@ void CDiscoveryDevicesForm::runBatch(int mode, const QString& file, const QStrin
     if (file.isEmpty())
         return;
     m_batchThread->startBatch(file, mode, selectedKeys());
-    m_waitDialog->showWithText(waitText);
+    waitDialog()->showWithText(waitText);
 }
 
 void CDiscoveryDevicesForm::onActionExportTriggered()
@@ -492,7 +492,7 @@ void CDiscoveryDevicesForm::onActionImportTriggered()
 void CDiscoveryDevicesForm::onBatchFinished(QStringList failed, QStringList userSetFailed, QStringList failedFeatures,
                                             bool single)
 {
-    m_waitDialog->close();
+    waitDialog()->close();
     auto names = [](const QStringList& list) {
         return list.join(QStringLiteral(", ")) + tr(".");
     };

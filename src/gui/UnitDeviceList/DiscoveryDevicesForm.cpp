@@ -90,9 +90,9 @@ CDiscoveryDevicesForm::CDiscoveryDevicesForm(QWidget* parent)
       CObserver(QStringLiteral("CDiscoveryDevicesForm"),
                 messageSet({EN_MSG_DISCOVERY_FINISHED, EN_MSG_CONNECTED, EN_MSG_CONNECT_FAILED, EN_MSG_DISCONNECTED,
                             EN_MSG_CLOSED_OFFLINE, EN_MSG_STREAM_STARTED, EN_MSG_STREAM_STOPPED, EN_MSG_ACCESS_CHANGED,
-                            EN_MSG_STREAM_STARTED_2, EN_MSG_STREAM_STOPPED_2}))
+                            EN_MSG_STREAM_STARTED_2, EN_MSG_STREAM_STOPPED_2})),
+      m_waitDialog([] { return new CWaitDialog(nullptr); })
 {
-    m_waitDialog = new CWaitDialog(nullptr);
     m_refreshTimer = new QTimer(this);
     m_reconnectTimer = new QTimer(this);
     m_reconnectTimer->setSingleShot(true);
@@ -142,13 +142,15 @@ CDiscoveryDevicesForm::CDiscoveryDevicesForm(QWidget* parent)
     CDeviceManager::instance()->attach(this);
 }
 
+CWaitDialog* CDiscoveryDevicesForm::waitDialog() const { return m_waitDialog.get(); }
+
 CDiscoveryDevicesForm::~CDiscoveryDevicesForm()
 {
     CDeviceManager::instance()->detach(this);
     m_refreshTimer->stop();
     m_reconnectTimer->stop();
     delete m_batchThread;
-    delete m_waitDialog;
+    m_waitDialog.reset();
     m_stripRow = m_hoveredRow = m_selectedRow = nullptr;
     ui->deviceList->clear();
     delete ui;

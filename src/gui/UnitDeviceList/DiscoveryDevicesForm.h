@@ -5,6 +5,7 @@
 
 #include "LogicProcessor/Core/Observer.h"
 #include "LogicProcessor/Core/RvMessage.h"
+#include "UIComponent/Dialogs/MadeOnUse.h"
 #include "UnitDeviceList/SortTreeWidgetItem.h"
 #include "Utils/Constants.h"
 
@@ -129,6 +130,8 @@ public:
     QMenu* deviceMenu() const { return m_deviceMenu; }
     QMenu* groupMenu() const { return m_groupMenu; }
     QMenu* collectMenu() const { return m_collectMenu; }
+    // The busy dialog of connect all, disconnect all and batch work; made when first needed.
+    CWaitDialog* waitDialog() const;
 
     // Looking inside (tests, benchmark).
     QTreeWidget* deviceList() const;
@@ -311,7 +314,7 @@ private:
     std::function<void(QMenu*, const QPoint&)> m_menuRunner;
     QAction* m_actionImport = nullptr;
     QAction* m_actionExport = nullptr;
-    CWaitDialog* m_waitDialog = nullptr;
+    tavrin::MadeOnUse<CWaitDialog> m_waitDialog;
     BatchThread* m_batchThread = nullptr;
 
     QTimer* m_refreshTimer = nullptr;

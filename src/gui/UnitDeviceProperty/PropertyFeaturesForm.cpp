@@ -297,7 +297,7 @@ struct CPropertyFeaturesForm::Form {
 };
 
 CPropertyFeaturesForm::CPropertyFeaturesForm(CRvDevicePtr device, QWidget* parent)
-    : QDialog(parent), ui(new Form), m_device(std::move(device))
+    : QDialog(parent), ui(new Form), m_device(std::move(device)), m_waitDialog([this] { return new CWaitDialog(this); })
 {
     static const int registered = registerMetaTypes();
     Q_UNUSED(registered);
@@ -366,13 +366,14 @@ CPropertyFeaturesForm::CPropertyFeaturesForm(CRvDevicePtr device, QWidget* paren
     m_doneThread = new CCommandParamDoneStatusThread(this);
     connect(m_doneThread, &CCommandParamDoneStatusThread::setDone, this, &CPropertyFeaturesForm::OnPropertyDone, Qt::QueuedConnection);
     m_doneThread->start(QThread::InheritPriority);
-    m_waitDialog = new CWaitDialog(this);
 
     m_timer.setInterval(1000);
     m_loadThread = new CLoadPropertiesThread(this);
     startLoad();
     connect(this, &CPropertyFeaturesForm::signalResetEnable, this, &CPropertyFeaturesForm::onResetEnable);
 }
+
+CWaitDialog* CPropertyFeaturesForm::resetWaitDialog() const { return m_waitDialog.get(); }
 
 CPropertyFeaturesForm::~CPropertyFeaturesForm()
 {
@@ -1203,12 +1204,12 @@ void CPropertyFeaturesForm::on_btnReset_clicked()
         return;
     m_resetThread->setDevice(m_device);
     m_resetThread->start(QThread::InheritPriority);
-    m_waitDialog->setTitle(tr("Reset"));
-    m_waitDialog->showWithText(tr("Reseting..."));
+    resetWaitDialog()->setTitle(tr("Reset"));
+    resetWaitDialog()->showWithText(tr("Reseting..."));
 }
 
 void CPropertyFeaturesForm::onDeviceReset(int result)
 {
-    m_waitDialog->close();
+    resetWaitDialog()->close();
     showMessageBox(result == 0 ? tr("Reset success!") : tr("Reset failed!"), this, tavrin::MsgOk, 1);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UIComponent/Dialogs/MadeOnUse.h"
 #include "UnitDeviceProperty/FeatureSnapshot.h"
 
 #include <QDialog>
@@ -142,7 +143,8 @@ public:
     CUpdateParamThread* updateThread() const { return m_updateThread; }
     CCommandParamDoneStatusThread* doneThread() const { return m_doneThread; }
     CDeviceResetThread* resetThread() const { return m_resetThread; }
-    CWaitDialog* resetWaitDialog() const { return m_waitDialog; }
+    // Made when first needed.
+    CWaitDialog* resetWaitDialog() const;
     QTimer* autoUpdateTimer() { return &m_timer; }
 
     // Managers, for the look-ups of the refresh and for tests.
@@ -260,7 +262,7 @@ private:
     CCommandParamDoneStatusThread* m_doneThread = nullptr;
     CLoadPropertiesThread* m_loadThread = nullptr;
     CDeviceResetThread* m_resetThread = nullptr;
-    CWaitDialog* m_waitDialog = nullptr;
+    tavrin::MadeOnUse<CWaitDialog> m_waitDialog;
     QHash<QtProperty*, SParamControlInfo> m_mapParamToControl;
     QHash<QString, QList<QtProperty*>> m_propertiesByName;
     bool m_bChunkDataAtLoad = false;

@@ -69,7 +69,22 @@ bool isFocusCommand(const QString& command)
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent, const SMainWindowEnv& env)
-    : QFrame(parent), ui(new Form), m_waitDialog(nullptr), m_translators(this), m_env(env)
+    : QFrame(parent),
+      ui(new Form),
+      // A top-level window of its own, as the device list's.
+      m_waitDialog([] { return new CWaitDialog(nullptr); }),
+      m_translators(this),
+      m_helpDialog([this] { return new CHelpDlg(this); }),
+      m_trainingPrompt([this] {
+          auto* prompt = new CTrainingStartPrompt(this, true);
+          connect(prompt, &CTrainingStartPrompt::sigCompleteTraining, ui->videoManagerForm,
+                  &CVideoManagerForm::onCompleteTraining, Qt::QueuedConnection);
+          connect(prompt, &CTrainingStartPrompt::sigCompleteTraining, ui->centralWidget,
+                  &CCentralWidget::onCompleteTraining, Qt::QueuedConnection);
+          return prompt;
+      }),
+      m_loginDialog([this] { return new CLoginDlg(this); }),
+      m_env(env)
 {
     // Before the children exist: a later change of the window flags polishes the
     // whole tree with the style sheet again.
@@ -101,7 +116,7 @@ MainWindow::MainWindow(QWidget* parent, const SMainWindowEnv& env)
     connect(title, &CCustomTitleWidget::sig_TrainingStartPrompt, this, &MainWindow::on_TrainingStartPrompt);
     connect(title, SIGNAL(sig_CloseWnd()), this, SLOT(onCloseWnd()));
     connect(title, &CCustomTitleWidget::sigChangeModel, this, &MainWindow::changeModel);
-    connect(ChooseDeviceDialog::getInstance(), &ChooseDeviceDialog::modeChanged, this, &MainWindow::changeModel);
+    connect(CChooseDeviceNotifier::instance(), &CChooseDeviceNotifier::modeChanged, this, &MainWindow::changeModel);
     connect(ui->videoManagerForm, &CVideoManagerForm::sigChangeModel, this, &MainWindow::changeModel);
     connect(this, SIGNAL(closeWnd()), this, SLOT(onCloseWnd()), Qt::QueuedConnection);
 
@@ -147,12 +162,9 @@ MainWindow::~MainWindow()
 {
     tavrin::setQuitHandler(std::move(m_previousQuitHandler));
     m_searchTimer.stop();
-    delete m_helpDialog;
-    m_helpDialog = nullptr;
-    delete m_trainingPrompt;
-    m_trainingPrompt = nullptr;
-    delete m_loginDialog;
-    m_loginDialog = nullptr;
+    m_helpDialog.reset();
+    m_trainingPrompt.reset();
+    m_loginDialog.reset();
     delete ui;
     ui = nullptr;
 }
@@ -223,31 +235,11 @@ void MainWindow::postSetup()
     }
 }
 
-CHelpDlg* MainWindow::helpDialog()
-{
-    if (!m_helpDialog)
-        m_helpDialog = new CHelpDlg(this);
-    return m_helpDialog;
-}
+CHelpDlg* MainWindow::helpDialog() { return m_helpDialog.get(); }
 
-CTrainingStartPrompt* MainWindow::trainingPrompt()
-{
-    if (!m_trainingPrompt) {
-        m_trainingPrompt = new CTrainingStartPrompt(this, true);
-        connect(m_trainingPrompt, &CTrainingStartPrompt::sigCompleteTraining, ui->videoManagerForm,
-                &CVideoManagerForm::onCompleteTraining, Qt::QueuedConnection);
-        connect(m_trainingPrompt, &CTrainingStartPrompt::sigCompleteTraining, ui->centralWidget,
-                &CCentralWidget::onCompleteTraining, Qt::QueuedConnection);
-    }
-    return m_trainingPrompt;
-}
+CTrainingStartPrompt* MainWindow::trainingPrompt() { return m_trainingPrompt.get(); }
 
-CLoginDlg* MainWindow::loginDialog()
-{
-    if (!m_loginDialog)
-        m_loginDialog = new CLoginDlg(this);
-    return m_loginDialog;
-}
+CLoginDlg* MainWindow::loginDialog() { return m_loginDialog.get(); }
 
 void MainWindow::resizeToQuarters()
 {
@@ -291,10 +283,10 @@ void MainWindow::applyLanguage(int number)
     ui->customTitleWidget->retranslateUi();
     ui->videoManagerForm->retranslateUi();
     ui->configSetting->retranslateUi();
-    if (m_helpDialog)
-        m_helpDialog->retranslateUi();
-    if (m_trainingPrompt)
-        m_trainingPrompt->retranslateUi();
+    if (CHelpDlg* help = m_helpDialog.made())
+        help->retranslateUi();
+    if (CTrainingStartPrompt* prompt = m_trainingPrompt.made())
+        prompt->retranslateUi();
 }
 
 void MainWindow::onAutoRunChanged(bool on)
@@ -355,7 +347,7 @@ void MainWindow::on_TrainingStartPrompt(CRvDevicePtr device, QString command, bo
         MW_LOG(PELLOR_LEVEL_ERROR, "MainWindow::on_TrainingStartPrompt", "[ERROR] camera is disconnect\n");
         return;
     }
-    if (m_trainingPrompt && m_trainingPrompt->isVisible())
+    if (m_trainingPrompt.made() && m_trainingPrompt.made()->isVisible())
         return;
     if (isFocusCommand(command)) {
         uint64_t mode = 0;
@@ -393,7 +385,7 @@ void MainWindow::onCloseWnd()
     connect(manager, SIGNAL(closeAllBegin()), this, SLOT(onCloseAllBegin()), Qt::UniqueConnection);
     connect(manager, SIGNAL(closeAllFinished(int)), this, SLOT(onCloseAllFinished(int)), Qt::UniqueConnection);
     manager->disconnectAll(1);
-    m_waitDialog.showWithText(tr("Disconnecting cameras..."));
+    waitDialog()->showWithText(tr("Disconnecting cameras..."));
 }
 
 void MainWindow::onCloseAllBegin() {}
@@ -403,7 +395,7 @@ void MainWindow::onCloseAllFinished(int tag)
     CDeviceManager* manager = CDeviceManager::instance();
     disconnect(manager, SIGNAL(closeAllBegin()), this, SLOT(onCloseAllBegin()));
     disconnect(manager, SIGNAL(closeAllFinished(int)), this, SLOT(onCloseAllFinished(int)));
-    m_waitDialog.close();
+    waitDialog()->close();
     if (tag == 1) {
         m_closeAllowed = true;
         close();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "LogicProcessor/Core/RvMessageFwd.h"
+#include "UIComponent/Dialogs/MadeOnUse.h"
 #include "UIComponent/Modal/WaitDialog.h"
 #include "UnitMainWindow/MainWindowParts.h"
 #include "Utils/Constants.h"
@@ -64,8 +65,8 @@ public:
     QString languageName() const { return m_languageName; }
     const mainwin::CTranslatorCache& translatorCache() const { return m_translators; }
     const QTimer& searchTimer() const { return m_searchTimer; }
-    CWaitDialog* waitDialog() { return &m_waitDialog; }
     // Made when first needed, not before the first paint.
+    CWaitDialog* waitDialog() { return m_waitDialog.get(); }
     CHelpDlg* helpDialog();
     CTrainingStartPrompt* trainingPrompt();
     CLoginDlg* loginDialog();
@@ -130,16 +131,16 @@ private:
 
     Form* ui = nullptr;
     QStatusBar* m_statusBar = nullptr;
-    CWaitDialog m_waitDialog;
+    tavrin::MadeOnUse<CWaitDialog> m_waitDialog;
     int m_resizeRegion = 8;
     bool m_leftPressed = false;
     bool m_videoFullScreen = false;
     QTimer m_searchTimer;
     QString m_languageName;
     mainwin::CTranslatorCache m_translators;
-    CHelpDlg* m_helpDialog = nullptr;
-    CTrainingStartPrompt* m_trainingPrompt = nullptr;
-    CLoginDlg* m_loginDialog = nullptr;
+    tavrin::MadeOnUse<CHelpDlg> m_helpDialog;
+    tavrin::MadeOnUse<CTrainingStartPrompt> m_trainingPrompt;
+    tavrin::MadeOnUse<CLoginDlg> m_loginDialog;
     CRvDevicePtr m_currentDevice;
     bool m_closeAllowed = false;
     bool m_quitting = false;

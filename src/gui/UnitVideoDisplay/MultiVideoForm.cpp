@@ -31,11 +31,16 @@ bool isLayoutCount(int count) { return count == 1 || count == 2 || count == 4 ||
 
 } // namespace
 
-CMultiVideoForm::CMultiVideoForm(QWidget* parent) : QWidget(parent)
+CMultiVideoForm::CMultiVideoForm(QWidget* parent)
+    : QWidget(parent),
+      m_saveHint([this] {
+          auto* hint = new ImageSaveInfoDlg(nullptr);
+          connect(hint, &ImageSaveInfoDlg::openUrl, this, &CMultiVideoForm::onOpenUrl);
+          return hint;
+      }),
+      m_errHint([] { return new ErrHintDlg(nullptr); })
 {
     // 1.
-    m_saveHint = new ImageSaveInfoDlg(nullptr);
-    m_errHint = new ErrHintDlg(nullptr);
     setObjectName(QStringLiteral("CMultiVideoForm"));
     resize(726, 360);
     horizontalLayout_2 = new QHBoxLayout(this);
@@ -64,13 +69,6 @@ CMultiVideoForm::CMultiVideoForm(QWidget* parent) : QWidget(parent)
 
     // 3.
     relayout(1, false);
-
-    // 4.
-    connect(m_saveHint, &ImageSaveInfoDlg::openUrl, this, &CMultiVideoForm::onOpenUrl);
-    m_saveHint->hide();
-    m_saveHint->raise();
-    m_errHint->hide();
-    m_errHint->raise();
 }
 
 CMultiVideoForm::~CMultiVideoForm()
@@ -79,8 +77,8 @@ CMultiVideoForm::~CMultiVideoForm()
         delete pane;
         pane = nullptr;
     }
-    delete m_errHint;
-    delete m_saveHint;
+    m_errHint.reset();
+    m_saveHint.reset();
 }
 
 int CMultiVideoForm::columnsPerRow() const { return columnsOf(m_paneCount); }
@@ -344,8 +342,10 @@ void CMultiVideoForm::retranslateUi()
     for (CVideoForm* pane : m_panes)
         if (pane)
             pane->retranslateUi();
-    m_saveHint->retranslateUi();
-    m_errHint->retranslateUi();
+    if (ImageSaveInfoDlg* hint = m_saveHint.made())
+        hint->retranslateUi();
+    if (ErrHintDlg* hint = m_errHint.made())
+        hint->retranslateUi();
 }
 
 void CMultiVideoForm::OnFormHighLighted(int id)
@@ -399,21 +399,23 @@ QPoint CMultiVideoForm::hintPosition(const QSize& size) const
 
 void CMultiVideoForm::onShowImageSaveDlg(EN_IMAGE_MSG_MODE mode, QString folder)
 {
-    if (m_saveHint->isShowing())
-        m_saveHint->close();
-    m_saveHint->setMsgMode(mode);
-    m_saveHint->setSavePath(folder);
-    m_saveHint->move(hintPosition(m_saveHint->size()));
-    m_saveHint->show();
+    ImageSaveInfoDlg* hint = imageSaveHint();
+    if (hint->isShowing())
+        hint->close();
+    hint->setMsgMode(mode);
+    hint->setSavePath(folder);
+    hint->move(hintPosition(hint->size()));
+    hint->show();
 }
 
 void CMultiVideoForm::onShowErrHintDlg(int level, QString text)
 {
-    if (m_errHint->isShowing())
-        m_errHint->close();
-    m_errHint->setMessage(level, text);
-    m_errHint->move(hintPosition(m_errHint->size()));
-    m_errHint->show();
+    ErrHintDlg* hint = errorHint();
+    if (hint->isShowing())
+        hint->close();
+    hint->setMessage(level, text);
+    hint->move(hintPosition(hint->size()));
+    hint->show();
 }
 
 void CMultiVideoForm::onSelectDevice(CRvDevicePtr device)
@@ -428,6 +430,6 @@ void CMultiVideoForm::onOpenUrl() { tavrin::clearStayOnTop(this); }
 void CMultiVideoForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_saveHint)
-        m_saveHint->move(hintPosition(m_saveHint->size()));
+    if (ImageSaveInfoDlg* hint = m_saveHint.made())
+        hint->move(hintPosition(hint->size()));
 }

@@ -7,6 +7,7 @@
 #include "UnitVideoDisplay/VideoHintForms.h"
 
 #include "LogicProcessor/Core/RvMessageFwd.h"
+#include "UIComponent/Dialogs/MadeOnUse.h"
 
 #include <QWidget>
 
@@ -55,8 +56,9 @@ public:
     bool isPaneMade(int formId) const { return m_panes.at(size_t(formId)) != nullptr; }
     int selected() const { return m_selected; }
     bool isMaximized() const { return m_maximized; }
-    ImageSaveInfoDlg* imageSaveHint() const { return m_saveHint; }
-    ErrHintDlg* errorHint() const { return m_errHint; }
+    // The hint pop-ups, made when first shown.
+    ImageSaveInfoDlg* imageSaveHint() const { return m_saveHint.get(); }
+    ErrHintDlg* errorHint() const { return m_errHint.get(); }
     // Where a pop-up of `size` goes: centred over the grid, 35 px below its top (global).
     QPoint hintPosition(const QSize& size) const;
 
@@ -106,7 +108,7 @@ private:
     int m_paneCount = 255;
     int m_selected = 0;
     int m_workModel = -1;
-    ImageSaveInfoDlg* m_saveHint = nullptr;
-    ErrHintDlg* m_errHint = nullptr;
+    tavrin::MadeOnUse<ImageSaveInfoDlg> m_saveHint;
+    tavrin::MadeOnUse<ErrHintDlg> m_errHint;
     bool m_ignoreEmptySelection = false;
 };
