@@ -63,6 +63,15 @@ STitleBarSystem STitleBarSystem::system()
     return s;
 }
 
+namespace {
+// A dialog made after the language was chosen takes its texts at once.
+template <typename Dialog> Dialog* translated(Dialog* dialog)
+{
+    dialog->retranslateUi();
+    return dialog;
+}
+} // namespace
+
 CCustomTitleWidget::CCustomTitleWidget(QWidget* parent, CConfiguration* config)
     : QWidget(parent),
       CObserver(QStringLiteral("CCustomTitleWidget"),
@@ -71,7 +80,21 @@ CCustomTitleWidget::CCustomTitleWidget(QWidget* parent, CConfiguration* config)
       m_config(config ? config : CConfiguration::instance()),
       m_system(STitleBarSystem::system()),
       ui(new Form),
-      m_mainWindow(parent)
+      m_mainWindow(parent),
+      m_settingDlg([this] { return translated(new CSettingDlg(this, m_config)); }),
+      m_ntpDlg([this] { return translated(new NTPDialog(this)); }),
+      m_ftpDlg([this] { return translated(new FtpDialog(this)); }),
+      m_logDlg([this] { return translated(new readCodeLogDialog(this)); }),
+      m_tftpDlg([this] { return translated(new TFTPDialog(this)); }),
+      m_exportDlg([this] { return translated(new ExportParamToPicDialog(this, m_config)); }),
+      m_loginDlg([this] { return translated(new CLoginDlg(this, m_config)); }),
+      m_oneKeySetting([this] {
+          // A top-level window of its own.
+          auto* setting = translated(new COneKeySetting());
+          connect(setting, &COneKeySetting::sig_TrainingStart, this, &CCustomTitleWidget::sig_TrainingStartPrompt);
+          return setting;
+      }),
+      m_ocrSetting([this] { return translated(new COcrSetting(this)); })
 {
     registerWorkModelMetaTypes();
     qRegisterMetaType<CRvMessagePtr>("CRvMessagePtr");
@@ -111,15 +134,14 @@ CCustomTitleWidget::CCustomTitleWidget(QWidget* parent, CConfiguration* config)
 CCustomTitleWidget::~CCustomTitleWidget()
 {
     CDeviceManager::detachIfAlive(this);
-    delete m_settingDlg;
-    delete m_ntpDlg;
-    delete m_tftpDlg;
-    delete m_ftpDlg;
-    delete m_exportDlg;
-    delete m_loginDlg;
+    m_settingDlg.reset();
+    m_ntpDlg.reset();
+    m_tftpDlg.reset();
+    m_ftpDlg.reset();
+    m_exportDlg.reset();
+    m_loginDlg.reset();
     closeTrainingDialogs();
-    delete m_oneKeySetting; // no parent
-    m_oneKeySetting = nullptr;
+    m_oneKeySetting.reset(); // no parent
     delete ui;
 }
 
@@ -254,80 +276,23 @@ void CCustomTitleWidget::buildMenus()
     connect(addEntry(help, "About", false), &QAction::triggered, this, &Self::onActionAboutTriggered);
 }
 
-namespace {
-// A dialog made after the language was chosen takes its texts at once.
-template <typename Dialog> Dialog* translated(Dialog* dialog)
-{
-    dialog->retranslateUi();
-    return dialog;
-}
-} // namespace
+CSettingDlg* CCustomTitleWidget::settingDialog() const { return m_settingDlg.get(); }
 
-CSettingDlg* CCustomTitleWidget::settingDialog() const
-{
-    if (!m_settingDlg)
-        m_settingDlg = translated(new CSettingDlg(const_cast<CCustomTitleWidget*>(this), m_config));
-    return m_settingDlg;
-}
+ExportParamToPicDialog* CCustomTitleWidget::exportDialog() const { return m_exportDlg.get(); }
 
-ExportParamToPicDialog* CCustomTitleWidget::exportDialog() const
-{
-    if (!m_exportDlg)
-        m_exportDlg = translated(new ExportParamToPicDialog(const_cast<CCustomTitleWidget*>(this), m_config));
-    return m_exportDlg;
-}
+CLoginDlg* CCustomTitleWidget::loginDialog() const { return m_loginDlg.get(); }
 
-CLoginDlg* CCustomTitleWidget::loginDialog() const
-{
-    if (!m_loginDlg)
-        m_loginDlg = translated(new CLoginDlg(const_cast<CCustomTitleWidget*>(this), m_config));
-    return m_loginDlg;
-}
+NTPDialog* CCustomTitleWidget::ntpDialog() const { return m_ntpDlg.get(); }
 
-NTPDialog* CCustomTitleWidget::ntpDialog() const
-{
-    if (!m_ntpDlg)
-        m_ntpDlg = translated(new NTPDialog(const_cast<CCustomTitleWidget*>(this)));
-    return m_ntpDlg;
-}
+TFTPDialog* CCustomTitleWidget::tftpDialog() const { return m_tftpDlg.get(); }
 
-TFTPDialog* CCustomTitleWidget::tftpDialog() const
-{
-    if (!m_tftpDlg)
-        m_tftpDlg = translated(new TFTPDialog(const_cast<CCustomTitleWidget*>(this)));
-    return m_tftpDlg;
-}
+FtpDialog* CCustomTitleWidget::ftpDialog() const { return m_ftpDlg.get(); }
 
-FtpDialog* CCustomTitleWidget::ftpDialog() const
-{
-    if (!m_ftpDlg)
-        m_ftpDlg = translated(new FtpDialog(const_cast<CCustomTitleWidget*>(this)));
-    return m_ftpDlg;
-}
+readCodeLogDialog* CCustomTitleWidget::readCodeLog() const { return m_logDlg.get(); }
 
-readCodeLogDialog* CCustomTitleWidget::readCodeLog() const
-{
-    if (!m_logDlg)
-        m_logDlg = translated(new readCodeLogDialog(const_cast<CCustomTitleWidget*>(this)));
-    return m_logDlg;
-}
+COneKeySetting* CCustomTitleWidget::oneKeySetting() const { return m_oneKeySetting.get(); }
 
-COneKeySetting* CCustomTitleWidget::oneKeySetting() const
-{
-    if (!m_oneKeySetting) {
-        // A top-level window of its own.
-        m_oneKeySetting = translated(new COneKeySetting());
-        connect(m_oneKeySetting, &COneKeySetting::sig_TrainingStart, this, &CCustomTitleWidget::sig_TrainingStartPrompt);
-    }
-    return m_oneKeySetting;
-}
-
-COcrSetting* CCustomTitleWidget::ocrSetting() const
-{
-    if (!m_ocrSetting)
-        m_ocrSetting = translated(new COcrSetting(const_cast<CCustomTitleWidget*>(this)));
-    return m_ocrSetting;
-}
+COcrSetting* CCustomTitleWidget::ocrSetting() const { return m_ocrSetting.get(); }
 
 QMenu* CCustomTitleWidget::menu(const QString& name) const { return m_menus.value(name); }
 
@@ -353,25 +318,25 @@ QString CCustomTitleWidget::keyboardProgramFileName() { return QStringLiteral("W
 void CCustomTitleWidget::retranslateUi()
 {
     ui->retranslateUi(this);
-    if (m_settingDlg)
-        m_settingDlg->retranslateUi();
-    if (m_ntpDlg)
-        m_ntpDlg->retranslateUi();
-    if (m_tftpDlg)
-        m_tftpDlg->retranslateUi();
-    if (m_exportDlg)
-        m_exportDlg->retranslateUi();
-    if (m_loginDlg)
-        m_loginDlg->retranslateUi();
+    if (auto* made = m_settingDlg.made())
+        made->retranslateUi();
+    if (auto* made = m_ntpDlg.made())
+        made->retranslateUi();
+    if (auto* made = m_tftpDlg.made())
+        made->retranslateUi();
+    if (auto* made = m_exportDlg.made())
+        made->retranslateUi();
+    if (auto* made = m_loginDlg.made())
+        made->retranslateUi();
     retranslateMenus();
-    if (m_ftpDlg)
-        m_ftpDlg->retranslateUi();
-    if (m_logDlg)
-        m_logDlg->retranslateUi();
-    if (m_oneKeySetting)
-        m_oneKeySetting->retranslateUi();
-    if (m_ocrSetting)
-        m_ocrSetting->retranslateUi();
+    if (auto* made = m_ftpDlg.made())
+        made->retranslateUi();
+    if (auto* made = m_logDlg.made())
+        made->retranslateUi();
+    if (auto* made = m_oneKeySetting.made())
+        made->retranslateUi();
+    if (auto* made = m_ocrSetting.made())
+        made->retranslateUi();
     ui->btn_quickMode->setText(tr("Quick"));
     ui->btn_ExpertMode->setText(tr("Expert"));
     ui->minBtn->setToolTip(tr("Min"));
@@ -437,7 +402,7 @@ void CCustomTitleWidget::showReadCodeLog()
 {
     readCodeLog()->show();
     if (const CRvDevicePtr device = currentDevice())
-        m_logDlg->setDevice(device);
+        m_logDlg.get()->setDevice(device);
 }
 
 void CCustomTitleWidget::showFtpDialog() { ftpDialog()->show(); }
@@ -445,24 +410,24 @@ void CCustomTitleWidget::showFtpDialog() { ftpDialog()->show(); }
 void CCustomTitleWidget::showTftpDialog()
 {
     tftpDialog()->setDevice(currentDevice());
-    m_tftpDlg->show();
+    m_tftpDlg.get()->show();
 }
 
 void CCustomTitleWidget::setOcrDevice(const CRvDevicePtr& device)
 {
-    if (m_ocrSetting)
-        m_ocrSetting->setDevice(device);
+    if (auto* made = m_ocrSetting.made())
+        made->setDevice(device);
 }
 
 void CCustomTitleWidget::closeTrainingDialogs()
 {
-    if (m_oneKeySetting) {
-        tavrin::closeDialogsOf(m_oneKeySetting);
-        m_oneKeySetting->close();
+    if (auto* made = m_oneKeySetting.made()) {
+        tavrin::closeDialogsOf(made);
+        made->close();
     }
-    if (m_ocrSetting) {
-        tavrin::closeDialogsOf(m_ocrSetting);
-        m_ocrSetting->stopAndClose();
+    if (auto* made = m_ocrSetting.made()) {
+        tavrin::closeDialogsOf(made);
+        made->stopAndClose();
     }
 }
 
@@ -471,9 +436,9 @@ void CCustomTitleWidget::showOneKeySetting(CRvDevicePtr device)
     if (!device)
         return;
     oneKeySetting()->setDevice(device);
-    m_oneKeySetting->LoadData();
-    m_oneKeySetting->show();
-    m_oneKeySetting->raise();
+    m_oneKeySetting.get()->LoadData();
+    m_oneKeySetting.get()->show();
+    m_oneKeySetting.get()->raise();
 }
 
 void CCustomTitleWidget::onOcrSetting()
@@ -482,7 +447,7 @@ void CCustomTitleWidget::onOcrSetting()
     if (!device || !device->isOcrAvailable())
         return;
     ocrSetting()->setDevice(device);
-    m_ocrSetting->show();
+    m_ocrSetting.get()->show();
 }
 
 void CCustomTitleWidget::onFtpMode() { showFtpDialog(); }
@@ -497,7 +462,7 @@ void CCustomTitleWidget::onNTPModeSetting()
 {
     if (const CRvDevicePtr device = connectedDevice()) {
         ntpDialog()->setDevice(device);
-        m_ntpDlg->show();
+        m_ntpDlg.get()->show();
     }
 }
 
@@ -506,8 +471,8 @@ void CCustomTitleWidget::onNtpSyncOnce()
     const CRvDevicePtr device = currentDevice();
     ntpDialog()->hide();
     if (device)
-        m_ntpDlg->setDevice(device);
-    m_ntpDlg->ntpTriggerOnce();
+        m_ntpDlg.get()->setDevice(device);
+    m_ntpDlg.get()->ntpTriggerOnce();
 }
 
 void CCustomTitleWidget::onTFTPSetting()
@@ -519,14 +484,14 @@ void CCustomTitleWidget::onTFTPSetting()
 void CCustomTitleWidget::onImageSaveSetting()
 {
     settingDialog()->setDevice(currentDevice());
-    m_settingDlg->show();
+    m_settingDlg.get()->show();
 }
 
 void CCustomTitleWidget::onExportConfigPicture()
 {
     if (const CRvDevicePtr device = connectedDevice()) {
         exportDialog()->setDevice(device);
-        m_exportDlg->show();
+        m_exportDlg.get()->show();
     }
 }
 
@@ -574,8 +539,8 @@ void CCustomTitleWidget::onChangeConfigPassword()
 void CCustomTitleWidget::closeDeviceDialogs()
 {
     // Dialogs not made yet are skipped; a message box or file dialog open on one is rejected first.
-    for (QDialog* dialog : std::initializer_list<QDialog*>{m_settingDlg, m_tftpDlg, m_ntpDlg, m_ftpDlg, m_logDlg,
-                                                           m_exportDlg}) {
+    for (QDialog* dialog : std::initializer_list<QDialog*>{m_settingDlg.made(), m_tftpDlg.made(), m_ntpDlg.made(),
+                                                           m_ftpDlg.made(), m_logDlg.made(), m_exportDlg.made()}) {
         if (!dialog)
             continue;
         tavrin::closeDialogsOf(dialog);
@@ -772,12 +737,12 @@ void CCustomTitleWidget::setCurrentDevice(CRvDevicePtr device)
         updateButtonState(EN_MSG_CONNECTED);
         initEnableResultStatistics();
     }
-    if (m_settingDlg)
-        m_settingDlg->setDevice(device);
-    if (m_ntpDlg)
-        m_ntpDlg->setDevice(device);
-    if (m_tftpDlg)
-        m_tftpDlg->setDevice(device);
+    if (auto* made = m_settingDlg.made())
+        made->setDevice(device);
+    if (auto* made = m_ntpDlg.made())
+        made->setDevice(device);
+    if (auto* made = m_tftpDlg.made())
+        made->setDevice(device);
     setOcrDevice(device);
 }
 

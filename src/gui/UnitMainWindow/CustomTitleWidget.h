@@ -4,6 +4,7 @@
 
 #include "LogicProcessor/Core/Observer.h"
 #include "LogicProcessor/Core/RvMessage.h"
+#include "UIComponent/Dialogs/MadeOnUse.h"
 #include "Utils/Constants.h"
 
 #include <QMap>
@@ -208,14 +209,14 @@ private:
     QStringList m_watchedParams;
     int m_workModel = WORK_MODEL_NORMAL;
     int m_lastPageButton = BUTTON_DEVICE_LIST;
-    mutable CSettingDlg* m_settingDlg = nullptr;
-    mutable NTPDialog* m_ntpDlg = nullptr;
-    mutable FtpDialog* m_ftpDlg = nullptr;
-    mutable readCodeLogDialog* m_logDlg = nullptr;
-    mutable TFTPDialog* m_tftpDlg = nullptr;
-    mutable ExportParamToPicDialog* m_exportDlg = nullptr;
-    mutable CLoginDlg* m_loginDlg = nullptr;
-    mutable COneKeySetting* m_oneKeySetting = nullptr;
-    mutable COcrSetting* m_ocrSetting = nullptr;
+    tavrin::MadeOnUse<CSettingDlg> m_settingDlg;
+    tavrin::MadeOnUse<NTPDialog> m_ntpDlg;
+    tavrin::MadeOnUse<FtpDialog> m_ftpDlg;
+    tavrin::MadeOnUse<readCodeLogDialog> m_logDlg;
+    tavrin::MadeOnUse<TFTPDialog> m_tftpDlg;
+    tavrin::MadeOnUse<ExportParamToPicDialog> m_exportDlg;
+    tavrin::MadeOnUse<CLoginDlg> m_loginDlg;
+    tavrin::MadeOnUse<COneKeySetting> m_oneKeySetting;
+    tavrin::MadeOnUse<COcrSetting> m_ocrSetting;
     int m_connectedCount = 0;
 };
