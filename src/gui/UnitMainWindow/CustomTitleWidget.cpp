@@ -318,25 +318,17 @@ QString CCustomTitleWidget::keyboardProgramFileName() { return QStringLiteral("W
 void CCustomTitleWidget::retranslateUi()
 {
     ui->retranslateUi(this);
-    if (auto* made = m_settingDlg.made())
-        made->retranslateUi();
-    if (auto* made = m_ntpDlg.made())
-        made->retranslateUi();
-    if (auto* made = m_tftpDlg.made())
-        made->retranslateUi();
-    if (auto* made = m_exportDlg.made())
-        made->retranslateUi();
-    if (auto* made = m_loginDlg.made())
-        made->retranslateUi();
+    const auto retranslate = [](auto* dialog) { dialog->retranslateUi(); };
+    m_settingDlg.ifMade(retranslate);
+    m_ntpDlg.ifMade(retranslate);
+    m_tftpDlg.ifMade(retranslate);
+    m_exportDlg.ifMade(retranslate);
+    m_loginDlg.ifMade(retranslate);
     retranslateMenus();
-    if (auto* made = m_ftpDlg.made())
-        made->retranslateUi();
-    if (auto* made = m_logDlg.made())
-        made->retranslateUi();
-    if (auto* made = m_oneKeySetting.made())
-        made->retranslateUi();
-    if (auto* made = m_ocrSetting.made())
-        made->retranslateUi();
+    m_ftpDlg.ifMade(retranslate);
+    m_logDlg.ifMade(retranslate);
+    m_oneKeySetting.ifMade(retranslate);
+    m_ocrSetting.ifMade(retranslate);
     ui->btn_quickMode->setText(tr("Quick"));
     ui->btn_ExpertMode->setText(tr("Expert"));
     ui->minBtn->setToolTip(tr("Min"));
@@ -737,12 +729,10 @@ void CCustomTitleWidget::setCurrentDevice(CRvDevicePtr device)
         updateButtonState(EN_MSG_CONNECTED);
         initEnableResultStatistics();
     }
-    if (auto* made = m_settingDlg.made())
-        made->setDevice(device);
-    if (auto* made = m_ntpDlg.made())
-        made->setDevice(device);
-    if (auto* made = m_tftpDlg.made())
-        made->setDevice(device);
+    const auto follow = [&device](auto* dialog) { dialog->setDevice(device); };
+    m_settingDlg.ifMade(follow);
+    m_ntpDlg.ifMade(follow);
+    m_tftpDlg.ifMade(follow);
     setOcrDevice(device);
 }
 

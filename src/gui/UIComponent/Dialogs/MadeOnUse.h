@@ -28,6 +28,13 @@ public:
         return m_object.data();
     }
     T* made() const { return m_object.data(); }
+    // Runs `f` on the object if it was made.
+    template <typename F>
+    void ifMade(F&& f) const
+    {
+        if (T* object = m_object.data())
+            f(object);
+    }
     void reset()
     {
         T* object = m_object.data();
