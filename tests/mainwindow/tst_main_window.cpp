@@ -756,6 +756,9 @@ void TestMainWindow::topLevelWindowsMadeWhenFirstNeeded()
         const int made = topLevelsOf(*first->metaObject());
         QVERIFY2(c.need() == first, c.name);
         QVERIFY2(topLevelsOf(*first->metaObject()) == made, c.name);
+        if (first->isVisible())
+            testsupport::saveScreen(first, QStringLiteral("main-window-made-late-") +
+                                               QLatin1String(first->metaObject()->className()));
         first->hide();
     }
     // One busy dialog each, both made now.
