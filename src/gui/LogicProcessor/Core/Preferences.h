@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 class QXmlStreamWriter;
@@ -145,7 +146,8 @@ public:
     uint maximumLostPacketNum = 80;
     uint streamingBufferCount = 8;
     QString displayValue;
-    int displayRate = 30;
+    // Read by every reader's frame thread, set by the GUI.
+    std::atomic<int> displayRate{30};
     QString imageSavePath;
     bool displayChunkDataEnable = true;
     bool displayText = true;
