@@ -7,6 +7,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 #include <functional>
 
 using namespace devmgr;
@@ -108,6 +111,7 @@ private slots:
     void routingByKey();
     void cameraEventsBecomeMessages();
     void eventsAtChannelOpenReachTheHost();
+    void streamStartMeetingACloseEndsClosed();
     void resultOfDroppedDeviceIsDropped();
     void connectAllThreeReaders();
     void disconnectAll();
@@ -368,6 +372,32 @@ void TestManager::eventsAtChannelOpenReachTheHost()
             QCOMPARE(event.evtContent.value("IP"), QStringLiteral("127.0.41.1"));
         }
     QVERIFY(device->closeDevice(true));
+}
+
+void TestManager::streamStartMeetingACloseEndsClosed()
+{
+    // The GUI starts a stream while another thread closes the reader: whichever
+    // comes first, the reader ends closed with no stream left running.
+    addReader("S1", "127.0.0.66");
+    pass();
+    const CRvDevicePtr device = m_mgr->getDevice("GEV:S1");
+    QVERIFY(device);
+    for (int round = 0; round < 6; ++round) {
+        QVERIFY(device->openDevice(true));
+        QTRY_VERIFY(device->isConnected());
+        std::atomic<bool> go{false};
+        std::thread closer([&] {
+            while (!go.load())
+                std::this_thread::yield();
+            device->closeDevice(true);
+        });
+        go = true;
+        device->startStream();
+        closer.join();
+        QTRY_VERIFY(!device->isConnected());
+        QVERIFY2(!device->isStreamOpened(), qPrintable(QStringLiteral("round %1").arg(round)));
+        QVERIFY(!device->isClosing());
+    }
 }
 
 void TestManager::resultOfDroppedDeviceIsDropped()

@@ -320,6 +320,7 @@ void CRvDevice::onDeviceConnect(bool connected)
     }
     emit CSignalCenter::instance()->sigCameraConnect(this);
     m_connecting = false;
+    m_closing = false;
     onDeviceConnected();
     // Only now, subscribed: the reader sends events as soon as its channel opens.
     if (writeReg(kRegMessageChannel, 1) != 0)
@@ -356,10 +357,8 @@ bool CRvDevice::closeDevice(bool synchronous)
             LOG_ERROR("close message channel fail.");
         report(EN_MSG_CLOSE_BEGIN);
     }
-    m_captureImage.clearRunning();
-    if (closeStream())
+    if (stopStreamLocked())
         report(EN_MSG_STREAM_STOPPED);
-    countStream(false);
     m_captureImage.stop();
     subscribeCameraEvents(false);
     stopPollingThreads();
@@ -433,20 +432,31 @@ void CRvDevice::countStream(bool open)
 
 bool CRvDevice::startStream()
 {
-    if (!openStream())
-        return false;
-    countStream(true);
-    m_captureImage.setRunning();
+    {
+        std::lock_guard<std::mutex> lock(m_streamStateMutex);
+        // A start that meets a close gives way to it.
+        if (isClosing() || !openStream())
+            return false;
+        countStream(true);
+        m_captureImage.setRunning();
+    }
     report(EN_MSG_STREAM_STARTED);
     return true;
 }
 
 void CRvDevice::stopStream()
 {
-    m_captureImage.clearRunning();
-    if (closeStream())
+    if (stopStreamLocked())
         report(EN_MSG_STREAM_STOPPED);
+}
+
+bool CRvDevice::stopStreamLocked()
+{
+    std::lock_guard<std::mutex> lock(m_streamStateMutex);
+    m_captureImage.clearRunning();
+    const bool stopped = closeStream();
     countStream(false);
+    return stopped;
 }
 
 bool CRvDevice::isStreamOpened() const

@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 class CMultiCfgManager;
 class CParamUpdateThread;
@@ -234,6 +235,8 @@ private:
     int commandState(const QString& name);
     // Keeps the frame pool's budget in step with this device's open stream.
     void countStream(bool open);
+    // Stops the stream under the stream-state lock; whether one was running.
+    bool stopStreamLocked();
 
     StreamStatistic m_statistic;
     CDisplayCounter m_displayCounter;
@@ -242,6 +245,9 @@ private:
     AutoUpdateThread* m_autoUpdateThread = nullptr;
     AccessStatusThread* m_accessThread = nullptr;
     QMutex m_deviceLock;
+    // A stream's start and its stop or close run one at a time (the GUI may start
+    // one while a close runs on another thread); never held while reporting.
+    std::mutex m_streamStateMutex;
     QMutex m_paramThreadMutex;  // guards both polling-thread pointers across the SDK event and GUI threads
     CCaptureImage m_captureImage;
     Corvan::Memory::TSharedPtr<CMultiCfgManager> m_multiCfg;
