@@ -1,0 +1,66 @@
+// The start heap: pages filled in at once are the ones the next small
+// allocations use, so writing them faults no more.
+#include "Utils/StartHeap.h"
+
+#include <QtTest>
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <vector>
+
+namespace {
+
+long minorFaults()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_minflt;
+}
+
+// Minor faults taken while `bytes` are allocated in small blocks and written.
+long faultsOfSmallBlocks(std::vector<char*>& keep, std::size_t bytes)
+{
+    constexpr std::size_t kBlock = 200;
+    const long before = minorFaults();
+    for (std::size_t i = 0; i < bytes / kBlock; ++i) {
+        char* p = static_cast<char*>(std::malloc(kBlock));
+        std::memset(p, 1, kBlock);
+        keep.push_back(p);
+    }
+    return minorFaults() - before;
+}
+
+} // namespace
+
+class TestStartHeap : public QObject {
+    Q_OBJECT
+private slots:
+    void smallBlocksUseTheFilledPages()
+    {
+        constexpr std::size_t kBytes = 4 << 20;
+        std::vector<char*> keep;
+        keep.reserve(2 * kBytes / 200 + 16);
+        // Without the reservation, fresh heap pages fault one by one.
+        const long plain = faultsOfSmallBlocks(keep, kBytes / 2);
+
+        const std::size_t filled = tavrin::reserveStartHeap(kBytes);
+        if (filled == 0)
+            QSKIP("this allocator or kernel cannot fill heap pages in at once");
+        QVERIFY2(filled >= kBytes * 9 / 10, qPrintable(QString::number(filled)));
+        const long reserved = faultsOfSmallBlocks(keep, kBytes / 2);
+
+        QVERIFY2(plain >= 200, qPrintable(QStringLiteral("plain: %1 faults").arg(plain)));
+        QVERIFY2(reserved < plain / 10,
+                 qPrintable(QStringLiteral("plain: %1 faults, reserved: %2").arg(plain).arg(reserved)));
+        // Only the first call reserves.
+        QCOMPARE(tavrin::reserveStartHeap(kBytes), std::size_t(0));
+        for (char* p : keep)
+            std::free(p);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestStartHeap)
+#include "tst_startheap.moc"
