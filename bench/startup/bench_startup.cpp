@@ -3,11 +3,14 @@
 // window is done), beside a bare Qt window program that writes the same line after
 // its first paint. Both start the same way: on a private Xvfb display (offscreen
 // when Xvfb is missing), with a scratch program folder, home and start directory,
-// so nothing of the user is read or written. Warm-up starts first, then rounds that
+// so nothing of the user is read or written, and with a private D-Bus session bus
+// as a desktop has (without one, Qt's accessibility bridge forks the program to
+// look for a bus, and every page either program writes after that fork faults
+// again). Warm-up starts first, then rounds that
 // alternate the programs; prints medians and the ratios. The bare window runs twice:
 // as Qt makes it by default, and with Tavrin's one window-system choice (plain
 // raster windows, no GL loaded), which is the same work as Tavrin's up to Tavrin's own.
-//   bench_startup [rounds]   (default 12)
+//   bench_startup [rounds] [--no-bus]   (default 12 rounds; --no-bus: no session bus)
 #include "../ScratchProgram.h"
 #include "XvfbServer.h"
 
@@ -36,6 +39,7 @@ constexpr int kTimeoutMs = 30000;
 struct Scratch {
     benchsupport::ScratchProgram folders;
     QString display;  // empty: offscreen
+    QString bus;      // the session bus address; empty: none
     QString program() const { return folders.program(); }
     QString start() const { return folders.start(); }
     QString log() const { return folders.startLog(); }
@@ -50,6 +54,10 @@ struct Scratch {
     {
         QProcessEnvironment env = folders.environment(display);
         env.insert(QStringLiteral("OSTRAKAM_SIMULATED_CAMERAS"), QStringLiteral("0"));
+        if (bus.isEmpty())
+            env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        else
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
         return env;
     }
 };
@@ -114,6 +122,38 @@ double timeToPaintedWindow(const Scratch& scratch, const QString& program, const
     return seconds;
 }
 
+// A private session bus for the run: dbus-daemon, ended with the bench.
+class SessionBus {
+public:
+    ~SessionBus()
+    {
+        if (m_daemon.state() != QProcess::NotRunning) {
+            m_daemon.terminate();
+            if (!m_daemon.waitForFinished(5000))
+                m_daemon.kill();
+            m_daemon.waitForFinished(5000);
+        }
+    }
+    // The bus address; empty when no bus could be started.
+    QString start()
+    {
+        m_daemon.setStandardErrorFile(QProcess::nullDevice());
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                        QStringLiteral("--print-address=1")});
+        if (!m_daemon.waitForStarted(5000))
+            return {};
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_daemon.canReadLine() && timer.elapsed() < 5000 && m_daemon.waitForReadyRead(200)) {
+        }
+        return QString::fromLocal8Bit(m_daemon.readLine()).trimmed();
+    }
+
+private:
+    QProcess m_daemon;
+};
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -126,13 +166,25 @@ double median(std::vector<double> v)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
+    int rounds = 12;
+    bool withBus = true;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--no-bus")
+            withBus = false;
+        else
+            rounds = std::max(1, std::atoi(argv[i]));
+    }
     Scratch scratch;
     testsupport::XvfbServer xvfb;
     if (testsupport::haveXvfb() && xvfb.start("1920x1080x24"))
         scratch.display = QString::fromStdString(xvfb.display());
     else
         std::fprintf(stderr, "no Xvfb: offscreen\n");
+    SessionBus bus;
+    if (withBus)
+        scratch.bus = bus.start();
+    if (withBus && scratch.bus.isEmpty())
+        std::fprintf(stderr, "no dbus-daemon: no session bus (each program forks to look for one)\n");
     if (!scratch.install()) {
         std::fprintf(stderr, "cannot set up the scratch program folder\n");
         return 1;
@@ -142,11 +194,13 @@ int main(int argc, char* argv[])
     const QStringList raster{QStringLiteral("--raster")};
     // Warm-up: page cache, font cache, the first-start files of the configuration.
     for (int i = 0; i < 2; ++i) {
-        if (timeToPaintedWindow(scratch, bare) < 0 || timeToPaintedWindow(scratch, bare, raster) < 0
-            || timeToPaintedWindow(scratch, tavrin) < 0) {
-            std::fprintf(stderr, "a program did not report its painted window\n");
-            return 1;
-        }
+        for (const auto& run : {std::make_pair(bare, QStringList()), std::make_pair(bare, raster),
+                                std::make_pair(tavrin, QStringList())})
+            if (timeToPaintedWindow(scratch, run.first, run.second) < 0) {
+                std::fprintf(stderr, "%s %s did not report its painted window\n", qPrintable(run.first),
+                             qPrintable(run.second.join(' ')));
+                return 1;
+            }
     }
     double load0[1] = {0};
     getloadavg(load0, 1);
@@ -164,8 +218,9 @@ int main(int argc, char* argv[])
         baseRaster.push_back(r);
     }
     const double mo = median(ours), mb = median(base), mr = median(baseRaster);
-    std::printf("start to painted main window, %d rounds, %s (median / min, ms)\n", rounds,
-                scratch.display.isEmpty() ? "offscreen" : "Xvfb");
+    std::printf("start to painted main window, %d rounds, %s, %s (median / min, ms)\n", rounds,
+                scratch.display.isEmpty() ? "offscreen" : "Xvfb",
+                scratch.bus.isEmpty() ? "no session bus" : "private session bus");
     std::printf("%-30s %9.1f %9.1f\n", "Tavrin", mo * 1e3, *std::min_element(ours.begin(), ours.end()) * 1e3);
     std::printf("%-30s %9.1f %9.1f\n", "bare Qt window", mb * 1e3, *std::min_element(base.begin(), base.end()) * 1e3);
     std::printf("%-30s %9.1f %9.1f\n", "bare Qt window, raster only", mr * 1e3,
