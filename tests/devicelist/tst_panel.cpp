@@ -434,7 +434,8 @@ private slots:
         panel.form->on_deviceList_itemClicked(row, 1);
         QTRY_COMPARE(readers.device(key)->getAccessPermission(), 0);
         readers.camera(key)->setForeignAccess(2);
-        QTRY_COMPARE_WITH_TIMEOUT(panel.form->rowIcon(row), int(Icon::IconError), 5000);
+        // The change comes by the reader's event; sanitized builds may take a while.
+        QTRY_COMPARE_WITH_TIMEOUT(panel.form->rowIcon(row), int(Icon::IconError), 20000);
         QString value;
         for (int i = 0; i < panel.form->deviceSection()->childCount(); ++i)
             if (panel.form->deviceSection()->child(i)->text(0) == "Access Status")

@@ -20,15 +20,25 @@ long minorFaults()
     return use.ru_minflt;
 }
 
+// Small blocks kept until the test ends, on every path out of it.
+struct Blocks {
+    std::vector<char*> kept;
+    ~Blocks()
+    {
+        for (char* p : kept)
+            std::free(p);
+    }
+};
+
 // Minor faults taken while `bytes` are allocated in small blocks and written.
-long faultsOfSmallBlocks(std::vector<char*>& keep, std::size_t bytes)
+long faultsOfSmallBlocks(Blocks& keep, std::size_t bytes)
 {
     constexpr std::size_t kBlock = 200;
     const long before = minorFaults();
     for (std::size_t i = 0; i < bytes / kBlock; ++i) {
         char* p = static_cast<char*>(std::malloc(kBlock));
         std::memset(p, 1, kBlock);
-        keep.push_back(p);
+        keep.kept.push_back(p);
     }
     return minorFaults() - before;
 }
@@ -41,8 +51,8 @@ private slots:
     void smallBlocksUseTheFilledPages()
     {
         constexpr std::size_t kBytes = 4 << 20;
-        std::vector<char*> keep;
-        keep.reserve(2 * kBytes / 200 + 16);
+        Blocks keep;
+        keep.kept.reserve(2 * kBytes / 200 + 16);
         // Without the reservation, fresh heap pages fault one by one.
         const long plain = faultsOfSmallBlocks(keep, kBytes / 2);
         if (plain < 100)
@@ -58,8 +68,6 @@ private slots:
                  qPrintable(QStringLiteral("plain: %1 faults, reserved: %2").arg(plain).arg(reserved)));
         // Only the first call reserves.
         QCOMPARE(tavrin::reserveStartHeap(kBytes), std::size_t(0));
-        for (char* p : keep)
-            std::free(p);
     }
 };
 
