@@ -357,7 +357,7 @@ bool CRvDevice::closeDevice(bool synchronous)
             LOG_ERROR("close message channel fail.");
         report(EN_MSG_CLOSE_BEGIN);
     }
-    if (stopStreamLocked())
+    if (stopStreamGuarded())
         report(EN_MSG_STREAM_STOPPED);
     m_captureImage.stop();
     subscribeCameraEvents(false);
@@ -446,11 +446,11 @@ bool CRvDevice::startStream()
 
 void CRvDevice::stopStream()
 {
-    if (stopStreamLocked())
+    if (stopStreamGuarded())
         report(EN_MSG_STREAM_STOPPED);
 }
 
-bool CRvDevice::stopStreamLocked()
+bool CRvDevice::stopStreamGuarded()
 {
     std::lock_guard<std::mutex> lock(m_streamStateMutex);
     m_captureImage.clearRunning();

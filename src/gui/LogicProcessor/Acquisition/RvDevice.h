@@ -236,7 +236,7 @@ private:
     // Keeps the frame pool's budget in step with this device's open stream.
     void countStream(bool open);
     // Stops the stream under the stream-state lock; whether one was running.
-    bool stopStreamLocked();
+    bool stopStreamGuarded();
 
     StreamStatistic m_statistic;
     CDisplayCounter m_displayCounter;
