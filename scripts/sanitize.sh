@@ -8,7 +8,7 @@
 # TAVRIN_SANITIZE_JOBS sets the parallel build and test jobs (default: all cores).
 # Reports go to <build>/sanitizer-reports/ (one file per process); reports a test
 # printed instead (its own options, a child's output) are found in the tests'
-# output. Any report fails the run. With tsan, the two racy programs of
+# output. Any report fails the run. With tsan, the three racy programs of
 # tests/sanitize are run too and must be reported.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -58,7 +58,7 @@ racy_missing=0
 if [ "$kind" = tsan ]; then
   echo
   echo "== racy programs (each must be reported) =="
-  for p in racy_qthread racy_queued; do
+  for p in racy_qthread racy_queued racy_rwlock; do
     program=$build/tests/bin/$p
     if [ ! -x "$program" ]; then
       echo "$p: not built"

@@ -63,30 +63,86 @@ private slots:
         QCOMPARE(LogCapture::countContaining(lines, "lists 300 cameras, at most 256"), 1);
     }
 
+    // A description (extending the model) that asks for more than a description may
+    // hold: refused with an error that names what is wrong, nothing cast or allocated.
     void descriptionBeyondItsBounds_data()
     {
-        QTest::addColumn<QJsonObject>("override");
+        QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("error");
+        const auto overriding = [](const QString& feature, const QJsonObject& props) {
+            return QJsonDocument(QJsonObject{{"extends", "SimReader-G3.json"},
+                                             {"override", QJsonObject{{feature, props}}}})
+                .toJson();
+        };
         QTest::newRow("entry range of 2e9")
-            << QJsonObject{{"TriggerType", QJsonObject{{"entryRange", QJsonObject{{"prefix", "T"}, {"count", 2e9}}}}}}
+            << overriding("TriggerType", {{"entryRange", QJsonObject{{"prefix", "T"}, {"count", 2e9}}}})
             << "entryRange count 2000000000 outside 0..4096";
+        QTest::newRow("entry range from 1e19")
+            << overriding("TriggerType", {{"entryRange", QJsonObject{{"prefix", "T"}, {"count", 2}, {"from", 1e19}}}})
+            << "entryRange from 1e+19 is outside the 64-bit integer range";
+        QTest::newRow("entry range values from -1e300")
+            << overriding("TriggerType",
+                          {{"entryRange", QJsonObject{{"prefix", "T"}, {"count", 2}, {"valueFrom", -1e300}}}})
+            << "entryRange valueFrom -1e+300 is outside the 64-bit integer range";
         QJsonArray many;
         for (int i = 0; i < 5000; ++i)
             many.append(QString("E%1").arg(i));
-        QTest::newRow("5000 entries") << QJsonObject{{"TriggerType", QJsonObject{{"entries", many}}}}
-                                      << "more than 4096 entries";
-        QTest::newRow("max 1e30") << QJsonObject{{"Width", QJsonObject{{"min", 16}, {"max", 1e30}}}}
+        QTest::newRow("5000 entries") << overriding("TriggerType", {{"entries", many}}) << "more than 4096 entries";
+        QTest::newRow("5000 selected features")
+            << overriding("TriggerType", {{"selects", many}}) << "TriggerType: more than 4096 selected features";
+        QTest::newRow("max 1e30") << overriding("Width", {{"min", 16}, {"max", 1e30}})
                                   << "max 1e+30 is outside the 64-bit integer range";
-        QTest::newRow("value 1e20") << QJsonObject{{"Width", QJsonObject{{"value", 1e20}}}}
+        QTest::newRow("value 1e20") << overriding("Width", {{"value", 1e20}})
                                     << "Width: value 1e+20 is outside the 64-bit integer range";
+        QTest::newRow("register length 1e300") << overriding("Width", {{"length", 1e300}})
+                                               << "Width: length 1e+300 outside 0..1048576";
+        QTest::newRow("register length -1") << overriding("Width", {{"length", -1}})
+                                            << "Width: length -1 outside 0..1048576";
+        QTest::newRow("visibility 1e300") << overriding("Width", {{"vis", 1e300}}) << "Width: vis 1e+300 outside 0..3";
+        QTest::newRow("representation 4294967295")
+            << overriding("Width", {{"rep", 4294967295.0}}) << "Width: rep 4294967295 outside 0..7";
+        QTest::newRow("string length 1e300") << overriding("DeviceUserID", {{"maxLen", 1e300}})
+                                             << "DeviceUserID: maxLen 1e+300 outside 0..1048576";
+        QTest::newRow("completion register -1") << overriding("TriggerSoftware", {{"completion", -1}})
+                                                << "completion register -1 is not an address of 32 bits";
+        QTest::newRow("completion register beyond 32 bits")
+            << overriding("TriggerSoftware", {{"completion", "0x1FFFFFFFF"}})
+            << "completion register 0x1FFFFFFFF is not an address of 32 bits";
+        QTest::newRow("register preset -1")
+            << QJsonDocument(QJsonObject{{"extends", "SimReader-G3.json"},
+                                         {"blocks", QJsonObject{{"registers", QJsonObject{{"0x1000", -1}}}}}})
+                   .toJson()
+            << "register 0x1000 value -1 outside 0..4294967295";
+
+        // Counts: features added, features in the tree, the file itself.
+        QJsonArray adds;
+        for (int i = 0; i <= 10000; ++i)
+            adds.append(QJsonObject{{"parent", "Root"}, {"feature", QJsonObject{{"name", QString("F%1").arg(i)}, {"type", "int"}}}});
+        QTest::newRow("10001 features added")
+            << QJsonDocument(QJsonObject{{"extends", "SimReader-G3.json"}, {"add", adds}}).toJson()
+            << "adds more than 10000 features";
+        QJsonArray children;
+        for (int i = 0; i <= 10000; ++i)
+            children.append(QJsonObject{{"name", QString("F%1").arg(i)}, {"type", "int"}});
+        QTest::newRow("10002 features in the tree")
+            << QJsonDocument(QJsonObject{{"tree", QJsonObject{{"name", "Root"}, {"type", "category"}, {"children", children}}}})
+                   .toJson()
+            << "has more than 10000 features";
+        QByteArray large = overriding("Width", {{"value", 100}});
+        large.insert(large.indexOf('{') + 1, QByteArray(4 * 1024 * 1024, ' '));
+        QTest::newRow("a file over 4 MB") << large << "is larger than 4 MB";
     }
     void descriptionBeyondItsBounds()
     {
-        QFETCH(QJsonObject, override);
+        QFETCH(QByteArray, text);
         QFETCH(QString, error);
         useFolder();
         Sim::CSimulator::instance().clear();
-        writeJson(m_dir.filePath("Bad.json"), QJsonObject{{"extends", "SimReader-G3.json"}, {"override", override}});
+        {
+            QFile f(m_dir.filePath("Bad.json"));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(text), qint64(text.size()));
+        }
         CString why;
         QVERIFY(!Sim::CSimulator::instance().addCamera(specOf("Bad.json"), &why));
         QVERIFY2(QString::fromStdString(why).contains(error), why.c_str());

@@ -3,7 +3,10 @@
 // racy. This library stands in for Qt's exported synchronisation functions, calls
 // Qt's own and tells ThreadSanitizer the acquire/release edges they make, each on
 // the object that carries it:
-//  - a mutex, read-write lock, semaphore or wait condition: on that object;
+//  - a mutex, semaphore or wait condition: on that object;
+//  - a read-write lock: as ThreadSanitizer's own reader-writer locks are (a
+//    write lock sees every earlier holder; a read lock only earlier writers, so
+//    two readers stay unordered and a write made under a read lock still races);
 //  - a posted event: from the post to the delivery of that event;
 //  - a signal: from its emission to the delivery of the queued calls it makes
 //    (they name their sender), and to a wait on the thread that sent it
@@ -45,6 +48,9 @@
 extern "C" {
 void __tsan_acquire(void* addr) __attribute__((weak));
 void __tsan_release(void* addr) __attribute__((weak));
+// Reader-writer lock annotations: is_w 1 for a write lock, 0 for a read lock.
+void AnnotateRWLockAcquired(const char* file, int line, const volatile void* lock, long is_w) __attribute__((weak));
+void AnnotateRWLockReleased(const char* file, int line, const volatile void* lock, long is_w) __attribute__((weak));
 }
 
 namespace {
@@ -141,18 +147,69 @@ void QBasicMutex::unlockInternal() noexcept
     fn(this);
 }
 
+// QReadWriteLock::unlock does not say how the lock is held: each thread keeps the
+// locks it holds and how, most recent last. A lock this library did not see taken
+// (taken inside Qt itself) is left unannotated.
+namespace {
+
+struct HeldLock {
+    const QReadWriteLock* lock;
+    bool write;
+};
+constexpr int kMaxHeld = 64;
+thread_local HeldLock tHeld[kMaxHeld];
+thread_local int tHeldCount = 0;
+
+inline bool rwAnnotated()
+{
+    return AnnotateRWLockAcquired && AnnotateRWLockReleased;
+}
+
+void rwAcquired(const QReadWriteLock* lock, bool write)
+{
+    if (!rwAnnotated() || tHeldCount == kMaxHeld)
+        return;
+    tHeld[tHeldCount++] = HeldLock{lock, write};
+    AnnotateRWLockAcquired(__FILE__, __LINE__, lock, write ? 1 : 0);
+}
+
+// How the calling thread holds `lock`: 1 write, 0 read, -1 not seen.
+int rwHeld(const QReadWriteLock* lock)
+{
+    for (int i = tHeldCount - 1; i >= 0; --i)
+        if (tHeld[i].lock == lock)
+            return tHeld[i].write ? 1 : 0;
+    return -1;
+}
+
+void rwReleasing(const QReadWriteLock* lock)
+{
+    for (int i = tHeldCount - 1; i >= 0; --i) {
+        if (tHeld[i].lock != lock)
+            continue;
+        const bool write = tHeld[i].write;
+        for (int j = i; j + 1 < tHeldCount; ++j)
+            tHeld[j] = tHeld[j + 1];
+        --tHeldCount;
+        AnnotateRWLockReleased(__FILE__, __LINE__, lock, write ? 1 : 0);
+        return;
+    }
+}
+
+} // namespace
+
 void QReadWriteLock::lockForRead()
 {
     REAL(void (*)(QReadWriteLock*), "_ZN14QReadWriteLock11lockForReadEv");
     fn(this);
-    acquired(this);
+    rwAcquired(this, false);
 }
 
 void QReadWriteLock::lockForWrite()
 {
     REAL(void (*)(QReadWriteLock*), "_ZN14QReadWriteLock12lockForWriteEv");
     fn(this);
-    acquired(this);
+    rwAcquired(this, true);
 }
 
 bool QReadWriteLock::tryLockForRead()
@@ -160,7 +217,7 @@ bool QReadWriteLock::tryLockForRead()
     REAL(bool (*)(QReadWriteLock*), "_ZN14QReadWriteLock14tryLockForReadEv");
     const bool ok = fn(this);
     if (ok)
-        acquired(this);
+        rwAcquired(this, false);
     return ok;
 }
 
@@ -169,7 +226,7 @@ bool QReadWriteLock::tryLockForRead(int timeout)
     REAL(bool (*)(QReadWriteLock*, int), "_ZN14QReadWriteLock14tryLockForReadEi");
     const bool ok = fn(this, timeout);
     if (ok)
-        acquired(this);
+        rwAcquired(this, false);
     return ok;
 }
 
@@ -178,7 +235,7 @@ bool QReadWriteLock::tryLockForWrite()
     REAL(bool (*)(QReadWriteLock*), "_ZN14QReadWriteLock15tryLockForWriteEv");
     const bool ok = fn(this);
     if (ok)
-        acquired(this);
+        rwAcquired(this, true);
     return ok;
 }
 
@@ -187,14 +244,14 @@ bool QReadWriteLock::tryLockForWrite(int timeout)
     REAL(bool (*)(QReadWriteLock*, int), "_ZN14QReadWriteLock15tryLockForWriteEi");
     const bool ok = fn(this, timeout);
     if (ok)
-        acquired(this);
+        rwAcquired(this, true);
     return ok;
 }
 
 void QReadWriteLock::unlock()
 {
     REAL(void (*)(QReadWriteLock*), "_ZN14QReadWriteLock6unlockEv");
-    releasing(this);
+    rwReleasing(this);
     fn(this);
 }
 
@@ -220,24 +277,31 @@ bool QWaitCondition::wait(QMutex* mutex, unsigned long time)
     return woken;
 }
 
+// The lock is taken again as it was held.
 bool QWaitCondition::wait(QReadWriteLock* lock, QDeadlineTimer deadline)
 {
     REAL(bool (*)(QWaitCondition*, QReadWriteLock*, QDeadlineTimer),
          "_ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer");
-    releasing(lock);
+    const int held = rwHeld(lock);
+    if (held >= 0)
+        rwReleasing(lock);
     const bool woken = fn(this, lock, deadline);
     acquired(this);
-    acquired(lock);
+    if (held >= 0)
+        rwAcquired(lock, held == 1);
     return woken;
 }
 
 bool QWaitCondition::wait(QReadWriteLock* lock, unsigned long time)
 {
     REAL(bool (*)(QWaitCondition*, QReadWriteLock*, unsigned long), "_ZN14QWaitCondition4waitEP14QReadWriteLockm");
-    releasing(lock);
+    const int held = rwHeld(lock);
+    if (held >= 0)
+        rwReleasing(lock);
     const bool woken = fn(this, lock, time);
     acquired(this);
-    acquired(lock);
+    if (held >= 0)
+        rwAcquired(lock, held == 1);
     return woken;
 }
 

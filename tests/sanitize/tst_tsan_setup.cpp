@@ -1,6 +1,7 @@
 // The ThreadSanitizer set-up (the Qt annotations preloaded) still reports a real
-// race through a QThread and through a queued signal, and reports nothing where
-// Qt's threads, queues and futures do order the accesses.
+// race through a QThread, through a queued signal and under a read lock, and
+// reports nothing where Qt's threads, queues, futures and locks do order the
+// accesses.
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -55,6 +56,8 @@ void TsanSetupTest::reports_data()
     QTest::newRow("QThread, waited") << QStringLiteral(RACY_QTHREAD) << true;
     QTest::newRow("queued signal, racy") << QStringLiteral(RACY_QUEUED) << false;
     QTest::newRow("queues and future, ordered") << QStringLiteral(RACY_QUEUED) << true;
+    QTest::newRow("write under a read lock, racy") << QStringLiteral(RACY_RWLOCK) << false;
+    QTest::newRow("read-write lock, ordered") << QStringLiteral(RACY_RWLOCK) << true;
 }
 
 void TsanSetupTest::reports()

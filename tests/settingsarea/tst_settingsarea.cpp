@@ -23,12 +23,15 @@
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -724,6 +727,46 @@ private slots:
                                      !(props->waitOverlay() && props->waitOverlay()->isVisible()),
                                  15000);
         testsupport::saveScreen(rig.area.get(), QString("settingsarea_%1_property").arg(QTest::currentDataTag()));
+    }
+
+    // The area goes before its readers (as a window closed first), right after the
+    // configuration export of its page was running when that reader went offline: the
+    // application state, which lives until the program ends, lists none of its devices
+    // any more. A device left there would be destroyed by the static destructors, after
+    // the SDK's own per-thread records, and write into freed memory at exit.
+    void areaGoneBeforeItsReadersListsNoDevice()
+    {
+        testsupport::SimReaders sims;
+        auto area = std::make_unique<CCentralWidget>();
+        area->setPageBuildInterval(0);
+        const QString keyA = sims.addGigE("SA0031", "127.0.63.31", "SimReader-G1.json");
+        const QString keyB = sims.addGigE("SA0032", "127.0.63.32", "SimReader-G3.json");
+        const CRvDevicePtr a = sims.connect(keyA);
+        const CRvDevicePtr b = sims.connect(keyB);
+        QVERIFY(a && b);
+        QTRY_VERIFY_WITH_TIMEOUT(stateHas(a) && stateHas(b), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(area->configPage(a), 30000);
+        QPointer<CConfigManagement> page = area->configPage(a);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        testsupport::RecordingAnswerer answers([&](QDialog* d) {
+            if (auto* files = qobject_cast<QFileDialog*>(d)) {
+                files->selectFile(dir.filePath(QStringLiteral("export.xml")));
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        });
+        // Every read takes a while: the export still runs when the reader goes.
+        sims.camera(keyA)->setReadDelayMs(20);
+        QTimer::singleShot(300, [&] { sims.camera(keyA)->setOnline(false); });
+        page->on_btn_Export_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!a->isConnected(), 30000);
+
+        area.reset();
+        QVERIFY(!stateHas(a));
+        QVERIFY(!stateHas(b));
+        // The readers go at the end of the scope; nothing else keeps them.
     }
 
     void endToEnd()

@@ -1,6 +1,8 @@
 #include "UnitMainWindow/Program.h"
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Acquisition/LumoEventCenter.h"
+#include "LogicProcessor/Core/ApplicationState.h"
 #include "LogicProcessor/Core/AppSettings.h"
 #include "LogicProcessor/Core/CrashHandler.h"
 #include "LogicProcessor/Core/Preferences.h"
@@ -177,6 +179,10 @@ int runTavrin(int argc, char* argv[], const STavrinHooks& hooks)
             // still connected are closed before the window goes.
             CDeviceManager::closeConnectedDevices();
         }
+        // Objects that live until the program ends keep no device past this point: the
+        // devices go with the device manager, while the SDK and the application exist.
+        CApplicationState::instance()->releaseDevices();
+        CLumoEventCenter::instance()->releaseDevices();
         installExitNotice();
         CConfiguration::instance()->shutdown();
         LOG_INFO("exit %d", result);

@@ -67,3 +67,12 @@ std::shared_ptr<CCameraDevice> CLumoEventCenter::getCameraDevice(const std::stri
             return device;
     return nullptr;
 }
+
+void CLumoEventCenter::releaseDevices()
+{
+    std::vector<std::shared_ptr<CCameraDevice>> released;
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        released.swap(m_devices);
+    }
+}

@@ -25,6 +25,8 @@ public:
     std::vector<std::string> discoveryDevices(int kind, const std::string& text);
     // The first listed device whose camera key is exactly `key`; empty when none.
     std::shared_ptr<CCameraDevice> getCameraDevice(const std::string& key) const;
+    // At exit, after the readers are closed: the center outlives the SDK and keeps no device.
+    void releaseDevices();
 
 signals:
     void eventUpdataProperty(QString name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 CApplicationState* CApplicationState::instance()
 {
@@ -38,4 +39,15 @@ QVector<CRvDevicePtr> CApplicationState::devices() const
 {
     QMutexLocker locker(&m_devicesLock);
     return m_devices;
+}
+
+void CApplicationState::releaseDevices()
+{
+    QVector<CRvDevicePtr> released;
+    {
+        QMutexLocker locker(&m_devicesLock);
+        released.swap(m_devices);
+    }
+    released += std::exchange(m_chosenDevices, QVector<CRvDevicePtr>());
+    // The last references may go here, outside the lock.
 }

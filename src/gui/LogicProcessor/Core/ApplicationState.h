@@ -30,6 +30,10 @@ public:
     QVector<CRvDevicePtr>& chosenDevices() { return m_chosenDevices; }
     void setChosenDevices(const QVector<CRvDevicePtr>& devices) { m_chosenDevices = devices; }
 
+    // At exit, after the readers are closed and before the device manager goes: this
+    // object lives until the static destructors run and keeps no device until then.
+    void releaseDevices();
+
     bool triggerTypeSaved = false;
     bool triggerSourceSaved = false;
 

@@ -36,9 +36,8 @@ CCameraDevice::~CCameraDevice()
     if (source && source->isGrabbing())
         source->stopGrabbing();
     source.reset();
+    // Also unsubscribes the message channel (subscribed only with an event manager).
     subscribeCameraEvents(false);
-    if (m_eventSubscribe)
-        m_eventSubscribe->unsubscribeMsgChannel(msgChannelProc());
     // An unsubscribe does not wait for a handler already running on the SDK's
     // event thread; let such a call end before the object goes (no wait when the
     // object is deleted on that thread itself).

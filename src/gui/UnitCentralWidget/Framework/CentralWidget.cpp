@@ -133,6 +133,10 @@ CCentralWidget::CCentralWidget(QWidget* parent)
 CCentralWidget::~CCentralWidget()
 {
     CDeviceManager::detachIfAlive(this);
+    // The application state lives until the program ends: it keeps no device of this area.
+    for (const CRvDevicePtr& device : qAsConst(m_listedDevices))
+        CApplicationState::instance()->removeDevice(device);
+    m_listedDevices.clear();
     delete ui;
 }
 
@@ -235,6 +239,8 @@ void CCentralWidget::queuePages(const CRvDevicePtr& device)
     }
     // The reader is live now; its pages follow.
     CApplicationState::instance()->addDevice(device);
+    if (!m_listedDevices.contains(device))
+        m_listedDevices << device;
     schedulePageBuild();
 }
 
@@ -340,6 +346,7 @@ void CCentralWidget::removePages(const CRvDevicePtr& device)
     removePage(m_autoPages, device);
     removePage(m_tuneLogs, device);
     CApplicationState::instance()->removeDevice(device);
+    m_listedDevices.removeAll(device);
 }
 
 QWidget* CCentralWidget::pageOfKind(int kind, const CRvDevicePtr& device) const

@@ -148,4 +148,7 @@ private:
     QTimer m_pageBuilder;
     // Looks again for readers whose stream has closed while only streaming readers wait.
     QTimer m_streamRecheck;
+    // The devices this area listed as connected in the application state; taken out
+    // again when they go and when the area goes.
+    QVector<CRvDevicePtr> m_listedDevices;
 };

@@ -163,8 +163,12 @@ TVector<uint8_t> makeLedPackage(const SimModel& model)
     for (const QJsonValue& g : inner.value("LightGroups").toArray()) {
         const QJsonObject go = g.toObject();
         const QJsonArray r = go.value("Rect").toArray();
-        const int gw = qBound(1, r.at(2).toInt() - r.at(0).toInt() + 1, 1024);
-        const int gh = qBound(1, r.at(3).toInt() - r.at(1).toInt() + 1, 1024);
+        // Corners of 16 bits at most: the sums below stay small.
+        int64_t c[4] = {0, 0, 0, 0};
+        for (int i = 0; i < 4; ++i)
+            wholeNumberIn(r.at(i), -65535, 65535, c[i]);
+        const int gw = int(qBound<int64_t>(1, c[2] - c[0] + 1, 1024));
+        const int gh = int(qBound<int64_t>(1, c[3] - c[1] + 1, 1024));
         entries.push_back({go.value("Img_hover").toString().toStdString(), tintedBitmap(gw, gh, false)});
         entries.push_back({go.value("Img_selected").toString().toStdString(), tintedBitmap(gw, gh, true)});
     }

@@ -1070,7 +1070,9 @@ void CSimulatedCamera::Impl::initMultiConfig()
     for (auto it = groups.begin(); it != groups.end(); ++it) {
         MultiConfigState::Group g;
         g.name = it.key().toStdString();
-        g.id = it.value().toObject().value("GroupId").toInt();
+        int64_t id = 0;
+        wholeNumberIn(it.value().toObject().value("GroupId"), 0, 0xFFFF, id);
+        g.id = int(id);
         for (const QJsonValue& p : it.value().toObject().value("params").toArray()) {
             const SimFeature* f = model->find(p.toString().toStdString());
             if (!f)

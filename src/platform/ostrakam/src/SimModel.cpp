@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -16,6 +17,11 @@ namespace GenICam {
 namespace Sim {
 
 namespace {
+
+constexpr int kMaxDescriptionBytes = 4 * 1024 * 1024;
+constexpr int64_t kMaxAddress = 0xFFFFFFFFLL;
+// About 40 times what the largest model has.
+constexpr int kMaxFeatures = 10000;
 
 CString str(const QJsonValue& v) { return v.toString().toUtf8().toStdString(); }
 
@@ -44,24 +50,43 @@ int32_t typeCode(const QString& t)
     return eFeatureUnknown;
 }
 
-uint32_t repCode(const QJsonValue& v)
+// A representation by name, or by its number (false when the number is none).
+bool repCode(const QJsonValue& v, uint32_t& out)
 {
-    if (v.isDouble())
-        return static_cast<uint32_t>(v.toInt());
+    if (v.isDouble()) {
+        int64_t code = 0;
+        if (!wholeNumberIn(v, eRepLinear, eRepUndefined, code))
+            return false;
+        out = static_cast<uint32_t>(code);
+        return true;
+    }
     const QString t = v.toString();
-    if (t == "hex") return eRepHexNumber;
-    if (t == "ip") return eRepIPV4Address;
-    if (t == "mac") return eRepMACAddress;
-    if (t == "log") return eRepLogarithmic;
-    if (t == "pure") return eRepPureNumber;
-    return eRepLinear;
+    out = t == "hex" ? eRepHexNumber : t == "ip" ? eRepIPV4Address : t == "mac" ? eRepMACAddress
+        : t == "log" ? eRepLogarithmic : t == "pure" ? eRepPureNumber : eRepLinear;
+    return true;
 }
 
-uint64_t parseAddress(const QJsonValue& v)
+// A register address as a number or as text ("0x4E05DA20"); false when it is
+// neither or beyond 32 bits.
+bool parseAddress(const QJsonValue& v, uint64_t& out)
 {
-    if (v.isDouble())
-        return static_cast<uint64_t>(v.toDouble());
-    return std::strtoull(v.toString().toLatin1().constData(), nullptr, 0);
+    int64_t number = 0;
+    if (v.isDouble()) {
+        if (!wholeNumberIn(v, 0, kMaxAddress, number))
+            return false;
+        out = static_cast<uint64_t>(number);
+        return true;
+    }
+    const QByteArray text = v.toString().trimmed().toLatin1();
+    if (text.isEmpty() || text.startsWith('-') || text.startsWith('+'))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long a = std::strtoull(text.constData(), &end, 0);
+    if (errno != 0 || !end || *end != '\0' || a > uint64_t(kMaxAddress))
+        return false;
+    out = a;
+    return true;
 }
 
 bool readFile(const CString& path, QJsonObject& out, CString* error)
@@ -71,8 +96,15 @@ bool readFile(const CString& path, QJsonObject& out, CString* error)
         if (error) *error = "cannot open camera description " + path;
         return false;
     }
+    // Read one byte past the bound: a file that grows meanwhile is still refused.
+    const QByteArray text = file.read(kMaxDescriptionBytes + 1);
+    if (text.size() > kMaxDescriptionBytes) {
+        if (error) *error = "camera description " + path + " is larger than " +
+                            std::to_string(kMaxDescriptionBytes / (1024 * 1024)) + " MB";
+        return false;
+    }
     QJsonParseError pe;
-    const QJsonDocument doc = tavrin::parseJson(file.readAll(), &pe);
+    const QJsonDocument doc = tavrin::parseJson(text, &pe);
     if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
         if (error) *error = "camera description " + path + " is not a JSON object: " + pe.errorString().toStdString();
         return false;
@@ -84,18 +116,42 @@ bool readFile(const CString& path, QJsonObject& out, CString* error)
 // Bounds of what a description may ask for.
 constexpr int kMaxEntries = 4096;
 constexpr uint32_t kMaxStringLength = 1 << 20;
-constexpr double kMaxInteger = 9.0e18; // inside int64_t
+constexpr int64_t kMaxRegisterLength = 1 << 20;
+constexpr int64_t kMaxInteger = 9000000000000000000LL; // inside int64_t, exact as a double
 
 // A JSON number that fits a 64-bit integer; false (and `error`) otherwise.
 bool int64Of(const QJsonValue& v, const CString& feature, const char* what, int64_t& out, CString* error)
 {
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d < -kMaxInteger || d > kMaxInteger) {
+    if (!wholeNumberIn(v, -kMaxInteger, kMaxInteger, out)) {
         if (error) *error = "feature " + feature + ": " + what + " " + v.toVariant().toString().toStdString() +
                             " is outside the 64-bit integer range";
         return false;
     }
-    out = static_cast<int64_t>(d);
+    return true;
+}
+
+// A number of a feature within lo..hi; false (and `error`) otherwise.
+bool numberOf(const QJsonValue& v, const CString& feature, const char* what, int64_t lo, int64_t hi, int64_t& out,
+              CString* error)
+{
+    if (wholeNumberIn(v, lo, hi, out))
+        return true;
+    if (error) *error = "feature " + feature + ": " + what + " " + v.toVariant().toString().toStdString() +
+                        " outside " + std::to_string(lo) + ".." + std::to_string(hi);
+    return false;
+}
+
+// A list of names of a feature, at most kMaxEntries long.
+bool namesOf(const QJsonValue& v, const CString& feature, const char* what, TVector<CString>& out, CString* error)
+{
+    const QJsonArray a = v.toArray();
+    if (a.size() > kMaxEntries) {
+        if (error) *error = "feature " + feature + ": more than " + std::to_string(kMaxEntries) + " " + what;
+        return false;
+    }
+    out.clear();
+    for (const QJsonValue& s : a)
+        out.push_back(str(s));
     return true;
 }
 
@@ -109,8 +165,17 @@ bool applyProps(SimFeature& f, const QJsonObject& o, CString* error)
     if (o.contains("desc")) f.description = str(o.value("desc"));
     if (o.contains("tip")) f.toolTip = str(o.value("tip"));
     if (o.contains("unit")) f.unit = str(o.value("unit"));
-    if (o.contains("vis")) f.visibility = o.value("vis").toInt();
-    if (o.contains("rep")) f.representation = repCode(o.value("rep"));
+    if (o.contains("vis")) {
+        int64_t vis = 0;
+        if (!numberOf(o.value("vis"), f.name, "vis", eVisibilityBeginner, eVisibilityInvisible, vis, error))
+            return false;
+        f.visibility = static_cast<int32_t>(vis);
+    }
+    if (o.contains("rep") && !repCode(o.value("rep"), f.representation)) {
+        if (error) *error = "feature " + f.name + ": rep " + o.value("rep").toVariant().toString().toStdString() +
+                            " outside " + std::to_string(eRepLinear) + ".." + std::to_string(eRepUndefined);
+        return false;
+    }
     if (o.contains("ns")) f.nameSpace = o.value("ns").toString() == "Standard" ? eNameSpaceStandard : eNameSpaceCustom;
     if (o.contains("streamable")) f.streamable = o.value("streamable").toBool();
     if (o.contains("access")) {
@@ -120,12 +185,17 @@ bool applyProps(SimFeature& f, const QJsonObject& o, CString* error)
         f.readable = f.available && a != "WO";
         f.writable = f.available && a != "RO";
     }
-    if (o.contains("min") || o.contains("max")) {
+    // An override that gives one bound keeps the other.
+    if (o.contains("min")) {
         f.hasRange = true;
-        if (!int64Of(o.value("min"), f.name, "min", f.imin, error) ||
-            !int64Of(o.value("max"), f.name, "max", f.imax, error))
+        if (!int64Of(o.value("min"), f.name, "min", f.imin, error))
             return false;
         f.fmin = o.value("min").toDouble();
+    }
+    if (o.contains("max")) {
+        f.hasRange = true;
+        if (!int64Of(o.value("max"), f.name, "max", f.imax, error))
+            return false;
         f.fmax = o.value("max").toDouble();
     }
     if (o.contains("inc")) {
@@ -135,18 +205,17 @@ bool applyProps(SimFeature& f, const QJsonObject& o, CString* error)
         f.inc = std::max<int64_t>(1, inc);
     }
     if (o.contains("maxLen")) {
-        const int len = o.value("maxLen").toInt(-1);
-        if (len < 0 || uint32_t(len) > kMaxStringLength) {
-            if (error) *error = "feature " + f.name + ": maxLen outside 0.." + std::to_string(kMaxStringLength);
+        int64_t len = 0;
+        if (!numberOf(o.value("maxLen"), f.name, "maxLen", 0, kMaxStringLength, len, error))
             return false;
-        }
         f.maxLen = static_cast<uint32_t>(len);
     }
     if (o.value("entries").toArray().size() > kMaxEntries) {
         if (error) *error = "feature " + f.name + ": more than " + std::to_string(kMaxEntries) + " entries";
         return false;
     }
-    if (o.contains("length")) f.regLength = std::max<int64_t>(0, static_cast<int64_t>(o.value("length").toDouble()));
+    if (o.contains("length") && !numberOf(o.value("length"), f.name, "length", 0, kMaxRegisterLength, f.regLength, error))
+        return false;
     if (o.contains("entries")) {
         f.entries.clear();
         int64_t next = 0;
@@ -172,44 +241,45 @@ bool applyProps(SimFeature& f, const QJsonObject& o, CString* error)
     if (o.contains("entryRange")) { // {"prefix": "Region", "from": 1, "count": 10, "zh": "区域"}
         const QJsonObject r = o.value("entryRange").toObject();
         f.entries.clear();
-        const int from = r.value("from").toInt(1);
-        const double count = r.value("count").toDouble();
-        if (!(count >= 0 && count <= kMaxEntries)) {
-            if (error) *error = "feature " + f.name + ": entryRange count " +
-                                r.value("count").toVariant().toString().toStdString() + " outside 0.." +
-                                std::to_string(kMaxEntries);
+        int64_t from = 1, valueFrom = 0, count = 0;
+        if (!numberOf(r.value("count"), f.name, "entryRange count", 0, kMaxEntries, count, error) ||
+            (r.contains("from") && !int64Of(r.value("from"), f.name, "entryRange from", from, error)) ||
+            (r.contains("valueFrom") && !int64Of(r.value("valueFrom"), f.name, "entryRange valueFrom", valueFrom, error)))
             return false;
-        }
-        for (int k = 0; k < int(count); ++k) {
+        // |from|, |valueFrom| <= 9e18 and count <= 4096: no sum below overflows.
+        for (int64_t k = 0; k < count; ++k) {
             SimEntry entry;
             entry.symbol = str(r.value("prefix")) + std::to_string(from + k);
-            entry.value = r.value("valueFrom").toInt(0) + k;
+            entry.value = valueFrom + k;
             entry.display = entry.symbol;
             entry.zh = str(r.value("zh")) + std::to_string(from + k);
             f.entries.push_back(entry);
         }
     }
-    if (o.contains("selects")) {
-        f.selects.clear();
-        for (const QJsonValue& s : o.value("selects").toArray())
-            f.selects.push_back(str(s));
-    }
+    if (o.contains("selects") && !namesOf(o.value("selects"), f.name, "selected features", f.selects, error))
+        return false;
     if (o.contains("completion")) {
-        f.completionRegister = parseAddress(o.value("completion"));
+        if (!parseAddress(o.value("completion"), f.completionRegister)) {
+            if (error) *error = "feature " + f.name + ": completion register " +
+                                o.value("completion").toVariant().toString().toStdString() +
+                                " is not an address of 32 bits";
+            return false;
+        }
         f.longRunning = true;
     }
     if (o.contains("long")) f.longRunning = o.value("long").toBool();
+    if (o.contains("effects") && o.value("effects").toObject().size() > kMaxEntries) {
+        if (error) *error = "feature " + f.name + ": more than " + std::to_string(kMaxEntries) + " effects";
+        return false;
+    }
     if (o.contains("effects")) {
         f.effects.clear();
         const QJsonObject e = o.value("effects").toObject();
         for (auto it = e.begin(); it != e.end(); ++it)
             f.effects[it.key().toStdString()] = it.value().isString() ? str(it.value()) : QString::number(it.value().toDouble()).toStdString();
     }
-    if (o.contains("updates")) {
-        f.updates.clear();
-        for (const QJsonValue& s : o.value("updates").toArray())
-            f.updates.push_back(str(s));
-    }
+    if (o.contains("updates") && !namesOf(o.value("updates"), f.name, "updates", f.updates, error))
+        return false;
     if (o.contains("requires")) {
         const QJsonArray r = o.value("requires").toArray();
         f.requiresFeature = str(r.at(0));
@@ -217,11 +287,8 @@ bool applyProps(SimFeature& f, const QJsonObject& o, CString* error)
     }
     if (o.contains("volatile")) f.volatileValue = o.value("volatile").toBool();
     if (o.contains("persistent")) f.persistent = o.value("persistent").toBool();
-    if (o.contains("tunes")) {
-        f.tunes.clear();
-        for (const QJsonValue& s : o.value("tunes").toArray())
-            f.tunes.push_back(str(s));
-    }
+    if (o.contains("tunes") && !namesOf(o.value("tunes"), f.name, "tunes", f.tunes, error))
+        return false;
     if (o.contains("atMost")) f.atMost = str(o.value("atMost"));
     if (o.contains("atLeast")) f.atLeast = str(o.value("atLeast"));
     return true;
@@ -321,6 +388,10 @@ bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, 
             return false;
     }
     const QJsonArray adds = root.value("add").toArray();
+    if (adds.size() > kMaxFeatures) {
+        if (error) *error = "camera description adds more than " + std::to_string(kMaxFeatures) + " features";
+        return false;
+    }
     for (const QJsonValue& a : adds) {
         const QJsonObject ao = a.toObject();
         const CString parent = str(ao.value("parent"));
@@ -357,14 +428,35 @@ bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, 
         if (!applyPerEntry(*f, it.value().toObject(), error))
             return false;
     }
-    for (const QJsonValue& r : root.value("remove").toArray())
-        m_remove.push_back(str(r));
+    const QJsonArray remove = root.value("remove").toArray();
     const QJsonObject rename = root.value("rename").toObject();
+    if (m_remove.size() + std::size_t(remove.size()) > std::size_t(kMaxFeatures) ||
+        m_rename.size() + std::size_t(rename.size()) > std::size_t(kMaxFeatures)) {
+        if (error) *error = "camera description removes or renames more than " + std::to_string(kMaxFeatures) +
+                            " features";
+        return false;
+    }
+    for (const QJsonValue& r : remove)
+        m_remove.push_back(str(r));
     for (auto it = rename.begin(); it != rename.end(); ++it)
         m_rename[it.key().toStdString()] = str(it.value());
     const QJsonObject blocks = root.value("blocks").toObject();
-    for (auto it = blocks.begin(); it != blocks.end(); ++it)
+    for (auto it = blocks.begin(); it != blocks.end(); ++it) {
+        // Register presets ("registers...": address to a 32-bit value) are numbers the reader keeps.
+        if (it.key().startsWith(QLatin1String("registers"))) {
+            const QJsonObject presets = it.value().toObject();
+            for (auto r = presets.begin(); r != presets.end(); ++r) {
+                int64_t value = 0;
+                if (!wholeNumberIn(r.value(), 0, 0xFFFFFFFFLL, value)) {
+                    if (error) *error = "camera description block " + it.key().toStdString() + ": register " +
+                                        r.key().toStdString() + " value " +
+                                        r.value().toVariant().toString().toStdString() + " outside 0..4294967295";
+                    return false;
+                }
+            }
+        }
         m_blocks.insert(it.key(), it.value());
+    }
     const QJsonObject files = root.value("files").toObject();
     for (auto it = files.begin(); it != files.end(); ++it)
         m_files.insert(it.key(), it.value());
@@ -410,6 +502,10 @@ bool SimModel::addFeature(const QJsonObject& o, const CString& parent, CString* 
     const CString name = str(o.value("name"));
     if (name.empty()) {
         if (error) *error = "feature without a name below " + parent;
+        return false;
+    }
+    if (m_features.size() >= std::size_t(kMaxFeatures) && !m_features.count(name)) {
+        if (error) *error = "camera description has more than " + std::to_string(kMaxFeatures) + " features";
         return false;
     }
     SimFeature f;
@@ -511,6 +607,18 @@ SimFeature* SimModel::find(const CString& name)
 {
     auto it = m_features.find(name);
     return it == m_features.end() ? nullptr : &it->second;
+}
+
+bool wholeNumberIn(const QJsonValue& v, int64_t lo, int64_t hi, int64_t& out)
+{
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    // Compared as doubles before any conversion; lo and hi are exact as doubles.
+    if (!std::isfinite(d) || d < static_cast<double>(lo) || d > static_cast<double>(hi))
+        return false;
+    out = static_cast<int64_t>(d);
+    return true;
 }
 
 CString valueToText(const SimFeature& f, const SimValue& v)

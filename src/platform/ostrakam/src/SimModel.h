@@ -107,6 +107,10 @@ private:
     TVector<CString> m_remove;
 };
 
+// A JSON number within lo..hi (|lo|, |hi| at most 9e18), its fraction dropped;
+// false for anything else. Every number a description gives goes through this.
+bool wholeNumberIn(const QJsonValue& v, int64_t lo, int64_t hi, int64_t& out);
+
 // Text form of a value, and parsing back, by feature type.
 CString valueToText(const SimFeature& f, const SimValue& v);
 bool valueFromText(const SimFeature& f, const CString& text, SimValue& out);

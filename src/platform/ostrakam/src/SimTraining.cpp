@@ -167,8 +167,9 @@ void presetRegisters(const SimModel& model, std::map<uint64_t, uint32_t>& regs)
             const QByteArray address = r.key().toLatin1();
             char* end = nullptr;
             const uint64_t a = std::strtoull(address.constData(), &end, 0);
-            if (end && *end == '\0' && a % 4 == 0)
-                regs[a] = static_cast<uint32_t>(r.value().toDouble());
+            int64_t value = 0; // checked when the description was loaded
+            if (end && *end == '\0' && a % 4 == 0 && wholeNumberIn(r.value(), 0, 0xFFFFFFFFLL, value))
+                regs[a] = static_cast<uint32_t>(value);
         }
     }
 }

@@ -211,7 +211,12 @@ CSimulatedCameraPtr CSimulator::Impl::make(const SCameraSpec& spec, CString* err
             d->values["GevPersistentIPAddress"][""] = v;
         }
     d->resultForm = model->stream().value("resultForm").toString("chunk").toStdString();
-    d->phaseFrames = std::max(1, std::min(64, model->stream().value("phaseFrames").toInt(3)));
+    // 3 unless the description gives a number; held to 1..64.
+    const QJsonValue phase = model->stream().value("phaseFrames");
+    int64_t phaseFrames = 3;
+    if (phase.isDouble() && !wholeNumberIn(phase, 1, 64, phaseFrames))
+        phaseFrames = phase.toDouble() > 64 ? 64 : 1;
+    d->phaseFrames = int(phaseFrames);
     d->factory = d->snapshot();
     d->initMultiConfig();
     if (spec.keepState && !stateFolder.empty()) {

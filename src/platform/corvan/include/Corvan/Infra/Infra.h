@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 // Qt defines `emit` as an empty macro; keep TSignal1::emit usable next to Qt.
@@ -35,24 +36,41 @@ private:
     std::recursive_mutex m_mutex;
 };
 
-// Last error of the calling thread, set by SDK calls that fail.
+// Last error of the calling thread, set by SDK calls that fail. A record with
+// nothing to free: a thread's destructors, and the static destructors after them
+// at exit, may still call the SDK, so the slot must outlive every caller. A longer
+// message is cut at a character boundary.
 struct SLastError {
+    static constexpr std::size_t kMaxMessage = 1023;
     int code = 0;
-    CString message;
-    const char* getErrMsg() const { return message.c_str(); }
+    char message[kMaxMessage + 1] = {};
+    const char* getErrMsg() const { return message; }
     int getErrCode() const { return code; }
 };
+static_assert(std::is_trivially_destructible<SLastError>::value, "the last error must have nothing to free");
+
 inline SLastError& lastErrorSlot()
 {
     thread_local SLastError err;
     return err;
 }
 inline const SLastError& getLastError() { return lastErrorSlot(); }
-inline void setLastError(int code, const CString& message)
+inline void setLastError(int code, const char* message)
 {
-    lastErrorSlot().code = code;
-    lastErrorSlot().message = message;
+    SLastError& slot = lastErrorSlot();
+    slot.code = code;
+    std::size_t n = message ? std::strlen(message) : 0;
+    if (n > SLastError::kMaxMessage) {
+        n = SLastError::kMaxMessage;
+        // Not inside a UTF-8 sequence: back to the start of the cut character.
+        while (n > 0 && (static_cast<unsigned char>(message[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    if (n)
+        std::memmove(slot.message, message, n);
+    slot.message[n] = '\0';
 }
+inline void setLastError(int code, const CString& message) { setLastError(code, message.c_str()); }
 
 template <typename Sig> class TFunction1;
 
