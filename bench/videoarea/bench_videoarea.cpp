@@ -139,7 +139,7 @@ public:
         sim.setDefaultCommandDurationMs(0);
         sim.clear();
         CConfiguration::instance()->userConfigPath = m_dir.path() + "/user.cacfg";
-        CConfiguration::instance()->displayRate = displayRate;
+        CConfiguration::instance()->editDisplay()->displayRate = displayRate;
         for (int i = 0; i < kReaders; ++i) {
             Sim::SCameraSpec spec;
             spec.key = ("VAREA" + std::to_string(i)).c_str();

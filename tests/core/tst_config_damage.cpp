@@ -208,10 +208,10 @@ private slots:
         qlonglong got = -1;
         if (field == "queue") got = cfg.frameQueueMaxSize;
         else if (field == "font") got = cfg.displayCodeFontSize;
-        else if (field == "buflist") got = cfg.saveImageBufListSize;
+        else if (field == "buflist") got = cfg.imageSaveSettings()->saveImageBufListSize;
         else if (field == "log") got = cfg.logLevel;
         else if (field == "answer") got = cfg.answerTimeout;
-        else if (field == "red") got = cfg.redCrosshair;
+        else if (field == "red") got = cfg.displaySettings()->redCrosshair;
         else if (field == "lock") got = cfg.controlLock;
         QCOMPARE(got, expected);
         const bool bad = expected != value.toLongLong() || value == "on";

@@ -319,8 +319,8 @@ private slots:
                        "[AutoSnapShotEnable]\nAutoSnapShot=1\n[AutoReconnectEnable]\nAutoReconncet=yes\n");
         auto cfg = make();
         QCOMPARE(cfg->autoReconnect, QStringLiteral("YES"));
-        QCOMPARE(cfg->discoveryName, QStringLiteral("standardGige"));
-        QCOMPARE(cfg->vendorTypes, QStringLiteral("General;Acme"));
+        QCOMPARE(cfg->discoverySettings()->discoveryName, QStringLiteral("standardGige"));
+        QCOMPARE(cfg->discoverySettings()->vendorTypes, QStringLiteral("General;Acme"));
         QCOMPARE(cfg->autoSnapShot, 1);
         QSettings ini(m_program + "/Conf/config.ini", QSettings::IniFormat);
         // Out of range: normal mode in memory, the file keeps what it holds.
@@ -446,11 +446,11 @@ private slots:
     {
         auto cfg = make();
         QCOMPARE(elementNames(cfg->defaultConfigPath), kElementOrder);
-        QCOMPARE(cfg->imageSavePath, m_home + "/Tavrin/pictures");
+        QCOMPARE(cfg->imageSaveSettings()->imageSavePath, m_home + "/Tavrin/pictures");
         QCOMPARE(cfg->exportPictureSavePath, m_home + "/Tavrin/export_pictures");
-        QCOMPARE(cfg->displayValue, QStringLiteral("30 FPS"));
-        QCOMPARE(cfg->displayRate, 30);
-        QCOMPARE(cfg->worstGrade, 'A');
+        QCOMPARE(cfg->displaySettings()->displayValue, QStringLiteral("30 FPS"));
+        QCOMPARE(cfg->displaySettings()->displayRate, 30);
+        QCOMPARE(cfg->imageSaveSettings()->worstGrade, 'A');
         QCOMPARE(cfg->bayerDemosaicMethod, 1);
         QVERIFY(!cfg->loadConfig(m_tmp->path() + "/absent.cacfg"));
         const QByteArray text = readFile(cfg->defaultConfigPath);
@@ -470,51 +470,51 @@ private slots:
         cfg->singleResendMaxPackNum = 51;
         cfg->maximumLostPacketNum = 81;
         cfg->streamingBufferCount = 9;
-        cfg->displayValue = "25 FPS";
-        cfg->imageSavePath = "/data/b\u00e4der & <pics>";
+        cfg->editDisplay()->displayValue = "25 FPS";
+        cfg->editImageSave()->imageSavePath = "/data/b\u00e4der & <pics>";
         cfg->displayChunkDataEnable = false;
         cfg->displayText = false;
         cfg->autoRefreshEnable = true;
-        cfg->saveAllCheck = 1;
-        cfg->savePassCheck = 1;
-        cfg->saveFailCheck = 1;
-        cfg->savePartialCheck = 1;
-        cfg->saveTimeCheck = 1;
-        cfg->timeConsumingL = 6;
-        cfg->timeConsumingR = 700;
-        cfg->saveGradeCheck = 1;
-        cfg->worstGrade = 'C';
+        cfg->editImageSave()->saveAllCheck = 1;
+        cfg->editImageSave()->savePassCheck = 1;
+        cfg->editImageSave()->saveFailCheck = 1;
+        cfg->editImageSave()->savePartialCheck = 1;
+        cfg->editImageSave()->saveTimeCheck = 1;
+        cfg->editImageSave()->timeConsumingL = 6;
+        cfg->editImageSave()->timeConsumingR = 700;
+        cfg->editImageSave()->saveGradeCheck = 1;
+        cfg->editImageSave()->worstGrade = 'C';
         cfg->autoSnapShotTimeout = 500;
         cfg->autoSnapShotChecked = true;
-        cfg->imageSavePrefix = "Img";
-        cfg->imageSaveFileNameFormat = 2;
+        cfg->editImageSave()->imageSavePrefix = "Img";
+        cfg->editImageSave()->imageSaveFileNameFormat = 2;
         cfg->imageSaveLineInfo = "line";
         cfg->imageSaveDevCodedInfo = "coded";
-        cfg->imageSaveOnePopDlg = true;
+        cfg->editImageSave()->imageSaveOnePopDlg = true;
         cfg->frameQueueMaxSize = 5;
         cfg->setPersistentIP = false;
         cfg->isShowCrosshair = true;
-        cfg->redCrosshair = 10;
-        cfg->blueCrosshair = 20;
-        cfg->greenCrosshair = 30;
+        cfg->editDisplay()->redCrosshair = 10;
+        cfg->editDisplay()->blueCrosshair = 20;
+        cfg->editDisplay()->greenCrosshair = 30;
         cfg->showChunkData = true;
-        cfg->phaseModeSave = 1;
-        cfg->phaseModeSave2 = 1;
-        cfg->codeSave = 0;
-        cfg->noDropCheck = 1;
+        cfg->editImageSave()->phaseModeSave = 1;
+        cfg->editImageSave()->phaseModeSave2 = 1;
+        cfg->editImageSave()->codeSave = 0;
+        cfg->editImageSave()->noDropCheck = 1;
         cfg->statisticPartialSuccess = 0;
         cfg->exportPictureSavePath = "/data/export";
         cfg->exportPictureType = 1;
         cfg->singleDetectTimeShowEnable = true;
         cfg->isConSetCameraTimeEnable = true;
-        cfg->isUseCameraTimeEnable = false;
+        cfg->editStream()->isUseCameraTimeEnable = false;
         cfg->controlLock = 1;
         cfg->setControlPassword("Round#Trip9");
         cfg->logLevel = 4;
         cfg->autoRunValue = 1;
         cfg->driverSkipCheck = 1;
         cfg->displayCodeFontSize = 33;
-        cfg->saveImageBufListSize = 150;
+        cfg->editImageSave()->saveImageBufListSize = 150;
         const QString path = m_tmp->path() + "/a/b/c/round.cacfg"; // whole folder path is created
         QVERIFY(cfg->saveConfig(path));
         QCOMPARE(elementNames(path), kElementOrder);
@@ -528,45 +528,45 @@ private slots:
         QCOMPARE(other->singleResendMaxPackNum, 51u);
         QCOMPARE(other->maximumLostPacketNum, 81u);
         QCOMPARE(other->streamingBufferCount, 9u);
-        QCOMPARE(other->displayValue, QStringLiteral("25 FPS"));
-        QCOMPARE(other->displayRate, 30);
-        QCOMPARE(other->imageSavePath, cfg->imageSavePath);
+        QCOMPARE(other->displaySettings()->displayValue, QStringLiteral("25 FPS"));
+        QCOMPARE(other->displaySettings()->displayRate, 30);
+        QCOMPARE(other->imageSaveSettings()->imageSavePath, cfg->imageSaveSettings()->imageSavePath);
         QCOMPARE(other->displayChunkDataEnable, false);
         QCOMPARE(other->displayText, false);
         QCOMPARE(other->autoRefreshEnable, false); // written, never taken from the file
-        QCOMPARE(other->saveAllCheck, 1u);
-        QCOMPARE(other->savePassCheck, 1u);
-        QCOMPARE(other->saveFailCheck, 1u);
-        QCOMPARE(other->savePartialCheck, 1u);
-        QCOMPARE(other->saveTimeCheck, 1u);
-        QCOMPARE(other->timeConsumingL, 6u);
-        QCOMPARE(other->timeConsumingR, 700u);
-        QCOMPARE(other->saveGradeCheck, 1u);
-        QCOMPARE(other->worstGrade, 'C');
+        QCOMPARE(other->imageSaveSettings()->saveAllCheck, 1u);
+        QCOMPARE(other->imageSaveSettings()->savePassCheck, 1u);
+        QCOMPARE(other->imageSaveSettings()->saveFailCheck, 1u);
+        QCOMPARE(other->imageSaveSettings()->savePartialCheck, 1u);
+        QCOMPARE(other->imageSaveSettings()->saveTimeCheck, 1u);
+        QCOMPARE(other->imageSaveSettings()->timeConsumingL, 6u);
+        QCOMPARE(other->imageSaveSettings()->timeConsumingR, 700u);
+        QCOMPARE(other->imageSaveSettings()->saveGradeCheck, 1u);
+        QCOMPARE(other->imageSaveSettings()->worstGrade, 'C');
         QCOMPARE(other->autoSnapShotTimeout, 500);
         QCOMPARE(other->autoSnapShotChecked, true);
-        QCOMPARE(other->imageSavePrefix, QStringLiteral("Img"));
-        QCOMPARE(other->imageSaveFileNameFormat, 2u);
+        QCOMPARE(other->imageSaveSettings()->imageSavePrefix, QStringLiteral("Img"));
+        QCOMPARE(other->imageSaveSettings()->imageSaveFileNameFormat, 2u);
         QCOMPARE(other->imageSaveLineInfo, QStringLiteral("line"));
         QCOMPARE(other->imageSaveDevCodedInfo, QStringLiteral("coded"));
-        QCOMPARE(other->imageSaveOnePopDlg, true);
+        QCOMPARE(other->imageSaveSettings()->imageSaveOnePopDlg, true);
         QCOMPARE(other->frameQueueMaxSize, 5u);
         QCOMPARE(other->setPersistentIP, false);
         QCOMPARE(other->isShowCrosshair, true);
-        QCOMPARE(other->redCrosshair, 10);
-        QCOMPARE(other->blueCrosshair, 20);
-        QCOMPARE(other->greenCrosshair, 30);
+        QCOMPARE(other->displaySettings()->redCrosshair, 10);
+        QCOMPARE(other->displaySettings()->blueCrosshair, 20);
+        QCOMPARE(other->displaySettings()->greenCrosshair, 30);
         QCOMPARE(other->showChunkData, true);
-        QCOMPARE(other->phaseModeSave, 1);
-        QCOMPARE(other->phaseModeSave2, 1);
-        QCOMPARE(other->codeSave, 0);
-        QCOMPARE(other->noDropCheck, 1);
+        QCOMPARE(other->imageSaveSettings()->phaseModeSave, 1);
+        QCOMPARE(other->imageSaveSettings()->phaseModeSave2, 1);
+        QCOMPARE(other->imageSaveSettings()->codeSave, 0);
+        QCOMPARE(other->imageSaveSettings()->noDropCheck, 1);
         QCOMPARE(other->statisticPartialSuccess, 0);
         QCOMPARE(other->exportPictureSavePath, QStringLiteral("/data/export"));
         QCOMPARE(other->exportPictureType, 1);
         QCOMPARE(other->singleDetectTimeShowEnable, true);
         QCOMPARE(other->isConSetCameraTimeEnable, true);
-        QCOMPARE(other->isUseCameraTimeEnable, false);
+        QCOMPARE(other->streamSettings()->isUseCameraTimeEnable, false);
         QCOMPARE(other->controlLock, 1);
         QVERIFY(other->checkControlPassword("Round#Trip9"));
         QCOMPARE(other->storedControlPassword(), cfg->storedControlPassword());
@@ -574,13 +574,13 @@ private slots:
         QCOMPARE(other->autoRunValue, 1);
         QCOMPARE(other->driverSkipCheck, 1);
         QCOMPARE(other->displayCodeFontSize, 33);
-        QCOMPARE(other->saveImageBufListSize, 150);
+        QCOMPARE(other->imageSaveSettings()->saveImageBufListSize, 150);
     }
 
     void emptyGradeIsWrittenAsEmptyElement()
     {
         auto cfg = make();
-        cfg->worstGrade = '\0';
+        cfg->editImageSave()->worstGrade = '\0';
         cfg->logLevel = 5; // an element after the grade
         const QString path = m_tmp->path() + "/grade.cacfg";
         QVERIFY(cfg->saveConfig(path));
@@ -589,7 +589,7 @@ private slots:
         QVERIFY(text.contains("<WorstGrade></WorstGrade>") || text.contains("<WorstGrade/>"));
         auto other = make();
         QVERIFY(other->loadConfig(path));
-        QCOMPARE(other->worstGrade, '\0');
+        QCOMPARE(other->imageSaveSettings()->worstGrade, '\0');
         QCOMPARE(other->logLevel, 5);
     }
 
@@ -659,19 +659,19 @@ private slots:
         QVERIFY(cfg->loadConfig(path));
         QString got;
         if (field == "logLevel") got = QString::number(cfg->logLevel);
-        else if (field == "red") got = QString::number(cfg->redCrosshair);
-        else if (field == "rate") got = QString::number(cfg->displayRate);
-        else if (field == "display") got = cfg->displayValue;
+        else if (field == "red") got = QString::number(cfg->displaySettings()->redCrosshair);
+        else if (field == "rate") got = QString::number(cfg->displaySettings()->displayRate);
+        else if (field == "display") got = cfg->displaySettings()->displayValue;
         else if (field == "visibility") got = QString::number(cfg->deviceCtrlVisibility);
         else if (field == "answer") got = QString::number(cfg->answerTimeout);
         else if (field == "interPacket") got = QString::number(cfg->interPacketTimeout);
-        else if (field == "grade") got = QString::number(int(cfg->worstGrade));
+        else if (field == "grade") got = QString::number(int(cfg->imageSaveSettings()->worstGrade));
         else if (field == "autoRefresh") got = QString::number(cfg->autoRefreshEnable);
         else if (field == "crosshair") got = QString::number(cfg->isShowCrosshair);
         else if (field == "chunk") got = QString::number(cfg->displayChunkDataEnable);
         else if (field == "picture") got = QString::number(cfg->exportPictureType);
         else if (field == "levelRedBlue")
-            got = QStringLiteral("%1,%2,%3").arg(cfg->logLevel).arg(cfg->redCrosshair).arg(cfg->blueCrosshair);
+            got = QStringLiteral("%1,%2,%3").arg(cfg->logLevel).arg(cfg->displaySettings()->redCrosshair).arg(cfg->displaySettings()->blueCrosshair);
         QCOMPARE(got, expected);
     }
 
@@ -771,35 +771,18 @@ private slots:
         QCOMPARE(cfg->defaultControlPassword, QStringLiteral("qxv907718"));
         QCOMPARE(cfg->roiLineWidth, 1);
         QCOMPARE(cfg->autoReconnect, QStringLiteral("NO"));
-        QVERIFY(cfg->vendorTypes.isEmpty());
+        QVERIFY(cfg->discoverySettings()->vendorTypes.isEmpty());
         QVERIFY(!cfg->configLock);
         QVERIFY(!cfg->hasUserPassword());
         QSettings language(m_program + "/Conf/language.ini", QSettings::IniFormat);
         QVERIFY(language.value("language/lang").isValid());
         cfg->logLevel = 9;
-        cfg->worstGrade = 'Z';
+        cfg->editImageSave()->worstGrade = 'Z';
         QVERIFY(cfg->loadConfig(m_program + "/Conf/TavrinDefault.cacfg"));
         QCOMPARE(cfg->logLevel, 2);
-        QCOMPARE(cfg->worstGrade, 'A');
-        QCOMPARE(cfg->imageSavePath, m_home + "/Tavrin/pictures"); // not in the shipped file
+        QCOMPARE(cfg->imageSaveSettings()->worstGrade, 'A');
+        QCOMPARE(cfg->imageSaveSettings()->imageSavePath, m_home + "/Tavrin/pictures"); // not in the shipped file
         QVERIFY(cfg->checkControlPassword("qxv907718"));
-    }
-
-    // ---- play device ----
-
-    void playDeviceState()
-    {
-        auto cfg = make();
-        cfg->setPlayDeviceKey("cam-1");
-        QVERIFY(cfg->isPlayDevice("cam-1"));
-        QVERIFY(!cfg->isPlaying("cam-1"));
-        cfg->setPlayState("any", 1);
-        QVERIFY(cfg->isPlaying("cam-1"));
-        QVERIFY(!cfg->isPlaying("cam-2"));
-        cfg->clearPlayDeviceKey("cam-2");
-        QVERIFY(!cfg->isPlayDevice("cam-1"));
-        QVERIFY(cfg->playDeviceKey().isEmpty());
-        QCOMPARE(cfg->playState(), 1);
     }
 };
 

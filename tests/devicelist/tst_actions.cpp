@@ -2,6 +2,7 @@
 // disconnect all, the context menus, user ID, copy, Force IP, single-device config.
 #include "PanelFixture.h"
 
+#include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Core/ApplicationState.h"
 #include "LogicProcessor/Core/Preferences.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
@@ -160,16 +161,16 @@ private slots:
         const QString key = readers.addGigE("PLAY1", "127.0.53.1");
         const QString other = readers.addGigE("PLAY2", "127.0.53.2");
         QVERIFY(readers.connect(key));
-        CConfiguration* config = CConfiguration::instance();
-        const QString saved = config->playDeviceKey();
-        config->setPlayDeviceKey(readers.device(play ? key : other)->getDeviceTag());
+        CDeviceManager* manager = CDeviceManager::instance();
+        const QString saved = manager->playDeviceKey();
+        manager->setPlayDeviceKey(readers.device(play ? key : other)->getDeviceTag());
         Panel panel(readers);
         panel.rebuild();
         panel.form->on_deviceList_itemEntered(panel.row(key), 0);
         panel.form->on_disconnectDevice();
         QTRY_VERIFY_WITH_TIMEOUT(!readers.device(key)->isConnected(), 5000);
-        QCOMPARE(config->playDeviceKey().isEmpty(), play);
-        config->setPlayDeviceKey(saved);
+        QCOMPARE(manager->playDeviceKey().isEmpty(), play);
+        manager->setPlayDeviceKey(saved);
     }
 
     void onlyTheGigEGroupHasAMenu()

@@ -3,6 +3,7 @@
 #include "PanelFixture.h"
 
 #include "LogicProcessor/Acquisition/AccessStatusReader.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
 #include "LogicProcessor/Core/Preferences.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
@@ -259,9 +260,10 @@ private slots:
             readers.camera(play)->setForeignAccess(2);
         CConfiguration* config = CConfiguration::instance();
         const QString savedReconnect = config->autoReconnect;
-        const QString savedPlay = config->playDeviceKey();
+        CDeviceManager* manager = CDeviceManager::instance();
+        const QString savedPlay = manager->playDeviceKey();
         config->autoReconnect = QStringLiteral("YES");
-        config->setPlayDeviceKey(readers.device(play)->getDeviceTag());
+        manager->setPlayDeviceKey(readers.device(play)->getDeviceTag());
         QTRY_COMPARE(readers.device(play)->getAccessPermission(), held ? 2 : 0);
 
         Panel panel(readers);
@@ -280,7 +282,7 @@ private slots:
         }
         QVERIFY(!readers.device(other)->isConnected());
         config->autoReconnect = savedReconnect;
-        config->setPlayDeviceKey(savedPlay);
+        manager->setPlayDeviceKey(savedPlay);
     }
 
     void remoteCameraOffersLastAddress()

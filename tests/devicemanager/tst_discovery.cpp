@@ -125,8 +125,8 @@ void TestDiscovery::passCalls()
     QFETCH(QString, pending);
     QFETCH(QStringList, calls);
 
-    m_cfg->config->vendorTypes = vendorTypes;
-    m_cfg->config->discoveryName = discoveryName;
+    m_cfg->config->editDiscovery()->vendorTypes = vendorTypes;
+    m_cfg->config->editDiscovery()->discoveryName = discoveryName;
     m_thread->setPendingUnicastAddress(pending);
     startThread();
     QCOMPARE(RecordingBackend::instance().takeCalls(), calls);

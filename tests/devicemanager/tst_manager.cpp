@@ -117,6 +117,7 @@ private slots:
     void disconnectAll();
     void connectAllWhileRunningChangesTag();
     void disconnectAllBounded();
+    void playDeviceState();
 
 private:
     // Asks for a pass and waits for its message 0.
@@ -133,8 +134,6 @@ void TestManager::initTestCase()
     CDiscoveryDevicesThread* discovery = CDiscoveryDevicesThread::instance();
     discovery->setConfiguration(m_cfg.config.get());
     discovery->setPollInterval(2);
-    CConnectAllThread::instance()->setConfiguration(m_cfg.config.get());
-    CDisconnectAllThread::instance()->setConfiguration(m_cfg.config.get());
     CDisconnectAllThread::instance()->setWaitTiming(5, 5000);
 
     m_mgr = CDeviceManager::instance();
@@ -448,7 +447,7 @@ void TestManager::connectAllThreeReaders()
     // Key order.
     QCOMPARE(order, (QStringList{"GEV:C1", "GEV:C2", "GEV:C3"}));
     QCOMPARE(m_mgr->getConnectedDeviceCount(), 3);
-    QCOMPARE(m_cfg.config->playDeviceKey(), m_mgr->getDevice("GEV:C3")->getDeviceTag());
+    QCOMPARE(m_mgr->playDeviceKey(), m_mgr->getDevice("GEV:C3")->getDeviceTag());
 
     for (const QString& key : order) {
         QTRY_COMPARE(m_rec.codesOf(key), (QList<int>{1, 2}));
@@ -479,7 +478,7 @@ void TestManager::disconnectAll()
     m_mgr->connectAll(1);
     QTRY_COMPARE(connected.count(), 1);
     QCOMPARE(m_mgr->getConnectedDeviceCount(), 3);
-    QVERIFY(!m_cfg.config->playDeviceKey().isEmpty());
+    QVERIFY(!m_mgr->playDeviceKey().isEmpty());
     QTRY_COMPARE(m_rec.codesOf("GEV:X3"), (QList<int>{1, 2}));
     m_rec.clear();
 
@@ -490,7 +489,7 @@ void TestManager::disconnectAll()
     QCOMPARE(begin.count(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), 21);
     QCOMPARE(m_mgr->getConnectedDeviceCount(), 0);
-    QVERIFY(m_cfg.config->playDeviceKey().isEmpty());
+    QVERIFY(m_mgr->playDeviceKey().isEmpty());
     // Close begun, then disconnected (an access-permission change may come at any
     // point: the permission poll runs on its own thread until the close stops it).
     for (const QString& key : {"GEV:X1", "GEV:X2", "GEV:X3"}) {
@@ -555,6 +554,26 @@ void TestManager::disconnectAllBounded()
     CDisconnectAllThread::instance()->setWaitTiming(5, 5000);
     context.disconnect();
     device->getCamera()->disconnect();
+}
+
+void TestManager::playDeviceState()
+{
+    const QString savedKey = m_mgr->playDeviceKey();
+    const int savedState = m_mgr->playState();
+    m_mgr->setPlayDeviceKey("cam-1");
+    m_mgr->setPlayState("cam-1", 0);
+    QVERIFY(m_mgr->isPlayDevice("cam-1"));
+    QVERIFY(!m_mgr->isPlaying("cam-1"));
+    // The flag is set whatever key is given; the key is cleared whatever key is given.
+    m_mgr->setPlayState("any", 1);
+    QVERIFY(m_mgr->isPlaying("cam-1"));
+    QVERIFY(!m_mgr->isPlaying("cam-2"));
+    m_mgr->clearPlayDeviceKey("cam-2");
+    QVERIFY(!m_mgr->isPlayDevice("cam-1"));
+    QVERIFY(m_mgr->playDeviceKey().isEmpty());
+    QCOMPARE(m_mgr->playState(), 1);
+    m_mgr->setPlayDeviceKey(savedKey);
+    m_mgr->setPlayState(savedKey, savedState);
 }
 
 QTEST_MAIN(TestManager)

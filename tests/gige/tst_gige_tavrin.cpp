@@ -50,12 +50,12 @@ private slots:
         struct Off {
             ~Off()
             {
-                CConfiguration::instance()->gigeInterfaces.clear();
+                CConfiguration::instance()->editDiscovery()->gigeInterfaces.clear();
                 Corvan::GenICam::GigEVision::setInterfaces("");
             }
         };
         mwtest::Rig rig([](CConfiguration* c) {
-            c->gigeInterfaces = QStringLiteral("lo");
+            c->editDiscovery()->gigeInterfaces = QStringLiteral("lo");
             c->deviceCtrlVisibility = 2;
         });
         Off off;

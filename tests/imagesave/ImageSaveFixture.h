@@ -148,10 +148,10 @@ class ScratchConfig : public testsupport::ScratchConfig {
 public:
     ScratchConfig()
     {
-        config->imageSavePath = path("images");
-        config->imageSavePrefix = QStringLiteral("Pic");
+        config->editImageSave()->imageSavePath = path("images");
+        config->editImageSave()->imageSavePrefix = QStringLiteral("Pic");
     }
-    QString root() const { return config->imageSavePath; }
+    QString root() const { return config->imageSaveSettings()->imageSavePath; }
 };
 
 inline QByteArray readFile(const QString& path)

@@ -56,9 +56,9 @@ private slots:
     // The example of a recorded name, reached at sequence number 17.
     void recordedNameExample()
     {
-        cfg().imageSaveFileNameFormat = 0;
-        cfg().savePassCheck = 1;
-        cfg().saveTimeCheck = 1;
+        cfg().editImageSave()->imageSaveFileNameFormat = 0;
+        cfg().editImageSave()->savePassCheck = 1;
+        cfg().editImageSave()->saveTimeCheck = 1;
         const CQtHybridFramePtr frame = monoFrame(8, 8, rec("Complete", 5000, 7000, "", "", localMs(2024, 5, 6, 7, 8, 9)));
         QString folder, name;
         for (int k = 1; k < 17; ++k)
@@ -98,12 +98,12 @@ private slots:
         QFETCH(QString, checks);
         QFETCH(bool, colour);
         QFETCH(QString, expected);
-        cfg().imageSaveFileNameFormat = 1;
-        cfg().saveAllCheck = checks.contains('a');
-        cfg().savePassCheck = checks.contains('p');
-        cfg().saveFailCheck = checks.contains('f');
-        cfg().savePartialCheck = checks.contains('r');
-        cfg().saveTimeCheck = checks.contains('t');
+        cfg().editImageSave()->imageSaveFileNameFormat = 1;
+        cfg().editImageSave()->saveAllCheck = checks.contains('a');
+        cfg().editImageSave()->savePassCheck = checks.contains('p');
+        cfg().editImageSave()->saveFailCheck = checks.contains('f');
+        cfg().editImageSave()->savePartialCheck = checks.contains('r');
+        cfg().editImageSave()->saveTimeCheck = checks.contains('t');
         CFrameChunkData* r = rec(status.toStdString(), 1000, 2500, barErr.toStdString(), qrErr.toStdString());
         const CQtHybridFramePtr frame = colour ? bgrFrame(4, 4, r) : monoFrame(4, 4, r);
         QString folder, name;
@@ -113,8 +113,8 @@ private slots:
 
     void fiveDigitCount()
     {
-        cfg().imageSaveFileNameFormat = 2;
-        cfg().savePassCheck = 1;
+        cfg().editImageSave()->imageSaveFileNameFormat = 2;
+        cfg().editImageSave()->savePassCheck = 1;
         const CQtHybridFramePtr frame = monoFrame(4, 4, rec("Complete"));
         QString folder, name;
         m_saver->setRecordFlag(1);  // five-digit count := 1
@@ -166,12 +166,12 @@ private slots:
         QFETCH(QString, checks);
         QFETCH(int, detectUs);
         QFETCH(bool, admitted);
-        cfg().savePassCheck = checks.contains('p');
-        cfg().saveFailCheck = checks.contains('f');
-        cfg().savePartialCheck = checks.contains('r');
-        cfg().saveTimeCheck = checks.contains('t');
-        cfg().timeConsumingL = 10;
-        cfg().timeConsumingR = 40;
+        cfg().editImageSave()->savePassCheck = checks.contains('p');
+        cfg().editImageSave()->saveFailCheck = checks.contains('f');
+        cfg().editImageSave()->savePartialCheck = checks.contains('r');
+        cfg().editImageSave()->saveTimeCheck = checks.contains('t');
+        cfg().editImageSave()->timeConsumingL = 10;
+        cfg().editImageSave()->timeConsumingR = 40;
         CFrameChunkData* r = rec(status.toStdString(), detectUs / 2, detectUs - detectUs / 2);
         QCOMPARE(m_saver->passesResultFilter(*r), admitted);
         // The same through addFrame with recording on.
@@ -195,8 +195,8 @@ private slots:
         QFETCH(int, noDrop);
         QFETCH(int, frames);
         QFETCH(int, kept);
-        cfg().noDropCheck = noDrop;
-        cfg().saveAllCheck = 1;
+        cfg().editImageSave()->noDropCheck = noDrop;
+        cfg().editImageSave()->saveAllCheck = 1;
         m_saver->setRecordFlag(1);
         QList<CQtHybridFramePtr> sent;
         for (int i = 0; i < frames; ++i) {
@@ -214,7 +214,7 @@ private slots:
 
     void twoPixelFrames()
     {
-        cfg().saveAllCheck = 1;
+        cfg().editImageSave()->saveAllCheck = 1;
         m_saver->setRecordFlag(1);
         m_saver->addFrame(monoFrame(2, 2, rec("Complete")));
         QVERIFY(!m_saver->hasLastFrame());
@@ -239,7 +239,7 @@ private slots:
     void snapshotNamesAndSignal()
     {
         LogCapture log;
-        cfg().imageSaveFileNameFormat = 0;
+        cfg().editImageSave()->imageSaveFileNameFormat = 0;
         QSignalSpy spy(m_saver.get(), &CImageSave::sendSaveImageInfo);
         bool existedAtSignal = false;
         connect(m_saver.get(), &CImageSave::sendSaveImageInfo, this,
@@ -260,7 +260,7 @@ private slots:
         QVERIFY(!m_saver->SaveCurrentImage(m_cfg->root(), "as.bmp"));
         QCOMPARE(LogCapture::countContaining(log.take(), "last frame is null"), 2);
 
-        cfg().imageSaveFileNameFormat = 1;
+        cfg().editImageSave()->imageSaveFileNameFormat = 1;
         m_saver->addFrame(bgrFrame(8, 4, rec("Complete")));
         QVERIFY(m_saver->SaveCurrentImage());
         QVERIFY(QFile::exists(m_cfg->root() + "/Pic_2.jpeg"));
@@ -278,7 +278,7 @@ private slots:
         m_saver->addFrame(monoFrame(8, 4, rec("Complete")));
         QVERIFY(!m_saver->SaveCurrentImage());
         QCOMPARE(spy.count(), 0);
-        cfg().imageSavePath.clear();
+        cfg().editImageSave()->imageSavePath.clear();
         m_saver->addFrame(monoFrame(8, 4, rec("Complete")));
         QVERIFY(!m_saver->SaveCurrentImage());
         const QStringList lines = log.take();
@@ -303,8 +303,8 @@ private slots:
     // no later frame goes unwritten without a word.
     void recordingWritesAndStopsOnFailure()
     {
-        cfg().savePassCheck = 1;
-        cfg().imageSaveFileNameFormat = 1;
+        cfg().editImageSave()->savePassCheck = 1;
+        cfg().editImageSave()->imageSaveFileNameFormat = 1;
         m_saver->setFreeSpaceMargin(0);
         testsupport::ThreadSafeSpy written(m_saver.get(), &CImageSave::sendSaveImageInfo);
         testsupport::ThreadSafeSpy stopped(m_saver.get(), &CImageSave::recordingStopped);
@@ -323,7 +323,7 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         const QString written0 = deviceFolder();
-        cfg().imageSavePath = m_cfg->path("blocker/images");
+        cfg().editImageSave()->imageSavePath = m_cfg->path("blocker/images");
         m_saver->addFrame(monoFrame(8, 4, rec("Complete", 0, 0, "", "", 3000)));
         QTRY_COMPARE(stopped.count(), 1);
         QCOMPARE(stopped.at(0).at(0).toInt(), int(CImageSave::RecordStopWriteFailed));
@@ -357,7 +357,7 @@ private slots:
         QFETCH(quint64, freeAfterTwo);
         QFETCH(int, written);
         QFETCH(bool, stops);
-        cfg().savePassCheck = 1;
+        cfg().editImageSave()->savePassCheck = 1;
         m_saver->setFreeSpaceMargin(1000);
         testsupport::ThreadSafeSpy files(m_saver.get(), &CImageSave::sendSaveImageInfo);
         testsupport::ThreadSafeSpy stopped(m_saver.get(), &CImageSave::recordingStopped);
@@ -420,22 +420,22 @@ private slots:
         QFETCH(bool, path);
         QFETCH(bool, rule);
         CConfiguration& c = cfg();
-        c.saveAllCheck = ticked == "all";
-        c.savePassCheck = ticked == "pass";
-        c.savePartialCheck = ticked == "partial";
-        c.saveFailCheck = ticked == "fail";
-        c.saveTimeCheck = ticked == "time";
-        c.codeSave = codeSave;
+        c.editImageSave()->saveAllCheck = ticked == "all";
+        c.editImageSave()->savePassCheck = ticked == "pass";
+        c.editImageSave()->savePartialCheck = ticked == "partial";
+        c.editImageSave()->saveFailCheck = ticked == "fail";
+        c.editImageSave()->saveTimeCheck = ticked == "time";
+        c.editImageSave()->codeSave = codeSave;
         if (!path)
-            c.imageSavePath.clear();
+            c.editImageSave()->imageSavePath.clear();
         QCOMPARE(m_saver->hasSaveRule(), rule);
     }
 
     void saveAllWithoutCodeSave()
     {
         LogCapture log;
-        cfg().saveAllCheck = 1;
-        cfg().codeSave = 0;
+        cfg().editImageSave()->saveAllCheck = 1;
+        cfg().editImageSave()->codeSave = 0;
         m_saver->startStream();
         m_saver->setRecordFlag(1);
         for (int i = 0; i < 3; ++i) {
@@ -451,8 +451,8 @@ private slots:
     void recordFlagTwiceRestartsThread()
     {
         LogCapture log;
-        cfg().saveAllCheck = 1;
-        cfg().imageSaveFileNameFormat = 1;
+        cfg().editImageSave()->saveAllCheck = 1;
+        cfg().editImageSave()->imageSaveFileNameFormat = 1;
         m_saver->startStream();
         m_saver->setRecordFlag(1);
         m_saver->setRecordFlag(1);
@@ -472,7 +472,7 @@ private slots:
     void phaseDeviceBypassesRecording()
     {
         m_device->combine = true;
-        cfg().saveAllCheck = 1;
+        cfg().editImageSave()->saveAllCheck = 1;
         m_saver->setRecordFlag(1);
         m_saver->addFrame(monoFrame(8, 4, record("Phase", 0, 3, 1)));
         QCOMPARE(m_saver->queuedFrames(), 0);
@@ -485,11 +485,11 @@ private slots:
     void settingsChangeRestartsPhaseSaver()
     {
         m_device->combine = true;
-        cfg().phaseModeSave = 1;
+        cfg().editImageSave()->phaseModeSave = 1;
         m_saver->startStream();
         QVERIFY(m_saver->phaseSaver().snapThread().isRunning());
         const QString moved = m_cfg->root() + "/moved";
-        cfg().imageSavePath = moved;
+        cfg().editImageSave()->imageSavePath = moved;
         emit cfg().signalSaveConfigChanged();
         QVERIFY(m_saver->phaseSaver().snapThread().isRunning());
         QVERIFY(QFile::exists(moved + "/SimReader_0001/totalInfo.csv"));

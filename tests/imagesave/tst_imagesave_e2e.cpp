@@ -12,8 +12,11 @@
 #include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
 
 #include "Ostrakam/Stream.h"
+#include "UnitClientSetting/SettingDlg.h"
 
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -340,8 +343,8 @@ private slots:
     void recordingWritesFiles()
     {
         fixture::ScratchConfig cfg;
-        cfg.config->saveAllCheck = 1;
-        cfg.config->noDropCheck = 1;
+        cfg.config->editImageSave()->saveAllCheck = 1;
+        cfg.config->editImageSave()->noDropCheck = 1;
         Rig rig;
         QVERIFY(rig.make());
         QVERIFY(rig.sim->setImageSize(96, 64));
@@ -374,6 +377,84 @@ private slots:
             QVERIFY2(!image.isNull(), qPrintable(path));
             QCOMPARE(image.size(), QSize(96, 64));
         }
+    }
+
+    // The image-saving settings saved again and again from the settings dialog while the
+    // live device records on its frame and snap threads: recording follows the new folder
+    // and prefix from the next file on (the file named before a save may still carry the
+    // old ones). Run under ThreadSanitizer, this shows no read of a setting the GUI is writing.
+    void recordingFollowsSavedSettings()
+    {
+        fixture::ScratchConfig cfg;
+        {
+            auto image = cfg.config->editImageSave();
+            image->saveAllCheck = 1;
+            image->imageSaveFileNameFormat = 1;
+        }
+        Rig rig;
+        QVERIFY(rig.make("SN0070", "127.0.0.70"));
+        QVERIFY(rig.sim->setImageSize(96, 64));
+        QVERIFY(rig.device->openDevice(true));
+
+        CImageSave saver(cfg.config.get());
+        saver.setDevice(rig.device);
+        QMutex lock;
+        QStringList paths;  // in the order the snap thread reported them
+        connect(&saver, &CImageSave::sendSaveImageInfo, &saver,
+                [&](QString, qlonglong, QString path) {
+                    QMutexLocker l(&lock);
+                    paths << path;
+                },
+                Qt::DirectConnection);
+        auto reported = [&] {
+            QMutexLocker l(&lock);
+            return paths;
+        };
+        QObject ctx;
+        connect(rig.device.get(), &CRvDevice::newFrame, &ctx,
+                [&saver](CQtHybridFramePtr frame, bool) { saver.addFrame(frame); }, Qt::DirectConnection);
+
+        CSettingDlg dialog(nullptr, cfg.config.get());
+        auto* location = dialog.findChild<QLineEdit*>(QStringLiteral("lineEditLocation"));
+        auto* prefix = dialog.findChild<QLineEdit*>(QStringLiteral("lineEditPrefix"));
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btnOk"));
+        QVERIFY(location && prefix && ok);
+        auto save = [&](const QString& folder, const QString& name) {
+            location->setText(folder);
+            prefix->setText(name);
+            ok->click();
+        };
+
+        saver.startStream();
+        QVERIFY(rig.device->startStream());
+        saver.setRecordFlag(1);
+        const QString device = CCameraDevice::toFileNameComponent(rig.device->getDeviceTag());
+        QString expected = cfg.root() + "/" + device + "/Pic_";
+        int from = 0;  // the first file that must carry `expected`
+        auto check = [&](const QStringList& files) {
+            for (int i = from; i < files.size(); ++i)
+                QVERIFY2(files.at(i).startsWith(expected), qPrintable(files.at(i) + " vs " + expected));
+        };
+        for (int round = 0; round < 6; ++round) {
+            check(reported());
+            // Settings in between, saved while frames go on.
+            for (int quick = 0; quick < 5; ++quick)
+                save(cfg.path(QStringLiteral("quick%1").arg(quick)), QStringLiteral("Q%1").arg(quick));
+            const QString folder = cfg.path(QStringLiteral("round%1").arg(round));
+            save(folder, QStringLiteral("R%1").arg(round));
+            const int saved = reported().size();
+            expected = folder + "/" + device + "/" + QStringLiteral("R%1_").arg(round);
+            from = saved + 1;  // one file may have been named before the save
+            QTRY_VERIFY_WITH_TIMEOUT(reported().size() >= from + 2, 10000);
+        }
+        saver.setRecordFlag(0);
+        rig.device->stopStream();
+        saver.stopStream();
+        const QStringList all = reported();
+        check(all);
+        QVERIFY(all.size() >= from + 2);
+        QVERIFY2(QFile::exists(all.last()), qPrintable(all.last()));
+        QCOMPARE(cfg.config->imageSaveSettings()->imageSavePrefix, QStringLiteral("R5"));
     }
 };
 

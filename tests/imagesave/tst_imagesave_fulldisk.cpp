@@ -76,8 +76,8 @@ private slots:
         QVERIFY(QDir().mkpath(m_disk));
         m_tmpfs.reset(new testsupport::TmpfsMount(m_disk, "size=1m"));
         QVERIFY2(m_tmpfs->ok(), qPrintable(m_tmpfs->error()));
-        m_cfg->config->imageSavePath = m_disk;
-        m_cfg->config->savePassCheck = 1;
+        m_cfg->config->editImageSave()->imageSavePath = m_disk;
+        m_cfg->config->editImageSave()->savePassCheck = 1;
         m_device = std::make_shared<FakeDevice>();
         m_saver.reset(new CImageSave(m_cfg->config.get()));
         m_saver->setDevice(m_device);

@@ -69,7 +69,7 @@ private slots:
     void completeGroupWithLostFrame()
     {
         LogCapture log;
-        cfg().savePassCheck = 1;
+        cfg().editImageSave()->savePassCheck = 1;
         CPhaseImageSave saver(m_cfg->config.get());
         saver.setDevice(m_device);
         QVERIFY(saver.startStream());
@@ -105,9 +105,9 @@ private slots:
 
     void unchosenGroupWritesRowsOnly()
     {
-        cfg().saveFailCheck = 0;
-        cfg().saveAllCheck = 0;
-        cfg().savePassCheck = 1;
+        cfg().editImageSave()->saveFailCheck = 0;
+        cfg().editImageSave()->saveAllCheck = 0;
+        cfg().editImageSave()->savePassCheck = 1;
         CPhaseImageSave saver(m_cfg->config.get());
         saver.setDevice(m_device);
         QVERIFY(saver.startStream());
@@ -183,8 +183,8 @@ private slots:
     void groupSizeBound()
     {
         LogCapture log;
-        cfg().saveImageBufListSize = 5;
-        cfg().saveAllCheck = 1;
+        cfg().editImageSave()->saveImageBufListSize = 5;
+        cfg().editImageSave()->saveAllCheck = 1;
         CPhaseImageSave saver(m_cfg->config.get());
         saver.setDevice(m_device);
         QVERIFY(saver.startStream());
@@ -360,7 +360,7 @@ private slots:
             free = calls.fetch_add(1) == 0 ? 0 : (1ull << 40);
             return true;
         });
-        cfg().saveAllCheck = 1;
+        cfg().editImageSave()->saveAllCheck = 1;
         CPhaseImageSave saver(m_cfg->config.get());
         saver.setDevice(m_device);
         QVERIFY(saver.startStream());
@@ -381,7 +381,7 @@ private slots:
     {
         LogCapture log;
         CPhaseSnapThread thread(m_cfg->config.get());
-        cfg().imageSavePath.clear();
+        cfg().editImageSave()->imageSavePath.clear();
         SPhaseGroup group;
         group.frames.append(image(1, 1));
         thread.saveImage(group);

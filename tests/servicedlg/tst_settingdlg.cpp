@@ -95,15 +95,15 @@ private slots:
         if (stored) {
             QVERIFY(rec.boxes.isEmpty());
             QVERIFY(!m_dlg->isVisible());
-            QCOMPARE(restarted()->timeConsumingL, uint(left));
-            QCOMPARE(m_cfg->get()->timeConsumingR, uint(right));
-            QCOMPARE(m_cfg->get()->saveTimeCheck, 1u);
+            QCOMPARE(restarted()->imageSaveSettings()->timeConsumingL, uint(left));
+            QCOMPARE(m_cfg->get()->imageSaveSettings()->timeConsumingR, uint(right));
+            QCOMPARE(m_cfg->get()->imageSaveSettings()->saveTimeCheck, 1u);
         } else {
             QCOMPARE(rec.texts(), QStringList{"The time on the left cannot be longer than the time on the right."});
             QCOMPARE(rec.boxes[0].icon, 3);
             QVERIFY(m_dlg->isVisible());
-            QCOMPARE(m_cfg->get()->timeConsumingL, 0u);
-            QCOMPARE(m_cfg->get()->saveTimeCheck, 0u);
+            QCOMPARE(m_cfg->get()->imageSaveSettings()->timeConsumingL, 0u);
+            QCOMPARE(m_cfg->get()->imageSaveSettings()->saveTimeCheck, 0u);
         }
     }
 
@@ -133,9 +133,9 @@ private slots:
         const QStringList lines = capture.take();
         QVERIFY(rec.boxes.isEmpty());
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(m_cfg->get()->noDropCheck, 1);
-        QCOMPARE(restarted()->noDropCheck, 1);
-        QCOMPARE(m_cfg->get()->imageSavePrefix, accepted ? prefix : QStringLiteral("Pic"));
+        QCOMPARE(m_cfg->get()->imageSaveSettings()->noDropCheck, 1);
+        QCOMPARE(restarted()->imageSaveSettings()->noDropCheck, 1);
+        QCOMPARE(m_cfg->get()->imageSaveSettings()->imageSavePrefix, accepted ? prefix : QStringLiteral("Pic"));
         QCOMPARE(LogCapture::countContaining(lines, "Invalid prefix!  ["), accepted ? 0 : 1);
         QCOMPARE(w<QLineEdit>("lineEditPrefix")->text(), accepted ? prefix : QStringLiteral("Pic"));
     }
@@ -148,8 +148,8 @@ private slots:
         QVERIFY(w<QSpinBox>("spinBox_timeLeft")->isEnabled());
         QVERIFY(w<QComboBox>("comboBox_grade")->isEnabled());
         clickOk();
-        QCOMPARE(restarted()->saveGradeCheck, 1u);
-        QCOMPARE(m_cfg->get()->saveAllCheck, 1u);
+        QCOMPARE(restarted()->imageSaveSettings()->saveGradeCheck, 1u);
+        QCOMPARE(m_cfg->get()->imageSaveSettings()->saveAllCheck, 1u);
 
         m_dlg.reset(new CSettingDlg(nullptr, m_cfg->get()));
         m_dlg->show();
@@ -160,9 +160,9 @@ private slots:
         QVERIFY(!w<QSpinBox>("spinBox_timeRight")->isEnabled());
         QVERIFY(!w<QComboBox>("comboBox_grade")->isEnabled());
         clickOk();
-        QCOMPARE(m_cfg->get()->saveGradeCheck, 0u);
-        QCOMPARE(m_cfg->get()->saveAllCheck, 0u);
-        QCOMPARE(m_cfg->get()->savePassCheck, 0u);
+        QCOMPARE(m_cfg->get()->imageSaveSettings()->saveGradeCheck, 0u);
+        QCOMPARE(m_cfg->get()->imageSaveSettings()->saveAllCheck, 0u);
+        QCOMPARE(m_cfg->get()->imageSaveSettings()->savePassCheck, 0u);
     }
 
     void fourBoxesMakeAll()
@@ -193,9 +193,9 @@ private slots:
         });
         w<QPushButton>("btnLocation")->click();
         QCOMPARE(w<QLineEdit>("lineEditLocation")->text(), folder + "/");
-        QCOMPARE(m_cfg->get()->imageSavePath, m_cfg->path("home") + "/Tavrin/pictures"); // not before OK
+        QCOMPARE(m_cfg->get()->imageSaveSettings()->imageSavePath, m_cfg->path("home") + "/Tavrin/pictures"); // not before OK
         clickOk();
-        QCOMPARE(restarted()->imageSavePath, folder + "/");
+        QCOMPARE(restarted()->imageSaveSettings()->imageSavePath, folder + "/");
     }
 
     void closeAndCancelStoreNothing_data()
@@ -215,8 +215,8 @@ private slots:
         else
             m_dlg->close();
         QVERIFY(!m_dlg->isVisible());
-        QCOMPARE(m_cfg->get()->imageSavePrefix, QStringLiteral("Pic"));
-        QCOMPARE(m_cfg->get()->savePassCheck, 0u);
+        QCOMPARE(m_cfg->get()->imageSaveSettings()->imageSavePrefix, QStringLiteral("Pic"));
+        QCOMPARE(m_cfg->get()->imageSaveSettings()->savePassCheck, 0u);
         m_dlg->show();
         QCOMPARE(w<QLineEdit>("lineEditPrefix")->text(), QStringLiteral("Pic"));
         QVERIFY(!box("checkBox_Pass")->isChecked());
@@ -225,19 +225,19 @@ private slots:
 
     void worstGradeRoundTrip()
     {
-        m_cfg->get()->worstGrade = 'C';
-        m_cfg->get()->saveGradeCheck = 1;
+        m_cfg->get()->editImageSave()->worstGrade = 'C';
+        m_cfg->get()->editImageSave()->saveGradeCheck = 1;
         m_dlg->restoreConfig();
         QCOMPARE(w<QComboBox>("comboBox_grade")->currentText(), QStringLiteral("<=C"));
         QVERIFY(w<QComboBox>("comboBox_grade")->isEnabled());
-        m_cfg->get()->worstGrade = 'A';
+        m_cfg->get()->editImageSave()->worstGrade = 'A';
         clickOk();
-        QCOMPARE(restarted()->worstGrade, 'C');
+        QCOMPARE(restarted()->imageSaveSettings()->worstGrade, 'C');
     }
 
     void snapshotLocationChangeIsShown()
     {
-        m_cfg->get()->imageSavePath = "/data/snaps/";
+        m_cfg->get()->editImageSave()->imageSavePath = "/data/snaps/";
         emit m_cfg->get()->signalSaveLocationChanged();
         QCOMPARE(w<QLineEdit>("lineEditLocation")->text(), QStringLiteral("/data/snaps/"));
     }
@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(rec.boxes[0].icon, 3);
         QCOMPARE(rec.boxes[0].parent, m_dlg.get());
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(m_cfg->get()->imageSavePrefix, QStringLiteral("New"));
+        QCOMPARE(m_cfg->get()->imageSaveSettings()->imageSavePrefix, QStringLiteral("New"));
         QVERIFY(!m_dlg->isVisible());
         QDir(file).removeRecursively();
     }

@@ -86,7 +86,7 @@ void TestTitleActions::generalDiscoveryRefusedWhileConnected()
     QVERIFY(!general->isChecked());
     QCOMPARE(boxes.texts(), QStringList{"Please disconnect the camera before operating."});
     QCOMPARE(boxes.boxes[0].icon, 2);
-    QCOMPARE(rig.config->vendorTypes, QStringLiteral("A"));
+    QCOMPARE(rig.config->discoverySettings()->vendorTypes, QStringLiteral("A"));
     QCOMPARE(iniValue(rig, "CustomizedType/Vendortype"), CConfiguration::scrambleVendorTypes("A"));
 }
 
@@ -101,24 +101,24 @@ void TestTitleActions::generalDiscoveryRemovesFirstOnly()
     Boxes boxes;
     general->trigger();
     QVERIFY(boxes.boxes.isEmpty());
-    QCOMPARE(rig.config->vendorTypes, QStringLiteral("A;General"));
+    QCOMPARE(rig.config->discoverySettings()->vendorTypes, QStringLiteral("A;General"));
     QCOMPARE(iniValue(rig, "CustomizedType/Vendortype"), CConfiguration::scrambleVendorTypes("A;General"));
-    QCOMPARE(reread(rig)->vendorTypes, QStringLiteral("A;General"));
+    QCOMPARE(reread(rig)->discoverySettings()->vendorTypes, QStringLiteral("A;General"));
     general->trigger();
-    QCOMPARE(reread(rig)->vendorTypes, QStringLiteral("A;General;General"));
+    QCOMPARE(reread(rig)->discoverySettings()->vendorTypes, QStringLiteral("A;General;General"));
 }
 
 void TestTitleActions::vendorListThatWouldNotRoundTrip()
 {
     Rig rig;
-    rig.config->vendorTypes = QStringLiteral("A\x7f");
+    rig.config->editDiscovery()->vendorTypes = QStringLiteral("A\x7f");
     rig.makeBar();
     QAction* general = rig.entry("Discover the general camera");
     Boxes boxes;
     general->trigger();
     QVERIFY(!general->isChecked());
     QCOMPARE(boxes.texts(), QStringList{"The camera type list contains characters that cannot be stored."});
-    QCOMPARE(rig.config->vendorTypes, QStringLiteral("A\x7f"));
+    QCOMPARE(rig.config->discoverySettings()->vendorTypes, QStringLiteral("A\x7f"));
     QVERIFY(iniValue(rig, "CustomizedType/Vendortype").isEmpty());
 }
 
@@ -138,7 +138,7 @@ void TestTitleActions::standardDiscovery()
     const QString key = QString::fromLatin1(cam->identity().key.c_str());
     standard->trigger();
     QCOMPARE(iniValue(rig, "DiscoveryConfig/DiscoveryName"), QStringLiteral("standardGige"));
-    QCOMPARE(reread(rig)->discoveryName, QStringLiteral("standardGige"));
+    QCOMPARE(reread(rig)->discoverySettings()->discoveryName, QStringLiteral("standardGige"));
     QTRY_VERIFY_WITH_TIMEOUT(CDeviceManager::instance()->getDevice(key), 10000);
     standard->trigger();
     QVERIFY(!standard->isChecked());

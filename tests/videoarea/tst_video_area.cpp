@@ -78,15 +78,15 @@ struct ConfigScope {
     {
         previousPath = config->userConfigPath;
         config->userConfigPath = dir.path() + "/user.cacfg";
-        config->displayRate = 30;
-        config->displayValue = QStringLiteral("30 FPS");
+        config->editDisplay()->displayRate = 30;
+        config->editDisplay()->displayValue = QStringLiteral("30 FPS");
         config->bayerDemosaicMethod = 1;
         config->displayChunkDataEnable = true;
         config->displayText = true;
         config->isShowCrosshair = false;
-        config->redCrosshair = 255;
-        config->greenCrosshair = 0;
-        config->blueCrosshair = 0;
+        config->editDisplay()->redCrosshair = 255;
+        config->editDisplay()->greenCrosshair = 0;
+        config->editDisplay()->blueCrosshair = 0;
         config->configLock = false;
     }
     ~ConfigScope() { config->userConfigPath = previousPath; }
@@ -302,12 +302,12 @@ void TestVideoArea::displayRateReachesCurrentOnly()
     const uint64_t untouched = db->displayCounter().interval();
     area.setCurrentDevice(da);
     area.rateActions().at(2)->trigger();  // 60 FPS
-    QCOMPARE(scope.config->displayRate, 60);
-    QCOMPARE(scope.config->displayValue, QStringLiteral("60 FPS"));
+    QCOMPARE(scope.config->displaySettings()->displayRate, 60);
+    QCOMPARE(scope.config->displaySettings()->displayValue, QStringLiteral("60 FPS"));
     QCOMPARE(da->displayCounter().interval(), uint64_t(1000000000 / 60));
     QCOMPARE(db->displayCounter().interval(), untouched);
     area.rateActions().at(0)->trigger();  // Disabled: every frame
-    QCOMPARE(scope.config->displayRate, 0);
+    QCOMPARE(scope.config->displaySettings()->displayRate, 0);
     QCOMPARE(da->displayCounter().interval(), uint64_t(0));
     QVERIFY(scope.file().contains("Disabled"));
 }
@@ -400,8 +400,8 @@ void TestVideoArea::colourDialog()
         area.crosshairColorAction()->trigger();
         QCOMPARE(cancel.count(), 1);
     }
-    QCOMPARE(scope.config->redCrosshair, 255);
-    QCOMPARE(scope.config->blueCrosshair, 0);
+    QCOMPARE(scope.config->displaySettings()->redCrosshair, 255);
+    QCOMPARE(scope.config->displaySettings()->blueCrosshair, 0);
     QVERIFY(!QFile::exists(scope.config->userConfigPath));
     bool nonNative = false;
     QColor shown;
@@ -416,9 +416,9 @@ void TestVideoArea::colourDialog()
     area.crosshairColorAction()->trigger();
     QVERIFY(nonNative);
     QCOMPARE(shown, QColor(255, 0, 0));
-    QCOMPARE(scope.config->redCrosshair, 10);
-    QCOMPARE(scope.config->greenCrosshair, 20);
-    QCOMPARE(scope.config->blueCrosshair, 30);
+    QCOMPARE(scope.config->displaySettings()->redCrosshair, 10);
+    QCOMPARE(scope.config->displaySettings()->greenCrosshair, 20);
+    QCOMPARE(scope.config->displaySettings()->blueCrosshair, 30);
     QVERIFY(scope.file().contains("BlueCrosshair"));
 }
 
@@ -445,7 +445,7 @@ void TestVideoArea::recordStatePerDevice()
 {
     testsupport::SimReaders readers;
     ConfigScope scope;
-    scope.config->savePassCheck = 1;  // something to record
+    scope.config->editImageSave()->savePassCheck = 1;  // something to record
     const QString a = readers.addGigE("VA0007", "127.0.0.27");
     const QString b = readers.addGigE("VA0008", "127.0.0.28");
     CVideoManagerForm area;
@@ -473,9 +473,13 @@ void TestVideoArea::recordWithNothingToSave()
     ConfigScope scope;
     CConfiguration* c = scope.config;
     const QString pictures = scope.dir.path() + "/pictures";
-    c->imageSavePath = pictures;
-    c->saveAllCheck = c->savePassCheck = c->savePartialCheck = c->saveFailCheck = c->saveTimeCheck = 0;
-    c->codeSave = 1;
+    {
+        auto image = c->editImageSave();
+        image->imageSavePath = pictures;
+        image->saveAllCheck = image->savePassCheck = image->savePartialCheck = image->saveFailCheck =
+            image->saveTimeCheck = 0;
+        image->codeSave = 1;
+    }
     CVideoManagerForm area;
     area.resize(1171, 609);
     CRvDevicePtr d = readers.connect(readers.addGigE("VA0009", "127.0.0.29"));

@@ -9,6 +9,7 @@
 #include "Screens.h"
 #include "VideoTestUtil.h"
 #include "SimReaders.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Core/RvMessage.h"
 
 #include "LogicProcessor/Core/ApplicationState.h"
@@ -463,14 +464,15 @@ void TestControlBar::autoReconnectRestartsOnce()
     bar.setDevice(device);
     CConfiguration* config = CConfiguration::instance();
     config->autoReconnect = autoReconnect;
-    config->setPlayDeviceKey(device->getDeviceTag());
-    config->setPlayState(device->getDeviceTag(), playing ? 1 : 0);
+    CDeviceManager* manager = CDeviceManager::instance();
+    manager->setPlayDeviceKey(device->getDeviceTag());
+    manager->setPlayState(device->getDeviceTag(), playing ? 1 : 0);
     LogCapture log;
     QSignalSpy start(&bar, &CVideoControlForm::signalClickStartPlay);
     bar.OnUpdateReceive(message(EN_MSG_DISCONNECTED, device));
     bar.OnUpdateReceive(message(EN_MSG_CONNECTED, device));
     QCOMPARE(start.count(), starts);
-    QCOMPARE(config->playDeviceKey(), device->getDeviceTag());
+    QCOMPARE(manager->playDeviceKey(), device->getDeviceTag());
     const QString line = QStringLiteral("[ERROR] reconnect device Key: %1, open pull flow").arg(key);
     const QStringList lines = log.take();
     QCOMPARE(int(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(line); })),

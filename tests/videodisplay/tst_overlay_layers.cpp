@@ -49,9 +49,9 @@ private slots:
     void init()
     {
         CConfiguration* c = CConfiguration::instance();
-        c->redCrosshair = 255;
-        c->greenCrosshair = 0;
-        c->blueCrosshair = 0;
+        c->editDisplay()->redCrosshair = 255;
+        c->editDisplay()->greenCrosshair = 0;
+        c->editDisplay()->blueCrosshair = 0;
     }
     void scaleFactors_data();
     void scaleFactors();

@@ -78,7 +78,7 @@ private slots:
         acceptedDriver();
         CConfiguration* c = CConfiguration::instance();
         c->driverSkipCheck = 0;
-        c->imageSaveOnePopDlg = false;
+        c->editImageSave()->imageSaveOnePopDlg = false;
         c->displayCodeFontSize = 20;
     }
     void barsMadeReusedDeleted();
@@ -558,8 +558,8 @@ void TestVideoPane::saveAsCancelledOrFailed()
     CRvDevicePtr a = readers.connect(readers.addGigE("PAN0014", "127.0.34.14"));
     QVERIFY(a);
     CConfiguration* config = CConfiguration::instance();
-    config->imageSaveOnePopDlg = true;
-    config->imageSavePath = readers.program().path("Picture");
+    config->editImageSave()->imageSaveOnePopDlg = true;
+    config->editImageSave()->imageSavePath = readers.program().path("Picture");
     CVideoForm pane;
     pane.setLayoutCount(1);
     pane.setDevice(a);
@@ -591,9 +591,9 @@ void TestVideoPane::saveAsCancelledOrFailed()
     }
     QCOMPARE(hints.count(), 0);
     QVERIFY2(boxes.join('|').contains("Snapshot failed !"), qPrintable(boxes.join('|')));
-    QCOMPARE(config->imageSavePath, other);
+    QCOMPARE(config->imageSaveSettings()->imageSavePath, other);
     QCOMPARE(moved.count(), 1);
-    config->imageSaveOnePopDlg = false;
+    config->editImageSave()->imageSaveOnePopDlg = false;
 }
 
 void TestVideoPane::recordingHintNamesSaverFolder()
@@ -601,8 +601,8 @@ void TestVideoPane::recordingHintNamesSaverFolder()
     testsupport::SimReaders readers;
     CRvDevicePtr a = readers.connect(readers.addGigE("PAN0015", "127.0.34.15"));
     QVERIFY(a);
-    CConfiguration::instance()->imageSavePath = QStringLiteral("/data/img");
-    CConfiguration::instance()->savePassCheck = 1;
+    CConfiguration::instance()->editImageSave()->imageSavePath = QStringLiteral("/data/img");
+    CConfiguration::instance()->editImageSave()->savePassCheck = 1;
     CVideoForm pane;
     pane.setLayoutCount(1);
     pane.setDevice(a);
@@ -614,7 +614,7 @@ void TestVideoPane::recordingHintNamesSaverFolder()
     QVERIFY(pane.titleBar()->label("label_SaveImages")->isVisibleTo(pane.titleBar()));
     pane.onRecordClicked(false);
     QCOMPARE(hints.at(1).at(0).value<EN_IMAGE_MSG_MODE>(), EN_IMAGE_SAVING_FINISHED);
-    CConfiguration::instance()->savePassCheck = 0;
+    CConfiguration::instance()->editImageSave()->savePassCheck = 0;
 }
 
 void TestVideoPane::snapshotAndRecordingWriteFiles()
@@ -623,8 +623,8 @@ void TestVideoPane::snapshotAndRecordingWriteFiles()
     CRvDevicePtr a = readers.connect(readers.addGigE("PAN0017", "127.0.34.17"));
     QVERIFY(a);
     const QString pictures = readers.program().path("Shots");
-    CConfiguration::instance()->imageSavePath = pictures;
-    CConfiguration::instance()->saveAllCheck = 1;  // record every frame
+    CConfiguration::instance()->editImageSave()->imageSavePath = pictures;
+    CConfiguration::instance()->editImageSave()->saveAllCheck = 1;  // record every frame
     CVideoForm pane;
     pane.setLayoutCount(1);
     pane.setDevice(a);
@@ -648,7 +648,7 @@ void TestVideoPane::snapshotAndRecordingWriteFiles()
     QTRY_VERIFY_WITH_TIMEOUT(files(folder).size() >= 3, 10000);
     pane.onRecordClicked(false);
     QVERIFY(files(pictures).size() > afterSnapshot);
-    CConfiguration::instance()->saveAllCheck = 0;
+    CConfiguration::instance()->editImageSave()->saveAllCheck = 0;
     a->stopStream();
 }
 
@@ -660,8 +660,8 @@ void TestVideoPane::recordingStopsWithAMessageWhenTheDiskFills()
     CRvDevicePtr a = readers.connect(readers.addGigE("PAN0018", "127.0.34.18"));
     QVERIFY(a);
     const QString pictures = readers.program().path("Filling");
-    CConfiguration::instance()->imageSavePath = pictures;
-    CConfiguration::instance()->saveAllCheck = 1;
+    CConfiguration::instance()->editImageSave()->imageSavePath = pictures;
+    CConfiguration::instance()->editImageSave()->saveAllCheck = 1;
     // Plenty of room for the first few images, then less than the margin.
     std::atomic<int> asked{0};
     CImageFileWriter::setFreeSpaceQuery([&asked](const QString&, uint64_t& free) {
@@ -672,7 +672,7 @@ void TestVideoPane::recordingStopsWithAMessageWhenTheDiskFills()
         ~Restore()
         {
             CImageFileWriter::setFreeSpaceQuery(FreeSpaceQuery());
-            CConfiguration::instance()->saveAllCheck = 0;
+            CConfiguration::instance()->editImageSave()->saveAllCheck = 0;
         }
     } restore;
     Boxes boxes;
@@ -722,8 +722,8 @@ void TestVideoPane::recordingEndsWithTheStream()
     testsupport::SimReaders readers;
     CRvDevicePtr a = readers.connect(readers.addGigE("PAN0019", "127.0.34.19"));
     QVERIFY(a);
-    CConfiguration::instance()->imageSavePath = readers.program().path("Ended");
-    CConfiguration::instance()->saveAllCheck = 1;
+    CConfiguration::instance()->editImageSave()->imageSavePath = readers.program().path("Ended");
+    CConfiguration::instance()->editImageSave()->saveAllCheck = 1;
     CVideoForm pane;
     pane.setLayoutCount(1);
     pane.setDevice(a);
@@ -749,7 +749,7 @@ void TestVideoPane::recordingEndsWithTheStream()
     QVERIFY(pane.imageSaver().isRecording());
     QVERIFY(pane.displayForm()->controlBar()->recordAction()->isChecked());
     QCOMPARE(hints.count(), 3);
-    CConfiguration::instance()->saveAllCheck = 0;
+    CConfiguration::instance()->editImageSave()->saveAllCheck = 0;
     a->stopStream();
     QTRY_VERIFY_WITH_TIMEOUT(!pane.imageSaver().isRecording(), 5000);
 }

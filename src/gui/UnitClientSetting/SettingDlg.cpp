@@ -312,22 +312,24 @@ void CSettingDlg::onCheckBoxGradeChanged(int state)
 
 void CSettingDlg::restoreConfig()
 {
-    ui->checkBox_All->setChecked(m_config->saveAllCheck != 0);
-    ui->checkBox_Pass->setChecked(m_config->savePassCheck != 0);
-    ui->checkBox_Fail->setChecked(m_config->saveFailCheck != 0);
-    ui->checkBox_Partial->setChecked(m_config->savePartialCheck != 0);
-    ui->checkBox_Time->setChecked(m_config->saveTimeCheck != 0);
-    ui->spinBox_timeLeft->setValue(int(m_config->timeConsumingL));
-    ui->spinBox_timeRight->setValue(int(m_config->timeConsumingR));
-    ui->checkBox_grade->setChecked(m_config->saveGradeCheck != 0);
-    const int grade = m_config->worstGrade - 'A';
+    const std::shared_ptr<const SImageSaveSettings> settings = m_config->imageSaveSettings();
+    const SImageSaveSettings& c = *settings;
+    ui->checkBox_All->setChecked(c.saveAllCheck != 0);
+    ui->checkBox_Pass->setChecked(c.savePassCheck != 0);
+    ui->checkBox_Fail->setChecked(c.saveFailCheck != 0);
+    ui->checkBox_Partial->setChecked(c.savePartialCheck != 0);
+    ui->checkBox_Time->setChecked(c.saveTimeCheck != 0);
+    ui->spinBox_timeLeft->setValue(int(c.timeConsumingL));
+    ui->spinBox_timeRight->setValue(int(c.timeConsumingR));
+    ui->checkBox_grade->setChecked(c.saveGradeCheck != 0);
+    const int grade = c.worstGrade - 'A';
     ui->comboBox_grade->setCurrentIndex(grade >= 0 && grade < ui->comboBox_grade->count() ? grade : 0);
-    ui->lineEditLocation->setText(m_config->imageSavePath);
-    ui->cbSnapLocation->setChecked(m_config->imageSaveOnePopDlg);
-    ui->noDropCheck->setChecked(m_config->noDropCheck != 0);
-    const int format = int(m_config->imageSaveFileNameFormat);
+    ui->lineEditLocation->setText(c.imageSavePath);
+    ui->cbSnapLocation->setChecked(c.imageSaveOnePopDlg);
+    ui->noDropCheck->setChecked(c.noDropCheck != 0);
+    const int format = int(c.imageSaveFileNameFormat);
     ui->cbNameFormat->setCurrentIndex(format >= 0 && format < ui->cbNameFormat->count() ? format : 0);
-    ui->lineEditPrefix->setText(m_config->imageSavePrefix);
+    ui->lineEditPrefix->setText(c.imageSavePrefix);
     if (!ui->checkBox_Time->isChecked()) {
         ui->spinBox_timeLeft->setEnabled(false);
         ui->spinBox_timeRight->setEnabled(false);
@@ -347,7 +349,8 @@ bool CSettingDlg::isValidPrefix(const QString& prefix)
 
 void CSettingDlg::saveConfig()
 {
-    CConfiguration& c = *m_config;
+    // The dialog's record: the stored one with the widgets' values, handed over whole.
+    SImageSaveSettings c = *m_config->imageSaveSettings();
     c.saveAllCheck = ui->checkBox_All->isChecked() ? 1 : 0;
     c.savePassCheck = ui->checkBox_Pass->isChecked() ? 1 : 0;
     c.saveFailCheck = ui->checkBox_Fail->isChecked() ? 1 : 0;
@@ -376,11 +379,12 @@ void CSettingDlg::saveConfig()
         LOG_AT(PELLOR_LEVEL_ERROR, "Invalid prefix!  [%s]", shown.toLocal8Bit().constData());
         ui->lineEditPrefix->setText(c.imageSavePrefix);
     }
+    m_config->setImageSaveSettings(c);
 
     emit signalSaveConfigChanged();
 
     tavrin::CallerTellsSaveFailure tells;
-    if (!c.saveUserConfig())
+    if (!m_config->saveUserConfig())
         showMessageBox(tr("Save Config failed."), this, tavrin::MsgOk, tavrin::MsgCritical);
 }
 
@@ -408,7 +412,7 @@ void CSettingDlg::on_btnLocation_clicked()
         ui->lineEditLocation->setText(folder + QLatin1Char('/'));
 }
 
-void CSettingDlg::onSaveLocationChanged() { ui->lineEditLocation->setText(m_config->imageSavePath); }
+void CSettingDlg::onSaveLocationChanged() { ui->lineEditLocation->setText(m_config->imageSavePath()); }
 
 void CSettingDlg::closeEvent(QCloseEvent* event)
 {

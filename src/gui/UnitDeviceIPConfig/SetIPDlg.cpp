@@ -145,12 +145,12 @@ void CSetIpThread::run()
 int CSetIpThread::handle(const QString& key, const QString& ip, const QString& mask, const QString& gateway,
                          const QString& userId)
 {
-    CConfiguration* config = CConfiguration::instance();
+    const std::shared_ptr<const SDiscoverySettings> discovery = CConfiguration::instance()->discoverySettings();
     CLumoEventCenter* center = CLumoEventCenter::instance();
-    if (!config->vendorTypes.isEmpty())
-        center->discoveryDevices(1, config->vendorTypes.toStdString());
-    else if (!config->discoveryName.isEmpty())
-        center->discoveryDevices(3, config->discoveryName.toStdString());
+    if (!discovery->vendorTypes.isEmpty())
+        center->discoveryDevices(1, discovery->vendorTypes.toStdString());
+    else if (!discovery->discoveryName.isEmpty())
+        center->discoveryDevices(3, discovery->discoveryName.toStdString());
     else
         center->discoveryDevices(1, "General");
     std::shared_ptr<CCameraDevice> camera = center->getCameraDevice(key.toLocal8Bit().toStdString());

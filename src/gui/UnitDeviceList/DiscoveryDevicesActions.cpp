@@ -4,7 +4,6 @@
 
 #include "LogicProcessor/Core/ApplicationState.h"
 #include "LogicProcessor/Acquisition/DeviceManager.h"
-#include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Modal/ModalSeam.h"
@@ -172,8 +171,8 @@ void CDiscoveryDevicesForm::on_disconnectDevice()
     if (!device->isConnected())
         return;
     device->closeDevice(false);
-    if (CConfiguration::instance()->isPlayDevice(device->getDeviceTag()))
-        CConfiguration::instance()->clearPlayDeviceKey(device->getDeviceTag());
+    if (CDeviceManager::instance()->isPlayDevice(device->getDeviceTag()))
+        CDeviceManager::instance()->clearPlayDeviceKey(device->getDeviceTag());
 }
 
 void CDiscoveryDevicesForm::on_btnConnectAll_clicked()
@@ -387,8 +386,8 @@ void CDiscoveryDevicesForm::onActionConnectTriggered()
     }
     if (device->isConnected()) {
         device->closeDevice(false);
-        if (CConfiguration::instance()->isPlayDevice(device->getDeviceTag()))
-            CConfiguration::instance()->clearPlayDeviceKey(device->getDeviceTag());
+        if (CDeviceManager::instance()->isPlayDevice(device->getDeviceTag()))
+            CDeviceManager::instance()->clearPlayDeviceKey(device->getDeviceTag());
     } else {
         on_connectDevice();
     }

@@ -2,7 +2,6 @@
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
-#include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Modal/WaitDialog.h"
@@ -400,7 +399,7 @@ void CDiscoveryDevicesForm::OnUpdateReceive(CRvMessagePtr message)
     case EN_MSG_CONNECTED:
         emit openDeviceSuccess(device);
         if (device)
-            CConfiguration::instance()->setPlayState(device->getDeviceTag(), 0);
+            CDeviceManager::instance()->setPlayState(device->getDeviceTag(), 0);
         break;
     case EN_MSG_CONNECT_FAILED: {
         if (!device)

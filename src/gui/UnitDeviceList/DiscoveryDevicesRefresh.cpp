@@ -333,7 +333,7 @@ void CDiscoveryDevicesForm::updateDeviceList(const QMap<QString, CRvDevicePtr>& 
 void CDiscoveryDevicesForm::on_Reconnect(const QMap<QString, CRvDevicePtr>& devices)
 {
     for (const CRvDevicePtr& device : devices) {
-        if (!device || !CConfiguration::instance()->isPlayDevice(device->getDeviceTag()))
+        if (!device || !CDeviceManager::instance()->isPlayDevice(device->getDeviceTag()))
             continue;
         if (device->isConnected() || device->isConnecting())
             continue;

@@ -98,8 +98,9 @@ void CCustomTitleWidget::onDiscoverNoStandardDev(bool ticked)
         showBoxed(tr("Please disconnect the camera before operating."), tavrin::MsgWarning);
         return;
     }
-    m_config->discoveryName = ticked ? QStringLiteral("standardGige") : QString();
-    writeConfigIni(QStringLiteral("DiscoveryConfig/DiscoveryName"), m_config->discoveryName);
+    const QString name = ticked ? QStringLiteral("standardGige") : QString();
+    m_config->editDiscovery()->discoveryName = name;
+    writeConfigIni(QStringLiteral("DiscoveryConfig/DiscoveryName"), name);
     CDeviceManager::instance()->refreshDevices();
 }
 
@@ -111,7 +112,7 @@ void CCustomTitleWidget::onDiscoverGeneralDev(bool ticked)
         showBoxed(tr("Please disconnect the camera before operating."), tavrin::MsgWarning);
         return;
     }
-    QStringList list = m_config->vendorTypes.split(QLatin1Char(';'));
+    QStringList list = m_config->discoverySettings()->vendorTypes.split(QLatin1Char(';'));
     if (ticked)
         list.append(QStringLiteral("General"));
     else
@@ -125,7 +126,7 @@ void CCustomTitleWidget::onDiscoverGeneralDev(bool ticked)
         showBoxed(tr("The camera type list contains characters that cannot be stored."), tavrin::MsgCritical);
         return;
     }
-    m_config->vendorTypes = joined;
+    m_config->editDiscovery()->vendorTypes = joined;
     writeConfigIni(QStringLiteral("CustomizedType/Vendortype"), stored);
     CDeviceManager::instance()->refreshDevices();
 }
@@ -147,9 +148,9 @@ void CCustomTitleWidget::onConnectedSetCameraTime(bool ticked)
 
 void CCustomTitleWidget::onUseCameraTime(bool ticked)
 {
-    if (ticked == m_config->isUseCameraTimeEnable)
+    if (ticked == m_config->isUseCameraTimeEnable())
         return;
-    m_config->isUseCameraTimeEnable = ticked;
+    m_config->editStream()->isUseCameraTimeEnable = ticked;
     if (!m_config->saveUserConfig())
         LOG_ERROR("saving the user configuration failed");
 }

@@ -203,16 +203,17 @@ void CCustomTitleWidget::buildMenus()
     a->setChecked(m_config->isConSetCameraTimeEnable);
     connect(a, &QAction::triggered, this, &Self::onConnectedSetCameraTime);
     a = addEntry(timeSet, "Use Camera Time", true);
-    a->setChecked(m_config->isUseCameraTimeEnable);
+    a->setChecked(m_config->isUseCameraTimeEnable());
     connect(a, &QAction::triggered, this, &Self::onUseCameraTime);
 
     a = addEntry(config, "Discover the standard camera", true);
-    a->setChecked(!m_config->discoveryName.isEmpty());
-    a->setVisible(m_config->vendorTypes.isEmpty());
+    const std::shared_ptr<const SDiscoverySettings> discovery = m_config->discoverySettings();
+    a->setChecked(!discovery->discoveryName.isEmpty());
+    a->setVisible(discovery->vendorTypes.isEmpty());
     connect(a, &QAction::triggered, this, &Self::onDiscoverNoStandardDev);
     a = addEntry(config, "Discover the general camera", true);
-    a->setChecked(m_config->vendorTypes.contains(QLatin1String("General")));
-    a->setVisible(!m_config->vendorTypes.isEmpty());
+    a->setChecked(discovery->vendorTypes.contains(QLatin1String("General")));
+    a->setVisible(!discovery->vendorTypes.isEmpty());
     connect(a, &QAction::triggered, this, &Self::onDiscoverGeneralDev);
     a = addEntry(config, "Auto reconnect", true);
     a->setChecked(m_config->autoReconnect != QLatin1String("NO"));

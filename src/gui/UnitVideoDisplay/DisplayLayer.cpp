@@ -32,12 +32,11 @@ void CCrossLayer::draw(CVideoDisplayForm* surface, void* window, void* dc, CQtHy
     const int a = halfLength(w, h);
     const int cx = int(w / 2);
     const int cy = int(h / 2);
-    auto colour = [] {
-        const CConfiguration* c = CConfiguration::instance();
-        return QColor(c->redCrosshair & 0xFF, c->greenCrosshair & 0xFF, c->blueCrosshair & 0xFF, 255);
-    };
-    display->drawLineOverlay(window, dc, cx - a, cy, cx + a, cy, colour());
-    display->drawLineOverlay(window, dc, cx, cy - a, cx, cy + a, colour());
+    // On the display thread: the colour of the display record the GUI handed over last.
+    const std::shared_ptr<const SDisplaySettings> c = CConfiguration::instance()->displaySettings();
+    const QColor colour(c->redCrosshair & 0xFF, c->greenCrosshair & 0xFF, c->blueCrosshair & 0xFF, 255);
+    display->drawLineOverlay(window, dc, cx - a, cy, cx + a, cy, colour);
+    display->drawLineOverlay(window, dc, cx, cy - a, cx, cy + a, colour);
 }
 
 QColor CCodeRegionLayer::statusColor(int32_t status)

@@ -1,5 +1,6 @@
 #include "UnitVideoDisplay/VideoControlForm.h"
 
+#include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Core/ApplicationState.h"
 #include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
@@ -347,15 +348,15 @@ void CVideoControlForm::OnUpdateReceive(const CRvMessagePtr& message)
     case EN_MSG_CONNECTED: {
         setConnectedState();
         loadAcquisitionModes();
-        CConfiguration* config = CConfiguration::instance();
+        CDeviceManager* manager = CDeviceManager::instance();
         const QString tag = m_device->getDeviceTag();
-        if (config->autoReconnect == QLatin1String("YES") && config->isPlaying(tag)) {
+        if (CConfiguration::instance()->autoReconnect == QLatin1String("YES") && manager->isPlaying(tag)) {
             btnPlay->setToolTip(tr("Stop Acquisition"));
             emit signalClickStartPlay();
-            config->setPlayState(tag, 1);
+            manager->setPlayState(tag, 1);
             LOG_ERROR("reconnect device Key: %s, open pull flow", m_device->getCameraKey().toUtf8().constData());
         }
-        config->setPlayDeviceKey(tag);
+        manager->setPlayDeviceKey(tag);
         break;
     }
     case EN_MSG_DISCONNECTED:
@@ -483,11 +484,11 @@ void CVideoControlForm::onBtnPlayClicked(bool on)
     if (on) {
         btnPlay->setToolTip(tr("Stop Acquisition"));
         emit signalClickStartPlay();
-        CConfiguration::instance()->setPlayState(tag, 1);
+        CDeviceManager::instance()->setPlayState(tag, 1);
     } else {
         btnPlay->setToolTip(tr("Start Acquisition"));
         emit singalClickStopPlay();
-        CConfiguration::instance()->setPlayState(tag, 0);
+        CDeviceManager::instance()->setPlayState(tag, 0);
     }
 }
 

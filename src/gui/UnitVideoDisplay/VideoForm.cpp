@@ -35,7 +35,7 @@ constexpr uint32_t kNoConverter = 0x80000010u;
 // "imageSavePath" with a trailing "/".
 QString pictureFolder()
 {
-    QString folder = CConfiguration::instance()->imageSavePath;
+    QString folder = CConfiguration::instance()->imageSavePath();
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
@@ -802,8 +802,8 @@ bool CVideoForm::saveAs()
     const QString file = name.mid(slash + 1);
     const bool saved = m_imageSave.SaveCurrentImage(folder, file);
     CConfiguration* config = CConfiguration::instance();
-    if (folder != config->imageSavePath) {
-        config->imageSavePath = folder;
+    if (folder != config->imageSavePath()) {
+        config->setImageSavePath(folder);
         emit signalSaveLocationChanged();
     }
     if (!saved)
@@ -814,13 +814,13 @@ bool CVideoForm::saveAs()
 void CVideoForm::onSnapShotClicked()
 {
     CConfiguration* config = CConfiguration::instance();
-    if (config->imageSaveOnePopDlg) {
+    if (config->imageSaveSettings()->imageSaveOnePopDlg) {
         if (saveAs())
-            emit signalShowImageSaveDlg(EN_SNAPSHOT_FINISHED, config->imageSavePath);
+            emit signalShowImageSaveDlg(EN_SNAPSHOT_FINISHED, config->imageSavePath());
         return;
     }
     if (m_imageSave.SaveCurrentImage())
-        emit signalShowImageSaveDlg(EN_SNAPSHOT_FINISHED, config->imageSavePath);
+        emit signalShowImageSaveDlg(EN_SNAPSHOT_FINISHED, config->imageSavePath());
 }
 
 void CVideoForm::onSavePicRegularly()

@@ -268,7 +268,8 @@ void CVideoManagerForm::buildMenus()
     m_rate30 = makeChoice(m_rateMenu, rateGroup, 30);
     m_rate60 = makeChoice(m_rateMenu, rateGroup, 60);
     connect(rateGroup, &QActionGroup::triggered, this, &CVideoManagerForm::onActionDisplay);
-    (config->displayRate == 30 ? m_rate30 : config->displayRate == 60 ? m_rate60 : m_rateDisabled)->setChecked(true);
+    const int rate = config->displayRate();
+    (rate == 30 ? m_rate30 : rate == 60 ? m_rate60 : m_rateDisabled)->setChecked(true);
 
     m_ui->btnAnalogTrigger->hide();
     m_ui->wg_VideoControl->hide();
@@ -395,7 +396,7 @@ void CVideoManagerForm::OnUpdateReceive(CRvMessagePtr message)
         onDeviceConnected(device);
         updateOKGrade(device);
         if (m_currentDevice)
-            m_currentDevice->setDisplayRate(CConfiguration::instance()->displayRate);
+            m_currentDevice->setDisplayRate(CConfiguration::instance()->displayRate());
         if (device) {
             if (m_currentDevice == device)
                 history->clearCurrentShow(device->getDeviceTag());
@@ -846,7 +847,8 @@ void CVideoManagerForm::onActionDisplayCrosshair()
 void CVideoManagerForm::onActionCrosshairColorConfig()
 {
     CConfiguration* config = CConfiguration::instance();
-    QColorDialog dialog(QColor(config->redCrosshair, config->greenCrosshair, config->blueCrosshair, 255), this);
+    const std::shared_ptr<const SDisplaySettings> display = config->displaySettings();
+    QColorDialog dialog(QColor(display->redCrosshair, display->greenCrosshair, display->blueCrosshair, 255), this);
     dialog.setObjectName(QStringLiteral("crosshairColorDialog"));
     dialog.setWindowTitle(QString());
     dialog.setOption(QColorDialog::DontUseNativeDialog);
@@ -855,9 +857,12 @@ void CVideoManagerForm::onActionCrosshairColorConfig()
     const QColor color = dialog.selectedColor();
     if (!color.isValid())
         return;
-    config->blueCrosshair = color.blue();
-    config->greenCrosshair = color.green();
-    config->redCrosshair = color.red();
+    {
+        auto display = config->editDisplay();
+        display->blueCrosshair = color.blue();
+        display->greenCrosshair = color.green();
+        display->redCrosshair = color.red();
+    }
     saveOptions();
 }
 
@@ -867,21 +872,17 @@ void CVideoManagerForm::onActionDisplay(QAction* action)
         return;
     const int value = action->data().toInt();
     CConfiguration* config = CConfiguration::instance();
-    if (value == 0) {
-        config->displayValue = QStringLiteral("Disabled");
-        config->displayRate = 0;
-    } else if (value == 30) {
-        config->displayValue = QStringLiteral("30 FPS");
-        config->displayRate = 30;
-    } else if (value == 60) {
-        config->displayValue = QStringLiteral("60 FPS");
-        config->displayRate = 60;
-    } else {
+    if (value == 0)
+        config->setDisplayValue(DISPLAY_RATE_DISABLED);
+    else if (value == 30)
+        config->setDisplayValue(DISPLAY_RATE_30);
+    else if (value == 60)
+        config->setDisplayValue(DISPLAY_RATE_60);
+    else
         return;
-    }
     saveOptions();
     if (isCurrentConnected())
-        m_currentDevice->setDisplayRate(config->displayRate);
+        m_currentDevice->setDisplayRate(config->displayRate());
 }
 
 void CVideoManagerForm::onActionBayerDemosaicing(QAction* action)

@@ -3,8 +3,6 @@
 #include "LogicProcessor/Acquisition/FramePoolBudget.h"
 
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
-#include "LogicProcessor/Core/Preferences.h"
-
 #include "Pellor.h"
 
 #include <QCoreApplication>
@@ -34,11 +32,6 @@ void registerMessageMetaTypes()
     qRegisterMetaType<CRvMessagePtr>("CRvMessagePtr");
 }
 
-CConfiguration* configurationOr(CConfiguration* configuration)
-{
-    return configuration ? configuration : CConfiguration::instance();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- CConnectAllThread
@@ -53,8 +46,8 @@ void CConnectAllThread::run()
 {
     LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CConnectAllThread run begin id = %d", int(thread_id()));
     emit connectAllBegin();
-    CConfiguration* configuration = configurationOr(m_configuration.load());
-    const QMap<QString, CRvDevicePtr> devices = CDeviceManager::instance()->getDeviceMap();
+    CDeviceManager* manager = CDeviceManager::instance();
+    const QMap<QString, CRvDevicePtr> devices = manager->getDeviceMap();
     for (auto it = devices.constBegin(); it != devices.constEnd(); ++it) {
         const CRvDevicePtr& device = it.value();
         if (!device || device->isConnected() || !device->isAccessible())
@@ -63,7 +56,7 @@ void CConnectAllThread::run()
         LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CConnectAllThread connect begin id = %s", key.constData());
         const bool result = device->openDevice(true);
         LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CConnectAllThread connect end id = %s", key.constData());
-        configuration->setPlayDeviceKey(device->getDeviceTag());
+        manager->setPlayDeviceKey(device->getDeviceTag());
         emit connectDeviceFinished(device, result);
     }
     emit connectAllFinished(m_tag.load());
@@ -82,14 +75,13 @@ void CDisconnectAllThread::run()
 {
     LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDisconnectAllThread run begin id = %d", int(thread_id()));
     emit closeAllBegin();
-    CConfiguration* configuration = configurationOr(m_configuration.load());
     CDeviceManager* manager = CDeviceManager::instance();
     const QMap<QString, CRvDevicePtr> devices = manager->getDeviceMap();
     for (auto it = devices.constBegin(); it != devices.constEnd(); ++it) {
         const CRvDevicePtr& device = it.value();
         if (!device || !device->isConnected())
             continue;
-        configuration->clearPlayDeviceKey(device->getDeviceTag());
+        manager->clearPlayDeviceKey(device->getDeviceTag());
         device->closeDevice(true);
     }
 
@@ -261,6 +253,50 @@ void CDeviceManager::disconnectAll(int tag)
     CDisconnectAllThread* thread = CDisconnectAllThread::instance();
     thread->setTag(tag);
     thread->start(QThread::InheritPriority);
+}
+
+void CDeviceManager::setPlayDeviceKey(const QString& key)
+{
+    QMutexLocker locker(&m_playLock);
+    m_playDeviceKey = key;
+}
+
+void CDeviceManager::clearPlayDeviceKey(const QString& key)
+{
+    Q_UNUSED(key);
+    QMutexLocker locker(&m_playLock);
+    m_playDeviceKey.clear();
+}
+
+bool CDeviceManager::isPlayDevice(const QString& key) const
+{
+    QMutexLocker locker(&m_playLock);
+    return key == m_playDeviceKey;
+}
+
+bool CDeviceManager::isPlaying(const QString& key) const
+{
+    QMutexLocker locker(&m_playLock);
+    return m_playState == 1 && key == m_playDeviceKey;
+}
+
+void CDeviceManager::setPlayState(const QString& key, int state)
+{
+    Q_UNUSED(key);
+    QMutexLocker locker(&m_playLock);
+    m_playState = state;
+}
+
+QString CDeviceManager::playDeviceKey() const
+{
+    QMutexLocker locker(&m_playLock);
+    return m_playDeviceKey;
+}
+
+int CDeviceManager::playState() const
+{
+    QMutexLocker locker(&m_playLock);
+    return m_playState;
 }
 
 void CDeviceManager::connectDeviceSignals(const CRvDevicePtr& device)

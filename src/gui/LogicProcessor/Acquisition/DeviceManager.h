@@ -1,6 +1,6 @@
 // Process-wide registry of the known cameras: one device object per camera key,
 // rebuilt after every discovery pass; the one subject of the device messages; owner
-// of the connect-all and disconnect-all workers.
+// of the connect-all and disconnect-all workers and of the play device.
 #pragma once
 
 #include "LogicProcessor/Core/Observer.h"
@@ -14,8 +14,6 @@
 
 #include <atomic>
 
-class CConfiguration;
-
 // Opens every closed, accessible device of the map, one after the other.
 class CConnectAllThread : public QThread {
     Q_OBJECT
@@ -25,8 +23,6 @@ public:
 
     void setTag(int tag) { m_tag.store(tag); }
     int tag() const { return m_tag.load(); }
-    // Where the opened device is recorded as play device (the program's by default).
-    void setConfiguration(CConfiguration* configuration) { m_configuration.store(configuration); }
 
 signals:
     void connectAllFinished(int tag);
@@ -39,7 +35,6 @@ protected:
 private:
     CConnectAllThread() = default;
     std::atomic<int> m_tag{0};
-    std::atomic<CConfiguration*> m_configuration{nullptr};
 };
 
 // Closes every connected device of the map, then waits (bounded) until none is connected.
@@ -51,7 +46,6 @@ public:
 
     void setTag(int tag) { m_tag.store(tag); }
     int tag() const { return m_tag.load(); }
-    void setConfiguration(CConfiguration* configuration) { m_configuration.store(configuration); }
     // Polling step and bound of the wait for the closes (50 ms and 5000 ms by default).
     void setWaitTiming(int stepMs, int limitMs)
     {
@@ -69,7 +63,6 @@ protected:
 private:
     CDisconnectAllThread() = default;
     std::atomic<int> m_tag{0};
-    std::atomic<CConfiguration*> m_configuration{nullptr};
     std::atomic<int> m_stepMs{50};
     std::atomic<int> m_limitMs{5000};
 };
@@ -96,6 +89,20 @@ public:
     // Start the all-devices workers; a start while one runs only changes its tag.
     void connectAll(int tag);
     void disconnectAll(int tag);
+
+    // The play device: the device (by tag) whose stream the video controls drive, and
+    // the play flag, 1 while they started its stream. Any thread (the all-devices
+    // workers set and clear the key).
+    void setPlayDeviceKey(const QString& key);
+    // Empties the key, whatever key is given.
+    void clearPlayDeviceKey(const QString& key);
+    bool isPlayDevice(const QString& key) const;
+    // The play flag is 1 and key is the play device.
+    bool isPlaying(const QString& key) const;
+    // The play flag becomes state; key is not compared.
+    void setPlayState(const QString& key, int state);
+    QString playDeviceKey() const;
+    int playState() const;
 
 signals:
     void closeAllBegin();
@@ -124,4 +131,7 @@ private:
 
     QMap<QString, CRvDevicePtr> m_devices;
     QMutex m_mapLock;
+    mutable QMutex m_playLock;
+    QString m_playDeviceKey;
+    int m_playState = 0;
 };

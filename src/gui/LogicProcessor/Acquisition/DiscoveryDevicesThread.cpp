@@ -133,10 +133,11 @@ void CDiscoveryDevicesThread::runPass(CameraList& result)
     CConfiguration* configuration = m_configuration.load();
     if (!configuration)
         configuration = CConfiguration::instance();
-    const QString vendorTypes = configuration->vendorTypes;
-    const QString discoveryName = configuration->discoveryName;
+    const std::shared_ptr<const SDiscoverySettings> settings = configuration->discoverySettings();
+    const QString vendorTypes = settings->vendorTypes;
+    const QString discoveryName = settings->discoveryName;
     // Real cameras are reached only through the interfaces the configuration names.
-    const CString interfaces = configuration->gigeInterfaces.toStdString();
+    const CString interfaces = settings->gigeInterfaces.toStdString();
     if (interfaces != GigEVision::interfaces()) {
         CString error;
         if (!GigEVision::setInterfaces(interfaces, &error))

@@ -703,7 +703,7 @@ bool CRvDevice::isUseCameraTime()
     if (m_useCameraTime)
         return m_useCameraTime();
     CConfiguration* config = CConfiguration::instance();
-    return config && config->isUseCameraTimeEnable;
+    return config && config->isUseCameraTimeEnable();
 }
 
 

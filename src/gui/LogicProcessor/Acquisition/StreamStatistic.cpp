@@ -17,7 +17,7 @@ int displayRateFromText(const QString& text)
 int configuredDisplayRate()
 {
     CConfiguration* config = CConfiguration::instance();
-    return config ? config->displayRate.load() : 30;
+    return config ? config->displayRate() : 30;
 }
 
 // --- CDisplayCounter

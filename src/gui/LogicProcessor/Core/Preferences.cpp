@@ -401,7 +401,7 @@ CConfiguration::CConfiguration(const SConfigurationEnvironment& env) : QObject(n
     defaultConfigPath = m_env.appDataDir + QStringLiteral("/") + app + QStringLiteral("Default.cacfg");
     languageFilePath = m_env.programDir + QStringLiteral("/Conf/language.ini");
     loginFilePath = m_env.programDir + QStringLiteral("/Conf/login.ini");
-    imageSavePath = m_env.homeDir + QStringLiteral("/") + app + QStringLiteral("/pictures");
+    editImageSave()->imageSavePath = m_env.homeDir + QStringLiteral("/") + app + QStringLiteral("/pictures");
     exportPictureSavePath = m_env.homeDir + QStringLiteral("/") + app + QStringLiteral("/export_pictures");
     exportPictureDefaultPath = exportPictureSavePath;
 
@@ -594,9 +594,10 @@ void CConfiguration::readAppConfig(const QString& app)
         return value;
     };
     const int backup = number(QStringLiteral("UserConfig/UserBackup"), 0, 0, 1);
-    discoveryName = ini->value(QStringLiteral("DiscoveryConfig/DiscoveryName")).toString();
+    SDiscoverySettings discovery;
+    discovery.discoveryName = ini->value(QStringLiteral("DiscoveryConfig/DiscoveryName")).toString();
     const QString vendor = ini->value(QStringLiteral("CustomizedType/Vendortype")).toString();
-    gigeInterfaces = ini->value(QStringLiteral("GigEVision/Interfaces")).toString().trimmed().left(1024);
+    discovery.gigeInterfaces = ini->value(QStringLiteral("GigEVision/Interfaces")).toString().trimmed().left(1024);
     autoSnapShot = number(QStringLiteral("AutoSnapShotEnable/AutoSnapShot"), 0, 0, 1);
     autoReconnect = ini->value(QStringLiteral("AutoReconnectEnable/AutoReconncet")).toString().toUpper();
     // The shipped file holds 0, which means 1.
@@ -604,7 +605,8 @@ void CConfiguration::readAppConfig(const QString& app)
     if (roiLineWidth < 1 || roiLineWidth > 3)
         roiLineWidth = 1;
     defaultControlPassword = ini->value(QStringLiteral("InterfaceLock/DefaultControlPassword")).toString();
-    vendorTypes = vendor.isEmpty() ? QString() : unscrambleVendorTypes(vendor);
+    discovery.vendorTypes = vendor.isEmpty() ? QString() : unscrambleVendorTypes(vendor);
+    m_discovery.set(discovery);
     const bool backupKeyMissing = !ini->contains(QStringLiteral("UserConfig/UserBackup"));
     ini.reset();
 
@@ -806,48 +808,16 @@ void CConfiguration::setControlPassword(const QString& password)
     m_controlPassword = password.isEmpty() ? QString() : passwordHash(password);
 }
 
-void CConfiguration::setPlayDeviceKey(const QString& key)
+void CConfiguration::setDisplayValue(const QString& value)
 {
-    QMutexLocker locker(&m_playLock);
-    m_playDeviceKey = key;
-}
-
-void CConfiguration::clearPlayDeviceKey(const QString& key)
-{
-    Q_UNUSED(key);
-    QMutexLocker locker(&m_playLock);
-    m_playDeviceKey.clear();
-}
-
-bool CConfiguration::isPlayDevice(const QString& key) const
-{
-    QMutexLocker locker(&m_playLock);
-    return key == m_playDeviceKey;
-}
-
-bool CConfiguration::isPlaying(const QString& key) const
-{
-    QMutexLocker locker(&m_playLock);
-    return m_playState == 1 && key == m_playDeviceKey;
-}
-
-void CConfiguration::setPlayState(const QString& key, int state)
-{
-    Q_UNUSED(key);
-    QMutexLocker locker(&m_playLock);
-    m_playState = state;
-}
-
-QString CConfiguration::playDeviceKey() const
-{
-    QMutexLocker locker(&m_playLock);
-    return m_playDeviceKey;
-}
-
-int CConfiguration::playState() const
-{
-    QMutexLocker locker(&m_playLock);
-    return m_playState;
+    auto display = editDisplay();
+    display->displayValue = value;
+    if (value == DISPLAY_RATE_DISABLED)
+        display->displayRate = 0;
+    else if (value == DISPLAY_RATE_60)
+        display->displayRate = 60;
+    else
+        display->displayRate = 30;
 }
 
 void CConfiguration::setDefaultConfig()
@@ -859,51 +829,34 @@ void CConfiguration::setDefaultConfig()
     singleResendMaxPackNum = 50;
     maximumLostPacketNum = 80;
     streamingBufferCount = 8;
-    displayValue = DISPLAY_RATE_30;
     displayChunkDataEnable = true;
     displayText = true;
     autoRefreshEnable = false;
-    saveAllCheck = 0;
-    savePassCheck = 0;
-    saveFailCheck = 0;
-    savePartialCheck = 0;
-    saveTimeCheck = 0;
-    timeConsumingL = 0;
-    timeConsumingR = 100;
-    saveGradeCheck = 0;
-    worstGrade = 'A';
     autoSnapShotTimeout = 0;
     autoSnapShotChecked = false;
-    imageSavePrefix = DEFAULT_IMAGE_PREFIX;
-    imageSaveFileNameFormat = 0;
     imageSaveLineInfo.clear();
     imageSaveDevCodedInfo.clear();
-    imageSaveOnePopDlg = false;
     frameQueueMaxSize = 4;
     setPersistentIP = true;
     isShowCrosshair = false;
-    redCrosshair = 255;
-    blueCrosshair = 0;
-    greenCrosshair = 0;
     showChunkData = false;
-    phaseModeSave = 0;
-    phaseModeSave2 = 0;
-    codeSave = 1;
-    noDropCheck = 0;
     statisticPartialSuccess = 1;
     exportPictureType = 0;
     singleDetectTimeShowEnable = false;
     isConSetCameraTimeEnable = false;
-    isUseCameraTimeEnable = true;
     controlLock = 0;
     m_controlPassword = defaultControlPassword.isEmpty() ? QString() : cachedPasswordHash(defaultControlPassword, m_env.appDataDir + QStringLiteral("/DefaultControlPassword.hash"));
     logLevel = 2;
     autoRunValue = 0;
     driverSkipCheck = 0;
     displayCodeFontSize = 20;
-    saveImageBufListSize = 200;
-    displayRate = 30;
     bayerDemosaicMethod = 1;
+    // The picture folder is not an element default: it stays.
+    SImageSaveSettings image;
+    image.imageSavePath = imageSavePath();
+    m_imageSave.set(image);
+    m_stream.set(SStreamSettings());
+    m_display.set(SDisplaySettings());
 }
 
 bool CConfiguration::ensureParentDir(const QString& path)
@@ -919,6 +872,10 @@ void CConfiguration::writeConfigElements(QXmlStreamWriter& w) const
 {
     auto num = [](qlonglong v) { return QString::number(v); };
     auto flag = [](bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); };
+    const std::shared_ptr<const SImageSaveSettings> imageRecord = imageSaveSettings();
+    const std::shared_ptr<const SDisplaySettings> displayRecord = displaySettings();
+    const SImageSaveSettings& image = *imageRecord;
+    const SDisplaySettings& display = *displayRecord;
     w.writeTextElement(CFG_DEVICE_CTRL_VISIBILITY, levelText(deviceCtrlVisibility));
     w.writeTextElement(CFG_ANSWER_TIMEOUT, num(answerTimeout));
     w.writeTextElement(CFG_HEARTBEAT_IVAL, num(heartbeatIval));
@@ -926,54 +883,54 @@ void CConfiguration::writeConfigElements(QXmlStreamWriter& w) const
     w.writeTextElement(CFG_SINGLE_RESEND_MAX_PACK_NUM, num(singleResendMaxPackNum));
     w.writeTextElement(CFG_MAXIMUM_LOST_PACKET_NUM, num(maximumLostPacketNum));
     w.writeTextElement(CFG_STREAMING_BUFFER_COUNT, num(streamingBufferCount));
-    w.writeTextElement(CFG_DISPLAY_VALUE, displayValue);
-    w.writeTextElement(CFG_IMAGE_SAVE_PATH, imageSavePath);
+    w.writeTextElement(CFG_DISPLAY_VALUE, display.displayValue);
+    w.writeTextElement(CFG_IMAGE_SAVE_PATH, image.imageSavePath);
     w.writeTextElement(CFG_DISPLAY_CHUNK_DATA_ENABLE, flag(displayChunkDataEnable));
     w.writeTextElement(kDisplayText, flag(displayText));
     w.writeTextElement(CFG_AUTO_REFRESH_ENABLE, flag(autoRefreshEnable));
-    w.writeTextElement(CFG_SAVE_ALL_CHECK, num(saveAllCheck));
-    w.writeTextElement(CFG_SAVE_PASS_CHECK, num(savePassCheck));
-    w.writeTextElement(CFG_SAVE_FAIL_CHECK, num(saveFailCheck));
-    w.writeTextElement(CFG_SAVE_PARTIAL_CHECK, num(savePartialCheck));
-    w.writeTextElement(CFG_SAVE_TIME_CHECK, num(saveTimeCheck));
-    w.writeTextElement(CFG_TIME_CONSUMING_L, num(timeConsumingL));
-    w.writeTextElement(CFG_TIME_CONSUMING_R, num(timeConsumingR));
-    w.writeTextElement(CFG_SAVE_GRADE_CHECK, num(saveGradeCheck));
+    w.writeTextElement(CFG_SAVE_ALL_CHECK, num(image.saveAllCheck));
+    w.writeTextElement(CFG_SAVE_PASS_CHECK, num(image.savePassCheck));
+    w.writeTextElement(CFG_SAVE_FAIL_CHECK, num(image.saveFailCheck));
+    w.writeTextElement(CFG_SAVE_PARTIAL_CHECK, num(image.savePartialCheck));
+    w.writeTextElement(CFG_SAVE_TIME_CHECK, num(image.saveTimeCheck));
+    w.writeTextElement(CFG_TIME_CONSUMING_L, num(image.timeConsumingL));
+    w.writeTextElement(CFG_TIME_CONSUMING_R, num(image.timeConsumingR));
+    w.writeTextElement(CFG_SAVE_GRADE_CHECK, num(image.saveGradeCheck));
     // Control characters (the zero character of an empty grade) are not allowed
     // in XML text: such a grade is written as an empty element.
-    const unsigned char grade = static_cast<unsigned char>(worstGrade);
+    const unsigned char grade = static_cast<unsigned char>(image.worstGrade);
     w.writeTextElement(CFG_WORST_GRADE, grade < 0x20 ? QString() : QString(QChar(grade)));
     w.writeTextElement(CFG_AUTO_SNAPSHOT_TIMEOUT, num(autoSnapShotTimeout));
     w.writeTextElement(CFG_AUTO_SNAPSHOT_CHECKED, flag(autoSnapShotChecked));
-    w.writeTextElement(CFG_IMAGE_SAVE_PREFIX, imageSavePrefix);
-    w.writeTextElement(CFG_IMAGE_SAVE_FILE_NAME_FORMAT, num(imageSaveFileNameFormat));
+    w.writeTextElement(CFG_IMAGE_SAVE_PREFIX, image.imageSavePrefix);
+    w.writeTextElement(CFG_IMAGE_SAVE_FILE_NAME_FORMAT, num(image.imageSaveFileNameFormat));
     w.writeTextElement(CFG_IMAGE_SAVE_LINE_INFO, imageSaveLineInfo);
     w.writeTextElement(CFG_IMAGE_SAVE_DEV_CODED_INFO, imageSaveDevCodedInfo);
-    w.writeTextElement(CFG_IMAGE_SAVE_ONE_POP_DLG, flag(imageSaveOnePopDlg));
+    w.writeTextElement(CFG_IMAGE_SAVE_ONE_POP_DLG, flag(image.imageSaveOnePopDlg));
     w.writeTextElement(CFG_FRAME_QUEUE_MAX_SIZE, num(frameQueueMaxSize));
     w.writeTextElement(CFG_SET_PERSISTENT_IP, flag(setPersistentIP));
     w.writeTextElement(CFG_IS_SHOW_CROSSHAIR, flag(isShowCrosshair));
-    w.writeTextElement(CFG_RED_CROSSHAIR, num(redCrosshair));
-    w.writeTextElement(CFG_BLUE_CROSSHAIR, num(blueCrosshair));
-    w.writeTextElement(CFG_GREEN_CROSSHAIR, num(greenCrosshair));
+    w.writeTextElement(CFG_RED_CROSSHAIR, num(display.redCrosshair));
+    w.writeTextElement(CFG_BLUE_CROSSHAIR, num(display.blueCrosshair));
+    w.writeTextElement(CFG_GREEN_CROSSHAIR, num(display.greenCrosshair));
     w.writeTextElement(kShowChunkData, flag(showChunkData));
-    w.writeTextElement(kPhaseModeSave, num(phaseModeSave));
-    w.writeTextElement(kPhaseModeSave2, num(phaseModeSave2));
-    w.writeTextElement(kCodeSave, num(codeSave));
-    w.writeTextElement(kNoDropCheck, num(noDropCheck));
+    w.writeTextElement(kPhaseModeSave, num(image.phaseModeSave));
+    w.writeTextElement(kPhaseModeSave2, num(image.phaseModeSave2));
+    w.writeTextElement(kCodeSave, num(image.codeSave));
+    w.writeTextElement(kNoDropCheck, num(image.noDropCheck));
     w.writeTextElement(kStatisticPartialSuccess, num(statisticPartialSuccess));
     w.writeTextElement(CFG_EXPORT_PICTURE_SAVE_PATH, exportPictureSavePath);
     w.writeTextElement(CFG_EXPORT_PICTURE_TYPE, pictureKindText(exportPictureType));
     w.writeTextElement(CFG_SINGLE_DETECT_TIME_SHOW_ENABLE, flag(singleDetectTimeShowEnable));
     w.writeTextElement(CFG_IS_CON_SET_CAMERA_TIME_ENABLE, flag(isConSetCameraTimeEnable));
-    w.writeTextElement(CFG_IS_USE_CAMERA_TIME_ENABLE, flag(isUseCameraTimeEnable));
+    w.writeTextElement(CFG_IS_USE_CAMERA_TIME_ENABLE, flag(streamSettings()->isUseCameraTimeEnable));
     w.writeTextElement(CFG_CONTROL_LOCK, num(controlLock));
     w.writeTextElement(CFG_CONTROL_PASSWORD, m_controlPassword);
     w.writeTextElement(CFG_LOG_LEVEL, num(logLevel));
     w.writeTextElement(CFG_AUTO_RUN_VALUE, num(autoRunValue));
     w.writeTextElement(CFG_DRIVER_SKIP_CHECK, num(driverSkipCheck));
     w.writeTextElement(CFG_DISPLAY_CODE_FONT_SIZE, num(displayCodeFontSize));
-    w.writeTextElement(CFG_SAVE_IMAGE_BUF_LIST_SIZE, num(saveImageBufListSize));
+    w.writeTextElement(CFG_SAVE_IMAGE_BUF_LIST_SIZE, num(image.saveImageBufListSize));
 }
 
 bool CConfiguration::saveConfig(const QString& path)
@@ -1033,6 +990,14 @@ bool CConfiguration::hasAutoCalibrationElement(const QByteArray& text)
     return false;
 }
 
+// The records a load fills, handed over when the load ends.
+struct CConfiguration::SLoadTarget {
+    explicit SLoadTarget(CConfiguration& c) : image(c.editImageSave()), stream(c.editStream()), display(c.editDisplay()) {}
+    TSettingsEdit<SImageSaveSettings> image;
+    TSettingsEdit<SStreamSettings> stream;
+    TSettingsEdit<SDisplaySettings> display;
+};
+
 bool CConfiguration::loadConfig(const QString& path)
 {
     m_lastLoadWhole = true;
@@ -1057,13 +1022,14 @@ bool CConfiguration::loadConfig(const QString& path)
         }
     }
     reader.readNext();
+    SLoadTarget target(*this);
     while (!reader.atEnd()) {
         if (reader.isStartElement() && reader.name() != XML_ROOT && reader.name() != XML_DEVICE) {
             const QString name = reader.name().toString();
             const QString text = reader.readElementText();
             if (reader.hasError())
                 break;
-            readConfigElement(name, text);
+            readConfigElement(name, text, target);
         }
         reader.readNext();
     }
@@ -1087,8 +1053,10 @@ bool CConfiguration::readNumber(const QString& name, const QString& text, qint64
     return true;
 }
 
-void CConfiguration::readConfigElement(const QString& name, const QString& text)
+void CConfiguration::readConfigElement(const QString& name, const QString& text, SLoadTarget& target)
 {
+    SImageSaveSettings& image = *target.image;
+    SDisplaySettings& display = *target.display;
     // Numbers of the range table; other numbers keep the reading rules.
     qint64 number = 0;
     const bool ranged = readNumber(name, text, number);
@@ -1106,56 +1074,56 @@ void CConfiguration::readConfigElement(const QString& name, const QString& text)
     else if (name == CFG_MAXIMUM_LOST_PACKET_NUM) maximumLostPacketNum = u16();
     else if (name == CFG_STREAMING_BUFFER_COUNT) streamingBufferCount = u32();
     else if (name == CFG_DISPLAY_VALUE) {
-        displayValue = text;
+        display.displayValue = text;
         if (text == DISPLAY_RATE_DISABLED)
-            displayRate = 0;
+            display.displayRate = 0;
         else if (text == DISPLAY_RATE_60)
-            displayRate = 60;
+            display.displayRate = 60;
         else
-            displayRate = 30;
+            display.displayRate = 30;
     }
-    else if (name == CFG_IMAGE_SAVE_PATH) imageSavePath = text;
+    else if (name == CFG_IMAGE_SAVE_PATH) image.imageSavePath = text;
     else if (name == CFG_DISPLAY_CHUNK_DATA_ENABLE) displayChunkDataEnable = flag();
     else if (name == kDisplayText) displayText = flag();
     else if (name == CFG_AUTO_REFRESH_ENABLE) {
         // Recognised and kept at 0: the discovery poll never starts from the file.
     }
-    else if (name == CFG_SAVE_ALL_CHECK) saveAllCheck = u32();
-    else if (name == CFG_SAVE_PASS_CHECK) savePassCheck = u32();
-    else if (name == CFG_SAVE_FAIL_CHECK) saveFailCheck = u32();
-    else if (name == CFG_SAVE_PARTIAL_CHECK) savePartialCheck = u32();
-    else if (name == CFG_SAVE_TIME_CHECK) saveTimeCheck = u32();
-    else if (name == CFG_TIME_CONSUMING_L) timeConsumingL = u32();
-    else if (name == CFG_TIME_CONSUMING_R) timeConsumingR = u32();
-    else if (name == CFG_SAVE_GRADE_CHECK) saveGradeCheck = u32();
+    else if (name == CFG_SAVE_ALL_CHECK) image.saveAllCheck = u32();
+    else if (name == CFG_SAVE_PASS_CHECK) image.savePassCheck = u32();
+    else if (name == CFG_SAVE_FAIL_CHECK) image.saveFailCheck = u32();
+    else if (name == CFG_SAVE_PARTIAL_CHECK) image.savePartialCheck = u32();
+    else if (name == CFG_SAVE_TIME_CHECK) image.saveTimeCheck = u32();
+    else if (name == CFG_TIME_CONSUMING_L) image.timeConsumingL = u32();
+    else if (name == CFG_TIME_CONSUMING_R) image.timeConsumingR = u32();
+    else if (name == CFG_SAVE_GRADE_CHECK) image.saveGradeCheck = u32();
     else if (name == CFG_WORST_GRADE) {
         const QByteArray utf8 = text.toUtf8();
-        worstGrade = utf8.isEmpty() ? '\0' : utf8.at(0);
+        image.worstGrade = utf8.isEmpty() ? '\0' : utf8.at(0);
     }
     else if (name == CFG_AUTO_SNAPSHOT_TIMEOUT) autoSnapShotTimeout = i32();
     else if (name == CFG_AUTO_SNAPSHOT_CHECKED) autoSnapShotChecked = flag();
-    else if (name == CFG_IMAGE_SAVE_PREFIX) imageSavePrefix = text;
-    else if (name == CFG_IMAGE_SAVE_FILE_NAME_FORMAT) imageSaveFileNameFormat = u32();
+    else if (name == CFG_IMAGE_SAVE_PREFIX) image.imageSavePrefix = text;
+    else if (name == CFG_IMAGE_SAVE_FILE_NAME_FORMAT) image.imageSaveFileNameFormat = u32();
     else if (name == CFG_IMAGE_SAVE_LINE_INFO) imageSaveLineInfo = text;
     else if (name == CFG_IMAGE_SAVE_DEV_CODED_INFO) imageSaveDevCodedInfo = text;
-    else if (name == CFG_IMAGE_SAVE_ONE_POP_DLG) imageSaveOnePopDlg = flag();
+    else if (name == CFG_IMAGE_SAVE_ONE_POP_DLG) image.imageSaveOnePopDlg = flag();
     else if (name == CFG_FRAME_QUEUE_MAX_SIZE) frameQueueMaxSize = u32();
     else if (name == CFG_SET_PERSISTENT_IP) setPersistentIP = flag();
     else if (name == CFG_IS_SHOW_CROSSHAIR) isShowCrosshair = flag();
-    else if (name == CFG_RED_CROSSHAIR) redCrosshair = i32();
-    else if (name == CFG_BLUE_CROSSHAIR) blueCrosshair = i32();
-    else if (name == CFG_GREEN_CROSSHAIR) greenCrosshair = i32();
+    else if (name == CFG_RED_CROSSHAIR) display.redCrosshair = i32();
+    else if (name == CFG_BLUE_CROSSHAIR) display.blueCrosshair = i32();
+    else if (name == CFG_GREEN_CROSSHAIR) display.greenCrosshair = i32();
     else if (name == kShowChunkData) showChunkData = flag();
-    else if (name == kPhaseModeSave) phaseModeSave = i32();
-    else if (name == kPhaseModeSave2) phaseModeSave2 = i32();
-    else if (name == kCodeSave) codeSave = i32();
-    else if (name == kNoDropCheck) noDropCheck = i32();
+    else if (name == kPhaseModeSave) image.phaseModeSave = i32();
+    else if (name == kPhaseModeSave2) image.phaseModeSave2 = i32();
+    else if (name == kCodeSave) image.codeSave = i32();
+    else if (name == kNoDropCheck) image.noDropCheck = i32();
     else if (name == kStatisticPartialSuccess) statisticPartialSuccess = i32();
     else if (name == CFG_EXPORT_PICTURE_SAVE_PATH) exportPictureSavePath = text;
     else if (name == CFG_EXPORT_PICTURE_TYPE) exportPictureType = pictureKindFromText(text);
     else if (name == CFG_SINGLE_DETECT_TIME_SHOW_ENABLE) singleDetectTimeShowEnable = flag();
     else if (name == CFG_IS_CON_SET_CAMERA_TIME_ENABLE) isConSetCameraTimeEnable = flag();
-    else if (name == CFG_IS_USE_CAMERA_TIME_ENABLE) isUseCameraTimeEnable = flag();
+    else if (name == CFG_IS_USE_CAMERA_TIME_ENABLE) target.stream->isUseCameraTimeEnable = flag();
     else if (name == CFG_CONTROL_LOCK) controlLock = i32();
     else if (name == CFG_CONTROL_PASSWORD) {
         QString why;
@@ -1175,5 +1143,5 @@ void CConfiguration::readConfigElement(const QString& name, const QString& text)
     else if (name == CFG_AUTO_RUN_VALUE) autoRunValue = i32();
     else if (name == CFG_DRIVER_SKIP_CHECK) driverSkipCheck = i32();
     else if (name == CFG_DISPLAY_CODE_FONT_SIZE) displayCodeFontSize = i32();
-    else if (name == CFG_SAVE_IMAGE_BUF_LIST_SIZE) saveImageBufListSize = i32();
+    else if (name == CFG_SAVE_IMAGE_BUF_LIST_SIZE) image.saveImageBufListSize = i32();
 }

@@ -1,8 +1,10 @@
 // Process-wide settings: installation INI files, instance slots, language, lock
-// passwords, play-device state and the XML user configuration.
+// passwords and the XML user configuration. What worker threads read lives in the
+// value records of SettingsRecords.h; every other value belongs to the GUI thread.
 #pragma once
 
-#include <QMutex>
+#include "LogicProcessor/Core/SettingsRecords.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -60,13 +62,25 @@ public:
     void saveLoginInfo();
     void saveLanguage();
 
-    void setPlayDeviceKey(const QString& key);
-    void clearPlayDeviceKey(const QString& key);
-    bool isPlayDevice(const QString& key) const;
-    bool isPlaying(const QString& key) const;
-    void setPlayState(const QString& key, int state);
-    QString playDeviceKey() const;
-    int playState() const;
+    // Settings records: the getters from any thread (one record, never changed after it
+    // was handed over); the edits and setters on the GUI thread only.
+    std::shared_ptr<const SImageSaveSettings> imageSaveSettings() const { return m_imageSave.get(); }
+    void setImageSaveSettings(const SImageSaveSettings& settings) { m_imageSave.set(settings); }
+    TSettingsEdit<SImageSaveSettings> editImageSave() { return TSettingsEdit<SImageSaveSettings>(m_imageSave); }
+    std::shared_ptr<const SStreamSettings> streamSettings() const { return m_stream.get(); }
+    TSettingsEdit<SStreamSettings> editStream() { return TSettingsEdit<SStreamSettings>(m_stream); }
+    std::shared_ptr<const SDisplaySettings> displaySettings() const { return m_display.get(); }
+    TSettingsEdit<SDisplaySettings> editDisplay() { return TSettingsEdit<SDisplaySettings>(m_display); }
+    std::shared_ptr<const SDiscoverySettings> discoverySettings() const { return m_discovery.get(); }
+    TSettingsEdit<SDiscoverySettings> editDiscovery() { return TSettingsEdit<SDiscoverySettings>(m_discovery); }
+
+    // The values of the records most callers ask for.
+    QString imageSavePath() const { return imageSaveSettings()->imageSavePath; }
+    void setImageSavePath(const QString& folder) { editImageSave()->imageSavePath = folder; }
+    bool isUseCameraTimeEnable() const { return streamSettings()->isUseCameraTimeEnable; }
+    int displayRate() const { return displaySettings()->displayRate; }
+    // "strDisplayValue" and the rate it stands for, together.
+    void setDisplayValue(const QString& value);
 
     bool saveConfig(const QString& path);
     bool saveUserConfig();
@@ -124,15 +138,11 @@ public:
     int instanceSlot = 0;
     QString autoReconnect;
     int roiLineWidth = 1;
-    QString discoveryName;
-    QString vendorTypes;
-    // Network interfaces of the GigE Vision transport ("GigEVision/Interfaces": "all" or a
-    // comma list); empty keeps real cameras out.
-    QString gigeInterfaces;
     int autoSnapShot = 0;
     int bayerDemosaicMethod = 1;
     bool configLock = false;
-    int languageCode = 1;
+    // Read by worker threads that translate feature names.
+    std::atomic<int> languageCode{1};
     QString languageFolder;
     // Password the interface lock falls back to ("InterfaceLock/DefaultControlPassword").
     QString defaultControlPassword;
@@ -145,40 +155,17 @@ public:
     uint singleResendMaxPackNum = 50;
     uint maximumLostPacketNum = 80;
     uint streamingBufferCount = 8;
-    QString displayValue;
-    // Read by every reader's frame thread, set by the GUI.
-    std::atomic<int> displayRate{30};
-    QString imageSavePath;
     bool displayChunkDataEnable = true;
     bool displayText = true;
     bool autoRefreshEnable = false;
-    uint saveAllCheck = 0;
-    uint savePassCheck = 0;
-    uint saveFailCheck = 0;
-    uint savePartialCheck = 0;
-    uint saveTimeCheck = 0;
-    uint timeConsumingL = 0;
-    uint timeConsumingR = 100;
-    uint saveGradeCheck = 0;
-    char worstGrade = 'A';
     int autoSnapShotTimeout = 0;
     bool autoSnapShotChecked = false;
-    QString imageSavePrefix;
-    uint imageSaveFileNameFormat = 0;
     QString imageSaveLineInfo;
     QString imageSaveDevCodedInfo;
-    bool imageSaveOnePopDlg = false;
     uint frameQueueMaxSize = 4;
     bool setPersistentIP = true;
     bool isShowCrosshair = false;
-    int redCrosshair = 255;
-    int blueCrosshair = 0;
-    int greenCrosshair = 0;
     bool showChunkData = false;
-    int phaseModeSave = 0;
-    int phaseModeSave2 = 0;
-    int codeSave = 1;
-    int noDropCheck = 0;
     int statisticPartialSuccess = 1;
     QString exportPictureSavePath;
     // The folder exportPictureSavePath starts with; made when it is used and missing.
@@ -186,13 +173,11 @@ public:
     int exportPictureType = 0;
     bool singleDetectTimeShowEnable = false;
     bool isConSetCameraTimeEnable = false;
-    bool isUseCameraTimeEnable = true;
     int controlLock = 0;
     int logLevel = 2;
     int autoRunValue = 0;
     int driverSkipCheck = 0;
     int displayCodeFontSize = 20;
-    int saveImageBufListSize = 200;
 
 signals:
     void signalRestoreCfg();
@@ -213,7 +198,8 @@ private:
     void readLanguage();
     void readLoginInfo();
     void writeConfigElements(QXmlStreamWriter& writer) const;
-    void readConfigElement(const QString& name, const QString& text);
+    struct SLoadTarget;
+    void readConfigElement(const QString& name, const QString& text, SLoadTarget& target);
     bool readNumber(const QString& name, const QString& text, qint64& value);
     void handleDamagedUserConfig();
     void recoverLockFrom(const QByteArray& bytes);
@@ -239,7 +225,8 @@ private:
     bool m_shutDown = false;
     bool m_shutDownSaved = true;
 
-    mutable QMutex m_playLock;
-    QString m_playDeviceKey;
-    int m_playState = 0;
+    TSettingsRecord<SImageSaveSettings> m_imageSave;
+    TSettingsRecord<SStreamSettings> m_stream;
+    TSettingsRecord<SDisplaySettings> m_display;
+    TSettingsRecord<SDiscoverySettings> m_discovery;
 };

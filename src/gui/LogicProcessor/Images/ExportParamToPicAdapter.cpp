@@ -74,7 +74,9 @@ void CExportParamToPicAdapter::setDevice(CCameraDevice* device)
 void CExportParamToPicAdapter::setSavePath(const QString& folder)
 {
     m_savePath = folder;
+    // The export runs on a worker: it keeps the picture kind of this moment.
     const int type = m_config->exportPictureType;
+    m_pictureType = type;
     m_textLimit = (type == 0 || type == 1) ? 235 : 80;
 }
 
@@ -336,7 +338,7 @@ bool CExportParamToPicAdapter::restoreUserSet(const QString& userSet)
 bool CExportParamToPicAdapter::generatePicture(const QString& page)
 {
     const QByteArray text = page.toLocal8Bit();
-    const int type = m_config->exportPictureType;
+    const int type = m_pictureType;
     SCodeGenImage image{};
     int rc;
     if (type == 2) {

@@ -88,6 +88,7 @@ private:
     const QStringList m_groupSelectors;
     QString m_savePath;
     int m_textLimit = 235;
+    int m_pictureType = 0;
     std::function<void(int)> m_sleep;
     std::function<QDateTime()> m_now;
 };

@@ -153,10 +153,10 @@ CQtHybridFramePtr CImageSave::lastFrame() const
     return m_lastFrame;
 }
 
-void CImageSave::enqueue(const CQtHybridFramePtr& frame)
+void CImageSave::enqueue(const CQtHybridFramePtr& frame, const SImageSaveSettings& settings)
 {
+    const int limit = settings.noDropCheck == 1 ? 101 : 3;
     QMutexLocker l(&m_mutex);
-    const int limit = m_config->noDropCheck == 1 ? 101 : 3;
     while (m_queue.size() >= limit)
         m_queue.removeFirst();
     m_queue.append(frame);
@@ -181,8 +181,12 @@ QString CImageSave::recordStatusText(CFrameChunkData& r)
 
 bool CImageSave::passesResultFilter(CFrameChunkData& r) const
 {
+    return passesResultFilter(*m_config->imageSaveSettings(), r);
+}
+
+bool CImageSave::passesResultFilter(const SImageSaveSettings& c, CFrameChunkData& r)
+{
     const std::string s = r.m_pipeline.getStatus();
-    const CConfiguration& c = *m_config;
     if ((s == "Complete" || s == "PhaseComplete") && c.savePassCheck == 1)
         return true;
     if ((s == "Partial" || s == "PhasePartial") && c.savePartialCheck == 1)
@@ -217,31 +221,34 @@ void CImageSave::addFrame(const CQtHybridFramePtr& frame)
     }
     if (m_recordStopped.load() || (w == 2 && h == 2))
         return;
-    if (m_config->saveAllCheck == 1) {
-        enqueue(frame);
+    // One record for the whole decision: a save from the GUI applies from the next frame on.
+    const std::shared_ptr<const SImageSaveSettings> settings = m_config->imageSaveSettings();
+    if (settings->saveAllCheck == 1) {
+        enqueue(frame, *settings);
         return;
     }
     CFrameChunkData* r = recordOf(frame);
-    if (r && m_config->codeSave == 1 && passesResultFilter(*r))
-        enqueue(frame);
+    if (r && settings->codeSave == 1 && passesResultFilter(*settings, *r))
+        enqueue(frame, *settings);
 }
 
-QString CImageSave::saveRoot() const
+QString CImageSave::saveRoot(const SImageSaveSettings& settings)
 {
     // The stored setting is left as it is; only the path made here gets the separator.
-    QString root = m_config->imageSavePath;
+    QString root = settings.imageSavePath;
     if (!root.isEmpty() && !endsWithSeparator(root))
         root += QLatin1Char('/');
     return root;
 }
 
-QString CImageSave::snapshotName(const CQtHybridFramePtr& frame, CFrameChunkData* r)
+QString CImageSave::snapshotName(const SImageSaveSettings& settings, const CQtHybridFramePtr& frame,
+                                 CFrameChunkData* r)
 {
     const uint64_t n = snapshotNumber().fetch_add(1);
     QString name;
-    if (!m_config->imageSavePrefix.isEmpty())
-        name = m_config->imageSavePrefix + QLatin1Char('_');
-    if (m_config->imageSaveFileNameFormat == 0) {
+    if (!settings.imageSavePrefix.isEmpty())
+        name = settings.imageSavePrefix + QLatin1Char('_');
+    if (settings.imageSaveFileNameFormat == 0) {
         const QDateTime time = r ? QDateTime::fromMSecsSinceEpoch(qint64(r->m_timeStamp)) : QDateTime::currentDateTime();
         name += time.toString(QStringLiteral("yyyy_MM_dd_hhmmss")) + QLatin1Char('_');
     }
@@ -250,9 +257,8 @@ QString CImageSave::snapshotName(const CQtHybridFramePtr& frame, CFrameChunkData
     return name;
 }
 
-QString CImageSave::applyResultTags(const QString& name, const QString& status, uint64_t t) const
+QString CImageSave::applyResultTags(const SImageSaveSettings& c, const QString& name, const QString& status, uint64_t t)
 {
-    const CConfiguration& c = *m_config;
     if (c.codeSave != 1)
         return QString();
     QString tags;
@@ -279,6 +285,12 @@ QString CImageSave::applyResultTags(const QString& name, const QString& status, 
 bool CImageSave::orgContinueImageName(const QString& root, QString& folder, QString& fileName, const QString& status,
                                       const CQtHybridFramePtr& frame)
 {
+    return orgContinueImageName(*m_config->imageSaveSettings(), root, folder, fileName, status, frame);
+}
+
+bool CImageSave::orgContinueImageName(const SImageSaveSettings& settings, const QString& root, QString& folder,
+                                      QString& fileName, const QString& status, const CQtHybridFramePtr& frame)
+{
     if (m_deviceFolder.isEmpty()) {
         LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR] DeviceName is empty");
         return false;
@@ -289,7 +301,7 @@ bool CImageSave::orgContinueImageName(const QString& root, QString& folder, QStr
     folder = root + m_deviceFolder + QLatin1Char('/');
     uint64_t k = 0;
     uint32_t five = 0;
-    const uint32_t format = m_config->imageSaveFileNameFormat;
+    const uint32_t format = settings.imageSaveFileNameFormat;
     {
         QMutexLocker l(&m_mutex);
         k = m_sequence++;
@@ -297,8 +309,8 @@ bool CImageSave::orgContinueImageName(const QString& root, QString& folder, QStr
             five = m_fiveDigitCount++;
     }
     QString name;
-    if (!m_config->imageSavePrefix.isEmpty())
-        name = m_config->imageSavePrefix + QLatin1Char('_');
+    if (!settings.imageSavePrefix.isEmpty())
+        name = settings.imageSavePrefix + QLatin1Char('_');
     const QString kText = QString::number(uint32_t(k));
     switch (format) {
     case 0:
@@ -312,13 +324,15 @@ bool CImageSave::orgContinueImageName(const QString& root, QString& folder, QStr
     name += isMono8(frame) ? QStringLiteral(".bmp") : QStringLiteral(".jpeg");
     // An empty status stays empty ("_CodeALL_()"); only camera text is made safe.
     const QString safeStatus = status.isEmpty() ? QString() : tavrin::safeFileName(status, QStringLiteral("unknown"));
-    fileName = applyResultTags(name, safeStatus, detectMs(r));
+    fileName = applyResultTags(settings, name, safeStatus, detectMs(r));
     return true;
 }
 
 bool CImageSave::SaveImageFunc(const CQtHybridFramePtr& frame, bool snapshot)
 {
-    const QString root = saveRoot();
+    // Folder, name and tags of one file come from one record.
+    const std::shared_ptr<const SImageSaveSettings> settings = m_config->imageSaveSettings();
+    const QString root = saveRoot(*settings);
     if (root.isEmpty()) {
         LOG_AT(PELLOR_LEVEL_ERROR, "savePath is empty");
         return false;
@@ -328,11 +342,11 @@ bool CImageSave::SaveImageFunc(const CQtHybridFramePtr& frame, bool snapshot)
     QString fileName;
     if (snapshot) {
         folder = root;
-        fileName = snapshotName(frame, r);
+        fileName = snapshotName(*settings, frame, r);
     } else {
         if (!r)
             return false;
-        orgContinueImageName(root, folder, fileName, recordStatusText(*r), frame);
+        orgContinueImageName(*settings, root, folder, fileName, recordStatusText(*r), frame);
     }
     if (fileName.isEmpty()) {
         LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR] image save get filename fail");
@@ -363,7 +377,7 @@ bool CImageSave::SaveImageFunc(const CQtHybridFramePtr& frame, bool snapshot)
 
 bool CImageSave::saveImage(const CQtHybridFramePtr& frame)
 {
-    if (m_config->imageSavePath.isEmpty()) {
+    if (m_config->imageSaveSettings()->imageSavePath.isEmpty()) {
         LOG_AT(PELLOR_LEVEL_ERROR, "savePath is empty");
         return false;
     }
@@ -408,7 +422,8 @@ bool CImageSave::SaveCurrentImage(QString folder, const QString& fileName)
 
 bool CImageSave::hasSaveRule() const
 {
-    const CConfiguration& c = *m_config;
+    const std::shared_ptr<const SImageSaveSettings> settings = m_config->imageSaveSettings();
+    const SImageSaveSettings& c = *settings;
     // Recorded files are named after the result rules; without CodeSave none gets a name.
     if (c.codeSave != 1 || c.imageSavePath.isEmpty())
         return false;
@@ -477,10 +492,11 @@ void CImageSave::onSaveLocationChanged()
     m_phaseSave2.stopStream();
     if (!m_device || !m_device->isConnected())
         return;
-    if (m_config->phaseModeSave == 1) {
+    const std::shared_ptr<const SImageSaveSettings> settings = m_config->imageSaveSettings();
+    if (settings->phaseModeSave == 1) {
         m_phaseSave.openLogFiles();
         m_phaseSave.startStream();
-    } else if (m_config->phaseModeSave2 == 1) {
+    } else if (settings->phaseModeSave2 == 1) {
         m_phaseSave2.openLogFiles();
         m_phaseSave2.startStream();
     }

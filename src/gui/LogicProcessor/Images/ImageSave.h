@@ -3,6 +3,7 @@
 #pragma once
 
 #include "LogicProcessor/Acquisition/FrameDevice.h"
+#include "LogicProcessor/Core/SettingsRecords.h"
 #include "LogicProcessor/Images/PhaseImageSave.h"
 #include "QtHybridFrame.h"
 
@@ -69,8 +70,12 @@ public:
                               const CQtHybridFramePtr& frame);
     bool saveImage(const CQtHybridFramePtr& frame);
 
-    // Whether a frame with this record passes the recording filter.
+    bool orgContinueImageName(const SImageSaveSettings& settings, const QString& root, QString& folder,
+                              QString& fileName, const QString& status, const CQtHybridFramePtr& frame);
+
+    // Whether a frame with this record passes the recording filter (of the current settings).
     bool passesResultFilter(CFrameChunkData& record) const;
+    static bool passesResultFilter(const SImageSaveSettings& settings, CFrameChunkData& record);
     // Status text with the no-code rule applied to "NoRead".
     static QString recordStatusText(CFrameChunkData& record);
 
@@ -98,11 +103,13 @@ public slots:
     void onSaveLocationChanged();
 
 private:
-    void enqueue(const CQtHybridFramePtr& frame);
+    void enqueue(const CQtHybridFramePtr& frame, const SImageSaveSettings& settings);
     void clearQueue();
-    QString snapshotName(const CQtHybridFramePtr& frame, CFrameChunkData* record);
-    QString applyResultTags(const QString& name, const QString& status, uint64_t detectMs) const;
-    QString saveRoot() const;
+    static QString snapshotName(const SImageSaveSettings& settings, const CQtHybridFramePtr& frame,
+                                CFrameChunkData* record);
+    static QString applyResultTags(const SImageSaveSettings& settings, const QString& name, const QString& status,
+                                   uint64_t detectMs);
+    static QString saveRoot(const SImageSaveSettings& settings);
     void stopRecordingBy(int reason, const QString& folder);
 
     CConfiguration* m_config;

@@ -157,7 +157,7 @@ void CPhaseSnapThread::run()
 void CPhaseSnapThread::saveImage(SPhaseGroup& group)
 {
     // The setting stays as the user stored it; the separator is added locally.
-    QString root = m_config->imageSavePath;
+    QString root = m_config->imageSaveSettings()->imageSavePath;
     if (!root.isEmpty() && !root.endsWith(QLatin1Char('/')) && !root.endsWith(QLatin1Char('\\')))
         root += QLatin1Char('/');
     const QString kind = group.hasResult ? pathPart(group.result.m_pipeline.getStatus()) : QStringLiteral("Exception");
@@ -371,19 +371,20 @@ bool CPhaseImageSaveBase::pushImage(const CQtHybridFramePtr& frame)
             lock.unlock();
             m_snapThread->startIfStopped(QThread::currentThread()->priority());
             saveToLog(r);
-            bool chosen = m_config->saveAllCheck == 1;
+            const std::shared_ptr<const SImageSaveSettings> settings = m_config->imageSaveSettings();
+            bool chosen = settings->saveAllCheck == 1;
             const std::string s = r.m_pipeline.getStatus();
             if (!chosen)
-                chosen = (m_config->savePassCheck == 1 && s == "PhaseComplete") ||
-                         (m_config->savePartialCheck == 1 && s == "PhasePartial") ||
-                         (m_config->saveFailCheck == 1 && s == "PhaseNoRead");
+                chosen = (settings->savePassCheck == 1 && s == "PhaseComplete") ||
+                         (settings->savePartialCheck == 1 && s == "PhasePartial") ||
+                         (settings->saveFailCheck == 1 && s == "PhaseNoRead");
             if (chosen)
                 handOver(&r);
             lock.relock();
             m_frames.clear();
             return true;
         }
-        const int limit = qMax(1, m_config->saveImageBufListSize);
+        const int limit = qMax(1, m_config->imageSaveSettings()->saveImageBufListSize);
         if (m_frames.size() >= limit) {
             m_frames.removeFirst();
             LogPrint(PELLOR_LEVEL_ERROR, __FILE__, __LINE__,
@@ -410,7 +411,7 @@ bool CPhaseImageSaveBase::pushImage(const CQtHybridFramePtr& frame)
 void CPhaseImageSaveBase::openLogFile(QFile& file, const QString& name)
 {
     QMutexLocker l(&m_mutex);
-    const QString folder = m_config->imageSavePath + QLatin1Char('/') + m_deviceTag;
+    const QString folder = m_config->imageSavePath() + QLatin1Char('/') + m_deviceTag;
     if (folder == m_logFolder && file.isOpen())
         return;
     file.close();
@@ -456,7 +457,7 @@ void CPhaseImageSaveBase::saveToLog(CFrameChunkData& r)
 
 void CPhaseImageSaveBase::saveExceptionLog(const QString& text)
 {
-    const QString folder = m_config->imageSavePath + QLatin1Char('/') + m_deviceTag + QStringLiteral("/Exception");
+    const QString folder = m_config->imageSavePath() + QLatin1Char('/') + m_deviceTag + QStringLiteral("/Exception");
     if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
         LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR] CPhaseImageSave PhaseMode: create folder: %s", folder.toLocal8Bit().constData());
         return;
