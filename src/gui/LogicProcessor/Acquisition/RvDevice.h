@@ -187,6 +187,7 @@ public:
     QObject* frameSignalSource() override { return this; }
 
     // Companions, threads and timing (tests and the video area).
+    StreamStatistic& streamStatistic() { return m_statistic; }
     CDisplayCounter& displayCounter() { return m_displayCounter; }
     CCaptureImage& captureImage() { return m_captureImage; }
     CParamUpdateThread* paramUpdateThread() const { return m_paramUpdateThread; }

@@ -295,7 +295,6 @@ CString hex32(uint32_t v)
 CGigEStream::CGigEStream(const std::shared_ptr<CGigEDevice>& device)
     : m_device(device), m_pool(std::make_shared<CStreamBufferPool>())
 {
-    m_who = CGigEDevice::keyFor(SDiscoveryAck());
     if (device)
         m_who = device->identity().key;
     m_faults.reset(new CStreamFaultLog(m_who));
