@@ -1,12 +1,16 @@
-// Frames per second and CPU per frame from Aravis's fake GigE Vision camera over
-// loopback at its largest image, in a private network namespace: ours (the SDK's
-// stream into the display library's frame, converted as for the screen) against
-// arv-camera-test-0.8 alone on the same device in the same run. CPU is the whole
-// receiving process (every thread), measured over the same number of seconds.
+// The GigE Vision stream from Aravis's fake camera at its largest image, over a veth pair
+// between two private network namespaces: ours (the SDK's stream, each frame taken and
+// released) against arv-camera-test-0.8 (each buffer taken and given back) on the same
+// camera, in interleaved rounds, without loss and with 1 % of the stream packets dropped
+// by an nftables rule in the camera's namespace.
+//
+// CPU is counted for the whole receiving process, every thread, user and system time:
+// ours from this process's CPU clock, the baseline's from /proc/<pid>/stat, both over the
+// same measured seconds (the baseline's between its first and last per-second line, so its
+// start-up does not count; ours after a warm-up second). Frames: good frames completed;
+// CPU per frame divides by the frames the camera sent (good and incomplete), the same on
+// both sides, so that loss does not make a side look cheaper by finishing fewer frames.
 #include "GigEFixture.h"
-
-#include "FrameInfo.h"
-#include "QtHybridFrame.h"
 
 #include "Ostrakam/GigEVision.h"
 #include "Ostrakam/Ostrakam.h"
@@ -17,27 +21,35 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <ctime>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <sched.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Corvan::GenICam;
+using Corvan::Infra::TVector;
 
 namespace {
 
-constexpr double kSeconds = 8;
+constexpr double kSeconds = 4;
+constexpr int kRounds = 3;
 constexpr int kRate = 200; // asked of the camera; its own pace is the limit
 
-struct Result {
-    double fps = 0;
-    double cpuMsPerFrame = 0;
-    uint64_t frames = 0;
+struct Run {
+    double fps = 0;        // good frames per second
+    double sentFps = 0;    // frames per second, good or incomplete
+    double cpuMsPerFrame = 0; // per frame sent
+    double cpuPercent = 0; // of one core
 };
-Result g_ours, g_theirs;
+struct Side {
+    std::vector<Run> runs;
+};
+
 int g_width = 0, g_height = 0;
+gigetest::CameraNamespace* g_net = nullptr;
 
 double processCpuSeconds()
 {
@@ -67,125 +79,183 @@ double childCpuSeconds(qint64 pid)
 
 ICameraPtr fake()
 {
-    TVector<ICameraPtr> cams;
-    _DiscoveryModeInfo m{};
-    CSystem::getInstance().discoveryEx(cams, m);
-    for (auto& c : cams)
-        if (std::string(c->getModelName()) == "Fake")
-            return c;
+    for (int i = 0; i < 20; ++i) {
+        TVector<ICameraPtr> cams;
+        _DiscoveryModeInfo m{};
+        CSystem::getInstance().discoveryEx(cams, m);
+        for (auto& c : cams)
+            if (std::string(c->getSerialNumber()) == "BENCH01")
+                return c;
+    }
     return nullptr;
 }
 
-void BM_Ours(benchmark::State& state)
+bool ours(Run& out)
 {
     ICameraPtr cam = fake();
-    if (!cam || !cam->connect(eAccessControl)) {
-        state.SkipWithError("fake camera not reached");
-        return;
-    }
+    if (!cam || !cam->connect(eAccessControl))
+        return false;
     CInternalCameraPtr internal = cam->getInternalCamera();
-    int64_t wmax = 0, wmin = 0, hmax = 0, hmin = 0;
-    CInternalParameterNode(internal, "Width").getIntMaxMin(wmax, wmin);
-    CInternalParameterNode(internal, "Height").getIntMaxMin(hmax, hmin);
-    CInternalParameterNode(internal, "Width").setIntValue(wmax);
-    CInternalParameterNode(internal, "Height").setIntValue(hmax);
-    CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(kRate);
-    g_width = int(wmax);
-    g_height = int(hmax);
-    CInternalStreamSource source(internal, 0);
-    source.setBufferCount(8);
-    source.startGrabbing();
-    auto takeOne = [&]() {
-        CFrame frame;
-        if (!source.getFrame(frame, 2000) || !frame.valid())
-            return false;
-        SFrameInfo info;
-        info.pData = static_cast<const unsigned char*>(frame.getImage());
-        info.nDataSize = frame.getImageSize();
-        info.nWidth = info.nWidthReg = frame.getImageWidth();
-        info.nHeight = info.nHeightReg = frame.getImageHeight();
-        info.nPixelType = frame.getImagePixelFormat();
-        info.nPaddingX = frame.getImagePadddingX();
-        info.nBlockId = frame.getBlockId();
-        info.nTimeStamp = frame.getImageTimeStamp();
-        CQtHybridFramePtr shown(new CQtHybridFrame(info));
-        benchmark::DoNotOptimize(shown->getConvertedData());
-        return shown->getConvertedData() != nullptr;
-    };
-    for (int i = 0; i < 10; ++i) // warm-up
-        takeOne();
-    for (auto _ : state) {
-        uint64_t frames = 0;
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu0 = processCpuSeconds();
-        while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kSeconds)
-            frames += takeOne() ? 1 : 0;
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double cpu = processCpuSeconds() - cpu0;
-        g_ours = {frames / wall, frames ? cpu * 1000 / frames : 0, frames};
-        state.SetIterationTime(wall);
+    if (!g_width) {
+        int64_t wmax = 0, wmin = 0, hmax = 0, hmin = 0;
+        CInternalParameterNode(internal, "Width").getIntMaxMin(wmax, wmin);
+        CInternalParameterNode(internal, "Height").getIntMaxMin(hmax, hmin);
+        g_width = int(wmax);
+        g_height = int(hmax);
     }
-    source.stopGrabbing();
+    CInternalParameterNode(internal, "Width").setIntValue(g_width);
+    CInternalParameterNode(internal, "Height").setIntValue(g_height);
+    CInternalParameterNode(internal, "PixelFormat").setEnumValueBySymbol("Mono8");
+    CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(kRate);
+    bool ok = false;
+    {
+        CInternalStreamSource source(internal, 0);
+        source.setBufferCount(8);
+        if (source.startGrabbing()) {
+            uint64_t good = 0, sent = 0;
+            auto take = [&] {
+                CFrame frame;
+                if (!source.getFrame(frame, 500))
+                    return;
+                ++sent;
+                if (frame.valid() && frame.getImage())
+                    ++good;
+            };
+            const auto warm = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - warm < std::chrono::seconds(1))
+                take();
+            good = sent = 0;
+            const auto start = std::chrono::steady_clock::now();
+            const double cpu0 = processCpuSeconds();
+            while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kSeconds)
+                take();
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double cpu = processCpuSeconds() - cpu0;
+            out = {good / wall, sent / wall, sent ? cpu * 1000 / sent : 0, cpu * 100 / wall};
+            ok = sent > 0;
+            source.stopGrabbing();
+        }
+    }
     cam->disConnect();
-    state.counters["fps"] = g_ours.fps;
-    state.counters["cpu_ms_per_frame"] = g_ours.cpuMsPerFrame;
-    state.counters["frames"] = double(g_ours.frames);
+    return ok;
 }
 
-void BM_ArvCameraTest(benchmark::State& state)
+bool baseline(Run& out)
 {
     const QString program = gigetest::cameraTestProgram();
-    if (program.isEmpty() || !g_width) {
-        state.SkipWithError("arv-camera-test-0.8 missing or no size known");
+    if (program.isEmpty() || !g_width)
+        return false;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    // Line-buffered output (stdbuf execs the program: same process id), read as it comes.
+    p.start(QStringLiteral("stdbuf"), {"-oL", program, "-n", gigetest::CameraNamespace::kCameraIp, "-w",
+                                       QString::number(g_width), "-h", QString::number(g_height), "-f",
+                                       QString::number(kRate), "--duration", QString::number(int(kSeconds) + 3)});
+    // "  25 frames/s -  100 MiB/s - 3 errors", once a second while streaming.
+    const QRegularExpression perSecond(QStringLiteral("^\\s*(\\d+) frames?/s\\s*-\\s*[\\d.]+ MiB/s(?:\\s*-\\s*(\\d+) errors?)?"));
+    QByteArray pending;
+    int lines = 0;
+    double cpu0 = 0, cpu1 = 0;
+    std::chrono::steady_clock::time_point t0, t1;
+    uint64_t good = 0, sent = 0;
+    while (p.state() != QProcess::NotRunning || p.bytesAvailable()) {
+        p.waitForReadyRead(200);
+        pending += p.readAll();
+        int nl;
+        while ((nl = pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromLocal8Bit(pending.left(nl));
+            pending.remove(0, nl + 1);
+            const QRegularExpressionMatch m = perSecond.match(line);
+            if (!m.hasMatch())
+                continue;
+            const double cpu = childCpuSeconds(p.processId());
+            // The first line closes a second of start-up: measured from there.
+            if (++lines == 1) {
+                cpu0 = cpu;
+                t0 = std::chrono::steady_clock::now();
+            } else {
+                good += m.captured(1).toULongLong();
+                sent += m.captured(1).toULongLong() + m.captured(2).toULongLong();
+                cpu1 = cpu;
+                t1 = std::chrono::steady_clock::now();
+            }
+        }
+        if (p.state() == QProcess::NotRunning && !p.bytesAvailable())
+            break;
+    }
+    p.waitForFinished(5000);
+    const double wall = std::chrono::duration<double>(t1 - t0).count();
+    if (wall <= 0 || !sent)
+        return false;
+    out = {good / wall, sent / wall, (cpu1 - cpu0) * 1000 / sent, (cpu1 - cpu0) * 100 / wall};
+    return true;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void compare(benchmark::State& state, int lossPerThousand)
+{
+    QString error;
+    if (!g_net->setLoss(lossPerThousand, &error)) {
+        state.SkipWithError(("nftables rule refused: " + error).toStdString().c_str());
         return;
     }
+    Side a, b;
+    std::vector<double> fpsRatio, cpuRatio;
     for (auto _ : state) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        // Line-buffered output (stdbuf execs the program: same process id), read as it comes.
-        p.start(QStringLiteral("stdbuf"), {"-oL", program, "-n", "127.0.0.1", "-w", QString::number(g_width), "-h",
-                                           QString::number(g_height), "-f", QString::number(kRate), "--duration",
-                                           QString::number(int(kSeconds) + 2)});
-        // Its own line per second of streaming ("N frames/s"): CPU and time are taken at the
-        // first and the last line, so start-up (discovery, description) does not count.
-        const QRegularExpression perSecond(QStringLiteral("^\\s*(\\d+) frames/s"));
-        QByteArray pending;
-        bool started = false;
-        double cpu0 = 0, cpu1 = 0;
-        std::chrono::steady_clock::time_point t0, t1;
-        uint64_t frames = 0;
-        while (p.state() != QProcess::NotRunning || p.bytesAvailable()) {
-            p.waitForReadyRead(200);
-            pending += p.readAll();
-            int nl;
-            while ((nl = pending.indexOf('\n')) >= 0) {
-                const QString line = QString::fromLocal8Bit(pending.left(nl));
-                pending.remove(0, nl + 1);
-                const QRegularExpressionMatch m = perSecond.match(line);
-                if (!m.hasMatch())
-                    continue;
-                const double cpu = childCpuSeconds(p.processId());
-                if (!started) {
-                    started = true;
-                    cpu0 = cpu;
-                    t0 = std::chrono::steady_clock::now();
-                } else {
-                    frames += m.captured(1).toULongLong();
-                    cpu1 = cpu;
-                    t1 = std::chrono::steady_clock::now();
-                }
-            }
-            if (p.state() == QProcess::NotRunning && !p.bytesAvailable())
-                break;
+        Run warm;
+        ours(warm); // warm-up of both, and the image size learned
+        baseline(warm);
+        for (int round = 0; round < kRounds; ++round) {
+            Run x, y;
+            const bool first = round % 2 == 0;
+            const bool okx = first ? ours(x) : (baseline(y), ours(x));
+            const bool oky = first ? baseline(y) : y.sentFps > 0;
+            if (!okx || !oky)
+                continue;
+            a.runs.push_back(x);
+            b.runs.push_back(y);
+            fpsRatio.push_back(y.fps > 0 ? x.fps / y.fps : 0);
+            cpuRatio.push_back(y.cpuMsPerFrame > 0 ? x.cpuMsPerFrame / y.cpuMsPerFrame : 0);
+            std::printf("  round %d%s: ours %.1f good/%.1f sent frames/s %.2f ms CPU/frame (%.0f %% core); "
+                        "baseline %.1f good/%.1f sent frames/s %.2f ms CPU/frame (%.0f %% core)\n",
+                        round + 1, first ? " (ours first)" : " (baseline first)", x.fps, x.sentFps, x.cpuMsPerFrame,
+                        x.cpuPercent, y.fps, y.sentFps, y.cpuMsPerFrame, y.cpuPercent);
         }
-        const double wall = std::chrono::duration<double>(t1 - t0).count();
-        g_theirs = {wall > 0 ? frames / wall : 0, frames ? (cpu1 - cpu0) * 1000 / frames : 0, frames};
-        state.SetIterationTime(wall > 0 ? wall : 1);
+        state.SetIterationTime(1);
     }
-    state.counters["fps"] = g_theirs.fps;
-    state.counters["cpu_ms_per_frame"] = g_theirs.cpuMsPerFrame;
-    state.counters["frames"] = double(g_theirs.frames);
+    g_net->setLoss(0);
+    if (fpsRatio.empty()) {
+        state.SkipWithError("no round completed");
+        return;
+    }
+    auto med = [](const Side& s, double Run::*f) {
+        std::vector<double> v;
+        for (const Run& r : s.runs)
+            v.push_back(r.*f);
+        return median(v);
+    };
+    state.counters["ours_fps"] = med(a, &Run::fps);
+    state.counters["base_fps"] = med(b, &Run::fps);
+    state.counters["ours_cpu_ms_frame"] = med(a, &Run::cpuMsPerFrame);
+    state.counters["base_cpu_ms_frame"] = med(b, &Run::cpuMsPerFrame);
+    state.counters["fps_ratio"] = median(fpsRatio);
+    state.counters["cpu_ratio"] = median(cpuRatio);
+    std::printf("%s loss: good frames/s ours/baseline %.2f (median of rounds; >= 0.95 wanted), CPU per frame sent "
+                "ours/baseline %.2f (<= %.1f wanted); ours %.1f frames/s %.2f ms, baseline %.1f frames/s %.2f ms\n",
+                lossPerThousand ? "1 %" : "no", median(fpsRatio), median(cpuRatio), lossPerThousand ? 2.0 : 1.2,
+                med(a, &Run::fps), med(a, &Run::cpuMsPerFrame), med(b, &Run::fps), med(b, &Run::cpuMsPerFrame));
+    std::fflush(stdout);
 }
+
+void BM_NoLoss(benchmark::State& state) { compare(state, 0); }
+void BM_Loss1Percent(benchmark::State& state) { compare(state, 10); }
 
 } // namespace
 
@@ -197,26 +267,38 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_gige_stream: %s\n", qPrintable(reason));
         return 1;
     }
-    gigetest::FakeCamera camera;
+    gigetest::CameraNamespace net;
     QString error;
-    if (!camera.start({"-s", "BENCH01"}, &error)) {
+    if (!net.open(error) || !net.startFake("BENCH01", error)) {
         std::fprintf(stderr, "bench_gige_stream: %s\n", qPrintable(error));
         return 1;
     }
+    g_net = &net;
     GigEVision::setDiscoveryTimeout(300);
-    GigEVision::setInterfaces("lo");
+    GigEVision::setInterfaces(gigetest::CameraNamespace::kHostInterface);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+    std::printf("cores: %d usable by this process (of %ld online); no pinning, the camera process shares them\n", cores,
+                sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("load average at start: %s", [] {
+        static char line[128] = {};
+        if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+            if (!std::fgets(line, sizeof line, f))
+                line[0] = 0;
+            std::fclose(f);
+        }
+        return line;
+    }());
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("GigE/Ours_SDK_to_CQtHybridFrame", BM_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark("GigE/Baseline_arv-camera-test", BM_ArvCameraTest)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("GigE/ours_vs_arv-camera-test/no_loss", BM_NoLoss)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("GigE/ours_vs_arv-camera-test/loss_1pct", BM_Loss1Percent)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::RunSpecifiedBenchmarks();
     double load[3] = {};
     getloadavg(load, 3);
-    std::printf("\nimage %dx%d Mono8, %.0f s each\n", g_width, g_height, kSeconds);
-    std::printf("ours:     %.1f frames/s, %.2f ms CPU per frame\n", g_ours.fps, g_ours.cpuMsPerFrame);
-    std::printf("baseline: %.1f frames/s, %.2f ms CPU per frame\n", g_theirs.fps, g_theirs.cpuMsPerFrame);
-    if (g_theirs.fps > 0 && g_theirs.cpuMsPerFrame > 0)
-        std::printf("ratio fps ours/baseline = %.2f (at least 0.9 wanted); CPU per frame ours/baseline = %.2f\n",
-                    g_ours.fps / g_theirs.fps, g_ours.cpuMsPerFrame / g_theirs.cpuMsPerFrame);
-    std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    std::printf("\nimage %dx%d Mono8 over a veth pair, %.0f s measured per run, %d interleaved rounds\n", g_width, g_height,
+                kSeconds, kRounds);
+    std::printf("load average at end %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    net.close();
     return 0;
 }

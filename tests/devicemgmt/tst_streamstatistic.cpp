@@ -198,6 +198,76 @@ private slots:
         QCOMPARE(count, int64_t(221));
     }
 
+    // A stream that stops sending reads 0 within about a second, not its last rates.
+    void ratesFallToZeroWhenFramesStop()
+    {
+        FakeClock clock;
+        StreamStatistic stats;
+        stats.setClock(clock.fn());
+        stats.setDisplayRateSource([] { return 30; });
+        for (int i = 0; i <= 30; ++i) {
+            clock.set(1000 + int64_t(i) * 1000000000LL / 30);
+            stats.addFrameBytes(1000000);
+            stats.increaseVistrel();
+        }
+        QString acq, disp, bw;
+        int64_t count = 0;
+        clock.advance(900000000);
+        stats.getStatistics(acq, disp, count, bw);
+        QCOMPARE(acq, QStringLiteral("30.00"));
+        QCOMPARE(disp, QStringLiteral("30"));
+        clock.advance(200000000); // 1.1 s after the last frame
+        stats.getStatistics(acq, disp, count, bw);
+        QCOMPARE(acq, QStringLiteral("0.00"));
+        QCOMPARE(bw, QStringLiteral("0.00"));
+        QCOMPARE(disp, QStringLiteral("0"));
+        QCOMPARE(count, int64_t(31));
+        QVERIFY(stats.health().silent);
+        // Frames again: a rate again.
+        for (int i = 0; i < 50; ++i) {
+            clock.advance(40000000);
+            stats.addFrameBytes(1000000);
+        }
+        stats.getStatistics(acq, disp, count, bw);
+        QCOMPARE(acq, QStringLiteral("25.00"));
+        QVERIFY(!stats.health().silent);
+    }
+
+    // Incomplete frames are not received images; their rate is told apart, and silence too.
+    void incompleteFramesAndSilence()
+    {
+        FakeClock clock;
+        StreamStatistic stats;
+        stats.setClock(clock.fn());
+        stats.setDisplayRateSource([] { return 30; });
+        stats.reset();
+        QVERIFY(!stats.health().silent); // just started
+        clock.advance(1100000000);
+        QVERIFY(stats.health().silent); // started, and nothing for over a second
+        // 5 % loss on big frames: 1 good frame a second, 24 incomplete.
+        for (int i = 0; i < 100; ++i) {
+            clock.advance(40000000);
+            if (i % 25 == 0)
+                stats.addFrameBytes(1000);
+            else
+                stats.addIncompleteFrame();
+        }
+        const StreamStatistic::SHealth h = stats.health();
+        QCOMPARE(h.incomplete, int64_t(96));
+        QVERIFY2(qAbs(h.incompletePerSecond - 24) < 2, qPrintable(QString::number(h.incompletePerSecond)));
+        QVERIFY(!h.silent);
+        QString acq, disp, bw;
+        int64_t count = 0;
+        stats.getStatistics(acq, disp, count, bw);
+        QCOMPARE(count, int64_t(4));
+        QCOMPARE(acq, QStringLiteral("1.00"));
+        clock.advance(1100000000);
+        QCOMPARE(stats.health().incompletePerSecond, 0.0);
+        QVERIFY(stats.health().silent);
+        stats.reset();
+        QCOMPARE(stats.health().incomplete, int64_t(0));
+    }
+
     void resetClearsEverything()
     {
         FakeClock clock;

@@ -10,8 +10,13 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QFile>
+
+#include <functional>
+#include <thread>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <cerrno>
 #include <cstring>
 #include <net/if.h>
@@ -123,6 +128,148 @@ public:
 
 private:
     QProcess m_process;
+};
+
+inline bool runQuiet(const QString& program, const QStringList& args, QString* output = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    const bool ok = p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAll());
+    return ok;
+}
+
+// A second network namespace for the camera, joined to the caller's (already private)
+// namespace by a veth pair: host 10.71.0.1 on "tvh71", camera 10.71.0.2 on "tvc71".
+// Aravis's fake camera runs there; nftables rules there drop its stream packets.
+// Everything goes when the holder process ends.
+class CameraNamespace {
+public:
+    static constexpr const char* kHostIp = "10.71.0.1";
+    static constexpr const char* kCameraIp = "10.71.0.2";
+    static constexpr const char* kHostInterface = "tvh71";
+
+    ~CameraNamespace() { close(); }
+
+    bool open(QString& error)
+    {
+        for (const char* tool : {"unshare", "nsenter", "ip"})
+            if (QStandardPaths::findExecutable(tool).isEmpty()) {
+                error = QStringLiteral("%1 is not installed").arg(tool);
+                return false;
+            }
+        m_holder.start(QStringLiteral("unshare"), {"--net", "sleep", "3600"});
+        if (!m_holder.waitForStarted(5000)) {
+            error = QStringLiteral("unshare did not start");
+            return false;
+        }
+        m_netns = QStringLiteral("/proc/%1/ns/net").arg(m_holder.processId());
+        QElapsedTimer t;
+        t.start();
+        while (QFile::symLinkTarget(m_netns) == QFile::symLinkTarget(QStringLiteral("/proc/self/ns/net")) && t.elapsed() < 5000)
+            QThread::msleep(10);
+        QString out;
+        const bool ok =
+            runQuiet("ip", {"link", "add", "tvh71", "type", "veth", "peer", "name", "tvc71", "netns",
+                            QString::number(m_holder.processId())},
+                     &out) &&
+            runQuiet("ip", {"addr", "add", QString(kHostIp) + "/24", "dev", "tvh71"}, &out) &&
+            runQuiet("ip", {"link", "set", "tvh71", "up"}, &out) && camera({"ip", "link", "set", "lo", "up"}, &out) &&
+            camera({"ip", "addr", "add", QString(kCameraIp) + "/24", "dev", "tvc71"}, &out) &&
+            camera({"ip", "link", "set", "tvc71", "up"}, &out);
+        if (!ok)
+            error = QStringLiteral("the veth pair could not be made: ") + out;
+        return ok;
+    }
+    void close()
+    {
+        stopFake();
+        if (m_holder.state() != QProcess::NotRunning) {
+            m_holder.kill();
+            m_holder.waitForFinished(5000);
+        }
+    }
+    QString netns() const { return m_netns; }
+    // nsenter arguments running `cmd` in the camera's namespace.
+    QStringList inCamera(const QStringList& cmd) const { return QStringList{"--net=" + m_netns} + cmd; }
+    bool camera(const QStringList& cmd, QString* out = nullptr) const { return runQuiet("nsenter", inCamera(cmd), out); }
+
+    bool startFake(const QString& serial, QString& error)
+    {
+        stopFake();
+        if (fakeCameraProgram().isEmpty()) {
+            error = QStringLiteral("arv-fake-gv-camera-0.8 is not installed (package aravis-tools)");
+            return false;
+        }
+        m_fake.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_fake.setStandardOutputFile(QProcess::nullDevice());
+        m_fake.start("nsenter", inCamera({fakeCameraProgram(), "-i", kCameraIp, "-s", serial}));
+        if (!m_fake.waitForStarted(5000)) {
+            error = QStringLiteral("the fake camera did not start");
+            return false;
+        }
+        return true;
+    }
+    void stopFake()
+    {
+        if (m_fake.state() == QProcess::NotRunning)
+            return;
+        m_fake.kill();
+        m_fake.waitForFinished(5000);
+    }
+    qint64 fakePid() const { return m_fake.processId(); }
+
+    // Stream packets (any UDP but the control port's) leaving the camera dropped at
+    // `perThousand` in 1000; 0 removes the rule.
+    bool setLoss(int perThousand, QString* error = nullptr)
+    {
+        camera({"nft", "delete", "table", "ip", "tavrin_loss"});
+        if (perThousand <= 0)
+            return true;
+        QString out;
+        const bool ok =
+            camera({"nft", "add", "table", "ip", "tavrin_loss"}, &out) &&
+            camera({"nft", "add", "chain", "ip", "tavrin_loss", "out", "{ type filter hook output priority 0; }"}, &out) &&
+            camera({"nft", "add", "rule", "ip", "tavrin_loss", "out", "udp", "sport", "!=", "3956", "numgen", "random", "mod",
+                    "1000", "lt", QString::number(perThousand), "drop"},
+                   &out);
+        if (!ok && error)
+            *error = out;
+        return ok;
+    }
+
+    // A UDP socket in the camera's namespace bound to the camera's address, or -1.
+    int cameraSocket() const
+    {
+        int fd = -1;
+        const QByteArray path = m_netns.toLocal8Bit();
+        std::thread t([&] { // setns moves this thread only
+            const int ns = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            if (ns < 0)
+                return;
+            const bool entered = ::setns(ns, CLONE_NEWNET) == 0;
+            ::close(ns);
+            if (!entered)
+                return;
+            fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            ::inet_pton(AF_INET, kCameraIp, &a.sin_addr);
+            if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                ::close(fd);
+                fd = -1;
+            }
+        });
+        t.join();
+        return fd;
+    }
+
+private:
+    QProcess m_holder; // keeps the camera's namespace
+    QProcess m_fake;
+    QString m_netns;
 };
 
 } // namespace gigetest

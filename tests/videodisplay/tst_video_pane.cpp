@@ -105,6 +105,7 @@ private slots:
     void drops_data();
     void drops();
     void streamingScreen();
+    void titleTellsIncompleteFrames();
 };
 
 void TestVideoPane::barsMadeReusedDeleted()
@@ -826,6 +827,39 @@ void TestVideoPane::streamingScreen()
     pane.onTimerUpdateTitle();
     testsupport::saveScreen(&pane, QStringLiteral("videodisplay-pane-streaming"));
     a->stopStream();
+}
+
+// Incomplete frames are no received images: the rate beside them says how many come.
+void TestVideoPane::titleTellsIncompleteFrames()
+{
+    testsupport::SimReaders readers;
+    const QString key = readers.addGigE("PAN0017", "127.0.34.17");
+    QVERIFY(!key.isEmpty());
+    CRvDevicePtr a = readers.connect(key);
+    QVERIFY(a);
+    CVideoForm pane;
+    pane.setLayoutCount(1);
+    pane.resize(720, 600);
+    pane.show();
+    pane.setDevice(a);
+    QSignalSpy shown(pane.displayForm()->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed);
+    QVERIFY(pane.onStartPlay());
+    QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= 3, 15000);
+    auto now = std::make_shared<std::atomic<int64_t>>(1000000000000LL);
+    a->streamStatistic().setClock([now] { return now->load(); });
+    QLabel* rate = pane.findChild<QLabel*>(QStringLiteral("lbRecvFPS"));
+    QVERIFY(rate);
+    for (int i = 0; i < 24; ++i) {
+        *now += 40000000;
+        a->streamStatistic().addIncompleteFrame();
+    }
+    pane.onTimerUpdateTitle();
+    QVERIFY2(rate->text().contains(QStringLiteral("incomplete/s")), qPrintable(rate->text()));
+    QApplication::processEvents();
+    testsupport::saveScreen(&pane, QStringLiteral("videodisplay-pane-incomplete"));
+    a->stopStream();
+    pane.onTimerUpdateTitle();
+    QVERIFY2(!rate->text().contains(QStringLiteral("incomplete")), qPrintable(rate->text()));
 }
 
 QTEST_MAIN(TestVideoPane)

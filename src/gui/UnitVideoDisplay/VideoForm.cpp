@@ -638,13 +638,22 @@ void CVideoForm::onTimerUpdateTitle()
     if (!device->getStreamStatistic(acquisition, display, count, bandwidth))
         return;  // busy: the title keeps its texts
     // The rates describe a running stream; a stopped one receives and shows nothing.
-    if (!device->isGrabbing()) {
+    const bool grabbing = device->isGrabbing();
+    if (!grabbing) {
         acquisition = QStringLiteral("0.00");
         bandwidth = QStringLiteral("0.00");
         display = QStringLiteral("0");
     }
-    m_title->setStatistics({tr("%1 Images   ").arg(count), tr("%1 FPS   ").arg(acquisition),
-                            tr("%1 Mbps   ").arg(bandwidth), tr("%1 FPS").arg(display)});
+    // The rate counts good frames only; incomplete frames and silence are said beside it.
+    QString rate = tr("%1 FPS   ").arg(acquisition);
+    if (grabbing) {
+        const StreamStatistic::SHealth health = device->streamHealth();
+        if (health.incompletePerSecond > 0)
+            rate = tr("%1 FPS, %2 incomplete/s   ").arg(acquisition).arg(health.incompletePerSecond, 0, 'f', 1);
+        else if (health.silent)
+            rate = tr("%1 FPS, no frames   ").arg(acquisition);
+    }
+    m_title->setStatistics({tr("%1 Images   ").arg(count), rate, tr("%1 Mbps   ").arg(bandwidth), tr("%1 FPS").arg(display)});
 }
 
 void CVideoForm::onMaximizeRestoreClicked(bool)

@@ -661,6 +661,11 @@ void CRvDevice::increaseReceivedBytes(uint32_t bytes)
     m_statistic.addFrameBytes(bytes);
 }
 
+void CRvDevice::increaseIncompleteFrames()
+{
+    m_statistic.addIncompleteFrame();
+}
+
 void CRvDevice::setStreamStatusText(const QString& text)
 {
     m_statistic.setStatusText(text);

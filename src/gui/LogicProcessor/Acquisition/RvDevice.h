@@ -141,6 +141,7 @@ public:
     void setDisplayRate(int fps);
     // False, with the outputs untouched, when the statistics were busy.
     bool getStreamStatistic(QString& acquisitionRate, QString& displayRate, int64_t& frameCount, QString& bandwidth);
+    StreamStatistic::SHealth streamHealth() { return m_statistic.health(); }
     void refreshAccessPermission();
     int getAccessPermission();
     int checkCommandRunning(const QString& command, QString& message);
@@ -168,6 +169,7 @@ public:
     // IStreamListener
     void resetStatistic() override;
     void increaseReceivedBytes(uint32_t bytes) override;
+    void increaseIncompleteFrames() override;
     void setStreamStatusText(const QString& text) override;
     void setStreamStatusValue(uint64_t value) override;
     void onFrameArrived(const SFrameInfo& info, CFrameChunkData* record) override;

@@ -14,6 +14,8 @@ public:
 
     virtual void resetStatistic() = 0;
     virtual void increaseReceivedBytes(uint32_t bytes) = 0;
+    // A frame the stream delivered incomplete (packets missing).
+    virtual void increaseIncompleteFrames() {}
     virtual void setStreamStatusText(const QString& text) = 0;
     virtual void setStreamStatusValue(uint64_t value) = 0;
     // On the frame thread; takes ownership of `record`.

@@ -144,8 +144,12 @@ void StreamRetrieveThread::run()
             if (!source->getFrame(*frame, 100))
                 return;
             ++m_framesReceived;
-            if (IStreamListener* listener = m_listener)
-                listener->increaseReceivedBytes(frame->getImageSize());
+            if (IStreamListener* listener = m_listener) {
+                if (frame->valid())
+                    listener->increaseReceivedBytes(frame->getImageSize());
+                else
+                    listener->increaseIncompleteFrames();
+            }
             std::unique_ptr<CFrameChunkData> record(new CFrameChunkData());
             if (addReadCodeFrame(*frame, *record) && addFrame(frame.get(), record.get())) {
                 frame.release();
@@ -206,7 +210,15 @@ bool StreamRetrieveThread::addFrame(CFrame* frame, CFrameChunkData* record)
     if (!frame || !record)
         return false;
     if (!frame->valid()) {
-        LOG_ERROR("StreamRetrieveThread get frame invalid");
+        // Counted on the pane; the transport logs its stream faults with their counts.
+        ++m_invalidFrames;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - m_invalidLogged >= 1000) {
+            LOG_WARN("StreamRetrieveThread: %llu incomplete frames since the last report",
+                     static_cast<unsigned long long>(m_invalidFrames));
+            m_invalidFrames = 0;
+            m_invalidLogged = now;
+        }
         return false;
     }
     const TVector<uint32_t> payloads = frame->getPayLoadTypes();

@@ -71,5 +71,7 @@ private:
     std::atomic<int64_t> m_height{0};
     std::atomic<uint64_t> m_framesReceived{0};
     uint64_t m_lastGroupId = 0;
+    uint64_t m_invalidFrames = 0; // since the last log line
+    qint64 m_invalidLogged = 0;
     FrameThread* m_frameThread = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "LogicProcessor/Core/Preferences.h"
 #include "Utils/Constants.h"
 
+#include <algorithm>
 #include <cmath>
 
 int displayRateFromText(const QString& text)
@@ -99,6 +100,12 @@ void StreamStatistic::setClock(NanoClock clock)
 {
     QMutexLocker lock(&m_lock);
     m_clock = std::move(clock);
+    m_resetAt = now();
+}
+
+int StreamStatistic::rateSourceValue() const
+{
+    return m_rateSource ? m_rateSource() : configuredDisplayRate();
 }
 
 void StreamStatistic::setDisplayRateSource(DisplayRateSource source)
@@ -118,8 +125,12 @@ void StreamStatistic::reset()
     m_bandwidth = QStringLiteral("N/A");
     m_displayList.clear();
     m_acquisitionList.clear();
+    m_incompleteList.clear();
+    m_incomplete = 0;
+    m_stale = false;
     m_dirty = true;
     m_timer.restart();
+    m_resetAt = now();
 }
 
 void StreamStatistic::addFrameBytes(uint32_t bytes)
@@ -135,6 +146,33 @@ void StreamStatistic::addFrameBytes(uint32_t bytes)
             m_acquisitionList.removeFirst();
     }
     m_dirty = true;
+}
+
+void StreamStatistic::addIncompleteFrame()
+{
+    QMutexLocker lock(&m_lock);
+    if (m_incompleteList.size() >= kMaxEntries)
+        m_incompleteList.removeFirst();
+    m_incompleteList.append(now());
+    while (m_incompleteList.size() > 2 && m_incompleteList.last() - m_incompleteList.first() > kWindowNs)
+        m_incompleteList.removeFirst();
+    ++m_incomplete;
+}
+
+StreamStatistic::SHealth StreamStatistic::health()
+{
+    SHealth h;
+    QMutexLocker lock(&m_lock);
+    const int64_t t = now();
+    h.incomplete = m_incomplete;
+    const int n = m_incompleteList.size();
+    if (n > 0 && t - m_incompleteList.last() <= kStaleNs) {
+        const int64_t span = t - m_incompleteList.first();
+        h.incompletePerSecond = span > 0 ? n * 1e9 / double(std::max<int64_t>(span, kStaleNs)) : double(n);
+    }
+    const int64_t lastGood = m_acquisitionList.isEmpty() ? m_resetAt : m_acquisitionList.last().second;
+    h.silent = t - lastGood > kStaleNs;
+    return h;
 }
 
 void StreamStatistic::increaseVistrel()
@@ -174,7 +212,12 @@ void StreamStatistic::recompute()
     m_displayRate = QStringLiteral("N/A");
     m_bandwidth = QStringLiteral("N/A");
     const int n = m_acquisitionList.size();
-    if (n > 1) {
+    // A stream that stopped sending: its rates are 0, not the last ones seen.
+    m_stale = n > 0 && now() - m_acquisitionList.last().second > kStaleNs;
+    if (m_stale) {
+        m_acquisitionRate = QStringLiteral("0.00");
+        m_bandwidth = QStringLiteral("0.00");
+    } else if (n > 1) {
         const int64_t span = m_acquisitionList.last().second - m_acquisitionList.first().second;
         if (span > 0) {
             m_acquisitionRate = QString::number((n - 1) * 1e9 / double(span), 'f', 2);
@@ -185,7 +228,10 @@ void StreamStatistic::recompute()
         }
     }
     const int m = m_displayList.size();
-    if (m > 1) {
+    if (m > 0 && now() - m_displayList.last() > kStaleNs) {
+        if (rateSourceValue() != 0)
+            m_displayRate = QStringLiteral("0");
+    } else if (m > 1) {
         const int64_t span = m_displayList.last() - m_displayList.first();
         if (span > 0) {
             const int64_t x = static_cast<int64_t>(std::floor((m - 1) * 1e9 / double(span) + 0.5));
@@ -202,7 +248,9 @@ bool StreamStatistic::getStatistics(QString& acquisitionRate, QString& displayRa
 {
     if (!m_lock.tryLock(30))
         return false;
-    if (m_dirty)
+    const bool staleNow = !m_acquisitionList.isEmpty() && now() - m_acquisitionList.last().second > kStaleNs;
+    const bool displayStale = !m_displayList.isEmpty() && now() - m_displayList.last() > kStaleNs;
+    if (m_dirty || staleNow != m_stale || displayStale)
         recompute();
     if (m_statusValue == 0 && m_statusText != QLatin1String("NOT SUPPORTED IMAGE FORMAT") &&
         m_statusText != QLatin1String("ERROR_STREAM_CHANNEL_ERROR"))

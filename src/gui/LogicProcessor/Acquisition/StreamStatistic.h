@@ -50,11 +50,22 @@ class StreamStatistic : public QObject {
 public:
     static constexpr int kMaxEntries = 50;
     static constexpr int64_t kWindowNs = 5000000000LL;
+    // Rates read 0 once the newest frame is older than this.
+    static constexpr int64_t kStaleNs = 1000000000LL;
 
     StreamStatistic();
 
     void reset();
     void addFrameBytes(uint32_t bytes);
+    // A frame that arrived incomplete (not shown, not counted as received).
+    void addIncompleteFrame();
+    // What the rates alone do not say: incomplete frames, and no frame for a while.
+    struct SHealth {
+        int64_t incomplete = 0;          // since the last reset
+        double incompletePerSecond = 0;  // lately; 0 a second after the last one
+        bool silent = false;             // no good frame for more than a second
+    };
+    SHealth health();
     void setStatusText(const QString& text);
     void setStatusValue(uint64_t value);
     QString statusText();
@@ -69,11 +80,15 @@ public slots:
 
 private:
     int64_t now() const;
+    int rateSourceValue() const;
     void recompute();
 
     QMutex m_lock;
     QList<int64_t> m_displayList;
     QList<QPair<uint32_t, int64_t>> m_acquisitionList;
+    QList<int64_t> m_incompleteList;
+    int64_t m_incomplete = 0;
+    bool m_stale = false; // the rates were last computed for a stream that had stopped sending
     int64_t m_frameCount = 0;
     uint64_t m_statusValue = 0;
     QString m_statusText = QStringLiteral("N/A");
@@ -83,6 +98,7 @@ private:
     QString m_bandwidth = QStringLiteral("N/A");
     QElapsedTimer m_timer;
     int64_t m_timerBase = 0;
+    int64_t m_resetAt = 0; // clock time of the last reset
     NanoClock m_clock;
     DisplayRateSource m_rateSource;
 };

@@ -1,5 +1,6 @@
 // Features of a GigE Vision device: Aravis's node tree mapped onto the SDK's node records.
 #include "GigEDevice.h"
+#include "GigEStream.h"
 
 #include "Pellor.h"
 
@@ -439,6 +440,15 @@ bool CGigEDevice::setNodeValue(const CString& name, const Backend::SNodeValue& v
             return refuse(eErrRefused, name + ": " + text);
     }
     reportInvalidated(name);
+    // A write may change the payload size of a running stream (Width, PixelFormat, ...).
+    TVector<std::weak_ptr<CGigEStream>> streams;
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        streams = m_streams;
+    }
+    for (auto& w : streams)
+        if (auto s = w.lock())
+            s->payloadMayHaveChanged();
     return true;
 }
 

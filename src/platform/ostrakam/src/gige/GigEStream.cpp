@@ -1,12 +1,19 @@
 #include "GigEStream.h"
 
 #include "GigEDevice.h"
-#include "Reaper.h"
+#include "NetIo.h"
 
 #include "Pellor.h"
 
 #include <arv.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -104,7 +111,194 @@ bool parseChunks(const uint8_t* data, std::size_t size, std::size_t imageEnd, TV
 
 // ---------------------------------------------------------------------------
 
-CGigEStream::CGigEStream(const std::shared_ptr<CGigEDevice>& device) : m_device(device) {}
+CStreamFaultLog::CStreamFaultLog(CString who, Clock clock, Writer writer)
+    : m_who(std::move(who)), m_clock(std::move(clock)), m_writer(std::move(writer))
+{
+}
+
+int64_t CStreamFaultLog::now() const
+{
+    if (m_clock)
+        return m_clock();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void CStreamFaultLog::write(const Kind& k, int64_t)
+{
+    const CString line = "GigE stream of " + m_who + ": " + k.text + " (" + std::to_string(k.pending) +
+                         (k.written ? " since the last report)" : ")");
+    if (m_writer)
+        m_writer(line);
+    else
+        LOG_WARN("%s", line.c_str());
+}
+
+void CStreamFaultLog::report(const CString& kind, const CString& text, uint64_t count)
+{
+    std::lock_guard<std::mutex> l(m_lock);
+    auto it = m_kinds.find(kind);
+    if (it == m_kinds.end()) {
+        if (m_kinds.size() >= 64)
+            return;
+        it = m_kinds.emplace(kind, Kind()).first;
+    }
+    Kind& k = it->second;
+    k.text = text;
+    k.pending += count;
+    const int64_t t = now();
+    if (!k.written || t - k.lastWritten >= 1000000000LL) {
+        write(k, t);
+        k.written = true;
+        k.lastWritten = t;
+        k.pending = 0;
+    }
+}
+
+void CStreamFaultLog::flush()
+{
+    std::lock_guard<std::mutex> l(m_lock);
+    const int64_t t = now();
+    for (auto& e : m_kinds)
+        if (e.second.pending) {
+            write(e.second, t);
+            e.second.written = true;
+            e.second.lastWritten = t;
+            e.second.pending = 0;
+        }
+}
+
+// Receive buffers of one payload size, at most `count` of them at once. A frame handed
+// on keeps its buffer; the buffer comes back when the last holder lets go of the frame.
+class CStreamBufferPool {
+public:
+    void reset(std::size_t size, uint32_t count)
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        ++m_generation;
+        m_free.clear();
+        m_size = size;
+        m_count = count;
+        m_live = 0;
+    }
+    std::size_t size() const
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_size;
+    }
+    // A free buffer of the pool's size, or null when every one is taken.
+    std::unique_ptr<TVector<uint8_t>> take(uint32_t& generation)
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        generation = m_generation;
+        if (!m_free.empty()) {
+            auto b = std::make_unique<TVector<uint8_t>>(std::move(m_free.back()));
+            m_free.pop_back();
+            return b;
+        }
+        if (m_live >= m_count)
+            return nullptr;
+        ++m_live;
+        return std::make_unique<TVector<uint8_t>>(m_size);
+    }
+    void giveBack(TVector<uint8_t>&& bytes, uint32_t generation)
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        if (generation != m_generation || bytes.capacity() < m_size)
+            return; // a buffer of an earlier size: freed here
+        bytes.resize(m_size);
+        m_free.push_back(std::move(bytes));
+    }
+    uint32_t generation() const
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_generation;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::size_t m_size = 0;
+    uint32_t m_count = 0, m_live = 0, m_generation = 0;
+    TVector<TVector<uint8_t>> m_free;
+};
+
+namespace {
+constexpr uint32_t kInFlight = 2;
+constexpr std::size_t kBatch = 64;
+constexpr std::size_t kMaxDatagram = 9216; // jumbo frames; longer ones arrive cut and are dropped
+
+int64_t monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Returns a frame's buffer to its pool when the frame's last holder lets go.
+struct SReturnBuffer {
+    std::weak_ptr<CStreamBufferPool> pool;
+    uint32_t generation = 0;
+    void operator()(Backend::SFrameBuffer* frame) const
+    {
+        if (auto p = pool.lock())
+            if (frame->data.capacity())
+                p->giveBack(std::move(frame->data), generation);
+        delete frame;
+    }
+};
+
+bool readRegister(ArvDevice* d, uint32_t address, uint32_t& value, CString& error)
+{
+    GError* e = nullptr;
+    guint32 v = 0;
+    if (!arv_device_read_register(d, address, &v, &e)) {
+        error = takeError(e, "no answer");
+        return false;
+    }
+    if (e)
+        g_error_free(e);
+    value = v;
+    return true;
+}
+
+bool writeRegister(ArvDevice* d, uint32_t address, uint32_t value, CString& error)
+{
+    GError* e = nullptr;
+    if (!arv_device_write_register(d, address, value, &e)) {
+        error = takeError(e, "no answer");
+        return false;
+    }
+    if (e)
+        g_error_free(e);
+    return true;
+}
+
+uint32_t deviceAddress(ArvDevice* d)
+{
+    if (!ARV_IS_GV_DEVICE(d))
+        return 0;
+    GSocketAddress* sa = arv_gv_device_get_device_address(ARV_GV_DEVICE(d));
+    if (!sa || !G_IS_INET_SOCKET_ADDRESS(sa))
+        return 0;
+    GInetAddress* a = g_inet_socket_address_get_address(G_INET_SOCKET_ADDRESS(sa));
+    if (!a || g_inet_address_get_family(a) != G_SOCKET_FAMILY_IPV4)
+        return 0;
+    const guint8* b = g_inet_address_to_bytes(a);
+    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+}
+
+CString hex32(uint32_t v)
+{
+    char b[12];
+    std::snprintf(b, sizeof b, "%08X", v);
+    return b;
+}
+} // namespace
+
+CGigEStream::CGigEStream(const std::shared_ptr<CGigEDevice>& device)
+    : m_device(device), m_pool(std::make_shared<CStreamBufferPool>())
+{
+    if (device)
+        m_who = device->identity().key;
+    m_faults.reset(new CStreamFaultLog(m_who));
+}
 
 CGigEStream::~CGigEStream() { stop(); }
 
@@ -118,7 +312,7 @@ bool CGigEStream::setBufferCount(uint32_t count)
 
 bool CGigEStream::setInterPacketTimeout(uint32_t timeout)
 {
-    // Microseconds; 0 keeps Aravis's own packet time-out.
+    // Microseconds before missing packets are asked for again; 0 keeps the default.
     if (timeout > 10000000)
         return refuse(eErrOutOfRange, "inter-packet time-out above 10 s");
     m_packetTimeoutUs = timeout;
@@ -143,6 +337,30 @@ void CGigEStream::event(int32_t id, uint64_t blockId, const char* text)
     sink->onStreamEvent(arg);
 }
 
+bool CGigEStream::readPayloadSize(std::size_t& out, CString& error)
+{
+    auto device = m_device.lock();
+    ArvDevice* d = device ? device->arvDevice() : nullptr;
+    if (!d) {
+        error = "the camera is not connected";
+        return false;
+    }
+    GError* e = nullptr;
+    gint64 payload = 0;
+    {
+        std::lock_guard<std::recursive_mutex> n(device->nodeLock());
+        payload = arv_device_get_integer_feature_value(d, "PayloadSize", &e);
+    }
+    g_object_unref(d);
+    if (e || payload <= 0 || payload > kMaxPayload) {
+        error = "the camera reports no usable payload size: " +
+                (e ? takeError(e, "") : std::to_string(payload) + " bytes (at most " + std::to_string(kMaxPayload) + ")");
+        return false;
+    }
+    out = std::size_t(payload);
+    return true;
+}
+
 bool CGigEStream::start()
 {
     std::lock_guard<std::mutex> control(m_control);
@@ -154,51 +372,85 @@ bool CGigEStream::start()
     if (!device->isController())
         return refuse(eErrAccessDenied, "streaming needs control of the camera");
     stopWorker();
+    SChannel channel;
+    CString error;
+    if (!readPayloadSize(channel.payload, error))
+        return refuse(eErrRefused, error);
     ArvDevice* d = device->arvDevice();
     if (!d)
         return refuse(eErrNotConnected, "the camera is not connected");
-    GError* error = nullptr;
-    gint64 payload = 0;
+    struct Unref {
+        ArvDevice* d;
+        ~Unref() { g_object_unref(d); }
+    } unref{d};
+    channel.deviceIp = deviceAddress(d);
+    const uint32_t hostIp = device->interfaceIp() ? device->interfaceIp() : localAddressFor(channel.deviceIp);
+    if (!channel.deviceIp || !hostIp)
+        return refuse(eErrRefused, "the stream channel could not be opened: no address for the camera");
+
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return refuse(eErrRefused, CString("the stream channel could not be opened: ") + std::strerror(errno));
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(hostIp);
+    socklen_t len = sizeof local;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0) {
+        const CString reason = std::strerror(errno);
+        ::close(fd);
+        return refuse(eErrRefused, "the stream channel could not be opened: " + reason);
+    }
+    // Room for a few frames in the socket: the system caps what a user may ask.
+    int want = 32 * 1024 * 1024;
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &want, sizeof want) != 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &want, sizeof want);
+    const uint16_t port = ntohs(local.sin_port);
     {
         std::lock_guard<std::recursive_mutex> n(device->nodeLock());
-        payload = arv_device_get_integer_feature_value(d, "PayloadSize", &error);
+        uint32_t size = 0, high = 0, low = 0;
+        bool ok = readRegister(d, kRegStreamPacketSize, size, error);
+        if (ok) {
+            size &= 0xFFFF;
+            if (size < 576 || size > kMaxDatagram + kIpUdpOverhead) {
+                size = 1500;
+                ok = writeRegister(d, kRegStreamPacketSize, size, error);
+            }
+            channel.packetSize = size;
+        }
+        if (ok && readRegister(d, 0x093C, high, error) && readRegister(d, 0x0940, low, error))
+            channel.tickFrequency = (uint64_t(high) << 32) | low;
+        ok = ok && writeRegister(d, kRegStreamDestination, hostIp, error) &&
+             writeRegister(d, kRegStreamPort, port, error);
+        if (!ok) {
+            ::close(fd);
+            return refuse(eErrRefused, "the stream channel could not be opened: " + error);
+        }
     }
-    if (error || payload <= 0 || payload > kMaxPayload) {
-        g_object_unref(d);
-        return refuse(eErrRefused, "the camera reports no usable payload size: " + takeError(error, "out of range"));
-    }
-    ArvStream* stream = arv_device_create_stream(d, nullptr, nullptr, &error);
-    if (!stream) {
-        g_object_unref(d);
-        return refuse(eErrRefused, "the stream channel could not be opened: " + takeError(error, "refused"));
-    }
-    if (error)
-        g_error_free(error), error = nullptr;
-    g_object_set(stream, "packet-resend", ARV_GV_STREAM_PACKET_RESEND_ALWAYS, "socket-buffer",
-                 ARV_GV_STREAM_SOCKET_BUFFER_AUTO, NULL);
-    if (m_packetTimeoutUs > 0)
-        g_object_set(stream, "packet-timeout", guint(m_packetTimeoutUs), NULL);
-    for (uint32_t i = 0; i < m_bufferCount; ++i)
-        arv_stream_push_buffer(stream, arv_buffer_new_allocate(size_t(payload)));
+    channel.fd = fd;
+    m_fd = fd;
+    m_channel = channel;
+    m_pool->reset(channel.payload, m_bufferCount + kInFlight);
     {
         std::lock_guard<std::mutex> l(m_lock);
         m_queue.clear();
         m_stats = SStreamStatisticsInfo();
-        m_ownDrops = 0;
+        m_carried = SGvspCounters();
+        m_ownDrops = m_bytes = m_dropped = 0;
         m_windowStart = std::chrono::steady_clock::now();
-        m_windowFrames = m_windowBytes = 0;
+        m_lastFrame = m_windowStart;
+        m_windowFrames = m_windowBytes = m_lastBytes = 0;
     }
-    m_stop = false;
-    m_stream = stream;
-    m_thread = std::thread([this, stream] { run(stream); });
+    startWorker();
+    GError* e = nullptr;
     {
         std::lock_guard<std::recursive_mutex> n(device->nodeLock());
-        arv_device_execute_command(d, "AcquisitionStart", &error);
+        arv_device_execute_command(d, "AcquisitionStart", &e);
     }
-    g_object_unref(d);
-    if (error) {
-        const CString text = takeError(error, "refused");
+    if (e) {
+        const CString text = takeError(e, "refused");
         stopWorker();
+        closeChannel(device->isOnline());
         return refuse(eErrRefused, "the camera refused to start acquisition: " + text);
     }
     m_running = true;
@@ -206,19 +458,80 @@ bool CGigEStream::start()
     return true;
 }
 
-void CGigEStream::stopWorker()
+void CGigEStream::startWorker()
+{
+    m_stop = false;
+    m_thread = std::thread([this, channel = m_channel] { run(channel); });
+}
+
+void CGigEStream::joinWorker()
 {
     m_stop = true;
     m_cond.notify_all();
     if (m_thread.joinable())
         m_thread.join();
-    if (m_stream) {
-        auto device = m_device.lock();
-        if (device && device->isOnline())
-            g_object_unref(m_stream);
-        else
-            releaseLater(m_stream); // closing the channel waits for a silent device
-        m_stream = nullptr;
+}
+
+void CGigEStream::payloadMayHaveChanged()
+{
+    std::lock_guard<std::mutex> control(m_control);
+    if (!m_running || m_fd < 0)
+        return;
+    std::size_t payload = 0;
+    CString error;
+    if (!readPayloadSize(payload, error)) {
+        m_faults->report("payload size", error);
+        return;
+    }
+    if (payload == m_channel.payload)
+        return;
+    auto device = m_device.lock();
+    ArvDevice* d = device ? device->arvDevice() : nullptr;
+    if (!d)
+        return;
+    LOG_INFO("GigE stream of %s: payload size changed from %zu to %zu bytes while grabbing; acquisition restarted "
+             "with new buffers",
+             m_who.c_str(), m_channel.payload, payload);
+    {
+        std::lock_guard<std::recursive_mutex> n(device->nodeLock());
+        arv_device_execute_command(d, "AcquisitionStop", nullptr);
+    }
+    joinWorker();
+    m_channel.payload = payload;
+    m_pool->reset(payload, m_bufferCount + kInFlight);
+    startWorker();
+    GError* e = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> n(device->nodeLock());
+        arv_device_execute_command(d, "AcquisitionStart", &e);
+    }
+    g_object_unref(d);
+    if (e) {
+        const CString text = takeError(e, "refused");
+        LOG_WARN("GigE stream of %s: the camera refused to start again after the payload size changed: %s",
+                 m_who.c_str(), text.c_str());
+        event(eStreamChannelError, 0, "acquisition did not restart");
+    }
+}
+
+void CGigEStream::stopWorker()
+{
+    joinWorker();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+void CGigEStream::closeChannel(bool deviceOnline)
+{
+    auto device = m_device.lock();
+    if (!device || !deviceOnline || !device->isConnected())
+        return;
+    if (ArvDevice* d = device->arvDevice()) {
+        std::lock_guard<std::recursive_mutex> n(device->nodeLock());
+        arv_device_write_register(d, kRegStreamPort, 0, nullptr);
+        g_object_unref(d);
     }
 }
 
@@ -227,19 +540,24 @@ bool CGigEStream::stop()
     std::lock_guard<std::mutex> control(m_control);
     const bool was = m_running.exchange(false);
     auto device = m_device.lock();
-    if (device && device->isConnected() && m_stream) {
+    const bool online = device && device->isConnected() && device->isOnline();
+    if (online && m_fd >= 0) {
         if (ArvDevice* d = device->arvDevice()) {
             std::lock_guard<std::recursive_mutex> n(device->nodeLock());
             arv_device_execute_command(d, "AcquisitionStop", nullptr);
             g_object_unref(d);
         }
     }
+    const bool hadChannel = m_fd >= 0;
     stopWorker();
+    if (hadChannel)
+        closeChannel(online);
     {
         std::lock_guard<std::mutex> l(m_lock);
         m_queue.clear();
     }
     m_cond.notify_all();
+    m_faults->flush();
     if (was)
         event(eStreamStopped, 0, "grabbing stopped");
     return true;
@@ -253,118 +571,247 @@ void CGigEStream::deviceLost()
         event(eStreamStopped, 0, "camera offline");
 }
 
-void CGigEStream::run(ArvStream* stream)
+std::unique_ptr<TVector<uint8_t>> CGigEStream::freeBuffer()
 {
-    while (!m_stop) {
-        ArvBuffer* buffer = arv_stream_timeout_pop_buffer(stream, 100000);
-        if (!buffer)
-            continue;
-        take(buffer);
-        arv_stream_push_buffer(stream, buffer);
-        guint64 completed = 0, failures = 0, underruns = 0, resent = 0, missing = 0;
-        arv_stream_get_statistics(stream, &completed, &failures, &underruns);
-        if (ARV_IS_GV_STREAM(stream))
-            arv_gv_stream_get_statistics(ARV_GV_STREAM(stream), &resent, &missing);
+    uint32_t generation = 0;
+    if (auto b = m_pool->take(generation))
+        return b;
+    // Every buffer taken: the oldest frame nobody took yet gives way.
+    std::shared_ptr<const Backend::SFrameBuffer> oldest;
+    {
         std::lock_guard<std::mutex> l(m_lock);
-        m_stats.underrun = underruns;
-        m_stats.resentPacket = resent;
-        m_stats.missingPacket = missing;
-        m_stats.lostPacket = m_ownDrops + underruns;
+        if (m_queue.empty())
+            return nullptr;
+        oldest = std::move(m_queue.front());
+        m_queue.pop_front();
+        ++m_ownDrops;
     }
+    const uint64_t id = oldest->blockId;
+    oldest.reset();
+    event(eStreamFrameLost, id, "frame dropped: the host fell behind");
+    return m_pool->take(generation);
 }
 
-void CGigEStream::take(ArvBuffer* buffer)
+void CGigEStream::run(SChannel channel)
+{
+    CGvspAssembler::SConfig config;
+    config.packetSize = channel.packetSize;
+    config.bufferSize = channel.payload;
+    config.inFlight = kInFlight;
+    if (m_packetTimeoutUs > 0)
+        config.resendDelayNs = int64_t(m_packetTimeoutUs) * 1000;
+    uint16_t requestId = 0;
+    std::atomic<bool> resize{false};
+    auto makeAssembler = [&] {
+        return std::make_unique<CGvspAssembler>(
+            config, [this] { return freeBuffer(); }, [this, &channel](SGvspFrame&& f) { deliver(std::move(f), channel); },
+            [&](uint64_t block, uint32_t first, uint32_t last, bool extended) {
+                if (++requestId == 0)
+                    requestId = 1;
+                const TVector<uint8_t> cmd = packetResendCommand(requestId, block, first, last, extended);
+                sockaddr_in to{};
+                to.sin_family = AF_INET;
+                to.sin_port = htons(kGvcpPort);
+                to.sin_addr.s_addr = htonl(channel.deviceIp);
+                ::sendto(channel.fd, cmd.data(), cmd.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            },
+            [&](EGvspDrop kind, const SGvspHeader&) {
+                m_faults->report(CString("drop ") + gvspDropName(kind), CString(gvspDropName(kind)) + " dropped");
+                if (kind == EGvspDrop::TooLarge || kind == EGvspDrop::OutOfRange)
+                    resize = true;
+            });
+    };
+    std::unique_ptr<CGvspAssembler> assembler = makeAssembler();
+    SGvspCounters before;
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        before = m_carried;
+    }
+    uint64_t foreign = 0, truncated = 0;
+    int64_t lastSizeCheck = 0;
+
+    TVector<uint8_t> scratch(kBatch * kMaxDatagram);
+    mmsghdr msgs[kBatch];
+    iovec iov[kBatch];
+    sockaddr_in from[kBatch];
+    while (!m_stop) {
+        pollfd p{channel.fd, POLLIN, 0};
+        ::poll(&p, 1, 5);
+        int64_t now = monotonicNs();
+        for (int round = 0; round < 16 && !m_stop; ++round) {
+            for (std::size_t i = 0; i < kBatch; ++i) {
+                iov[i] = {scratch.data() + i * kMaxDatagram, kMaxDatagram};
+                msgs[i].msg_hdr = msghdr{};
+                msgs[i].msg_hdr.msg_name = &from[i];
+                msgs[i].msg_hdr.msg_namelen = sizeof from[i];
+                msgs[i].msg_hdr.msg_iov = &iov[i];
+                msgs[i].msg_hdr.msg_iovlen = 1;
+                msgs[i].msg_len = 0;
+            }
+            const int n = ::recvmmsg(channel.fd, msgs, kBatch, MSG_DONTWAIT, nullptr);
+            if (n <= 0)
+                break;
+            now = monotonicNs();
+            for (int i = 0; i < n; ++i) {
+                if (from[i].sin_family != AF_INET || ntohl(from[i].sin_addr.s_addr) != channel.deviceIp) {
+                    ++foreign;
+                    m_faults->report("foreign", "packets from another host than the camera dropped");
+                    continue;
+                }
+                if (msgs[i].msg_hdr.msg_flags & MSG_TRUNC) {
+                    ++truncated;
+                    m_faults->report("truncated", "packets longer than " + std::to_string(kMaxDatagram) + " bytes dropped");
+                    resize = true;
+                    continue;
+                }
+                assembler->packet(scratch.data() + i * kMaxDatagram, msgs[i].msg_len, now);
+            }
+            if (std::size_t(n) < kBatch)
+                break;
+        }
+        assembler->tick(now);
+
+        // A frame larger than the buffers: the payload size may have changed while grabbing
+        // (Width raised); new buffers of the new size, or the reason in the log.
+        if (resize && now - lastSizeCheck > 500000000LL) {
+            resize = false;
+            lastSizeCheck = now;
+            std::size_t payload = 0;
+            CString error;
+            if (!readPayloadSize(payload, error)) {
+                m_faults->report("payload size", "frames do not fit the receive buffers and " + error);
+            } else if (payload != channel.payload) {
+                LOG_INFO("GigE stream of %s: payload size changed from %zu to %zu bytes while grabbing; receive buffers "
+                         "renewed",
+                         m_who.c_str(), channel.payload, payload);
+                assembler->flush();
+                channel.payload = payload;
+                config.bufferSize = payload;
+                m_pool->reset(payload, m_bufferCount + kInFlight);
+                // The totals go on across the new assembler.
+                const SGvspCounters& old = assembler->counters();
+                for (std::size_t k = 0; k < old.dropped.size(); ++k)
+                    before.dropped[k] += old.dropped[k];
+                before.framesLost += old.framesLost;
+                before.framesNoBuffer += old.framesNoBuffer;
+                before.bytes += old.bytes;
+                before.packetsMissing += old.packetsMissing;
+                before.packetsResent += old.packetsResent;
+                assembler = makeAssembler();
+            }
+        }
+
+        const SGvspCounters& c = assembler->counters();
+        std::lock_guard<std::mutex> l(m_lock);
+        m_stats.lostPacket = before.framesLost + c.framesLost + before.framesNoBuffer + c.framesNoBuffer + m_ownDrops;
+        m_stats.underrun = before.framesNoBuffer + c.framesNoBuffer;
+        m_stats.missingPacket = before.packetsMissing + c.packetsMissing;
+        m_stats.resentPacket = before.packetsResent + c.packetsResent;
+        m_bytes = before.bytes + c.bytes;
+        m_dropped = before.droppedTotal() + c.droppedTotal() + foreign + truncated;
+    }
+    assembler->flush();
+    // The totals go on in the next receiver thread (a restart).
+    const SGvspCounters& c = assembler->counters();
+    for (std::size_t k = 0; k < c.dropped.size(); ++k)
+        before.dropped[k] += c.dropped[k];
+    before.framesLost += c.framesLost;
+    before.framesNoBuffer += c.framesNoBuffer;
+    before.bytes += c.bytes;
+    before.packetsMissing += c.packetsMissing;
+    before.packetsResent += c.packetsResent;
+    std::lock_guard<std::mutex> l(m_lock);
+    m_carried = before;
+}
+
+void CGigEStream::deliver(SGvspFrame&& f, const SChannel& channel)
 {
     auto device = m_device.lock();
-    if (!device)
-        return;
-    auto frame = std::make_shared<Backend::SFrameBuffer>();
-    frame->blockId = arv_buffer_get_frame_id(buffer);
-    frame->timeStamp = arv_buffer_get_timestamp(buffer) / 1000;
-    bool valid = arv_buffer_get_status(buffer) == ARV_BUFFER_STATUS_SUCCESS;
-    if (valid) {
-        const ArvBufferPayloadType type = arv_buffer_get_payload_type(buffer);
-        size_t size = 0;
-        const uint8_t* data = static_cast<const uint8_t*>(arv_buffer_get_data(buffer, &size));
-        if (type == ARV_BUFFER_PAYLOAD_TYPE_JPEG) {
-            frame->payloadTypes = {ePayloadJpeg};
-            frame->pixelFormat = ePixelMono8;
-            frame->data.assign(data, data + size);
-        } else if (type == ARV_BUFFER_PAYLOAD_TYPE_IMAGE || type == ARV_BUFFER_PAYLOAD_TYPE_EXTENDED_CHUNK_DATA
-                   || type == ARV_BUFFER_PAYLOAD_TYPE_CHUNK_DATA) {
-            const gint w = arv_buffer_get_image_width(buffer), h = arv_buffer_get_image_height(buffer);
-            gint px = 0, py = 0;
-            arv_buffer_get_image_padding(buffer, &px, &py);
-            bool known = false;
-            const uint32_t pfnc = arv_buffer_get_image_pixel_format(buffer);
-            frame->pixelFormat = sdkPixelFormat(pfnc, known);
-            if (!known)
-                device->faults().report("format", "pixel format 0x" + [&] {
-                    char b[12];
-                    std::snprintf(b, sizeof b, "%08X", pfnc);
-                    return CString(b);
-                }() + " is not one the display converts");
-            const uint64_t row = (uint64_t(w) * bitsPerPixel(pfnc) + 7) / 8 + uint64_t(std::max(px, 0));
-            const uint64_t needed = row * uint64_t(std::max(h, 0));
-            const bool chunked = type != ARV_BUFFER_PAYLOAD_TYPE_IMAGE;
-            if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || px < 0 || py < 0 || needed == 0 || needed > size) {
-                device->faults().report("size", "a frame's image (" + std::to_string(w) + "x" + std::to_string(h) +
-                                                    ") does not fit its payload of " + std::to_string(size) + " bytes");
-                valid = false;
-            } else {
-                frame->width = uint32_t(w);
-                frame->height = uint32_t(h);
-                frame->paddingX = uint32_t(px);
-                frame->paddingY = uint32_t(py);
-                std::size_t imageBytes = chunked ? std::size_t(needed) : size;
-                frame->payloadTypes = chunked ? TVector<uint32_t>{ePayloadImage, ePayloadChunk} : TVector<uint32_t>{ePayloadImage};
-                if (chunked) {
-                    CString error;
-                    if (!parseChunks(data, size, std::size_t(needed), frame->chunks, error))
-                        device->faults().report("chunk", "chunk data of a frame: " + error);
-                }
-                frame->data.assign(data, data + imageBytes);
-            }
-        } else {
-            device->faults().report("payload", "payload type " + std::to_string(int(type)) + " is not served");
-            valid = false;
+    const uint32_t generation = m_pool->generation();
+    std::shared_ptr<Backend::SFrameBuffer> frame(new Backend::SFrameBuffer, SReturnBuffer{m_pool, generation});
+    frame->blockId = f.blockId;
+    const uint64_t ticks = f.leader.timestamp;
+    const uint64_t hz = channel.tickFrequency;
+    frame->timeStamp = hz ? (ticks / hz) * 1000000 + (ticks % hz) * 1000000 / hz : ticks / 1000;
+    bool valid = f.complete && f.buffer;
+    const SGvspLeader& leader = f.leader;
+    if (!valid) {
+        m_faults->report("incomplete", "frames incomplete (" + std::to_string(f.missing) + " packets missing in the last)");
+        if (leader.hasImage) {
+            const uint64_t bytes = (uint64_t(leader.width) * bitsPerPixel(leader.pixelFormat) + 7) / 8 * leader.height;
+            if (bytes > channel.payload)
+                m_faults->report("too large", "a frame of " + std::to_string(leader.width) + "x" +
+                                                  std::to_string(leader.height) + " does not fit the receive buffers of " +
+                                                  std::to_string(channel.payload) + " bytes");
         }
+    } else if (leader.hasImage) {
+        const uint8_t* data = f.buffer->data();
+        const std::size_t size = f.size;
+        bool known = false;
+        frame->pixelFormat = sdkPixelFormat(leader.pixelFormat, known);
+        if (!known)
+            m_faults->report("format", "pixel format 0x" + hex32(leader.pixelFormat) + " is not one the display converts");
+        const uint64_t w = leader.width, h = leader.height, px = leader.paddingX;
+        const uint64_t row = (w * bitsPerPixel(leader.pixelFormat) + 7) / 8 + px;
+        const uint64_t needed = row * h;
+        if (w == 0 || h == 0 || w > 65535 || h > 65535 || needed == 0 || needed > size) {
+            m_faults->report("size", "a frame's image (" + std::to_string(w) + "x" + std::to_string(h) +
+                                         ") does not fit its payload of " + std::to_string(size) + " bytes");
+            valid = false;
+        } else {
+            frame->width = uint32_t(w);
+            frame->height = uint32_t(h);
+            frame->paddingX = leader.paddingX;
+            frame->paddingY = leader.paddingY;
+            const std::size_t imageBytes = leader.chunks ? std::size_t(needed) : size;
+            frame->payloadTypes = leader.chunks ? TVector<uint32_t>{ePayloadImage, ePayloadChunk} : TVector<uint32_t>{ePayloadImage};
+            if (leader.chunks) {
+                CString error;
+                if (!parseChunks(data, size, std::size_t(needed), frame->chunks, error))
+                    m_faults->report("chunk", "chunk data of a frame: " + error);
+            }
+            frame->data = std::move(*f.buffer); // the received bytes themselves, no copy
+            frame->data.resize(imageBytes);
+        }
+    } else {
+        // Chunk data alone.
+        CString error;
+        frame->payloadTypes = {ePayloadChunk};
+        if (!parseChunks(f.buffer->data(), f.size, 0, frame->chunks, error))
+            m_faults->report("chunk", "chunk data of a frame: " + error);
     }
+    if (f.buffer && f.buffer->capacity())
+        m_pool->giveBack(std::move(*f.buffer), generation);
     frame->valid = valid;
-    const std::size_t bytes = frame->data.size();
-    bool dropped = false;
-    uint64_t droppedId = 0;
+    const auto now = std::chrono::steady_clock::now();
     {
         std::lock_guard<std::mutex> l(m_lock);
         if (m_queue.size() >= m_bufferCount) {
-            droppedId = m_queue.front()->blockId;
             m_queue.pop_front();
             ++m_ownDrops;
-            ++m_stats.lostPacket;
-            dropped = true;
         }
         m_queue.push_back(std::move(frame));
         ++m_stats.imageReceived;
         if (!valid) {
             ++m_stats.imageError;
             ++m_stats.errorPacket;
+        } else {
+            ++m_windowFrames;
+            m_lastFrame = now;
         }
-        const auto now = std::chrono::steady_clock::now();
-        ++m_windowFrames;
-        m_windowBytes += bytes;
+        const uint64_t bytes = m_bytes;
         const double elapsed = std::chrono::duration<double>(now - m_windowStart).count();
         if (elapsed >= 1.0) {
             m_stats.fps = m_windowFrames / elapsed;
-            m_stats.bandwidth = uint64_t(m_windowBytes / elapsed);
+            m_stats.bandwidth = uint64_t((bytes - m_lastBytes) / elapsed);
+            m_lastBytes = bytes;
             m_windowStart = now;
-            m_windowFrames = m_windowBytes = 0;
+            m_windowFrames = 0;
         }
     }
     m_cond.notify_all();
-    if (dropped)
-        event(eStreamFrameLost, droppedId, "frame dropped: the host fell behind");
     if (!valid)
-        event(eStreamFrameInvalid, arv_buffer_get_frame_id(buffer), "frame incomplete");
+        event(eStreamFrameInvalid, f.blockId, "frame incomplete");
 }
 
 bool CGigEStream::grab(std::shared_ptr<const Backend::SFrameBuffer>& out, uint32_t timeoutMs)
@@ -385,7 +832,19 @@ bool CGigEStream::grab(std::shared_ptr<const Backend::SFrameBuffer>& out, uint32
 SStreamStatisticsInfo CGigEStream::statistics() const
 {
     std::lock_guard<std::mutex> l(m_lock);
-    return m_stats;
+    SStreamStatisticsInfo s = m_stats;
+    // No good frame for a second: the rates say so.
+    if (std::chrono::steady_clock::now() - m_lastFrame > std::chrono::seconds(1)) {
+        s.fps = 0;
+        s.bandwidth = 0;
+    }
+    return s;
+}
+
+uint64_t CGigEStream::droppedPackets() const
+{
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_dropped;
 }
 
 bool CGigEStream::feedImage(const TVector<uint8_t>&)

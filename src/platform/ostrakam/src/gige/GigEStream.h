@@ -1,6 +1,9 @@
-// GVSP image stream of a GigE Vision device: Aravis buffers copied into the SDK's
-// frame buffers by a worker thread, queued up to the buffer count.
+// GVSP image stream of a GigE Vision device, received by a thread of ours: packets
+// assembled straight into the buffers the frames hand on (no copy after the packet's),
+// the buffers a fixed pool of the payload size, frames queued up to the buffer count.
 #pragma once
+
+#include "Gvsp.h"
 
 #include "Ostrakam/Backend.h"
 
@@ -8,12 +11,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-typedef struct _ArvStream ArvStream;
-typedef struct _ArvBuffer ArvBuffer;
 
 namespace Corvan {
 namespace GenICam {
@@ -39,6 +42,34 @@ uint32_t bitsPerPixel(uint32_t pfnc);
 bool parseChunks(const uint8_t* data, std::size_t size, std::size_t imageEnd, TVector<Backend::SFrameBuffer::SChunk>& out,
                  CString& error);
 
+// Faults of a stream logged at most once per kind and second, with their count.
+class CStreamFaultLog {
+public:
+    using Clock = std::function<int64_t()>;            // nanoseconds, monotonic
+    using Writer = std::function<void(const CString&)>; // one log line
+    explicit CStreamFaultLog(CString who, Clock clock = {}, Writer writer = {});
+    void report(const CString& kind, const CString& text, uint64_t count = 1);
+    // Writes what is counted but not yet written (stream stop).
+    void flush();
+
+private:
+    struct Kind {
+        CString text;
+        uint64_t pending = 0;
+        int64_t lastWritten = 0;
+        bool written = false;
+    };
+    int64_t now() const;
+    void write(const Kind& k, int64_t now);
+    CString m_who;
+    Clock m_clock;
+    Writer m_writer;
+    std::mutex m_lock;
+    std::map<CString, Kind> m_kinds;
+};
+
+class CStreamBufferPool;
+
 class CGigEStream : public Backend::IStream, public std::enable_shared_from_this<CGigEStream> {
 public:
     explicit CGigEStream(const std::shared_ptr<CGigEDevice>& device);
@@ -55,30 +86,54 @@ public:
 
     // The device stopped answering (called on Aravis's heartbeat thread).
     void deviceLost();
+    // After a feature write: a changed payload size restarts acquisition with buffers of
+    // the new size (the reason logged and a channel-error event when the camera refuses).
+    void payloadMayHaveChanged();
+    // Packets dropped since start (they fit no frame); for tests and the bench.
+    uint64_t droppedPackets() const;
 
 private:
-    void run(ArvStream* stream);
-    void take(ArvBuffer* buffer);
+    struct SChannel {
+        int fd = -1;
+        uint32_t deviceIp = 0; // host order
+        uint32_t packetSize = 1500;
+        uint64_t tickFrequency = 0;
+        std::size_t payload = 0;
+    };
+    void run(SChannel channel);
+    void deliver(SGvspFrame&& frame, const SChannel& channel);
+    std::unique_ptr<TVector<uint8_t>> freeBuffer();
+    bool readPayloadSize(std::size_t& out, CString& error);
     void event(int32_t id, uint64_t blockId, const char* text);
     void stopWorker();
+    void joinWorker();
+    void startWorker();
+    void closeChannel(bool deviceOnline);
 
     std::weak_ptr<CGigEDevice> m_device;
+    CString m_who;
     std::mutex m_control; // start / stop
     std::thread m_thread;
-    ArvStream* m_stream = nullptr;
+    int m_fd = -1;
+    SChannel m_channel; // of the running stream
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stop{false};
     std::atomic<uint32_t> m_bufferCount{8};
     std::atomic<uint32_t> m_packetTimeoutUs{0};
+    std::shared_ptr<CStreamBufferPool> m_pool;
+    std::unique_ptr<CStreamFaultLog> m_faults;
 
     mutable std::mutex m_lock; // queue and statistics
     std::condition_variable m_cond;
     std::deque<std::shared_ptr<const Backend::SFrameBuffer>> m_queue;
     SStreamStatisticsInfo m_stats;
     uint64_t m_ownDrops = 0;
-    // Rate over the last second
-    std::chrono::steady_clock::time_point m_windowStart;
-    uint64_t m_windowFrames = 0, m_windowBytes = 0;
+    SGvspCounters m_carried; // totals of the receiver threads before a restart
+    uint64_t m_bytes = 0;   // stream bytes from the wire, whole frames or not
+    uint64_t m_dropped = 0; // packets that fit no frame
+    // Rates over the last second; they fall to 0 a second after the last frame.
+    std::chrono::steady_clock::time_point m_windowStart, m_lastFrame;
+    uint64_t m_windowFrames = 0, m_windowBytes = 0, m_lastBytes = 0;
 };
 
 } // namespace GigE

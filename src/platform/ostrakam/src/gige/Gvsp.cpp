@@ -1,0 +1,422 @@
+#include "Gvsp.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Corvan {
+namespace GenICam {
+namespace GigE {
+
+namespace {
+uint16_t be16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+uint32_t be24(const uint8_t* p) { return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]; }
+uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+uint64_t be64(const uint8_t* p) { return (uint64_t(be32(p)) << 32) | be32(p + 4); }
+void put16(uint8_t* p, uint16_t v)
+{
+    p[0] = uint8_t(v >> 8);
+    p[1] = uint8_t(v);
+}
+void put32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (24 - 8 * i));
+}
+
+constexpr uint8_t kReceived = 0xFF; // packet map: 0 not asked for, 1..n asked for n times
+constexpr uint32_t kMaxRangesPerRequest = 32;
+constexpr uint64_t kLostWindow = 64; // block gaps up to this are frames lost; larger ones a resync
+} // namespace
+
+bool parseGvspHeader(const uint8_t* data, std::size_t size, SGvspHeader& out)
+{
+    out = SGvspHeader();
+    if (!data || size < kGvspHeader)
+        return false;
+    out.status = be16(data);
+    out.extended = (data[4] & 0x80) != 0;
+    out.format = data[4] & 0x0F;
+    if (out.extended) {
+        if (size < kGvspExtendedHeader)
+            return false;
+        out.blockId = be64(data + 8);
+        out.packetId = be32(data + 16);
+        out.body = data + kGvspExtendedHeader;
+        out.bodySize = size - kGvspExtendedHeader;
+    } else {
+        out.blockId = be16(data + 2);
+        out.packetId = be24(data + 5);
+        out.body = data + kGvspHeader;
+        out.bodySize = size - kGvspHeader;
+    }
+    return true;
+}
+
+bool parseGvspLeader(const uint8_t* body, std::size_t size, SGvspLeader& out)
+{
+    out = SGvspLeader();
+    if (!body || size < 12)
+        return false;
+    const uint16_t raw = be16(body + 2);
+    out.chunks = (raw & kGvspExtendedChunk) != 0;
+    out.payloadType = uint16_t(raw & ~kGvspExtendedChunk);
+    out.timestamp = be64(body + 4);
+    switch (out.payloadType) {
+    case kGvspPayloadChunkData:
+        out.chunks = true;
+        return true;
+    case kGvspPayloadChunkDataOld:
+        out.chunks = true;
+        break;
+    case kGvspPayloadImage: break;
+    default: return false;
+    }
+    if (size < 36)
+        return false;
+    out.hasImage = true;
+    out.pixelFormat = be32(body + 12);
+    out.width = be32(body + 16);
+    out.height = be32(body + 20);
+    out.offsetX = be32(body + 24);
+    out.offsetY = be32(body + 28);
+    out.paddingX = be16(body + 32);
+    out.paddingY = be16(body + 34);
+    return true;
+}
+
+TVector<uint8_t> packetResendCommand(uint16_t requestId, uint64_t blockId, uint32_t first, uint32_t last, bool extended)
+{
+    const uint16_t length = extended ? 20 : 12;
+    TVector<uint8_t> b(8 + length, 0);
+    b[0] = 0x42;
+    b[1] = extended ? 0x10 : 0x00; // no acknowledge: the answer is the packets themselves
+    put16(&b[2], kCmdPacketResend);
+    put16(&b[4], length);
+    put16(&b[6], requestId);
+    uint8_t* p = b.data() + 8;
+    put16(p, 0); // stream channel
+    if (extended) {
+        put32(p + 4, first);
+        put32(p + 8, last);
+        put32(p + 12, uint32_t(blockId >> 32));
+        put32(p + 16, uint32_t(blockId));
+    } else {
+        put16(p + 2, uint16_t(blockId));
+        put32(p + 4, first & 0xFFFFFF);
+        put32(p + 8, last & 0xFFFFFF);
+    }
+    return b;
+}
+
+const char* gvspDropName(EGvspDrop kind)
+{
+    switch (kind) {
+    case EGvspDrop::Malformed: return "malformed packets";
+    case EGvspDrop::UnknownFormat: return "packets of an unknown format";
+    case EGvspDrop::UnknownPayload: return "leaders of a payload type not served";
+    case EGvspDrop::NoLeader: return "packets of a block without leader";
+    case EGvspDrop::OutOfRange: return "packet ids out of range";
+    case EGvspDrop::TooLarge: return "packets past the buffer";
+    case EGvspDrop::Duplicate: return "duplicate or late packets";
+    case EGvspDrop::Status: return "packets the device marked as errors";
+    case EGvspDrop::Count: break;
+    }
+    return "packets";
+}
+
+uint64_t SGvspCounters::droppedTotal() const
+{
+    uint64_t n = 0;
+    for (uint64_t d : dropped)
+        n += d;
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+
+struct CGvspAssembler::Slot {
+    bool used = false;
+    uint64_t blockId = 0;
+    bool extended = false;
+    SGvspLeader leader;
+    std::unique_ptr<TVector<uint8_t>> buffer;
+    TVector<uint8_t> state; // per packet id
+    uint32_t highest = 0;   // highest payload packet id received
+    uint32_t received = 0;  // payload packets received
+    uint32_t trailerId = 0; // 0 until the trailer came
+    std::size_t end = 0;    // end of the furthest payload written
+    int64_t lastPacket = 0, lastRequest = 0;
+    uint64_t age = 0;
+};
+
+CGvspAssembler::CGvspAssembler(const SConfig& config, BufferSource buffers, FrameSink sink, ResendRequest resend,
+                               DropSink drops)
+    : m_config(config), m_buffers(std::move(buffers)), m_sink(std::move(sink)), m_resend(std::move(resend)),
+      m_drops(std::move(drops))
+{
+    // Smallest packet a stream channel may use: an IP packet of 576 bytes.
+    m_config.packetSize = std::max<uint32_t>(m_config.packetSize, 576);
+    m_config.packetSize = std::min<uint32_t>(m_config.packetSize, 65535);
+    m_config.inFlight = std::max<uint32_t>(1, std::min<uint32_t>(m_config.inFlight, 8));
+    m_config.resendTries = std::min<uint32_t>(m_config.resendTries, 16);
+    m_finished.fill(~uint64_t(0));
+    const std::size_t states = std::size_t(maxPacketId(true)) + 1;
+    for (uint32_t i = 0; i < m_config.inFlight; ++i) {
+        m_slots.emplace_back(new Slot);
+        m_slots.back()->state.assign(states, 0);
+    }
+}
+
+CGvspAssembler::~CGvspAssembler() = default;
+
+std::size_t CGvspAssembler::packetPayload(bool extended) const
+{
+    return m_config.packetSize - kIpUdpOverhead - (extended ? kGvspExtendedHeader : kGvspHeader);
+}
+
+uint32_t CGvspAssembler::maxPacketId(bool extended) const
+{
+    const std::size_t chunk = packetPayload(extended);
+    return uint32_t((m_config.bufferSize + chunk - 1) / chunk + 1);
+}
+
+CGvspAssembler::Slot* CGvspAssembler::find(uint64_t blockId)
+{
+    for (auto& s : m_slots)
+        if (s->used && s->blockId == blockId)
+            return s.get();
+    return nullptr;
+}
+
+bool CGvspAssembler::recentlyFinished(uint64_t blockId) const
+{
+    return std::find(m_finished.begin(), m_finished.end(), blockId) != m_finished.end();
+}
+
+void CGvspAssembler::drop(EGvspDrop kind, const SGvspHeader& h)
+{
+    ++m_counters.dropped[std::size_t(kind)];
+    if (m_drops)
+        m_drops(kind, h);
+}
+
+void CGvspAssembler::packet(const uint8_t* data, std::size_t size, int64_t now)
+{
+    ++m_counters.packets;
+    m_counters.bytes += size;
+    SGvspHeader h;
+    if (!parseGvspHeader(data, size, h))
+        return drop(EGvspDrop::Malformed, h);
+    if (h.status & 0x8000) // error statuses; 0x0100 marks a packet sent again
+        return drop(EGvspDrop::Status, h);
+    switch (h.format) {
+    case kGvspLeader:
+        if (find(h.blockId) || recentlyFinished(h.blockId))
+            return drop(EGvspDrop::Duplicate, h);
+        if (h.packetId != 0)
+            return drop(EGvspDrop::OutOfRange, h);
+        return openBlock(h, now);
+    case kGvspPayload:
+    case kGvspTrailer: {
+        Slot* s = find(h.blockId);
+        if (!s)
+            return drop(recentlyFinished(h.blockId) ? EGvspDrop::Duplicate : EGvspDrop::NoLeader, h);
+        if (s->extended != h.extended)
+            return drop(EGvspDrop::Malformed, h);
+        if (h.format == kGvspPayload)
+            payload(*s, h, now);
+        else
+            trailer(*s, h, now);
+        return;
+    }
+    default: return drop(EGvspDrop::UnknownFormat, h);
+    }
+}
+
+void CGvspAssembler::openBlock(const SGvspHeader& h, int64_t now)
+{
+    SGvspLeader leader;
+    if (!parseGvspLeader(h.body, h.bodySize, leader))
+        return drop(h.bodySize < 12 ? EGvspDrop::Malformed : EGvspDrop::UnknownPayload, h);
+    // Frames skipped between leaders: a small forward gap is lost frames; a large jump
+    // either way (a device restart, a foreign sender) starts counting afresh.
+    if (m_haveLeader) {
+        uint64_t ahead = 0, behind = 0;
+        if (h.extended) {
+            ahead = h.blockId - m_lastLeader;
+            behind = m_lastLeader - h.blockId;
+        } else { // 16-bit ids 1..65535, 0 skipped
+            const uint64_t a = (h.blockId + 65535 - m_lastLeader % 65535) % 65535;
+            ahead = a;
+            behind = (65535 - a) % 65535;
+        }
+        if (ahead >= 1 && ahead <= kLostWindow) {
+            m_counters.framesLost += ahead - 1;
+            m_lastLeader = h.blockId;
+        } else if (behind > kLostWindow) {
+            m_lastLeader = h.blockId;
+        }
+    } else {
+        m_lastLeader = h.blockId;
+        m_haveLeader = true;
+    }
+    Slot* slot = nullptr;
+    for (auto& s : m_slots)
+        if (!s->used) {
+            slot = s.get();
+            break;
+        }
+    if (!slot) {
+        slot = std::min_element(m_slots.begin(), m_slots.end(), [](const auto& a, const auto& b) { return a->age < b->age; })
+                   ->get();
+        finish(*slot, false);
+    }
+    std::unique_ptr<TVector<uint8_t>> buffer = m_buffers ? m_buffers() : nullptr;
+    if (!buffer || buffer->size() < m_config.bufferSize) {
+        ++m_counters.framesNoBuffer;
+        m_finished[m_finishedNext++ % m_finished.size()] = h.blockId; // its packets dropped as late
+        return;
+    }
+    slot->used = true;
+    slot->blockId = h.blockId;
+    slot->extended = h.extended;
+    slot->leader = leader;
+    slot->buffer = std::move(buffer);
+    slot->highest = slot->received = slot->trailerId = 0;
+    slot->end = 0;
+    slot->lastPacket = slot->lastRequest = now;
+    slot->age = ++m_sequence;
+}
+
+void CGvspAssembler::payload(Slot& s, const SGvspHeader& h, int64_t now)
+{
+    const uint32_t pid = h.packetId;
+    const uint32_t limit = s.trailerId ? s.trailerId : maxPacketId(h.extended);
+    if (pid == 0 || pid >= limit)
+        return drop(EGvspDrop::OutOfRange, h);
+    if (h.bodySize == 0)
+        return drop(EGvspDrop::Malformed, h);
+    const std::size_t chunk = packetPayload(h.extended);
+    const std::size_t offset = std::size_t(pid - 1) * chunk;
+    if (h.bodySize > chunk || offset + h.bodySize > m_config.bufferSize || offset + h.bodySize > s.buffer->size())
+        return drop(EGvspDrop::TooLarge, h);
+    uint8_t& state = s.state[pid];
+    if (state == kReceived)
+        return drop(EGvspDrop::Duplicate, h);
+    if (state != 0)
+        ++m_counters.packetsResent;
+    std::memcpy(s.buffer->data() + offset, h.body, h.bodySize);
+    state = kReceived;
+    ++s.received;
+    s.end = std::max(s.end, offset + h.bodySize);
+    s.lastPacket = now;
+    if (pid > s.highest + 1 && m_config.resend && m_resend) {
+        // A gap: ask at once for what is missing before this packet.
+        uint32_t first = s.highest + 1;
+        while (first < pid && s.state[first] != 0)
+            ++first;
+        if (first < pid) {
+            for (uint32_t i = first; i < pid; ++i)
+                if (s.state[i] == 0)
+                    s.state[i] = 1;
+            m_counters.packetsRequested += pid - first;
+            m_resend(s.blockId, first, pid - 1, s.extended);
+            s.lastRequest = now;
+        }
+    }
+    s.highest = std::max(s.highest, pid);
+    if (s.trailerId && s.received + 1 == s.trailerId)
+        finish(s, true);
+}
+
+void CGvspAssembler::trailer(Slot& s, const SGvspHeader& h, int64_t now)
+{
+    const uint32_t pid = h.packetId;
+    if (s.trailerId)
+        return drop(EGvspDrop::Duplicate, h);
+    if (pid == 0 || pid > maxPacketId(h.extended) || pid <= s.highest)
+        return drop(EGvspDrop::OutOfRange, h);
+    if (h.bodySize < 4)
+        return drop(EGvspDrop::Malformed, h);
+    s.trailerId = pid;
+    s.lastPacket = now;
+    if (s.received + 1 == pid)
+        return finish(s, true);
+    if (m_config.resend && m_resend)
+        requestMissing(s, pid - 1, now);
+}
+
+void CGvspAssembler::requestMissing(Slot& s, uint32_t upTo, int64_t now)
+{
+    s.lastRequest = now;
+    uint32_t ranges = 0;
+    uint32_t pid = 1;
+    while (pid <= upTo && ranges < kMaxRangesPerRequest) {
+        if (s.state[pid] == kReceived || s.state[pid] > m_config.resendTries) {
+            ++pid;
+            continue;
+        }
+        uint32_t last = pid;
+        while (last + 1 <= upTo && s.state[last + 1] != kReceived && s.state[last + 1] <= m_config.resendTries)
+            ++last;
+        for (uint32_t i = pid; i <= last; ++i)
+            ++s.state[i];
+        m_counters.packetsRequested += last - pid + 1;
+        m_resend(s.blockId, pid, last, s.extended);
+        ++ranges;
+        pid = last + 1;
+    }
+}
+
+void CGvspAssembler::tick(int64_t now)
+{
+    for (auto& sp : m_slots) {
+        Slot& s = *sp;
+        if (!s.used)
+            continue;
+        if (now - s.lastPacket > m_config.frameTimeoutNs) {
+            finish(s, false);
+            continue;
+        }
+        if (!m_config.resend || !m_resend || now - s.lastRequest < m_config.resendDelayNs)
+            continue;
+        const uint32_t known = s.trailerId ? s.trailerId - 1 : s.highest;
+        if (s.received < known)
+            requestMissing(s, known, now);
+    }
+}
+
+void CGvspAssembler::flush()
+{
+    for (auto& s : m_slots)
+        if (s->used)
+            finish(*s, false);
+}
+
+void CGvspAssembler::finish(Slot& s, bool complete)
+{
+    SGvspFrame frame;
+    frame.blockId = s.blockId;
+    frame.leader = s.leader;
+    frame.buffer = std::move(s.buffer);
+    frame.size = s.end;
+    frame.complete = complete;
+    const uint32_t known = s.trailerId ? s.trailerId - 1 : s.highest;
+    if (complete) {
+        ++m_counters.framesCompleted;
+    } else {
+        ++m_counters.framesIncomplete;
+        frame.missing = known - std::min(known, s.received) + (s.trailerId ? 0 : 1);
+        m_counters.packetsMissing += frame.missing;
+    }
+    const std::size_t used = std::min<std::size_t>(s.state.size(), std::size_t(std::max(known, s.trailerId)) + 2);
+    std::fill(s.state.begin(), s.state.begin() + used, 0);
+    s.used = false;
+    m_finished[m_finishedNext++ % m_finished.size()] = s.blockId;
+    if (m_sink)
+        m_sink(std::move(frame));
+}
+
+} // namespace GigE
+} // namespace GenICam
+} // namespace Corvan

@@ -1,0 +1,395 @@
+// Our GVSP receiver fed packets directly: frames assembled whole, packets that do not fit
+// counted and dropped, resend requests for gaps, time-outs, and memory bounded by the
+// buffers whatever arrives. Also the stream's fault log (once per kind and second).
+#include "GigEStream.h"
+#include "Gvsp.h"
+
+#include <QtTest>
+
+#include <random>
+#include <set>
+
+using namespace Corvan::GenICam;
+using namespace Corvan::GenICam::GigE;
+using Corvan::Infra::CString;
+using Corvan::Infra::TVector;
+
+namespace {
+
+using Bytes = TVector<uint8_t>;
+
+void put16(Bytes& b, std::size_t at, uint16_t v) { b[at] = uint8_t(v >> 8); b[at + 1] = uint8_t(v); }
+void put32(Bytes& b, std::size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (24 - 8 * i)); }
+
+Bytes header(uint8_t format, uint64_t block, uint32_t pid, bool extended, std::size_t body, uint16_t status = 0)
+{
+    Bytes b((extended ? kGvspExtendedHeader : kGvspHeader) + body, 0);
+    put16(b, 0, status);
+    b[4] = uint8_t((extended ? 0x80 : 0) | format);
+    if (extended) {
+        put32(b, 8, uint32_t(block >> 32));
+        put32(b, 12, uint32_t(block));
+        put32(b, 16, pid);
+    } else {
+        put16(b, 2, uint16_t(block));
+        b[5] = uint8_t(pid >> 16);
+        b[6] = uint8_t(pid >> 8);
+        b[7] = uint8_t(pid);
+    }
+    return b;
+}
+
+Bytes leader(uint64_t block, uint32_t w, uint32_t h, bool extended = false, uint16_t type = kGvspPayloadImage)
+{
+    Bytes b = header(kGvspLeader, block, 0, extended, 36);
+    const std::size_t o = extended ? kGvspExtendedHeader : kGvspHeader;
+    put16(b, o + 2, type);
+    put32(b, o + 8, 1234);
+    put32(b, o + 12, ePixelMono8);
+    put32(b, o + 16, w);
+    put32(b, o + 20, h);
+    return b;
+}
+
+Bytes payload(uint64_t block, uint32_t pid, const uint8_t* data, std::size_t n, bool extended = false)
+{
+    Bytes b = header(kGvspPayload, block, pid, extended, n);
+    std::memcpy(b.data() + (extended ? kGvspExtendedHeader : kGvspHeader), data, n);
+    return b;
+}
+
+Bytes trailer(uint64_t block, uint32_t pid, bool extended = false) { return header(kGvspTrailer, block, pid, extended, 8); }
+
+// An assembler over a fixed number of buffers, recording what comes out.
+struct Rig {
+    static constexpr uint32_t kPacketSize = 576; // 540 data bytes per packet (512 with extended ids)
+    CGvspAssembler::SConfig config;
+    int buffersTaken = 0, maxBuffers = 4;
+    TVector<SGvspFrame> frames;
+    TVector<std::array<uint32_t, 2>> requests;
+    std::unique_ptr<CGvspAssembler> a;
+    int64_t now = 1;
+
+    explicit Rig(std::size_t bufferSize = 4096, bool resend = true)
+    {
+        config.packetSize = kPacketSize;
+        config.bufferSize = bufferSize;
+        config.resend = resend;
+        a.reset(new CGvspAssembler(
+            config,
+            [this]() -> std::unique_ptr<Bytes> {
+                if (buffersTaken >= maxBuffers)
+                    return nullptr;
+                ++buffersTaken;
+                return std::make_unique<Bytes>(this->config.bufferSize);
+            },
+            [this](SGvspFrame&& f) {
+                --buffersTaken; // handed back at once
+                frames.push_back(std::move(f));
+            },
+            [this](uint64_t, uint32_t first, uint32_t last, bool) { requests.push_back({first, last}); }));
+    }
+    void feed(const Bytes& b) { a->packet(b.data(), b.size(), now); }
+    // A whole frame of `bytes` (pattern i*7), packets `skip` left out.
+    void frame(uint64_t block, std::size_t bytes, bool extended = false, std::set<uint32_t> skip = {}, bool withTrailer = true)
+    {
+        const std::size_t chunk = a->packetPayload(extended);
+        Bytes image(bytes);
+        for (std::size_t i = 0; i < bytes; ++i)
+            image[i] = uint8_t(i * 7);
+        feed(leader(block, uint32_t(bytes / 8), 8, extended));
+        uint32_t pid = 1;
+        for (std::size_t off = 0; off < bytes; off += chunk, ++pid)
+            if (!skip.count(pid))
+                feed(payload(block, pid, image.data() + off, std::min(chunk, bytes - off), extended));
+        if (withTrailer)
+            feed(trailer(block, pid, extended));
+    }
+    uint64_t dropped(EGvspDrop k) const { return a->counters().dropped[std::size_t(k)]; }
+};
+
+bool patternIntact(const SGvspFrame& f, std::size_t bytes)
+{
+    if (!f.buffer || f.size != bytes)
+        return false;
+    for (std::size_t i = 0; i < bytes; ++i)
+        if ((*f.buffer)[i] != uint8_t(i * 7))
+            return false;
+    return true;
+}
+
+} // namespace
+
+class TestGigEGvsp : public QObject {
+    Q_OBJECT
+private slots:
+    void wholeFrames_data()
+    {
+        QTest::addColumn<bool>("extended");
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("16-bit ids") << false << 4096;
+        QTest::newRow("extended ids") << true << 4096;
+        QTest::newRow("one short packet") << false << 16;
+        QTest::newRow("exact packets") << true << 512 * 3;
+    }
+    void wholeFrames()
+    {
+        QFETCH(bool, extended);
+        QFETCH(int, bytes);
+        Rig r;
+        for (uint64_t block = 1; block <= 3; ++block)
+            r.frame(block, std::size_t(bytes), extended);
+        QCOMPARE(int(r.frames.size()), 3);
+        for (const SGvspFrame& f : r.frames) {
+            QVERIFY(f.complete);
+            QVERIFY(patternIntact(f, std::size_t(bytes)));
+            QCOMPARE(f.leader.width, uint32_t(bytes / 8));
+            QCOMPARE(f.leader.pixelFormat, uint32_t(ePixelMono8));
+        }
+        QCOMPARE(r.a->counters().framesCompleted, 3u);
+        QCOMPARE(r.a->counters().droppedTotal(), 0u);
+        QVERIFY(r.requests.empty());
+    }
+
+    // Packets that fit no block: counted by kind, dropped; the next frame is whole.
+    void misfitsDropped_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("packets");
+        QTest::addColumn<int>("kind");
+        auto q = [](const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), int(b.size())); };
+        const uint8_t data[600] = {};
+        // The packet that made a 64 GiB allocation elsewhere: an extended-id trailer with
+        // packet id 0xFFFFFFF0 as the first packet of a block.
+        QTest::newRow("extended trailer 0xFFFFFFF0 first") << QList<QByteArray>{q(trailer(9, 0xFFFFFFF0u, true))}
+                                                           << int(EGvspDrop::NoLeader);
+        QTest::newRow("extended trailer 0xFFFFFFF0 after leader")
+            << QList<QByteArray>{q(leader(9, 64, 8, true)), q(trailer(9, 0xFFFFFFF0u, true))} << int(EGvspDrop::OutOfRange);
+        QTest::newRow("payload id past the buffer")
+            << QList<QByteArray>{q(leader(9, 64, 8)), q(payload(9, 0xFFFFFF, data, 10))} << int(EGvspDrop::OutOfRange);
+        QTest::newRow("payload longer than a packet")
+            << QList<QByteArray>{q(leader(9, 64, 8)), q(payload(9, 1, data, 541))} << int(EGvspDrop::TooLarge);
+        QTest::newRow("last packet past the buffer end")
+            << QList<QByteArray>{q(leader(9, 64, 8)), q(payload(9, 8, data, 540))} << int(EGvspDrop::TooLarge);
+        QTest::newRow("payload without leader") << QList<QByteArray>{q(payload(9, 1, data, 10))} << int(EGvspDrop::NoLeader);
+        QTest::newRow("unknown format") << QList<QByteArray>{q(header(9, 9, 0, false, 20))} << int(EGvspDrop::UnknownFormat);
+        QTest::newRow("leader of a file payload") << QList<QByteArray>{q(leader(9, 64, 8, false, 0x0003))}
+                                                  << int(EGvspDrop::UnknownPayload);
+        QTest::newRow("short leader") << QList<QByteArray>{q(header(kGvspLeader, 9, 0, false, 6))} << int(EGvspDrop::Malformed);
+        QTest::newRow("four bytes") << QList<QByteArray>{QByteArray(4, '\x01')} << int(EGvspDrop::Malformed);
+        QTest::newRow("extended header cut short") << QList<QByteArray>{QByteArray("\0\0\0\0\x81\0\0\0\0\0", 10)}
+                                                   << int(EGvspDrop::Malformed);
+        QTest::newRow("error status") << QList<QByteArray>{q(header(kGvspPayload, 9, 1, false, 10, 0x800C))}
+                                      << int(EGvspDrop::Status);
+        QTest::newRow("duplicate payload")
+            << QList<QByteArray>{q(leader(9, 64, 8)), q(payload(9, 1, data, 540)), q(payload(9, 1, data, 540))}
+            << int(EGvspDrop::Duplicate);
+        QTest::newRow("second leader") << QList<QByteArray>{q(leader(9, 64, 8)), q(leader(9, 64, 8))}
+                                       << int(EGvspDrop::Duplicate);
+        QTest::newRow("trailer before data already received")
+            << QList<QByteArray>{q(leader(9, 64, 8)), q(payload(9, 3, data, 540)), q(trailer(9, 2))}
+            << int(EGvspDrop::OutOfRange);
+    }
+    void misfitsDropped()
+    {
+        QFETCH(QList<QByteArray>, packets);
+        QFETCH(int, kind);
+        Rig r;
+        for (const QByteArray& p : packets)
+            r.a->packet(reinterpret_cast<const uint8_t*>(p.constData()), std::size_t(p.size()), r.now);
+        QCOMPARE(r.dropped(EGvspDrop(kind)), 1u);
+        QCOMPARE(r.a->counters().droppedTotal(), 1u);
+        QVERIFY(r.buffersTaken <= 1);
+        r.frame(10, 4096);
+        QVERIFY(!r.frames.empty());
+        QVERIFY(r.frames.back().complete);
+        QVERIFY(patternIntact(r.frames.back(), 4096));
+    }
+
+    void gapAskedForAndFilled()
+    {
+        for (bool extended : {false, true}) {
+            Rig r;
+            r.frame(1, 4096, extended, {3, 4, 6});
+            QVERIFY(r.frames.empty());
+            QVERIFY(!r.requests.empty());
+            QCOMPARE(r.requests.front()[0], 3u); // asked for as soon as packet 5 showed the gap
+            QCOMPARE(r.requests.front()[1], 4u);
+            const std::size_t chunk = r.a->packetPayload(extended);
+            Bytes image(4096);
+            for (std::size_t i = 0; i < image.size(); ++i)
+                image[i] = uint8_t(i * 7);
+            for (uint32_t pid : {6u, 3u, 4u}) {
+                Bytes p = payload(1, pid, image.data() + (pid - 1) * chunk, chunk, extended);
+                put16(p, 0, 0x0100); // sent again
+                r.feed(p);
+            }
+            QCOMPARE(int(r.frames.size()), 1);
+            QVERIFY(r.frames[0].complete);
+            QVERIFY(patternIntact(r.frames[0], 4096));
+            QCOMPARE(r.a->counters().packetsResent, 3u);
+        }
+    }
+
+    void askedAgainThenGivenUp()
+    {
+        Rig r;
+        r.frame(1, 4096, false, {2});
+        const std::size_t first = r.requests.size();
+        QVERIFY(first >= 1);
+        r.now += r.config.resendDelayNs + 1;
+        r.a->tick(r.now);
+        QCOMPARE(r.requests.size(), first + 1); // asked again after the delay
+        r.now += r.config.frameTimeoutNs + 1;
+        r.a->tick(r.now);
+        QCOMPARE(int(r.frames.size()), 1);
+        QVERIFY(!r.frames[0].complete);
+        QCOMPARE(r.frames[0].missing, 1u);
+        QCOMPARE(r.a->counters().framesIncomplete, 1u);
+        QCOMPARE(r.a->counters().packetsMissing, 1u);
+        QCOMPARE(r.buffersTaken, 0);
+    }
+
+    void withoutResendNothingAsked()
+    {
+        Rig r(4096, false);
+        r.frame(1, 4096, false, {2});
+        r.now += r.config.frameTimeoutNs + 1;
+        r.a->tick(r.now);
+        QVERIFY(r.requests.empty());
+        QCOMPARE(int(r.frames.size()), 1);
+        QVERIFY(!r.frames[0].complete);
+    }
+
+    void lostTrailerGivesUpFrame()
+    {
+        Rig r;
+        r.frame(1, 4096, false, {}, false);
+        QVERIFY(r.frames.empty());
+        r.now += r.config.frameTimeoutNs + 1;
+        r.a->tick(r.now);
+        QCOMPARE(int(r.frames.size()), 1);
+        QVERIFY(!r.frames[0].complete);
+    }
+
+    void skippedBlocksCountedLost()
+    {
+        Rig r;
+        for (uint64_t block : {1u, 2u, 5u, 6u})
+            r.frame(block, 1000);
+        QCOMPARE(r.a->counters().framesLost, 2u);
+        // 16-bit ids wrap from 65535 to 1.
+        Rig w;
+        for (uint64_t block : {65534u, 65535u, 1u, 3u})
+            w.frame(block, 1000);
+        QCOMPARE(w.a->counters().framesLost, 1u);
+        QCOMPARE(w.a->counters().framesCompleted, 4u);
+        // A far jump (another sender, a restart) is not a thousand lost frames.
+        Rig j;
+        for (uint64_t block : {10u, 40000u, 11u, 12u})
+            j.frame(block, 1000);
+        QCOMPARE(j.a->counters().framesLost, 0u);
+    }
+
+    void noFreeBufferCounted()
+    {
+        Rig r;
+        r.maxBuffers = 0;
+        r.frame(1, 4096);
+        QVERIFY(r.frames.empty());
+        QCOMPARE(r.a->counters().framesNoBuffer, 1u);
+        QCOMPARE(r.dropped(EGvspDrop::NoLeader), 0u); // its packets count as late ones
+    }
+
+    void moreBlocksThanSlots()
+    {
+        Rig r;
+        r.frame(1, 4096, false, {}, false);
+        r.frame(2, 4096, false, {}, false);
+        r.frame(3, 4096); // the oldest open block gives way
+        QCOMPARE(int(r.frames.size()), 2);
+        QCOMPARE(r.frames[0].blockId, 1u);
+        QVERIFY(!r.frames[0].complete);
+        QVERIFY(r.frames[1].complete);
+        QVERIFY(r.buffersTaken <= 2);
+    }
+
+    // Random packets of every kind: buffers never exceed the pool, and frames still come whole.
+    void randomPackets()
+    {
+        Rig r(64 * 1024);
+        r.maxBuffers = 3;
+        std::mt19937 rng(71);
+        int peak = 0;
+        for (int i = 0; i < 10000; ++i) {
+            const bool extended = rng() & 1;
+            const uint64_t block = rng() % 8 == 0 ? rng() : rng() % 16;
+            const uint32_t pid = rng() % 4 == 0 ? rng() : rng() % 200;
+            Bytes p;
+            switch (rng() % 4) {
+            case 0: p = leader(block, rng() % 100000, rng() % 100000, extended, uint16_t(rng() % 6 == 0 ? rng() : 1)); break;
+            case 1: p = trailer(block, pid, extended); break;
+            case 2: p = header(kGvspPayload, block, pid, extended, rng() % 1400); break;
+            default: {
+                p.resize(rng() % 64);
+                for (auto& c : p)
+                    c = uint8_t(rng());
+            }
+            }
+            r.feed(p);
+            peak = std::max(peak, r.buffersTaken);
+            if (i % 97 == 0)
+                r.a->tick(r.now += 1000000);
+        }
+        QVERIFY(peak <= 3);
+        QVERIFY(r.a->counters().droppedTotal() > 0);
+        r.now += 10 * r.config.frameTimeoutNs;
+        r.a->tick(r.now);
+        r.frames.clear();
+        r.frame(12345, 64 * 1024);
+        QCOMPARE(int(r.frames.size()), 1);
+        QVERIFY(r.frames[0].complete);
+        QVERIFY(patternIntact(r.frames[0], 64 * 1024));
+    }
+
+    void resendCommand()
+    {
+        const Bytes s = packetResendCommand(7, 0x1234, 3, 9, false);
+        QCOMPARE(int(s.size()), 20);
+        QCOMPARE(s[0], uint8_t(0x42));
+        QCOMPARE(s[1], uint8_t(0x00)); // no acknowledge asked
+        QCOMPARE((s[2] << 8) | s[3], int(kCmdPacketResend));
+        QCOMPARE((s[10] << 8) | s[11], 0x1234);
+        QCOMPARE(int(s[15]), 3);
+        QCOMPARE(int(s[19]), 9);
+        const Bytes e = packetResendCommand(7, 0x0102030405060708ull, 0x10000, 0x10002, true);
+        QCOMPARE(int(e.size()), 28);
+        QCOMPARE(e[1], uint8_t(0x10)); // extended ids
+        QCOMPARE(int(e[13]), 1);      // first packet id, 32 bits
+        QCOMPARE(int(e[20]), 1);      // 64-bit block id
+        QCOMPARE(int(e[27]), 8);
+    }
+
+    // At most one line per kind and second, the count of what happened in between.
+    void faultLogOncePerSecond()
+    {
+        int64_t t = 5000000000LL;
+        QStringList lines;
+        CStreamFaultLog log("GEV:T", [&] { return t; }, [&](const CString& l) { lines << QString::fromStdString(l); });
+        for (int i = 0; i < 100; ++i) {
+            log.report("incomplete", "frames incomplete");
+            log.report("drop", "packets dropped");
+            t += 5000000; // 100 x 5 ms = 0.5 s
+        }
+        QCOMPARE(lines.size(), 2); // the first of each kind
+        t += 600000000;
+        log.report("incomplete", "frames incomplete");
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines.last().contains("(100 since the last report)"), qPrintable(lines.last()));
+        log.flush();
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines.last().contains("packets dropped (99"), qPrintable(lines.last()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGigEGvsp)
+#include "tst_gige_gvsp.moc"

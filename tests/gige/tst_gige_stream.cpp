@@ -1,0 +1,313 @@
+// The GigE Vision stream on a network like a plant's: Aravis's fake camera in a network
+// namespace of its own, joined to the test's namespace by a veth pair the test makes.
+// A hostile sender on the camera's address, packet loss from nftables drop rules in the
+// camera's namespace, Width raised while grabbing, the camera killed mid-stream.
+// Nothing leaves the two namespaces; without root the tests skip.
+#include "GigEFixture.h"
+
+#include "Ostrakam/GigEVision.h"
+#include "Ostrakam/Ostrakam.h"
+
+#include <QtTest>
+
+#include <random>
+#include <thread>
+
+using namespace Corvan::GenICam;
+using Corvan::Infra::CString;
+using Corvan::Infra::TVector;
+
+namespace {
+
+// Kilobytes of a field of /proc/self/status ("VmRSS", "VmHWM").
+long statusKb(const char* field)
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field)) + 1).trimmed().split(' ').front().toLong();
+    return -1;
+}
+
+using Bytes = TVector<uint8_t>;
+void put16(Bytes& b, std::size_t at, uint16_t v) { b[at] = uint8_t(v >> 8); b[at + 1] = uint8_t(v); }
+void put32(Bytes& b, std::size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (24 - 8 * i)); }
+Bytes gvsp(uint8_t format, uint64_t block, uint32_t pid, bool extended, std::size_t body)
+{
+    Bytes b((extended ? 20 : 8) + body, 0);
+    b[4] = uint8_t((extended ? 0x80 : 0) | format);
+    if (extended) {
+        put32(b, 8, uint32_t(block >> 32));
+        put32(b, 12, uint32_t(block));
+        put32(b, 16, pid);
+    } else {
+        put16(b, 2, uint16_t(block));
+        b[5] = uint8_t(pid >> 16);
+        b[6] = uint8_t(pid >> 8);
+        b[7] = uint8_t(pid);
+    }
+    return b;
+}
+
+} // namespace
+
+class TestGigEStream : public QObject {
+    Q_OBJECT
+
+    gigetest::CameraNamespace m_net;
+    ICameraPtr m_cam;
+
+    bool startFake(QString& error)
+    {
+        if (!m_net.startFake("TVR0071", error))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000) {
+            m_cam = findCamera();
+            if (m_cam)
+                return true;
+        }
+        error = "the fake camera did not answer discovery on the veth pair";
+        return false;
+    }
+    static ICameraPtr findCamera()
+    {
+        TVector<ICameraPtr> out;
+        _DiscoveryModeInfo m{};
+        m.mode = eDiscoveryStandard;
+        CSystem::getInstance().discoveryEx(out, m);
+        for (const ICameraPtr& c : out)
+            if (CString(c->getSerialNumber()) == "TVR0071")
+                return c;
+        return nullptr;
+    }
+    void setLoss(int perThousand)
+    {
+        QString error;
+        QVERIFY2(m_net.setLoss(perThousand, &error), qPrintable(error));
+    }
+    void setSize(int w, int h)
+    {
+        CInternalCameraPtr internal = m_cam->getInternalCamera();
+        QVERIFY(CInternalParameterNode(internal, "Width").setIntValue(w));
+        QVERIFY(CInternalParameterNode(internal, "Height").setIntValue(h));
+        QVERIFY(CInternalParameterNode(internal, "PixelFormat").setEnumValueBySymbol("Mono8"));
+    }
+    // Good frames within `ms`; incomplete ones counted apart.
+    static int goodFrames(CInternalStreamSource& source, int wanted, int ms, int* incomplete = nullptr,
+                          uint32_t width = 0)
+    {
+        int good = 0;
+        QElapsedTimer t;
+        t.start();
+        while (good < wanted && t.elapsed() < ms) {
+            CFrame frame;
+            if (!source.getFrame(frame, 200))
+                continue;
+            if (frame.valid() && (!width || frame.getImageWidth() == width))
+                ++good;
+            else if (!frame.valid() && incomplete)
+                ++*incomplete;
+        }
+        return good;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        GIGE_SKIP_OUTSIDE_NAMESPACE();
+        if (gigetest::fakeCameraProgram().isEmpty())
+            QSKIP("arv-fake-gv-camera-0.8 is not installed (package aravis-tools)");
+        QString error;
+        if (!m_net.open(error))
+            QSKIP(qPrintable(error));
+        QVERIFY(GigEVision::available());
+        GigEVision::setDiscoveryTimeout(300);
+        QVERIFY(GigEVision::setInterfaces(gigetest::CameraNamespace::kHostInterface));
+        if (!startFake(error))
+            QFAIL(qPrintable(error));
+        QVERIFY(m_cam->connect(eAccessControl));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_cam)
+            m_cam->disConnect();
+        m_cam.reset();
+        GigEVision::setInterfaces("");
+        m_net.close(); // the namespace and the veth pair go with its holder
+    }
+
+    // The packet that made the old receiver allocate 64 GiB, random leaders and trailers,
+    // extended ids, sizes past the buffer and 10,000 random packets, all from the camera's
+    // address to the stream port: the program stays up, within its stream buffers, and
+    // good frames come afterwards.
+    void hostilePackets()
+    {
+        if (!m_cam)
+            QSKIP("no camera");
+        setSize(320, 240);
+        CInternalCameraPtr internal = m_cam->getInternalCamera();
+        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(50));
+        CInternalStreamSource source(internal, 0);
+        QVERIFY(source.setBufferCount(8));
+        QVERIFY(source.startGrabbing());
+        QCOMPARE(goodFrames(source, 5, 5000), 5);
+        uint64_t reg = 0;
+        auto access = CInternalAssistant::getInstance(internal);
+        QVERIFY(access && access->readReg(0x0D00, reg));
+        const uint16_t port = uint16_t(fromRegBuffer(reg) & 0xFFFF);
+        QVERIFY(port != 0);
+
+        const int fd = m_net.cameraSocket();
+        QVERIFY(fd >= 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(0x0A470001);
+        int sent = 0;
+        auto send = [&](const Bytes& b) {
+            if (::sendto(fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) >= 0)
+                ++sent;
+            if (sent % 200 == 0)
+                QThread::usleep(2000); // the socket buffer keeps up; what matters is that every packet arrives
+        };
+        { // peak RSS counted from here on
+            QFile clear("/proc/self/clear_refs");
+            if (clear.open(QIODevice::WriteOnly))
+                clear.write("5");
+        }
+        const long rssBefore = statusKb("VmRSS:");
+        std::mt19937 rng(71);
+        // The 28-byte packet: extended-id trailer, packet id 0xFFFFFFF0, first of a new block.
+        for (uint64_t block : {uint64_t(1000000), uint64_t(0xFFFFFFFFFFFFull), uint64_t(2)})
+            send(gvsp(2, block, 0xFFFFFFF0u, true, 8));
+        for (int i = 0; i < 2000; ++i) {
+            const bool extended = rng() & 1;
+            const uint64_t block = extended ? (uint64_t(rng()) << 32 | rng()) : rng() & 0xFFFF;
+            Bytes leader = gvsp(1, block, 0, extended, 36);
+            const std::size_t o = extended ? 20 : 8;
+            put16(leader, o + 2, 1);
+            put32(leader, o + 12, 0x01080001);
+            put32(leader, o + 16, rng() % 70000);
+            put32(leader, o + 20, rng() % 70000);
+            send(leader);
+            send(gvsp(2, block, rng(), extended, 8));
+            send(gvsp(3, block, rng() % 100, extended, 1 + rng() % 1400));
+        }
+        // Sizes past the buffer: long payloads (fragmented on the wire) and an oversized datagram.
+        for (int i = 0; i < 50; ++i) {
+            send(gvsp(3, rng() & 0xFFFF, 1 + rng() % 60, false, 8000));
+            send(gvsp(3, rng() & 0xFFFF, 1, true, 30000));
+        }
+        for (int i = 0; i < 10000; ++i) {
+            Bytes b(rng() % 1500);
+            for (auto& c : b)
+                c = uint8_t(rng());
+            if (b.size() > 4 && rng() % 2)
+                b[4] = uint8_t(b[4] & 0x83); // a known format more often than not
+            send(b);
+        }
+        ::close(fd);
+        QVERIFY(sent > 15000);
+        // Good frames after the flood; the process is still here to count them.
+        QCOMPARE(goodFrames(source, 20, 10000), 20);
+        const long peak = statusKb("VmHWM:");
+        // The stream's buffers are 10 x 76,800 bytes; the old receiver grew by gigabytes.
+        QVERIFY2(peak - rssBefore < 48 * 1024, qPrintable(QString("peak %1 kB, before %2 kB").arg(peak).arg(rssBefore)));
+        SStreamStatisticsInfo stats;
+        QVERIFY(source.getStatisticsInfo(stats));
+        QVERIFY(stats.imageReceived > 25);
+        QVERIFY(source.stopGrabbing());
+    }
+
+    // Stream packets dropped in the camera's namespace: incomplete frames are counted
+    // apart from good ones; the rate of good frames stays above 0.
+    void lossCounted_data()
+    {
+        QTest::addColumn<int>("perThousand");
+        QTest::newRow("1 %") << 10;
+        QTest::newRow("5 %") << 50;
+    }
+    void lossCounted()
+    {
+        if (!m_cam)
+            QSKIP("no camera");
+        QFETCH(int, perThousand);
+        if (QStandardPaths::findExecutable("nft").isEmpty())
+            QSKIP("nft is not installed (package nftables)");
+        setSize(320, 240); // 56 packets a frame: at 1 % about 4 in 10 frames lose one
+        CInternalCameraPtr internal = m_cam->getInternalCamera();
+        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(100));
+        setLoss(perThousand);
+        CInternalStreamSource source(internal, 0);
+        QVERIFY(source.startGrabbing());
+        int incomplete = 0;
+        const int good = goodFrames(source, 10, 4000, &incomplete);
+        SStreamStatisticsInfo stats;
+        QVERIFY(source.getStatisticsInfo(stats));
+        QVERIFY(source.stopGrabbing());
+        setLoss(0);
+        qInfo("%d good, %d incomplete taken; stream: %llu received, %llu incomplete, %llu packets missing, %llu resent",
+              good, incomplete, (unsigned long long)stats.imageReceived, (unsigned long long)stats.imageError,
+              (unsigned long long)stats.missingPacket, (unsigned long long)stats.resentPacket);
+        QVERIFY(good > 0);
+        if (stats.resentPacket == 0) {
+            // The fake camera does not answer resend requests: lost packets stay lost.
+            QVERIFY(stats.imageError > 0);
+            QVERIFY(incomplete > 0);
+            QVERIFY(stats.missingPacket > 0);
+        }
+        QVERIFY(stats.imageReceived >= uint64_t(good + incomplete));
+    }
+
+    // Width raised while grabbing: frames at the new size follow, with new buffers.
+    void widthRaisedWhileGrabbing()
+    {
+        if (!m_cam)
+            QSKIP("no camera");
+        setSize(320, 240);
+        CInternalCameraPtr internal = m_cam->getInternalCamera();
+        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(25));
+        CInternalStreamSource source(internal, 0);
+        QVERIFY(source.startGrabbing());
+        QCOMPARE(goodFrames(source, 3, 5000, nullptr, 320), 3);
+        QVERIFY(CInternalParameterNode(internal, "Width").setIntValue(640));
+        QCOMPARE(goodFrames(source, 5, 5000, nullptr, 640), 5);
+        QVERIFY(CInternalParameterNode(internal, "Height").setIntValue(480));
+        CFrame frame;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && !(source.getFrame(frame, 200) && frame.valid() && frame.getImageHeight() == 480)) {
+        }
+        QCOMPARE(frame.getImageHeight(), 480u);
+        QCOMPARE(frame.getImageSize(), 640u * 480u);
+        QVERIFY(source.stopGrabbing());
+    }
+
+    // The camera killed mid-stream: the frame rate falls to 0 within about a second.
+    void rateFallsWhenFramesStop()
+    {
+        if (!m_cam)
+            QSKIP("no camera");
+        setSize(320, 240);
+        CInternalCameraPtr internal = m_cam->getInternalCamera();
+        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(50));
+        CInternalStreamSource source(internal, 0);
+        QVERIFY(source.startGrabbing());
+        QCOMPARE(goodFrames(source, 60, 5000), 60);
+        SStreamStatisticsInfo stats;
+        QTRY_VERIFY_WITH_TIMEOUT(source.getStatisticsInfo(stats) && stats.fps > 20, 3000);
+        m_net.stopFake();
+        QTRY_VERIFY_WITH_TIMEOUT(source.getStatisticsInfo(stats) && stats.fps == 0 && stats.bandwidth == 0, 2000);
+        source.stopGrabbing();
+        m_cam->disConnect();
+        m_cam.reset();
+    }
+};
+
+GIGE_TEST_MAIN(QCoreApplication, TestGigEStream)
+#include "tst_gige_stream.moc"
