@@ -8,6 +8,7 @@
 #include "../mainwindow/EndToEnd.h"
 
 #include "LogicProcessor/Core/Preferences.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 #include "UnitCentralWidget/Framework/CentralWidget.h"
 #include "UnitDeviceProperty/PropertyFeaturesForm.h"
 #include "UnitDeviceProperty/PropertyForm.h"
@@ -153,6 +154,15 @@ private slots:
         QVERIFY(closedOffline.load());
         QTRY_VERIFY_WITH_TIMEOUT(!device->isConnected() && !device->isGrabbing(), 5000);
         QCOMPARE(rig.answers.texts().count(lost), 1);
+        {
+            CCommonMessageBox box(w);
+            box.setText(lost);
+            box.setButtons(tavrin::MsgOk);
+            box.setIcon(tavrin::MsgWarning);
+            box.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&box));
+            testsupport::saveScreen(&box, QStringLiteral("gige-tavrin-lost"));
+        }
         m_fake.start({"-s", "TVRGUI1"});
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 15000);
@@ -211,7 +221,15 @@ private slots:
             10000);
         QVERIFY2(text.contains(device->getCameraKey()) && text.contains("controlled by another host"), qPrintable(text));
         QVERIFY(!device->isConnected());
-        testsupport::saveScreen(w, QStringLiteral("gige-tavrin-refused"));
+        // The box as the user sees it.
+        CCommonMessageBox box(w);
+        box.setText(text);
+        box.setButtons(tavrin::MsgOk);
+        box.setIcon(tavrin::MsgCritical);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        testsupport::saveScreen(&box, QStringLiteral("gige-tavrin-refused"));
+        box.close();
         holder.kill();
         holder.waitForFinished(5000);
         w->close();
