@@ -252,11 +252,12 @@ private slots:
             return int(tavrin::MsgOk);
         });
         const int before = panel.usb->checks();
+        // Read and written on a worker: the slot returns before the camera answers.
         panel.form->onActionSetDevUserIDTriggered();
-        QCOMPARE(maxLength, 15); // the camera's 16 bytes include the terminator
-        QCOMPARE(boxes.size(), 1);
-        QVERIFY2(!boxes[0].trimmed().isEmpty() && boxes[0].contains(lastSdkErrorText().left(10)), qPrintable(boxes[0]));
-        QCOMPARE(panel.usb->checks(), before + 1); // the list was refreshed anyway
+        QTRY_COMPARE(maxLength, 15); // the camera's 16 bytes include the terminator
+        QTRY_COMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].contains("refused") && boxes[0].contains("DeviceUserID"), qPrintable(boxes[0]));
+        QTRY_COMPARE(panel.usb->checks(), before + 1); // the list was refreshed anyway
     }
 
     void copyInfoAndSingleDeviceConfig()

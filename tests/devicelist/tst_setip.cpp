@@ -290,7 +290,9 @@ private slots:
         Answers answers;
         dialog.on_btnOk_clicked();
         QTRY_COMPARE(answers.texts.size(), 1);
-        QVERIFY(answers.texts[0].contains("Set persistent IP failed."));
+        // The operation by its name, then the camera's reason.
+        QVERIFY2(answers.texts[0].contains("Force IP failed.") && answers.texts[0].contains("refused the new address"),
+                 qPrintable(answers.texts[0]));
         QVERIFY(dialog.result() != QDialog::Accepted);
         QCOMPARE(QString::fromStdString(readers.camera(key)->identity().ipAddress), QString("192.0.2.50"));
     }

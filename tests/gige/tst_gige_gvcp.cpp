@@ -34,7 +34,7 @@ uint16_t get16(const Bytes& b, std::size_t at) { return uint16_t((b[at] << 8) | 
 
 // A discovery answer as a device sends it.
 Bytes discoveryAck(uint16_t id, const char* maker = "Maker", const char* model = "Probe", const char* serial = "P1",
-                   uint32_t ip = 0x7F000001)
+                   uint32_t ip = 0x7F000001, const uint8_t* macAddress = nullptr)
 {
     Bytes b(8 + kDiscoveryAckLength, 0);
     put16(b, 2, kAckDiscovery);
@@ -43,7 +43,8 @@ Bytes discoveryAck(uint16_t id, const char* maker = "Maker", const char* model =
     uint8_t* p = b.data() + 8;
     p[1] = 2; // version 1.2
     p[3] = 2;
-    const uint8_t mac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+    static const uint8_t ownMac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+    const uint8_t* mac = macAddress ? macAddress : ownMac;
     p[0x0A] = mac[0]; p[0x0B] = mac[1]; std::memcpy(p + 0x0C, mac + 2, 4);
     put32(b, 8 + 0x14, 0x5);
     put32(b, 8 + 0x24, ip);
@@ -84,6 +85,8 @@ public:
     std::atomic<ForceIp> forceIp{ForceIp::Accept};
     std::atomic<int> forceIpSeen{0};
     std::atomic<uint32_t> forcedIp{0};
+    std::atomic<uint32_t> claimedIp{0x7F000001}; // the address its answers claim
+    uint8_t mac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01}; // set before start
 
     bool start()
     {
@@ -121,7 +124,7 @@ private:
                 Bytes otherRequest = discoveryAck(uint16_t(id + 1), "Other", "Ghost", "G1");
                 for (const Bytes& b : {shortAck, lying, otherRequest, Bytes(3, 0x42)})
                     m_socket.sendTo(from, port, b, 0, error);
-                m_socket.sendTo(from, port, discoveryAck(id, "Mak\x01r", "Probe", "P1", m_ip), 0, error);
+                m_socket.sendTo(from, port, discoveryAck(id, "Mak\x01r", "Probe", "P1", claimedIp, mac), 0, error);
             } else if (cmd == kCmdForceIp && in.size() >= 8 + kForceIpLength) {
                 ++forceIpSeen;
                 forcedIp = (uint32_t(in[8 + 0x14]) << 24) | (uint32_t(in[8 + 0x15]) << 16) | (uint32_t(in[8 + 0x16]) << 8) | in[8 + 0x17];
@@ -133,14 +136,13 @@ private:
                 put16(ack, 6, id);
                 m_socket.sendTo(from, port, ack, 0, error);
                 if (forceIp == ForceIp::Accept)
-                    m_ip = forcedIp.load();
+                    claimedIp = forcedIp.load();
             }
         }
     }
     CUdpSocket m_socket;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
-    std::atomic<uint32_t> m_ip{0x7F000001};
 };
 
 } // namespace
@@ -393,6 +395,97 @@ private slots:
         GigEVision::setInterfaces("");
     }
 
+    // Addresses a discovery answer may not claim, by where it came from.
+    void discoveryAddresses_data()
+    {
+        QTest::addColumn<QString>("claimed");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("loopbackInterface");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("own address") << "192.168.3.7" << "192.168.3.7" << false << "";
+        QTest::newRow("loopback on loopback") << "127.0.0.1" << "127.0.0.1" << true << "";
+        QTest::newRow("zero") << "0.0.0.0" << "192.168.3.7" << false << "0.0.0.0";
+        QTest::newRow("broadcast") << "255.255.255.255" << "192.168.3.7" << false << "broadcast";
+        QTest::newRow("multicast") << "224.0.0.251" << "192.168.3.7" << false << "multicast";
+        QTest::newRow("loopback on a network interface") << "127.0.0.1" << "127.0.0.1" << false << "loopback";
+        QTest::newRow("not the sender's") << "192.168.3.8" << "192.168.3.7" << false << "sent from 192.168.3.7";
+    }
+    void discoveryAddresses()
+    {
+        QFETCH(QString, claimed);
+        QFETCH(QString, from);
+        QFETCH(bool, loopbackInterface);
+        QFETCH(QString, fault);
+        uint32_t c = 0, f = 0;
+        QVERIFY(parseIp(claimed.toStdString(), c) && parseIp(from.toStdString(), f));
+        const QString text = QString::fromStdString(discoveryAddressFault(c, f, loopbackInterface));
+        QCOMPARE(text.isEmpty(), fault.isEmpty());
+        QVERIFY2(text.contains(fault), qPrintable(text));
+    }
+
+    // The same answers through a discovery pass: dropped, the pass itself goes on.
+    void discoveryDropsAddressesNoDeviceOwns_data()
+    {
+        QTest::addColumn<QString>("claimed");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("its own") << "127.0.0.1" << true;
+        QTest::newRow("zero") << "0.0.0.0" << false;
+        QTest::newRow("broadcast") << "255.255.255.255" << false;
+        QTest::newRow("another host's") << "127.0.0.9" << false;
+    }
+    void discoveryDropsAddressesNoDeviceOwns()
+    {
+        GIGE_SKIP_OUTSIDE_NAMESPACE();
+        QFETCH(QString, claimed);
+        QFETCH(bool, listed);
+        ScriptedPeer peer;
+        uint32_t ip = 0;
+        QVERIFY(parseIp(claimed.toStdString(), ip));
+        peer.claimedIp = ip;
+        QVERIFY(peer.start());
+        GigEVision::setDiscoveryTimeout(150);
+        QVERIFY(GigEVision::setInterfaces("lo"));
+        TVector<ICameraPtr> cams;
+        _DiscoveryModeInfo m{};
+        m.mode = eDiscoveryStandard;
+        QVERIFY(CSystem::getInstance().discoveryEx(cams, m));
+        QCOMPARE(int(cams.size()), listed ? 1 : 0);
+        GigEVision::setInterfaces("");
+    }
+
+    // Force IP goes by broadcast to the MAC address the device reported: one no single
+    // device owns is refused before anything is sent.
+    void forceIpNeedsADeviceMac_data()
+    {
+        QTest::addColumn<QString>("mac");
+        QTest::newRow("all zero") << "00:00:00:00:00:00";
+        QTest::newRow("broadcast") << "FF:FF:FF:FF:FF:FF";
+        QTest::newRow("group") << "01:00:5E:00:00:01";
+    }
+    void forceIpNeedsADeviceMac()
+    {
+        GIGE_SKIP_OUTSIDE_NAMESPACE();
+        QFETCH(QString, mac);
+        ScriptedPeer peer;
+        QVERIFY(parseMac(mac.toStdString(), peer.mac));
+        QVERIFY(peer.start());
+        GigEVision::setDiscoveryTimeout(150);
+        QVERIFY(GigEVision::setInterfaces("lo"));
+        TVector<ICameraPtr> cams;
+        _DiscoveryModeInfo m{};
+        QVERIFY(CSystem::getInstance().discoveryEx(cams, m));
+        QCOMPARE(int(cams.size()), 1);
+        CInternalCameraPtr camera = cams[0]->getInternalCamera();
+        camera->setAnswerTimeout(200);
+        QVERIFY(!camera->forceIpAddress("127.0.0.5", "255.0.0.0", "0.0.0.0"));
+        QCOMPARE(Corvan::Infra::getLastError().code, int(eErrNotSupported));
+        const QString why = QString::fromStdString(Corvan::Infra::getLastError().message);
+        QVERIFY2(why.contains(mac, Qt::CaseInsensitive), qPrintable(why));
+        QTest::qWait(100);
+        QCOMPARE(peer.forceIpSeen.load(), 0);
+        GigEVision::setInterfaces("");
+    }
+
     void forceIp_data()
     {
         QTest::addColumn<int>("mode");
@@ -433,6 +526,10 @@ private slots:
         QCOMPARE(ok, accepted);
         if (!ok)
             QCOMPARE(Corvan::Infra::getLastError().code, error);
+        if (!ok && mode == int(ScriptedPeer::ForceIp::Silent)) {
+            const QString why = QString::fromStdString(Corvan::Infra::getLastError().message);
+            QVERIFY2(why.contains("did not answer the force-IP command") && why.contains("300 ms"), qPrintable(why));
+        }
         QCOMPARE(peer.forceIpSeen.load() == 1, sent);
         CString now;
         QVERIFY(CInternalGigECameraInfo(camera).getIpAddress(now));

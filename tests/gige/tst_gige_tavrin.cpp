@@ -8,6 +8,7 @@
 #include "../mainwindow/EndToEnd.h"
 
 #include "LogicProcessor/Core/Preferences.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 #include "UnitCentralWidget/Framework/CentralWidget.h"
 #include "UnitDeviceProperty/PropertyFeaturesForm.h"
 #include "UnitDeviceProperty/PropertyForm.h"
@@ -15,6 +16,7 @@
 #include "Ostrakam/GigEVision.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QLabel>
 #include <QtTest>
@@ -36,6 +38,7 @@ private slots:
         if (!m_fake.start({"-s", "TVRGUI1"}, &error))
             QSKIP(qPrintable(error));
         Corvan::GenICam::GigEVision::setDiscoveryTimeout(300);
+        Corvan::GenICam::GigEVision::setLinkTiming(100, 1500, 1500);
         mwtest::applySkin();
     }
     void cleanupTestCase()
@@ -142,13 +145,101 @@ private slots:
                                  closedOffline = true;
                          },
                          Qt::DirectConnection);
+        QElapsedTimer killed;
+        killed.start();
         m_fake.kill();
-        QTRY_VERIFY_WITH_TIMEOUT(closedOffline.load(), 20000);
+        // Told, naming the camera, within about three seconds of its silence.
+        const QString lost = device->getCameraKey() + " stopped answering and has been closed.";
+        QTRY_VERIFY_WITH_TIMEOUT(rig.answers.texts().contains(lost), 3000);
+        QVERIFY(closedOffline.load());
         QTRY_VERIFY_WITH_TIMEOUT(!device->isConnected() && !device->isGrabbing(), 5000);
+        QCOMPARE(rig.answers.texts().count(lost), 1);
+        {
+            CCommonMessageBox box(w);
+            box.setText(lost);
+            box.setButtons(tavrin::MsgOk);
+            box.setIcon(tavrin::MsgWarning);
+            box.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&box));
+            testsupport::saveScreen(&box, QStringLiteral("gige-tavrin-lost"));
+        }
+        m_fake.start({"-s", "TVRGUI1"});
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 15000);
         e2e::checkAllClosed();
     }
+
+    // Another host holds the camera: the connect's message says so, naming the camera.
+    void connectRefusedNamesTheReason()
+    {
+        const QString holderProgram = gigetest::cameraTestProgram();
+        if (holderProgram.isEmpty())
+            QSKIP("arv-camera-test-0.8 is not installed");
+        if (!m_fake.running())
+            QVERIFY(m_fake.start({"-s", "TVRGUI1"}));
+        struct Off {
+            ~Off()
+            {
+                CConfiguration::instance()->gigeInterfaces.clear();
+                Corvan::GenICam::GigEVision::setInterfaces("");
+            }
+        };
+        mwtest::Rig rig([](CConfiguration* c) { c->gigeInterfaces = QStringLiteral("lo"); });
+        Off off;
+        MainWindow* w = rig.show();
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::MergedChannels);
+        holder.start(holderProgram, {"-n", "127.0.0.1", "--duration", "60"});
+        QVERIFY(holder.waitForStarted(5000));
+        CDeviceManager::instance()->refreshDevices();
+        CRvDevicePtr device;
+        QTRY_VERIFY_WITH_TIMEOUT(testsupport::rediscoveredUntil([&] {
+                                     for (const CRvDevicePtr& d : CDeviceManager::instance()->getDeviceMap())
+                                         if (d->getModelName() == QLatin1String("Fake"))
+                                             device = d;
+                                     return bool(device);
+                                 }),
+                                 15000);
+        auto* list = w->findChild<CDiscoveryDevicesForm*>();
+        QTRY_VERIFY_WITH_TIMEOUT(list->findDeviceItem(device), 10000);
+        // Held by the other client before the connect is tried.
+        QTRY_VERIFY_WITH_TIMEOUT(device->getInternalCamera() &&
+                                     Corvan::GenICam::CInternalGigECameraInfo(device->getInternalCamera()).getAccessPermission(permission) &&
+                                     permission == Corvan::GenICam::CInternalGigECameraInfo::eAccessPermissionControl,
+                                 10000);
+        QTreeWidgetItem* row = list->findDeviceItem(device);
+        list->deviceList()->setCurrentItem(row);
+        emit list->deviceList()->itemDoubleClicked(row, 1);
+        QString text;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QString& t : rig.answers.texts())
+                    if (t.contains("Connection failed!"))
+                        text = t;
+                return !text.isEmpty();
+            }(),
+            10000);
+        QVERIFY2(text.contains(device->getCameraKey()) && text.contains("controlled by another host"), qPrintable(text));
+        QVERIFY(!device->isConnected());
+        // The box as the user sees it.
+        CCommonMessageBox box(w);
+        box.setText(text);
+        box.setButtons(tavrin::MsgOk);
+        box.setIcon(tavrin::MsgCritical);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        testsupport::saveScreen(&box, QStringLiteral("gige-tavrin-refused"));
+        box.close();
+        holder.kill();
+        holder.waitForFinished(5000);
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 15000);
+        e2e::checkAllClosed();
+    }
+
+private:
+    Corvan::GenICam::CInternalGigECameraInfo::ECameraAccessPermission permission =
+        Corvan::GenICam::CInternalGigECameraInfo::eAccessPermissionUnknown;
 };
 
 GIGE_TEST_MAIN(QApplication, TestGigETavrin)

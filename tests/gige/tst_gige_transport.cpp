@@ -88,6 +88,8 @@ private slots:
             QSKIP("arv-fake-gv-camera-0.8 is not installed (package aravis-tools)");
         QVERIFY(GigEVision::available());
         GigEVision::setDiscoveryTimeout(300);
+        // A silent camera is told within a second here (defaults: two seconds).
+        GigEVision::setLinkTiming(100, 1500, 1500);
         QVERIFY(GigEVision::setInterfaces("lo"));
         startFake();
     }
@@ -205,6 +207,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(info.getAccessPermission(permission) && permission == CInternalGigECameraInfo::eAccessPermissionControl, 10000);
         QVERIFY(!cam->connect(eAccessControl));
         QCOMPARE(Corvan::Infra::getLastError().code, int(eErrAccessDenied));
+        const QString why = QString::fromStdString(Corvan::Infra::getLastError().message);
+        QVERIFY2(why.contains("GEV:SN-TVR0001") && why.contains("controlled by another host"), qPrintable(why));
         QVERIFY(!cam->connect(eAccessExclusive));
         QVERIFY(!cam->isConnected());
         // Watching is allowed while another host controls the device.
@@ -470,10 +474,81 @@ private slots:
         CInternalEventManager events(cam->getInternalCamera());
         QVERIFY(events.subscribeConnectArgs(ConnectArgProc(&Receiver::onConnect, &r)));
         m_fake.kill();
-        QTRY_VERIFY_WITH_TIMEOUT(r.sawState(eOffLine), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(r.sawState(eOffLine), 3000);
         QVERIFY(!cam->isConnected());
         QVERIFY(cam->disConnect());
         startFake();
+    }
+
+    // A camera that stops answering in the middle of a call: the caller waits the call's
+    // bound, no longer, learns why, and the camera is reported offline.
+    void callOnASilentCameraIsBounded()
+    {
+        GigEVision::setLinkTiming(5000, 60000, 500); // the watcher stays out of it
+        ICameraPtr cam = fakeCamera();
+        QVERIFY(cam && cam->connect(eAccessControl));
+        CInternalCameraPtr internal = cam->getInternalCamera();
+        Receiver r;
+        CInternalEventManager events(internal);
+        QVERIFY(events.subscribeConnectArgs(ConnectArgProc(&Receiver::onConnect, &r)));
+        int64_t width = 0;
+        QVERIFY(intValue(internal, "Width", width));
+        ::kill(pid_t(m_fake.pid()), SIGSTOP); // silent, as a camera whose link went
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!CInternalParameterNode(internal, "Width").setIntValue(width));
+        const qint64 first = t.elapsed();
+        QCOMPARE(Corvan::Infra::getLastError().code, int(eErrOffline));
+        const QString why = QString::fromStdString(Corvan::Infra::getLastError().message);
+        QVERIFY2(why.contains("does not answer") && why.contains("500 ms"), qPrintable(why));
+        // The bound, the probe and slack for a loaded machine; Aravis alone waits seconds.
+        QVERIFY2(first < 1500, qPrintable(QString::number(first)));
+        // Lost now: further calls fail at once.
+        t.restart();
+        QVERIFY(!intValue(internal, "Width", width));
+        QVERIFY(t.elapsed() < 200);
+        QTRY_VERIFY_WITH_TIMEOUT(r.sawState(eOffLine), 2000);
+        ::kill(pid_t(m_fake.pid()), SIGCONT);
+        QVERIFY(cam->disConnect());
+        GigEVision::setLinkTiming(100, 1500, 1500);
+        startFake();
+    }
+
+    // A client killed mid-stream leaves the camera sending to it: the next controller
+    // stops that and gets frames of its own.
+    void cameraLeftStreamingIsTakenOver()
+    {
+        const QString holderProgram = gigetest::cameraTestProgram();
+        if (holderProgram.isEmpty())
+            QSKIP("arv-camera-test-0.8 is not installed");
+        ICameraPtr cam = fakeCamera();
+        QVERIFY(cam);
+        CInternalGigECameraInfo info(cam->getInternalCamera());
+        CInternalGigECameraInfo::ECameraAccessPermission permission = CInternalGigECameraInfo::eAccessPermissionUnknown;
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::MergedChannels);
+        holder.start(holderProgram, {"-n", "127.0.0.1", "--duration", "60"});
+        QVERIFY(holder.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(info.getAccessPermission(permission) && permission == CInternalGigECameraInfo::eAccessPermissionControl, 10000);
+        QTest::qWait(300); // streaming now
+        ::kill(pid_t(holder.processId()), SIGKILL);
+        QVERIFY(holder.waitForFinished(5000));
+        // Control ends with the holder's heartbeat.
+        QTRY_VERIFY_WITH_TIMEOUT(cam->connect(eAccessControl), 15000);
+        CInternalCameraPtr internal = cam->getInternalCamera();
+        CInternalStreamSource source(internal, 0);
+        QVERIFY(source.startGrabbing());
+        int good = 0;
+        QElapsedTimer t;
+        t.start();
+        while (good < 3 && t.elapsed() < 5000) {
+            CFrame frame;
+            if (source.getFrame(frame, 500) && frame.valid())
+                ++good;
+        }
+        QVERIFY2(good >= 3, qPrintable(QString("%1 frames").arg(good)));
+        QVERIFY(source.stopGrabbing());
+        QVERIFY(cam->disConnect());
     }
 
     void deviceKilledMidStream()
@@ -490,8 +565,8 @@ private slots:
         CFrame frame;
         QVERIFY(source.getFrame(frame, 3000));
         m_fake.kill();
-        // The heartbeat notices within a few seconds; nothing waits longer than asked.
-        QTRY_VERIFY_WITH_TIMEOUT(r.sawState(eOffLine), 15000);
+        // Noticed within the silence allowed (1.5 s here) and a read or two.
+        QTRY_VERIFY_WITH_TIMEOUT(r.sawState(eOffLine), 3000);
         QTRY_VERIFY_WITH_TIMEOUT(r.sawStream(eStreamStopped), 5000);
         QVERIFY(!source.isGrabbing());
         QVERIFY(!cam->isConnected());

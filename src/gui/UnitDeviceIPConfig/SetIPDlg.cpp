@@ -135,11 +135,21 @@ void CSetIpThread::run()
             msleep(m_pollMs.load());
             continue;
         }
+        {
+            QMutexLocker errorLock(&m_errorLock);
+            m_error.clear();
+        }
         const int result = handle(m_key, m_ip, m_mask, m_gateway, m_userId);
         emit signalSetIpEnd(result);
         m_request.store(false);
     }
     LOG_AT(PELLOR_LEVEL_INFO, "SetIpThread run end");
+}
+
+QString CSetIpThread::error() const
+{
+    QMutexLocker lock(&m_errorLock);
+    return m_error;
 }
 
 int CSetIpThread::handle(const QString& key, const QString& ip, const QString& mask, const QString& gateway,
@@ -154,24 +164,29 @@ int CSetIpThread::handle(const QString& key, const QString& ip, const QString& m
     else
         center->discoveryDevices(1, "General");
     std::shared_ptr<CCameraDevice> camera = center->getCameraDevice(key.toLocal8Bit().toStdString());
+    auto failed = [this](int code, const QString& reason) {
+        QMutexLocker errorLock(&m_errorLock);
+        m_error = reason;
+        return code;
+    };
     if (!camera) {
         LOG_ERROR("get Camera fail");
-        return 1;
+        return failed(1, tr("Device not found."));
     }
     if (!camera->forceIpAddress(ip, mask, gateway)) {
         LOG_ERROR("Force IP Addr %s fail", qPrintable(ip));
-        return 1;
+        return failed(1, lastSdkErrorText());
     }
     if (camera->getUserID() == userId)
         return 0;
     if (!camera->reconnectCamera()) {
         LOG_ERROR("connect fail when set userID");
-        return 2;
+        return failed(2, lastSdkErrorText());
     }
     int result = 0;
     if (!camera->setParamStringValue("DeviceUserID", userId)) {
         LOG_ERROR("Set DeviceUserID %s fail", qPrintable(userId));
-        result = 2;
+        result = failed(2, lastSdkErrorText());
     }
     camera->disconnectCamera();
     return result;
@@ -534,7 +549,11 @@ void CSetIPDlg::onSetIpEnd(int code)
         accept();
         return;
     }
-    const QString text = code == 1 ? tr("Set persistent IP failed.") : tr("Set UserID failed.");
+    // The address is set by Force IP; the SDK's reason follows the operation's name.
+    QString text = code == 1 ? tr("Force IP failed.") : tr("Set UserID failed.");
+    const QString reason = m_worker->error();
+    if (!reason.isEmpty())
+        text = tavrin::escapeMessageText(text + QStringLiteral("\n") + reason);
     showMessageBox(QStringLiteral("<font size='8'>") + text + QStringLiteral("</font>"), window(), tavrin::MsgOk,
                    tavrin::MsgCritical);
 }

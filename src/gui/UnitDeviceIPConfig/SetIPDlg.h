@@ -28,6 +28,8 @@ public:
     void stop() { m_stop.store(true); }
     // Idle polling interval (100 ms).
     void setPollMs(int ms) { m_pollMs.store(ms > 0 ? ms : 1); }
+    // The SDK's reason for the last failure.
+    QString error() const;
 
 signals:
     // 0 success, 1 camera not found or force IP failed, 2 user ID not written.
@@ -42,6 +44,8 @@ private:
 
     QMutex m_mutex;
     QString m_key, m_ip, m_mask, m_gateway, m_userId;
+    mutable QMutex m_errorLock;
+    QString m_error;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_request{false};
     std::atomic<int> m_pollMs{100};

@@ -3,6 +3,7 @@
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
 
 #include "LogicProcessor/Core/ApplicationState.h"
+#include "LogicProcessor/Acquisition/DeviceCall.h"
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
@@ -265,6 +266,16 @@ void CDiscoveryDevicesForm::modifyIP(QTreeWidgetItem* item)
 void CDiscoveryDevicesForm::on_modifyIp() { modifyIP(m_hoveredRow); }
 void CDiscoveryDevicesForm::on_ActionForceIpTriggered() { modifyIP(m_selectedRow); }
 
+namespace {
+struct SUserIdRead {
+    bool ok = false;
+    QString value;
+    int maxLength = 0;
+    QString error;
+};
+} // namespace
+
+// DeviceUserID is read and written on a worker: the camera may be slow or gone.
 void CDiscoveryDevicesForm::onActionSetDevUserIDTriggered()
 {
     if (!m_selectedRow)
@@ -274,18 +285,39 @@ void CDiscoveryDevicesForm::onActionSetDevUserIDTriggered()
         LOG_AT(PELLOR_LEVEL_ERROR, "%s getDeviceByKey failed.", "CDiscoveryDevicesForm::onActionSetDevUserIDTriggered");
         return;
     }
-    QString value;
-    int maxLength = 0;
-    if (!device->getParamStringValue(QStringLiteral("DeviceUserID"), value, &maxLength))
-        return;
-    CSetDevUserIDDlg dialog(this);
-    dialog.setUserId(value, maxLength);
-    if (tavrin::execModal(&dialog) == QDialog::Accepted) {
-        if (!device->setParamStringValue("DeviceUserID", dialog.userId()))
-            showMessageBox(wrapped(tavrin::escapeMessageText(lastSdkErrorText())), window(), tavrin::MsgOk,
-                           tavrin::MsgCritical);
-        on_reflesh_clicked();
-    }
+    tavrin::runDeviceCall<SUserIdRead>(
+        this,
+        [device] {
+            SUserIdRead r;
+            r.ok = device->getParamStringValue(QStringLiteral("DeviceUserID"), r.value, &r.maxLength);
+            if (!r.ok)
+                r.error = lastSdkErrorText();
+            return r;
+        },
+        [this, device](const SUserIdRead& read) {
+            if (!read.ok) {
+                showMessageBox(wrapped(tavrin::escapeMessageText(device->getCameraKey() + QStringLiteral(": ") +
+                                                                 read.error)),
+                               window(), tavrin::MsgOk, tavrin::MsgCritical);
+                return;
+            }
+            CSetDevUserIDDlg dialog(this);
+            dialog.setUserId(read.value, read.maxLength);
+            if (tavrin::execModal(&dialog) != QDialog::Accepted || !device->isConnected())
+                return;
+            const QString userId = dialog.userId();
+            tavrin::runDeviceCall<QString>(
+                this,
+                [device, userId] {
+                    return device->setParamStringValue("DeviceUserID", userId) ? QString() : lastSdkErrorText();
+                },
+                [this](const QString& error) {
+                    if (!error.isEmpty())
+                        showMessageBox(wrapped(tavrin::escapeMessageText(error)), window(), tavrin::MsgOk,
+                                       tavrin::MsgCritical);
+                    on_reflesh_clicked();
+                });
+        });
 }
 
 void CDiscoveryDevicesForm::on_btn_Copyinfo_clicked()

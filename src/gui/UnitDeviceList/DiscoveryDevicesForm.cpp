@@ -404,7 +404,10 @@ void CDiscoveryDevicesForm::OnUpdateReceive(CRvMessagePtr message)
     case EN_MSG_CONNECT_FAILED: {
         if (!device)
             break;
-        const QString text = tavrin::escapeMessageText(device->getCameraKey()) + tr(" Connection failed!");
+        QString text = tavrin::escapeMessageText(device->getCameraKey()) + tr(" Connection failed!");
+        const QString reason = device->connectError();
+        if (!reason.isEmpty())
+            text += tavrin::escapeMessageText(QStringLiteral("\n") + reason);
         loadItemIcon(findDeviceItem(device));
         showMessageBox(text, window(), tavrin::MsgOk, tavrin::MsgCritical, QString());
         break;
@@ -414,6 +417,10 @@ void CDiscoveryDevicesForm::OnUpdateReceive(CRvMessagePtr message)
         break;
     case EN_MSG_CLOSED_OFFLINE:
         armEarlyRefresh();
+        if (device && device->takeLostNotice())
+            showMessageBox(tavrin::escapeMessageText(
+                               tr("%1 stopped answering and has been closed.").arg(device->getCameraKey())),
+                           window(), tavrin::MsgOk, tavrin::MsgWarning, QString());
         break;
     case EN_MSG_STREAM_STARTED:
     case EN_MSG_STREAM_STARTED_2:

@@ -921,9 +921,19 @@ bool CCustomTitleWidget::checkSaveConfig()
         return true;
     const auto manager = device->getMultiCfgManager();
     if (manager && !device->isConfigSaved()) {
+        // The question is about this camera: it closes when the camera goes.
+        QWidget question;
+        QObject::connect(device.get(), &CRvDevice::device_status_changed, &question,
+                         [&question](EN_MESSAGE_TYPE type, CRvDevicePtr) {
+                             if (type == EN_MSG_DISCONNECTED || type == EN_MSG_CLOSED_OFFLINE)
+                                 tavrin::closeDialogsOf(&question);
+                         },
+                         Qt::QueuedConnection);
         const int answer =
             showMessageBox(boxed(tr("The current configuration has not been saved. Do you want to save it?")), this,
-                           tavrin::MsgOk | tavrin::MsgCancel, tavrin::MsgQuestion);
+                           tavrin::MsgOk | tavrin::MsgCancel, tavrin::MsgQuestion, QString(), &question);
+        if (!device->isConnected())
+            return true; // gone meanwhile: nothing left to save
         if (answer == tavrin::MsgOk) {
             if (!saveDeviceConfig(device)) {
                 showBoxed(tr("The configuration could not be saved on the camera."), tavrin::MsgCritical);

@@ -1387,6 +1387,10 @@ Coordinates: %2</translation>
     <context>
         <name>CDiscoveryDevicesForm</name>
         <message>
+            <source>%1 stopped answering and has been closed.</source>
+            <translation>%1 stopped answering and has been closed.</translation>
+        </message>
+        <message>
             <source>Interface Info</source>
             <translation>Interface Info</translation>
         </message>
@@ -1638,7 +1642,18 @@ Are you sure you want to continue?</translation>
         </message>
     </context>
     <context>
+        <name>CSetIpThread</name>
+        <message>
+            <source>Device not found.</source>
+            <translation>Device not found.</translation>
+        </message>
+    </context>
+    <context>
         <name>CSetIPDlg</name>
+        <message>
+            <source>Force IP failed.</source>
+            <translation>Force IP failed.</translation>
+        </message>
         <message>
             <source>Set IP Address</source>
             <translation>Set IP Address</translation>

@@ -1387,6 +1387,10 @@ PPM: %3
     <context>
         <name>CDiscoveryDevicesForm</name>
         <message>
+            <source>%1 stopped answering and has been closed.</source>
+            <translation>%1 已停止响应，已关闭。</translation>
+        </message>
+        <message>
             <source>Interface Info</source>
             <translation>接口信息</translation>
         </message>
@@ -1638,7 +1642,18 @@ Are you sure you want to continue?</source>
         </message>
     </context>
     <context>
+        <name>CSetIpThread</name>
+        <message>
+            <source>Device not found.</source>
+            <translation>未找到设备。</translation>
+        </message>
+    </context>
+    <context>
         <name>CSetIPDlg</name>
+        <message>
+            <source>Force IP failed.</source>
+            <translation>强制IP失败。</translation>
+        </message>
         <message>
             <source>Set IP Address</source>
             <translation>设置IP地址</translation>

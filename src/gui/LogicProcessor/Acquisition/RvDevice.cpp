@@ -8,6 +8,8 @@
 #include "LogicProcessor/Core/SignalCenter.h"
 #include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
 
+#include "Utils/Utils.h"
+
 #include "Pellor.h"
 
 #include <QMutexLocker>
@@ -80,13 +82,24 @@ void CDeviceConnectThread::run()
     } else if (m_mode == Connect) {
         LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDeviceConnectThread connect run begin id = %d",
                static_cast<int>(thread_id()));
-        emit device_connect(m_spCamera->connect(2));
+        const bool connected = m_spCamera->connect(2);
+        {
+            QMutexLocker lock(&m_errorLock);
+            m_error = connected ? QString() : lastSdkErrorText();
+        }
+        emit device_connect(connected);
     } else {
         LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDeviceConnectThread disconnect run begin id = %d",
                static_cast<int>(thread_id()));
         emit device_disconnect(m_spCamera->disconnect());
     }
     LOG_TRACE("CDeviceConnectThread run end");
+}
+
+QString CDeviceConnectThread::error() const
+{
+    QMutexLocker lock(&m_errorLock);
+    return m_error;
 }
 
 // --- AccessStatusThread
@@ -161,7 +174,11 @@ CRvDevice::CRvDevice() : m_captureImage(this)
     registerDeviceMetaTypes();
     connect(this, &CRvDevice::increaseVistrel, &m_statistic, &StreamStatistic::increaseVistrel);
     m_connectThread = new CDeviceConnectThread();
-    connect(m_connectThread, &CDeviceConnectThread::device_connect, this, &CRvDevice::onDeviceConnect);
+    connect(m_connectThread, &CDeviceConnectThread::device_connect, this, [this](bool connected) {
+        if (!connected)
+            setConnectError(m_connectThread->error());
+        onDeviceConnect(connected);
+    });
     connect(m_connectThread, &CDeviceConnectThread::device_disconnect, this, &CRvDevice::onDeviceDisConnect);
     m_accessThread = new AccessStatusThread();
     connect(m_accessThread, &AccessStatusThread::signalRefreshAccessStatus, this,
@@ -261,11 +278,15 @@ bool CRvDevice::openDevice(bool synchronous)
     const QByteArray key = getCameraKey().toLocal8Bit();
     LOG_INFO("begin to openDevice. [%s]", key.constData());
     m_connecting = true;
+    m_lostNotice = false;
+    setConnectError(QString());
     bool result = false;
     const ICameraPtr camera = getCamera();
     if (synchronous) {
         emit deviceConnect(EN_MSG_OPEN_BEGIN, self());
         const bool connected = camera && camera->connect(2);
+        if (!connected)
+            setConnectError(camera ? lastSdkErrorText() : QString());
         onDeviceConnect(connected);
         result = connected;
     } else {
@@ -389,10 +410,31 @@ void CRvDevice::onDeviceDisConnect(bool)
     report(EN_MSG_DISCONNECTED);
 }
 
+void CRvDevice::setConnectError(const QString& text)
+{
+    QMutexLocker lock(&m_connectErrorLock);
+    m_connectError = text;
+}
+
+QString CRvDevice::connectError() const
+{
+    QMutexLocker lock(&m_connectErrorLock);
+    return m_connectError;
+}
+
 void CRvDevice::onDeviceStatus(const SConnectArg& arg)
 {
     CCameraDevice::onDeviceStatus(arg);
     if (arg.state == eOffLine) {
+        // Gone while open (its polling threads run from connect to close) and not being
+        // closed by the user: the closing message tells the user.
+        bool open = false;
+        {
+            QMutexLocker threadLock(&m_paramThreadMutex);
+            open = m_paramUpdateThread != nullptr;
+        }
+        if (open && !m_closing)
+            m_lostNotice = true;
         LOG_AT(PELLOR_LEVEL_INFO, "Device offline.Device Key[%s]", getCameraKey().toLocal8Bit().constData());
         closeDevice(true);
     }

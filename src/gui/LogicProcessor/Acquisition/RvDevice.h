@@ -63,6 +63,8 @@ public:
     explicit CDeviceConnectThread(QObject* parent = nullptr) : QThread(parent) {}
     ~CDeviceConnectThread() override { wait(); }
     void setCamera(const Corvan::GenICam::ICameraPtr& camera, int mode);
+    // The SDK's reason when the last connect failed.
+    QString error() const;
 
 signals:
     void device_connect(bool connected);
@@ -74,6 +76,8 @@ protected:
 private:
     Corvan::GenICam::ICameraPtr m_spCamera;
     int m_mode = Connect;
+    mutable QMutex m_errorLock;
+    QString m_error;
 };
 
 // Reads a GigE camera's access permission off the caller's thread, on the
@@ -148,6 +152,11 @@ public:
     Corvan::Memory::TSharedPtr<CMultiCfgManager> getMultiCfgManager();
     void startParamUpdateThread();
     void stopParamUpdateThread();
+
+    // The SDK's reason for the last failed connect (empty when it gave none).
+    QString connectError() const;
+    // True once after a close caused by the camera going silent while connected.
+    bool takeLostNotice() { return m_lostNotice.exchange(false); }
 
     bool isConfigSaved() const { return m_configSaved; }
     void setConfigSaved(bool saved) { m_configSaved = saved; }
@@ -239,6 +248,11 @@ private:
     void countStream(bool open);
     // Stops the stream under the stream-state lock; whether one was running.
     bool stopStreamGuarded();
+
+    void setConnectError(const QString& text);
+    mutable QMutex m_connectErrorLock;
+    QString m_connectError;
+    std::atomic<bool> m_lostNotice{false};
 
     StreamStatistic m_statistic;
     CDisplayCounter m_displayCounter;

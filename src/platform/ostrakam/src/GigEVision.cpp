@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace Corvan {
@@ -22,6 +23,7 @@ struct SModule {
     const GigE::SGigEModuleEntry* entry = nullptr;
     CString error;
     uint32_t timeoutMs = 0;  // a timeout set before the module was loaded
+    uint32_t timing[3] = {}; // link timing set before the module was loaded
     CString asked;           // the setting asked for while there is no module
 };
 
@@ -66,6 +68,8 @@ const GigE::SGigEModuleEntry* entryLocked(SModule& m)
             m.entry = entry;
             if (m.timeoutMs)
                 entry->setDiscoveryTimeout(m.timeoutMs);
+            if (m.timing[0])
+                entry->setLinkTiming(m.timing[0], m.timing[1], m.timing[2]);
             return entry;
         }
     }
@@ -109,6 +113,19 @@ void setDiscoveryTimeout(uint32_t ms)
         m.entry->setDiscoveryTimeout(ms);
     else
         m.timeoutMs = ms;
+}
+
+void setLinkTiming(uint32_t watchIntervalMs, uint32_t lostAfterMs, uint32_t callBoundMs)
+{
+    SModule& m = module();
+    std::lock_guard<std::mutex> l(m.lock);
+    if (m.entry) {
+        m.entry->setLinkTiming(watchIntervalMs, lostAfterMs, callBoundMs);
+    } else {
+        m.timing[0] = std::max<uint32_t>(watchIntervalMs, 1);
+        m.timing[1] = lostAfterMs;
+        m.timing[2] = callBoundMs;
+    }
 }
 
 bool available()

@@ -19,6 +19,11 @@ OSTRAKAM_API bool setInterfaces(const CString& setting, CString* error = nullptr
 OSTRAKAM_API CString interfaces();
 // How long a discovery pass waits for answers (default 1000 ms, 50..10000).
 OSTRAKAM_API void setDiscoveryTimeout(uint32_t ms);
+// How a connected camera is watched: a liveness read every `watchIntervalMs` (default 400);
+// no answer for `lostAfterMs` (default 2000) and the camera is reported offline. A caller
+// waits at most `callBoundMs` (default 1500) for one call to the camera; past it a silent
+// camera is reported offline too, and the call fails with the reason.
+OSTRAKAM_API void setLinkTiming(uint32_t watchIntervalMs, uint32_t lostAfterMs, uint32_t callBoundMs);
 // Whether the transport module is there (loads it).
 OSTRAKAM_API bool available();
 

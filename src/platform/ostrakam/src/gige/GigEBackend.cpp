@@ -110,6 +110,11 @@ void CGigEBackend::collect(CUdpSocket& socket, uint16_t requestId, const SHostIn
             fault("ack:" + ipText(from), "answer from " + ipText(from) + " dropped: " + error);
             continue;
         }
+        const CString bad = discoveryAddressFault(a.ack.ip, from, iface.loopback);
+        if (!bad.empty()) {
+            fault("addr:" + ipText(from), "answer from " + ipText(from) + " on " + iface.name + " dropped: " + bad);
+            continue;
+        }
         if (!error.empty())
             fault("text:" + ipText(from), "answer from " + ipText(from) + ": " + error);
         a.iface = iface;
@@ -207,7 +212,8 @@ bool CGigEBackend::discover(const _DiscoveryModeInfo& mode, TVector<std::shared_
         }
         // Interfaces are read in turn until the deadline; answers wait in their sockets meanwhile.
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
-        while (!sockets.empty() && std::chrono::steady_clock::now() < until) {
+        // A full pass stops reading: collect returns at once then, and the loop would spin.
+        while (!sockets.empty() && answers.size() < kMaxAnswersPerPass && std::chrono::steady_clock::now() < until) {
             for (auto& s : sockets) {
                 const auto slice = std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(20));
                 collect(*s.first, request, s.second, 0, answers, slice);
@@ -264,7 +270,16 @@ CString interfaces() { return instance()->setting(); }
 
 void setDiscoveryTimeout(uint32_t ms) { instance()->timeoutMs = std::min<uint32_t>(std::max<uint32_t>(ms, 50), 10000); }
 
-const SGigEModuleEntry kEntry = {kGigEModuleVersion, &setInterfaces, &interfaces, &setDiscoveryTimeout};
+void setTiming(uint32_t watchIntervalMs, uint32_t lostAfterMs, uint32_t callBoundMs)
+{
+    SLinkTiming t;
+    t.watchIntervalMs = watchIntervalMs;
+    t.lostAfterMs = lostAfterMs;
+    t.callBoundMs = callBoundMs;
+    setLinkTiming(t);
+}
+
+const SGigEModuleEntry kEntry = {kGigEModuleVersion, &setInterfaces, &interfaces, &setDiscoveryTimeout, &setTiming};
 
 } // namespace
 } // namespace GigE

@@ -36,6 +36,13 @@ CString bounded(const char* text)
     return CString(text, strnlen(text, kMaxText));
 }
 
+CString hexText(uint64_t v)
+{
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "0x%llX", static_cast<unsigned long long>(v));
+    return buf;
+}
+
 CString errorText(GError* error, const char* fallback)
 {
     CString out = error && error->message ? bounded(error->message) : CString(fallback);
@@ -158,8 +165,11 @@ CGigEDevice::CGigEDevice(const SDiscoveryAck& ack, const SHostInterface& iface) 
 
 CGigEDevice::~CGigEDevice()
 {
-    std::lock_guard<std::mutex> l(m_lock);
-    closeLocked();
+    std::lock_guard<std::mutex> openClose(m_openClose);
+    closeNow();
+    joinOldCaller();
+    std::lock_guard<std::recursive_mutex> n(m_nodeLock);
+    m_index.reset();
 }
 
 void CGigEDevice::update(const SDiscoveryAck& ack, const SHostInterface& iface)
@@ -240,39 +250,273 @@ std::shared_ptr<Backend::IDeviceEventSink> CGigEDevice::sink() const
     return m_sink.lock();
 }
 
+// ---------------------------------------------------------------------------
+// Calls bounded in time
+
+namespace {
+std::mutex& timingLock()
+{
+    static std::mutex m;
+    return m;
+}
+SLinkTiming& timingSlot()
+{
+    static SLinkTiming t;
+    return t;
+}
+uint32_t clampMs(uint32_t v, uint32_t lo, uint32_t hi) { return std::min(std::max(v, lo), hi); }
+} // namespace
+
+SLinkTiming linkTiming()
+{
+    std::lock_guard<std::mutex> l(timingLock());
+    return timingSlot();
+}
+
+void setLinkTiming(const SLinkTiming& timing)
+{
+    std::lock_guard<std::mutex> l(timingLock());
+    SLinkTiming& t = timingSlot();
+    t.watchIntervalMs = clampMs(timing.watchIntervalMs, 20, 10000);
+    t.lostAfterMs = clampMs(timing.lostAfterMs, 100, 60000);
+    t.callBoundMs = clampMs(timing.callBoundMs, 50, 60000);
+}
+
+struct CGigEDevice::SCall {
+    std::function<bool()> fn;
+    bool done = false;
+    bool result = false;
+    int code = 0;
+    CString text;
+};
+
+void CGigEDevice::joinOldCaller()
+{
+    if (m_oldCaller.joinable())
+        m_oldCaller.join();
+    if (m_oldDevice)
+        releaseLater(m_oldDevice);
+    m_oldDevice = nullptr;
+}
+
+void CGigEDevice::startCaller()
+{
+    joinOldCaller();
+    std::lock_guard<std::mutex> l(m_callLock);
+    if (m_caller.joinable())
+        return;
+    m_callerStop = false;
+    m_caller = std::thread([this] { callerLoop(); });
+}
+
+void CGigEDevice::stopCaller(bool wait)
+{
+    std::thread caller;
+    {
+        std::lock_guard<std::mutex> l(m_callLock);
+        m_callerStop = true;
+        caller = std::move(m_caller);
+    }
+    m_callCond.notify_all();
+    if (!caller.joinable())
+        return;
+    if (wait) {
+        caller.join();
+    } else {
+        joinOldCaller();
+        m_oldCaller = std::move(caller);
+    }
+}
+
+void CGigEDevice::callerLoop()
+{
+    m_callerId = std::this_thread::get_id();
+    std::unique_lock<std::mutex> l(m_callLock);
+    for (;;) {
+        m_callCond.wait(l, [this] { return m_callerStop || !m_calls.empty(); });
+        if (m_calls.empty())
+            break;
+        std::shared_ptr<SCall> call = m_calls.front();
+        m_calls.pop_front();
+        std::function<bool()> fn = std::move(call->fn);
+        l.unlock();
+        setLastError(eErrOk, CString());
+        const bool result = fn();
+        const Infra::SLastError error = Infra::getLastError();
+        fn = nullptr;
+        l.lock();
+        call->result = result;
+        call->code = error.code;
+        call->text = error.message;
+        call->done = true;
+        m_callCond.notify_all();
+    }
+    m_callerId = std::thread::id();
+}
+
+bool CGigEDevice::runBounded(const CString& what, std::function<bool()> call)
+{
+    if (std::this_thread::get_id() == m_callerId.load())
+        return call();
+    auto c = std::make_shared<SCall>();
+    c->fn = std::move(call);
+    {
+        std::lock_guard<std::mutex> l(m_callLock);
+        if (!m_caller.joinable() || m_callerStop)
+            return refuse(eErrNotConnected, "camera " + identity().key + " is not connected");
+        m_calls.push_back(c);
+    }
+    m_callCond.notify_all();
+    const uint32_t bound = linkTiming().callBoundMs;
+    std::unique_lock<std::mutex> l(m_callLock);
+    bool done = m_callCond.wait_for(l, std::chrono::milliseconds(bound), [this, &c] { return c->done || !m_connected; });
+    if (!done && !m_connected) {
+        // Lost meanwhile: no use waiting for a silent device.
+        auto it = std::find(m_calls.begin(), m_calls.end(), c);
+        if (it != m_calls.end())
+            m_calls.erase(it);
+        l.unlock();
+        return refuse(eErrOffline, "camera " + identity().key + " stopped answering; the connection is lost");
+    }
+    if (!done) {
+        l.unlock();
+        // Silent, or only slow? A read of our own tells.
+        uint32_t ccp = 0;
+        const bool answers = m_online && gvcpReadRegister(kRegControlPrivilege, ccp, 300, 1) == EGvcpRead::Answered;
+        l.lock();
+        done = c->done;
+        if (!done) {
+            auto it = std::find(m_calls.begin(), m_calls.end(), c);
+            if (it != m_calls.end())
+                m_calls.erase(it); // not begun: it never will
+            l.unlock();
+            const CString key = identity().key;
+            const CString waited = std::to_string(bound) + " ms";
+            if (answers)
+                return refuse(eErrTimeout, "camera " + key + " is busy: " + what + " did not finish within " + waited);
+            controlLost("no answer to " + what + " within " + waited);
+            return refuse(eErrOffline, "camera " + key + " does not answer (" + what + " waited " + waited +
+                                           "); the connection is taken as lost");
+        }
+    }
+    if (!c->result)
+        setLastError(c->code, c->text);
+    return c->result;
+}
+
+// ---------------------------------------------------------------------------
+// Connection
+
+CGigEDevice::EGvcpRead CGigEDevice::gvcpReadRegister(uint32_t address, uint32_t& value, int timeoutMs, int attempts,
+                                                     CString* why) const
+{
+    uint32_t ifaceIp, deviceIp;
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        ifaceIp = m_iface.ip;
+        deviceIp = m_ack.ip;
+    }
+    CUdpSocket socket;
+    CString error;
+    if (!socket.open(ifaceIp, error)) {
+        if (why)
+            *why = error;
+        return EGvcpRead::NotSent;
+    }
+    static std::atomic<uint16_t> requests{0x4000};
+    const int timeout = timeoutMs > 0 ? timeoutMs : int(clampMs(m_answerTimeoutMs, 50, 5000));
+    for (int attempt = 0; attempt < std::max(attempts, 1); ++attempt) {
+        uint16_t id = ++requests;
+        if (id == 0)
+            id = ++requests;
+        if (!socket.sendTo(deviceIp, kGvcpPort, readRegCommand(id, address), 0, error)) {
+            if (why)
+                *why = error;
+            return EGvcpRead::NotSent;
+        }
+        TVector<uint8_t> packet;
+        uint32_t from = 0;
+        uint16_t port = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+        while (std::chrono::steady_clock::now() < until) {
+            const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
+            if (!socket.receive(packet, from, port, std::max(left, 1)))
+                break;
+            uint16_t status = 0;
+            if (from == deviceIp && parseReadRegAck(packet.data(), packet.size(), id, value, status))
+                return status == 0 ? EGvcpRead::Answered : EGvcpRead::Refused;
+        }
+    }
+    if (why)
+        *why = "no answer within " + std::to_string(timeout * std::max(attempts, 1)) + " ms";
+    return EGvcpRead::Silent;
+}
+
 bool CGigEDevice::connect(int32_t access)
 {
     if (access < eAccessReadOnly || access > eAccessExclusive)
         return refuse(eErrInvalidArg, "invalid access code " + std::to_string(access));
-    uint32_t ifaceIp, deviceIp;
-    CString key;
+    std::lock_guard<std::mutex> openClose(m_openClose);
+    uint32_t ifaceIp, ifaceMask, deviceIp;
+    CString key, ifaceName;
     {
         std::lock_guard<std::mutex> l(m_lock);
         if (m_device && m_connected)
             return true;
-        closeLocked();
         ifaceIp = m_iface.ip;
+        ifaceMask = m_iface.mask;
+        ifaceName = m_iface.name;
         deviceIp = m_ack.ip;
         key = m_id.key;
     }
+    closeNow();
+    joinOldCaller();
+    const CString at = "camera " + key + " at " + ipText(deviceIp);
+    // Asked first on a socket of our own: a refusal then names its reason at once, where
+    // Aravis would wait through its retries.
+    uint32_t ccp = 0;
+    CString why;
+    switch (gvcpReadRegister(kRegControlPrivilege, ccp, 0, 2, &why)) {
+    case EGvcpRead::NotSent:
+        m_online = false;
+        return refuse(eErrOffline, at + " is not reachable from interface " + ifaceName + ": " + why);
+    case EGvcpRead::Silent: {
+        m_online = false;
+        CString hint;
+        if (ifaceMask && ((deviceIp ^ ifaceIp) & ifaceMask) != 0)
+            hint = "; the address is outside the subnet of " + ifaceName + " (" + ipText(ifaceIp) + "/" +
+                   ipText(ifaceMask) + "): Set IP can move it";
+        return refuse(eErrTimeout, at + " did not answer: " + why + hint);
+    }
+    case EGvcpRead::Refused:
+    case EGvcpRead::Answered:
+        break;
+    }
+    // Who holds the device, for the message when control is refused (a controller whose
+    // heartbeat has run out still shows in the register until someone asks for control).
+    auto heldBy = [&]() -> CString {
+        uint32_t holder = 0;
+        if (gvcpReadRegister(kRegPrimaryApplicationIp, holder, 300, 1) == EGvcpRead::Answered && holder != 0 &&
+            holder != 0xFFFFFFFFu)
+            return "another host (" + ipText(holder) + ")";
+        return "another host";
+    };
+    m_online = true;
     GInetAddress* ifaceAddress = inetAddress(ifaceIp);
     GInetAddress* deviceAddress = inetAddress(deviceIp);
     GError* error = nullptr;
     ArvDevice* device = arv_gv_device_new(ifaceAddress, deviceAddress, &error);
     g_object_unref(ifaceAddress);
     g_object_unref(deviceAddress);
-    if (!device) {
-        m_online = false;
-        return refuse(eErrOffline, "camera " + key + " at " + ipText(deviceIp) + " does not answer: " +
-                                       errorText(error, "no answer"));
-    }
+    if (!device)
+        return refuse(eErrRefused, at + " could not be opened: " + errorText(error, "no answer"));
     if (error)
         g_error_free(error);
     ArvGvDevice* gv = ARV_GV_DEVICE(device);
     const bool controller = arv_gv_device_is_controller(gv);
     if (access >= eAccessControl && !controller) {
         g_object_unref(device);
-        return refuse(eErrAccessDenied, "camera " + key + " is controlled by another host");
+        return refuse(eErrAccessDenied, at + " is controlled by " + heldBy());
     }
     if (access == eAccessReadOnly && controller)
         arv_gv_device_leave_control(gv, nullptr);
@@ -281,7 +525,7 @@ bool CGigEDevice::connect(int32_t access)
         if (!arv_device_write_register(device, kRegControlPrivilege, 0x1, &e)) {
             arv_gv_device_leave_control(gv, nullptr);
             g_object_unref(device);
-            return refuse(eErrAccessDenied, "camera " + key + " refused exclusive access: " + errorText(e, "refused"));
+            return refuse(eErrAccessDenied, at + " refused exclusive access: " + errorText(e, "refused"));
         }
     }
     arv_device_set_range_check_policy(device, ARV_RANGE_CHECK_POLICY_ENABLE);
@@ -290,6 +534,7 @@ bool CGigEDevice::connect(int32_t access)
         GError* e = nullptr;
         if (!arv_device_write_register(device, kRegHeartbeatTimeout, m_heartbeatMs, &e))
             m_faults.report("heartbeat", "heartbeat time-out not accepted: " + errorText(e, "refused"));
+        stopLeftoverStream(device);
     }
     TVector<std::pair<uint64_t, uint64_t>> ranges = describedRegisters(device);
     {
@@ -308,76 +553,116 @@ bool CGigEDevice::connect(int32_t access)
         m_online = true;
         m_connected = true;
     }
-    if (access == eAccessReadOnly) {
-        std::lock_guard<std::mutex> w(m_watchLock);
-        m_watchStop = false;
-        m_watcher = std::thread([this] { watch(); });
-    }
     {
         std::lock_guard<std::recursive_mutex> n(m_nodeLock);
         m_index.reset();
     }
+    startCaller();
+    m_watch = std::make_shared<SWatch>();
+    m_watcher = std::thread([this, state = m_watch] { watch(state); });
     LOG_INFO("GigE camera %s connected at %s (access %d)", key.c_str(), ipText(deviceIp).c_str(), access);
     return true;
 }
 
-void CGigEDevice::closeLocked()
+// A controller that died mid-stream leaves the camera sending to its address: acquisition is
+// stopped and the stream channel closed, so the stream we open starts from a known state.
+void CGigEDevice::stopLeftoverStream(ArvDevice* device)
+{
+    uint32_t port = 0;
+    if (!arv_device_read_register(device, kRegStreamChannelPort, &port, nullptr) || (port & 0xFFFF) == 0)
+        return;
+    LOG_INFO("GigE camera %s: stream channel 0 was left open towards port %u; taking it over",
+             identity().key.c_str(), port & 0xFFFF);
+    {
+        std::lock_guard<std::recursive_mutex> n(m_nodeLock);
+        GError* e = nullptr;
+        arv_device_execute_command(device, "AcquisitionStop", &e);
+        if (e)
+            g_error_free(e);
+    }
+    GError* e = nullptr;
+    if (!arv_device_write_register(device, kRegStreamChannelPort, 0, &e))
+        m_faults.report("scp", "stream channel 0 could not be closed: " + errorText(e, "refused"));
+    else if (e)
+        g_error_free(e);
+}
+
+// Whole close, outside m_lock: what the connection holds is taken under the lock at once,
+// then stopped and released without it.
+void CGigEDevice::closeNow()
 {
     TVector<std::weak_ptr<CGigEStream>> streams;
-    streams.swap(m_streams);
-    ArvDevice* device = m_device;
-    m_device = nullptr;
-    m_connected = false;
-    const int access = m_access.exchange(0);
-    std::unique_ptr<CEventChannel> events = std::move(m_events);
-    if (device && m_lostHandler)
-        g_signal_handler_disconnect(device, m_lostHandler);
-    m_lostHandler = 0;
-    m_self.reset();
-    m_lock.unlock();
+    ArvDevice* device = nullptr;
+    int access = 0;
+    std::unique_ptr<CEventChannel> events;
     {
-        std::lock_guard<std::mutex> w(m_watchLock);
-        m_watchStop = true;
+        std::lock_guard<std::mutex> l(m_lock);
+        streams.swap(m_streams);
+        device = m_device;
+        m_device = nullptr;
+        m_connected = false;
+        access = m_access.exchange(0);
+        events = std::move(m_events);
+        if (device && m_lostHandler)
+            g_signal_handler_disconnect(device, m_lostHandler);
+        m_lostHandler = 0;
+        m_self.reset();
     }
-    m_watchCond.notify_all();
+    if (m_watch) {
+        {
+            std::lock_guard<std::mutex> w(m_watch->lock);
+            m_watch->stop = true;
+        }
+        m_watch->cond.notify_all();
+    }
     if (m_watcher.joinable())
         m_watcher.join();
+    m_watch.reset();
+    // A silent device's last call may run on for Aravis's time-outs: it is not waited for.
+    // Its thread keeps the node lock, the index and the device until it is joined.
+    const bool lost = !m_online;
+    stopCaller(!lost);
     for (auto& w : streams)
         if (auto s = w.lock())
             s->stop();
     if (events)
         events->stop();
-    {
+    if (!m_oldCaller.joinable()) {
         std::lock_guard<std::recursive_mutex> n(m_nodeLock);
         m_index.reset();
     }
     if (device) {
-        if (m_online) {
+        if (!lost) {
             if (access >= eAccessControl)
                 arv_gv_device_leave_control(ARV_GV_DEVICE(device), nullptr);
             g_object_unref(device);
+        } else if (m_oldCaller.joinable()) {
+            m_oldDevice = device;
         } else {
             releaseLater(device); // its last release waits for a silent device
         }
     }
-    m_lock.lock();
 }
 
 bool CGigEDevice::disconnect()
 {
-
-    std::lock_guard<std::mutex> l(m_lock);
-    closeLocked();
+    std::lock_guard<std::mutex> openClose(m_openClose);
+    closeNow();
     return true;
 }
 
-void CGigEDevice::controlLost()
+void CGigEDevice::controlLost(const CString& why)
 {
-
     if (!m_connected.exchange(false))
         return;
     m_online = false;
-    m_faults.report("lost", "the device stopped answering; the connection is lost");
+    const CString key = identity().key;
+    LOG_WARN("GigE camera %s stopped answering (%s); the connection is lost", key.c_str(),
+             why.empty() ? "heartbeat" : why.c_str());
+    {
+        std::lock_guard<std::mutex> l(m_callLock); // callers waiting on it learn at once
+    }
+    m_callCond.notify_all();
     TVector<std::weak_ptr<CGigEStream>> streams;
     {
         std::lock_guard<std::mutex> l(m_lock);
@@ -390,24 +675,25 @@ void CGigEDevice::controlLost()
         s->onConnectionState(eOffLine);
 }
 
-void CGigEDevice::watch()
+void CGigEDevice::watch(std::shared_ptr<SWatch> state)
 {
-    int silent = 0;
-    std::unique_lock<std::mutex> w(m_watchLock);
-    while (!m_watchStop) {
-        const uint32_t interval = std::min<uint32_t>(std::max<uint32_t>(m_heartbeatMs / 3, 500), 3000);
-        if (m_watchCond.wait_for(w, std::chrono::milliseconds(interval), [this] { return m_watchStop; }))
+    auto lastAnswer = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> w(state->lock);
+    while (!state->stop) {
+        const SLinkTiming timing = linkTiming();
+        if (state->cond.wait_for(w, std::chrono::milliseconds(timing.watchIntervalMs), [&state] { return state->stop; }))
             break;
         w.unlock();
+        // Each read waits at most a quarter of the silence allowed, so the loss is told in time.
+        const int timeout = int(std::max<uint32_t>(timing.lostAfterMs / 4, 20));
         uint32_t value = 0;
-        bool answered = false;
-        if (ArvDevice* d = arvDevice()) {
-            answered = arv_device_read_register(d, kRegControlPrivilege, &value, nullptr);
-            g_object_unref(d);
-        }
-        silent = answered ? 0 : silent + 1;
-        if (silent >= 2) {
-            controlLost();
+        const EGvcpRead read = gvcpReadRegister(kRegControlPrivilege, value, timeout, 1);
+        const auto now = std::chrono::steady_clock::now();
+        if (read == EGvcpRead::Answered || read == EGvcpRead::Refused)
+            lastAnswer = now;
+        const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastAnswer).count();
+        if (silent >= int64_t(timing.lostAfterMs)) {
+            controlLost("no answer for " + std::to_string(silent) + " ms");
             w.lock();
             break;
         }
@@ -419,59 +705,21 @@ void CGigEDevice::setHeartbeatInterval(uint32_t ms)
 {
     // Aravis sends its heartbeat once a second: the device must wait a few of them.
     m_heartbeatMs = std::max<uint32_t>(ms, 3000);
-    if (ArvDevice* d = arvDevice()) {
-        GObjectRef ref(d);
-        if (m_access >= eAccessControl)
-            arv_device_write_register(d, kRegHeartbeatTimeout, m_heartbeatMs, nullptr);
-    }
-}
-
-bool CGigEDevice::gvcpReadRegister(uint32_t address, uint32_t& value) const
-{
-    uint32_t ifaceIp, deviceIp;
-    {
-        std::lock_guard<std::mutex> l(m_lock);
-        ifaceIp = m_iface.ip;
-        deviceIp = m_ack.ip;
-    }
-    CUdpSocket socket;
-    CString error;
-    if (!socket.open(ifaceIp, error))
-        return false;
-    static std::atomic<uint16_t> requests{0x4000};
-    const int timeout = int(std::min<uint32_t>(std::max<uint32_t>(m_answerTimeoutMs, 50), 5000));
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        uint16_t id = ++requests;
-        if (id == 0)
-            id = ++requests;
-        if (!socket.sendTo(deviceIp, kGvcpPort, readRegCommand(id, address), 0, error))
-            return false;
-        TVector<uint8_t> packet;
-        uint32_t from = 0;
-        uint16_t port = 0;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
-        while (std::chrono::steady_clock::now() < until) {
-            const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
-            if (!socket.receive(packet, from, port, std::max(left, 1)))
-                break;
-            uint16_t status = 0;
-            if (from == deviceIp && parseReadRegAck(packet.data(), packet.size(), id, value, status))
-                return status == 0;
-        }
-    }
-    return false;
+    if (m_access >= eAccessControl && m_connected)
+        runBounded("the heartbeat time-out", [this] {
+            if (ArvDevice* d = arvDevice()) {
+                GObjectRef ref(d);
+                arv_device_write_register(d, kRegHeartbeatTimeout, m_heartbeatMs, nullptr);
+            }
+            return true;
+        });
 }
 
 int32_t CGigEDevice::accessPermission() const
 {
+    // Our own read either way: it never queues behind a slow call of the connection.
     uint32_t ccp = 0;
-    bool ok = false;
-    if (ArvDevice* d = arvDevice()) {
-        GObjectRef ref(d);
-        ok = arv_device_read_register(d, kRegControlPrivilege, &ccp, nullptr);
-    } else {
-        ok = gvcpReadRegister(kRegControlPrivilege, ccp);
-    }
+    const bool ok = gvcpReadRegister(kRegControlPrivilege, ccp) == EGvcpRead::Answered;
     if (!ok)
         return 254;
     if (ccp & 0x1)
@@ -491,11 +739,18 @@ bool CGigEDevice::forceIp(const CString& ipText_, const CString& maskText, const
         return refuse(eErrInvalidArg, "force IP: " + ipText_ + "/" + maskText + " is no host address");
     SHostInterface iface;
     uint8_t mac[6];
+    CString key;
     {
         std::lock_guard<std::mutex> l(m_lock);
         iface = m_iface;
         std::memcpy(mac, m_ack.mac, 6);
+        key = m_id.key;
     }
+    // The command is broadcast and obeyed by the device of that MAC address: an address no
+    // single device owns would reach every device that reports it.
+    if (!macIsUnicast(mac))
+        return refuse(eErrNotSupported, "force IP: camera " + key + " reports the MAC address " + macText(mac) +
+                                            ", which names no single device; the command is not sent");
     CUdpSocket socket;
     CString error;
     if (!socket.open(iface.ip, error))
@@ -507,7 +762,7 @@ bool CGigEDevice::forceIp(const CString& ipText_, const CString& maskText, const
     // Broadcast on the device's interface: the device may not be reachable at its current address.
     if (!socket.sendTo(0xFFFFFFFFu, kGvcpPort, forceIpCommand(id, mac, ip, mask, gateway), iface.index, error))
         return refuse(eErrRefused, "force IP: " + error);
-    const int timeout = int(std::min<uint32_t>(std::max<uint32_t>(m_answerTimeoutMs, 50), 5000));
+    const int timeout = int(clampMs(m_answerTimeoutMs, 50, 5000));
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
     TVector<uint8_t> packet;
     while (std::chrono::steady_clock::now() < until) {
@@ -522,7 +777,7 @@ bool CGigEDevice::forceIp(const CString& ipText_, const CString& maskText, const
         if (status != 0) {
             char code[8];
             std::snprintf(code, sizeof code, "0x%04X", status);
-            return refuse(eErrRefused, CString("the device refused the new address (status ") + code + ")");
+            return refuse(eErrRefused, "camera " + key + " refused the new address " + ipText_ + " (status " + code + ")");
         }
         std::lock_guard<std::mutex> l(m_lock);
         m_ack.ip = ip;
@@ -534,7 +789,8 @@ bool CGigEDevice::forceIp(const CString& ipText_, const CString& maskText, const
         LOG_INFO("GigE camera %s forced to %s", m_id.key.c_str(), m_id.ipAddress.c_str());
         return true;
     }
-    return refuse(eErrTimeout, "the device did not answer the force-IP command within " + std::to_string(timeout) + " ms");
+    return refuse(eErrTimeout, "camera " + key + " (" + macText(mac) + ") did not answer the force-IP command on " +
+                                   iface.name + " within " + std::to_string(timeout) + " ms");
 }
 
 // ---------------------------------------------------------------------------
@@ -606,7 +862,7 @@ bool CGigEDevice::addressAllowed(uint64_t address, uint64_t length)
     }                                                                                                   \
     GObjectRef d##Ref(d)
 
-bool CGigEDevice::readRegister(uint64_t address, uint32_t& value)
+bool CGigEDevice::readRegisterNow(uint64_t address, uint32_t& value)
 {
     if (address > 0xFFFFFFFCull || (address & 3))
         return refuse(eErrInvalidArg, "register address outside the 32-bit register space");
@@ -619,7 +875,7 @@ bool CGigEDevice::readRegister(uint64_t address, uint32_t& value)
     return true;
 }
 
-bool CGigEDevice::writeRegister(uint64_t address, uint32_t value)
+bool CGigEDevice::writeRegisterNow(uint64_t address, uint32_t value)
 {
     if (address > 0xFFFFFFFCull || (address & 3))
         return refuse(eErrInvalidArg, "register address outside the 32-bit register space");
@@ -634,7 +890,7 @@ bool CGigEDevice::writeRegister(uint64_t address, uint32_t value)
     return true;
 }
 
-bool CGigEDevice::readMemory(uint64_t address, uint8_t* buffer, uint32_t& length)
+bool CGigEDevice::readMemoryNow(uint64_t address, uint8_t* buffer, uint32_t length)
 {
     if (!buffer || length == 0 || length > kMaxMemoryRead || address + length > 0x100000000ull)
         return refuse(eErrInvalidArg, "memory read outside the 32-bit address space or of no length");
@@ -647,7 +903,7 @@ bool CGigEDevice::readMemory(uint64_t address, uint8_t* buffer, uint32_t& length
     return true;
 }
 
-bool CGigEDevice::writeMemory(uint64_t address, const uint8_t* buffer, uint32_t length)
+bool CGigEDevice::writeMemoryNow(uint64_t address, const uint8_t* buffer, uint32_t length)
 {
     if (!buffer || length == 0 || length > kMaxMemoryRead || address + length > 0x100000000ull)
         return refuse(eErrInvalidArg, "memory write outside the 32-bit address space or of no length");
@@ -658,6 +914,49 @@ bool CGigEDevice::writeMemory(uint64_t address, const uint8_t* buffer, uint32_t 
     if (!arv_device_write_memory(d, address, length, const_cast<uint8_t*>(buffer), &error))
         return refuse(eErrRefused, "memory write refused: " + errorText(error, "refused"));
     return true;
+}
+
+bool CGigEDevice::readRegister(uint64_t address, uint32_t& value)
+{
+    if (!m_connected)
+        return refuse(eErrNotConnected, "camera " + identity().key + " is not connected");
+    auto v = std::make_shared<uint32_t>(0);
+    if (!runBounded("the read of register " + hexText(address), [this, address, v] { return readRegisterNow(address, *v); }))
+        return false;
+    value = *v;
+    return true;
+}
+
+bool CGigEDevice::writeRegister(uint64_t address, uint32_t value)
+{
+    if (!m_connected)
+        return refuse(eErrNotConnected, "camera " + identity().key + " is not connected");
+    return runBounded("the write of register " + hexText(address), [this, address, value] { return writeRegisterNow(address, value); });
+}
+
+bool CGigEDevice::readMemory(uint64_t address, uint8_t* buffer, uint32_t& length)
+{
+    if (!buffer || length == 0 || length > kMaxMemoryRead)
+        return refuse(eErrInvalidArg, "memory read outside the 32-bit address space or of no length");
+    if (!m_connected)
+        return refuse(eErrNotConnected, "camera " + identity().key + " is not connected");
+    auto bytes = std::make_shared<TVector<uint8_t>>(length);
+    if (!runBounded("the read of memory at " + hexText(address),
+                 [this, address, bytes] { return readMemoryNow(address, bytes->data(), uint32_t(bytes->size())); }))
+        return false;
+    std::memcpy(buffer, bytes->data(), length);
+    return true;
+}
+
+bool CGigEDevice::writeMemory(uint64_t address, const uint8_t* buffer, uint32_t length)
+{
+    if (!buffer || length == 0 || length > kMaxMemoryRead)
+        return refuse(eErrInvalidArg, "memory write outside the 32-bit address space or of no length");
+    if (!m_connected)
+        return refuse(eErrNotConnected, "camera " + identity().key + " is not connected");
+    auto bytes = std::make_shared<TVector<uint8_t>>(buffer, buffer + length);
+    return runBounded("the write of memory at " + hexText(address),
+                   [this, address, bytes] { return writeMemoryNow(address, bytes->data(), uint32_t(bytes->size())); });
 }
 
 bool CGigEDevice::setEventQueueLength(uint32_t length)
@@ -745,9 +1044,17 @@ bool CGigEDevice::genicamFile(CString& name, TVector<uint8_t>& bytes) const
     if (!d)
         return refuse(eErrNotConnected, "the description is read from a connected camera");
     GObjectRef ref(d);
-    char url[513] = {};
-    if (!arv_device_read_memory(d, 0x0200, 512, url, nullptr))
-        url[0] = 0;
+    auto urlBytes = std::make_shared<TVector<char>>(513, 0);
+    auto* self = const_cast<CGigEDevice*>(this);
+    if (!self->runBounded("the read of the description address", [self, urlBytes] {
+            ArvDevice* dev = self->arvDevice();
+            if (!dev)
+                return false;
+            GObjectRef devRef(dev);
+            return bool(arv_device_read_memory(dev, 0x0200, 512, urlBytes->data(), nullptr));
+        }))
+        (*urlBytes)[0] = 0;
+    const char* url = urlBytes->data();
     std::lock_guard<std::recursive_mutex> n(m_nodeLock);
     size_t size = 0;
     const char* xml = arv_device_get_genicam_xml(d, &size);

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <thread>
 #include <map>
 #include <memory>
@@ -23,6 +25,16 @@ namespace GenICam {
 namespace GigE {
 
 class CGigEStream;
+
+// How quickly a silent device is noticed and how long a call waits for it; set by
+// GigEVision::setLinkTiming (tests shorten them).
+struct SLinkTiming {
+    uint32_t watchIntervalMs = 400; // a liveness read this often
+    uint32_t lostAfterMs = 2000;    // no answer for this long: the device is lost
+    uint32_t callBoundMs = 1500;    // longest wait of a caller for one device call
+};
+SLinkTiming linkTiming();
+void setLinkTiming(const SLinkTiming& timing);
 
 // Faults of device data are logged once per device and kind.
 class CFaultLog {
@@ -80,8 +92,8 @@ public:
     bool isController() const { return m_access >= 2; }
     uint32_t interfaceIp() const;
 
-    // Called on Aravis's heartbeat thread when the device stops answering.
-    void controlLost();
+    // Called when the device stops answering (heartbeat, watcher or a call past its bound).
+    void controlLost(const CString& why = CString());
 
 private:
     struct Index {
@@ -97,11 +109,36 @@ private:
     bool fillInfo(ArvGcNode* node, const CString& name, Backend::SNodeInfo& out) const;
     void reportInvalidated(const CString& written);
     bool openMessageChannel(bool open);
-    bool gvcpReadRegister(uint32_t address, uint32_t& value) const; // without a connection
-    void closeLocked();
+    // Our own read of one register, beside Aravis's connection: at most `attempts` x `timeoutMs`
+    // (0: the answer time-out). `why` says what went wrong.
+    enum class EGvcpRead { Answered, Refused, Silent, NotSent };
+    EGvcpRead gvcpReadRegister(uint32_t address, uint32_t& value, int timeoutMs = 0, int attempts = 2,
+                               CString* why = nullptr) const;
+    void closeNow(); // m_openClose held
     TVector<std::pair<uint64_t, uint64_t>> describedRegisters(ArvDevice* device);
     bool addressAllowed(uint64_t address, uint64_t length);
+    // Take over a device another controller left streaming.
+    void stopLeftoverStream(ArvDevice* device);
 
+    // Every call that waits on the device runs on the device's call thread; the caller waits
+    // at most the call bound. Past it the device is probed: silent, it is declared lost.
+    struct SCall;
+    bool runBounded(const CString& what, std::function<bool()> call);
+    void startCaller();
+    // `wait` false: a call still running (on a silent device, for Aravis's time-outs) is
+    // left to end on its own; its thread is joined at the next connect or at destruction.
+    void stopCaller(bool wait);
+    void callerLoop();
+    bool getNodeValueNow(const CString& name, Backend::SNodeValue& out);
+    bool setNodeValueNow(const CString& name, const Backend::SNodeValue& value);
+    bool executeNodeNow(const CString& name);
+    bool nodeInfoNow(const CString& name, Backend::SNodeInfo& out) const;
+    bool readRegisterNow(uint64_t address, uint32_t& value);
+    bool writeRegisterNow(uint64_t address, uint32_t value);
+    bool readMemoryNow(uint64_t address, uint8_t* buffer, uint32_t length);
+    bool writeMemoryNow(uint64_t address, const uint8_t* buffer, uint32_t length);
+
+    std::mutex m_openClose; // one connect or close at a time, from its start to its end
     mutable std::mutex m_lock; // identity, Aravis device pointer, streams
     SDiscoveryAck m_ack;
     SHostInterface m_iface;
@@ -120,13 +157,27 @@ private:
     TVector<std::weak_ptr<CGigEStream>> m_streams;
     TVector<std::pair<uint64_t, uint64_t>> m_ranges; // registers the description declares
     std::unique_ptr<CEventChannel> m_events;
-    // Watching without control has no heartbeat of Aravis's: a thread of ours reads a
-    // register now and then and reports the device lost when it stops answering.
+    // A thread of ours reads a register now and then, on a socket of its own, and reports
+    // the device lost when it stays silent (Aravis's heartbeat notices only after many seconds).
+    struct SWatch {
+        std::mutex lock;
+        std::condition_variable cond;
+        bool stop = false;
+    };
     std::thread m_watcher;
-    std::mutex m_watchLock;
-    std::condition_variable m_watchCond;
-    bool m_watchStop = false;
-    void watch();
+    std::shared_ptr<SWatch> m_watch;
+    void watch(std::shared_ptr<SWatch> state);
+
+    std::mutex m_callLock; // the call queue
+    std::condition_variable m_callCond;
+    std::deque<std::shared_ptr<SCall>> m_calls;
+    std::thread m_caller;
+    // A call left running on a lost device, and the device it may still use (m_openClose held).
+    std::thread m_oldCaller;
+    ArvDevice* m_oldDevice = nullptr;
+    void joinOldCaller();
+    std::atomic<std::thread::id> m_callerId{};
+    bool m_callerStop = false;
 
     mutable std::recursive_mutex m_nodeLock; // every call into Aravis's feature tree
     mutable std::unique_ptr<Index> m_index;

@@ -323,7 +323,7 @@ bool CGigEDevice::fillInfo(ArvGcNode* node, const CString& name, Backend::SNodeI
     return true;
 }
 
-bool CGigEDevice::nodeInfo(const CString& name, Backend::SNodeInfo& out) const
+bool CGigEDevice::nodeInfoNow(const CString& name, Backend::SNodeInfo& out) const
 {
     std::lock_guard<std::recursive_mutex> n(m_nodeLock);
     if (!m_connected)
@@ -344,7 +344,7 @@ bool CGigEDevice::nodeInfo(const CString& name, Backend::SNodeInfo& out) const
     return fillInfo(node, name, out);
 }
 
-bool CGigEDevice::getNodeValue(const CString& name, Backend::SNodeValue& out)
+bool CGigEDevice::getNodeValueNow(const CString& name, Backend::SNodeValue& out)
 {
     std::lock_guard<std::recursive_mutex> n(m_nodeLock);
     if (!m_connected)
@@ -379,7 +379,7 @@ bool CGigEDevice::getNodeValue(const CString& name, Backend::SNodeValue& out)
     return true;
 }
 
-bool CGigEDevice::setNodeValue(const CString& name, const Backend::SNodeValue& value)
+bool CGigEDevice::setNodeValueNow(const CString& name, const Backend::SNodeValue& value)
 {
     {
         std::lock_guard<std::recursive_mutex> n(m_nodeLock);
@@ -452,7 +452,7 @@ bool CGigEDevice::setNodeValue(const CString& name, const Backend::SNodeValue& v
     return true;
 }
 
-bool CGigEDevice::executeNode(const CString& name)
+bool CGigEDevice::executeNodeNow(const CString& name)
 {
     {
         std::lock_guard<std::recursive_mutex> n(m_nodeLock);
@@ -477,6 +477,44 @@ bool CGigEDevice::executeNode(const CString& name)
     }
     reportInvalidated(name);
     return true;
+}
+
+// The node calls of the SDK: each on the device's call thread, its caller waiting a bounded time.
+bool CGigEDevice::nodeInfo(const CString& name, Backend::SNodeInfo& out) const
+{
+    if (!m_connected)
+        return refuse(eErrNotConnected, "camera " + identity().key + " is not connected");
+    auto info = std::make_shared<Backend::SNodeInfo>();
+    auto* self = const_cast<CGigEDevice*>(this);
+    if (!self->runBounded("the description of " + name, [self, name, info] { return self->nodeInfoNow(name, *info); }))
+        return false;
+    out = std::move(*info);
+    return true;
+}
+
+bool CGigEDevice::getNodeValue(const CString& name, Backend::SNodeValue& out)
+{
+    if (!m_connected)
+        return refuse(eErrNotConnected, "camera " + identity().key + " is not connected");
+    auto value = std::make_shared<Backend::SNodeValue>();
+    if (!runBounded("the read of " + name, [this, name, value] { return getNodeValueNow(name, *value); }))
+        return false;
+    out = *value;
+    return true;
+}
+
+bool CGigEDevice::setNodeValue(const CString& name, const Backend::SNodeValue& value)
+{
+    if (!m_connected)
+        return refuse(eErrNotConnected, "camera " + identity().key + " is not connected");
+    return runBounded("the write of " + name, [this, name, value] { return setNodeValueNow(name, value); });
+}
+
+bool CGigEDevice::executeNode(const CString& name)
+{
+    if (!m_connected)
+        return refuse(eErrNotConnected, "camera " + identity().key + " is not connected");
+    return runBounded("the command " + name, [this, name] { return executeNodeNow(name); });
 }
 
 // Features whose value a write may have changed: those the written one selects and those

@@ -242,6 +242,29 @@ CString macText(const uint8_t m[6])
     return buf;
 }
 
+bool macIsUnicast(const uint8_t m[6])
+{
+    bool zero = true;
+    for (int i = 0; i < 6; ++i)
+        zero = zero && m[i] == 0;
+    return !zero && (m[0] & 0x01) == 0; // the group bit covers broadcast as well
+}
+
+CString discoveryAddressFault(uint32_t claimed, uint32_t from, bool loopbackInterface)
+{
+    if (claimed == 0)
+        return "it claims the address 0.0.0.0";
+    if (claimed == 0xFFFFFFFFu)
+        return "it claims the broadcast address";
+    if ((claimed >> 28) == 0xE)
+        return "it claims the multicast address " + ipText(claimed);
+    if ((claimed >> 24) == 127 && !loopbackInterface)
+        return "it claims the loopback address " + ipText(claimed) + " on a network interface";
+    if (claimed != from)
+        return "it claims the address " + ipText(claimed) + " but was sent from " + ipText(from);
+    return CString();
+}
+
 bool parseMac(const CString& text, uint8_t mac[6])
 {
     unsigned v[6];

@@ -38,10 +38,12 @@ enum : uint32_t {
     kRegStreamChannels = 0x0904,
     kRegHeartbeatTimeout = 0x0938,
     kRegControlPrivilege = 0x0A00,
+    kRegPrimaryApplicationIp = 0x0A14,
     kRegMessagePort = 0x0B00,
     kRegMessageDestination = 0x0B10,
     kRegMessageTimeout = 0x0B14,
     kRegMessageRetries = 0x0B18,
+    kRegStreamChannelPort = 0x0D00,
 };
 // The bootstrap register space every GigE Vision device serves.
 constexpr uint64_t kBootstrapEnd = 0x10000;
@@ -92,6 +94,11 @@ bool parseEventCommand(const uint8_t* data, std::size_t length, TVector<SEvent>&
 CString ipText(uint32_t hostOrder);
 bool parseIp(const CString& text, uint32_t& hostOrder);
 CString macText(const uint8_t mac[6]);
+// A MAC address one device may own: not all zeros, not broadcast, not a group address.
+bool macIsUnicast(const uint8_t mac[6]);
+// Why a discovery answer's address cannot be a device's, or empty: `from` sent it and
+// `iface` received it (addresses in host byte order).
+CString discoveryAddressFault(uint32_t claimed, uint32_t from, bool loopbackInterface);
 bool parseMac(const CString& text, uint8_t mac[6]);
 // A fixed-size text field of a packet: up to the first zero, printable ASCII kept, the
 // rest replaced by '?'; `replaced` tells whether anything was.
