@@ -213,9 +213,15 @@ bool copyFileSafely(const QString& source, const QString& path, QString* error, 
 
 bool writeFileIfChanged(const QString& path, const QByteArray& data, QString* error, const SaveOptions& options)
 {
-    QFile current(resolvedTarget(path));
-    if (current.size() == data.size() && current.open(QIODevice::ReadOnly) && current.readAll() == data)
-        return true;
+    const QString target = resolvedTarget(path);
+    QFile current(target);
+    if (current.size() == data.size() && current.open(QIODevice::ReadOnly) && current.readAll() == data) {
+        // The same bytes under other permissions than asked for are written again.
+        struct stat st {};
+        if (options.mode < 0
+            || (::stat(QFile::encodeName(target).constData(), &st) == 0 && int(st.st_mode & 07777) == options.mode))
+            return true;
+    }
     return writeFileSafely(path, data, error, options);
 }
 

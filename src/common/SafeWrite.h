@@ -34,8 +34,8 @@ bool writeFileSafely(const QString& path, const QVector<QByteArray>& parts, QStr
 bool copyFileSafely(const QString& source, const QString& path, QString* error = nullptr,
                     const SaveOptions& options = {});
 
-// As writeFileSafely, but a file that already holds exactly these bytes is left
-// untouched (no rewrite, no flush).
+// As writeFileSafely, but a file that already holds exactly these bytes (and has
+// the permissions `options.mode` asks for) is left untouched (no rewrite, no flush).
 bool writeFileIfChanged(const QString& path, const QByteArray& data, QString* error = nullptr,
                         const SaveOptions& options = {});
 

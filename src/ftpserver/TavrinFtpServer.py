@@ -1,7 +1,7 @@
 """FTP server run by TavrinFtpServer.
 
-Serves one root folder to one account on the listening socket the launcher
-hands over. The account (root, user, password, each ended by a zero byte)
+Serves one root folder to one account on the connections the launcher accepts
+and passes over a Unix socket; the listening socket stays with the launcher. The account (root, user, password, each ended by a zero byte)
 arrives on a pipe, never on the command line. Paths stay inside the root:
 the file system layer resolves links and refuses what leads outside. There is
 no anonymous user.
@@ -16,6 +16,7 @@ import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.ioloop import Acceptor
 from pyftpdlib.servers import FTPServer
 
 READ_PERMISSIONS = "elr"        # change folder, list, download
@@ -40,10 +41,49 @@ def read_account(fd):
     return root, user, password
 
 
+class PassedConnectionServer(FTPServer):
+    """An FTP server whose connections arrive over `channel`, one passed
+    descriptor per message; the end of the channel ends the server."""
+
+    def __init__(self, channel, handler, address):
+        Acceptor.__init__(self)
+        self.handler = handler
+        self.backlog = 0
+        self.ip_map = []
+        self._listen_address = address
+        channel.setblocking(False)
+        self.set_socket(channel)
+        self.accepting = True
+
+    @property
+    def address(self):
+        return self._listen_address
+
+    def handle_accept(self):
+        try:
+            data, fds, _flags, _addr = socket.recv_fds(self.socket, 16, 8, socket.MSG_CMSG_CLOEXEC)
+        except (BlockingIOError, InterruptedError):
+            return
+        if not data and not fds:
+            logging.info("the launcher has ended")
+            raise SystemExit(0)
+        for fd in fds:
+            connection = socket.socket(fileno=fd)
+            try:
+                peer = connection.getpeername()
+            except OSError:
+                connection.close()
+                continue
+            connection.setblocking(False)
+            self.handle_accepted(connection, peer)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--listen-fd", type=int, required=True)
+    parser.add_argument("--channel-fd", type=int, required=True)
     parser.add_argument("--account-fd", type=int, required=True)
+    parser.add_argument("--address", default="0.0.0.0")
+    parser.add_argument("--port", type=int, default=21)
     parser.add_argument("--write", action="store_true")
     args = parser.parse_args()
 
@@ -70,8 +110,8 @@ def main():
     handler.banner = "FTP server ready."
     handler.permit_foreign_addresses = False
 
-    listener = socket.socket(fileno=args.listen_fd)
-    server = FTPServer(listener, handler)
+    channel = socket.socket(fileno=args.channel_fd)
+    server = PassedConnectionServer(channel, handler, (args.address, args.port))
 
     # A stop raises SystemExit where the signal lands. Landing inside code that
     # drops exceptions (a finaliser, say) loses it, so the loop also checks

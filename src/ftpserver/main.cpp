@@ -1,20 +1,30 @@
 // TavrinFtpServer: serves one folder to one FTP account.
 //
-//   TavrinFtpServer [-s] -r=<root> --port=<port> -u=<user> -p=<password> [-w]
+//   TavrinFtpServer [-s] -r=<root> --port=<port> -u=<user> -p=<password> [-w] [--address=<IPv4>]
 //
-//   -s   quiet: messages go to the file named by the environment variable
-//        TAVRIN_FTP_LOG, else to "Log/TavrinFtpServer.log" below the working folder
-//   -w   the account may upload, delete, rename and make folders
+//   -s         quiet: messages go to the file named by the environment variable
+//              TAVRIN_FTP_LOG, else to "Log/TavrinFtpServer.log" below the working folder
+//   -w         the account may upload, delete, rename and make folders
+//   --address  the one local address to listen on; every address when not given
 //
-// The launcher binds the control port itself, then runs TavrinFtpServer.py (beside
-// this program) under python3 with the listening socket as descriptor 3 and the
-// root, user and password on a pipe at descriptor 4, so the password never shows
-// in a command line. SIGTERM, SIGINT and SIGHUP are forwarded to the server as
-// SIGTERM; the launcher exits with the server's status.
+// The launcher binds the control port and keeps the listening socket: it accepts
+// each connection and passes the connected socket to TavrinFtpServer.py (beside
+// this program, run under python3) over a Unix socket at descriptor 3. The root,
+// user and password arrive at the script on a pipe at descriptor 4, so the
+// password never shows in a command line. SIGTERM, SIGINT and SIGHUP are
+// forwarded to the server as SIGTERM; the launcher exits with the server's status.
 //
 // Ports below 1024: the set-up gives this program alone the capability to bind
-// them (setcap cap_net_bind_service). Run by a normal user it drops every
-// capability once the port is bound, so the server script never holds one.
+// them (setcap cap_net_bind_service), and it uses it for the FTP port 21 only;
+// any other port is bound without it. Run by a normal user it drops every
+// capability once the port is bound. The launcher is not dumpable, so its user
+// can neither trace it nor take the listening socket from it (ptrace,
+// pidfd_getfd, /proc/<pid>/fd); the script, which its user may trace, only ever
+// holds connected sockets.
+//
+// When the environment variable TAVRIN_FTP_READY_FD names an open descriptor,
+// the launcher writes "ready <port>" and a line end to it once the port is bound
+// and the server started, then closes it; a failed start closes it without.
 //
 // A start that fails writes one line "error <kind>: <text>", kind one of usage,
 // root-folder, script, permission, port-in-use, address, start.
@@ -30,8 +40,10 @@
 #include <ctime>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -48,8 +60,10 @@ namespace {
 
 enum ExitCode { ExitUsage = 2, ExitRoot = 3, ExitBind = 4, ExitStart = 5 };
 
-const int kListenFd = 3;
+const int kChannelFd = 3;
 const int kAccountFd = 4;
+// The FTP control port: the one port below 1024 this program binds with its capability.
+const long kFtpPort = 21;
 
 struct Options {
     bool quiet = false;
@@ -59,6 +73,7 @@ struct Options {
     std::string user;
     std::string password;
     long port = -1;
+    in_addr address {};  // INADDR_ANY unless --address names one
 };
 
 void logLine(const char* format, ...)
@@ -132,13 +147,18 @@ bool parseArguments(int argc, char** argv, Options& opt)
                 return false;
             }
             opt.hasPort = true;
+        } else if (startsWith(a, "--address=")) {
+            if (inet_pton(AF_INET, a + 10, &opt.address) != 1) {
+                logLine("invalid address: %s", a + 10);
+                return false;
+            }
         } else {
             logLine("unknown argument: %s", a);
             return false;
         }
     }
     if (opt.root.empty() || opt.user.empty() || opt.password.empty() || !opt.hasPort) {
-        logLine("usage: TavrinFtpServer [-s] -r=<root> --port=<port> -u=<user> -p=<password> [-w]");
+        logLine("usage: TavrinFtpServer [-s] -r=<root> --port=<port> -u=<user> -p=<password> [-w] [--address=<IPv4>]");
         return false;
     }
     return true;
@@ -164,16 +184,16 @@ void logToFile()
     }
 }
 
-int bindControlPort(long port)
+int bindControlPort(long port, const in_addr& where)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     sockaddr_in address {};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_addr = where;
     address.sin_port = htons(uint16_t(port));
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(fd, 128) != 0) {
         const int error = errno;
@@ -203,28 +223,36 @@ bool placeDescriptor(int fd, int target)
     return dup2(fd, target) == target;
 }
 
-[[noreturn]] void runServer(const Options& opt, const std::string& script, int listenFd, int accountFd,
-                            pid_t parent, const sigset_t& originalMask)
+[[noreturn]] void runServer(const Options& opt, const std::string& script, int listenFd, int channelFd,
+                            int accountFd, pid_t parent, const sigset_t& originalMask)
 {
     // The server ends with the launcher, even when the launcher is killed.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent)
         _exit(ExitStart);
+    // The listening socket stays with the launcher alone.
+    close(listenFd);
     // Above the target numbers first, so the two moves cannot clobber each other.
-    const int listenHigh = fcntl(listenFd, F_DUPFD_CLOEXEC, 10);
+    const int channelHigh = fcntl(channelFd, F_DUPFD_CLOEXEC, 10);
     const int accountHigh = fcntl(accountFd, F_DUPFD_CLOEXEC, 10);
-    if (listenHigh < 0 || accountHigh < 0 || !placeDescriptor(listenHigh, kListenFd)
+    if (channelHigh < 0 || accountHigh < 0 || !placeDescriptor(channelHigh, kChannelFd)
         || !placeDescriptor(accountHigh, kAccountFd))
         _exit(ExitStart);
     sigprocmask(SIG_SETMASK, &originalMask, nullptr);
+    char where[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &opt.address, where, sizeof(where));
+    const std::string addressArg = std::string("--address=") + where;
+    const std::string portArg = "--port=" + std::to_string(opt.port);
     std::vector<const char*> args;
     const char* python = TAVRIN_FTP_PYTHON;
     const bool fixedPython = access(python, X_OK) == 0;
     args.push_back(fixedPython ? python : "python3");
     args.push_back("-I");
     args.push_back(script.c_str());
-    args.push_back("--listen-fd=3");
+    args.push_back("--channel-fd=3");
     args.push_back("--account-fd=4");
+    args.push_back(addressArg.c_str());
+    args.push_back(portArg.c_str());
     if (opt.write)
         args.push_back("--write");
     args.push_back(nullptr);
@@ -234,6 +262,33 @@ bool placeDescriptor(int fd, int target)
         execvp("python3", const_cast<char* const*>(args.data()));
     logLine("error start: cannot start python3: %s", strerror(errno));
     _exit(ExitStart);
+}
+
+// Passes one accepted connection to the server; the launcher's copy is closed.
+// False when the server no longer takes connections.
+bool passConnection(int channel, int connection)
+{
+    char tag = 'c';
+    iovec iov {&tag, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg {};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof(control);
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    memcpy(CMSG_DATA(c), &connection, sizeof(int));
+    ssize_t n;
+    do
+        n = sendmsg(channel, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    const int error = errno;
+    close(connection);
+    errno = error;
+    return n == 1;
 }
 
 bool writeAll(int fd, const char* data, size_t size)
@@ -263,8 +318,18 @@ int exitStatus(int status)
 
 int main(int argc, char** argv)
 {
+    // Neither traced nor read through /proc by its user: it holds the listening socket.
+    prctl(PR_SET_DUMPABLE, 0);
     Options opt;
     takePassword(argc, argv, opt);
+    // The ready line goes to the descriptor the starter named, kept before -s moves the output.
+    int readyFd = -1;
+    if (const char* named = getenv("TAVRIN_FTP_READY_FD")) {
+        char* end = nullptr;
+        const long fd = strtol(named, &end, 10);
+        if (*named && end && !*end && fd >= 0 && fd < 1024)
+            readyFd = fcntl(int(fd), F_DUPFD_CLOEXEC, 10);
+    }
     for (int i = 1; i < argc; ++i)
         if (strcmp(argv[i], "-s") == 0)
             logToFile();
@@ -285,11 +350,15 @@ int main(int argc, char** argv)
         wipe(opt.password);
         return ExitStart;
     }
-    const int listenFd = bindControlPort(opt.port);
+    // Port 21 alone is bound with the capability; any other port as the user could.
+    const bool normalUser = getuid() != 0 && geteuid() != 0;
+    if (normalUser && opt.port != kFtpPort)
+        tavrin::dropAllCapabilities();
+    int listenFd = bindControlPort(opt.port, opt.address);
     const int bindError = errno;
     // Root keeps its rights (a program it runs would regain them, and that would
     // clear the server's parent-death signal); a normal user's capability goes.
-    if (getuid() != 0 && geteuid() != 0)
+    if (normalUser)
         tavrin::dropAllCapabilities();
     if (listenFd < 0) {
         const char* kind = bindError == EACCES || bindError == EPERM ? "permission"
@@ -300,19 +369,26 @@ int main(int argc, char** argv)
         return ExitBind;
     }
     int account[2];
-    if (pipe2(account, O_CLOEXEC) != 0) {
+    int channel[2];
+    if (pipe2(account, O_CLOEXEC) != 0 || socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel) != 0) {
         logLine("error start: cannot make a pipe: %s", strerror(errno));
         wipe(opt.password);
         return ExitStart;
     }
 
-    // Signals are taken synchronously below; the server gets the original mask.
+    // Signals are taken through a descriptor below; the server gets the original mask.
     sigset_t handled, original;
     sigemptyset(&handled);
     for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD})
         sigaddset(&handled, s);
     sigprocmask(SIG_BLOCK, &handled, &original);
     signal(SIGPIPE, SIG_IGN);
+    const int signals = signalfd(-1, &handled, SFD_CLOEXEC);
+    if (signals < 0) {
+        logLine("error start: cannot take signals: %s", strerror(errno));
+        wipe(opt.password);
+        return ExitStart;
+    }
 
     const pid_t self = getpid();
     const pid_t child = fork();
@@ -322,9 +398,10 @@ int main(int argc, char** argv)
         return ExitStart;
     }
     if (child == 0)
-        runServer(opt, script, listenFd, account[0], self, original);
+        runServer(opt, script, listenFd, channel[1], account[0], self, original);
 
     close(account[0]);
+    close(channel[1]);
     std::string fields = opt.root;
     fields.push_back('\0');
     fields += opt.user;
@@ -336,25 +413,50 @@ int main(int argc, char** argv)
     close(account[1]);
     wipe(fields);
     wipe(opt.password);
-    // The listening socket stays open here too: it shows whose port it is.
     logLine("serving %s on port %ld (pid %d)", opt.root.c_str(), opt.port, int(child));
+    if (readyFd >= 0) {
+        const std::string line = "ready " + std::to_string(opt.port) + "\n";
+        writeAll(readyFd, line.data(), line.size());
+        close(readyFd);
+        readyFd = -1;
+    }
 
+    // Accepts connections for the server until it ends or a stop signal comes.
+    bool stopping = false;
+    bool refusedLogged = false;
     for (;;) {
-        siginfo_t info {};
-        const int s = sigwaitinfo(&handled, &info);
-        if (s < 0)
+        pollfd watched[2] = {{signals, POLLIN, 0}, {listenFd, POLLIN, 0}};
+        if (poll(watched, stopping ? 1 : 2, -1) < 0)
             continue;
-        if (s == SIGCHLD) {
-            int status = 0;
-            const pid_t done = waitpid(child, &status, WNOHANG);
-            if (done == child) {
-                logLine("server ended with status %d", exitStatus(status));
-                close(listenFd);
-                return exitStatus(status);
+        if (watched[0].revents & POLLIN) {
+            signalfd_siginfo info {};
+            if (read(signals, &info, sizeof(info)) != ssize_t(sizeof(info)))
+                continue;
+            if (int(info.ssi_signo) == SIGCHLD) {
+                int status = 0;
+                const pid_t done = waitpid(child, &status, WNOHANG);
+                if (done == child) {
+                    logLine("server ended with status %d", exitStatus(status));
+                    close(listenFd);
+                    return exitStatus(status);
+                }
+                continue;
             }
+            logLine("stopping on signal %d", int(info.ssi_signo));
+            stopping = true;
+            close(listenFd);
+            listenFd = -1;
+            kill(child, SIGTERM);
             continue;
         }
-        logLine("stopping on signal %d", s);
-        kill(child, SIGTERM);
+        if (!stopping && (watched[1].revents & POLLIN)) {
+            const int connection = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                continue;
+            if (!passConnection(channel[0], connection) && !refusedLogged) {
+                refusedLogged = true;
+                logLine("the server takes no connection: %s", strerror(errno));
+            }
+        }
     }
 }

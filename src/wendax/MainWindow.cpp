@@ -116,6 +116,7 @@ MainWindow::MainWindow(QWidget* parent, bool externalStart, const MainWindowOpti
 {
     wendaxInitResources();
     m_programFolder = m_options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.programFolder;
+    m_dataFolder = m_options.dataFolder.isEmpty() ? wendax::dataFolder(m_programFolder) : m_options.dataFolder;
     if (!m_options.listPorts)
         m_options.listPorts = systemSerialPorts;
 
@@ -179,7 +180,13 @@ QString MainWindow::programFile(const QString& relative) const
 
 QString MainWindow::settingsPath() const
 {
-    return programFile(QStringLiteral("SerialPortInfo.ini"));
+    return m_dataFolder + QStringLiteral("/SerialPortInfo.ini");
+}
+
+QString MainWindow::settingsToRead() const
+{
+    const QString written = settingsPath();
+    return QFileInfo::exists(written) ? written : programFile(QStringLiteral("SerialPortInfo.ini"));
 }
 
 QString MainWindow::roamingLanguagePath() const
@@ -256,15 +263,16 @@ void MainWindow::readSerialPortInfo()
 {
     // A file larger than settings files are is not read: the defaults apply and
     // the file is kept (the saves below refuse it too).
-    const qint64 size = tavrin::fileSize(settingsPath());
+    const QString path = settingsToRead();
+    const qint64 size = tavrin::fileSize(path);
     const bool readable = size <= tavrin::kMaxIniFileBytes;
     if (!readable)
         FileLogger::instance().error(QStringLiteral("[ERROR] %1 is %2, more than the %3 a settings file may have: "
                                                     "not read, the defaults apply")
-                                         .arg(settingsPath(), tavrin::byteSizeText(size),
+                                         .arg(path, tavrin::byteSizeText(size),
                                               tavrin::byteSizeText(tavrin::kMaxIniFileBytes))
                                          .toStdString());
-    QSettings settings(readable ? settingsPath() : QString(), QSettings::IniFormat);
+    QSettings settings(readable ? path : QString(), QSettings::IniFormat);
     m_serialName = iniValue(settings, "SerialName", QString()).toString();
     m_baudRate = iniValue(settings, "BaudRate", QString()).toString();
     m_parity = iniValue(settings, "CheckBit", QString()).toString();
@@ -306,7 +314,8 @@ void MainWindow::saveSerialPortInfo()
 
     tavrin::IniEdit settings(false);
     QString error;
-    if (settings.load(settingsPath(), &error)) {
+    // The keys of the file it replaces (the program folder's copy the first time) stay.
+    if (settings.load(settingsToRead(), &error)) {
         setIniValue(settings, QStringLiteral("SerialName"), m_serialName);
         setIniValue(settings, QStringLiteral("BaudRate"), m_baudRate);
         setIniValue(settings, QStringLiteral("CheckBit"), m_parity);
@@ -321,6 +330,7 @@ void MainWindow::saveSerialPortInfo()
         setIniValue(settings, QStringLiteral("trayEnable"), m_trayValue);
     }
     // The old file stays whole when the new one cannot be written.
+    QDir().mkpath(m_dataFolder);
     if (!error.isEmpty() || !settings.save(settingsPath(), &error)) {
         FileLogger::instance().error(
             QStringLiteral("[ERROR] settings not saved, the previous file is kept: %1").arg(error).toStdString());
@@ -880,7 +890,8 @@ void MainWindow::initTrayIcon()
 
 void MainWindow::readLanguage()
 {
-    const QString path = programFile(QStringLiteral("Conf/language.ini"));
+    // Tavrin's choice: its copy below the user's data folder when the program folder is not writable.
+    const QString path = wendax::tavrinLanguageFile(m_programFolder);
     QSettings settings(tavrin::fileSize(path) <= tavrin::kMaxIniFileBytes ? path : QString(), QSettings::IniFormat);
     const int value = settings.value(QStringLiteral("language/lang"), QStringLiteral("2")).toInt();
     loadLanguage(value == 2 ? 2 : 1);

@@ -41,6 +41,9 @@ struct SerialPortEntry {
 struct MainWindowOptions {
     // Folder of the settings file, style sheet and translations (empty: the executable's).
     QString programFolder;
+    // Where the settings file is written: empty gives the program folder when it is
+    // writable, else the user's data folder (read before the program folder's copy).
+    QString dataFolder;
     int startDelayMs = 500;
     int reopenIntervalMs = 5000;
     // Where typed keys go (null: this desktop's key injection).
@@ -80,7 +83,12 @@ public:
     bool isAutoStart();
     void setAutoStart(bool on);
 
+    // Where the settings are written (the program folder, or the user's data folder
+    // when the program folder is not writable).
     QString settingsPath() const;
+    // Where they are read: the written file, else the program folder's copy.
+    QString settingsToRead() const;
+    QString dataFolder() const { return m_dataFolder; }
     QString roamingLanguagePath() const;
     QString mode() const { return m_mode; }
     bool hasSavedConfiguration() const { return m_savedConfiguration; }
@@ -147,6 +155,7 @@ private:
     Ui::MainWindowClass* ui;
     MainWindowOptions m_options;
     QString m_programFolder;
+    QString m_dataFolder;
     ToolBar* m_toolBar = nullptr;
     QSerialPort* m_serial = nullptr;
     NetTCPServer* m_tcpServer = nullptr;

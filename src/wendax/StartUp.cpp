@@ -21,6 +21,34 @@ QByteArray getExeDirectory()
     return dir.toLocal8Bit();
 }
 
+namespace {
+bool canWriteIn(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    return ::access(path.constData(), W_OK | X_OK) == 0;
+}
+} // namespace
+
+QString dataFolder(const QString& programFolder)
+{
+    if (canWriteIn(programFolder))
+        return programFolder;
+    QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (user.isEmpty())
+        user = QDir::homePath() + QStringLiteral("/.local/share/Wendax");
+    return user;
+}
+
+QString tavrinLanguageFile(const QString& programFolder)
+{
+    const QString shipped = programFolder + QStringLiteral("/Conf/language.ini");
+    if (canWriteIn(programFolder))
+        return shipped;
+    const QString written = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Tavrin/Conf/language.ini");
+    return QFileInfo::exists(written) ? written : shipped;
+}
+
 bool isExternalStart(const QStringList& arguments)
 {
     return arguments.size() > 1 && arguments.at(1) == QLatin1String(ExternalStartArgument);

@@ -18,6 +18,15 @@ extern const char* const ExternalStartArgument;
 // Folder of the running executable, without a trailing separator, in the local 8-bit encoding.
 QByteArray getExeDirectory();
 
+// Where Wendax writes its files (settings, log): the program folder when it is
+// writable, else the user's data folder ("~/.local/share/Wendax").
+QString dataFolder(const QString& programFolder);
+
+// The language file Tavrin writes: "Conf/language.ini" below Tavrin's data folder
+// when the program folder is not writable and Tavrin has written one there, else
+// the program folder's.
+QString tavrinLanguageFile(const QString& programFolder);
+
 // True when the first argument after the program name is exactly "External_Start".
 bool isExternalStart(const QStringList& arguments);
 

@@ -20,7 +20,9 @@ int main(int argc, char* argv[])
     const bool externalStart = argc > 1 && QString::fromUtf8(argv[1]) == QLatin1String(wendax::ExternalStartArgument);
     app.setWindowIcon(QIcon(QStringLiteral("://app_icon.ico")));
 
-    const QString logFolder = QDir::currentPath() + QStringLiteral("/Log");
+    // Beside the program, or below the user's data folder when the program folder is not writable.
+    const QString data = wendax::dataFolder(QDir::currentPath());
+    const QString logFolder = data + QStringLiteral("/Log");
     QDir().mkpath(logFolder);
     FileLogger& logger = FileLogger::instance();
     logger.init(QFile::encodeName(wendax::logFilePath(logFolder, QDate::currentDate())).toStdString());
@@ -28,7 +30,7 @@ int main(int argc, char* argv[])
     logger.info("[INFO] Lorvik start...");
     wendax::removeOldLogFiles(logFolder);
     // Temporary files of a settings save killed before its rename.
-    for (const QString& removed : tavrin::removeStaleSaveFiles(QDir::currentPath(), {"SerialPortInfo.ini"}))
+    for (const QString& removed : tavrin::removeStaleSaveFiles(data, {"SerialPortInfo.ini"}))
         logger.info(("[INFO] removed " + removed + ", left by an interrupted save").toStdString());
 
     // Checked before the window exists, so a second instance never opens ports or runs timers.

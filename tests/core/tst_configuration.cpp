@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -207,7 +208,9 @@ private slots:
         QCOMPARE(slotValue("UserConfig/User0").toInt(), 0);
         QCOMPARE(slotValue("UserConfig/User1").toInt(), 0);
         QCOMPARE(QFile::permissions(registry()) & checked, mode);
-        const QStringList left = QDir(m_appData).entryList({"ConfigUse.ini.*"}, QDir::Files | QDir::Hidden);
+        // The lock file beside the registry stays (empty); nothing else.
+        QStringList left = QDir(m_appData).entryList({"ConfigUse.ini.*", ".ConfigUse.ini*"}, QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("ConfigUse.ini.lock"));
         QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
     }
 
@@ -698,6 +701,7 @@ private slots:
     // at the first failure, not again until a save has succeeded.
     void saveFailureIsToldOnceUntilASaveSucceeds()
     {
+        tavrin::takePendingSaveFailure(); // none left by an earlier test
         auto cfg = make();
         QVERIFY(cfg->saveUserConfig());
         const QByteArray saved = readFile(cfg->userConfigPath);
@@ -735,6 +739,84 @@ private slots:
         tavrin::setSaveFailureNotice({});
         QVERIFY(readFile(cfg->userConfigPath).contains("<DisplayCodeFontSize>26<"));
         QCOMPARE(slotValue("UserConfig/User0").toInt(), 0);
+    }
+
+    // A disk full at start: the saves of the start fail, are told in the window
+    // once it sets its notice (once, as later failures are), and no empty settings
+    // file is left behind.
+    void startSaveFailuresAreToldOnceTheWindowIsUp()
+    {
+        tavrin::takePendingSaveFailure();
+        tavrin::setSaveFailureNotice({});
+        tavrin::reportSaveSuccess(); // a fresh start: nothing told yet
+        std::unique_ptr<CConfiguration> cfg;
+        {
+            FileSizeLimit full(0);
+            cfg = make();
+        }
+        QVERIFY(!QFile::exists(cfg->defaultConfigPath));
+        QVERIFY2(!QFile::exists(registry()) || QFileInfo(registry()).size() > 0, "an empty ConfigUse.ini");
+        QStringList told;
+        tavrin::setSaveFailureNotice([&told](const QString& path, const QString&) { told << path; });
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first() == registry() || told.first() == cfg->defaultConfigPath, qPrintable(told.first()));
+        // Told once: a second notice set later hears nothing more.
+        tavrin::setSaveFailureNotice([&told](const QString& path, const QString&) { told << path; });
+        QCOMPARE(told.size(), 1);
+        tavrin::setSaveFailureNotice({});
+        QVERIFY(!tavrin::takePendingSaveFailure());
+        cfg.reset();
+    }
+
+    // The files holding the control password's record are the owner's alone, also
+    // when an older file of the same content was readable by others.
+    void passwordFilesAreOwnerOnly()
+    {
+        auto cfg = make();
+        auto mode = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        QCOMPARE(mode(cfg->defaultConfigPath), 0600);
+        QVERIFY(cfg->saveUserConfig());
+        const QString user = cfg->userConfigPath;
+        QVERIFY(QFile::setPermissions(user, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+                                                | QFile::ReadGroup | QFile::ReadOther));
+        const QByteArray before = readFile(user);
+        QVERIFY(cfg->saveUserConfig());
+        QCOMPARE(readFile(user), before);
+        QCOMPARE(mode(user), 0600);
+    }
+
+    // The program folder not writable: the files named beside it are copies below
+    // the data folder, made from the shipped ones, and saves go there.
+    void filesBesideTheProgramGoToTheDataFolder()
+    {
+        writeFile(m_program + "/Conf/login.ini", "[configLock]\nconfigLock=x\n");
+        writeFile(m_program + "/Conf/config.ini", "[InterfaceLock]\nDefaultControlPassword=qxv907718\n[Keep]\nShipped=1\n");
+        const QString data = m_tmp->path() + "/userdata";
+        SConfigurationEnvironment e = env(1);
+        e.dataDir = data;
+        const QByteArray shippedLanguage = readFile(m_program + "/Conf/language.ini");
+        {
+            CConfiguration cfg(e);
+            QCOMPARE(cfg.languageFilePath, data + "/Conf/language.ini");
+            QCOMPARE(cfg.loginFilePath, data + "/Conf/login.ini");
+            QCOMPARE(cfg.configIniPath(), data + "/Conf/config.ini");
+            QCOMPARE(cfg.languageCode, 1);
+            cfg.languageCode = 0;
+            cfg.saveLanguage();
+            QVERIFY(cfg.setConfigIniValue("DiscoveryConfig/DiscoveryName", "lab"));
+        }
+        QVERIFY(readFile(data + "/Conf/language.ini").contains("lang=0"));
+        QCOMPARE(readFile(m_program + "/Conf/language.ini"), shippedLanguage);
+        const QByteArray ini = readFile(data + "/Conf/config.ini");
+        QVERIFY2(ini.contains("DiscoveryName=lab") && ini.contains("Shipped=1"), ini.constData());
+        QVERIFY(!readFile(m_program + "/Conf/config.ini").contains("lab"));
+        // Read back from the copy at the next start.
+        CConfiguration again(e);
+        QCOMPARE(again.languageCode, 0);
+        QCOMPARE(again.discoveryName, QStringLiteral("lab"));
     }
 
     void defaultFileIsRewrittenAtEveryStart()

@@ -31,6 +31,22 @@ inline quint16 freePort()
     return port;
 }
 
+// A loopback address (127.x.y.z) on which no one listens on `port` now: tests at
+// once each take their own address for the FTP port 21.
+inline QString freeLoopbackAddress(quint16 port = 21)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const quint32 host = QRandomGenerator::global()->bounded(1u, 0xFFFFFEu);
+        const QHostAddress address((127u << 24) | host);
+        QTcpServer probe;
+        if (probe.listen(address, port)) {
+            probe.close();
+            return address.toString();
+        }
+    }
+    return QString();
+}
+
 inline QString uniqueName(const QString& stem)
 {
     return stem + QStringLiteral("-") + QString::number(QRandomGenerator::global()->generate(), 16);
@@ -67,10 +83,10 @@ private:
 };
 
 // The greeting line of an FTP server on loopback, empty when none came.
-inline QByteArray greeting(quint16 port, int timeoutMs = 500)
+inline QByteArray greeting(quint16 port, int timeoutMs = 500, const QString& host = QStringLiteral("127.0.0.1"))
 {
     QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, port);
+    s.connectToHost(QHostAddress(host), port);
     if (!s.waitForConnected(timeoutMs))
         return QByteArray();
     while (!s.canReadLine() && s.waitForReadyRead(timeoutMs)) {
@@ -80,15 +96,19 @@ inline QByteArray greeting(quint16 port, int timeoutMs = 500)
     return line;
 }
 
-inline bool serving(quint16 port) { return greeting(port).startsWith("220"); }
+inline bool serving(quint16 port, const QString& host = QStringLiteral("127.0.0.1"))
+{
+    return greeting(port, 500, host).startsWith("220");
+}
 
 // Waits (bounded) until a server greets on `port`, or `process` has ended.
-inline bool waitServing(quint16 port, const QProcess& process, int timeoutMs = 15000)
+inline bool waitServing(quint16 port, const QProcess& process, int timeoutMs = 15000,
+                        const QString& host = QStringLiteral("127.0.0.1"))
 {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {
-        if (serving(port))
+        if (serving(port, host))
             return true;
         if (process.state() == QProcess::NotRunning)
             return false;
@@ -105,13 +125,14 @@ struct CurlResult {
 
 // curl against the loopback server: `path` is the URL path after the port.
 inline CurlResult curl(quint16 port, const QString& path, const QStringList& extra = {},
-                       const QString& user = QStringLiteral("cam"), const QString& password = QStringLiteral("pw"))
+                       const QString& user = QStringLiteral("cam"), const QString& password = QStringLiteral("pw"),
+                       const QString& host = QStringLiteral("127.0.0.1"))
 {
     QStringList args{QStringLiteral("--silent"), QStringLiteral("--show-error"), QStringLiteral("--max-time"),
                      QStringLiteral("20"), QStringLiteral("--noproxy"), QStringLiteral("*")};
     if (!user.isNull())
         args << QStringLiteral("--user") << user + ":" + password;
-    args << extra << QStringLiteral("ftp://127.0.0.1:%1/%2").arg(port).arg(path);
+    args << extra << QStringLiteral("ftp://%1:%2/%3").arg(host).arg(port).arg(path);
     QProcess p;
     p.start(QStringLiteral("curl"), args);
     CurlResult r;

@@ -546,18 +546,6 @@ private slots:
         ::waitpid(child, &status, 0);
         QVERIFY(isProcessAlive(quint32(::getpid())));
         QVERIFY(!isProcessAlive(0));
-
-        QTcpServer v4;
-        QVERIFY(v4.listen(QHostAddress::LocalHost, 0));
-        QVERIFY(processListensOn(quint32(::getpid()), v4.serverPort()));
-        QTcpServer v6;
-        if (v6.listen(QHostAddress::LocalHostIPv6, 0))
-            QVERIFY(processListensOn(quint32(::getpid()), v6.serverPort()));
-        const quint16 unused = freePort();
-        QVERIFY(!processListensOn(quint32(::getpid()), unused));
-        // Another process does not hold this one's port.
-        Owned sleeper(QStringLiteral("/bin/sleep"), {"60"});
-        QVERIFY(!processListensOn(quint32(sleeper.pid()), v4.serverPort()));
     }
 
     void selectRootDir_data()
@@ -607,15 +595,16 @@ private slots:
         QCOMPARE(eye->property("Show").toBool(), false);
     }
 
-    // A normal user starts the server on a port below 1024: through the capability
-    // the set-up gives the launcher, or told why not when it lacks it.
-    void normalUserOnPortBelow1024_data()
+    // A normal user starts the server on the FTP port from the dialog: through the
+    // capability the set-up gives the launcher, or told why not when it lacks it;
+    // the dialog's Close stops it.
+    void normalUserOnFtpPort_data()
     {
         QTest::addColumn<bool>("capability");
         QTest::newRow("launcher with the capability") << true;
         QTest::newRow("launcher without it") << false;
     }
-    void normalUserOnPortBelow1024()
+    void normalUserOnFtpPort()
     {
         QFETCH(bool, capability);
         if (!testsupport::runningAsRoot())
@@ -633,14 +622,16 @@ private slots:
         QVERIFY(writeFile(folder.filePath("root/hello.txt"), "hello camera\n"));
         for (const char* made : {"work", "root", "root/hello.txt"})
             QVERIFY(folder.giveToUser(made));
-        const quint16 low = testsupport::freePrivilegedPort(false);
-        QVERIFY(low != 0);
+        const quint16 low = 21;
+        const QString host = freeLoopbackAddress(low);
+        QVERIFY(!host.isEmpty());
         FtpServerOptions o = options();
         o.programDir = folder.path();
         o.workingDir = folder.filePath("work");
         o.configPath = folder.filePath("work/FtpConfig.ini");
         o.statusPath = folder.filePath("work/ServerStatus.dat");
         o.port = QString::number(low);
+        o.address = host;
         {
             testsupport::UnprivilegedScope user;
             QVERIFY(user.ok());
@@ -651,12 +642,14 @@ private slots:
             w<QPushButton>(d, "btn_Restart")->click();
             if (capability) {
                 QCOMPARE(rec.texts(), QStringList{"Open FTP Server Successful"});
-                const CurlResult list = curl(low, QString());
+                const CurlResult list = curl(low, QString(), {}, "cam", "pw", host);
                 QVERIFY2(list.out.contains("hello.txt"), list.err.constData());
-                QCOMPARE(curl(low, QStringLiteral("hello.txt")).out, QByteArray("hello camera\n"));
+                QCOMPARE(curl(low, QStringLiteral("hello.txt"), {}, "cam", "pw", host).out, QByteArray("hello camera\n"));
+                QVERIFY(isProcessRunning(name, folder.path()));
                 rec.clear();
                 w<QPushButton>(d, "btn_Cancle")->click();
                 QCOMPARE(rec.texts(), QStringList{"Close  FTP server succeed!"});
+                QTRY_VERIFY_WITH_TIMEOUT(!serving(low, host), 5000);
             } else {
                 QCOMPARE(rec.headlines(), QStringList{"Open FTP Server Failed"});
                 QVERIFY2(rec.boxes.first().reason().startsWith(QStringLiteral("No permission to open port %1").arg(low)),
@@ -683,6 +676,7 @@ import os, socket, sys, time
 port = int([a for a in sys.argv if a.startswith("--port=")][0][7:])
 s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 s.bind(("0.0.0.0", port)); s.listen(4)
+os.write(int(os.environ["TAVRIN_FTP_READY_FD"]), b"ready %d\n" % port)
 deadline = time.time() + 60
 while not os.path.exists("%1") and time.time() < deadline:
     time.sleep(0.01)

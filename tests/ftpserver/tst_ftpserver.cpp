@@ -7,6 +7,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace ftptest;
 
@@ -216,6 +219,7 @@ private slots:
         QTest::newRow("port with a leading zero") << "021" << 2 << "usage";
         QTest::newRow("port out of range") << "65536" << 2 << "usage";
         QTest::newRow("unknown argument") << "argument" << 2 << "usage";
+        QTest::newRow("address not IPv4") << "address" << 2 << "usage";
     }
     void failsAtOnce()
     {
@@ -234,6 +238,8 @@ private slots:
             args.removeAt(3);
         else if (case_ == "argument")
             args << QStringLiteral("--anonymous");
+        else if (case_ == "address")
+            args << QStringLiteral("--address=every");
         else
             args[1] = "--port=" + case_;
         QProcess p;
@@ -259,33 +265,52 @@ private slots:
             QVERIFY(!testsupport::hasPortCapability(tavrin));
     }
 
-    // A normal user runs the server on a port below 1024 through the capability
-    // the set-up gives the launcher alone; the launcher drops it once bound.
-    void normalUserServesBelow1024()
+    // A normal user's launcher with the set-up's capability, in a folder of the
+    // test (as root) or the build's own (as a normal user); empty after a skip.
+    QString userLauncher(const testsupport::UserFolder& folder, QStringList& asUser, QString& skip)
     {
         QString why;
-        const QStringList asUser = testsupport::unprivilegedPrefix(&why);
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
-        testsupport::UserFolder folder;
-        QVERIFY(folder.ok());
+        asUser = testsupport::unprivilegedPrefix(&why);
+        if (!why.isEmpty()) {
+            skip = why;
+            return QString();
+        }
         const QString launcher = testsupport::portProgram(folder, QStringLiteral(TAVRIN_PROGRAM_DIR "/TavrinFtpServer"),
                                                           true, why, {"TavrinFtpServer.py"});
-        QVERIFY2(!launcher.isEmpty(), qPrintable(why));
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
+        if (launcher.isEmpty() || !why.isEmpty())
+            skip = why.isEmpty() ? QStringLiteral("no launcher") : why;
+        return skip.isEmpty() ? launcher : QString();
+    }
+
+    // A normal user runs the server on the FTP port through the capability the
+    // set-up gives the launcher alone; the launcher drops it once bound, and binds
+    // the address it is given, not every one.
+    void normalUserServesFtpPort()
+    {
+        testsupport::UserFolder folder;
+        QVERIFY(folder.ok());
+        QStringList asUser;
+        QString skip;
+        const QString launcher = userLauncher(folder, asUser, skip);
+        if (launcher.isEmpty())
+            QSKIP(qPrintable(skip));
         QVERIFY(QDir(folder.path()).mkdir("root"));
         QVERIFY(writeFile(folder.filePath("root/hello.txt"), "hello camera\n"));
-        const quint16 low = testsupport::freePrivilegedPort(false);
-        QVERIFY(low != 0);
-        const QStringList args{"-r=" + folder.filePath("root"), QStringLiteral("--port=%1").arg(low), "-u=cam", "-p=pw"};
+        QVERIFY(folder.giveToUser("root") && folder.giveToUser("root/hello.txt"));
+        const QString host = freeLoopbackAddress(21);
+        QVERIFY(!host.isEmpty());
+        const QStringList args{"-r=" + folder.filePath("root"), QStringLiteral("--port=21"), "-u=cam", "-p=pw",
+                               "--address=" + host};
         Owned server(asUser.isEmpty() ? launcher : asUser.first(),
                      asUser.isEmpty() ? args : asUser.mid(1) + QStringList{launcher} + args, folder.path());
-        QVERIFY(waitServing(low, server.process()));
-        const CurlResult list = curl(low, QString());
+        QVERIFY(waitServing(21, server.process(), 15000, host));
+        const CurlResult list = curl(21, QString(), {}, "cam", "pw", host);
         QCOMPARE(list.exitCode, 0);
         QVERIFY2(list.out.contains("hello.txt"), list.out.constData());
-        QCOMPARE(curl(low, QStringLiteral("hello.txt")).out, QByteArray("hello camera\n"));
+        QCOMPARE(curl(21, QStringLiteral("hello.txt"), {}, "cam", "pw", host).out, QByteArray("hello camera\n"));
+        // Only the address it was given.
+        const QString other = host == "127.0.0.2" ? "127.0.0.3" : "127.0.0.2";
+        QVERIFY(!serving(21, other));
         // Launcher and server run as the user, and neither holds a capability now.
         const QList<qint64> children = childrenOf(server.pid());
         QCOMPARE(children.size(), 1);
@@ -295,6 +320,103 @@ private slots:
             QVERIFY2(status.contains(QStringLiteral("\nUid:\t%1\t").arg(testsupport::unprivilegedUser().uid).toUtf8()),
                      status.constData());
         }
+    }
+
+    // The listening socket never reaches what its user controls: the launcher
+    // holding it cannot be asked for its descriptors, and the server script, which
+    // its user may trace, holds connected sockets only.
+    void userCannotTakeTheListeningSocket()
+    {
+        testsupport::UserFolder folder;
+        QVERIFY(folder.ok());
+        QStringList asUser;
+        QString skip;
+        const QString launcher = userLauncher(folder, asUser, skip);
+        if (launcher.isEmpty())
+            QSKIP(qPrintable(skip));
+        QVERIFY(QDir(folder.path()).mkdir("root"));
+        QVERIFY(folder.giveToUser("root"));
+        const QString host = freeLoopbackAddress(21);
+        QVERIFY(!host.isEmpty());
+        const QStringList args{"-r=" + folder.filePath("root"), QStringLiteral("--port=21"), "-u=cam", "-p=pw",
+                               "--address=" + host};
+        Owned server(asUser.isEmpty() ? launcher : asUser.first(),
+                     asUser.isEmpty() ? args : asUser.mid(1) + QStringList{launcher} + args, folder.path());
+        QVERIFY(waitServing(21, server.process(), 15000, host));
+        // A client stays connected, so the server holds a connection of port 21.
+        QTcpSocket client;
+        client.connectToHost(QHostAddress(host), 21);
+        QVERIFY(client.waitForConnected(5000));
+        QVERIFY(client.waitForReadyRead(5000));
+        const QList<qint64> children = childrenOf(server.pid());
+        QCOMPARE(children.size(), 1);
+
+        testsupport::UnprivilegedScope user;
+        QVERIFY(user.ok());
+        auto takeAll = [](qint64 pid, int& taken, int& listening, int& refused) {
+            taken = listening = refused = 0;
+            const int pidfd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+            if (pidfd < 0)
+                return false;
+            for (int fd = 0; fd < 64; ++fd) {
+                const int got = int(::syscall(SYS_pidfd_getfd, pidfd, fd, 0));
+                if (got < 0) {
+                    refused += errno == EPERM ? 1 : 0;
+                    continue;
+                }
+                ++taken;
+                int accepting = 0;
+                socklen_t len = sizeof(accepting);
+                if (::getsockopt(got, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &len) == 0 && accepting)
+                    ++listening;
+                ::close(got);
+            }
+            ::close(pidfd);
+            return true;
+        };
+        int taken = 0, listening = 0, refused = 0;
+        QVERIFY(takeAll(server.pid(), taken, listening, refused));
+        QCOMPARE(taken, 0);
+        QVERIFY(refused > 0);
+        QVERIFY(takeAll(children.first(), taken, listening, refused));
+        QVERIFY2(taken > 0, "the user can take the server script's descriptors: the check would prove nothing");
+        QCOMPARE(listening, 0);
+        // Nor through /proc.
+        QVERIFY(QDir(QStringLiteral("/proc/%1/fd").arg(server.pid())).entryList(QDir::System).isEmpty());
+    }
+
+    // No other port below 1024 through the launcher's capability.
+    void normalUserGetsNoOtherPrivilegedPort_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::newRow("80") << 80;
+        QTest::newRow("22") << 22;
+        QTest::newRow("443") << 443;
+        QTest::newRow("20") << 20;
+    }
+    void normalUserGetsNoOtherPrivilegedPort()
+    {
+        QFETCH(int, port);
+        testsupport::UserFolder folder;
+        QVERIFY(folder.ok());
+        QStringList asUser;
+        QString skip;
+        const QString launcher = userLauncher(folder, asUser, skip);
+        if (launcher.isEmpty())
+            QSKIP(qPrintable(skip));
+        QVERIFY(QDir(folder.path()).mkdir("root"));
+        const QString host = freeLoopbackAddress(quint16(port));
+        QVERIFY(!host.isEmpty());
+        const QStringList args{"-r=" + folder.filePath("root"), QStringLiteral("--port=%1").arg(port), "-u=cam",
+                               "-p=pw", "--address=" + host};
+        QProcess p;
+        p.start(asUser.isEmpty() ? launcher : asUser.first(),
+                asUser.isEmpty() ? args : asUser.mid(1) + QStringList{launcher} + args);
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 4);
+        const QByteArray said = p.readAllStandardError();
+        QVERIFY2(said.contains("[launcher] error permission: "), said.constData());
+        QVERIFY(!serving(quint16(port), host));
     }
 
     void stopSignals_data()

@@ -121,6 +121,10 @@ private slots:
         w.setCurrentDevice("B");
         QCOMPARE(w.currentDevice(), QString("B"));
         QVERIFY(!w.isRecordFileOpen());
+        // Chosen afterwards: its record files open, so its results are written.
+        w.clearCurrentShow("B");
+        QVERIFY(w.isRecordFileOpen());
+        QVERIFY(w.isTextRecordFileOpen());
 
         CHistoryWidget v;
         v.clearCurrentShow("A");

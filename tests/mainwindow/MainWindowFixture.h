@@ -132,7 +132,7 @@ public:
         env.programFolder = readers.program().root();
         env.openUrl = [this](const QUrl& url) {
             opened << url;
-            return true;
+            return openerFound;
         };
         env.searchIntervalMs = 20;
     }
@@ -177,6 +177,7 @@ public:
     testsupport::SimReaders readers;
     SMainWindowEnv env;
     QList<QUrl> opened;
+    bool openerFound = true; // what the stand-in opener answers
     std::unique_ptr<MainWindow> window;
 
 private:

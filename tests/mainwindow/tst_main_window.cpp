@@ -120,6 +120,8 @@ private slots:
     void documentation();
     void quickReferenceShipped_data();
     void quickReferenceShipped();
+    void quickReferencePageOrWhereItIs_data();
+    void quickReferencePageOrWhereItIs();
     void workModelAndSelection();
     void autoTuneScoresReachHistoryAndAutoTuneClearsThem();
     void dialogsMadeWhenFirstNeeded();
@@ -591,6 +593,40 @@ void TestMainWindow::quickReferenceShipped()
     QCOMPARE(mainwin::documentationPath(QStringLiteral(TAVRIN_PROGRAM_DIR),
                                         folder == "eng" ? QStringLiteral("english") : QStringLiteral("chinese")),
              QStringLiteral(TAVRIN_PROGRAM_DIR "/Documentations/") + folder);
+}
+
+// Help opens the quick reference's first page; without a program to open it, the
+// user is told where the file is.
+void TestMainWindow::quickReferencePageOrWhereItIs_data()
+{
+    QTest::addColumn<bool>("openerFound");
+    QTest::newRow("opener") << true;
+    QTest::newRow("no opener") << false;
+}
+
+void TestMainWindow::quickReferencePageOrWhereItIs()
+{
+    QFETCH(bool, openerFound);
+    Rig rig([](CConfiguration* c) { c->languageCode = 1; });
+    const QString program = rig.readers.program().path("inst/bin/tavrin");
+    QVERIFY(testsupport::copyTree(rig.readers.program().path("Language"), program + "/Language"));
+    rig.env.programFolder = program;
+    const QString page = program + "/Documentations/eng/index.html";
+    QVERIFY(QDir().mkpath(QFileInfo(page).absolutePath()));
+    QFile f(page);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("<html></html>") > 0);
+    f.close();
+    rig.openerFound = openerFound;
+    rig.make();
+    rig.ui().customTitleWidget->signalContextHelp();
+    QCOMPARE(rig.opened, QList<QUrl>{QUrl::fromLocalFile(page)});
+    if (openerFound) {
+        QCOMPARE(rig.answers.texts(), QStringList());
+    } else {
+        QCOMPARE(rig.answers.texts().size(), 1);
+        QVERIFY2(rig.answers.texts().first().endsWith(page), qPrintable(rig.answers.texts().first()));
+        QCOMPARE(rig.answers.runs.first().icon, int(tavrin::MsgInformation));
+    }
 }
 
 void TestMainWindow::workModelAndSelection()

@@ -73,6 +73,8 @@ private slots:
     void normalUserServesBelow1024ThroughTheHelper();
     void normalUserWithoutHelperGetsPermissionReason_data();
     void normalUserWithoutHelperGetsPermissionReason();
+    void helperBindsOneUnicastAddressOnly_data();
+    void helperBindsOneUnicastAddressOnly();
 
 private:
     quint16 port() const { return m_server->boundPort(); }
@@ -619,6 +621,34 @@ void TstQuernel::normalUserWithoutHelperGetsPermissionReason_data()
     QTest::newRow("helper without the capability") << "plain" << true << "Permission denied";
     // The helper any user may run takes no other service's port.
     QTest::newRow("another port below 1024") << "capable" << false << "Operation not permitted";
+}
+
+// The helper binds the one unicast address it is asked for: every address, the
+// broadcast address or a multicast one is refused.
+void TstQuernel::helperBindsOneUnicastAddressOnly_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("every address") << "0.0.0.0";
+    QTest::newRow("broadcast") << "255.255.255.255";
+    QTest::newRow("multicast") << "224.0.0.1";
+}
+
+void TstQuernel::helperBindsOneUnicastAddressOnly()
+{
+    QFETCH(QString, address);
+    testsupport::UserFolder folder;
+    QVERIFY(folder.ok());
+    QString why;
+    const QString helper = helperFor(folder, true, why);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    tftp::TftpConfig::instance().setBindHelper(helper);
+    testsupport::UnprivilegedScope user;
+    QVERIFY(user.ok());
+    tftp::Server server(QHostAddress(address), 69);
+    QVERIFY(!server.open());
+    QVERIFY2(server.errorString().contains("address"), qPrintable(server.errorString()));
+    tftp::TftpConfig::instance().setBindHelper(QString());
 }
 
 void TstQuernel::normalUserWithoutHelperGetsPermissionReason()

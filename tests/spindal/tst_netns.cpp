@@ -7,6 +7,7 @@
 #include "linux/LinuxNetConfig.h"
 #include "linux/LinuxPinger.h"
 
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace spindal;
@@ -37,6 +38,8 @@ private slots:
     void pingerDatagramSocket();
     void programConfiguresUsbAdapter();
     void programLeavesDefaultRouteAlone();
+    void programRefusesWithoutChange_data();
+    void programRefusesWithoutChange();
 
 private:
     // Runs `ip -n <tool namespace> args...`, failing the test when it fails.
@@ -47,7 +50,8 @@ private:
     AdapterInfo toolAdapter(const QString& name);
     // A second veth pair inside the tool namespace with a static address and the default route.
     bool addOtherUplink();
-    bool runSpindal(QString* output, int* exitCode);
+    bool runSpindal(QString* output, int* exitCode, const QStringList& arguments = {},
+                    const QStringList& prefix = {}, QString* errors = nullptr);
 
     NetnsFixture m_fixture;
     QString m_tool;  // namespace of the PC side
@@ -125,18 +129,22 @@ bool TestNetns::addOtherUplink()
            ipTool({"route", "add", "default", "via", "10.77.0.254", "dev", "spup0"});
 }
 
-bool TestNetns::runSpindal(QString* output, int* exitCode)
+bool TestNetns::runSpindal(QString* output, int* exitCode, const QStringList& arguments, const QStringList& prefix,
+                           QString* errors)
 {
     QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(NetnsFixture::ipProgram(),
-            {"netns", "exec", m_tool, QStringLiteral(TAVRIN_PROGRAM_DIR) + "/Spindal", "unused-argument"});
+    if (!errors)
+        p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(NetnsFixture::ipProgram(), QStringList{"netns", "exec", m_tool} + prefix
+                                           + QStringList{QStringLiteral(TAVRIN_PROGRAM_DIR) + "/Spindal"} + arguments);
     if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished();
         return false;
     }
-    *output = QString::fromLocal8Bit(p.readAll());
+    *output = QString::fromLocal8Bit(p.readAllStandardOutput());
+    if (errors)
+        *errors = QString::fromLocal8Bit(p.readAllStandardError());
     *exitCode = p.exitCode();
     return p.exitStatus() == QProcess::NormalExit;
 }
@@ -374,6 +382,46 @@ void TestNetns::programLeavesDefaultRouteAlone()
              "the address is still set");
     QCOMPARE(show(m_tool, {"-4", "route", "show", "default"}),
              QStringLiteral("default via 10.77.0.254 dev spup0"));
+}
+
+// An argument it does not take, or a user without the right to change adapters:
+// a message on standard error, its own exit code, and the adapter as it was.
+void TestNetns::programRefusesWithoutChange_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("asUser");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("--help as root") << QStringList{"--help"} << false << 2 << "usage: Spindal";
+    QTest::newRow("any argument as root") << QStringList{"unused-argument"} << false << 2 << "usage: Spindal";
+    QTest::newRow("a normal user") << QStringList{} << true << 1 << "Spindal: needs root";
+}
+
+void TestNetns::programRefusesWithoutChange()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, asUser);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QStringList prefix;
+    if (asUser) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            QSKIP("setpriv (util-linux) is missing");
+        prefix = QStringList{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"};
+    }
+    const QString before = show(m_tool, {"-4", "-o", "addr", "show", "dev", m_usb});
+    const QString routeBefore = show(m_tool, {"-4", "route", "show", "default"});
+    QString output, errors;
+    int code = -1;
+    QVERIFY(runSpindal(&output, &code, arguments, prefix, &errors));
+    QCOMPARE(code, exitCode);
+    QCOMPARE(output, QString());
+    QVERIFY2(errors.contains(said), qPrintable(errors));
+    if (asUser)
+        QCOMPARE(errors.count(QLatin1Char('\n')), 1);
+    QCOMPARE(show(m_tool, {"-4", "-o", "addr", "show", "dev", m_usb}), before);
+    QCOMPARE(show(m_tool, {"-4", "route", "show", "default"}), routeBefore);
 }
 
 QTEST_GUILESS_MAIN(TestNetns)

@@ -1,5 +1,6 @@
 // Device list: favourite device lists and their file.
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
+#include "Utils/DataFolders.h"
 #include "JsonReader.h"
 
 #include "UIComponent/Modal/ModalSeam.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QDir>
 #include <QTreeWidget>
 
 namespace {
@@ -24,11 +26,12 @@ constexpr int kCollectRoot = 1009;
 const char* const kCollectFile = "./Conf/collect.json";
 } // namespace
 
-QString CDiscoveryDevicesForm::defaultCollectPath() { return QString::fromLatin1(kCollectFile); }
+QString CDiscoveryDevicesForm::defaultCollectPath() { return tavrin::dataFilePath(QString::fromLatin1(kCollectFile)); }
 
 QJsonObject CDiscoveryDevicesForm::getCollectItemFromConf(const QString& path)
 {
-    const QString file = path.isEmpty() ? defaultCollectPath() : path;
+    // The user's lists, else the shipped ones.
+    const QString file = path.isEmpty() ? tavrin::dataFileToRead(QString::fromLatin1(kCollectFile)) : path;
     if (!QFileInfo::exists(file))
         return QJsonObject();
     QFile in(file);
@@ -124,6 +127,7 @@ void CDiscoveryDevicesForm::writeCollectRootsToConf(const QString& path)
     const QString file = path.isEmpty() ? defaultCollectPath() : path;
     // A failure keeps the old lists, is logged and told to the user.
     QString why;
+    QDir().mkpath(QFileInfo(file).absolutePath());
     if (!tavrin::writeFileSafely(file, QJsonDocument(lists).toJson(QJsonDocument::Indented), &why)) {
         LOG_ERROR("Write CollectItem Conf failed: %s", qPrintable(why));
         tavrin::reportSaveFailure(file, why, true);

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,7 @@ public:
 private:
     QString m_program;
     int m_boundMs = 30000;
+    std::shared_ptr<std::atomic<bool>> m_needsRoot = std::make_shared<std::atomic<bool>>(false);
 };
 
 class CDiscoveryDevicesForm : public QWidget, public CObserver {

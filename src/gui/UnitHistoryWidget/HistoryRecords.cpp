@@ -165,6 +165,7 @@ void CHistoryWidget::creatNewRecordFile()
         return;
     }
     m_recordFile.close();
+    QDir().mkpath(logFolder());
     const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
     const QString stem = logFolder() + CCameraDevice::toFileNameComponent(m_currentDevice) +
                          now.toString(QStringLiteral("_yyyyMMddhhmmss"));
@@ -189,6 +190,7 @@ void CHistoryWidget::openTextRecordFile()
     const QString path =
         logFolder() + QStringLiteral("AllRecord_") + CCameraDevice::toFileNameComponent(m_currentDevice) + ".txt";
     m_textRecordFile.setFileName(path);
+    QDir().mkpath(logFolder());
     if (!m_textRecordFile.open(QIODevice::WriteOnly | QIODevice::Append))
         LOG_ERROR("open copy record file Error %s", path.toLocal8Bit().constData());
 }

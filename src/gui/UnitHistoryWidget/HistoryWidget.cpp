@@ -1,4 +1,5 @@
 #include "UnitHistoryWidget/HistoryWidget.h"
+#include "Utils/DataFolders.h"
 
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "LogicProcessor/Acquisition/DeviceManager.h"
@@ -116,7 +117,11 @@ EventCallback CHistoryWidget::loadImageCallback()
     return EventCallback(&CHistoryWidget::onLoadImageEvent, this);
 }
 
-QString CHistoryWidget::logFolder() const { return QDir::currentPath() + QStringLiteral("/log/"); }
+QString CHistoryWidget::logFolder() const
+{
+    // "./log/", or "log/" below the user's data folder when the program folder is not writable.
+    return QDir::current().absoluteFilePath(tavrin::dataFilePath(QStringLiteral("log"))) + QLatin1Char('/');
+}
 
 void CHistoryWidget::setActionButtons(int exportE, int filter, int historyClear, int quality, int statClear,
                                       int statOneClear)
@@ -266,8 +271,16 @@ void CHistoryWidget::onPushButtonClicked(EN_BUTTON_TYPE type)
 
 void CHistoryWidget::clearCurrentShow(const QString& deviceTag)
 {
-    if (deviceTag == m_currentDevice)
+    if (deviceTag == m_currentDevice) {
+        // Taken on at its connect (setCurrentDevice) without its record files: they open now.
+        if (!deviceTag.isEmpty() && !m_recordFile.isOpen()) {
+            QDir().mkpath(logFolder());
+            creatNewRecordFile();
+            if (!m_textRecordFile.isOpen())
+                openTextRecordFile();
+        }
         return;
+    }
     m_currentDevice = deviceTag;
     if (!deviceTag.isEmpty() && !m_statistics.contains(deviceTag))
         m_statistics.insert(deviceTag, SAlgorithmResult());

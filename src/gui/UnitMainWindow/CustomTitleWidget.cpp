@@ -307,7 +307,7 @@ CRvDevicePtr CCustomTitleWidget::currentDevice() const
 
 QString CCustomTitleWidget::programFolder() const
 {
-    return QDir::cleanPath(QFileInfo(m_config->configIniPath()).absolutePath() + QStringLiteral("/.."));
+    return QDir::cleanPath(m_config->programFolder());
 }
 
 QString CCustomTitleWidget::cameraToolFileName() { return QStringLiteral("CameraTool"); }

@@ -316,11 +316,26 @@ void MainWindow::onContextHelp()
         showMessageBox(boxed(tr("File not found.")), this, tavrin::MsgOk, tavrin::MsgInformation);
         return;
     }
-    const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(path));
-    if (m_env.openUrl)
-        m_env.openUrl(url);
-    else
-        tavrin::openUrlExternally(url);
+    // The quick reference's first page when the folder has one.
+    const QString index = path + QStringLiteral("/index.html");
+    const QString target = QDir::cleanPath(QFileInfo(index).isFile() ? index : path);
+    const QUrl url = QUrl::fromLocalFile(target);
+    QPointer<MainWindow> self(this);
+    const auto noOpener = [self, target] {
+        if (self)
+            showMessageBox(boxed(tr("No program was found to open the quick reference. It is at:\n%1").arg(target)),
+                           self, tavrin::MsgOk, tavrin::MsgInformation);
+    };
+    // Failing openers are told on the GUI thread.
+    const auto failed = [self, noOpener] {
+        if (self)
+            QMetaObject::invokeMethod(self, noOpener, Qt::QueuedConnection);
+    };
+    const bool asked = m_env.openUrl ? m_env.openUrl(url) : tavrin::openUrlExternally(url, failed);
+    if (!asked) {
+        MW_LOG(PELLOR_LEVEL_WARN, "MainWindow::onContextHelp", "[WARN] no program opens %s\n", qPrintable(target));
+        noOpener();
+    }
 }
 
 int MainWindow::confirmCommand(const QString& command)

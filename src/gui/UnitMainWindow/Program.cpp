@@ -16,6 +16,7 @@
 #include "UnitMainWindow/FirstPaintLog.h"
 #include "UnitClientHelp/HelpDlg.h"
 #include "UnitMainWindow/MainWindow.h"
+#include "Utils/DataFolders.h"
 #include "Utils/Utils.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSessionManager>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <cstdio>
@@ -66,14 +68,7 @@ void installExitNotice()
     });
 }
 
-// Whether files can be made in folder (it exists and is writable, or it can be made).
-bool canWriteIn(const QString& folder)
-{
-    const QByteArray path = QFile::encodeName(folder);
-    if (::access(path.constData(), F_OK) == 0)
-        return ::access(path.constData(), W_OK | X_OK) == 0;
-    return ::access(QFile::encodeName(QFileInfo(folder).absolutePath()).constData(), W_OK | X_OK) == 0;
-}
+using tavrin::canWriteIn;
 
 // Logs go to "./Log/" and dumps to the current directory, which becomes the program folder.
 // Where the user cannot write there (a program installed by root), both go to the user's
@@ -133,6 +128,11 @@ int runTavrin(int argc, char* argv[], const STavrinHooks& hooks)
     {
         QApplication app(argc, argv);
 
+        // Files written while the program runs: beside it, or below the user's data
+        // folder when the program folder is not writable (a copy installed by root).
+        tavrin::decideDataFolders(QCoreApplication::applicationDirPath(),
+                                  QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+
         // First use of the configuration: it reads the settings files before logging runs.
         setLogLevel(CAppSettings::instance().logLevel());
         placeLogsAndDumps();
@@ -154,8 +154,9 @@ int runTavrin(int argc, char* argv[], const STavrinHooks& hooks)
         });
 
         QDir::setCurrent(QCoreApplication::applicationDirPath());
-        // The program keeps "./MultiData.txt", the last multi-configuration document read.
-        CMultiCfgManager::setTraceFileEnabled(true);
+        // A debug trace, "MultiData.txt" (the last multi-configuration document read),
+        // only when asked for.
+        CMultiCfgManager::setTraceFileEnabled(qEnvironmentVariableIntValue("TAVRIN_MULTIDATA_TRACE") == 1);
 
         setStyleSheet(app, QStringLiteral("Skins/Default/style.qss"));
         // No GigE filter driver exists here: connects ask nothing about it.

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <algorithm>
@@ -242,11 +243,15 @@ Spawned spawn(const QString& program, const QStringList& arguments, const QStrin
 }
 
 qint64 startDetachedNow(const QString& program, const QStringList& arguments, const QString& workingDir,
-                        const QStringList& environment = {})
+                        const QStringList& environment = {}, int* output = nullptr)
 {
-    const Spawned s = spawn(program, arguments, workingDir, false, false, true, environment);
+    if (output)
+        *output = -1;
+    const Spawned s = spawn(program, arguments, workingDir, output != nullptr, false, true, environment);
     if (s.pid <= 0)
         return 0;
+    if (output)
+        *output = s.outFd;
     Launcher::instance().adopt(s.pid);
     return s.pid;
 }
@@ -337,6 +342,11 @@ void waitForLauncherIdle()
 
 bool openUrlExternally(const QUrl& url)
 {
+    return openUrlExternally(url, {});
+}
+
+bool openUrlExternally(const QUrl& url, std::function<void()> failed)
+{
     std::function<bool(const QUrl&)> opener;
     {
         std::lock_guard<std::mutex> lock(g_openerLock);
@@ -346,8 +356,18 @@ bool openUrlExternally(const QUrl& url)
         return opener(url);
     if (!url.isValid() || url.scheme().isEmpty())
         return false;
-    // One argument, no shell: the text cannot become an option or a command.
-    return startDetachedProcess(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (program.isEmpty())
+        return false;
+    // One argument, no shell: the text cannot become an option or a command. It may
+    // wait for the viewer it starts: past the bound it is left to run.
+    return runProcess(
+        program, {url.toString(QUrl::FullyEncoded)}, 30000,
+        [failed](const SChildResult& r) {
+            if (failed && (!r.started || (r.finished && r.exitCode != 0)))
+                failed();
+        },
+        RunLeaveAtTimeout);
 }
 
 void setUrlOpener(std::function<bool(const QUrl&)> opener)
@@ -363,9 +383,9 @@ Qt::HANDLE lastSpawningThread()
 
 namespace {
 qint64 startDetachedLogged(const QString& program, const QStringList& arguments, const QString& workingDir,
-                           const QStringList& environment = {})
+                           const QStringList& environment = {}, int* output = nullptr)
 {
-    const qint64 pid = startDetachedNow(program, arguments, workingDir, environment);
+    const qint64 pid = startDetachedNow(program, arguments, workingDir, environment, output);
     if (pid == 0)
         LOG_ERROR("cannot start %s", qPrintable(program));
     return pid;
@@ -404,9 +424,12 @@ bool startDetachedProcess(const QString& program, const QStringList& arguments, 
 }
 
 qint64 startDetachedProcessAndWait(const QString& program, const QStringList& arguments, const QString& workingDir,
-                                   const QStringList& environment)
+                                   const QStringList& environment, int* output)
 {
-    return waitOnLauncher<qint64>([&] { return startDetachedLogged(program, arguments, workingDir, environment); }, 0);
+    if (output)
+        *output = -1;
+    return waitOnLauncher<qint64>(
+        [&] { return startDetachedLogged(program, arguments, workingDir, environment, output); }, 0);
 }
 
 bool runProcess(const QString& program, const QStringList& arguments, int timeoutMs,

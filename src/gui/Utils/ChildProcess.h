@@ -34,8 +34,11 @@ bool startDetachedProcess(const QString& program, const QStringList& arguments,
 
 // The same, waiting on the calling thread for the start only: the pid, or 0.
 // `environment`: "NAME=value" entries the child gets on top of this program's.
+// With `output`, the child's standard output is a pipe whose read end (close-on-exec)
+// is stored there for the caller to read and close; -1 when the start failed.
 qint64 startDetachedProcessAndWait(const QString& program, const QStringList& arguments,
-                                   const QString& workingDir = QString(), const QStringList& environment = {});
+                                   const QString& workingDir = QString(), const QStringList& environment = {},
+                                   int* output = nullptr);
 
 enum ERunFlag : unsigned {
     RunMergeErrors = 1,           // standard error into the output too
@@ -53,8 +56,11 @@ SChildResult runProcessAndWait(const QString& program, const QStringList& argume
                                unsigned flags = 0);
 
 // Opens a file, folder or URL with the desktop's program for it ("xdg-open",
-// started on a launcher thread). False when it cannot be asked for.
+// started on a launcher thread). False when it cannot be asked for (no xdg-open).
 bool openUrlExternally(const QUrl& url);
+// The same; `failed` runs on a launcher thread when xdg-open cannot start or
+// reports that it found no program for the URL.
+bool openUrlExternally(const QUrl& url, std::function<void()> failed);
 // Replaces what openUrlExternally does (tests); an empty function restores it.
 void setUrlOpener(std::function<bool(const QUrl&)> opener);
 

@@ -60,39 +60,22 @@ QString defaultDir(const QString& preferredDir)
     return QCoreApplication::instance() ? QDir::cleanPath(QCoreApplication::applicationDirPath()) : QString();
 }
 
-// Socket inodes of the process's open descriptors.
-QSet<QString> socketInodes(quint32 pid)
+// Real user id of a process ("Uid:" of its status, readable for every process,
+// also one that is not dumpable, whose /proc entries belong to root); -1 when unknown.
+qint64 realUserId(quint32 pid)
 {
-    QSet<QString> inodes;
-    const QDir fds(procPath(pid, "fd"));
-    const QStringList entries = fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QString& fd : entries) {
-        const QString target = readLink(fds.filePath(fd));
-        if (target.startsWith(QLatin1String("socket:[")) && target.endsWith(QLatin1Char(']')))
-            inodes.insert(target.mid(8, target.size() - 9));
-    }
-    return inodes;
-}
-
-// Inodes of the listening sockets on `port` in one /proc/<pid>/net/tcp* table.
-QSet<QString> listeningInodes(const QString& table, quint16 port)
-{
-    QSet<QString> inodes;
-    QFile file(table);
-    if (!file.open(QIODevice::ReadOnly))
-        return inodes;
-    file.readLine(); // header
-    const QByteArray portHex = QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
-    for (int line = 0; line < 65536 && !file.atEnd(); ++line) {
-        const QList<QByteArray> f = file.readLine(1024).simplified().split(' ');
-        // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode
-        if (f.size() < 10 || f[3] != "0A")
+    QFile status(procPath(pid, "status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    // Read whole: a /proc file shows size 0, so QFile::atEnd cannot be asked.
+    for (const QByteArray& line : status.read(16384).split('\n')) {
+        if (!line.startsWith("Uid:"))
             continue;
-        const int colon = f[1].lastIndexOf(':');
-        if (colon >= 0 && f[1].mid(colon + 1).toUpper() == portHex)
-            inodes.insert(QString::fromLatin1(f[9]));
+        bool ok = false;
+        const qint64 uid = line.mid(4).simplified().split(' ').value(0).toLongLong(&ok);
+        return ok ? uid : -1;
     }
-    return inodes;
+    return -1;
 }
 
 } // namespace
@@ -127,9 +110,15 @@ QList<ProcessEntry> listProcesses(bool* ok)
         struct stat st {};
         if (::stat(QFile::encodeName(procPath(pid, "")).constData(), &st) != 0)
             continue; // ended meanwhile
-        e.own = st.st_uid == self;
         const QString dir = QStringLiteral("/proc/") + QString::number(pid);
+        const qint64 uid = realUserId(pid);
+        e.own = uid >= 0 ? uid == qint64(self) : st.st_uid == self;
         e.exePath = executablePath(dir);
+        if (e.exePath.isEmpty() && e.own) {
+            const QString first = firstCommandWord(dir);
+            if (first.startsWith(QLatin1Char('/')))
+                e.exePath = QDir::cleanPath(first);
+        }
         e.exeName = processExecutableName(dir);
         list << e;
     }
@@ -195,8 +184,7 @@ bool terminateProcess(quint32 pid, int waitMs)
 {
     if (pid == 0 || !isProcessAlive(pid))
         return false;
-    struct stat st {};
-    if (::stat(QFile::encodeName(procPath(pid, "")).constData(), &st) != 0 || st.st_uid != ::getuid())
+    if (realUserId(pid) != qint64(::getuid()))
         return false;
     if (::kill(pid_t(pid), SIGTERM) != 0)
         return errno == ESRCH;
@@ -211,15 +199,4 @@ bool killProcess(const QString& name, const QString& preferredDir, int waitMs)
 {
     const quint32 pid = findProcessId(name, preferredDir);
     return pid != 0 && terminateProcess(pid, waitMs);
-}
-
-bool processListensOn(quint32 pid, quint16 port)
-{
-    if (pid == 0 || port == 0)
-        return false;
-    QSet<QString> listening = listeningInodes(procPath(pid, "net/tcp"), port);
-    listening.unite(listeningInodes(procPath(pid, "net/tcp6"), port));
-    if (listening.isEmpty())
-        return false;
-    return socketInodes(pid).intersects(listening);
 }

@@ -1,5 +1,5 @@
-// Processes of the machine, read from /proc: listing, lookup by executable name,
-// termination, and the listening TCP ports a process holds.
+// Processes of the machine, read from /proc: listing, lookup by executable name
+// and termination.
 #pragma once
 
 #include <QList>
@@ -8,8 +8,10 @@
 struct ProcessEntry {
     quint32 pid = 0;
     QString exeName;   // executable file name, without folder
-    QString exePath;   // full executable path; empty when it cannot be read
-    bool own = false;  // runs under this user
+    QString exePath;   // full executable path; for this user's process whose link cannot be
+                       // read (not dumpable: it holds a capability) the absolute first word of
+                       // its command line; else empty when it cannot be read
+    bool own = false;  // runs under this user (its real user id)
 };
 
 // Executable file name of the process whose /proc folder is `processDir`: the
@@ -40,5 +42,3 @@ bool terminateProcess(quint32 pid, int waitMs = 3000);
 // True while the process exists and has not ended (a zombie has ended).
 bool isProcessAlive(quint32 pid);
 
-// True when the process holds a listening TCP socket (IPv4 or IPv6) on `port`.
-bool processListensOn(quint32 pid, quint16 port);

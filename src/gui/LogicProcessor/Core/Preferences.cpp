@@ -1,6 +1,7 @@
 #include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Core/FileLock.h"
 #include "LogicProcessor/Core/SaveNotice.h"
+#include "Utils/DataFolders.h"
 
 #include "Pellor.h"
 #include "Utils/Constants.h"
@@ -153,16 +154,21 @@ bool editIni(const QString& path, const QList<QPair<QString, QString>>& values, 
     for (const auto& entry : values)
         ini.setValue(entry.first.section(QLatin1Char('/'), 0, 0), entry.first.section(QLatin1Char('/'), 1),
                      entry.second);
+    // A copy below the user's data folder may be the first file of its folder.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     return ini.save(path, error);
 }
 
 // Serialises read-modify-write of the slot registry between processes: the lock
-// is on the registry file itself, and each holder's last step is its save.
+// is on "<registry>.lock" beside it, never on the registry, which each save
+// replaces (a lock on the replaced file would no longer exclude anyone) and which
+// a failed first save must not leave behind empty.
 class SlotRegistryLock {
 public:
     // The registry's folder is made first.
     explicit SlotRegistryLock(const QString& registryPath)
-        : m_lock((QDir().mkpath(QFileInfo(registryPath).absolutePath()), registryPath), kSlotLockTimeoutMs)
+        : m_lock((QDir().mkpath(QFileInfo(registryPath).absolutePath()), registryPath + QStringLiteral(".lock")),
+                 kSlotLockTimeoutMs)
     {
         if (!m_lock.isLocked())
             LOG_WARN("slot registry lock not taken: %d", m_lock.error());
@@ -381,6 +387,8 @@ SConfigurationEnvironment SConfigurationEnvironment::system()
             generic = env.homeDir + QStringLiteral("/.local/share");
         env.appDataDir = generic + QStringLiteral("/") + env.appName;
     }
+    if (tavrin::dataInUserFolder())
+        env.dataDir = tavrin::dataFolder();
     const QString executableName = exe.fileName();
     env.countInstances = [executableName] { return countRunningProcesses(executableName); };
     return env;
@@ -399,14 +407,16 @@ CConfiguration::CConfiguration(const SConfigurationEnvironment& env) : QObject(n
     slotRegistryPath = m_env.appDataDir + QStringLiteral("/ConfigUse.ini");
     userConfigPath = m_env.appDataDir + QStringLiteral("/") + app + QStringLiteral(".cacfg");
     defaultConfigPath = m_env.appDataDir + QStringLiteral("/") + app + QStringLiteral("Default.cacfg");
-    languageFilePath = m_env.programDir + QStringLiteral("/Conf/language.ini");
-    loginFilePath = m_env.programDir + QStringLiteral("/Conf/login.ini");
+    languageFilePath = tavrin::seedDataFile(m_env.programDir, m_env.dataDir, QStringLiteral("Conf/language.ini"));
+    loginFilePath = tavrin::seedDataFile(m_env.programDir, m_env.dataDir, QStringLiteral("Conf/login.ini"));
+    m_configIniPath = tavrin::seedDataFile(m_env.programDir, m_env.dataDir, QStringLiteral("Conf/config.ini"));
     editImageSave()->imageSavePath = m_env.homeDir + QStringLiteral("/") + app + QStringLiteral("/pictures");
     exportPictureSavePath = m_env.homeDir + QStringLiteral("/") + app + QStringLiteral("/export_pictures");
     exportPictureDefaultPath = exportPictureSavePath;
 
     // Temporary files of saves killed before their rename, of this program only.
-    for (const QString& folder : {m_env.appDataDir, m_env.programDir + QStringLiteral("/Conf"), m_env.programDir})
+    for (const QString& folder : {m_env.appDataDir, m_env.programDir + QStringLiteral("/Conf"), m_env.programDir,
+                                  m_env.dataDir.isEmpty() ? QString() : m_env.dataDir + QStringLiteral("/Conf")})
         for (const QString& removed : tavrin::removeStaleSaveFiles(folder, savedFilePatterns()))
             note(QStringLiteral("[INFO] removed %1, left by an interrupted save").arg(removed));
 
@@ -414,7 +424,8 @@ CConfiguration::CConfiguration(const SConfigurationEnvironment& env) : QObject(n
     readLanguage();
     setDefaultConfig();
     readLoginInfo();
-    saveConfig(defaultConfigPath);
+    if (!saveConfig(defaultConfigPath))
+        tavrin::reportSaveFailure(defaultConfigPath, m_lastSaveError, true);
     if (loadConfig(userConfigPath)) {
         if (!m_lastLoadWhole)
             handleDamagedUserConfig();
@@ -542,7 +553,7 @@ void CConfiguration::recoverLockFrom(const QByteArray& bytes)
 
 QString CConfiguration::configIniPath() const
 {
-    return m_env.programDir + QStringLiteral("/Conf/config.ini");
+    return m_configIniPath;
 }
 
 bool CConfiguration::setConfigIniValue(const QString& key, const QString& value, QString* error)
@@ -611,8 +622,10 @@ void CConfiguration::readAppConfig(const QString& app)
     ini.reset();
 
     if (backup == 1) {
-        userConfigPath = m_env.programDir + QStringLiteral("/Conf/") + app + QStringLiteral(".cacfg");
-        defaultConfigPath = m_env.programDir + QStringLiteral("/Conf/") + app + QStringLiteral("Default.cacfg");
+        // Kept below the program folder, or below the data folder when that is not writable.
+        const QString conf = (m_env.dataDir.isEmpty() ? m_env.programDir : m_env.dataDir) + QStringLiteral("/Conf/");
+        userConfigPath = tavrin::seedDataFile(m_env.programDir, m_env.dataDir, QStringLiteral("Conf/") + app + QStringLiteral(".cacfg"));
+        defaultConfigPath = conf + app + QStringLiteral("Default.cacfg");
         return;
     }
     if (backupKeyMissing) {
@@ -674,8 +687,11 @@ void CConfiguration::takeInstanceSlot(const QString& app)
     }
     registry.setValue(slotKey(slot), 1);
     QString why;
-    if (!registry.save(&why))
+    if (!registry.save(&why)) {
         note(QStringLiteral("[WARN] slot registry not written: %1").arg(why));
+        // Told in the window once it is up.
+        tavrin::reportSaveFailure(slotRegistryPath, why, true);
+    }
     instanceSlot = slot;
     m_slotTaken = true;
     userConfigPath = m_env.appDataDir + QStringLiteral("/") + app + QString::number(slot) + QStringLiteral(".cacfg");
@@ -697,10 +713,13 @@ bool CConfiguration::releaseInstanceSlot()
 
 void CConfiguration::saveFailed(const QString& path, const QString& error)
 {
-    if (!m_startupLogFlushed)
+    if (!m_startupLogFlushed) {
         note(QStringLiteral("[ERROR] save of %1 failed, the previous file is kept: %2").arg(path, error));
-    else
+        // Told in the window once it is up.
+        tavrin::reportSaveFailure(path, error, true);
+    } else {
         tavrin::reportSaveFailure(path, error);
+    }
 }
 
 bool CConfiguration::setIniValues(const QString& path, const QList<QPair<QString, QString>>& values)
@@ -955,7 +974,10 @@ bool CConfiguration::saveConfig(const QString& path)
 
     ensureParentDir(path);
     QString why;
-    if (!tavrin::writeFileIfChanged(path, document, &why)) {
+    // The file holds the control password's record: its owner alone reads it.
+    tavrin::SaveOptions options;
+    options.mode = 0600;
+    if (!tavrin::writeFileIfChanged(path, document, &why, options)) {
         // The file on disk is kept as it was.
         m_lastSaveError = why;
         if (m_startupLogFlushed)

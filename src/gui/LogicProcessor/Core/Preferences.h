@@ -21,6 +21,10 @@ struct SConfigurationEnvironment {
     QString homeDir;        // the user's home folder
     QString appDataDir;     // the user's application data folder of this program
     QString appName;        // executable base name, "Tavrin" for the program
+    // Where the files named beside the program ("Conf/language.ini", "Conf/login.ini",
+    // "Conf/config.ini") are written when the program folder is not writable:
+    // copies below this folder, read before the shipped ones. Empty: beside the program.
+    QString dataDir;
     // Number of running processes of this program (this one included), -1 when
     // the process list cannot be read.
     std::function<int()> countInstances;
@@ -96,6 +100,7 @@ public:
     void flushStartupLog();
     // The user's data folder of the program (user configuration, slot registry).
     QString appDataFolder() const { return m_env.appDataDir; }
+    QString programFolder() const { return m_env.programDir; }
     // Where a damaged user configuration was moved at this start (empty when none);
     // takeDamagedNotice returns it once, for the one message to the user.
     QString damagedUserConfigCopy() const { return m_damagedCopy; }
@@ -221,6 +226,7 @@ private:
     QStringList m_startupLog;
     bool m_startupLogFlushed = false;
     QString m_lastSaveError;
+    QString m_configIniPath;
     bool m_slotTaken = true;
     bool m_shutDown = false;
     bool m_shutDownSaved = true;

@@ -17,15 +17,33 @@ SaveFailureNotice& noticeSlot()
     return notice;
 }
 std::atomic<bool> gTold{false};
+// The first failure while nobody could be told (start-up, before the window):
+// told to the next notice set.
+bool gPending = false;
+QString gPendingPath;
+QString gPendingError;
 thread_local int tCallerTells = 0;
 
 } // namespace
 
 SaveFailureNotice setSaveFailureNotice(SaveFailureNotice notice)
 {
-    QMutexLocker locker(&gNoticeLock);
-    SaveFailureNotice previous = std::move(noticeSlot());
-    noticeSlot() = std::move(notice);
+    SaveFailureNotice previous;
+    bool tellPending = false;
+    QString path, error;
+    {
+        QMutexLocker locker(&gNoticeLock);
+        previous = std::move(noticeSlot());
+        noticeSlot() = notice;
+        if (notice && gPending) {
+            gPending = false;
+            tellPending = true;
+            path = gPendingPath;
+            error = gPendingError;
+        }
+    }
+    if (tellPending)
+        notice(path, error);
     return previous;
 }
 
@@ -42,15 +60,37 @@ void reportSaveFailure(const QString& path, const QString& error, bool logged)
     {
         QMutexLocker locker(&gNoticeLock);
         notice = noticeSlot();
+        // Nobody to tell yet: the first such failure waits for the next notice.
+        if (!notice) {
+            if (!gPending && !gTold.load()) {
+                gPending = true;
+                gPendingPath = path;
+                gPendingError = error;
+                gTold = true;
+            }
+            return;
+        }
     }
-    // Nobody to tell yet: the next failure is told.
-    if (notice && !gTold.exchange(true))
+    if (!gTold.exchange(true))
         notice(path, error);
 }
 
 void reportSaveSuccess()
 {
     gTold = false;
+}
+
+bool takePendingSaveFailure(QString* path, QString* error)
+{
+    QMutexLocker locker(&gNoticeLock);
+    if (!gPending)
+        return false;
+    gPending = false;
+    if (path)
+        *path = gPendingPath;
+    if (error)
+        *error = gPendingError;
+    return true;
 }
 
 CallerTellsSaveFailure::CallerTellsSaveFailure() { ++tCallerTells; }

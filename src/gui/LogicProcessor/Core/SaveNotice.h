@@ -14,8 +14,12 @@ namespace tavrin {
 
 // Tells the user (the GUI shows a message box, main at exit writes to the standard
 // error). Called on the failing thread; the GUI's notice posts itself to its thread.
+// A failure reported while no notice was set (the start, before the window) is
+// told to the next notice set, at once.
 using SaveFailureNotice = std::function<void(const QString& path, const QString& error)>;
 SaveFailureNotice setSaveFailureNotice(SaveFailureNotice notice);
+// Takes the failure waiting for a notice, if any (tests).
+bool takePendingSaveFailure(QString* path = nullptr, QString* error = nullptr);
 
 // Logs the failure (unless the caller has) and tells the user when nothing has
 // told them yet.

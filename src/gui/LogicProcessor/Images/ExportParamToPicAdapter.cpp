@@ -1,4 +1,5 @@
 #include "LogicProcessor/Images/ExportParamToPicAdapter.h"
+#include "Utils/DataFolders.h"
 
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "LogicProcessor/Core/Preferences.h"
@@ -46,7 +47,7 @@ const SParamInfo* findRecord(const ParamRecords& records, const QByteArray& name
 void writeTextFile(const char* path, const QString& text)
 {
     QString error;
-    if (!tavrin::writeFileSafely(QString::fromLatin1(path), text.toUtf8(), &error))
+    if (!tavrin::writeFileSafely(tavrin::dataFilePath(QString::fromLatin1(path)), text.toUtf8(), &error))
         LOG_WARN("%s", error.toLocal8Bit().constData());
 }
 

@@ -1,4 +1,5 @@
 #include "LogicProcessor/Images/InputImageFile.h"
+#include "Utils/DataFolders.h"
 
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "Pellor.h"
@@ -162,14 +163,14 @@ namespace InputFileLog {
 
 QString path(const QString& deviceTag)
 {
-    return QStringLiteral("Log/InputFileLog_") + CCameraDevice::toFileNameComponent(deviceTag) +
-           QStringLiteral(".txt");
+    return tavrin::dataFilePath(QStringLiteral("Log/InputFileLog_") + CCameraDevice::toFileNameComponent(deviceTag) +
+                                QStringLiteral(".txt"));
 }
 
 bool append(const QString& deviceTag, const QList<QByteArray>& lines, const char* function)
 {
-    QDir().mkpath(QStringLiteral("Log"));
     QFile file(path(deviceTag));
+    QDir().mkpath(QFileInfo(file.fileName()).absolutePath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, function, "[ERROR] CPhaseImageSave open log fail");
         return false;

@@ -1,4 +1,5 @@
 #include "LogicProcessor/MultiConfig/MultiCfgManager.h"
+#include "Utils/DataFolders.h"
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
@@ -347,7 +348,7 @@ int CMultiCfgManager::loadMultiCfgData()
         tavrin::SaveOptions options;
         options.sync = false;
         QString error;
-        if (!tavrin::writeFileSafely(QStringLiteral("./MultiData.txt"), text, &error, options))
+        if (!tavrin::writeFileSafely(tavrin::dataFilePath(QStringLiteral("MultiData.txt")), text, &error, options))
             LOG_AT(PELLOR_LEVEL_WARN, "[WARN] write MultiData.txt failed: %s", qPrintable(error));
     }
     SMultiCfgData decoded;

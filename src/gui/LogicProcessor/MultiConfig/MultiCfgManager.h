@@ -55,7 +55,8 @@ public:
     // Reads and decodes the camera's document; the block read's status.
     int loadMultiCfgData();
 
-    // "./MultiData.txt", the trace of the last document read; off until the program switches it on.
+    // "MultiData.txt" of the data folder, the trace of the last document read; off
+    // unless switched on (Tavrin: TAVRIN_MULTIDATA_TRACE=1).
     static void setTraceFileEnabled(bool enabled);
 
 signals:

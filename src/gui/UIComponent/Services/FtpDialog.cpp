@@ -6,6 +6,7 @@
 #include "UIComponent/Modal/LoadingWidget.h"
 #include "UIComponent/Modal/ModalSeam.h"
 #include "Utils/ChildProcess.h"
+#include "Utils/DataFolders.h"
 #include "Utils/ProcessList.h"
 
 #include "LogicProcessor/Core/SaveNotice.h"
@@ -34,6 +35,10 @@
 #include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -225,7 +230,21 @@ struct FtpDialog::Form {
     }
 };
 
-FtpDialog::FtpDialog(QWidget* parent) : FtpDialog(FtpServerOptions(), parent) {}
+namespace {
+// The settings and status files beside the program, or below the user's data
+// folder when the program folder is not writable.
+FtpServerOptions programOptions()
+{
+    FtpServerOptions options;
+    options.configPath = tavrin::dataFilePath(options.configPath);
+    options.statusPath = tavrin::dataFilePath(options.statusPath);
+    if (tavrin::dataInUserFolder())
+        QDir().mkpath(QFileInfo(options.configPath).absolutePath());
+    return options;
+}
+} // namespace
+
+FtpDialog::FtpDialog(QWidget* parent) : FtpDialog(programOptions(), parent) {}
 
 FtpDialog::FtpDialog(const FtpServerOptions& options, QWidget* parent)
     : QDialog(parent), ui(new Form), m_options(options)
@@ -369,12 +388,14 @@ void FtpDialog::startFtpServer()
         ui->line_Port->setText(port);
     }
 
-    const QStringList args{QStringLiteral("-s"),
+    QStringList args{QStringLiteral("-s"),
                            QStringLiteral("-r=%1").arg(root),
                            QStringLiteral("--port=%1").arg(port),
                            QStringLiteral("-u=%1").arg(user),
                            QStringLiteral("-p=%1").arg(password),
                            QStringLiteral("-w")};
+    if (!m_options.address.isEmpty())
+        args << QStringLiteral("--address=%1").arg(m_options.address);
     const QString program = QDir(programDir()).filePath(m_options.programName);
     const QString logPath = serverLogPath();
     const quint16 portNumber = quint16(port.toUInt());
@@ -461,13 +482,21 @@ bool FtpDialog::launchServer(const QString& program, const QStringList& args, co
         return false;
     }
     const qint64 logOffset = QFileInfo(logPath).size();
-    const qint64 pid = tavrin::startDetachedProcessAndWait(program, args, workingDir(),
-                                                           {QStringLiteral("TAVRIN_FTP_LOG=") + logPath});
+    // The launcher says on its standard output when the port is bound.
+    int readyFd = -1;
+    const qint64 pid = tavrin::startDetachedProcessAndWait(
+        program, args, workingDir(),
+        {QStringLiteral("TAVRIN_FTP_LOG=") + logPath, QStringLiteral("TAVRIN_FTP_READY_FD=1")}, &readyFd);
     if (pid <= 0) {
+        if (readyFd >= 0)
+            ::close(readyFd);
         reason = tr_("The FTP server program %1 cannot be started.").arg(program);
         return false;
     }
-    if (waitUntilServing(quint32(pid), port))
+    const bool serving = waitUntilServing(quint32(pid), readyFd, port);
+    if (readyFd >= 0)
+        ::close(readyFd);
+    if (serving)
         return true;
     if (isProcessAlive(quint32(pid))) {
         terminateProcess(quint32(pid), m_options.stopWaitMs);
@@ -480,17 +509,46 @@ bool FtpDialog::launchServer(const QString& program, const QStringList& args, co
     return false;
 }
 
-// The started launcher must still run, hold the port, and its server must greet
-// a connection on loopback.
-bool FtpDialog::waitUntilServing(quint32 pid, quint16 port)
+// The started launcher must say that it has bound the port, and its server must
+// greet a connection.
+bool FtpDialog::waitUntilServing(quint32 pid, int readyFd, quint16 port)
 {
     QElapsedTimer timer;
     timer.start();
     const auto remaining = [&] { return int(qMax<qint64>(0, m_options.startWaitMs - timer.elapsed())); };
+    // "ready <port>" on the pipe; its end without that line is a failed start.
+    QByteArray said;
+    bool ready = false;
+    while (!ready && readyFd >= 0) {
+        pollfd fd {readyFd, POLLIN, 0};
+        const int n = ::poll(&fd, 1, qMin(remaining(), 100));
+        if (n < 0 && errno != EINTR)
+            return false;
+        if (n > 0) {
+            char buffer[256];
+            const ssize_t got = ::read(readyFd, buffer, sizeof(buffer));
+            if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+                // Closed without the line: the launcher is ending; its end is awaited so
+                // that the caller reads its reason, not a time-out.
+                while (isProcessAlive(pid) && remaining() > 0)
+                    QThread::msleep(kPollMs);
+                return false;
+            }
+            if (got > 0 && said.size() < 4096)
+                said.append(buffer, int(got));
+            ready = said.startsWith("ready ") && said.contains('\n');
+        }
+        if (!ready && (remaining() <= 0 || !isProcessAlive(pid)))
+            return false;
+    }
+    const QHostAddress probeAddress = m_options.address.isEmpty() || QHostAddress(m_options.address).isNull()
+                                          || QHostAddress(m_options.address) == QHostAddress::AnyIPv4
+                                          ? QHostAddress(QHostAddress::LocalHost)
+                                          : QHostAddress(m_options.address);
     while (isProcessAlive(pid)) {
-        if (port != 0 && processListensOn(pid, port)) {
+        if (port != 0) {
             QTcpSocket probe;
-            probe.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+            probe.connectToHost(probeAddress, port);
             if (probe.waitForConnected(remaining())) {
                 while (!probe.canReadLine() && remaining() > 0 && probe.waitForReadyRead(remaining())) {
                 }

@@ -19,6 +19,7 @@ struct FtpServerOptions {
     QString programDir;  // empty: the application folder
     QString workingDir;  // empty: the application folder
     QString port = QStringLiteral("21");
+    QString address;     // the one IPv4 address the server listens on; empty: every address
     QString configPath = QStringLiteral("Conf/FtpConfig.ini");
     QString statusPath = QStringLiteral("ServerStatus.dat");
     int startWaitMs = 5000; // for a started server to greet on loopback
@@ -65,11 +66,12 @@ private:
     void loadConfig();
     bool saveConfig();
     void writeStatus(int code);
-    // Runs off the GUI thread: starts the program and waits for its greeting;
-    // false with the reason for the user when it does not come up.
+    // Runs off the GUI thread: starts the program, waits for its word that the port
+    // is bound, then for its greeting; false with the reason for the user when it
+    // does not come up.
     bool launchServer(const QString& program, const QStringList& args, const QString& logPath, quint16 port,
                       QString& reason);
-    bool waitUntilServing(quint32 pid, quint16 port);
+    bool waitUntilServing(quint32 pid, int readyFd, quint16 port);
     QString serverLogPath() const;
     void onShowPasswordClicked(bool show);
     QString programDir() const;

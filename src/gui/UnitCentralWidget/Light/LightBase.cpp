@@ -14,15 +14,16 @@
 #include <QPair>
 #include <QRegularExpression>
 
+#include "Utils/DataFolders.h"
+
 #include <mutex>
 
 #define LIGHT_LOG(function, format, ...) \
     LogPrint(PELLOR_LEVEL_ERROR, "UnitCentralWidget/CLightBase", __LINE__, (function), format, ##__VA_ARGS__)
 
 namespace {
-const char* const kPictureRoot = "./Picture";
 
-// Held while a reader's folder below kPictureRoot is removed, written and read.
+// Held while a reader's folder below the picture root is removed, written and read.
 std::mutex& unpacking()
 {
     static std::mutex m;
@@ -38,6 +39,11 @@ bool writeCopy(const QString& path, const QByteArray& data)
     return tavrin::writeFileSafely(path, data, nullptr, options);
 }
 } // namespace
+
+QString CLightBase::pictureRoot()
+{
+    return tavrin::dataFilePath(QStringLiteral("Picture"));
+}
 
 bool CLightBase::isFolderName(const QString& folder)
 {
@@ -56,9 +62,9 @@ bool CLightBase::isSafeEntry(const QString& name)
 
 void CLightBase::clearFiles()
 {
-    // Only the camera's own folder, never "./Picture" itself.
+    // Only the camera's own folder, never the picture root itself.
     if (isFolderName(m_folder)) {
-        QDir dir(QStringLiteral("%1/%2").arg(kPictureRoot, m_folder));
+        QDir dir(QStringLiteral("%1/%2").arg(pictureRoot(), m_folder));
         if (dir.exists())
             dir.removeRecursively();
     }
@@ -128,7 +134,7 @@ void CLightBase::setData(const QByteArray& package, const QString& folder)
     m_folder = folder;
     const std::lock_guard<std::mutex> lock(unpacking());
     clearFiles();
-    const QString target = QStringLiteral("%1/%2").arg(kPictureRoot, m_folder);
+    const QString target = QStringLiteral("%1/%2").arg(pictureRoot(), m_folder);
     if (!extract(package, target)) {
         LIGHT_LOG("CLightBase::setData", "[ERROR] LED package refused: %s", m_error.toLocal8Bit().constData());
         clearFiles();

@@ -36,6 +36,9 @@ public:
 
     // A folder name the package may use: a dotted IPv4 address text.
     static bool isFolderName(const QString& folder);
+    // "./Picture", or "Picture" below the user's data folder when the program folder
+    // is not writable.
+    static QString pictureRoot();
     // A picture name inside the folder: relative, without "..".
     static bool isSafeEntry(const QString& name);
 

@@ -32,7 +32,7 @@ void CMyLabel::setScale(double scale) { m_scale = scale == 0 ? 1.0 : scale; }
 void CMyLabel::setBackgroundImg(const QString& imageName, const QString& folder)
 {
     QImage image;
-    if (!CLightBase::isSafeEntry(imageName) || !image.load(QStringLiteral("./Picture/%1/%2").arg(folder, imageName))) {
+    if (!CLightBase::isSafeEntry(imageName) || !image.load(QStringLiteral("%1/%2/%3").arg(CLightBase::pictureRoot(), folder, imageName))) {
         LABEL_LOG("CMyLabel::setBackgroundImg", "[ERROR] Load source image failed.");
         m_background = QImage();
         return;
@@ -49,7 +49,7 @@ const QImage& CMyLabel::picture(const QString& name)
     if (it == m_pictures.end()) {
         QImage image;
         if (CLightBase::isSafeEntry(name))
-            image.load(QStringLiteral("./Picture/%1/%2").arg(m_folder, name));
+            image.load(QStringLiteral("%1/%2/%3").arg(CLightBase::pictureRoot(), m_folder, name));
         it = m_pictures.insert(name, image);
     }
     return it.value();

@@ -1,4 +1,5 @@
 #include "Utils/TimeService/TimeService.h"
+#include "Utils/DataFolders.h"
 
 #include "IniEdit.h"
 #include "Utils/ChildProcess.h"
@@ -331,7 +332,8 @@ bool ChronyDropInStore::writable() const
 STimeServiceBackend STimeServiceBackend::system()
 {
     STimeServiceBackend b;
-    const QString iniPath = QStringLiteral("Conf/config.ini");
+    // The user's copy when the program folder is not writable, else the shipped one.
+    const QString iniPath = dataFileToRead(QStringLiteral("Conf/config.ini"));
     // A file larger than INI files are is not read (the settings keep their defaults).
     const bool readable = fileSize(iniPath) <= kMaxIniFileBytes;
     if (!readable)

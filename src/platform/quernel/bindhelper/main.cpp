@@ -4,9 +4,11 @@
 //
 // The only program of the TFTP server that holds the capability to bind ports
 // below 1024 (given by the set-up with setcap). Any user may run it, so it binds
-// the TFTP port alone: no other service's port can be taken through it. It binds
-// the socket, sends it over the Unix socket with a 4-byte result (0, or the errno
-// of the failure) and exits; it reads no file and runs nothing.
+// the TFTP port alone, on the one unicast address it is asked for (never every
+// address, a broadcast or a multicast one): no other service's port can be taken
+// through it, nor the port on addresses Tavrin did not ask for. It binds the
+// socket, sends it over the Unix socket with a 4-byte result (0, or the errno of
+// the failure) and exits; it reads no file and runs nothing.
 
 #include "DropCapabilities.h"
 
@@ -96,6 +98,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "TavrinTftpBind: only port %ld is bound, not %ld\n", kTftpPort, port);
         tavrin::dropAllCapabilities();
         sendResult(int(channel), EPERM, -1);
+        return 1;
+    }
+
+    const std::uint32_t host = ntohl(ip.s_addr);
+    if (host == INADDR_ANY || host == INADDR_BROADCAST || IN_MULTICAST(host)) {
+        std::fprintf(stderr, "TavrinTftpBind: only one unicast address is bound, not %s\n", address);
+        tavrin::dropAllCapabilities();
+        sendResult(int(channel), EADDRNOTAVAIL, -1);
         return 1;
     }
 
