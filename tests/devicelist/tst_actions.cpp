@@ -98,6 +98,37 @@ private slots:
         QVERIFY(!gone.isEmpty());
     }
 
+    // A reader on another subnet, which a row's connect refuses, is not opened by
+    // "Connect all" either; the others are.
+    void connectAllKeepsTheRowRule()
+    {
+        const QString message = QStringLiteral(" IP address is invalid!");
+        testsupport::SimReaders readers;
+        Corvan::GenICam::Sim::SCameraSpec spec;
+        spec.description = "SimReader-G3.json";
+        spec.serialNumber = "ACT-RULE";
+        spec.ipAddress = "127.0.53.2";
+        spec.ipConfig = "Invalid On This Interface";
+        const QString refused = readers.add(spec);
+        const QString fine = readers.addGigE("ACT-FINE", "127.0.53.3");
+        QVERIFY(!refused.isEmpty() && !fine.isEmpty());
+        Panel panel(readers);
+        panel.rebuild();
+        Boxes boxes;
+        panel.form->setSelectedRow(panel.row(refused));
+        panel.form->on_connectDevice();
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts[0].contains(message), qPrintable(boxes.texts[0]));
+        QVERIFY(!readers.device(refused)->isConnecting() && !readers.device(refused)->isConnected());
+
+        QTRY_VERIFY(panel.form->isRefreshAllowed());
+        panel.form->on_btnConnectAll_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(readers.device(fine)->isConnected(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!CConnectAllThread::instance()->isRunning(), 5000);
+        QVERIFY(!readers.device(refused)->isConnected());
+        QCOMPARE(boxes.texts.size(), 1); // "Connect all" asks nothing
+    }
+
     void seventeenthStripConnectRefusedConnectAllOpensIt()
     {
         testsupport::SimReaders readers;

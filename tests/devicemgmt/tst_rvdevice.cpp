@@ -1,6 +1,7 @@
 // Device object against the simulated reader: open and close sequences,
 // refused writes, command state, access permission, parameter polling.
 #include "DeviceFixture.h"
+#include "LogCapture.h"
 
 #include "LogicProcessor/MultiConfig/MultiCfgManager.h"
 #include "LogicProcessor/Acquisition/ParamUpdateThread.h"
@@ -87,6 +88,21 @@ private slots:
         QCOMPARE(rec.codes(), (QVector<int>{7, 4, 8, 5}));
         QVERIFY(!rig.device->isStreamOpened());
         QVERIFY(!rig.device->getStreamRetrieveThread()->isRunning());
+    }
+
+    // A stream the reader refuses to start is logged with the reader's reason.
+    void refusedStreamStartLogsItsReason()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        QVERIFY(rig.device->openDevice(true));
+        LogCapture log;
+        rig.sim->setFault(Sim::EFault::RefuseStreamStart, true);
+        QVERIFY(!rig.device->startStream());
+        QCOMPARE(LogCapture::countContaining(log.take(), "open stream error: the stream refused to start"), 1);
+        rig.sim->setFault(Sim::EFault::RefuseStreamStart, false);
+        QVERIFY(rig.device->startStream());
+        QVERIFY(rig.device->closeDevice(true));
     }
 
     // The offline event closes the device on the SDK's event thread: no message
@@ -182,7 +198,25 @@ private slots:
         QVERIFY(rig.device->isConfigSaved());
         double exposure = 0;
         QVERIFY(rig.device->getParamDoubleValue(QStringLiteral("ExposureTime"), exposure));
+        // The same value again changes nothing; another one does, until it is put back.
         QVERIFY(rig.device->setParamDoubleValue("ExposureTime", exposure));
+        QVERIFY(rig.device->isConfigSaved());
+        QVERIFY(rig.device->setParamDoubleValue("ExposureTime", exposure + 100));
+        QVERIFY(!rig.device->isConfigSaved());
+        QVERIFY(rig.device->setParamDoubleValue("ExposureTime", exposure));
+        QVERIFY(rig.device->isConfigSaved());
+        // A save point takes the running values as they are.
+        QVERIFY(rig.device->setParamDoubleValue("ExposureTime", exposure + 50));
+        rig.device->setConfigSaved(true);
+        QVERIFY(rig.device->isConfigSaved());
+        // Triggers change no configuration; a command that may (a training) does.
+        QVERIFY(rig.device->setParamCmdValue("TriggerSoftware"));
+        QVERIFY(rig.device->isConfigSaved());
+        QVERIFY(rig.device->setParamCmdValue("AutoLight"));
+        QVERIFY(!rig.device->isConfigSaved());
+        rig.device->setConfigSaved(true);
+        QVERIFY(rig.device->isConfigSaved());
+        rig.device->setConfigSaved(false);
         QVERIFY(!rig.device->isConfigSaved());
         QCOMPARE(rec.writeErrors().size(), 1);
         QVERIFY(rig.device->closeDevice(true));

@@ -155,6 +155,38 @@ private slots:
 
     }
 
+    // The logs of the reader's description, as the reader itself lists them: one row
+    // each, with its length, and both exported.
+    void describedLogsListedAndExported()
+    {
+        testsupport::SimReaders sims;
+        const QString key = sims.addGigE("LG0004", "127.0.0.74");
+        CRvDevicePtr dev = sims.connect(key);
+        QVERIFY(dev);
+        readCodeLogDialog d;
+        MessageRecorder rec;
+        d.setDevice(dev);
+        QVERIFY(rec.boxes.isEmpty());
+        QCOMPARE(d.logList()->topLevelItemCount(), 2);
+        QCOMPARE(d.logList()->topLevelItem(0)->text(3), QStringLiteral("CodeLog_20261213.txt"));
+        QCOMPARE(d.logList()->topLevelItem(1)->text(3), QStringLiteral("CodeLog_20261212.txt"));
+        const QByteArray second = "2026-12-13 09:12:44.007 TTS:11ms ROP:OK CM:QR CT:1 CRD:https://example.invalid/a\r\n";
+        QCOMPARE(d.logList()->topLevelItem(0)->text(2), QString::number(second.size()));
+        bool isNumber = false;
+        QVERIFY(d.logList()->topLevelItem(0)->text(1).toLongLong(&isNumber) > 0 && isNumber);
+        QVERIFY(!testsupport::saveScreen(&d, QStringLiteral("codelogdialog-described")).isEmpty());
+
+        const QString folder = sims.program().path("export-described");
+        QDir().mkpath(folder);
+        QString target = folder + "/CodeLog_20261213.txt";
+        rec.setOther(saveAs(target));
+        d.logList()->selectAll();
+        d.findChild<QToolButton*>(QStringLiteral("btn_Export"))->click();
+        QVERIFY(rec.texts().isEmpty());
+        QCOMPARE(historytest::readFile(folder + "/CodeLog_20261213.txt"), second);
+        QVERIFY(historytest::readFile(folder + "/CodeLog_20261212.txt").contains("CRD:SIM-0001\r\n"));
+    }
+
     void hostileNamesStayOut()
     {
         testsupport::SimReaders sims;

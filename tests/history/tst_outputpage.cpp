@@ -75,6 +75,23 @@ private slots:
         QVERIFY(tree->topLevelItem(0)->isExpanded() || children.isEmpty());
     }
 
+    // The pairs it reads reach no terminal: their trace lines are off unless asked for.
+    void entriesPrintNothing()
+    {
+        static QStringList printed;
+        printed.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { printed << text; });
+        testsupport::ScratchProgramFolder folder;
+        CHistoryWidget panel;
+        panel.onPushButtonClicked(BUTTON_TUNE_MODEL);
+        panel.addOutputResult(QJsonDocument::fromJson(R"({"Time":"t1","Result":["TTS:1ms"],
+            "Code":[["CRD:LOT:42","CRS:72"]]})").object());
+        qInstallMessageHandler(previous);
+        QCOMPARE(outputTree(panel)->topLevelItemCount(), 1);
+        QCOMPARE(printed, QStringList());
+    }
+
     void fiftyEntriesKept()
     {
         testsupport::ScratchProgramFolder folder;

@@ -8,6 +8,10 @@
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UnitCentralWidget/Framework/CentralWidget.h"
+#include "UnitCentralWidget/Pages/AutoSetting.h"
+#include "UIComponent/Services/FtpDialog.h"
+#include "UIComponent/Services/NtpDialog.h"
+#include "UIComponent/Services/TftpDialog.h"
 #include "UnitClientHelp/HelpDlg.h"
 #include "UIComponent/Services/LoginDlg.h"
 #include "UnitClientSetting/TrainingStartPrompt.h"
@@ -129,6 +133,7 @@ private slots:
     void maximiseToggle();
     void videoFullScreen();
     void acquisitionFollowsPages();
+    void saveQuestionOnlyAfterARealChange();
     void everyWindowHasATitle();
     void pageCaptionsFit();
     void borderResize_data();
@@ -880,6 +885,62 @@ void TestMainWindow::acquisitionFollowsPages()
             QCOMPARE(label("lbDispFPS"), QStringLiteral("0 FPS"));
         }
     }
+    QCOMPARE(CApplicationState::instance()->workModel(), int(WORK_MODEL_NORMAL));
+    d->stopStream();
+}
+
+// Pages and dialogs only visited, in expert mode, leave nothing to save: no question on
+// leaving. A value really changed is asked about.
+void TestMainWindow::saveQuestionOnlyAfterARealChange()
+{
+    Rig rig;
+    const QString key = rig.readers.addGigE("MW-SAVEQ", "127.0.0.65");
+    QVERIFY(rig.readers.camera(key)->setImageSize(640, 480));
+    MainWindow* w = rig.show();
+    CRvDevicePtr d = rig.readers.connect(key);
+    QVERIFY(d);
+    w->OnSelectDevice(d);
+    QTRY_VERIFY_WITH_TIMEOUT(d->isGrabbing(), 10000);
+    CCustomTitleWidget* bar = rig.ui().customTitleWidget;
+    const QString question = QStringLiteral("The current configuration has not been saved. Do you want to save it?");
+    rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
+    QCOMPARE(CApplicationState::instance()->workModel(), int(WORK_MODEL_EXPERT));
+
+    // The service dialogs, opened and closed.
+    bar->action(QStringLiteral("FTP Mode"))->trigger();
+    QCoreApplication::processEvents();
+    bar->ftpDialog()->close();
+    bar->action(QStringLiteral("TFTP Mode"))->trigger();
+    QCoreApplication::processEvents();
+    bar->tftpDialog()->close();
+    QVERIFY(QMetaObject::invokeMethod(bar, "onNTPModeSetting"));
+    QCoreApplication::processEvents();
+    bar->ntpDialog()->close();
+    // The auto-tune page, and its region dialog left with Escape.
+    bar->form()->btnAutoTune->click();
+    CAutoSetting* autoTune = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((autoTune = w->findChild<CAutoSetting*>()) != nullptr && autoTune->isVisible(), 5000);
+    const int dialogsBefore = rig.answers.runs.size();
+    QMetaObject::invokeMethod(autoTune, "on_btn_MutilCodeTune_clicked");
+    QVERIFY(rig.answers.runs.size() > dialogsBefore); // the region dialog ran and was escaped
+    // Test mode and its analog trigger.
+    bar->form()->btnTuneModel->click();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.ui().videoManagerForm->ui()->btnAnalogTrigger->isVisible(), 5000);
+    rig.ui().videoManagerForm->ui()->btnAnalogTrigger->click();
+    testsupport::saveScreen(w, "mainwindow-test-mode-visited");
+    bar->form()->btnExitConfig->click();
+    QCOMPARE(CApplicationState::instance()->workModel(), int(WORK_MODEL_NORMAL));
+    QVERIFY2(!rig.answers.texts().contains(question), qPrintable(mwtest::writeLog(rig.readers.camera(key)).join(", ")));
+
+    // A real change is asked about.
+    rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
+    QCOMPARE(CApplicationState::instance()->workModel(), int(WORK_MODEL_EXPERT));
+    double exposure = 0;
+    QVERIFY(d->getParamDoubleValue(QStringLiteral("ExposureTime"), exposure));
+    QVERIFY(d->setParamDoubleValue("ExposureTime", exposure + 100));
+    rig.answers.button = QStringLiteral("btnCancel");
+    bar->form()->btnExitConfig->click();
+    QCOMPARE(rig.answers.texts().count(question), 1);
     QCOMPARE(CApplicationState::instance()->workModel(), int(WORK_MODEL_NORMAL));
     d->stopStream();
 }

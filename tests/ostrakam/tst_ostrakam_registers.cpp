@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <cstring>
 
@@ -278,8 +279,14 @@ private slots:
         QVERIFY(host.writeReg(Sim::kRegFileList, 0));
         TVector<uint8_t> list;
         QCOMPARE(host.readBlock(0x30001, list, false, false), 0);
-        const QList<QByteArray> names = qbytes(list).split('\n');
-        QVERIFY(qbytes(list).contains("CodeLog_20261212.txt\r\n"));
+        // A count line, then one record per file: creation time, length, name.
+        const QList<QByteArray> lines = qbytes(list).split('\n');
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(0), QByteArray("FileNum=2\r"));
+        QVERIFY(QRegularExpression("^CreateTime=[1-9][0-9]*&FileLength=82&FileName=CodeLog_20261213.txt\r$")
+                    .match(QString::fromUtf8(lines.at(2))).hasMatch());
+        QVERIFY(lines.at(1).endsWith("&FileName=CodeLog_20261212.txt\r"));
+        QVERIFY(lines.at(3).isEmpty());
         // One file by name.
         QVERIFY(host.writeReg(Sim::kRegBlockType, 0x30001));
         uint8_t field[128] = {};

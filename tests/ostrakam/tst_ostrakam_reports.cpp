@@ -98,7 +98,7 @@ private slots:
         QTest::newRow("AutoTune ends before its later scores")
             << "AutoTune" << qulonglong(0x4E05DA24) << 70 << 30 << QStringList{"score 64", "report ExposureTime"};
         QTest::newRow("AutoLight: the report only") << "AutoLight" << qulonglong(0x4E05DA1C) << 10 << 1 << QStringList{"report ExposureTime"};
-        QTest::newRow("CodeTrain: the report only") << "CodeTrain" << qulonglong(0x4E05DA20) << 10 << 1 << QStringList{"report TTS"};
+        QTest::newRow("CodeTrain: the report, first the codes per frame it read in view") << "CodeTrain" << qulonglong(0x4E05DA20) << 10 << 1 << QStringList{"report BarCodeDeCodeNum"};
         QTest::newRow("AutoFocus reports nothing") << "AutoFocus" << qulonglong(0x4E05C464) << 10 << 1 << QStringList{};
     }
     void tuningRuns()
@@ -130,7 +130,11 @@ private slots:
         const QJsonArray result = report.value("Result").toArray();
         QCOMPARE(result.at(result.size() - 4).toString(), QString("TTS:%1ms").arg(durationMs));
         QCOMPARE(result.at(result.size() - 2).toString(), QString("CM:TCP"));
-        QCOMPARE(report.value("Code").toArray().size(), 2);
+        // Code training reads every code in view; the others as many per frame as set.
+        if (command == "CodeTrain")
+            QVERIFY(report.value("Code").toArray().size() >= 2);
+        else
+            QCOMPARE(report.value("Code").toArray().size(), 2);
     }
 
     // The run is announced once, as an update of "AutoTune" while it runs.
@@ -175,6 +179,49 @@ private slots:
         QVERIFY(CCmdNode(cam, "TriggerSoftware").execute());
         QVERIFY(flushEvents());
         QVERIFY(m.take().isEmpty()); // nothing while the channel is closed
+    }
+
+    // In the test mode ("DeviceRunningMode" 1) every triggered read leaves an output
+    // report: what it read, how it ended and where it went. Not in the normal mode.
+    void testModeReportsEachTriggeredRead()
+    {
+        QVERIFY(sim->setValueFromOtherClient("TriggerType", "SoftTrigger"));
+        CInternalStreamSource stream(cam->getInternalCamera(), 0);
+        QVERIFY(stream.startGrabbing());
+        QVERIFY(CCmdNode(cam, "TriggerSoftware").execute());
+        QVERIFY(QTest::qWaitFor([&] { return flushEvents() && m.take().contains("trigger SoftTrigger/Software/0"); }, 5000));
+        QTest::qWait(200);
+        QVERIFY(flushEvents());
+        QVERIFY(!m.take().contains("report TTS")); // the normal mode reports no output
+
+        QVERIFY(sim->setValueFromOtherClient("DeviceRunningMode", "Config"));
+        for (int k = 0; k < 3; ++k)
+            QVERIFY(CCmdNode(cam, "TriggerSoftware").execute());
+        QStringList seen;
+        QVERIFY(QTest::qWaitFor([&] {
+            flushEvents();
+            seen << m.take();
+            return seen.count("report TTS") == 3;
+        }, 10000));
+        QCOMPARE(seen.count("trigger SoftTrigger/Software/0"), 3);
+        std::lock_guard<std::mutex> l(m.lock);
+        int reports = 0;
+        for (const QJsonObject& o : m.objects) {
+            if (!o.contains("Result"))
+                continue;
+            ++reports;
+            QVERIFY(QDateTime::fromString(o.value("Time").toString(), "yyyy-MM-dd hh:mm:ss").isValid());
+            const QJsonArray result = o.value("Result").toArray();
+            QCOMPARE(result.size(), 4);
+            QVERIFY(result.at(1).toString().startsWith("ROP:"));
+            QCOMPARE(result.at(2).toString(), QString("CM:TCP"));
+            for (const QJsonValue& code : o.value("Code").toArray()) {
+                QVERIFY(code.toArray().at(0).toString().startsWith("CRD:"));
+                QVERIFY(code.toArray().at(1).toString().startsWith("CRS:"));
+            }
+        }
+        QCOMPARE(reports, 3);
+        QVERIFY(stream.stopGrabbing());
     }
 
     void refreshLinkAnnouncesThePeers()

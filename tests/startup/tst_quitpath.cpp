@@ -162,7 +162,7 @@ void TestQuitPath::fullDiskKeepsTheConfiguration()
     StopOnExit stop{p};
     QVERIFY(pid > 0);
     QTRY_VERIFY_WITH_TIMEOUT(readBytes(appData + QStringLiteral("/ConfigUse.ini")).contains("User0=1"), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(readLogs(inst.start() + QStringLiteral("/Log")).contains(QStringLiteral("Tavrin mode is:Debug")),
+    QTRY_VERIFY_WITH_TIMEOUT(readLogs(inst.start() + QStringLiteral("/Log")).contains(QStringLiteral("Tavrin mode is:" TAVRIN_BUILD_TYPE)),
                              30000);
     QTest::qWait(300); // the event loop runs
 

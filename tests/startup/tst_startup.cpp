@@ -176,7 +176,7 @@ void TestStartup::programStartAndCrash()
     QVERIFY(pid > 0);
 
     // The first log file lies under the start directory and holds the banner.
-    QTRY_VERIFY_WITH_TIMEOUT(readLogs(inst.start() + "/Log").contains(QStringLiteral("Tavrin mode is:Debug")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(readLogs(inst.start() + "/Log").contains(QStringLiteral("Tavrin mode is:" TAVRIN_BUILD_TYPE)), 20000);
     const QString log = readLogs(inst.start() + "/Log");
     QVERIFY(log.contains(QStringLiteral("#                                    Start                                #")));
     QVERIFY(log.contains(QStringLiteral("[INFO] Application process id: %1").arg(pid)));
@@ -270,7 +270,7 @@ void TestStartup::programQuitsCleanlyOnSignal()
     const qint64 pid = startTavrin(p, inst);
     StopOnExit stop{p};
     QVERIFY(pid > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(readLogs(inst.start() + "/Log").contains(QStringLiteral("Tavrin mode is:Debug")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(readLogs(inst.start() + "/Log").contains(QStringLiteral("Tavrin mode is:" TAVRIN_BUILD_TYPE)), 20000);
     const QString registry = appData + QStringLiteral("/ConfigUse.ini");
     QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(readBytes(registry)).contains(QStringLiteral("User0=1")), 20000);
     QTest::qWait(300); // the event loop is running
@@ -322,7 +322,7 @@ void TestStartup::programFolderNotWritable()
     StopOnExit stop{p};
     QVERIFY(pid > 0);
     const QString appData = home + QStringLiteral("/.local/share/Tavrin");
-    QTRY_VERIFY_WITH_TIMEOUT(readLogs(appData + "/Log").contains(QStringLiteral("Tavrin mode is:Debug")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(readLogs(appData + "/Log").contains(QStringLiteral("Tavrin mode is:" TAVRIN_BUILD_TYPE)), 20000);
     // Settled in the program folder as usual.
     QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::Running &&
                                  QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).canonicalFilePath() ==

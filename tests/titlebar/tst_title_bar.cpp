@@ -372,7 +372,9 @@ void TestTitleBar::currentDeviceClosesInExpertModel()
     const QString key = rig.readers.addGigE("TB0008", "127.0.0.38");
     CRvDevicePtr d = rig.select(key);
     QVERIFY(d);
-    QVERIFY(d->setParamBoolValue("EnableResultStatistics", true)); // unsaved change
+    bool statistics = false;
+    QVERIFY(d->getParamBoolValue(QStringLiteral("EnableResultStatistics"), statistics));
+    QVERIFY(d->setParamBoolValue("EnableResultStatistics", !statistics)); // unsaved change
     QVERIFY(!d->isConfigSaved());
     rig.bar->changeModel(WORK_MODEL_EXPERT);
     rig.bar->onImageSaveSetting();

@@ -302,6 +302,35 @@ private slots:
         QCOMPARE(updated.first().first().toString(), QStringLiteral("AutoTune"));
     }
 
+    // Save after a training puts the running settings into the chosen configuration:
+    // loading that configuration later brings them back.
+    void saveStoresTheSettingsIntoTheConfiguration_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::newRow("values 0..7") << QString(kG3);
+        QTest::newRow("values 1..8") << QString(kG3M);
+    }
+    void saveStoresTheSettingsIntoTheConfiguration()
+    {
+        QFETCH(QString, description);
+        Rig rig(description.toUtf8().constData());
+        QVERIFY(rig.device);
+        QVERIFY(rig.toSaveScreen(QStringLiteral("AutoLight")));
+        double stored = 0;
+        QVERIFY(rig.device->getParamDoubleValue(QStringLiteral("ExposureTime"), stored));
+        stored += 111; // what the training found, unlike anything stored before
+        QVERIFY(rig.camera->setValueFromOtherClient("ExposureTime", QByteArray::number(stored, 'f', 1).toStdString()));
+        rig.child<QComboBox>("configName")->setCurrentIndex(0);
+        rig.child<QPushButton>("btnOk")->click();
+        QVERIFY(!rig.prompt->isVisible());
+        QVERIFY(rig.camera->setValueFromOtherClient("ExposureTime", "500.0"));
+        QVERIFY(rig.device->setParamIntValue("ConfigIndex", 0));
+        QVERIFY(rig.device->setParamBoolValue("ConfigLoad", true));
+        double loaded = 0;
+        QVERIFY(rig.device->getParamDoubleValue(QStringLiteral("ExposureTime"), loaded));
+        QCOMPARE(loaded, stored);
+    }
+
     // The list shows the camera's entry by its symbol, whatever its value, and
     // Save stores into that entry.
     void saveScreenSelectsTheCameraEntry_data()

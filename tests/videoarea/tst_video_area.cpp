@@ -145,6 +145,7 @@ private slots:
     void flipUpdates();
     void fullScreenToggle();
     void maximizeSelectedPane();
+    void expertRoundTripOnePane();
     void screens();
 };
 
@@ -685,6 +686,74 @@ void TestVideoArea::singleDeviceConfig()
         QCOMPARE(CApplicationState::instance()->chosenDevices().size(), 1);
     }
     scope.config->configLock = false;
+}
+
+// Two readers streaming in a one-pane layout, expert mode for one of them and back:
+// the hidden reader's stream ends on entering (not left running behind the layout),
+// and on leaving both readers stream again without an error box, and their Play/Stop
+// still works.
+void TestVideoArea::expertRoundTripOnePane()
+{
+    testsupport::SimReaders readers;
+    ConfigScope scope;
+    const QString a = readers.addGigE("VA0020", "127.0.0.40");
+    const QString b = readers.addGigE("VA0021", "127.0.0.41");
+    CVideoManagerForm area;
+    area.resize(1171, 609);
+    area.show();
+    CRvDevicePtr da = readers.connect(a);
+    CRvDevicePtr db = readers.connect(b);
+    QVERIFY(da && db);
+    CApplicationState* state = CApplicationState::instance();
+    state->addDevice(da);
+    state->addDevice(db);
+    area.setCurrentDevice(da);
+    CMultiVideoForm* grid = area.ui()->videoGridForm;
+    QTRY_VERIFY_WITH_TIMEOUT(da->isGrabbing() && db->isGrabbing(), 5000);
+    for (QAction* act : area.layoutMenu()->actions())
+        if (act->text() == "1")
+            emit area.ui()->btn_One->triggered(act);
+    QCOMPARE(grid->paneCount(), 1);
+    QVERIFY(db->isGrabbing()); // behind the layout, still streaming
+
+    testsupport::RecordingAnswerer boxes([](QDialog*) { return 0; });
+    state->setChosenDevices({da});
+    state->setWorkModel(WORK_MODEL_EXPERT);
+    area.changeModel(WORK_MODEL_EXPERT);
+    area.onPageButtonClicked(BUTTON_SCAN_SETTING);
+    QTRY_VERIFY_WITH_TIMEOUT(da->isGrabbing(), 5000);
+    QVERIFY(!db->isGrabbing());
+    QVERIFY(!grid->pane(1)->isShowingDevice(db));
+    testsupport::saveScreen(&area, "video-area-expert-one-pane");
+
+    state->setWorkModel(WORK_MODEL_NORMAL);
+    area.changeModel(WORK_MODEL_NORMAL);
+    area.onPageButtonClicked(BUTTON_EXIT_CONFIG);
+    QTRY_VERIFY_WITH_TIMEOUT(da->isGrabbing() && db->isGrabbing(), 5000);
+    QCOMPARE(boxes.count(), 0);
+    // Two readers in the normal model: the grid shows two panes, one for each.
+    QCOMPARE(grid->paneCount(), 2);
+    QVERIFY(grid->pane(0)->isShowingDevice(da));
+    QVERIFY(grid->pane(1)->isShowingDevice(db));
+    // Frames of both reach the panes again.
+    auto frames = [](const CRvDevicePtr& d) {
+        QString rate, shown, bandwidth;
+        int64_t count = -1;
+        d->getStreamStatistic(rate, shown, count, bandwidth);
+        return count;
+    };
+    const int64_t before = frames(db);
+    QTRY_VERIFY_WITH_TIMEOUT(frames(db) > before, 5000);
+    area.setCurrentDevice(db);
+    area.ui()->btnStopPlay->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!db->isGrabbing(), 5000);
+    area.ui()->btnStartPlay->click();
+    QTRY_VERIFY_WITH_TIMEOUT(db->isGrabbing(), 5000);
+    QCOMPARE(boxes.count(), 0);
+    QTest::qWait(200);
+    testsupport::saveScreen(&area, "video-area-after-expert");
+    state->removeDevice(da);
+    state->removeDevice(db);
 }
 
 void TestVideoArea::screens()

@@ -36,7 +36,6 @@ namespace {
 constexpr int kIconRole = Qt::UserRole + 20; // which status icon a row shows
 constexpr int kGigEGroup = 1005;
 constexpr int kCollectRoot = 1009;
-const char* const kInvalidIpConfig = "Invalid On This Interface";
 
 QString local(const CString& text) { return QString::fromLocal8Bit(text.c_str()); }
 
@@ -600,13 +599,15 @@ CInternalCameraPtr rowCamera(const CDiscoveryDevicesForm* form, QTreeWidgetItem*
 }
 } // namespace
 
+// The row checks follow the device's own open rule (CRvDevice::openRefusal), which
+// "Connect all" follows too.
 bool CDiscoveryDevicesForm::isValidIp(QTreeWidgetItem* item) const
 {
     const CInternalCameraPtr camera = rowCamera(this, item, "isValidIp");
     if (!camera)
         return false;
-    return infoText(CInternalGigECameraInfo(camera), &CInternalGigECameraInfo::getIpconfig)
-           != QLatin1String(kInvalidIpConfig);
+    const CRvDevicePtr device = findDevice(item->data(1, KeyRole).toString());
+    return device && device->openRefusal() != CRvDevice::EOpenRefusal::AddressInvalid;
 }
 
 bool CDiscoveryDevicesForm::isUsbInstallDriver(QTreeWidgetItem* item) const
@@ -614,7 +615,8 @@ bool CDiscoveryDevicesForm::isUsbInstallDriver(QTreeWidgetItem* item) const
     const CInternalCameraPtr camera = rowCamera(this, item, "isUsbInstallDriver");
     if (!camera || camera->getType() != eTypeUsb3)
         return false;
-    return infoText(CInternalUsbCameraInfo(camera), &CInternalUsbCameraInfo::getDriverValid) == QLatin1String("True");
+    const CRvDevicePtr device = findDevice(item->data(1, KeyRole).toString());
+    return device && device->openRefusal() != CRvDevice::EOpenRefusal::UsbDriverMissing;
 }
 
 bool CDiscoveryDevicesForm::isUSB3Interface(QTreeWidgetItem* item) const
@@ -622,12 +624,8 @@ bool CDiscoveryDevicesForm::isUSB3Interface(QTreeWidgetItem* item) const
     const CInternalCameraPtr camera = rowCamera(this, item, "isUSB3Interface");
     if (!camera || camera->getType() != eTypeUsb3)
         return false;
-    CInternalUsbCameraInfo info(camera);
-    CString speed;
-    TVector<CString> supported;
-    if (!info.getSpeedType(speed) || !info.getSpeedSupportType(supported))
-        return false;
-    return std::find(supported.begin(), supported.end(), speed) != supported.end();
+    const CRvDevicePtr device = findDevice(item->data(1, KeyRole).toString());
+    return device && device->openRefusal() == CRvDevice::EOpenRefusal::None;
 }
 
 QString CDiscoveryDevicesForm::getUSBSpeed(QTreeWidgetItem* item) const

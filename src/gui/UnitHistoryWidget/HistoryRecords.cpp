@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
+#include "Utils/DebugOutput.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -359,7 +361,7 @@ void CHistoryWidget::on_treeWidget_itemDoubleClicked(QTreeWidgetItem* item, int 
     if (!item)
         return;
     const quint64 stamp = item->data(1, kTimeStampRole).toULongLong();
-    qDebug() << "****************" << stamp;
+    qCDebug(lcTavrinDebug) << "****************" << stamp;
     if (stamp == 0)
         return;
     QString path;

@@ -10,6 +10,8 @@
 #include "UnitCentralWidget/Controls/ControlWithDepend.h"
 #include "UnitHistoryWidget/HistoryRecordForm.h"
 
+#include "Utils/DebugOutput.h"
+
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -253,13 +255,13 @@ void CHistoryWidget::addOutputResult(const QJsonObject& entry)
         QString data, score;
         for (const QJsonValue& v : code.toArray()) {
             const auto pair = splitPair(v.toString());
-            qDebug() << pair.first << pair.second;
+            qCDebug(lcTavrinDebug) << pair.first << pair.second;
             if (pair.first == QLatin1String("CRD"))
                 data = pair.second;
             else if (pair.first == QLatin1String("CRS"))
                 score = pair.second;
         }
-        qDebug() << "--------------";
+        qCDebug(lcTavrinDebug) << "--------------";
         new QTreeWidgetItem(top, QStringList{QString(), QString(), data, score, QString(), QString(), QString()});
     }
     while (ui->TuneModel_tree->topLevelItemCount() > m_entryLimit)

@@ -144,7 +144,7 @@ int runTavrin(int argc, char* argv[], const STavrinHooks& hooks)
         LogPrint(2, "./main", __LINE__, "main", "#                                    Start                                #");
         LogPrint(2, "./main", __LINE__, "main", "%s", hashes);
         LogPrint(2, "./main", __LINE__, "main", "[INFO] Application process id: %d", static_cast<int>(::getpid()));
-        LogPrint(2, "./main", __LINE__, "main", "Tavrin mode is:Debug");
+        LogPrint(2, "./main", __LINE__, "main", "Tavrin mode is:%s", TAVRIN_BUILD_TYPE);
         // What the configuration found before logging ran (damaged or out-of-range values).
         CConfiguration::instance()->flushStartupLog();
         installQuitSignalHandlers(&app);

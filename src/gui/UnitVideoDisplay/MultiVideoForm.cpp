@@ -188,10 +188,15 @@ void CMultiVideoForm::changeModel(int mode)
     QVector<bool> streaming;
     for (const CRvDevicePtr& d : devices)
         streaming << (d && d->isStreamOpened());
-    for (int id = 0; id < m_paneCount && id < 16; ++id) {
+    // Every pane, shown or not: a pane hidden by a smaller layout may still hold a
+    // streaming device, whose stream must end (and its threads be joined) before the
+    // device is bound and started again below.
+    for (int id = 0; id < 16; ++id) {
         CVideoForm* pane = m_panes[size_t(id)];
         if (!pane)
             continue;  // never shown: no device
+        if (id >= m_paneCount && !pane->device())
+            continue;
         if (pane->displayForm())
             emit pane->displayForm()->singalClickStopPlay();
         pane->setDevice(CRvDevicePtr());

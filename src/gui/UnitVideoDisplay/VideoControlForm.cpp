@@ -432,9 +432,13 @@ void CVideoControlForm::ensureInputProcEnabled()
     bool inputProc = false;
     if (!m_device->getParamBoolValue(QLatin1String(kInputProc), inputProc) || inputProc)
         return;
+    // The program's own set-up is no change of the user's to offer for saving.
+    const bool nothingUnsaved = m_device->isConfigSaved();
     m_device->setParamBoolValue(kInputProc, true);
     m_device->setParamBoolValue(kHorizontalFlip, false);
     m_device->setParamBoolValue(kVerticalFlip, false);
+    if (nothingUnsaved)
+        m_device->setConfigSaved(true);
 }
 
 void CVideoControlForm::syncReverseState()

@@ -11,6 +11,8 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMutex>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +107,21 @@ bool CVideoRect::isFuncEnable(const QString& name)
     return false;
 }
 
+namespace {
+// True the first time a reader's region kind is found unused in this run.
+bool firstUnusedNotice(const CRvDevicePtr& device, const QString& kind)
+{
+    static QMutex mutex;
+    static QSet<QString> said;
+    const QString key = (device ? device->getCameraKey() : QString()) + QLatin1Char('/') + kind;
+    QMutexLocker lock(&mutex);
+    if (said.contains(key))
+        return false;
+    said.insert(key);
+    return true;
+}
+} // namespace
+
 bool CVideoRect::getEnableProperty()
 {
     if (!m_device)
@@ -138,7 +155,10 @@ void CVideoRect::initRect()
         m_geo.enabled = enabled;
     }
     if (!enabled) {
-        LOG_ERROR("getEnableProperty %s fail.", (m_kind + QStringLiteral("Num")).toLocal8Bit().constData());
+        // A region the reader does not have or does not use is no fault (a failed read
+        // is logged as an error where it happens): said once per reader and region.
+        if (firstUnusedNotice(m_device, m_kind))
+            LOG_INFO("getEnableProperty %s: region not in use.", (m_kind + QStringLiteral("Num")).toLocal8Bit().constData());
         return;
     }
     const bool single = m_kind == QLatin1String("FocusROI") || m_kind == QLatin1String("ExposureROI");

@@ -53,6 +53,12 @@ void CConnectAllThread::run()
         if (!device || device->isConnected() || !device->isAccessible())
             continue;
         const QByteArray key = it.key().toUtf8();
+        // The rule of a row's own connect: a reader it refuses is left closed here too.
+        if (device->openRefusal() != CRvDevice::EOpenRefusal::None) {
+            LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CConnectAllThread skips %s: it cannot be opened from here",
+                   key.constData());
+            continue;
+        }
         LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CConnectAllThread connect begin id = %s", key.constData());
         const bool result = device->openDevice(true);
         LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CConnectAllThread connect end id = %s", key.constData());

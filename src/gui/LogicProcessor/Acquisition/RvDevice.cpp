@@ -477,7 +477,12 @@ bool CRvDevice::startStream()
     {
         std::lock_guard<std::mutex> lock(m_streamStateMutex);
         // A start that meets a close gives way to it.
-        if (isClosing() || !openStream())
+        if (isClosing()) {
+            LOG_AT(PELLOR_LEVEL_INFO, "open stream skipped: the device is closing. [%s]",
+                   getCameraKey().toLocal8Bit().constData());
+            return false;
+        }
+        if (!openStream())
             return false;
         countStream(true);
         m_captureImage.setRunning();
@@ -640,42 +645,146 @@ void CRvDevice::reportWriteError(const QString& name)
     emit device_param_wrerr_event(SParamWRErrArg{name, text}, self());
 }
 
+CRvDevice::EOpenRefusal CRvDevice::openRefusal() const
+{
+    const CInternalCameraPtr camera = getInternalCamera();
+    if (!camera)
+        return EOpenRefusal::None; // nothing known: the open itself reports
+    Corvan::Infra::CString text;
+    if (camera->getType() == eTypeGigE) {
+        if (CInternalGigECameraInfo(camera).getIpconfig(text) && text == "Invalid On This Interface")
+            return EOpenRefusal::AddressInvalid;
+        return EOpenRefusal::None;
+    }
+    if (camera->getType() != eTypeUsb3)
+        return EOpenRefusal::None;
+    const CInternalUsbCameraInfo info(camera);
+    if (!info.getDriverValid(text) || text != "True")
+        return EOpenRefusal::UsbDriverMissing;
+    Corvan::Infra::TVector<Corvan::Infra::CString> supported;
+    if (!info.getSpeedType(text) || !info.getSpeedSupportType(supported)
+        || std::find(supported.begin(), supported.end(), text) == supported.end())
+        return EOpenRefusal::UsbPortIncompatible;
+    return EOpenRefusal::None;
+}
+
+namespace {
+// Commands that leave the running configuration as it is: triggers, time and statistics
+// services, the link refresh, and the saves themselves.
+bool keepsConfiguration(const std::string& command)
+{
+    static const char* const kinds[] = {"TriggerSoftware", "SimulatedTrigger", "NTPShowSysTime",
+                                        "NTPSynTriggerOnce", "ResultStatisticsReset", "RefleshLinkMsg",
+                                        "UserSetSave", "ConfigSave"};
+    for (const char* k : kinds)
+        if (command == k)
+            return true;
+    return false;
+}
+
+// Features whose value is no part of the configuration: selectors (they pick the entry
+// that the next access addresses) and the PC image input's address, which the program
+// fills in by itself.
+bool outsideConfiguration(const std::string& feature)
+{
+    static const std::string selector = "Selector";
+    if (feature.size() > selector.size()
+        && feature.compare(feature.size() - selector.size(), selector.size(), selector) == 0)
+        return true;
+    return feature == "ConfigIndex" || feature == "SwitchCfgIndex" || feature == "ImageUrl";
+}
+} // namespace
+
+bool CRvDevice::isConfigSaved()
+{
+    std::map<std::string, std::string> written;
+    {
+        std::lock_guard<std::mutex> lock(m_savedStateMutex);
+        if (m_unsavedChange)
+            return false;
+        written = m_savedValues;
+    }
+    for (const auto& kv : written) {
+        std::string now;
+        if (!readValueText(kv.first, now) || now != kv.second) {
+            LOG_AT(PELLOR_LEVEL_INFO, "[INFO] configuration not saved: %s was %s, now %s", kv.first.c_str(),
+                   kv.second.c_str(), now.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+void CRvDevice::setConfigSaved(bool saved)
+{
+    std::lock_guard<std::mutex> lock(m_savedStateMutex);
+    m_savedValues.clear();
+    m_unsavedChange = !saved;
+}
+
+void CRvDevice::noteBeforeWrite(const char* name, bool command)
+{
+    const std::string feature = name ? name : "";
+    if (feature == "RefleshLinkMsg" || feature == "DeviceRunningMode" || outsideConfiguration(feature))
+        return;
+    if (command) {
+        if (!keepsConfiguration(feature)) {
+            std::lock_guard<std::mutex> lock(m_savedStateMutex);
+            m_unsavedChange = true;
+        }
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_savedStateMutex);
+        if (m_unsavedChange || m_savedValues.count(feature))
+            return;
+    }
+    std::string text;
+    const bool known = readValueText(feature, text);
+    std::lock_guard<std::mutex> lock(m_savedStateMutex);
+    if (!known)
+        m_unsavedChange = true;
+    else
+        m_savedValues.emplace(feature, text);
+}
+
 bool CRvDevice::afterWrite(const char* name, bool result)
 {
-    const QString feature = QString::fromLocal8Bit(name ? name : "");
     if (!result)
-        reportWriteError(feature);
-    if (feature != QLatin1String("RefleshLinkMsg") && feature != QLatin1String("DeviceRunningMode"))
-        m_configSaved = false;
+        reportWriteError(QString::fromLocal8Bit(name ? name : ""));
     return result;
 }
 
 bool CRvDevice::setParamIntValue(const char* name, int64_t value)
 {
+    noteBeforeWrite(name, false);
     return afterWrite(name, CCameraDevice::setParamIntValue(name, value));
 }
 
 bool CRvDevice::setParamEnumValue(const char* name, const QString& symbol)
 {
+    noteBeforeWrite(name, false);
     return afterWrite(name, CCameraDevice::setParamEnumValue(name, symbol));
 }
 
 bool CRvDevice::setParamEnumValue(const char* name, uint64_t value)
 {
+    noteBeforeWrite(name, false);
     return afterWrite(name, CCameraDevice::setParamEnumValue(name, value));
 }
 
 bool CRvDevice::setParamBoolValue(const char* name, bool value)
 {
+    noteBeforeWrite(name, false);
     return afterWrite(name, CCameraDevice::setParamBoolValue(name, value));
 }
 
 bool CRvDevice::setParamCmdValue(const char* name)
 {
+    noteBeforeWrite(name, true);
     const bool result = CCameraDevice::setParamCmdValue(name);
     if (!result && name && QLatin1String(name) == QLatin1String("DeviceReset")) {
         LOG_ERROR("device reset return fail.");
-        m_configSaved = false;
         return result;
     }
     return afterWrite(name, result);
@@ -683,11 +792,13 @@ bool CRvDevice::setParamCmdValue(const char* name)
 
 bool CRvDevice::setParamStringValue(const char* name, const QString& value)
 {
+    noteBeforeWrite(name, false);
     return afterWrite(name, CCameraDevice::setParamStringValue(name, value));
 }
 
 bool CRvDevice::setParamDoubleValue(const char* name, double value)
 {
+    noteBeforeWrite(name, false);
     return afterWrite(name, CCameraDevice::setParamDoubleValue(name, value));
 }
 

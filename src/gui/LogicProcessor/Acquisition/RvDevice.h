@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 
 class CMultiCfgManager;
@@ -158,8 +159,22 @@ public:
     // True once after a close caused by the camera going silent while connected.
     bool takeLostNotice() { return m_lostNotice.exchange(false); }
 
-    bool isConfigSaved() const { return m_configSaved; }
-    void setConfigSaved(bool saved) { m_configSaved = saved; }
+    // Why the reader cannot be opened from this computer, by what discovery reports of
+    // it; the one rule of every connect path (a row's connect, "Connect all").
+    enum class EOpenRefusal {
+        None,
+        AddressInvalid,       // a GigE reader whose address does not fit the interface
+        UsbDriverMissing,     // a USB3 reader without a working driver
+        UsbPortIncompatible,  // a USB3 reader on a port of an unsupported speed
+    };
+    EOpenRefusal openRefusal() const;
+
+    // True when the running configuration still matches its last saved state: every
+    // feature written since holds the value it had then, and no command ran that may
+    // change the configuration. Reads the written features from the camera.
+    bool isConfigSaved();
+    // true: the running configuration is the saved one from now on; false: it is not.
+    void setConfigSaved(bool saved);
 
     // Overrides of the camera device's virtual operations.
     void onDeviceStatus(const Corvan::GenICam::SConnectArg& arg) override;
@@ -240,6 +255,9 @@ private:
     CRvDevicePtr self();
     void report(EN_MESSAGE_TYPE code);
     bool afterWrite(const char* name, bool result);
+    // Keeps the saved-state value of a feature about to be written (or notes a command
+    // that may change the configuration).
+    void noteBeforeWrite(const char* name, bool command);
     void reportWriteError(const QString& name);
     void stopPollingThreads();
     void setOnlineState();
@@ -268,8 +286,12 @@ private:
     CCaptureImage m_captureImage;
     Corvan::Memory::TSharedPtr<CMultiCfgManager> m_multiCfg;
     QMutex m_multiCfgMutex;
-    // Nothing unsaved before the first write.
-    std::atomic<bool> m_configSaved{true};
+    // The saved state: the value each feature written since the last save point had
+    // then; a change that cannot be compared (a command, an unreadable feature) marks
+    // the configuration unsaved. Nothing unsaved before the first write.
+    std::mutex m_savedStateMutex;
+    std::map<std::string, std::string> m_savedValues;
+    bool m_unsavedChange = false;
     std::atomic<int> m_autoCycleMs{4000};
     std::atomic<int> m_autoIdleMs{50};
     std::atomic<bool> m_streamCounted{false};

@@ -6,6 +6,8 @@
 #include "LogicProcessor/Acquisition/LumoEventCenter.h"
 #include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
 
+#include "Utils/Utils.h"
+
 #include "Pellor.h"
 
 #include <QReadLocker>
@@ -338,10 +340,10 @@ bool CCameraDevice::openStream()
     m_retrieveThread->setStreamSource(source);
     int64_t width = 0;
     int64_t height = 0;
-    if (!getParamIntValue(QStringLiteral("Width"), width))
+    if (!getParamIntValue(QStringLiteral("Width"), width) || !getParamIntValue(QStringLiteral("Height"), height)) {
+        LOG_AT(PELLOR_LEVEL_ERROR, "open stream error: the image size cannot be read.");
         return false;
-    if (!getParamIntValue(QStringLiteral("Height"), height))
-        return false;
+    }
     m_retrieveThread->setWidth(width);
     m_retrieveThread->setHeight(height);
     if (!source->setBufferCount(8))
@@ -352,6 +354,7 @@ bool CCameraDevice::openStream()
         m_retrieveThread->startRetrieval(QThread::NormalPriority);
         return true;
     }
+    LOG_AT(PELLOR_LEVEL_ERROR, "open stream error: %s", lastSdkErrorText().toLocal8Bit().constData());
     m_retrieveThread->stop();
     if (source->isGrabbing())
         source->stopGrabbing();

@@ -100,6 +100,9 @@ public:
     bool getParamEnumValue(const QString& name, QString& symbol);
     bool getParamStringValue(const QString& name, QString& value);
     bool getParamStringValue(const QString& name, QString& value, int* maxLength);
+    // The value of a readable, non-command feature as text (getParamValueString); false,
+    // without a log line, when it cannot be read.
+    bool readValueText(const std::string& name, std::string& text);
     bool getParamEnumList(const char* name, QStringList& symbols);
 
     bool isPropertyExist(const char* name);

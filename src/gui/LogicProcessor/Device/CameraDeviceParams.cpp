@@ -699,6 +699,20 @@ QString CCameraDevice::translateChildName(const QString& parentKey, const QStrin
 
 // ---------------------------------------------------------------- value texts
 
+bool CCameraDevice::readValueText(const std::string& name, std::string& text)
+{
+    if (name.empty())
+        return false;
+    QReadLocker lock(&m_cameraLock);
+    if (!internalConnected())
+        return false;
+    CInternalParameterNode node(internalPtr, name.c_str());
+    int32_t type = 0;
+    if (!node.isValid() || !node.isReadable() || !node.getType(type) || type == PARAM_TYPE_COMMAND)
+        return false;
+    return getParamValueString(node, text);
+}
+
 bool getParamValueString(CInternalParameterNode& node, std::string& text)
 {
     int32_t type = 0;

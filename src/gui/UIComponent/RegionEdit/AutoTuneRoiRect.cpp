@@ -3,6 +3,8 @@
 #include "LogicProcessor/Device/ParamInfo.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 
+#include "Utils/DebugOutput.h"
+
 #include <QDebug>
 
 #include <cmath>
@@ -126,7 +128,7 @@ void CAutoTuneRoiManager::restoreAll(const QRectF& pictureRect)
         selectRoi(it.key());
         if (m_lastSelector != it.key())
             return;
-        qDebug() << "+++++++++++++++++++++++++++" << pictureRect.x() << pictureRect.y() << pictureRect.width()
+        qCDebug(lcTavrinDebug) << "+++++++++++++++++++++++++++" << pictureRect.x() << pictureRect.y() << pictureRect.width()
                  << pictureRect.height();
         m_device->setParamBoolValue("AutoTuneRoiEnable", true);
         m_device->setParamIntValue("AutoTuneRoiLeft", left);

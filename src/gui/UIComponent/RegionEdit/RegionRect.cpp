@@ -2,6 +2,8 @@
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
 
+#include "Utils/DebugOutput.h"
+
 #include <QDebug>
 
 // Upper bound of regions read from a camera.
@@ -101,7 +103,7 @@ int CRegionRect::writeString(const char* feature, QString& kept, const QString& 
 int CRegionRect::setCodeRegionNoReadStringApy(const QString& text)
 {
     if (connected() && text != m_noReadString)
-        qDebug() << "CRegionRect setCodeRegionNoReadStringApy";
+        qCDebug(lcTavrinDebug) << "CRegionRect setCodeRegionNoReadStringApy";
     return writeString("CodeRegionNoReadString", m_noReadString, text);
 }
 

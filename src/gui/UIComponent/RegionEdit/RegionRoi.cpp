@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include "Utils/DebugOutput.h"
+
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -657,7 +659,7 @@ void RegionRoi::onExpectCodeNumValueChanged(int value)
     if (!record || !record->isEnable())
         return;
     if ((record = selectedCurrent())) {
-        qDebug() << "CRegionRect setExpectCodeCountApy" << record->selectorName();
+        qCDebug(lcTavrinDebug) << "CRegionRect setExpectCodeCountApy" << record->selectorName();
         record->setExpectCodeCountApy(value);
     }
 }

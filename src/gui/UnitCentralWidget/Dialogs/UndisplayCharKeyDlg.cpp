@@ -3,6 +3,8 @@
 #include "UnitCentralWidget/Framework/PopupPlacement.h"
 
 #include <QCursor>
+#include "Utils/DebugOutput.h"
+
 #include <QDebug>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -159,7 +161,7 @@ bool CUndisplayCharKeyDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == this && event) {
         if (event->type() == QEvent::FocusOut) {
-            qDebug() << "focusOut";
+            qCDebug(lcTavrinDebug) << "focusOut";
             closeKeyboard();
             return true;
         }

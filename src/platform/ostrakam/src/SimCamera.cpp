@@ -608,6 +608,20 @@ bool CSimulatedCamera::executeNode(const CString& name)
         d->forgetUserSets();
         d->mc = d->mcFactory;
         changed.push_back(name);
+    } else if (name == "SwitchCfgStore") {
+        // The running settings into the configuration chosen for training results.
+        // The entry's place in the list names the configuration, whatever its value.
+        const SimFeature* target = d->model->find("SwitchCfgIndex");
+        int index = -1;
+        if (target) {
+            const int64_t value = d->get(*target).i;
+            for (std::size_t k = 0; k < target->entries.size(); ++k)
+                if (target->entries[k].value == value)
+                    index = static_cast<int>(k);
+        }
+        if (!d->storeConfig(index))
+            return refuse(eErrRefused, "camera refused " + name);
+        changed.push_back(name);
     } else if (name == "ResultStatisticsReset") {
         for (const char* c : {"StatisPipelineTotal", "StatisPipelineComplete", "StatisPipelinePartial", "StatisPipelineNoRead"})
             if (const SimFeature* s = d->model->find(c)) {
@@ -999,6 +1013,15 @@ bool CSimulatedCamera::Impl::stageBlock(uint32_t type)
                 staged = it->second;
         } else if (blockOverrides.count(type)) {
             staged = blockOverrides[type]; // a list text set by the test
+        } else if (type == kBlockReadCodeLogs) {
+            // A count line, then one record per file: creation time, length, name.
+            CString list = "FileNum=" + std::to_string(files.size()) + "\r\n";
+            for (const auto& kv : files) {
+                const auto created = logCreated[type].find(kv.first);
+                list += "CreateTime=" + std::to_string(created == logCreated[type].end() ? 0 : created->second) +
+                        "&FileLength=" + std::to_string(kv.second.size()) + "&FileName=" + kv.first + "\r\n";
+            }
+            staged.assign(list.begin(), list.end());
         } else {
             CString list;
             for (const auto& kv : files)
@@ -1096,6 +1119,29 @@ void CSimulatedCamera::Impl::initMultiConfig()
     mcFactory = mc;
 }
 
+bool CSimulatedCamera::Impl::storeConfig(int index)
+{
+    if (!mc.enabled || index < 0 || index >= 8)
+        return false;
+    int slot = index;
+    int count = 0;
+    while (count < 8 && mc.configured[count]) ++count;
+    if (!mc.configured[slot]) {
+        if (count >= 8) return false;
+        slot = count; // new configurations append
+    }
+    for (const auto& g : mc.groups)
+        for (const auto& p : g.params) {
+            const SimFeature* f = model->find(p);
+            if (!f) continue;
+            const SimValue v = get(*f);
+            mc.values[slot][p] = f->type == eFeatureFloat ? v.f : double(v.i);
+        }
+    mc.configured[slot] = 1;
+    if (mc.names[slot].empty()) mc.names[slot] = "Config" + std::to_string(slot + 1);
+    return true;
+}
+
 bool CSimulatedCamera::Impl::multiConfigCommand(const CString& name)
 {
     if (!mc.enabled)
@@ -1103,24 +1149,8 @@ bool CSimulatedCamera::Impl::multiConfigCommand(const CString& name)
     const int index = static_cast<int>(get("ConfigIndex").i);
     if (index < 0 || index >= 8)
         return false;
-    if (name == "ConfigSave") {
-        int slot = index;
-        int count = 0;
-        while (count < 8 && mc.configured[count]) ++count;
-        if (!mc.configured[slot]) {
-            if (count >= 8) return false;
-            slot = count; // new configurations append
-        }
-        for (const auto& g : mc.groups)
-            for (const auto& p : g.params) {
-                const SimFeature* f = model->find(p);
-                const SimValue v = get(*f);
-                mc.values[slot][p] = f->type == eFeatureFloat ? v.f : double(v.i);
-            }
-        mc.configured[slot] = 1;
-        if (mc.names[slot].empty()) mc.names[slot] = "Config" + std::to_string(slot + 1);
-        return true;
-    }
+    if (name == "ConfigSave")
+        return storeConfig(index);
     if (!mc.configured[index])
         return false;
     if (name == "ConfigLoad") {
@@ -1306,6 +1336,7 @@ void CSimulatedCamera::setLogFile(uint32_t type, const CString& name, const TVec
 {
     Lock l(d->lock);
     d->logFiles[type][name] = bytes;
+    d->logCreated[type][name] = int64_t(std::time(nullptr));
 }
 
 void CSimulatedCamera::setLogFileUnreadable(uint32_t type, const CString& name, bool unreadable)

@@ -7,6 +7,8 @@
 
 #include "Ostrakam/Simulator.h"
 
+#include <QString>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -85,6 +87,8 @@ struct CSimulatedCamera::Impl {
     std::map<uint32_t, bool> blockRemoved;
     std::map<uint32_t, TVector<uint8_t>> lastWritten;
     std::map<uint32_t, std::map<CString, TVector<uint8_t>>> logFiles;
+    // Creation time of each log file, seconds since the epoch (listed with the read-code logs).
+    std::map<uint32_t, std::map<CString, int64_t>> logCreated;
 
     Snapshot factory;
     std::map<CString, Snapshot> userSets;
@@ -143,6 +147,9 @@ struct CSimulatedCamera::Impl {
     bool applyMultiConfigChange(const TVector<uint8_t>& data);
     void initMultiConfig();
     bool multiConfigCommand(const CString& name);
+    // The running values of the configuration parameters into configuration `index`
+    // (an unused index takes the next free slot, as "ConfigSave" does).
+    bool storeConfig(int index);
 
     // Communication peers (SimCamera.cpp)
     TVector<SPeer> peers;
@@ -168,6 +175,11 @@ struct CSimulatedCamera::Impl {
     void tuningFinished(const CString& command, const TVector<CString>& set, int tookMs,
                         const TVector<SReadCode>* looked = nullptr);
     void triggerReported(bool accepted);
+    // The output report of a triggered read while the reader runs in its test mode
+    // ("DeviceRunningMode" 1): what it read and where the result went.
+    void outputReported(const SReadResult& r);
+    // Where a result leaves the reader: the first channel switched on, and its first peer.
+    void outputChannel(QString& method, QString& target) const;
     void linksRefreshed();
     // Log files (empty name: the list) whose staging fails: the length read is refused.
     std::map<uint32_t, std::set<CString>> unreadableLogs;

@@ -701,6 +701,10 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
             finalCounters(r);
         }
         deliver(makeFrame(s, m_gray.data(), s.width, s.height, r), r);
+        if (s.software && !s.phase) {
+            Lock l(d->lock);
+            d->outputReported(r);
+        }
     }
     if (!s.phase)
         return;

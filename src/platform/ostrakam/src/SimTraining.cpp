@@ -77,10 +77,15 @@ TuneRequest CSimulatedCamera::Impl::tuneRequest(const SimFeature& command) const
     if (const SimFeature* s = model->find("AutoLightStrategy"))
         r.gainFirst = valueToText(*s, get(*s)) == "GainFirst";
     readerSettings(r.reader);
-    if (const SimFeature* n = model->find("BarCodeNumb"))
-        r.barCount = int(get(*n).i);
-    if (const SimFeature* n = model->find("MatrixCodeNumb"))
-        r.matrixCount = int(get(*n).i);
+    // Code training alone counts the codes it reads in view; the one-key tuning takes
+    // the counts its dialog sets.
+    r.countInView = r.codes && command.tunes.size() == 1;
+    if (!r.countInView) {
+        if (const SimFeature* n = model->find("BarCodeNumb"))
+            r.barCount = int(get(*n).i);
+        if (const SimFeature* n = model->find("MatrixCodeNumb"))
+            r.matrixCount = int(get(*n).i);
+    }
     return r;
 }
 
@@ -126,6 +131,10 @@ void CSimulatedCamera::Impl::applyTuning(const TuneRequest& request, const TuneO
             change("BarCodeDeCodeNum", request.barCount);
         if (request.matrixCount > 0)
             change("DecodeNum", request.matrixCount);
+        if (out->barInView > 0)
+            change("BarCodeDeCodeNum", out->barInView);
+        if (out->matrixInView > 0)
+            change("DecodeNum", out->matrixInView);
     }
     if (result != regs.end() && (request.light || request.codes))
         result->second = out->read ? 0 : out->lightOutOfReach ? 1 : 3;

@@ -15,6 +15,7 @@ constexpr int kMaxSamples = 12;
 constexpr int kLadderSteps = 12;    // brightness steps tried each way when the aimed one does not read
 constexpr double kLadderFactor = 1.25;
 constexpr int kMaxReportedCodes = 8;
+constexpr int kMaxCodesInView = 16; // codes per frame a code training reads at most
 
 // One position of the conveyor the search looks at, with the labels wholly in view.
 struct Sample {
@@ -326,6 +327,18 @@ bool runTuning(const TuneRequest& req, TuneOutcome& out, const std::atomic<bool>
             trained.barNum = req.barCount;
         if (req.matrixCount > 0)
             trained.matrixNum = req.matrixCount;
+        if (req.countInView) {
+            // Read everything in view, then keep as many codes per frame as it read.
+            ReaderSettings all = trained;
+            all.barNum = all.matrixNum = kMaxCodesInView;
+            const LookResult seenAll = looker.look(brightness, gamma, noiseOf(out.gain), all, stop);
+            for (const SReadCode& c : seenAll.codes)
+                ++(c.matrix ? out.matrixInView : out.barInView);
+            if (out.barInView > 0)
+                trained.barNum = out.barInView;
+            if (out.matrixInView > 0)
+                trained.matrixNum = out.matrixInView;
+        }
     }
     if (stop)
         return false;

@@ -26,6 +26,7 @@ struct TuneRequest {
     bool gainFirst = false;    // "AutoLightStrategy" "GainFirst": gain moves before exposure
     ReaderSettings reader;     // the reader's code settings as they are
     int barCount = 0, matrixCount = 0; // codes per frame the training sets (0: left as it is)
+    bool countInView = false;  // code training: the codes per frame become those it reads in view
 };
 
 struct TuneOutcome {
@@ -35,6 +36,7 @@ struct TuneOutcome {
     bool read = false;            // the picture of the outcome reads codes
     bool lightOutOfReach = false; // the aimed grey lies beyond what exposure and gain reach
     TVector<SReadCode> codes;     // what the last look read (for the tuning report)
+    int barInView = 0, matrixInView = 0; // codes of each kind read in view (countInView)
 };
 
 // Runs the search; false when there is nothing to look at (a frame too small for

@@ -1,6 +1,7 @@
 // Reports of the simulated reader on its message channel: scores while "AutoTune"
 // runs, one tuning report when "AutoTune", "CodeTrain" or "AutoLight" ends, one
-// trigger-input report per software trigger, and the peers announced again when
+// trigger-input report per software trigger, one output report per triggered read in
+// the test mode, and the peers announced again when
 // "RefleshLinkMsg" is written true.
 #include "SimCameraImpl.h"
 #include "SimStream.h"
@@ -130,7 +131,40 @@ void CSimulatedCamera::Impl::tuningFinished(const CString& command, const TVecto
         for (const SceneCodeDef& c : Scene::defaultCodes(id.serialNumber))
             if (codes.size() < kCodesInView)
                 codes.append(QJsonArray{text("CRD:" + c.text), QString("CRS:%1").arg(finalScore)});
-    // How the result leaves the reader: the first channel switched on, and its first peer.
+    QString method, target;
+    outputChannel(method, target);
+    result.append(QStringLiteral("TTS:%1ms").arg(tookMs));
+    result.append(codes.isEmpty() ? QStringLiteral("ROP:NoRead") : QStringLiteral("ROP:OK"));
+    result.append(QStringLiteral("CM:") + method);
+    result.append(QStringLiteral("CT:") + target);
+    send(*this, kTuningReportId, QJsonObject{{"Time", text(clockText())}, {"Result", result}, {"Code", codes}});
+}
+
+void CSimulatedCamera::Impl::outputReported(const SReadResult& r)
+{
+    const SimFeature* mode = model->find("DeviceRunningMode");
+    if (!mode || get(*mode).i != 1 || !reportsOpen())
+        return;
+    QJsonArray codes;
+    for (const TVector<SReadCode>* group : {&r.bar, &r.matrix})
+        for (const SReadCode& c : *group)
+            if (std::size_t(codes.size()) < kMaxReportedCodes)
+                codes.append(QJsonArray{text("CRD:" + c.text), QString("CRS:%1").arg(codeScore(c, 0))});
+    QString method, target;
+    outputChannel(method, target);
+    const QString status = text(r.status);
+    QJsonArray result;
+    result.append(QStringLiteral("TTS:%1ms").arg((uint64_t(r.barTimeUs) + r.matrixTimeUs + 999) / 1000));
+    result.append(QStringLiteral("ROP:") + (codes.isEmpty() ? QStringLiteral("NoRead")
+                                                             : status == QLatin1String("Complete") ? QStringLiteral("OK")
+                                                                                                  : status));
+    result.append(QStringLiteral("CM:") + method);
+    result.append(QStringLiteral("CT:") + target);
+    send(*this, kTuningReportId, QJsonObject{{"Time", text(clockText())}, {"Result", result}, {"Code", codes}});
+}
+
+void CSimulatedCamera::Impl::outputChannel(QString& method, QString& target) const
+{
     struct Channel {
         const char* feature;
         const char* method;
@@ -138,7 +172,8 @@ void CSimulatedCamera::Impl::tuningFinished(const CString& command, const TVecto
     };
     const Channel channels[] = {{"TransferEnable", "TCP", 0, 1}, {"UartEnable", "Serial", 0xFFFF, 0},
                                 {"PLCEnable", "PLC", 2, 14}, {"NBEnable", "NetBuilding", 0xFFFF, 0}};
-    QString method = QStringLiteral("None"), target;
+    method = QStringLiteral("None");
+    target.clear();
     for (const Channel& ch : channels) {
         const SimFeature* f = model->find(ch.feature);
         if (!f || !f->implemented || get(*f).i == 0)
@@ -151,11 +186,6 @@ void CSimulatedCamera::Impl::tuningFinished(const CString& command, const TVecto
             }
         break;
     }
-    result.append(QStringLiteral("TTS:%1ms").arg(tookMs));
-    result.append(codes.isEmpty() ? QStringLiteral("ROP:NoRead") : QStringLiteral("ROP:OK"));
-    result.append(QStringLiteral("CM:") + method);
-    result.append(QStringLiteral("CT:") + target);
-    send(*this, kTuningReportId, QJsonObject{{"Time", text(clockText())}, {"Result", result}, {"Code", codes}});
 }
 
 void CSimulatedCamera::Impl::triggerReported(bool accepted)

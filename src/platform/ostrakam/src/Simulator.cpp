@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "Pellor.h"
 
@@ -183,6 +184,7 @@ CSimulatedCameraPtr CSimulator::Impl::make(const SCameraSpec& spec, CString* err
     for (auto it = logs.begin(); it != logs.end(); ++it) {
         const QByteArray text = it.value().toString().toUtf8();
         d->logFiles[kBlockReadCodeLogs][it.key().toStdString()] = TVector<uint8_t>(text.begin(), text.end());
+        d->logCreated[kBlockReadCodeLogs][it.key().toStdString()] = int64_t(std::time(nullptr));
     }
     d->logFiles[kBlockReadCodeLogs];
     int shade = 60;

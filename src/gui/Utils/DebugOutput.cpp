@@ -1,0 +1,3 @@
+#include "Utils/DebugOutput.h"
+
+Q_LOGGING_CATEGORY(lcTavrinDebug, "tavrin.debug", QtInfoMsg)
