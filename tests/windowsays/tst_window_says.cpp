@@ -9,8 +9,10 @@
 #include "UIComponent/Modal/ModalSeam.h"
 #include "UIComponent/Modal/QFileDialogEx.h"
 #include "UnitDeviceList/CollectDeviceDialog.h"
+#include "UnitHistoryWidget/HistoryWidget.h"
 
 #include <QScreen>
+#include <QSet>
 #include <QTranslator>
 #include <QtTest>
 
@@ -34,6 +36,34 @@ public:
 private:
     QTranslator m_translator;
     bool m_loaded = false;
+};
+
+// Sits above the program's translators and notes every lookup none of them answers.
+class RecordingTranslator : public QTranslator {
+public:
+    QSet<QString> misses;
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override
+    {
+        if (m_inside || !source || !*source)
+            return QString();
+        m_inside = true;
+        const QString text = QCoreApplication::translate(context, source, disambiguation, n);
+        m_inside = false;
+        if (text == QString::fromUtf8(source) && isTranslatable(text))
+            const_cast<RecordingTranslator*>(this)->misses.insert(QString::fromLatin1(context) + " | " + text);
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+
+private:
+    static bool isTranslatable(const QString& text)
+    {
+        for (QChar c : text)
+            if (c.isLetter() && c.unicode() < 0x80)
+                return true;
+        return false;
+    }
+    mutable bool m_inside = false;
 };
 
 bool isAscii(const QString& text)
@@ -91,6 +121,50 @@ private slots:
         QVERIFY(zh.loaded());
         const QString text = QCoreApplication::translate(context.toLatin1().constData(), source.toUtf8().constData());
         QVERIFY2(!isAscii(text), qPrintable(context + ": " + source + " -> " + text));
+    }
+
+    // Every text of ours that the title bar and its dialogs, the device list and the
+    // history panel look up has a Chinese translation.
+    void lookupsAllTranslated()
+    {
+        Language zh(kChinese);
+        QVERIFY(zh.loaded());
+        RecordingTranslator recorder;
+        qApp->installTranslator(&recorder);
+        {
+            titletest::Rig rig;
+            const QString key = rig.readers.addGigE("LOOK01", "127.0.34.4");
+            QVERIFY(rig.select(key));
+            rig.bar->changeModel(WORK_MODEL_EXPERT);
+            titletest::Boxes boxes;
+            for (const char* entry : {"NTP", "FTP Mode", "TFTP Mode", "Image Save"})
+                rig.entry(entry)->trigger();
+            rig.ui()->btnLog->click();
+            rig.bar->retranslateUi();
+            QVERIFY(!testsupport::saveScreen(rig.host.get(), "titlebar-expert-chinese").isEmpty());
+            for (QDialog* d : rig.bar->findChildren<QDialog*>())
+                if (d->isVisible())
+                    testsupport::saveScreen(d, "chinese-" + QString::fromLatin1(d->metaObject()->className()));
+            devlist::Panel panel(rig.readers);
+            panel.rebuild();
+            panel.form->retranslateUi();
+            if (QTreeWidgetItem* row = panel.row(key)) {
+                panel.form->refleshDeviceInfo(row);
+                panel.form->on_deviceList_itemEntered(row, 0);
+            }
+            CHistoryWidget history;
+            history.retranslateUi();
+        }
+        qApp->removeTranslator(&recorder);
+        // Qt's own lookups, names that stay as they are, and what the camera says.
+        static const QStringList kept{"CCustomTitleWidget | English", "CCustomTitleWidget | NTP",
+                                      "CDiscoveryDevicesForm | GigE", "NTPDialog | NTP"};
+        QStringList misses;
+        for (const QString& m : recorder.misses)
+            if (!m.startsWith(QLatin1Char('Q')) && !kept.contains(m))
+                misses << m;
+        misses.sort();
+        QVERIFY2(misses.isEmpty(), qPrintable(misses.join(QLatin1Char('\n'))));
     }
 
     // An internal code shown to a user reads as words in English too.
@@ -217,6 +291,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("chinese");
         QTest::newRow("folder chooser") << "folder" << false;
+        QTest::newRow("folder chooser, Chinese") << "folder" << true;
         QTest::newRow("favourites") << "favourites" << false;
         QTest::newRow("favourites, Chinese") << "favourites" << true;
     }
@@ -225,6 +300,9 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, chinese);
         std::unique_ptr<Language> zh(chinese ? new Language(kChinese) : nullptr);
+        // Qt's own texts, where the build found them.
+        std::unique_ptr<Language> qt(chinese ? new Language(TAVRIN_PROGRAM_DIR "/Language/chinese/qtbase_zh_CN.qm")
+                                             : nullptr);
         QWidget owner;
         owner.resize(900, 700);
         owner.show();
