@@ -158,6 +158,11 @@ private slots:
             QTreeWidgetItem* row = panel.row(c.key);
             QVERIFY2(row, c.name);
             QTRY_COMPARE_WITH_TIMEOUT(panel.form->rowIcon(row), c.icon, 5000);
+            // The mark says what it means; a warning or an error also says why.
+            const QString tip = row->toolTip(0);
+            QVERIFY2(!tip.isEmpty(), c.name);
+            const bool warns = c.icon == Icon::IconWarn || c.icon == Icon::IconError;
+            QVERIFY2(tip.contains(QLatin1String(": ")) == warns, qPrintable(QString(c.name) + ": " + tip));
             if (c.icon != Icon::IconError)
                 continue;
             // The held camera's strip offers only Connect.
@@ -217,6 +222,23 @@ private slots:
         if (usable(strip->btnConnect())) got += 'C';
         if (usable(strip->btnDisconnect())) got += 'D';
         QCOMPARE(got, shown);
+        // A disabled button says why in its tool tip, and looks disabled.
+        for (QPushButton* b : {strip->btnSingleCfg(), strip->btnForceIP(), strip->btnConnect(), strip->btnDisconnect()}) {
+            if (b->isHidden())
+                continue;
+            QVERIFY2(b->toolTip().contains(QLatin1Char('(')) == !b->isEnabled(),
+                     qPrintable(b->objectName() + ": " + b->toolTip()));
+        }
+        if (state == "connected") {
+            QPushButton* forceIp = strip->btnForceIP();
+            QVERIFY(!forceIp->isEnabled());
+            QCOMPARE(forceIp->toolTip(), QStringLiteral("Force IP (disconnect the camera first)"));
+            const QImage disabledLook = forceIp->grab().toImage();
+            forceIp->setEnabled(true);
+            const QImage enabledLook = forceIp->grab().toImage();
+            forceIp->setEnabled(false);
+            QVERIFY(disabledLook != enabledLook);
+        }
         QVERIFY(!testsupport::saveScreen(panel.form.get(), "devicelist-strip-" + state).isEmpty());
 
         // Leaving the panel removes the strip.

@@ -52,6 +52,14 @@ class TestHistoryList : public QObject {
                 out << tree(w)->topLevelItem(i)->text(3);
         return out;
     }
+    // The result states as the list shows them: in the user's language.
+    static QStringList shown(const QStringList& states)
+    {
+        QStringList out;
+        for (const QString& s : states)
+            out << QCoreApplication::translate("CHistoryWidget", s.toUtf8().constData());
+        return out;
+    }
 
 private slots:
     void initTestCase() { applySkin(); }
@@ -114,15 +122,22 @@ private slots:
         QVERIFY(w.addResult(kTag, kTag, oneCode(fixedStamp(), "NoRead")));
         QVERIFY(w.addResult(kTag, kTag, oneCode(fixedStamp() + 1, "Partial")));
         filter(w, "NoRead")->trigger();
-        QCOMPARE(visibleStates(w), QStringList{"NoRead"});
+        QCOMPARE(visibleStates(w), shown({"NoRead"}));
         QVERIFY(w.addResult(kTag, kTag, oneCode(fixedStamp() + 2, "Complete")));
         QCOMPARE(tree(w)->topLevelItemCount(), 3);
-        QCOMPARE(visibleStates(w), QStringList{"NoRead"});
+        QCOMPARE(visibleStates(w), shown({"NoRead"}));
         filter(w, "Partial")->trigger();
-        QCOMPARE(visibleStates(w), QStringList{"Partial"});
+        QCOMPARE(visibleStates(w), shown({"Partial"}));
         filter(w, "All")->trigger();
-        QCOMPARE(visibleStates(w), (QStringList{"Complete", "Partial", "NoRead"}));
+        QCOMPARE(visibleStates(w), shown({"Complete", "Partial", "NoRead"}));
+        // The states show in the user's language, the filter still compares the camera's words.
+        QCOMPARE(visibleStates(w) != QStringList({"Complete", "Partial", "NoRead"}), chinese);
+        if (chinese)
+            testsupport::saveScreen(&w, "history-list-chinese");
+        // A change of language shows the states in the new one.
         qApp->removeTranslator(&translator);
+        w.retranslateUi();
+        QCOMPARE(visibleStates(w), (QStringList{"Complete", "Partial", "NoRead"}));
     }
 
     void doubleClicks()

@@ -567,7 +567,7 @@ void TestMainWindow::documentation()
     if (opened.isEmpty()) {
         QVERIFY(rig.opened.isEmpty());
         QCOMPARE(rig.answers.texts(), QStringList{translated("File not found.")});
-        QCOMPARE(rig.answers.runs.first().icon, int(tavrin::MsgInformation));
+        QCOMPARE(rig.answers.runs.first().icon, int(tavrin::MsgCritical));
     } else {
         QCOMPARE(rig.answers.texts(), QStringList());
         QCOMPARE(rig.opened, QList<QUrl>{QUrl::fromLocalFile(rig.readers.program().path(opened))});

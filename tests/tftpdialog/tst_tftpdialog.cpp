@@ -60,7 +60,7 @@ void TstTftpDialog::withoutDeviceSaysNotConnected()
     TFTPDialog dialog(nullptr, QHostAddress("127.0.0.1"), 0);
     dialog.show();
     QCOMPARE(boxes.texts(), QStringList{"camera is not connect!"});
-    QCOMPARE(boxes.boxes.first().icon, int(tavrin::MsgInformation)); // every box of the dialog
+    QCOMPARE(boxes.boxes.first().icon, int(tavrin::MsgWarning)); // a refusal: the warning icon
     QVERIFY(!dialog.isVisible());
     QVERIFY(!dialog.findChild<QCheckBox*>("check_enable")->isEnabled());
     dialog.findChild<QCheckBox*>("server_check_enable")->click();
@@ -181,7 +181,7 @@ void TstTftpDialog::portTakenShowsOpenFailed()
     QCOMPARE(rig.boxes.headlines(), QStringList{"Open TFTP Server failed!"});
     QCOMPARE(rig.boxes.boxes.first().reason(), QString("The TFTP port is already in use by another program. Close that "
                                                        "program (another TFTP server, for one), then try again."));
-    QCOMPARE(rig.boxes.boxes.first().icon, int(tavrin::MsgInformation)); // every box of the dialog
+    QCOMPARE(rig.boxes.boxes.first().icon, int(tavrin::MsgCritical)); // a failure: the error icon
     QVERIFY(!rig.serverBox()->isChecked());
     QVERIFY(!rig.dialog->server().isOpen());
     QVERIFY(!rig.dialog->server().errorString().isEmpty());

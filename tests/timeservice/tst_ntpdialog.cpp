@@ -342,8 +342,8 @@ private slots:
         w<QPushButton>("btn_Restart")->click();
         QCOMPARE(rec.headlines(), QStringList{"start NTP server failed!"});
         QVERIFY2(rec.boxes.first().reason().contains(reason), qPrintable(rec.boxes.first().reason()));
-        // Every box of the dialog has the information icon; the reason is in words for the user (no set-up scripts).
-        QCOMPARE(rec.boxes.first().icon, int(tavrin::MsgInformation));
+        // A failure has the error icon; the reason is in words for the user (no set-up scripts).
+        QCOMPARE(rec.boxes.first().icon, int(tavrin::MsgCritical));
         QVERIFY2(!rec.boxes.first().reason().contains("scripts/"), qPrintable(rec.boxes.first().reason()));
         QVERIFY(m_dlg->isVisible());
     }

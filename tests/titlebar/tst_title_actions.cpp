@@ -215,7 +215,9 @@ void TestTitleActions::driver()
     rig.entry("Install Driver")->trigger();
     QCOMPARE(made, calls);
     QCOMPARE(boxes.texts(), QStringList{message});
-    QCOMPARE(boxes.boxes[0].icon, 1);
+    // Failures have the error icon, the rest the information icon.
+    const bool failed = message.contains(QLatin1String("Failed")) || message.contains(QLatin1String("does not exist"));
+    QCOMPARE(boxes.boxes[0].icon, failed ? 3 : 1); // critical, information
 }
 
 void TestTitleActions::driverWhileConnected()

@@ -9,6 +9,7 @@ const QColor kGreen(0x2e, 0xa0, 0x43);
 const QColor kRed(0xd9, 0x3a, 0x3a);
 const QColor kAmber(0xf5, 0x9e, 0x0b);
 const QColor kGrey(0x9a, 0xa4, 0xb0);
+const QColor kDisabledGlyph(0xc8, 0xce, 0xd6);
 
 QPainter* pen(QPainter& p, const QColor& c, qreal w = 1.5)
 {
@@ -221,9 +222,10 @@ skin::IconSet reg([](const QString& dir) {
         save(chevron(true, c), dir, name("Icon_DevList_Expanded").constData());
         save(chevron(false, c), dir, name("Icon_DevList_Collapsed").constData());
     }
-    save(glyph16([](QPainter& p) { gear(p); }, kGrey), dir, "Icon_DevList_SingleCfg_Disabled.png");
-    save(glyph16([](QPainter& p) { ipTag(p); }, kGrey), dir, "Icon_DevList_ForceIP_Disabled.png");
-    save(glyph16([](QPainter& p) { plug(p, false); }, kGrey), dir, "Icon_DevList_Connect_Disabled.png");
+    // Disabled strip buttons: a pale glyph that reads as "not now" beside the dark ones.
+    save(glyph16([](QPainter& p) { gear(p); }, kDisabledGlyph), dir, "Icon_DevList_SingleCfg_Disabled.png");
+    save(glyph16([](QPainter& p) { ipTag(p); }, kDisabledGlyph), dir, "Icon_DevList_ForceIP_Disabled.png");
+    save(glyph16([](QPainter& p) { plug(p, false); }, kDisabledGlyph), dir, "Icon_DevList_Connect_Disabled.png");
     save(checkIndicator(false, false), dir, "Icon_DevList_MultiSel.png");
     save(checkIndicator(true, false), dir, "Icon_DevList_MultiSel_Checked.png");
     save(checkIndicator(false, true), dir, "Icon_DevList_AllSel.png");

@@ -141,7 +141,7 @@ void COcrSetting::retranslateUi()
         ui->widgetTitleBar->setTitle(tr_("OCR Setting"));
 }
 
-void COcrSetting::message(const QString& text) { showMessageBox(text, this, tavrin::MsgOk, tavrin::MsgInformation); }
+void COcrSetting::message(const QString& text, int icon) { showMessageBox(text, this, tavrin::MsgOk, icon); }
 
 void COcrSetting::setDevice(CRvDevicePtr device)
 {
@@ -224,12 +224,12 @@ void COcrSetting::onbtnOcrUpgradeClicked()
     emit processValue(0);
     ui->labProcessStatus->clear();
     if (!m_device || !m_device->isConnected())
-        return message(tr_("camera is not connect!"));
+        return message(tr_("camera is not connect!"), tavrin::MsgWarning);
     if (m_modelName.isEmpty() || m_modelFolder.isEmpty())
         return message(tr_("Please select ocr file!"));
     const QString model = m_modelFolder + m_modelName;
     if (!QFile::exists(model))
-        return message(tr_("OCR file is not exist!"));
+        return message(tr_("OCR file is not exist!"), tavrin::MsgCritical);
     m_timer.stop();
     endUpload();
 
@@ -248,7 +248,7 @@ void COcrSetting::onbtnOcrUpgradeClicked()
     if (!staged) {
         LOG_ERROR("COcrSetting staging the OCR model failed");
         m_staging.reset();
-        return message(tr_("Write OCR Info to camera fail!"));
+        return message(tr_("Write OCR Info to camera fail!"), tavrin::MsgCritical);
     }
     m_previousServerDir = tftp::TftpConfig::instance().serverDir();
     m_server = std::make_unique<tftp::Server>(QHostAddress(QHostAddress::Any), m_port);
@@ -263,13 +263,13 @@ void COcrSetting::onbtnOcrUpgradeClicked()
         endUpload();
         // The reason may hold the system's own message: plain text.
         showMessageBox(tavrin::escapeMessageText(tr_("Open TFTP Server failed!") + QLatin1Char('\n') + reason), this,
-                       tavrin::MsgOk, tavrin::MsgInformation);
+                       tavrin::MsgOk, tavrin::MsgCritical);
         return;
     }
     m_uploading = true;
     if (!writeMemory(infoPath)) {
         endUpload();
-        return message(tr_("Write OCR Info to camera fail!"));
+        return message(tr_("Write OCR Info to camera fail!"), tavrin::MsgCritical);
     }
     m_uploadStartedMs = QDateTime::currentMSecsSinceEpoch();
     m_timer.start();
@@ -334,7 +334,7 @@ void COcrSetting::onStatusUpdateTimer()
 void COcrSetting::onClickCheckEnableOcr(bool checked)
 {
     if (!m_device)
-        return message(tr_("camera is not connect!"));
+        return message(tr_("camera is not connect!"), tavrin::MsgWarning);
     if (!m_device->setParamBoolValue("OcrEnable", checked))
         ui->check_enable->setChecked(false);
 }

@@ -50,7 +50,8 @@ private:
     bool writeMemory(const QString& infoPath);
     void reset();
     void endUpload();
-    void message(const QString& text);
+    // Icon kind of showMessageBox: information by default, critical for failures.
+    void message(const QString& text, int icon = 1);
 
     struct Form;
     Form* ui;

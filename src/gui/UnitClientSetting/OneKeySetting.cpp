@@ -248,14 +248,14 @@ void COneKeySetting::retranslateUi() { ui->retranslateUi(); }
 
 bool COneKeySetting::fail(const QString& text)
 {
-    showMessageBox(text, this, tavrin::MsgOk, tavrin::MsgInformation);
+    showMessageBox(text, this, tavrin::MsgOk, tavrin::MsgCritical);
     return false;
 }
 
 void COneKeySetting::settingEnableClicked(bool checked)
 {
     if (!connected()) {
-        showMessageBox(tr_("Please connect camera!"), this, tavrin::MsgOk, tavrin::MsgInformation);
+        showMessageBox(tr_("Please connect camera!"), this, tavrin::MsgOk, tavrin::MsgWarning);
         ui->checkBoxSetting->setChecked(m_advanced);
         return;
     }

@@ -1,5 +1,6 @@
 #include "UnitDeviceList/CollectDeviceDialog.h"
 
+#include "UIComponent/Dialogs/OwnTitleBar.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 
 #include <QHBoxLayout>
@@ -59,7 +60,6 @@ CCollectDeviceDialog::CCollectDeviceDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CollectDeviceDialog"));
     setWindowTitle(tr("Add device to favorites list"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setMinimumWidth(781);
     resize(781, 420);
     auto* layout = new QVBoxLayout(this);
@@ -102,6 +102,8 @@ CCollectDeviceDialog::CCollectDeviceDialog(QWidget* parent) : QDialog(parent)
     connect(m_btnAdd, &QPushButton::clicked, this, &CCollectDeviceDialog::on_btnAdd_Clicked);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ok, &QPushButton::clicked, this, &CCollectDeviceDialog::accept);
+    // A caption with only a close button, drawn by the dialog itself: it works without a window manager too.
+    tavrin::giveOwnTitleBar(this);
 }
 
 CCollectDeviceWidget* CCollectDeviceDialog::rowWidget(int row) const

@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QCoreApplication>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
@@ -34,6 +35,19 @@ using namespace Corvan::GenICam;
 
 namespace {
 constexpr int kIconRole = Qt::UserRole + 20; // which status icon a row shows
+constexpr int kIconWhyRole = Qt::UserRole + 22; // why it shows it (untranslated), for a warning or an error
+constexpr int kInfoLabelRole = Qt::UserRole + 23; // an information row's field name, untranslated
+
+// An information row shows its field name translated; the tool tip holds name and value.
+void showInfoLabel(QTreeWidgetItem* row)
+{
+    const QString label =
+        QCoreApplication::translate("CDiscoveryDevicesForm", row->data(0, kInfoLabelRole).toString().toUtf8().constData());
+    row->setText(0, label);
+    const QString tip = label + QStringLiteral("     ") + row->text(1);
+    row->setToolTip(0, tip);
+    row->setToolTip(1, tip);
+}
 constexpr int kGigEGroup = 1005;
 constexpr int kCollectRoot = 1009;
 
@@ -486,12 +500,10 @@ void CDiscoveryDevicesForm::onRefreshAccessStatus(CRvDevicePtr device)
     const QString label = QStringLiteral("Access Status");
     for (int i = 0; i < m_deviceSection->childCount(); ++i) {
         QTreeWidgetItem* row = m_deviceSection->child(i);
-        if (row->text(0) != label)
+        if (row->data(0, kInfoLabelRole).toString() != label)
             continue;
-        const QString value = accessStatusName(device->getAccessPermission());
-        row->setText(1, value);
-        row->setToolTip(0, label + QStringLiteral("     ") + value);
-        row->setToolTip(1, label + QStringLiteral("     ") + value);
+        row->setText(1, accessStatusName(device->getAccessPermission()));
+        showInfoLabel(row);
         break;
     }
 }
@@ -651,12 +663,28 @@ QString CDiscoveryDevicesForm::accessStatusName(int status)
 // ---------------------------------------------------------------------------
 // Status icons
 
-void CDiscoveryDevicesForm::setRowIcon(QTreeWidgetItem* item, StatusIcon which)
+void CDiscoveryDevicesForm::setRowIcon(QTreeWidgetItem* item, StatusIcon which, const char* why)
 {
-    if (rowIcon(item) == int(which))
+    const QByteArray reason(why ? why : "");
+    if (rowIcon(item) == int(which) && item->data(0, kIconWhyRole).toByteArray() == reason)
         return;
-    item->setIcon(0, m_icons[which]);
+    if (rowIcon(item) != int(which))
+        item->setIcon(0, m_icons[which]);
     item->setData(0, kIconRole, int(which));
+    item->setData(0, kIconWhyRole, reason);
+    setRowIconTip(item);
+}
+
+void CDiscoveryDevicesForm::setRowIconTip(QTreeWidgetItem* item)
+{
+    static const char* const states[] = {QT_TR_NOOP("Error"),     QT_TR_NOOP("Connected"),
+                                         QT_TR_NOOP("Not connected"), QT_TR_NOOP("Connected, acquiring images"),
+                                         QT_TR_NOOP("Warning"),   QT_TR_NOOP("Offline")};
+    const int which = rowIcon(item);
+    if (which < 0 || which >= IconCount)
+        return;
+    const QByteArray why = item->data(0, kIconWhyRole).toByteArray();
+    item->setToolTip(0, why.isEmpty() ? tr(states[which]) : tr(states[which]) + tr(": ") + tr(why.constData()));
 }
 
 int CDiscoveryDevicesForm::rowIcon(QTreeWidgetItem* item) const
@@ -700,14 +728,15 @@ void CDiscoveryDevicesForm::loadConnectedIcon(QTreeWidgetItem* item, const CRvDe
 void CDiscoveryDevicesForm::loadGigEItemIcon(QTreeWidgetItem* item)
 {
     if (item->type() == 1001 && !isValidIp(item)) {
-        setRowIcon(item, IconWarn);
+        setRowIcon(item, IconWarn,
+                   QT_TR_NOOP("the camera's IP address does not fit the network card. Use Force IP to change it."));
         return;
     }
     const CRvDevicePtr device = findDevice(item->data(1, KeyRole).toString());
     if (!device)
         return;
     if (!device->isConnected() && device->getAccessPermission() == 2) {
-        setRowIcon(item, IconError);
+        setRowIcon(item, IconError, QT_TR_NOOP("the camera is in use by another program or PC."));
         return;
     }
     loadConnectedIcon(item, device);
@@ -716,15 +745,15 @@ void CDiscoveryDevicesForm::loadGigEItemIcon(QTreeWidgetItem* item)
 void CDiscoveryDevicesForm::loadUsbItemIcon(QTreeWidgetItem* item)
 {
     if (!isUsbInstallDriver(item)) {
-        setRowIcon(item, IconWarn);
+        setRowIcon(item, IconWarn, QT_TR_NOOP("the USB3 camera driver is not installed."));
         return;
     }
     if (!isUSB3Interface(item)) {
-        setRowIcon(item, IconError);
+        setRowIcon(item, IconError, QT_TR_NOOP("the camera is not on a USB 3 port."));
         return;
     }
     if (getUSBSpeed(item) != QLatin1String("Super")) {
-        setRowIcon(item, IconWarn);
+        setRowIcon(item, IconWarn, QT_TR_NOOP("the camera does not run at USB 3 SuperSpeed."));
         return;
     }
     if (const CRvDevicePtr device = deviceOf(item))
@@ -975,7 +1004,7 @@ void CDiscoveryDevicesForm::updateDeviceInfoItem(QTreeWidgetItem* section, const
             position = i + 1;
     QTreeWidgetItem* row = nullptr;
     for (int i = 0; i < section->childCount() && !row; ++i) {
-        if (section->child(i)->text(0) != label)
+        if (section->child(i)->data(0, kInfoLabelRole).toString() != label)
             continue;
         row = section->child(i);
         if (i != position && i >= position)
@@ -986,11 +1015,9 @@ void CDiscoveryDevicesForm::updateDeviceInfoItem(QTreeWidgetItem* section, const
         section->insertChild(position, row);
     }
     row->setHidden(false);
-    row->setText(0, label);
+    row->setData(0, kInfoLabelRole, label);
     row->setText(1, value);
-    const QString tip = label + QStringLiteral("     ") + value;
-    row->setToolTip(0, tip);
-    row->setToolTip(1, tip);
+    showInfoLabel(row);
 }
 
 void CDiscoveryDevicesForm::refleshDeviceInfo(QTreeWidgetItem* item)
@@ -1377,6 +1404,13 @@ void CDiscoveryDevicesForm::retranslateUi()
     ui->btn_AllSel->setToolTip(tr("All Select"));
     for (CDiscoveryIconForm* form : findChildren<CDiscoveryIconForm*>())
         form->retranslateUi();
+    for (QTreeWidgetItemIterator it(ui->deviceList); *it; ++it)
+        setRowIconTip(*it);
+    for (QTreeWidgetItem* section : {m_interfaceSection, m_deviceSection})
+        for (int i = 0; section && i < section->childCount(); ++i)
+            showInfoLabel(section->child(i));
+    for (CDiscoveryButtonsForm* strip : findChildren<CDiscoveryButtonsForm*>())
+        strip->retranslateUi();
 }
 
 void CDiscoveryDevicesForm::onSaveCfg(bool value)

@@ -254,7 +254,10 @@ private:
     void checkGroupHeaders();
     void refreshDeviceState(const CRvDevicePtr& device);
     void setStreamIcon(const CRvDevicePtr& device, bool grabbing);
-    void setRowIcon(QTreeWidgetItem* item, StatusIcon which);
+    // Sets the row's status mark and its tool tip: what the mark says and, for a
+    // warning or an error, why (`why`: an untranslated text of this class).
+    void setRowIcon(QTreeWidgetItem* item, StatusIcon which, const char* why = nullptr);
+    void setRowIconTip(QTreeWidgetItem* item);
     void loadGigEItemIcon(QTreeWidgetItem* item);
     void loadUsbItemIcon(QTreeWidgetItem* item);
     void loadCLItemIcon(QTreeWidgetItem* item);

@@ -394,5 +394,5 @@ void CDiscoveryDevicesForm::addRemoteCamera()
 void CDiscoveryDevicesForm::showUnicastFail()
 {
     showMessageBox(QStringLiteral("<font size='8'>") + tr("Add remote device fail.") + QStringLiteral("</font>"), this,
-                   tavrin::MsgOk, tavrin::MsgInformation);
+                   tavrin::MsgOk, tavrin::MsgCritical);
 }

@@ -118,6 +118,7 @@ void CDiscoveryButtonsForm::setDisconnectedState(QObject* receiver, QTreeWidgetI
     m_btnConnect->setEnabled(!isDeviceConnected(key));
     connect(m_btnConnect, SIGNAL(clicked()), receiver, SLOT(on_connectDevice()));
     m_btnDisconnect->setVisible(false);
+    retranslateUi();
 }
 
 void CDiscoveryButtonsForm::setAccessControlState(QObject* receiver, QTreeWidgetItem*)
@@ -131,6 +132,7 @@ void CDiscoveryButtonsForm::setAccessControlState(QObject* receiver, QTreeWidget
     m_btnConnect->setEnabled(true);
     connect(m_btnConnect, SIGNAL(clicked()), receiver, SLOT(on_connectDevice()));
     m_btnDisconnect->setVisible(false);
+    retranslateUi();
 }
 
 void CDiscoveryButtonsForm::setUsbDisconnectedState(QObject* receiver, QTreeWidgetItem*)
@@ -142,6 +144,7 @@ void CDiscoveryButtonsForm::setUsbDisconnectedState(QObject* receiver, QTreeWidg
     m_btnConnect->setEnabled(true);
     connect(m_btnConnect, SIGNAL(clicked()), receiver, SLOT(on_connectDevice()));
     m_btnDisconnect->setVisible(false);
+    retranslateUi();
 }
 
 void CDiscoveryButtonsForm::setConnectedState(QObject* receiver, QTreeWidgetItem* item)
@@ -164,6 +167,31 @@ void CDiscoveryButtonsForm::setConnectedState(QObject* receiver, QTreeWidgetItem
     m_btnDisconnect->setEnabled(true);
     m_btnDisconnect->setVisible(true);
     connect(m_btnDisconnect, SIGNAL(clicked()), receiver, SLOT(on_disconnectDevice()));
+    retranslateUi();
+}
+
+void CDiscoveryButtonsForm::retranslateUi()
+{
+    // Why a button of this layout is disabled.
+    auto why = [this](QPushButton* b) -> QString {
+        if (b->isEnabled())
+            return QString();
+        switch (m_layout) {
+        case Connected: return tr("disconnect the camera first");
+        case AccessControl: return tr("the camera is in use by another program or PC");
+        case Disconnected:
+            return b == m_btnConnect ? tr("the camera is connected already") : tr("connect the camera first");
+        default: return QString();
+        }
+    };
+    const std::pair<QPushButton*, QString> buttons[] = {{m_btnSingleCfg, tr("Single device config")},
+                                                         {m_btnForceIP, tr("Force IP")},
+                                                         {m_btnConnect, tr("Connect")},
+                                                         {m_btnDisconnect, tr("Disconnect")}};
+    for (const auto& [button, name] : buttons) {
+        const QString reason = why(button);
+        button->setToolTip(reason.isEmpty() ? name : tr("%1 (%2)").arg(name, reason));
+    }
 }
 
 void CDiscoveryButtonsForm::setIpInvalidState(QObject* receiver, QTreeWidgetItem*)
@@ -176,6 +204,7 @@ void CDiscoveryButtonsForm::setIpInvalidState(QObject* receiver, QTreeWidgetItem
     m_btnConnect->setEnabled(true);
     connect(m_btnConnect, SIGNAL(clicked()), receiver, SLOT(on_connectDevice()));
     m_btnDisconnect->setVisible(false);
+    retranslateUi();
 }
 
 QString CDiscoveryButtonsForm::getDeviceKey(QTreeWidgetItem* item) const
@@ -351,6 +380,6 @@ void CDiscoveryIconForm::onBtnConfiguredClicked()
     } else {
         showMessageBox(QStringLiteral("<font size='8'>") + tr("Failed to change configuration status.")
                            + QStringLiteral("</font>"),
-                       this, tavrin::MsgOk, tavrin::MsgQuestion);
+                       this, tavrin::MsgOk, tavrin::MsgCritical);
     }
 }

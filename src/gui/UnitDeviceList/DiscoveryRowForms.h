@@ -28,6 +28,8 @@ public:
     void setIpInvalidState(QObject* receiver, QTreeWidgetItem* item);
     // Drops the connections of the current layout.
     void disconnectButtons(QObject* receiver);
+    // Tool tips of the four buttons; a disabled one also says why it is disabled.
+    void retranslateUi();
 
     QString getDeviceKey(QTreeWidgetItem* item) const;
     int getDeviceType(QTreeWidgetItem* item) const;

@@ -1211,5 +1211,6 @@ void CPropertyFeaturesForm::on_btnReset_clicked()
 void CPropertyFeaturesForm::onDeviceReset(int result)
 {
     resetWaitDialog()->close();
-    showMessageBox(result == 0 ? tr("Reset success!") : tr("Reset failed!"), this, tavrin::MsgOk, 1);
+    showMessageBox(result == 0 ? tr("Reset success!") : tr("Reset failed!"), this, tavrin::MsgOk,
+                   result == 0 ? tavrin::MsgInformation : tavrin::MsgCritical);
 }

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QSignalBlocker>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 const char* const kRecordColumns[] = {"Trigger Time(ms)",   "ReadCode Time(ms)",  "Result State",
@@ -31,6 +32,17 @@ const char* const kRecordColumns[] = {"Trigger Time(ms)",   "ReadCode Time(ms)",
                                       "Quality Grade",      "Quality Grade Judgment"};
 const int kQualityRole = Qt::UserRole;
 const int kTimeStampRole = Qt::UserRole;
+// Column 3 shows the result state translated; the camera's own word, which the filter
+// compares, stays in this role.
+const int kStatusRole = Qt::UserRole + 1;
+constexpr int kStatusColumn = 3;
+
+void showStatus(QTreeWidgetItem* item, const QString& status)
+{
+    item->setData(kStatusColumn, kStatusRole, status);
+    item->setText(kStatusColumn, status.isEmpty() ? status
+                                                  : QCoreApplication::translate("CHistoryWidget", status.toUtf8().constData()));
+}
 
 QString detectText(quint64 microseconds) { return QString::number(microseconds / 1000u); }
 
@@ -294,12 +306,15 @@ void CHistoryWidget::retranslateHistoryHeader()
     for (const char* title : kRecordColumns)
         labels << tr(title);
     ui->treeWidget->setHeaderLabels(labels);
+    for (QTreeWidgetItemIterator it(ui->treeWidget); *it; ++it)
+        showStatus(*it, (*it)->data(kStatusColumn, kStatusRole).toString());
 }
 
 void CHistoryWidget::addHistoryEntry(const SRecordRows& rows, const SAlgorithmResult& result)
 {
     QTreeWidget* tree = ui->treeWidget;
     auto* top = new QTreeWidgetItem(QStringList{QString()} + rows.first().values);
+    showStatus(top, top->text(kStatusColumn));
     top->setData(0, kQualityRole, rows.first().quality);
     top->setData(1, kTimeStampRole, QVariant::fromValue<quint64>(quint64(result.timeStamp)));
     tree->insertTopLevelItem(0, top);
@@ -316,6 +331,7 @@ void CHistoryWidget::addHistoryEntry(const SRecordRows& rows, const SAlgorithmRe
         if (!showDetect && values.size() > 1)
             values[1].clear();
         auto* child = new QTreeWidgetItem(QStringList{QString()} + values);
+        showStatus(child, child->text(kStatusColumn));
         child->setData(0, kQualityRole, rows.at(i).quality);
         children << child;
     }
@@ -343,7 +359,7 @@ void CHistoryWidget::onFilterChanged(QAction* action)
     QTreeWidget* tree = ui->treeWidget;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = tree->topLevelItem(i);
-        item->setHidden(key != QLatin1String("All") && item->text(3) != key);
+        item->setHidden(key != QLatin1String("All") && item->data(kStatusColumn, kStatusRole).toString() != key);
     }
 }
 

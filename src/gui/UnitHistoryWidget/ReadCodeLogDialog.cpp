@@ -99,10 +99,9 @@ void readCodeLogDialog::retranslateUi()
     m_list->setHeaderLabels({QString(), tr("Create Time(s)"), tr("File Length"), tr("File Name")});
 }
 
-void readCodeLogDialog::message(const QString& text)
+void readCodeLogDialog::message(const QString& text, int icon)
 {
-    showMessageBox(QStringLiteral("<font size='8'>") + text + QStringLiteral("</font>"), this, tavrin::MsgOk,
-                   tavrin::MsgInformation);
+    showMessageBox(QStringLiteral("<font size='8'>") + text + QStringLiteral("</font>"), this, tavrin::MsgOk, icon);
 }
 
 QList<QStringList> readCodeLogDialog::parseLogList(const QByteArray& bytes)
@@ -163,7 +162,7 @@ void readCodeLogDialog::refresh()
     LoadingWidget::runTask(this, tr("ReadCode Log"), tr("Reading the camera's log list..."),
                            [&] { rc = device->readLogsData(kCodeLogType, bytes); });
     if (rc != 0) {
-        message(tr("Read camera Log List failed!"));
+        message(tr("Read camera Log List failed!"), tavrin::MsgCritical);
         return;
     }
     m_list->clear();
@@ -182,7 +181,7 @@ void readCodeLogDialog::fetch(const QString& name, const QString& target, bool a
     if (!m_device)
         return;
     if (!isSafeLogName(name)) {
-        message(failed);
+        message(failed, tavrin::MsgCritical);
         return;
     }
     const CRvDevicePtr device = m_device;
@@ -191,7 +190,7 @@ void readCodeLogDialog::fetch(const QString& name, const QString& target, bool a
     LoadingWidget::runTask(this, tr("ReadCode Log"), tr("Reading the camera's log..."),
                            [&] { rc = device->readOneLogData(kCodeLogType, name, bytes); });
     if (rc != 0) {
-        message(failed);
+        message(failed, tavrin::MsgCritical);
         return;
     }
     const QByteArray text = logText(bytes);
@@ -211,7 +210,7 @@ void readCodeLogDialog::fetch(const QString& name, const QString& target, bool a
     }
     if (!written) {
         LOG_ERROR("%s", reason.toLocal8Bit().constData());
-        message(tr("Cannot write %1.").arg(tavrin::escapeMessageText(target)));
+        message(tr("Cannot write %1.").arg(tavrin::escapeMessageText(target)), tavrin::MsgCritical);
     }
 }
 
@@ -219,7 +218,7 @@ void readCodeLogDialog::btnExportClicked(bool)
 {
     const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
     if (selected.isEmpty()) {
-        message(tr("please choose export Log!"));
+        message(tr("please choose export Log!"), tavrin::MsgWarning);
         return;
     }
     QStringList names;

@@ -42,7 +42,8 @@ protected:
 private:
     void refresh();
     void fetch(const QString& name, const QString& target, bool append);
-    void message(const QString& text);
+    // Icon kind of showMessageBox: information by default, critical for failures.
+    void message(const QString& text, int icon = 1);
 
     CRvDevicePtr m_device;
     QLabel* m_title;

@@ -52,9 +52,9 @@ void CCustomTitleWidget::onInstallDriver()
     auto call = [](const std::function<int()>& f) { return f ? f() : 2; };
     auto installMessage = [this](int result) {
         if (result == 2)
-            showBoxed(tr("The driver file does not exist and cannot be installed."), tavrin::MsgInformation);
+            showBoxed(tr("The driver file does not exist and cannot be installed."), tavrin::MsgCritical);
         else if (result == 1)
-            showBoxed(tr("Failed to install the driver file."), tavrin::MsgInformation);
+            showBoxed(tr("Failed to install the driver file."), tavrin::MsgCritical);
         else
             showBoxed(tr("Installation drive completed"), tavrin::MsgInformation);
     };
@@ -65,9 +65,9 @@ void CCustomTitleWidget::onInstallDriver()
         const int result = call(m_system.uninstallDriver);
         if (result == 2)
             showBoxed(tr("The uninstallation driver file does not exist and cannot be uninstalled."),
-                      tavrin::MsgInformation);
+                      tavrin::MsgCritical);
         else if (result == 1)
-            showBoxed(tr("Failed to uninstall the driver file."), tavrin::MsgInformation);
+            showBoxed(tr("Failed to uninstall the driver file."), tavrin::MsgCritical);
         else
             installMessage(call(m_system.installDriver));
     } else {

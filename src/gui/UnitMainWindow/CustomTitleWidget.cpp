@@ -336,6 +336,7 @@ void CCustomTitleWidget::retranslateUi()
     ui->closeBtn->setToolTip(tr("Close"));
     ui->maxBtn->setToolTip(tr("Max"));
     ui->shipingBtn->setToolTip(tr("Normal"));
+    updateDisabledTips();
 }
 
 void CCustomTitleWidget::retranslateMenus()
@@ -557,6 +558,13 @@ void CCustomTitleWidget::changeModel(EN_WORK_MODEL model)
 {
     m_workModel = model;
     setFixedHeight(164);
+    // The page of a former model is not the current page any more: only the page the
+    // new model opens is drawn as selected (the quick model opens one without a button).
+    if (QAbstractButton* former = ui->buttonGroup->checkedButton()) {
+        ui->buttonGroup->setExclusive(false);
+        former->setChecked(false);
+        ui->buttonGroup->setExclusive(true);
+    }
     switch (model) {
     case WORK_MODEL_NORMAL:
         ui->frame_tool->hide();
@@ -663,6 +671,8 @@ void CCustomTitleWidget::on_btnFullParam_clicked()
 
 void CCustomTitleWidget::on_btnExitConfig_clicked()
 {
+    // Exit Setting is an action, not a page: it never stays drawn as selected.
+    ui->btnExitConfig->setChecked(false);
     if (!checkSaveConfig())
         return;
     emit sigChangeModel(WORK_MODEL_NORMAL);
@@ -758,6 +768,21 @@ void CCustomTitleWidget::updateButtonState(int type)
         ui->btnFullParam->setEnabled(false);
         for (const char* e : entries)
             action(QLatin1String(e))->setEnabled(false);
+    }
+    updateDisabledTips();
+}
+
+void CCustomTitleWidget::updateDisabledTips()
+{
+    const CRvDevicePtr device = currentDevice();
+    const bool connected = device && device->isConnected();
+    for (QToolButton* b : {ui->btnTuneModel, ui->btnAutoTune, ui->btnFullParam}) {
+        if (b->isEnabled())
+            b->setToolTip(QString());
+        else if (!connected || b == ui->btnFullParam)
+            b->setToolTip(tr("Connect a camera and select it first."));
+        else
+            b->setToolTip(tr("The camera does not support automatic tuning."));
     }
 }
 

@@ -172,6 +172,8 @@ private:
     void buildMenus();
     void retranslateMenus();
     void updateButtonState(int type);
+    // Tool tips of the device-dependent page buttons: why one is disabled.
+    void updateDisabledTips();
     void initEnableResultStatistics();
     void settleHeight();
     void popUp(QMenu* menu, QWidget* button);

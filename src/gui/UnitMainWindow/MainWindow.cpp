@@ -313,7 +313,7 @@ void MainWindow::onContextHelp()
 {
     const QString path = mainwin::documentationPath(programFolder(), m_languageName);
     if (!QFileInfo::exists(path)) {
-        showMessageBox(boxed(tr("File not found.")), this, tavrin::MsgOk, tavrin::MsgInformation);
+        showMessageBox(boxed(tr("File not found.")), this, tavrin::MsgOk, tavrin::MsgCritical);
         return;
     }
     // The quick reference's first page when the folder has one.

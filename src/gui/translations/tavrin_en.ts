@@ -59,6 +59,10 @@
             <source>If you do not need to adjust, please click "OK" to exit this operation directly; If you need to adjust, please click "Cancel" to skip this window.</source>
             <translation>If you do not need to adjust, please click "OK" to exit this operation directly; If you need to adjust, please click "Cancel" to skip this window.</translation>
         </message>
+        <message>
+            <source>%1 could not be saved: %2. The previous file is kept.</source>
+            <translation>%1 could not be saved: %2. The previous file is kept.</translation>
+        </message>
     </context>
     <context>
         <name>CLabelControl</name>
@@ -1007,7 +1011,7 @@
         </message>
         <message>
             <source>ERROR_STREAM_CHANNEL_ERROR</source>
-            <translation>ERROR_STREAM_CHANNEL_ERROR</translation>
+            <translation>Stream channel error</translation>
         </message>
         <message>
             <source>NOT SUPPORTED IMAGE FORMAT</source>
@@ -1267,6 +1271,26 @@ Coordinates: %2</translation>
         <message>
             <source>Disconnect</source>
             <translation>Disconnect</translation>
+        </message>
+        <message>
+            <source>disconnect the camera first</source>
+            <translation>disconnect the camera first</translation>
+        </message>
+        <message>
+            <source>the camera is in use by another program or PC</source>
+            <translation>the camera is in use by another program or PC</translation>
+        </message>
+        <message>
+            <source>the camera is connected already</source>
+            <translation>the camera is connected already</translation>
+        </message>
+        <message>
+            <source>connect the camera first</source>
+            <translation>connect the camera first</translation>
+        </message>
+        <message>
+            <source>%1 (%2)</source>
+            <translation>%1 (%2)</translation>
         </message>
     </context>
     <context>
@@ -1639,6 +1663,178 @@ Are you sure you want to continue?</translation>
         <message>
             <source>network card has modified! Please close and reopen Tavrin.</source>
             <translation>network card has modified! Please close and reopen Tavrin.</translation>
+        </message>
+        <message>
+            <source>Error</source>
+            <translation>Error</translation>
+        </message>
+        <message>
+            <source>Connected</source>
+            <translation>Connected</translation>
+        </message>
+        <message>
+            <source>Not connected</source>
+            <translation>Not connected</translation>
+        </message>
+        <message>
+            <source>Connected, acquiring images</source>
+            <translation>Connected, acquiring images</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Warning</translation>
+        </message>
+        <message>
+            <source>Offline</source>
+            <translation>Offline</translation>
+        </message>
+        <message>
+            <source>: </source>
+            <translation>: </translation>
+        </message>
+        <message>
+            <source>the camera&apos;s IP address does not fit the network card. Use Force IP to change it.</source>
+            <translation>the camera&apos;s IP address does not fit the network card. Use Force IP to change it.</translation>
+        </message>
+        <message>
+            <source>the camera is in use by another program or PC.</source>
+            <translation>the camera is in use by another program or PC.</translation>
+        </message>
+        <message>
+            <source>the USB3 camera driver is not installed.</source>
+            <translation>the USB3 camera driver is not installed.</translation>
+        </message>
+        <message>
+            <source>the camera is not on a USB 3 port.</source>
+            <translation>the camera is not on a USB 3 port.</translation>
+        </message>
+        <message>
+            <source>the camera does not run at USB 3 SuperSpeed.</source>
+            <translation>the camera does not run at USB 3 SuperSpeed.</translation>
+        </message>
+        <message>
+            <source>Access Status</source>
+            <translation>Access Status</translation>
+        </message>
+        <message>
+            <source>Configuration Valid</source>
+            <translation>Configuration Valid</translation>
+        </message>
+        <message>
+            <source>Description</source>
+            <translation>Description</translation>
+        </message>
+        <message>
+            <source>Device GUID</source>
+            <translation>Device GUID</translation>
+        </message>
+        <message>
+            <source>Device ID</source>
+            <translation>Device ID</translation>
+        </message>
+        <message>
+            <source>Driver Installed</source>
+            <translation>Driver Installed</translation>
+        </message>
+        <message>
+            <source>Family Name</source>
+            <translation>Family Name</translation>
+        </message>
+        <message>
+            <source>Full Speed Support</source>
+            <translation>Full Speed Support</translation>
+        </message>
+        <message>
+            <source>Gateway</source>
+            <translation>Gateway</translation>
+        </message>
+        <message>
+            <source>GenCP Version</source>
+            <translation>GenCP Version</translation>
+        </message>
+        <message>
+            <source>High Speed Support</source>
+            <translation>High Speed Support</translation>
+        </message>
+        <message>
+            <source>IP Configuration</source>
+            <translation>IP Configuration</translation>
+        </message>
+        <message>
+            <source>Low Speed Support</source>
+            <translation>Low Speed Support</translation>
+        </message>
+        <message>
+            <source>MAC</source>
+            <translation>MAC</translation>
+        </message>
+        <message>
+            <source>Manufacture</source>
+            <translation>Manufacture</translation>
+        </message>
+        <message>
+            <source>Max Power</source>
+            <translation>Max Power</translation>
+        </message>
+        <message>
+            <source>Model</source>
+            <translation>Model</translation>
+        </message>
+        <message>
+            <source>Port ID</source>
+            <translation>Port ID</translation>
+        </message>
+        <message>
+            <source>Protocol Version</source>
+            <translation>Protocol Version</translation>
+        </message>
+        <message>
+            <source>Revision</source>
+            <translation>Revision</translation>
+        </message>
+        <message>
+            <source>Speed</source>
+            <translation>Speed</translation>
+        </message>
+        <message>
+            <source>Subnet Mask</source>
+            <translation>Subnet Mask</translation>
+        </message>
+        <message>
+            <source>Subsystem ID</source>
+            <translation>Subsystem ID</translation>
+        </message>
+        <message>
+            <source>Super Speed Support</source>
+            <translation>Super Speed Support</translation>
+        </message>
+        <message>
+            <source>U3V Serial Number</source>
+            <translation>U3V Serial Number</translation>
+        </message>
+        <message>
+            <source>U3V Version</source>
+            <translation>U3V Version</translation>
+        </message>
+        <message>
+            <source>User Defined Name</source>
+            <translation>User Defined Name</translation>
+        </message>
+        <message>
+            <source>Vendor ID</source>
+            <translation>Vendor ID</translation>
+        </message>
+        <message>
+            <source>Vendor Name</source>
+            <translation>Vendor Name</translation>
+        </message>
+        <message>
+            <source>Vendor</source>
+            <translation>Vendor</translation>
+        </message>
+        <message>
+            <source>Version</source>
+            <translation>Version</translation>
         </message>
     </context>
     <context>
@@ -2099,6 +2295,14 @@ Management</translation>
         <message>
             <source>The camera type list contains characters that cannot be stored.</source>
             <translation>The camera type list contains characters that cannot be stored.</translation>
+        </message>
+        <message>
+            <source>Connect a camera and select it first.</source>
+            <translation>Connect a camera and select it first.</translation>
+        </message>
+        <message>
+            <source>The camera does not support automatic tuning.</source>
+            <translation>The camera does not support automatic tuning.</translation>
         </message>
     </context>
     <context>
@@ -4125,6 +4329,185 @@ ROI related configurations have been automatically adjusted.</translation>
         <message>
             <source>The time service failed. Its message:</source>
             <translation>The time service failed. Its message:</translation>
+        </message>
+    </context>
+    <context>
+        <name>CCommonMessageBox</name>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Yes</source>
+            <translation>Yes</translation>
+        </message>
+        <message>
+            <source>No</source>
+            <translation>No</translation>
+        </message>
+    </context>
+    <context>
+        <name>CMoreConfigMessageBox</name>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+    </context>
+    <context>
+        <name>CTitleBarBase</name>
+        <message>
+            <source>Close</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Maximize</source>
+            <translation>Maximize</translation>
+        </message>
+        <message>
+            <source>Minimize</source>
+            <translation>Minimize</translation>
+        </message>
+        <message>
+            <source>Restore</source>
+            <translation>Restore</translation>
+        </message>
+    </context>
+    <context>
+        <name>CRvDevice</name>
+        <message>
+            <source>AddCodeTrain is going!</source>
+            <translation>AddCodeTrain is going!</translation>
+        </message>
+        <message>
+            <source>AutoFocus is going!</source>
+            <translation>AutoFocus is going!</translation>
+        </message>
+        <message>
+            <source>AutoLight is going!</source>
+            <translation>AutoLight is going!</translation>
+        </message>
+        <message>
+            <source>AutoTune is going!</source>
+            <translation>AutoTune is going!</translation>
+        </message>
+        <message>
+            <source>CodeTrain is going!</source>
+            <translation>CodeTrain is going!</translation>
+        </message>
+        <message>
+            <source>MotionDetect is in progress, operation failed!</source>
+            <translation>MotionDetect is in progress, operation failed!</translation>
+        </message>
+        <message>
+            <source>MultiConfig Switch is in progress, operation failed!</source>
+            <translation>MultiConfig Switch is in progress, operation failed!</translation>
+        </message>
+        <message>
+            <source>Set parameter failed!</source>
+            <translation>Set parameter failed!</translation>
+        </message>
+        <message>
+            <source>Smart camera unsupport this function!</source>
+            <translation>Smart camera unsupport this function!</translation>
+        </message>
+    </context>
+    <context>
+        <name>CCameraDevice</name>
+        <message>
+            <source>Interface Info
+</source>
+            <translation>Interface Info
+</translation>
+        </message>
+        <message>
+            <source>
+Device Info
+</source>
+            <translation>
+Device Info
+</translation>
+        </message>
+    </context>
+    <context>
+        <name>CExportParamToPicAdapter</name>
+        <message>
+            <source>Error exporting attribute mapping table.</source>
+            <translation>Error exporting attribute mapping table.</translation>
+        </message>
+        <message>
+            <source>Error setting camera difference properties.</source>
+            <translation>Error setting camera difference properties.</translation>
+        </message>
+        <message>
+            <source>Failed to export current configuration information.</source>
+            <translation>Failed to export current configuration information.</translation>
+        </message>
+        <message>
+            <source>Failed to export default configuration information.</source>
+            <translation>Failed to export default configuration information.</translation>
+        </message>
+        <message>
+            <source>Failed to generate image.</source>
+            <translation>Failed to generate image.</translation>
+        </message>
+        <message>
+            <source>Failed to save picture.</source>
+            <translation>Failed to save picture.</translation>
+        </message>
+        <message>
+            <source>The configuration information is successfully exported to multiple images.</source>
+            <translation>The configuration information is successfully exported to multiple images.</translation>
+        </message>
+        <message>
+            <source>The configuration information is successfully exported to the image.</source>
+            <translation>The configuration information is successfully exported to the image.</translation>
+        </message>
+        <message>
+            <source>The get difference property is empty and the image cannot be exported.</source>
+            <translation>The get difference property is empty and the image cannot be exported.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CWaitGifForm</name>
+        <message>
+            <source>Connecting the device, please wait...</source>
+            <translation>Connecting the device, please wait...</translation>
+        </message>
+        <message>
+            <source>Disconnecting the device, please wait...</source>
+            <translation>Disconnecting the device, please wait...</translation>
+        </message>
+        <message>
+            <source>Loading properties...</source>
+            <translation>Loading properties...</translation>
+        </message>
+    </context>
+    <context>
+        <name>ConfigDamageNotice</name>
+        <message>
+            <source>Damaged file kept as:
+%1</source>
+            <translation>Damaged file kept as:
+%1</translation>
+        </message>
+        <message>
+            <source>The settings file was damaged and has been set aside. The interface lock stays on.</source>
+            <translation>The settings file was damaged and has been set aside. The interface lock stays on.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CRvLineEditSearch</name>
+        <message>
+            <source>Clear</source>
+            <translation>Clear</translation>
         </message>
     </context>
 </TS>

@@ -59,6 +59,10 @@
             <source>If you do not need to adjust, please click "OK" to exit this operation directly; If you need to adjust, please click "Cancel" to skip this window.</source>
             <translation>如不需要调整，请点击“确定”直接退出此操作；如需要调整，请点击“取消”跳过此窗口。</translation>
         </message>
+        <message>
+            <source>%1 could not be saved: %2. The previous file is kept.</source>
+            <translation>无法保存 %1：%2。已保留原文件。</translation>
+        </message>
     </context>
     <context>
         <name>CLabelControl</name>
@@ -1268,6 +1272,26 @@ PPM: %3
             <source>Disconnect</source>
             <translation>断开</translation>
         </message>
+        <message>
+            <source>disconnect the camera first</source>
+            <translation>请先断开相机</translation>
+        </message>
+        <message>
+            <source>the camera is in use by another program or PC</source>
+            <translation>相机正被其他程序或电脑使用</translation>
+        </message>
+        <message>
+            <source>the camera is connected already</source>
+            <translation>相机已连接</translation>
+        </message>
+        <message>
+            <source>connect the camera first</source>
+            <translation>请先连接相机</translation>
+        </message>
+        <message>
+            <source>%1 (%2)</source>
+            <translation>%1（%2）</translation>
+        </message>
     </context>
     <context>
         <name>CDiscoveryIconForm</name>
@@ -1432,7 +1456,7 @@ PPM: %3
         </message>
         <message>
             <source>IP Address</source>
-            <translation>IP地址</translation>
+            <translation>IP 地址</translation>
         </message>
         <message>
             <source>Device List</source>
@@ -1639,6 +1663,178 @@ Are you sure you want to continue?</source>
         <message>
             <source>network card has modified! Please close and reopen Tavrin.</source>
             <translation>网卡已改变！请关闭并重新打开Tavrin。</translation>
+        </message>
+        <message>
+            <source>Error</source>
+            <translation>错误</translation>
+        </message>
+        <message>
+            <source>Connected</source>
+            <translation>已连接</translation>
+        </message>
+        <message>
+            <source>Not connected</source>
+            <translation>未连接</translation>
+        </message>
+        <message>
+            <source>Connected, acquiring images</source>
+            <translation>已连接，正在采集图像</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>警告</translation>
+        </message>
+        <message>
+            <source>Offline</source>
+            <translation>离线</translation>
+        </message>
+        <message>
+            <source>: </source>
+            <translation>：</translation>
+        </message>
+        <message>
+            <source>the camera&apos;s IP address does not fit the network card. Use Force IP to change it.</source>
+            <translation>相机的 IP 地址与网卡不匹配，请使用强制 IP 修改。</translation>
+        </message>
+        <message>
+            <source>the camera is in use by another program or PC.</source>
+            <translation>相机正被其他程序或电脑使用。</translation>
+        </message>
+        <message>
+            <source>the USB3 camera driver is not installed.</source>
+            <translation>未安装 USB3 相机驱动。</translation>
+        </message>
+        <message>
+            <source>the camera is not on a USB 3 port.</source>
+            <translation>相机未连接在 USB 3 接口上。</translation>
+        </message>
+        <message>
+            <source>the camera does not run at USB 3 SuperSpeed.</source>
+            <translation>相机未以 USB 3 超高速运行。</translation>
+        </message>
+        <message>
+            <source>Access Status</source>
+            <translation>访问状态</translation>
+        </message>
+        <message>
+            <source>Configuration Valid</source>
+            <translation>配置有效</translation>
+        </message>
+        <message>
+            <source>Description</source>
+            <translation>描述</translation>
+        </message>
+        <message>
+            <source>Device GUID</source>
+            <translation>设备 GUID</translation>
+        </message>
+        <message>
+            <source>Device ID</source>
+            <translation>设备 ID</translation>
+        </message>
+        <message>
+            <source>Driver Installed</source>
+            <translation>驱动已安装</translation>
+        </message>
+        <message>
+            <source>Family Name</source>
+            <translation>系列名称</translation>
+        </message>
+        <message>
+            <source>Full Speed Support</source>
+            <translation>支持全速</translation>
+        </message>
+        <message>
+            <source>Gateway</source>
+            <translation>网关</translation>
+        </message>
+        <message>
+            <source>GenCP Version</source>
+            <translation>GenCP 版本</translation>
+        </message>
+        <message>
+            <source>High Speed Support</source>
+            <translation>支持高速</translation>
+        </message>
+        <message>
+            <source>IP Configuration</source>
+            <translation>IP 配置</translation>
+        </message>
+        <message>
+            <source>Low Speed Support</source>
+            <translation>支持低速</translation>
+        </message>
+        <message>
+            <source>MAC</source>
+            <translation>MAC 地址</translation>
+        </message>
+        <message>
+            <source>Manufacture</source>
+            <translation>制造商信息</translation>
+        </message>
+        <message>
+            <source>Max Power</source>
+            <translation>最大功率</translation>
+        </message>
+        <message>
+            <source>Model</source>
+            <translation>型号</translation>
+        </message>
+        <message>
+            <source>Port ID</source>
+            <translation>端口 ID</translation>
+        </message>
+        <message>
+            <source>Protocol Version</source>
+            <translation>协议版本</translation>
+        </message>
+        <message>
+            <source>Revision</source>
+            <translation>修订版本</translation>
+        </message>
+        <message>
+            <source>Speed</source>
+            <translation>速度</translation>
+        </message>
+        <message>
+            <source>Subnet Mask</source>
+            <translation>子网掩码</translation>
+        </message>
+        <message>
+            <source>Subsystem ID</source>
+            <translation>子系统 ID</translation>
+        </message>
+        <message>
+            <source>Super Speed Support</source>
+            <translation>支持超高速</translation>
+        </message>
+        <message>
+            <source>U3V Serial Number</source>
+            <translation>U3V 序列号</translation>
+        </message>
+        <message>
+            <source>U3V Version</source>
+            <translation>U3V 版本</translation>
+        </message>
+        <message>
+            <source>User Defined Name</source>
+            <translation>用户自定义名称</translation>
+        </message>
+        <message>
+            <source>Vendor ID</source>
+            <translation>厂商 ID</translation>
+        </message>
+        <message>
+            <source>Vendor Name</source>
+            <translation>厂商名称</translation>
+        </message>
+        <message>
+            <source>Vendor</source>
+            <translation>厂商</translation>
+        </message>
+        <message>
+            <source>Version</source>
+            <translation>版本</translation>
         </message>
     </context>
     <context>
@@ -2099,6 +2295,14 @@ Management</source>
         <message>
             <source>The camera type list contains characters that cannot be stored.</source>
             <translation>相机类型列表包含无法保存的字符。</translation>
+        </message>
+        <message>
+            <source>Connect a camera and select it first.</source>
+            <translation>请先连接并选择相机。</translation>
+        </message>
+        <message>
+            <source>The camera does not support automatic tuning.</source>
+            <translation>该相机不支持自动调参。</translation>
         </message>
     </context>
     <context>
@@ -4125,6 +4329,185 @@ ROI相关配置已自动调整。</translation>
         <message>
             <source>The time service failed. Its message:</source>
             <translation>时间服务失败。其消息：</translation>
+        </message>
+    </context>
+    <context>
+        <name>CCommonMessageBox</name>
+        <message>
+            <source>OK</source>
+            <translation>确定</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>Yes</source>
+            <translation>是</translation>
+        </message>
+        <message>
+            <source>No</source>
+            <translation>否</translation>
+        </message>
+    </context>
+    <context>
+        <name>CMoreConfigMessageBox</name>
+        <message>
+            <source>OK</source>
+            <translation>确定</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+    </context>
+    <context>
+        <name>CTitleBarBase</name>
+        <message>
+            <source>Close</source>
+            <translation>关闭</translation>
+        </message>
+        <message>
+            <source>Maximize</source>
+            <translation>最大化</translation>
+        </message>
+        <message>
+            <source>Minimize</source>
+            <translation>最小化</translation>
+        </message>
+        <message>
+            <source>Restore</source>
+            <translation>还原</translation>
+        </message>
+    </context>
+    <context>
+        <name>CRvDevice</name>
+        <message>
+            <source>AddCodeTrain is going!</source>
+            <translation>正在添加读码训练！</translation>
+        </message>
+        <message>
+            <source>AutoFocus is going!</source>
+            <translation>正在自动对焦！</translation>
+        </message>
+        <message>
+            <source>AutoLight is going!</source>
+            <translation>正在自动调光！</translation>
+        </message>
+        <message>
+            <source>AutoTune is going!</source>
+            <translation>正在自动调参！</translation>
+        </message>
+        <message>
+            <source>CodeTrain is going!</source>
+            <translation>正在读码训练！</translation>
+        </message>
+        <message>
+            <source>MotionDetect is in progress, operation failed!</source>
+            <translation>运动检测进行中，操作失败！</translation>
+        </message>
+        <message>
+            <source>MultiConfig Switch is in progress, operation failed!</source>
+            <translation>多配置切换进行中，操作失败！</translation>
+        </message>
+        <message>
+            <source>Set parameter failed!</source>
+            <translation>设置参数失败！</translation>
+        </message>
+        <message>
+            <source>Smart camera unsupport this function!</source>
+            <translation>智能相机不支持此功能！</translation>
+        </message>
+    </context>
+    <context>
+        <name>CCameraDevice</name>
+        <message>
+            <source>Interface Info
+</source>
+            <translation>接口信息
+</translation>
+        </message>
+        <message>
+            <source>
+Device Info
+</source>
+            <translation>
+设备信息
+</translation>
+        </message>
+    </context>
+    <context>
+        <name>CExportParamToPicAdapter</name>
+        <message>
+            <source>Error exporting attribute mapping table.</source>
+            <translation>导出属性映射表出错。</translation>
+        </message>
+        <message>
+            <source>Error setting camera difference properties.</source>
+            <translation>设置相机差异属性出错。</translation>
+        </message>
+        <message>
+            <source>Failed to export current configuration information.</source>
+            <translation>导出当前配置信息失败。</translation>
+        </message>
+        <message>
+            <source>Failed to export default configuration information.</source>
+            <translation>导出默认配置信息失败。</translation>
+        </message>
+        <message>
+            <source>Failed to generate image.</source>
+            <translation>生成图片失败。</translation>
+        </message>
+        <message>
+            <source>Failed to save picture.</source>
+            <translation>保存图片失败。</translation>
+        </message>
+        <message>
+            <source>The configuration information is successfully exported to multiple images.</source>
+            <translation>配置信息已成功导出为多张图片。</translation>
+        </message>
+        <message>
+            <source>The configuration information is successfully exported to the image.</source>
+            <translation>配置信息已成功导出为图片。</translation>
+        </message>
+        <message>
+            <source>The get difference property is empty and the image cannot be exported.</source>
+            <translation>差异属性为空，无法导出图片。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CWaitGifForm</name>
+        <message>
+            <source>Connecting the device, please wait...</source>
+            <translation>正在连接设备，请稍候...</translation>
+        </message>
+        <message>
+            <source>Disconnecting the device, please wait...</source>
+            <translation>正在断开设备，请稍候...</translation>
+        </message>
+        <message>
+            <source>Loading properties...</source>
+            <translation>正在加载属性...</translation>
+        </message>
+    </context>
+    <context>
+        <name>ConfigDamageNotice</name>
+        <message>
+            <source>Damaged file kept as:
+%1</source>
+            <translation>损坏的文件已保留为：
+%1</translation>
+        </message>
+        <message>
+            <source>The settings file was damaged and has been set aside. The interface lock stays on.</source>
+            <translation>设置文件已损坏并已另存。界面锁保持开启。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CRvLineEditSearch</name>
+        <message>
+            <source>Clear</source>
+            <translation>清除</translation>
         </message>
     </context>
 </TS>

@@ -1,6 +1,7 @@
 #include "UIComponent/Modal/ModalSeam.h"
 
 #include "LogicProcessor/Core/QuitSignals.h"
+#include "UIComponent/Dialogs/OwnTitleBar.h"
 #include "UIComponent/Modal/QFileDialogEx.h"
 
 #include <QCoreApplication>
@@ -141,6 +142,7 @@ int execModal(QDialog* dialog)
     if (!dialog || isRetired(dialog) || quitRequested())
         return QDialog::Rejected;
     ModalScope scope(dialog);
+    keepParentInSight(dialog);
     // A copy: the answerer may install another one while it runs.
     if (const DialogAnswerer answerer = answererSlot())
         return answerer(dialog);

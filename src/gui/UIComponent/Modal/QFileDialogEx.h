@@ -1,4 +1,5 @@
-// File dialog whose default suffix follows the chosen name filter.
+// File dialog of the program: non-native, frameless with its own title bar, and its
+// default suffix follows the chosen name filter.
 #pragma once
 
 #include <QFileDialog>

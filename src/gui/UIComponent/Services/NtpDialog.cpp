@@ -222,13 +222,13 @@ void NTPDialog::retranslateUi() { ui->retranslateUi(this); }
 
 bool NTPDialog::connected() const { return m_device && m_device->isConnected(); }
 
-void NTPDialog::message(const QString& text) { showMessageBox(text, this, tavrin::MsgOk, tavrin::MsgInformation); }
+void NTPDialog::message(const QString& text, int icon) { showMessageBox(text, this, tavrin::MsgOk, icon); }
 
 void NTPDialog::failure(const QString& text, const QString& reason)
 {
     // The reason may hold a program's own message: plain text.
     showMessageBox(tavrin::escapeMessageText(reason.isEmpty() ? text : text + QLatin1Char('\n') + reason), this,
-                   tavrin::MsgOk, tavrin::MsgInformation);
+                   tavrin::MsgOk, tavrin::MsgCritical);
 }
 
 void NTPDialog::closeDialog()
@@ -430,12 +430,12 @@ void NTPDialog::radioManulClicked(bool)
 void NTPDialog::btnCommandClicked(bool)
 {
     if (!connected())
-        return message(tr("Please connect camera!"));
+        return message(tr("Please connect camera!"), tavrin::MsgWarning);
     if (!m_device->setParamCmdValue("NTPShowSysTime"))
-        return message(tr("set camera parameter failed!"));
+        return message(tr("set camera parameter failed!"), tavrin::MsgCritical);
     QString now;
     if (!m_device->getParamStringValue(QStringLiteral("NTPNowSysTime"), now))
-        return message(tr("set camera parameter failed!"));
+        return message(tr("set camera parameter failed!"), tavrin::MsgCritical);
     ui->line_CameraTime->setEnabled(false);
     ui->line_CameraTime->setText(now);
 }
@@ -443,40 +443,40 @@ void NTPDialog::btnCommandClicked(bool)
 void NTPDialog::ntpEnableClicked(bool)
 {
     if (!connected())
-        return message(tr("Please connect camera!"));
+        return message(tr("Please connect camera!"), tavrin::MsgWarning);
     if (!m_device->setParamBoolValue("NTPEnableCyclicSyn", ui->check_Enable->isChecked()))
-        message(tr("Set NTP parameter failed!"));
+        message(tr("Set NTP parameter failed!"), tavrin::MsgCritical);
 }
 
 void NTPDialog::on_setIP()
 {
     if (!connected())
-        return message(tr("Please connect camera!"));
+        return message(tr("Please connect camera!"), tavrin::MsgWarning);
     const QString text = ui->line_IP->text().trimmed();
     if (!isValidIpAddress(text.toStdString())) {
         // Nothing is written; the camera's address is shown again.
         refreshServerAddress();
-        return message(tr("The NTP server IP address is invalid."));
+        return message(tr("The NTP server IP address is invalid."), tavrin::MsgCritical);
     }
     m_serverText = text;
     if (!m_device->setParamIntValue("NTPServerIPAddress", int64_t(stdStringToIp(text.toStdString()))))
-        message(tr("Set NTP parameter failed!"));
+        message(tr("Set NTP parameter failed!"), tavrin::MsgCritical);
 }
 
 void NTPDialog::on_timeInterval()
 {
     if (!connected())
-        return message(tr("Please connect camera!"));
+        return message(tr("Please connect camera!"), tavrin::MsgWarning);
     if (!m_device->setParamDoubleValue("NTPSynInterval", ui->DSpinBox_Time_Interval->value()))
-        message(tr("Set NTP parameter failed!"));
+        message(tr("Set NTP parameter failed!"), tavrin::MsgCritical);
 }
 
 void NTPDialog::on_dateTimeChanged()
 {
     if (!connected())
-        return message(tr("Please connect camera!"));
+        return message(tr("Please connect camera!"), tavrin::MsgWarning);
     if (!m_device->setParamStringValue("TimeSyncSetTimeStamp", localToTimeStamp(ui->dataTime_SysTime->dateTime())))
-        message(tr("Set NTP parameter failed!"));
+        message(tr("Set NTP parameter failed!"), tavrin::MsgCritical);
 }
 
 void NTPDialog::onTimeZoneChanged(int index)
@@ -531,7 +531,7 @@ bool NTPDialog::ntpTriggerOnce()
     if (m_device->setParamCmdValue("NTPSynTriggerOnce"))
         message(tr("Set NTP NTPSynTriggerOnce parameter succeed!"));
     else
-        message(tr("Set NTP NTPSynTriggerOnce parameter failed!"));
+        message(tr("Set NTP NTPSynTriggerOnce parameter failed!"), tavrin::MsgCritical);
     accept();
     return true;
 }

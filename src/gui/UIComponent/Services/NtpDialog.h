@@ -67,7 +67,8 @@ private:
     void showManualRows();
     void onDeviceState(int code);
     void refreshParam(const QString& name);
-    void message(const QString& text);
+    // Icon kind of showMessageBox: information by default, critical for failures.
+    void message(const QString& text, int icon = 1);
     // The message of a failed service step with the reason below it.
     void failure(const QString& text, const QString& reason);
     void closeDialog();

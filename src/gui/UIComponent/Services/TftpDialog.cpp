@@ -168,7 +168,7 @@ void TFTPDialog::retranslateUi() { ui->retranslateUi(this); }
 
 bool TFTPDialog::connected() const { return m_device && m_device->isConnected(); }
 
-void TFTPDialog::message(const QString& text) { showMessageBox(text, this, tavrin::MsgOk, tavrin::MsgInformation); }
+void TFTPDialog::message(const QString& text, int icon) { showMessageBox(text, this, tavrin::MsgOk, icon); }
 
 void TFTPDialog::stopWorker()
 {
@@ -182,7 +182,7 @@ void TFTPDialog::failure(const QString& text, const QString& reason)
 {
     // The reason may hold the system's own message: plain text.
     showMessageBox(tavrin::escapeMessageText(text + QLatin1Char('\n') + reason), this, tavrin::MsgOk,
-                   tavrin::MsgInformation);
+                   tavrin::MsgCritical);
 }
 
 void TFTPDialog::closeServer()
@@ -228,7 +228,7 @@ void TFTPDialog::enableImageInputs()
 void TFTPDialog::refreshFromCamera()
 {
     if (!m_device)
-        return message(tr_("camera is not connect!"));
+        return message(tr_("camera is not connect!"), tavrin::MsgWarning);
     ui->server_check_enable->setChecked(m_server.isOpen());
     for (const QString& name : m_watched)
         refreshParam(name);
@@ -309,7 +309,7 @@ bool TFTPDialog::setImageUrlFailed(const QString& url)
 void TFTPDialog::onClickServerCheckEnableTftpServer(bool checked)
 {
     if (!m_device) {
-        message(tr_("camera is not connect!"));
+        message(tr_("camera is not connect!"), tavrin::MsgWarning);
         ui->server_check_enable->setChecked(false);
         return;
     }
@@ -335,12 +335,12 @@ void TFTPDialog::onClickServerCheckEnableTftpServer(bool checked)
 void TFTPDialog::onClickCheckEnable(bool checked)
 {
     if (!connected()) {
-        message(tr_("camera is not connect!"));
+        message(tr_("camera is not connect!"), tavrin::MsgWarning);
         ui->check_enable->setChecked(false);
         return;
     }
     if (setImageSourceFailed(checked)) {
-        message(tr_("set TFTP ImageSource param failed!"));
+        message(tr_("set TFTP ImageSource param failed!"), tavrin::MsgCritical);
         ui->check_enable->setChecked(false);
         clearImageInputs();
         return;
@@ -356,7 +356,7 @@ void TFTPDialog::onClickCheckEnable(bool checked)
 void TFTPDialog::onImageURLEditFinished()
 {
     if (!connected())
-        return message(tr_("set TFTP ImageUrl param failed!"));
+        return message(tr_("set TFTP ImageUrl param failed!"), tavrin::MsgCritical);
     const QString text = ui->line_ImageUrl->text();
     if (text.isEmpty())
         return;
@@ -365,21 +365,21 @@ void TFTPDialog::onImageURLEditFinished()
     if (!url.endsWith(QLatin1String(":/")))
         url += QStringLiteral(":/");
     if (setImageUrlFailed(url))
-        message(tr_("set TFTP ImageURL param failed!"));
+        message(tr_("set TFTP ImageURL param failed!"), tavrin::MsgCritical);
 }
 
 void TFTPDialog::onClickSelectImage(bool)
 {
     if (!m_device)
-        return message(tr_("camera is not connect!"));
+        return message(tr_("camera is not connect!"), tavrin::MsgWarning);
     ui->label_log->clear();
     stopWorker();
     if (!ui->server_check_enable->isChecked())
-        return message(tr_("TFTP Server is not enable!"));
+        return message(tr_("TFTP Server is not enable!"), tavrin::MsgWarning);
     if (!ui->check_enable->isChecked())
-        return message(tr_("TFTP property is not enable!"));
+        return message(tr_("TFTP property is not enable!"), tavrin::MsgWarning);
     if (!m_device->isStreamOpened())
-        return message(tr_("Camera Stream is not play!"));
+        return message(tr_("Camera Stream is not play!"), tavrin::MsgWarning);
     const QStringList files = tavrin::getOpenFileNames(
         this, QString(), QString(), tr_("Image Files (*.png *.jpg *.jpeg *.bmp);;Binary Files (*.bin);;All Files (*.*)"));
     if (files.isEmpty())
@@ -400,14 +400,14 @@ void TFTPDialog::onUpdateImageNameAndLoad(QString loadString)
 {
     if (!m_device) {
         m_worker.acknowledgeImageName(false);
-        return message(tr_("camera is not connect!"));
+        return message(tr_("camera is not connect!"), tavrin::MsgWarning);
     }
     const QString served = loadString.section(QLatin1Char(':'), 0, 0);
     m_server.addAllowedFile(served);
     if (!m_device->setParamStringValue("ImageName", loadString)) {
         m_worker.stopFlag = true;
         m_worker.acknowledgeImageName(false);
-        return message(tr_("set TFTP ImageName param failed!"));
+        return message(tr_("set TFTP ImageName param failed!"), tavrin::MsgCritical);
     }
     const QString name = loadString.section(QLatin1Char(':'), 0, 0);
     ui->line_ImageName->setText(name);

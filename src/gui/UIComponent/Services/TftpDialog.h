@@ -56,7 +56,8 @@ protected:
 
 private:
     bool connected() const;
-    void message(const QString& text);
+    // Icon kind of showMessageBox: information by default, critical for failures.
+    void message(const QString& text, int icon = 1);
     void stopWorker();
     void refreshFromCamera();
     void refreshParam(const QString& name);

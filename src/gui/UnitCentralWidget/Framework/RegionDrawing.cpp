@@ -182,7 +182,8 @@ QString grabErrorText(EGrab result, int status, const char* context, const char*
 
 void showPageMessage(QWidget* parent, const QString& text)
 {
-    showMessageBox(QStringLiteral("<font size='8'>") + text + QStringLiteral("</font>"), parent, tavrin::MsgOk, 1);
+    showMessageBox(QStringLiteral("<font size='8'>") + text + QStringLiteral("</font>"), parent, tavrin::MsgOk,
+                   tavrin::MsgCritical);
 }
 
 void editAreaRoi(QWidget* page, QPointer<QDialog>& held, const CRvDevicePtr& device, const char* context)

@@ -49,10 +49,11 @@ QFrame* frame(QWidget* parent, const char* name, QFrame::Shape shape)
     return f;
 }
 
-void message(const QString& text, QWidget* parent, const QString& detail = QString())
+// A failure shows the critical icon, a success the information icon.
+void message(const QString& text, QWidget* parent, bool failed = false, const QString& detail = QString())
 {
     showMessageBox(QStringLiteral("<font size='8'>") + text + QStringLiteral("</font>"), parent, tavrin::MsgOk,
-                   tavrin::MsgInformation, detail);
+                   failed ? tavrin::MsgCritical : tavrin::MsgInformation, detail);
 }
 
 QString importErrorText(int code)
@@ -731,7 +732,7 @@ void CConfigManagement::on_btn_Export_clicked()
     });
     if (gone())
         return;
-    message(failed ? tr("Export config failed.") : tr("Export config succeed."), this);
+    message(failed ? tr("Export config failed.") : tr("Export config succeed."), this, failed);
     gone();
 }
 
@@ -773,7 +774,7 @@ void CConfigManagement::on_btn_Import_clicked()
                 names << QString::fromLocal8Bit(name.c_str()); // the detail area is plain text
             detail = tr("Failed properties:\n") + names.join(QStringLiteral(", ")) + tr(".");
         }
-        message(text, this, detail);
+        message(text, this, true, detail);
         gone();
         return;
     }
@@ -795,5 +796,5 @@ void CConfigManagement::askSaveUserSet()
     LoadingWidget::runTask(this, tr("Saving"), tr("Saving, please wait..."), [&] { code = camera->saveUserSet(); });
     if (!stillThere(live))
         return;
-    message(code != 0 ? tr("Failed to save data.") : tr("Save data successfully."), this);
+    message(code != 0 ? tr("Failed to save data.") : tr("Save data successfully."), this, code != 0);
 }
