@@ -101,7 +101,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kKept = 2;
+    static constexpr std::size_t kKept = 1; // a frame in flight and one ready: memory stays small with 16 readers
     std::mutex m_lock;
     TVector<TVector<uint8_t>> m_free;
 };
