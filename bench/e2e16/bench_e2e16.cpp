@@ -1,24 +1,30 @@
-// The whole program: Tavrin started with 16 simulated readers at 2448x2048 on a
-// private Xvfb display, every reader connected through the device list's
-// "Connect all", each pane showing live video; beside it the same 16 readers
-// streamed alone (the device layer in a process of its own, no GUI, every frame
-// converted as in the program). Every run is a fresh process; the two sides
-// alternate, warm-up first (see e2e16_probe.cpp for what is measured in Tavrin).
+// The whole program: Tavrin started with N simulated readers at 2448x2048 on a
+// private Xvfb display and a private session bus, every reader connected through
+// the device list's "Connect all", each pane showing live video; beside it the
+// same N readers streamed alone (the device layer in a process of its own, no
+// GUI, every frame converted as in the program, waiting for events). Every run is
+// a fresh process; the two sides alternate, warm-up first, for 1, 4, 9 and 16
+// readers in one report (see e2e16_probe.cpp for what is measured in Tavrin).
 //
-// Reported per side: frames shown per pane (Tavrin) against the frames due for
-// display per reader (alone), the frames each reader delivered, CPU time per
-// delivered frame, peak memory, and for Tavrin the GUI thread's longest stall
-// after all readers are live, with where the GUI thread stood in the longest
-// stalls of each phase. Medians of the rounds, ratios, and the load average.
-//   bench_e2e16 [--rounds N] [--seconds S] [--readers R] [benchmark flags]
+// Headline: frames shown per pane over frames each reader delivered (the frames
+// due for display after the 30 frames/s limiter beside it). Then the window's own
+// CPU per shown frame (the GUI thread and the display threads) apart from the
+// readers' and device layer's per delivered frame, peak memory, and the GUI
+// thread's longest stall while "Connect all" runs and once all readers are live,
+// with where the GUI thread stood in the longest stalls. Medians of the rounds,
+// the load average and the cores used.
+//   bench_e2e16 [--rounds N] [--seconds S] [--readers R (one count only)] [benchmark flags]
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "XvfbServer.h"
 #include "../ScratchProgram.h"
+#include "../SessionBus.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,13 +43,15 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <sched.h>
 #include <vector>
 
 namespace {
 
 int g_rounds = 3;
-int g_seconds = 20;
-int g_readers = 16;
+int g_seconds = 12;
+int g_readers = 16;  // of the run in this process (the side alone)
+std::vector<int> g_counts = {1, 4, 9, 16};
 constexpr int kWarmupMs = 2000;
 
 double loadAverage()
@@ -54,12 +62,12 @@ double loadAverage()
 
 // ---- the side "alone": this program run with --stream-alone
 
+// Runs the event loop for `ms`, sleeping while there is nothing to do.
 void pump(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 int streamAlone(int argc, char** argv)
@@ -116,6 +124,7 @@ int streamAlone(int argc, char** argv)
         o["due_fps"] = double(due) / seconds / g_readers;
         o["cpu_ms_per_frame"] = frames ? cpuMs / double(frames) : -1.0;
         o["cpu_cores"] = cpuMs / 1000.0 / seconds;
+        o["others_ms_per_frame"] = o["cpu_ms_per_frame"];
         o["peak_mib"] = benchsupport::statusMiB("VmHWM:");
         o["rss_mib"] = benchsupport::statusMiB("VmRSS:");
     }
@@ -133,14 +142,21 @@ public:
     QString prog() const { return m_folders.program(); }
     QString simDir() const { return prog() + "/Conf/Ostrakam"; }
 
+    QString bus;  // the session bus address; empty: none
+
     bool install(const char* self)
     {
         // Spindal stays out: it would probe a real network from the machine.
-        if (!m_folders.install(QStringLiteral(TAVRIN_PROGRAM), QStringLiteral("Tavrin"), false) ||
-            !m_folders.add(QString::fromLocal8Bit(self), QStringLiteral("stream_alone")))
-            return false;
+        return m_folders.install(QStringLiteral(TAVRIN_PROGRAM), QStringLiteral("Tavrin"), false) &&
+               m_folders.add(QString::fromLocal8Bit(self), QStringLiteral("stream_alone"));
+    }
+
+    // The simulated readers both sides find.
+    bool setReaders(int readers)
+    {
+        m_readers = readers;
         QJsonArray cameras;
-        for (int i = 0; i < g_readers; ++i) {
+        for (int i = 0; i < readers; ++i) {
             QJsonObject c;
             c["description"] = "SimReader-G3.json";
             c["interface"] = "GigE";
@@ -164,7 +180,11 @@ public:
         env.remove("OSTRAKAM_SIMULATED_CAMERAS");
         env.insert("OSTRAKAM_SIM_DIR", simDir());
         env.insert("E2E16_OUT", out);
-        env.insert("E2E16_READERS", QString::number(g_readers));
+        env.insert("E2E16_READERS", QString::number(m_readers));
+        if (bus.isEmpty())
+            env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        else
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
         env.insert("E2E16_WARMUP_MS", QString::number(kWarmupMs));
         env.insert("E2E16_MEASURE_MS", QString::number(g_seconds * 1000));
         return env;
@@ -187,7 +207,7 @@ public:
             p.start(prog() + "/Tavrin", QStringList());
         else
             p.start(prog() + "/stream_alone",
-                    {"--stream-alone", "--seconds", QString::number(g_seconds), "--readers", QString::number(g_readers)});
+                    {"--stream-alone", "--seconds", QString::number(g_seconds), "--readers", QString::number(m_readers)});
         const int limitMs = (g_seconds + 240) * 1000;
         if (!p.waitForFinished(limitMs)) {
             p.kill();
@@ -201,6 +221,7 @@ public:
 
 private:
     benchsupport::ScratchProgram m_folders;
+    int m_readers = 16;
 };
 
 std::unique_ptr<Scratch> g_scratch;
@@ -209,11 +230,12 @@ struct Run {
     QJsonObject result;
     double load = 0;
 };
-std::vector<Run> g_tavrin, g_alone;
+std::map<int, std::vector<Run>> g_tavrin, g_alone;  // by reader count
 
-void side(benchmark::State& state, bool tavrin)
+void side(benchmark::State& state, bool tavrin, int readers)
 {
     Run r;
+    g_scratch->setReaders(readers);
     for (auto _ : state) {
         r.load = loadAverage();
         r.result = g_scratch->run(tavrin, QString::fromStdString(g_display->display()));
@@ -223,11 +245,11 @@ void side(benchmark::State& state, bool tavrin)
         return;
     }
     for (const char* key : {"shown_fps", "shown_min_fps", "stream_fps", "due_fps", "cpu_ms_per_frame", "peak_mib",
-                            "stall_max_ms", "stall_p99_ms", "connect_to_live_ms"})
+                            "stall_max_ms", "stall_p99_ms", "connect_to_live_ms", "window_ms_per_shown"})
         if (r.result.contains(key))
             state.counters[key] = r.result.value(key).toDouble();
     state.counters["load1"] = r.load;
-    (tavrin ? g_tavrin : g_alone).push_back(r);
+    (tavrin ? g_tavrin : g_alone)[readers].push_back(r);
 }
 
 double median(std::vector<double> v)
@@ -248,54 +270,106 @@ double med(const std::vector<Run>& runs, const char* key)
     return median(v);
 }
 
+double connectStall(const Run& r)
+{
+    return r.result.value("longest_by_phase").toObject().value("connect").toDouble(0);
+}
+
+double medConnectStall(const std::vector<Run>& runs)
+{
+    std::vector<double> v;
+    for (const Run& r : runs)
+        if (!r.result.contains("error"))
+            v.push_back(connectStall(r));
+    return median(v);
+}
+
 void report()
 {
-    std::printf("\nWhole program, %d readers at 2448x2048, %d s windows, %zu + %zu runs (medians)\n", g_readers, g_seconds,
-                g_tavrin.size(), g_alone.size());
-    std::printf("%-28s %12s %12s\n", "", "Tavrin", "alone");
-    const auto row = [](const char* name, const char* key, const char* fmt) {
-        std::printf("%-28s ", name);
-        std::printf(fmt, med(g_tavrin, key));
-        std::printf(" ");
-        std::printf(fmt, med(g_alone, key));
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+    std::printf("\nWhole program, readers at 2448x2048, %d s windows, medians of %d rounds per side; %d cores "
+                "(not pinned), %s\n",
+                g_seconds, g_rounds, cores, g_scratch->bus.isEmpty() ? "no session bus" : "private session bus");
+    std::printf("%-34s", "readers");
+    for (const auto& c : g_tavrin)
+        std::printf(" %9d", c.first);
+    std::printf("\n");
+    const auto row = [](const char* name, const std::map<int, std::vector<Run>>& side, const char* key, const char* fmt) {
+        std::printf("%-34s", name);
+        for (const auto& c : g_tavrin) {
+            auto it = side.find(c.first);
+            std::printf(" ");
+            std::printf(fmt, it == side.end() ? -1.0 : med(it->second, key));
+        }
         std::printf("\n");
     };
-    row("frames delivered / reader/s", "stream_fps", "%12.1f");
-    row("frames due for display /s", "due_fps", "%12.1f");
-    std::printf("%-28s %12.1f %12s\n", "frames shown / pane/s", med(g_tavrin, "shown_fps"), "");
-    std::printf("%-28s %12.1f %12s\n", "  slowest pane", med(g_tavrin, "shown_min_fps"), "");
-    std::printf("%-28s %12.1f %12s\n", "  passed over (newer came)", med(g_tavrin, "skipped_fps"), "");
-    row("CPU ms / frame", "cpu_ms_per_frame", "%12.2f");
-    row("CPU cores busy", "cpu_cores", "%12.2f");
-    row("peak memory MiB", "peak_mib", "%12.0f");
-    std::printf("%-28s %12.1f %12s\n", "GUI stall max ms (live)", med(g_tavrin, "stall_max_ms"), "");
-    std::printf("%-28s %12.1f %12s\n", "GUI stall p99 ms (live)", med(g_tavrin, "stall_p99_ms"), "");
-    std::printf("%-28s %12.2f %12s\n", "GUI thread CPU share", med(g_tavrin, "gui_cpu_share"), "");
-    std::printf("%-28s %12.0f %12s\n", "connect all -> live ms", med(g_tavrin, "connect_to_live_ms"), "");
-    const double alone = med(g_alone, "due_fps");
-    std::printf("\nratios (goal):\n");
-    std::printf("  shown per pane / due alone      %6.2f  (>= 0.90)\n", alone > 0 ? med(g_tavrin, "shown_fps") / alone : 0);
-    std::printf("  slowest pane / due alone        %6.2f\n", alone > 0 ? med(g_tavrin, "shown_min_fps") / alone : 0);
-    const double cpuAlone = med(g_alone, "cpu_ms_per_frame");
-    std::printf("  CPU per frame / alone           %6.2f\n", cpuAlone > 0 ? med(g_tavrin, "cpu_ms_per_frame") / cpuAlone : 0);
-    std::printf("  peak memory %6.0f MiB          (< 2048)\n", med(g_tavrin, "peak_mib"));
-    std::printf("  longest GUI stall, live %6.1f ms (< 100)\n", med(g_tavrin, "stall_max_ms"));
+    const auto ratioRow = [](const char* name, auto ratio) {
+        std::printf("%-34s", name);
+        for (const auto& c : g_tavrin)
+            std::printf(" %9.3f", ratio(c.first));
+        std::printf("\n");
+    };
+    ratioRow("shown / delivered (>= 0.95)", [](int n) {
+        const double d = med(g_tavrin[n], "stream_fps");
+        return d > 0 ? med(g_tavrin[n], "shown_fps") / d : 0.0;
+    });
+    ratioRow("  slowest pane / delivered", [](int n) {
+        const double d = med(g_tavrin[n], "stream_fps");
+        return d > 0 ? med(g_tavrin[n], "shown_min_fps") / d : 0.0;
+    });
+    ratioRow("  shown / due", [](int n) {
+        const double d = med(g_tavrin[n], "due_fps");
+        return d > 0 ? med(g_tavrin[n], "shown_fps") / d : 0.0;
+    });
+    row("frames delivered / reader/s", g_tavrin, "stream_fps", "%9.1f");
+    row("  alone", g_alone, "stream_fps", "%9.1f");
+    row("frames due for display / reader/s", g_tavrin, "due_fps", "%9.1f");
+    row("frames shown / pane/s", g_tavrin, "shown_fps", "%9.1f");
+    row("window CPU ms / shown frame", g_tavrin, "window_ms_per_shown", "%9.2f");
+    row("  GUI thread", g_tavrin, "gui_ms_per_shown", "%9.2f");
+    row("  display threads", g_tavrin, "display_ms_per_shown", "%9.2f");
+    row("readers+devices CPU ms / frame", g_tavrin, "others_ms_per_frame", "%9.2f");
+    row("  alone (whole process)", g_alone, "others_ms_per_frame", "%9.2f");
+    row("CPU cores busy", g_tavrin, "cpu_cores", "%9.2f");
+    row("  alone", g_alone, "cpu_cores", "%9.2f");
+    row("peak memory MiB (< 1024)", g_tavrin, "peak_mib", "%9.0f");
+    row("  alone", g_alone, "peak_mib", "%9.0f");
+    std::printf("%-34s", "GUI stall max ms, connect (< 100)");
+    for (const auto& c : g_tavrin)
+        std::printf(" %9.1f", medConnectStall(c.second));
+    std::printf("\n");
+    row("GUI stall max ms, live (< 50)", g_tavrin, "stall_max_ms", "%9.1f");
+    row("GUI stall p99 ms, live", g_tavrin, "stall_p99_ms", "%9.1f");
+    row("connect all -> all live ms", g_tavrin, "connect_to_live_ms", "%9.0f");
     std::vector<double> loads;
-    for (const auto* runs : {&g_tavrin, &g_alone})
-        for (const Run& r : *runs)
-            loads.push_back(r.load);
-    std::printf("  load average (1 min) at the runs: %.2f .. %.2f\n", loads.empty() ? 0 : *std::min_element(loads.begin(), loads.end()),
+    for (const auto* sides : {&g_tavrin, &g_alone})
+        for (const auto& c : *sides)
+            for (const Run& r : c.second)
+                loads.push_back(r.load);
+    std::printf("load average (1 min) at the runs: %.2f .. %.2f\n",
+                loads.empty() ? 0 : *std::min_element(loads.begin(), loads.end()),
                 loads.empty() ? 0 : *std::max_element(loads.begin(), loads.end()));
-    // Where the GUI thread stood in the longest stalls of the last Tavrin run.
-    if (!g_tavrin.empty()) {
-        std::printf("\nlongest GUI stalls by phase (last Tavrin run):\n");
-        for (const QJsonValue& v : g_tavrin.back().result.value("stalls").toArray()) {
+    for (const auto& c : g_tavrin)
+        for (const Run& r : c.second)
+            if (r.result.contains("error"))
+                std::printf("  %d readers: a run failed: %s\n", c.first, qPrintable(r.result.value("error").toString()));
+    // Where the GUI thread stood in the longest stalls of the last run with the most readers.
+    if (!g_tavrin.empty() && !g_tavrin.rbegin()->second.empty()) {
+        const Run& last = g_tavrin.rbegin()->second.back();
+        std::printf("\nlongest GUI stalls by phase (last Tavrin run, %d readers):\n", g_tavrin.rbegin()->first);
+        for (const QJsonValue& v : last.result.value("stalls").toArray()) {
             const QJsonObject s = v.toObject();
             std::printf("  %-8s %8.1f ms at %8.0f ms\n", qPrintable(s.value("phase").toString()),
                         s.value("ms").toDouble(), s.value("at_ms").toDouble());
             for (const QJsonValue& w : s.value("where").toArray())
                 std::printf("             %s\n", qPrintable(w.toString()));
         }
+        std::printf("CPU ms by thread over the window:\n");
+        const QJsonObject threads = last.result.value("threads_cpu_ms").toObject();
+        for (auto it = threads.begin(); it != threads.end(); ++it)
+            std::printf("  %-20s %10.0f\n", qPrintable(it.key()), it.value().toDouble());
     }
 }
 
@@ -326,7 +400,10 @@ int main(int argc, char** argv)
         }
     g_rounds = intArg(args, "--rounds", g_rounds);
     g_seconds = intArg(args, "--seconds", g_seconds);
-    g_readers = intArg(args, "--readers", g_readers);
+    const int only = intArg(args, "--readers", 0);
+    if (only > 0)
+        g_counts = {only};
+    g_readers = only > 0 ? only : g_readers;
     argc = int(args.size());
     args.push_back(nullptr);
     argv = args.data();
@@ -344,28 +421,39 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot start the display or set up the program folder\n");
         return 1;
     }
+    benchsupport::SessionBus bus;
+    g_scratch->bus = bus.start();
+    if (g_scratch->bus.isEmpty())
+        std::fprintf(stderr, "no dbus-daemon: no session bus (each program forks to look for one)\n");
     benchmark::Initialize(&argc, argv);
-    // A warm-up run of each side (page cache, font cache, first-start files), then
-    // rounds that alternate the two.
-    benchmark::RegisterBenchmark("warmup/alone", [](benchmark::State& s) {
-        for (auto _ : s)
-            g_scratch->run(false, QString::fromStdString(g_display->display()));
-    })->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-    benchmark::RegisterBenchmark("warmup/tavrin", [](benchmark::State& s) {
-        for (auto _ : s)
-            g_scratch->run(true, QString::fromStdString(g_display->display()));
-    })->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-    for (int r = 1; r <= g_rounds; ++r) {
-        benchmark::RegisterBenchmark(("round" + std::to_string(r) + "/alone").c_str(),
-                                     [](benchmark::State& s) { side(s, false); })
-            ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-        benchmark::RegisterBenchmark(("round" + std::to_string(r) + "/tavrin").c_str(),
-                                     [](benchmark::State& s) { side(s, true); })
-            ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+    // Per reader count: a warm-up run of each side (page cache, font cache,
+    // first-start files), then rounds that alternate the two.
+    for (int n : g_counts) {
+        const std::string tag = std::to_string(n) + "readers/";
+        benchmark::RegisterBenchmark((tag + "warmup/alone").c_str(), [n](benchmark::State& s) {
+            g_scratch->setReaders(n);
+            for (auto _ : s)
+                g_scratch->run(false, QString::fromStdString(g_display->display()));
+        })->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+        benchmark::RegisterBenchmark((tag + "warmup/tavrin").c_str(), [n](benchmark::State& s) {
+            g_scratch->setReaders(n);
+            for (auto _ : s)
+                g_scratch->run(true, QString::fromStdString(g_display->display()));
+        })->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+        for (int r = 1; r <= g_rounds; ++r) {
+            // Alternate which side goes first.
+            for (bool tavrinFirst : {r % 2 == 0, r % 2 != 0}) {
+                const bool tavrin = tavrinFirst;
+                benchmark::RegisterBenchmark((tag + "round" + std::to_string(r) + (tavrin ? "/tavrin" : "/alone")).c_str(),
+                                             [n, tavrin](benchmark::State& s) { side(s, tavrin, n); })
+                    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+            }
+        }
     }
     benchmark::RunSpecifiedBenchmarks();
     report();
     benchmark::Shutdown();
+    g_scratch.reset();
     g_display.reset();
     return 0;
 }

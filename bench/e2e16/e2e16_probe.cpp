@@ -25,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -64,6 +65,42 @@ int64_t threadCpuNs()
     timespec t;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// CPU time of each thread of this process, by thread id: name and nanoseconds
+// (the scheduler's own figure where the kernel gives it, else clock ticks).
+struct ThreadCpu {
+    QString name;
+    int64_t ns = 0;
+};
+
+std::map<int, ThreadCpu> threadCpu()
+{
+    std::map<int, ThreadCpu> out;
+    static const long tick = sysconf(_SC_CLK_TCK);
+    QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& entry : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const int tid = entry.toInt();
+        ThreadCpu t;
+        QFile comm(tasks.filePath(entry + "/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            t.name = QString::fromLocal8Bit(comm.readAll()).trimmed();
+        QFile sched(tasks.filePath(entry + "/schedstat"));
+        if (sched.open(QIODevice::ReadOnly)) {
+            t.ns = sched.readAll().split(' ').value(0).toLongLong();
+        } else {
+            QFile stat(tasks.filePath(entry + "/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            // Fields after the name: state is field 3, utime 14, stime 15.
+            const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (f.size() > 12 && tick > 0)
+                t.ns = (f[11].toLongLong() + f[12].toLongLong()) * (1000000000 / tick);
+        }
+        out[tid] = t;
+    }
+    return out;
 }
 
 int envInt(const char* name, int fallback)
@@ -361,6 +398,7 @@ private:
         m_windowNs = nowNs();
         m_cpu0 = benchsupport::processCpuNs();
         m_guiCpu0 = threadCpuNs();
+        m_threads0 = threadCpu();
         for (auto& p : m_panes) {
             p.second->paints = 0;
             p.second->rendered = 0;
@@ -418,6 +456,32 @@ private:
         o["cpu_ms_per_frame"] = frames ? cpuMs / double(frames) : -1.0;
         o["cpu_cores"] = cpuMs / 1000.0 / seconds;
         o["gui_cpu_share"] = (threadCpuNs() - m_guiCpu0) / 1e9 / seconds;
+        // The window's own cost (the GUI thread and the display threads that turn
+        // frames into pictures) per shown frame, apart from the readers' and the
+        // device layer's (every other thread) per delivered frame.
+        double shownFrames = 0;
+        for (const auto& p : m_panes)
+            shownFrames += double(std::min<uint64_t>(p.second->paints, p.second->rendered));
+        const int gui = int(getpid());
+        double guiMs = 0, displayMs = 0, allMs = 0;
+        QJsonObject byName;
+        for (const auto& t : threadCpu()) {
+            auto before = m_threads0.find(t.first);
+            const double ms = (t.second.ns - (before != m_threads0.end() ? before->second.ns : 0)) / 1e6;
+            allMs += ms;
+            if (t.first == gui)
+                guiMs += ms;
+            else if (t.second.name.startsWith(QLatin1String("DisplayThread")))
+                displayMs += ms;
+            const QString key = t.first == gui ? QStringLiteral("(GUI)") : t.second.name;
+            byName[key] = byName.value(key).toDouble() + ms;
+        }
+        o["threads_cpu_ms"] = byName;
+        o["shown_frames"] = shownFrames;
+        o["gui_ms_per_shown"] = shownFrames > 0 ? guiMs / shownFrames : -1.0;
+        o["display_ms_per_shown"] = shownFrames > 0 ? displayMs / shownFrames : -1.0;
+        o["window_ms_per_shown"] = shownFrames > 0 ? (guiMs + displayMs) / shownFrames : -1.0;
+        o["others_ms_per_frame"] = frames ? (allMs - guiMs - displayMs) / double(frames) : -1.0;
         std::vector<double> gaps = m_liveGaps;
         std::sort(gaps.begin(), gaps.end());
         o["stall_max_ms"] = gaps.empty() ? -1.0 : gaps.back();
@@ -488,6 +552,7 @@ private:
     int64_t m_windowNs = 0;
     int64_t m_cpu0 = 0;
     int64_t m_guiCpu0 = 0;
+    std::map<int, ThreadCpu> m_threads0;
     std::vector<double> m_liveGaps;
     std::vector<Stall> m_stalls;
     std::map<CVideoForm*, std::shared_ptr<PaneCounts>> m_panes;

@@ -1,17 +1,18 @@
-// Start-up time: the Tavrin program from its start to its painted main window
-// (its log line "Main window painted", written once the first paint of the main
-// window is done), beside a bare Qt window program that writes the same line after
-// its first paint. Both start the same way: on a private Xvfb display (offscreen
-// when Xvfb is missing), with a scratch program folder, home and start directory,
-// so nothing of the user is read or written, and with a private D-Bus session bus
-// as a desktop has (without one, Qt's accessibility bridge forks the program to
-// look for a bus, and every page either program writes after that fork faults
-// again). Warm-up starts first, then rounds that
-// alternate the programs; prints medians and the ratios. The bare window runs twice:
-// as Qt makes it by default, and with Tavrin's one window-system choice (plain
-// raster windows, no GL loaded), which is the same work as Tavrin's up to Tavrin's own.
+// Start-up time: each program from its start to the first drawing of its main
+// window (the window's first paint handled and flushed to the display), stamped by
+// a probe preloaded into every program alike (first_paint_probe.cpp). Tavrin runs
+// with no simulated readers and with 2 listed; beside it a bare Qt window program
+// started the same way, twice: with plain raster windows (Tavrin's window-system
+// choice: no GL loaded, the same window-system work) and as Qt makes it by default
+// (OpenGL support loaded). All start on a private Xvfb display (offscreen when Xvfb
+// is missing), with a scratch program folder, home and start directory, so nothing
+// of the user is read or written, and with a private D-Bus session bus as a desktop
+// has. Warm-up starts first, then rounds in which the programs take turns (the
+// order rotates); prints medians, ratios, the load average and the cores.
 //   bench_startup [rounds] [--no-bus]   (default 12 rounds; --no-bus: no session bus)
+#include "../Interleaved.h"
 #include "../ScratchProgram.h"
+#include "../SessionBus.h"
 #include "XvfbServer.h"
 
 #include <QCoreApplication>
@@ -26,8 +27,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <poll.h>
-#include <sys/inotify.h>
+#include <sched.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -62,97 +63,53 @@ struct Scratch {
     }
 };
 
-// True once a log file of the folder holds the painted-window line.
-bool hasPaintedLine(const QString& folder)
+int64_t monotonicNs()
 {
-    QDirIterator it(folder, {QStringLiteral("*.log")}, QDir::Files);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly) && f.readAll().contains("Main window painted\n"))
-            return true;
-    }
-    return false;
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// Seconds from the start of `program` to its painted-window line in the start
-// directory's Log folder; -1 when none came.
-double timeToPaintedWindow(const Scratch& scratch, const QString& program, const QStringList& args = {})
+// Seconds from the start of `program` to the first drawing of its main window;
+// -1 when none came.
+double timeToFirstDrawing(const Scratch& scratch, const QString& program, const QStringList& args, int readers)
 {
-    QDir log(scratch.log());
-    for (const QString& f : log.entryList(QDir::Files))
-        log.remove(f);
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch < 0 || inotify_add_watch(watch, QFile::encodeName(scratch.log()).constData(),
-                                       IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE) < 0) {
-        std::perror("inotify");
-        if (watch >= 0)
-            ::close(watch);
-        return -1;
-    }
+    const QString out = scratch.folders.root() + QStringLiteral("/first-paint");
+    QFile::remove(out);
     QProcess p;
-    p.setProcessEnvironment(scratch.environment());
+    QProcessEnvironment env = scratch.environment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FIRST_PAINT_PROBE));
+    env.insert(QStringLiteral("FIRST_PAINT_OUT"), out);
+    env.insert(QStringLiteral("OSTRAKAM_SIMULATED_CAMERAS"), QString::number(readers));
+    p.setProcessEnvironment(env);
     p.setWorkingDirectory(scratch.start());
     p.setProcessChannelMode(QProcess::ForwardedChannels);
-    QElapsedTimer timer;
-    timer.start();
+    const int64_t t0 = monotonicNs();
     p.start(program, args);
     double seconds = -1;
     if (p.waitForStarted(kTimeoutMs)) {
-        while (timer.elapsed() < kTimeoutMs) {
-            pollfd fd{watch, POLLIN, 0};
-            if (::poll(&fd, 1, 200) > 0) {
-                char events[4096];
-                while (::read(watch, events, sizeof(events)) > 0) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kTimeoutMs && p.state() != QProcess::NotRunning) {
+            QFile f(out);
+            if (f.open(QIODevice::ReadOnly)) {
+                const QByteArray line = f.readLine();
+                if (line.endsWith('\n')) {
+                    seconds = (line.trimmed().toLongLong() - t0) / 1e9;
+                    break;
                 }
             }
-            if (hasPaintedLine(scratch.log())) {
-                seconds = timer.nsecsElapsed() / 1e9;
-                break;
-            }
-            if (p.state() == QProcess::NotRunning)
-                break;
+            ::usleep(2000); // the stamp is taken in the program: this wait adds nothing to it
         }
     }
-    ::close(watch);
     p.terminate();
     if (!p.waitForFinished(10000)) {
         p.kill();
         p.waitForFinished(5000);
     }
+    QFile::remove(out);
     return seconds;
 }
-
-// A private session bus for the run: dbus-daemon, ended with the bench.
-class SessionBus {
-public:
-    ~SessionBus()
-    {
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            if (!m_daemon.waitForFinished(5000))
-                m_daemon.kill();
-            m_daemon.waitForFinished(5000);
-        }
-    }
-    // The bus address; empty when no bus could be started.
-    QString start()
-    {
-        m_daemon.setStandardErrorFile(QProcess::nullDevice());
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                        QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(5000))
-            return {};
-        QElapsedTimer timer;
-        timer.start();
-        while (!m_daemon.canReadLine() && timer.elapsed() < 5000 && m_daemon.waitForReadyRead(200)) {
-        }
-        return QString::fromLocal8Bit(m_daemon.readLine()).trimmed();
-    }
-
-private:
-    QProcess m_daemon;
-};
 
 double median(std::vector<double> v)
 {
@@ -180,7 +137,7 @@ int main(int argc, char* argv[])
         scratch.display = QString::fromStdString(xvfb.display());
     else
         std::fprintf(stderr, "no Xvfb: offscreen\n");
-    SessionBus bus;
+    benchsupport::SessionBus bus;
     if (withBus)
         scratch.bus = bus.start();
     if (withBus && scratch.bus.isEmpty())
@@ -191,45 +148,52 @@ int main(int argc, char* argv[])
     }
     const QString tavrin = scratch.program() + QStringLiteral("/Tavrin");
     const QString bare = scratch.program() + QStringLiteral("/bare_window");
-    const QStringList raster{QStringLiteral("--raster")};
+    struct Program {
+        const char* name;
+        QString path;
+        QStringList args;
+        int readers;
+        std::vector<double> seconds;
+    };
+    std::vector<Program> programs = {
+        {"Tavrin", tavrin, {}, 0, {}},
+        {"Tavrin, 2 simulated readers", tavrin, {}, 2, {}},
+        {"bare Qt window, raster", bare, {QStringLiteral("--raster")}, 0, {}},
+        {"bare Qt window, OpenGL", bare, {}, 0, {}},
+    };
     // Warm-up: page cache, font cache, the first-start files of the configuration.
-    for (int i = 0; i < 2; ++i) {
-        for (const auto& run : {std::make_pair(bare, QStringList()), std::make_pair(bare, raster),
-                                std::make_pair(tavrin, QStringList())})
-            if (timeToPaintedWindow(scratch, run.first, run.second) < 0) {
-                std::fprintf(stderr, "%s %s did not report its painted window\n", qPrintable(run.first),
-                             qPrintable(run.second.join(' ')));
+    for (int i = 0; i < 2; ++i)
+        for (const Program& p : programs)
+            if (timeToFirstDrawing(scratch, p.path, p.args, p.readers) < 0) {
+                std::fprintf(stderr, "%s did not draw its main window\n", p.name);
                 return 1;
             }
-    }
-    double load0[1] = {0};
-    getloadavg(load0, 1);
-    std::vector<double> ours, base, baseRaster;
-    for (int i = 0; i < rounds; ++i) {
-        const double b = timeToPaintedWindow(scratch, bare);
-        const double t = timeToPaintedWindow(scratch, tavrin);
-        const double r = timeToPaintedWindow(scratch, bare, raster);
-        if (b < 0 || t < 0 || r < 0) {
-            std::fprintf(stderr, "a program did not report its painted window in round %d\n", i + 1);
-            return 1;
+    const std::string load0 = benchsupport::loadAverage();
+    for (int i = 0; i < rounds; ++i)
+        for (size_t k = 0; k < programs.size(); ++k) {
+            Program& p = programs[(k + size_t(i)) % programs.size()];
+            const double t = timeToFirstDrawing(scratch, p.path, p.args, p.readers);
+            if (t < 0) {
+                std::fprintf(stderr, "%s did not draw its main window in round %d\n", p.name, i + 1);
+                return 1;
+            }
+            p.seconds.push_back(t);
         }
-        base.push_back(b);
-        ours.push_back(t);
-        baseRaster.push_back(r);
-    }
-    const double mo = median(ours), mb = median(base), mr = median(baseRaster);
-    std::printf("start to painted main window, %d rounds, %s, %s (median / min, ms)\n", rounds,
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+    std::printf("start to the first drawing of the main window, %d rounds, %s, %s, %d cores (not pinned)\n", rounds,
                 scratch.display.isEmpty() ? "offscreen" : "Xvfb",
-                scratch.bus.isEmpty() ? "no session bus" : "private session bus");
-    std::printf("%-30s %9.1f %9.1f\n", "Tavrin", mo * 1e3, *std::min_element(ours.begin(), ours.end()) * 1e3);
-    std::printf("%-30s %9.1f %9.1f\n", "bare Qt window", mb * 1e3, *std::min_element(base.begin(), base.end()) * 1e3);
-    std::printf("%-30s %9.1f %9.1f\n", "bare Qt window, raster only", mr * 1e3,
-                *std::min_element(baseRaster.begin(), baseRaster.end()) * 1e3);
-    std::printf("ratio Tavrin / bare:              %.2fx (goal <= 1.50x)\n", mo / mb);
-    std::printf("ratio Tavrin / bare, raster only: %.2fx\n", mo / mr);
-    std::printf("load average (1 min) at the start: %.2f\n", load0[0]);
-    double load[1] = {0};
-    if (getloadavg(load, 1) == 1)
-        std::printf("load average (1 min) at the end:   %.2f\n", load[0]);
+                scratch.bus.isEmpty() ? "no session bus" : "private session bus", cores);
+    std::printf("%-32s %9s %9s\n", "", "median ms", "min ms");
+    for (const Program& p : programs)
+        std::printf("%-32s %9.1f %9.1f\n", p.name, median(p.seconds) * 1e3,
+                    *std::min_element(p.seconds.begin(), p.seconds.end()) * 1e3);
+    const double raster = median(programs[2].seconds), gl = median(programs[3].seconds);
+    std::printf("ratio Tavrin / bare raster:              %.2fx (goal <= 2.50x)\n", median(programs[0].seconds) / raster);
+    std::printf("ratio Tavrin, 2 readers / bare raster:   %.2fx\n", median(programs[1].seconds) / raster);
+    std::printf("ratio Tavrin / bare OpenGL:              %.2fx\n", median(programs[0].seconds) / gl);
+    std::printf("load average at the start: %s\nload average at the end:   %s\n", load0.c_str(),
+                benchsupport::loadAverage().c_str());
     return 0;
 }

@@ -1,8 +1,7 @@
-// Tavrin's entry: a display is checked for, the start heap filled in, then the
-// program runs (UnitMainWindow/Program).
+// Tavrin's entry: a display is checked for, then the program runs
+// (UnitMainWindow/Program).
 #include "DisplayCheck.h"
 #include "UnitMainWindow/Program.h"
-#include "Utils/StartHeap.h"
 
 #include <cstdio>
 #include <string>
@@ -15,7 +14,5 @@ int main(int argc, char* argv[])
                              "(scripts/run-tavrin.sh starts one).\n", noDisplay.c_str());
         return 1;
     }
-    // About what the start writes to the heap up to the painted main window.
-    tavrin::reserveStartHeap(8 << 20);
     return runTavrin(argc, argv);
 }

@@ -166,6 +166,30 @@ private slots:
         QCOMPARE(boxes.answerer.count(), 3);
     }
 
+    // "Connect all" selects one reader when it is done (the one connected last),
+    // not each as it connects: each selection builds the settings pages.
+    void connectAllSelectsOnceWhenDone()
+    {
+        testsupport::SimReaders readers;
+        readers.addGigE("SEL1", "127.0.54.1");
+        readers.addGigE("SEL2", "127.0.54.2");
+        readers.addGigE("SEL3", "127.0.54.3");
+        Panel panel(readers);
+        panel.rebuild();
+        QTRY_COMPARE(CDeviceManager::instance()->getAccessibleDeviceCount(), 3);
+        QSignalSpy selected(panel.form.get(), &CDiscoveryDevicesForm::select_device);
+        Boxes boxes;
+        panel.form->on_btnConnectAll_clicked();
+        QTRY_COMPARE_WITH_TIMEOUT(CDeviceManager::instance()->getConnectedDeviceCount(), 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!CConnectAllThread::instance()->isRunning(), 10000);
+        QTRY_COMPARE(selected.count(), 1);
+        QTest::qWait(50); // nothing more comes
+        QCOMPARE(selected.count(), 1);
+        const CRvDevicePtr chosen = selected.at(0).at(0).value<CRvDevicePtr>();
+        QVERIFY(chosen && chosen->isConnected());
+        panel.form->on_disconnectAll_clicked();
+    }
+
     void connectAllDoesNothingWhenNoneIsFree()
     {
         testsupport::SimReaders readers;

@@ -11,6 +11,7 @@
 
 #include <zint.h>
 
+#include <cstring>
 #include <set>
 
 using namespace simtest;
@@ -82,6 +83,7 @@ private slots:
     void streamLogsNoErrors_data();
     void streamLogsNoErrors();
     void statisticsSwitch();
+    void frameReuseKeepsPicturesAndReads();
 };
 
 void TestOstrakamReader::roundTrip_data()
@@ -486,6 +488,75 @@ void TestOstrakamReader::streamLogsNoErrors()
     QVERIFY(qrCodes > 0);
     const QStringList lines = log.take();
     QVERIFY2(LogCapture::countContaining(lines, "[ERROR]") == 0, qPrintable(lines.mid(0, 5).join('\n')));
+}
+
+// A reader drawing each frame from the last one and keeping the decoder's answers
+// sends the same pictures and reads as one drawing and decoding every frame afresh,
+// through exposure, focus and mirror changes.
+void TestOstrakamReader::frameReuseKeepsPicturesAndReads()
+{
+    StreamRig rigs[2];
+    for (int k = 0; k < 2; ++k) {
+        Sim::SCameraSpec spec;
+        spec.key = k ? "full" : "reuse";
+        spec.description = "SimReader-G3.json";
+        spec.ipAddress = k ? "127.0.20.12" : "127.0.20.11";
+        spec.serialNumber = "S-SAME"; // the same conveyor
+        spec.macAddress = k ? "02:00:00:00:00:12" : "02:00:00:00:00:11";
+        StreamRig& rig = rigs[k];
+        rig.sim = Sim::CSimulator::instance().addCamera(spec);
+        QVERIFY(rig.sim);
+        rig.camera = discoverByKey(spec.key);
+        QVERIFY(rig.camera && rig.camera->connect(eAccessControl));
+        QVERIFY(rig.sim->setImageSize(1280, 1024));
+        rig.sim->setResultForm("chunk");
+        rig.sim->setFrameReuse(k == 0);
+        QVERIFY(rig.set("TriggerType", "SoftTrigger"));
+        QVERIFY(rig.set("BarCodeDeCodeNum", "4"));
+        QVERIFY(rig.set("DecodeNum", "4"));
+        rig.stream.reset(new CInternalStreamSource(rig.camera->getInternalCamera(), 0));
+        QVERIFY(rig.stream->startGrabbing());
+    }
+    const std::pair<const char*, const char*> changes[] = {
+        {nullptr, nullptr},         {"ExposureTime", "700"},   {"FocusPosition", "700"},
+        {"HorizontalFlip", "true"}, {"HorizontalFlip", "false"}, {"FocusPosition", "500"},
+    };
+    int codes = 0;
+    for (const auto& change : changes) {
+        for (StreamRig& rig : rigs) {
+            if (change.first)
+                QVERIFY(rig.set(change.first, change.second));
+            // The frame after a change may have been set up before it: one each is left out.
+            CFrame skipped;
+            QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute());
+            QVERIFY(rig.stream->getFrame(skipped, 5000));
+        }
+        for (int n = 0; n < 12; ++n) {
+            CFrame frames[2];
+            Sim::SReadResult reads[2];
+            for (int k = 0; k < 2; ++k) {
+                QVERIFY(CCmdNode(rigs[k].camera, "TriggerSoftware").execute());
+                QVERIFY(rigs[k].stream->getFrame(frames[k], 5000));
+                QVERIFY(rigs[k].sim->readResult(frames[k].getBlockId(), reads[k]));
+            }
+            QCOMPARE(frames[0].getImageSize(), frames[1].getImageSize());
+            QVERIFY2(std::memcmp(frames[0].getImage(), frames[1].getImage(), frames[0].getImageSize()) == 0,
+                     qPrintable(QStringLiteral("picture %1 after %2").arg(n).arg(change.first ? change.first : "start")));
+            for (int m = 0; m < 2; ++m) {
+                const auto& a = m ? reads[0].matrix : reads[0].bar;
+                const auto& b = m ? reads[1].matrix : reads[1].bar;
+                QCOMPARE(a.size(), b.size());
+                for (std::size_t i = 0; i < a.size(); ++i) {
+                    QCOMPARE(a[i].text, b[i].text);
+                    QCOMPARE(a[i].corners, b[i].corners);
+                    QCOMPARE(a[i].ppm, b[i].ppm);
+                }
+                codes += int(a.size());
+            }
+            QCOMPARE(reads[0].status, reads[1].status);
+        }
+    }
+    QVERIFY(codes > 40); // the frames carried codes to compare
 }
 
 #include "tst_ostrakam_reader.moc"

@@ -193,8 +193,11 @@ void CDiscoveryDevicesForm::on_btnConnectAll_clicked()
 
 void CDiscoveryDevicesForm::connectDeviceFinished(CRvDevicePtr device, bool result)
 {
+    // The reader connected last is selected once all are done: selecting each
+    // as it comes would build the settings pages once per reader on the GUI
+    // thread, each build undone by the next.
     if (result && device)
-        emit select_device(device);
+        m_connectAllLast = device;
 }
 
 void CDiscoveryDevicesForm::connectAllFinished(int)
@@ -204,6 +207,10 @@ void CDiscoveryDevicesForm::connectAllFinished(int)
     disconnect(manager, &CDeviceManager::connectAllFinished, this, &CDiscoveryDevicesForm::connectAllFinished);
     disconnect(manager, &CDeviceManager::connectDeviceFinished, this, &CDiscoveryDevicesForm::connectDeviceFinished);
     waitDialog()->close();
+    const CRvDevicePtr last = std::move(m_connectAllLast);
+    m_connectAllLast.reset();
+    if (last && last->isConnected())
+        emit select_device(last);
     on_reflesh_clicked();
 }
 

@@ -344,4 +344,5 @@ private:
     const QMap<QString, CRvDevicePtr>* m_snapshot = nullptr; // the devices of the rebuild that runs
     QHash<QString, SnapshotRow> m_snapshotRows;              // those listed, by camera key
     CRvDevicePtr m_reconnectPending;
+    CRvDevicePtr m_connectAllLast; // selected when "Connect all" is done
 };

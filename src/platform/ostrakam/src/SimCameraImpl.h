@@ -121,6 +121,7 @@ struct CSimulatedCamera::Impl {
     int frameDivisor = 1; // frames sent at the sensor size divided by this
     int phaseFrames = 3;
     int sceneSpeed = -1; // -1: by image width
+    std::atomic<bool> frameReuse{true}; // frames drawn from the last one, decoder answers kept
     CString resultForm = "chunk";
     std::deque<SReadResult> results; // newest last
     // The stream, to be released without the lock; `accepted`: a grabbing stream took the trigger.

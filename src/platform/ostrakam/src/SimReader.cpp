@@ -211,8 +211,10 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
     out.triggerTsUs = st.triggerTsUs;
     double barUs = 0, matrixUs = 0;
 
-    auto take = [&](const ZXing::Result& res, int ox, int oy) {
-        if (!res.isValid())
+    auto take = [&](const ZXing::Result& res, int ox, int oy, int formats) {
+        // The decoder may report a kin of an asked type (a QR code when only Micro
+        // QR is asked for); a reader reports only the types switched on.
+        if (!res.isValid() || (int(res.format()) & formats) == 0)
             return;
         const bool matrix = isMatrix(res.format());
         SReadCode code;
@@ -289,7 +291,7 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
             if (st.decoderThrows)
                 throw std::out_of_range("vector::_M_range_check: __n (which is 4) >= this->size() (which is 4)");
             for (const auto& res : ZXing::ReadBarcodes(view, hints))
-                take(res, x0, y0);
+                take(res, x0, y0, formats);
         } catch (const std::exception& e) {
             logReaderFault("code decoder (the frame reads nothing)", &e);
         } catch (...) {
@@ -610,10 +612,21 @@ void put32(uint8_t* p, uint32_t v)
 TVector<uint8_t> buildSmat(const uint8_t* image, std::size_t imageLength, uint32_t width, uint32_t height, bool jpeg,
                            uint32_t pixelFormat, const QByteArray& json, bool jsonOffsetBeyond)
 {
+    TVector<uint8_t> out;
+    buildSmat(image, imageLength, width, height, jpeg, pixelFormat, json, jsonOffsetBeyond, out);
+    return out;
+}
+
+void buildSmat(const uint8_t* image, std::size_t imageLength, uint32_t width, uint32_t height, bool jpeg,
+               uint32_t pixelFormat, const QByteArray& json, bool jsonOffsetBeyond, TVector<uint8_t>& out)
+{
     const std::size_t header = 24 + 64 * 2;
     const std::size_t imageAt = header;
     const std::size_t jsonAt = (imageAt + imageLength + 7) & ~std::size_t(7);
-    TVector<uint8_t> out(jsonAt + json.size() + 1, 0);
+    // Everything but the image is zero first (a reused buffer holds an older frame).
+    out.resize(jsonAt + json.size() + 1);
+    std::memset(out.data(), 0, imageAt);
+    std::memset(out.data() + imageAt + imageLength, 0, out.size() - imageAt - imageLength);
     std::memcpy(out.data(), "SMAT", 4);
     put32(out.data() + 4, 1);
     put32(out.data() + 8, 2);
@@ -632,7 +645,6 @@ TVector<uint8_t> buildSmat(const uint8_t* image, std::size_t imageLength, uint32
     if (imageLength)
         std::memcpy(out.data() + imageAt, image, imageLength);
     std::memcpy(out.data() + jsonAt, json.constData(), std::size_t(json.size()));
-    return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -672,9 +684,17 @@ bool packPixels(const uint8_t* g, int w, int h, uint32_t format, uint32_t padX, 
         });
     };
     switch (format) {
-    case ePixelMono8:
-        rowFormat(w, [&](const uint8_t* s, uint8_t* d, int) { std::memcpy(d, s, w); });
+    case ePixelMono8: {
+        // Every byte written once (a reused buffer is not cleared first).
+        const std::size_t stride = std::size_t(w) + padX;
+        out.resize(stride * h + padY);
+        for (int y = 0; y < h; ++y) {
+            std::memcpy(out.data() + stride * y, g + std::size_t(y) * w, std::size_t(w));
+            std::memset(out.data() + stride * y + w, 0, padX);
+        }
+        std::memset(out.data() + stride * h, 0, padY);
         return true;
+    }
     case ePixelMono10:
     case ePixelMono12:
     case ePixelMono16: {

@@ -283,7 +283,146 @@ bool Scene::build(int width, int height, int blurRadius, uint32_t seed, const TV
         boxBlurRows(m_belt, m_beltWidth, height, blurRadius, true);
         boxBlurColumns(m_belt, m_beltWidth, height, blurRadius);
     }
+    markLabels();
     return true;
+}
+
+void Scene::markLabels()
+{
+    // The plain belt's column, blurred as the belt was (a blurred row of one
+    // grey keeps that grey).
+    TVector<uint8_t> plain(m_height);
+    for (int y = 0; y < m_height; ++y)
+        plain[y] = uint8_t(62 + ((y / 7) % 3) * 4);
+    if (m_blur > 0)
+        boxBlurColumns(plain, 1, m_height, m_blur);
+    constexpr int kJoin = 32; // spans closer than this are one
+    m_spans.clear();
+    m_rowSpans.assign(std::size_t(m_height) + 1, 0);
+    for (int y = 0; y < m_height; ++y) {
+        m_rowSpans[y] = uint32_t(m_spans.size());
+        const uint8_t* row = m_belt.data() + std::size_t(y) * m_beltWidth;
+        const uint8_t bg = plain[y];
+        int x = 0;
+        while (x < m_beltWidth) {
+            while (x < m_beltWidth && row[x] == bg)
+                ++x;
+            if (x == m_beltWidth)
+                break;
+            const int start = x;
+            int end = x;
+            while (x < m_beltWidth) {
+                if (row[x] != bg) {
+                    end = ++x;
+                } else if (x - end >= kJoin) {
+                    break;
+                } else {
+                    ++x;
+                }
+            }
+            m_spans.push_back({start, end});
+            x = end;
+        }
+    }
+    m_rowSpans[m_height] = uint32_t(m_spans.size());
+}
+
+void Scene::makeNoiseField(const TVector<int8_t>& noise, int width, int height, uint32_t& rng, NoiseField& out)
+{
+    out.noise = noise.data();
+    out.rowStart.resize(std::size_t(std::max(0, height)));
+    const uint32_t room = uint32_t(std::max<std::size_t>(1, noise.size() - std::size_t(width)));
+    for (auto& start : out.rowStart) {
+        rng = rng * 1664525u + 1013904223u;
+        start = (rng >> 8) % room;
+    }
+}
+
+void Scene::renderSpan(int y, int o, int x0, int x1, uint8_t* out, const uint8_t* lut, const NoiseField& nf) const
+{
+    const uint8_t* src = m_belt.data() + std::size_t(y) * m_beltWidth;
+    const int8_t* nz = nf.noise + nf.rowStart[y];
+    int c = o + x0;
+    if (c >= m_beltWidth)
+        c -= m_beltWidth;
+    int x = x0;
+    while (x < x1) {
+        const int n = std::min(x1 - x, m_beltWidth - c);
+        const uint8_t* s = src + c;
+        const int8_t* z = nz + x;
+        uint8_t* d = out + x;
+        for (int i = 0; i < n; ++i) {
+            const int v = lut[s[i]] + z[i];
+            d[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+        }
+        x += n;
+        c = 0;
+    }
+}
+
+void Scene::labelSpans(int y, int o, TVector<std::pair<int, int>>& out) const
+{
+    out.clear();
+    const int bw = m_beltWidth;
+    // Belt column c shows at frame column c - o or c - o + bw.
+    for (uint32_t k = m_rowSpans[y]; k < m_rowSpans[y + 1]; ++k)
+        for (int shift : {-o, bw - o}) {
+            const int x0 = std::max(0, m_spans[k].first + shift), x1 = std::min(m_width, m_spans[k].second + shift);
+            if (x0 < x1)
+                out.push_back({x0, x1});
+        }
+    if (out.size() < 2)
+        return;
+    std::sort(out.begin(), out.end());
+    std::size_t n = 0;
+    for (std::size_t k = 1; k < out.size(); ++k) {
+        if (out[k].first <= out[n].second)
+            out[n].second = std::max(out[n].second, out[k].second);
+        else
+            out[++n] = out[k];
+    }
+    out.resize(n + 1);
+}
+
+void Scene::renderFixed(uint64_t offset, uint8_t* dst, int stride, const uint8_t* lut, const NoiseField& still,
+                        const NoiseField& moving) const
+{
+    const int o = int(offset % uint64_t(m_beltWidth));
+    TVector<std::pair<int, int>> spans;
+    for (int y = 0; y < m_height; ++y) {
+        uint8_t* out = dst + std::size_t(y) * stride;
+        renderSpan(y, o, 0, m_width, out, lut, still);
+        labelSpans(y, o, spans);
+        for (const auto& sp : spans)
+            renderSpan(y, o, sp.first, sp.second, out, lut, moving);
+    }
+}
+
+void Scene::renderMoved(uint64_t from, uint64_t to, uint8_t* dst, int stride, const uint8_t* lut, const NoiseField& still,
+                        const NoiseField& moving) const
+{
+    const int oFrom = int(from % uint64_t(m_beltWidth)), oTo = int(to % uint64_t(m_beltWidth));
+    TVector<std::pair<int, int>> was, now;
+    for (int y = 0; y < m_height; ++y) {
+        uint8_t* out = dst + std::size_t(y) * stride;
+        labelSpans(y, oFrom, was);
+        labelSpans(y, oTo, now);
+        // Where labels were and are not now: the plain belt with the still noise.
+        std::size_t k = 0;
+        for (const auto& sp : was) {
+            int x = sp.first;
+            while (x < sp.second) {
+                while (k < now.size() && now[k].second <= x)
+                    ++k;
+                const int end = k < now.size() ? std::min(sp.second, now[k].first) : sp.second;
+                if (end > x)
+                    renderSpan(y, oTo, x, end, out, lut, still);
+                x = k < now.size() ? std::max(end, now[k].second) : sp.second;
+            }
+        }
+        for (const auto& sp : now)
+            renderSpan(y, oTo, sp.first, sp.second, out, lut, moving);
+    }
 }
 
 void Scene::render(uint64_t offset, uint8_t* dst, int stride, const uint8_t* lut, const int8_t* noise,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace Corvan {
@@ -78,6 +79,32 @@ void mirrorShot(uint8_t* gray, int w, int h, bool flipX, bool flipY, SReadResult
 }
 
 } // namespace
+
+// Frame payloads come back here when the host lets go of a frame; a new frame
+// takes one instead of faulting in megabytes of fresh pages.
+class PayloadPool {
+public:
+    TVector<uint8_t> take()
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        if (m_free.empty())
+            return {};
+        TVector<uint8_t> out = std::move(m_free.back());
+        m_free.pop_back();
+        return out;
+    }
+    void give(TVector<uint8_t>&& buffer)
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        if (m_free.size() < kKept && buffer.capacity() > 0)
+            m_free.push_back(std::move(buffer));
+    }
+
+private:
+    static constexpr std::size_t kKept = 1; // a frame in flight and one ready: memory stays small with 16 readers
+    std::mutex m_lock;
+    TVector<TVector<uint8_t>> m_free;
+};
 
 class SimStream : public Backend::IStream, public std::enable_shared_from_this<SimStream> {
 public:
@@ -260,10 +287,18 @@ private:
     uint64_t m_blockId = 0;
     uint64_t m_frameId = 0;
     uint64_t m_groupId = 0;
-    uint32_t m_rng = 12345;
     double m_noiseSigma = -1;
     TVector<int8_t> m_noise;
     TVector<uint8_t> m_gray;
+    uint32_t m_rng = 12345;
+    int m_noiseWidth = 0;
+    Scene::NoiseField m_still, m_moving;
+    TVector<uint8_t> m_payload; // packed pixels on their way into a multi-part buffer
+    std::shared_ptr<PayloadPool> m_pool = std::make_shared<PayloadPool>();
+    // What m_gray holds, to draw the next frame from it (only what moved).
+    bool m_grayValid = false;
+    uint64_t m_grayOffset = 0;
+    uint8_t m_grayLut[256] = {};
     SteadyClock::time_point m_windowStart = SteadyClock::now();
     uint64_t m_windowFrames = 0, m_windowBytes = 0;
 };
@@ -528,14 +563,24 @@ void SimStream::finalCounters(SReadResult& r)
 std::shared_ptr<Backend::SFrameBuffer> SimStream::makeFrame(const StreamSettings& s, const uint8_t* gray, int w, int h,
                                                              SReadResult& r)
 {
-    auto frame = std::make_shared<Backend::SFrameBuffer>();
+    std::shared_ptr<PayloadPool> pool = m_pool;
+    std::shared_ptr<Backend::SFrameBuffer> frame(new Backend::SFrameBuffer, [pool](Backend::SFrameBuffer* f) {
+        pool->give(std::move(f->data));
+        delete f;
+    });
     frame->width = uint32_t(w);
     frame->height = uint32_t(h);
     frame->timeStamp = r.triggerTsUs;
     frame->pixelFormat = s.pixelFormat;
-    TVector<uint8_t> payload;
+    const bool smat = s.chunkMode && s.smat;
+    // A multi-part buffer copies the packed pixels: they go to a scratch buffer.
+    TVector<uint8_t> payload = smat ? std::move(m_payload) : pool->take();
+    // Unpadded Mono8 pixels are the grey image itself: a multi-part buffer takes them as they are.
+    const bool asIs = smat && !s.jpeg && s.pixelFormat == ePixelMono8 && s.padX == 0 && s.padY == 0;
     bool packed = false;
-    if (s.jpeg) {
+    if (asIs) {
+        packed = true;
+    } else if (s.jpeg) {
         packed = encodeJpeg(gray, w, h, 85, payload);
     } else {
         packed = packPixels(gray, w, h, s.pixelFormat, s.padX, s.padY, payload);
@@ -547,12 +592,14 @@ std::shared_ptr<Backend::SFrameBuffer> SimStream::makeFrame(const StreamSettings
         packPixels(gray, w, h, ePixelMono8, s.padX, s.padY, payload);
     }
     frame->payloadTypes = {s.jpeg && packed ? uint32_t(ePayloadJpeg) : uint32_t(ePayloadImage)};
-    if (s.chunkMode && s.smat) {
+    if (smat) {
         QByteArray json = encodeJson(r);
         if (d->fault(EFault::MalformedJson))
             json.truncate(json.size() / 2);
-        frame->data = buildSmat(payload.data(), payload.size(), uint32_t(w), uint32_t(h), s.jpeg, frame->pixelFormat, json,
-                                d->fault(EFault::PartOffsetBeyond));
+        frame->data = pool->take();
+        buildSmat(asIs ? gray : payload.data(), asIs ? std::size_t(w) * h : payload.size(), uint32_t(w), uint32_t(h),
+                  s.jpeg, frame->pixelFormat, json, d->fault(EFault::PartOffsetBeyond), frame->data);
+        m_payload = std::move(payload);
     } else {
         frame->data = std::move(payload);
         if (s.chunkMode) {
@@ -641,25 +688,46 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
         return;
     }
     if (!m_scene.matches(s.width, s.height, s.blur)) {
+        m_grayValid = false;
         if (!m_scene.build(s.width, s.height, s.blur, Scene::seedFor(s.serial), Scene::defaultCodes(s.serial)))
             return;
     }
     // Brightness and noise tables follow exposure, gain and gamma.
     uint8_t lut[256];
     brightnessTable(s.brightness, s.gamma, lut);
-    if (m_noiseSigma != s.noiseSigma) {
+    if (m_noiseSigma != s.noiseSigma || int(m_still.rowStart.size()) != s.height || m_noiseWidth != s.width) {
         noiseTable(s.noiseSigma, m_noise);
         m_noiseSigma = s.noiseSigma;
+        m_noiseWidth = s.width;
+        uint32_t seed = 7;
+        Scene::makeNoiseField(m_noise, s.width, s.height, seed, m_still);
+        m_grayValid = false;
     }
+    // Frames are drawn from the last one (only the labels' areas) unless the
+    // picture's look changed or the last frame was mirrored in place.
+    const bool reuse = d->frameReuse.load();
+    if (!reuse || std::memcmp(lut, m_grayLut, sizeof lut) != 0)
+        m_grayValid = false;
     const int frames = s.phase ? s.phaseFrames : 1;
     const int speed = s.speed >= 0 ? s.speed : std::max(8, s.width / 12);
     if (s.phase)
         ++m_groupId;
     SReadResult group;
-    m_gray.resize(std::size_t(s.width) * s.height);
+    if (m_gray.size() != std::size_t(s.width) * s.height) {
+        m_gray.resize(std::size_t(s.width) * s.height);
+        m_grayValid = false;
+    }
     for (int k = 0; k < frames; ++k) {
+        const uint64_t from = m_grayOffset;
         m_offset += uint64_t(speed);
-        m_scene.render(m_offset, m_gray.data(), s.width, lut, m_noise.data(), m_noise.size(), m_rng);
+        Scene::makeNoiseField(m_noise, s.width, s.height, m_rng, m_moving);
+        if (m_grayValid)
+            m_scene.renderMoved(from, m_offset, m_gray.data(), s.width, lut, m_still, m_moving);
+        else
+            m_scene.renderFixed(m_offset, m_gray.data(), s.width, lut, m_still, m_moving);
+        m_grayOffset = m_offset;
+        std::memcpy(m_grayLut, lut, sizeof lut);
+        m_grayValid = reuse && !s.flipX && !s.flipY;
         TVector<Candidate> candidates;
         for (const auto& v : m_scene.visible(m_offset))
             candidates.push_back({v.x0, v.y0, v.x1, v.y1, m_scene.defs()[v.def].matrix});
@@ -816,6 +884,8 @@ void CSimulatedCamera::setPhaseFrameCount(int frames)
     Lock l(d->lock);
     d->phaseFrames = std::max(1, std::min(64, frames));
 }
+
+void CSimulatedCamera::setFrameReuse(bool on) { d->frameReuse = on; }
 
 void CSimulatedCamera::setSceneSpeed(int pixelsPerFrame)
 {

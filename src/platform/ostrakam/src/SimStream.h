@@ -50,6 +50,23 @@ public:
     // Frame at belt column `offset`: dst = lut[belt] + noise, clamped.
     void render(uint64_t offset, uint8_t* dst, int stride, const uint8_t* lut, const int8_t* noise, std::size_t noiseLength,
                 uint32_t& rng) const;
+
+    // Sensor noise of a frame: row y adds noise[rowStart[y] + x].
+    struct NoiseField {
+        const int8_t* noise = nullptr;
+        TVector<uint32_t> rowStart;
+    };
+    // Rows drawn from `rng` (noise.size() must exceed the frame width).
+    static void makeNoiseField(const TVector<int8_t>& noise, int width, int height, uint32_t& rng, NoiseField& out);
+    // The frame at `offset`: the plain belt with `still` noise (the same in every
+    // frame), the labels' areas with `moving` noise (new in every frame).
+    void renderFixed(uint64_t offset, uint8_t* dst, int stride, const uint8_t* lut, const NoiseField& still,
+                     const NoiseField& moving) const;
+    // `dst` holds the frame at `from` drawn with the same lut and `still` noise:
+    // redraws only the labels' areas at `from` and at `to`; the result equals
+    // renderFixed(to).
+    void renderMoved(uint64_t from, uint64_t to, uint8_t* dst, int stride, const uint8_t* lut, const NoiseField& still,
+                     const NoiseField& moving) const;
     // Label boxes wholly inside the frame at `offset`, in frame pixels.
     struct Visible {
         int def;
@@ -61,8 +78,17 @@ public:
     int beltWidth() const { return m_beltWidth; }
 
 private:
+    void renderSpan(int y, int o, int x0, int x1, uint8_t* out, const uint8_t* lut, const NoiseField& nf) const;
+    // The labels' areas of row y at belt offset o, in frame columns, merged.
+    void labelSpans(int y, int o, TVector<std::pair<int, int>>& out) const;
+    void markLabels();
+
     int m_width = 0, m_height = 0, m_blur = -1, m_beltWidth = 0;
     TVector<uint8_t> m_belt;
+    // Belt columns [first, second) of row y that differ from the row's plain
+    // background: m_spans[m_rowSpans[y] .. m_rowSpans[y + 1]).
+    TVector<std::pair<int, int>> m_spans;
+    TVector<uint32_t> m_rowSpans;
     TVector<PlacedCode> m_placed;
     TVector<SceneCodeDef> m_defs;
 };
@@ -150,6 +176,8 @@ QByteArray encodeJson(const SReadResult& r);
 // Multi-part buffer: header, image part (0), JSON part (2).
 TVector<uint8_t> buildSmat(const uint8_t* image, std::size_t imageLength, uint32_t width, uint32_t height, bool jpeg,
                            uint32_t pixelFormat, const QByteArray& json, bool jsonOffsetBeyond);
+void buildSmat(const uint8_t* image, std::size_t imageLength, uint32_t width, uint32_t height, bool jpeg,
+               uint32_t pixelFormat, const QByteArray& json, bool jsonOffsetBeyond, TVector<uint8_t>& out);
 // Grey image to the payload of a pixel format; false for an unknown format.
 bool packPixels(const uint8_t* gray, int width, int height, uint32_t format, uint32_t paddingX, uint32_t paddingY,
                 TVector<uint8_t>& out);

@@ -237,6 +237,9 @@ public:
     void setFrameDivisor(int divisor);                // frames at the sensor size / divisor (1..16; 2 = half)
     void setPhaseFrameCount(int frames);              // image frames per phase group (1..64)
     void setSceneSpeed(int pixelsPerFrame);           // conveyor motion; 0 holds it still
+    // Off: every frame drawn whole and every label decoded afresh (the same
+    // pictures and reads, at the full cost).
+    void setFrameReuse(bool on);
     TVector<SSceneCode> sceneCodes() const;           // the codes on the conveyor
     bool readResult(uint64_t blockId, SReadResult& out) const; // of the last 256 frames
     CString resultForm() const;                       // "chunk" or "smat"

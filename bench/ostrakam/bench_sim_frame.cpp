@@ -1,0 +1,158 @@
+// CPU time of one simulated reader's frame at 2448x2048: the conveyor drawn, the
+// labels decoded, the result encoded and the frame handed over. Ours draws each
+// frame from the last one (only what moved) and keeps the decoder's answer for
+// label areas whose pixels it has decoded before; the baseline is the same camera
+// with that reuse off: every frame drawn whole and every label decoded afresh. Both
+// give the same pictures and the same reads (tst_ostrakam_stream checks it). The
+// camera runs flat out on software triggers; interleaved rounds, medians, ratio and
+// the load average. One generator thread per camera (plus the host taking frames).
+//   bench_sim_frame [--rounds N] [--frames F]
+#include "Ostrakam/Ostrakam.h"
+#include "Ostrakam/Simulator.h"
+#include "Ostrakam/Stream.h"
+
+#include "../Interleaved.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+using namespace Corvan::GenICam;
+
+namespace {
+
+int64_t cpuNs()
+{
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return (int64_t(u.ru_utime.tv_sec) + u.ru_stime.tv_sec) * 1000000000 +
+           (int64_t(u.ru_utime.tv_usec) + u.ru_stime.tv_usec) * 1000;
+}
+
+struct Rig {
+    Sim::CSimulatedCameraPtr sim;
+    ICameraPtr camera;
+    std::unique_ptr<CInternalStreamSource> stream;
+    uint64_t codes = 0, frames = 0;
+};
+
+bool open(Rig& rig, const char* key, bool reuse)
+{
+    Sim::SCameraSpec spec;
+    spec.key = key;
+    spec.description = "SimReader-G3.json";
+    spec.ipAddress = reuse ? "127.0.31.10" : "127.0.31.11";
+    spec.serialNumber = "SIMFRAME1"; // the same conveyor on both
+    rig.sim = Sim::CSimulator::instance().addCamera(spec);
+    if (!rig.sim)
+        return false;
+    std::vector<ICameraPtr> found;
+    _DiscoveryModeInfo mode{};
+    mode.mode = eDiscoveryAll;
+    CSystem::getInstance().discoveryEx(found, mode);
+    for (auto& c : found)
+        if (c->getKey() == rig.sim->identity().key)
+            rig.camera = c;
+    if (!rig.camera || !rig.camera->connect(eAccessControl))
+        return false;
+    rig.sim->setImageSize(2448, 2048);
+    rig.sim->setFrameReuse(reuse);
+    rig.sim->setValueFromOtherClient("TriggerType", "SoftTrigger");
+    rig.stream.reset(new CInternalStreamSource(rig.camera->getInternalCamera(), 0));
+    rig.stream->setBufferCount(4);
+    return rig.stream->startGrabbing();
+}
+
+// CPU ms per frame over `frames` frames taken one by one.
+double run(Rig& rig, int frames)
+{
+    CCmdNode trigger(rig.camera, "TriggerSoftware");
+    CFrame f;
+    const int64_t c0 = cpuNs();
+    for (int k = 0; k < frames; ++k) {
+        trigger.execute();
+        if (!rig.stream->getFrame(f, 10000))
+            return -1;
+        Sim::SReadResult r;
+        if (rig.sim->readResult(f.getBlockId(), r))
+            rig.codes += r.bar.size() + r.matrix.size();
+        ++rig.frames;
+    }
+    return (cpuNs() - c0) / 1e6 / frames;
+}
+
+int intArg(int argc, char** argv, const char* name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return std::max(1, std::atoi(argv[i + 1]));
+    return fallback;
+}
+
+int g_rounds = 7, g_frames = 60;
+
+void BM_SimFrame2448(benchmark::State& state)
+{
+    auto& simulator = Sim::CSimulator::instance();
+    simulator.setDescriptionFolder(TAVRIN_SOURCE_DIR "/resources/Conf/Ostrakam");
+    simulator.clear();
+    Rig ours, base;
+    if (!open(ours, "SIMFRAME-REUSE", true) || !open(base, "SIMFRAME-FULL", false)) {
+        state.SkipWithError("cameras did not start");
+        return;
+    }
+    // Warm-up: the belt is built on the first frame.
+    run(ours, 5);
+    run(base, 5);
+    ours.codes = ours.frames = base.codes = base.frames = 0;
+    const std::string loadBefore = benchsupport::loadAverage();
+    benchsupport::SRatio r;
+    for (auto _ : state)
+        r = benchsupport::interleaved([&] { return run(ours, g_frames); }, [&] { return run(base, g_frames); }, g_rounds);
+    state.counters["cpu_ms_reuse"] = r.ours;
+    state.counters["cpu_ms_full"] = r.base;
+    state.counters["ratio"] = r.ratio;
+    std::printf("\nSimulated reader frame at 2448x2048, %d rounds of %d frames, one camera flat out\n", g_rounds, g_frames);
+    std::printf("  CPU ms per frame: frame reuse %.2f, drawn whole and decoded afresh %.2f, ratio %.2f (%.2f .. %.2f)\n",
+                r.ours, r.base, r.ratio, r.lowest, r.highest);
+    std::printf("  codes per frame: %.2f and %.2f\n", ours.frames ? double(ours.codes) / ours.frames : 0,
+                base.frames ? double(base.codes) / base.frames : 0);
+    std::printf("  cores: one generator thread and the host thread per camera, %u on the machine\n",
+                std::thread::hardware_concurrency());
+    std::printf("  load average before: %s\n  load average after:  %s\n", loadBefore.c_str(),
+                benchsupport::loadAverage().c_str());
+    for (Rig* rig : {&ours, &base}) {
+        rig->stream->stopGrabbing();
+        rig->camera->disConnect();
+    }
+    simulator.clear();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    g_rounds = intArg(argc, argv, "--rounds", g_rounds);
+    g_frames = intArg(argc, argv, "--frames", g_frames);
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && i + 1 < argc && (std::strcmp(argv[i], "--rounds") == 0 || std::strcmp(argv[i], "--frames") == 0)) {
+            ++i;
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    benchmark::RegisterBenchmark("SimFrame2448/reuse_vs_full", BM_SimFrame2448)
+        ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
