@@ -127,7 +127,9 @@ void CDiscoveryDevicesForm::writeCollectRootsToConf(const QString& path)
     const QString file = path.isEmpty() ? defaultCollectPath() : path;
     // A failure keeps the old lists, is logged and told to the user.
     QString why;
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    // The user's data folder may not have its "Conf" yet; a path given is taken as it is.
+    if (path.isEmpty() && tavrin::dataInUserFolder())
+        QDir().mkpath(QFileInfo(file).absolutePath());
     if (!tavrin::writeFileSafely(file, QJsonDocument(lists).toJson(QJsonDocument::Indented), &why)) {
         LOG_ERROR("Write CollectItem Conf failed: %s", qPrintable(why));
         tavrin::reportSaveFailure(file, why, true);
