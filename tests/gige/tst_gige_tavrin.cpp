@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 #include <atomic>
@@ -148,21 +149,25 @@ private slots:
         QElapsedTimer killed;
         killed.start();
         m_fake.kill();
-        // Told, naming the camera, within about three seconds of its silence.
+        // Told, naming the camera, within about three seconds of its silence; a notice
+        // without a modal loop.
         const QString lost = device->getCameraKey() + " stopped answering and has been closed.";
-        QTRY_VERIFY_WITH_TIMEOUT(rig.answers.texts().contains(lost), 3000);
+        auto notices = [&lost] {
+            QList<QDialog*> out;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String("deviceLostNotice") && top->isVisible())
+                    if (auto* text = top->findChild<QLabel*>(QStringLiteral("lbMsg")))
+                        if (text->text().contains(lost))
+                            out << qobject_cast<QDialog*>(top);
+            return out;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(notices().size() == 1, 3000);
         QVERIFY(closedOffline.load());
         QTRY_VERIFY_WITH_TIMEOUT(!device->isConnected() && !device->isGrabbing(), 5000);
-        QCOMPARE(rig.answers.texts().count(lost), 1);
-        {
-            CCommonMessageBox box(w);
-            box.setText(lost);
-            box.setButtons(tavrin::MsgOk);
-            box.setIcon(tavrin::MsgWarning);
-            box.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&box));
-            testsupport::saveScreen(&box, QStringLiteral("gige-tavrin-lost"));
-        }
+        QCOMPARE(notices().size(), 1);
+        testsupport::saveScreen(notices().first(), QStringLiteral("gige-tavrin-lost"));
+        QTest::mouseClick(notices().first()->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        QTRY_VERIFY(notices().isEmpty());
         m_fake.start({"-s", "TVRGUI1"});
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 15000);

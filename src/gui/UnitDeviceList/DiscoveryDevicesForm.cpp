@@ -431,9 +431,7 @@ void CDiscoveryDevicesForm::OnUpdateReceive(CRvMessagePtr message)
     case EN_MSG_CLOSED_OFFLINE:
         armEarlyRefresh();
         if (device && device->takeLostNotice())
-            showMessageBox(tavrin::escapeMessageText(
-                               tr("%1 stopped answering and has been closed.").arg(device->getCameraKey())),
-                           window(), tavrin::MsgOk, tavrin::MsgWarning, QString());
+            showLostNotice(device->getCameraKey());
         break;
     case EN_MSG_STREAM_STARTED:
     case EN_MSG_STREAM_STARTED_2:
@@ -449,6 +447,21 @@ void CDiscoveryDevicesForm::OnUpdateReceive(CRvMessagePtr message)
     default:
         break;
     }
+}
+
+// Told without a modal loop: nothing waits on the notice, and dialogs about the work of
+// the gone camera close as they would without it.
+void CDiscoveryDevicesForm::showLostNotice(const QString& cameraKey)
+{
+    auto* box = new CCommonMessageBox(window());
+    box->setObjectName(QStringLiteral("deviceLostNotice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->setText(tavrin::escapeMessageText(tr("%1 stopped answering and has been closed.").arg(cameraKey)));
+    box->setButtons(tavrin::MsgOk);
+    box->setIcon(tavrin::MsgWarning);
+    connect(box, &QDialog::finished, box, &QObject::deleteLater);
+    box->show();
 }
 
 void CDiscoveryDevicesForm::on_OpenDeviceSuccess(CRvDevicePtr device) { refreshDeviceState(device); }

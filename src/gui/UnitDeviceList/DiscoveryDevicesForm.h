@@ -216,6 +216,8 @@ public slots:
     void ShowContextMenu(const QPoint& pos);
     void on_rootItem_rightClicked(const QPoint& pos);
     void onActionSetDevUserIDTriggered();
+    // A non-modal notice that a connected camera stopped answering and was closed.
+    void showLostNotice(const QString& cameraKey);
     void onActionSaveGenICamXml();
     void on_btn_Copyinfo_clicked();
     void onActionConnectTriggered();
