@@ -3,6 +3,7 @@
 #include "BayerReference.h"
 #include "FrameInfo.h"
 
+#include <QThreadPool>
 #include <QtTest>
 
 #include <random>
@@ -136,6 +137,8 @@ private slots:
     void unknownModeIsEdgeSensing();
     void refusesTooNarrow();
     void largeFrameMatchesReference();
+    void bandSplits_data();
+    void bandSplits();
     void bothSimdPaths_data();
     void bothSimdPaths();
     void bothSimdPathsLargeFrame();
@@ -384,6 +387,42 @@ void TestBayer::largeFrameMatchesReference()
             QVERIFY2(err.isEmpty(), qPrintable(QString("%1 mode %2: %3").arg(kKernels[kernel].name).arg(mode).arg(err)));
         }
     }
+}
+
+// The band split depends on the thread count: odd heights, the smallest
+// banded frames and more threads than bands give the same bytes.
+void TestBayer::bandSplits_data()
+{
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("64 rows, 16 threads") << 8200 << 64 << 16;
+    QTest::newRow("65 rows, 16 threads") << 8202 << 65 << 16;
+    QTest::newRow("odd height, 3 threads") << 1030 << 519 << 3;
+    QTest::newRow("odd height, 7 threads") << 771 << 701 << 7;
+    QTest::newRow("2 threads") << 1024 << 514 << 2;
+}
+
+void TestBayer::bandSplits()
+{
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(int, threads);
+    std::mt19937 rng(uint32_t(w * 31 + h));
+    const Source s = makeSource(K8, w, h, 0, rng);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int before = pool->maxThreadCount();
+    pool->setMaxThreadCount(threads);
+    QString err;
+    for (int kernel : {4, 8}) {
+        for (int mode = 0; mode < 3 && err.isEmpty(); ++mode) {
+            err = compare(kKernels[kernel], s, run(kKernels[kernel], s, mode), mode);
+            if (!err.isEmpty())
+                err = QString("%1 mode %2: %3").arg(kKernels[kernel].name).arg(mode).arg(err);
+        }
+    }
+    pool->setMaxThreadCount(before);
+    QVERIFY2(err.isEmpty(), qPrintable(err));
 }
 
 void TestBayer::bothSimdPaths_data()
