@@ -7,6 +7,10 @@
 #include <QtTest>
 
 #include <random>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 #include <vector>
 
 namespace {
@@ -139,6 +143,7 @@ private slots:
     void largeFrameMatchesReference();
     void bandSplits_data();
     void bandSplits();
+    void vectorRegistersLeftClean();
     void bothSimdPaths_data();
     void bothSimdPaths();
     void bothSimdPathsLargeFrame();
@@ -423,6 +428,47 @@ void TestBayer::bandSplits()
     }
     pool->setMaxThreadCount(before);
     QVERIFY2(err.isEmpty(), qPrintable(err));
+}
+
+// After the 256-bit kernels the upper register halves are clean again: left
+// dirty, the SSE code the thread runs next (OpenCV's bilinear was measured)
+// ran up to three times slower. XINUSE (xgetbv 1) tells whether they are.
+void TestBayer::vectorRegistersLeftClean()
+{
+#if defined(__x86_64__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (vistrelSetSimdPath(1) != 1 || !__get_cpuid_count(0xD, 1, &a, &b, &c, &d) || !(a & 4u)) {
+        vistrelSetSimdPath(-1);
+        QSKIP("no AVX2 or no XINUSE on this processor");
+    }
+    auto upperInUse = [] {
+        unsigned lo, hi;
+        asm volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(1));
+        return (lo & 4u) != 0;
+    };
+    std::mt19937 rng(5);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int before = pool->maxThreadCount();
+    QStringList dirty;
+    for (int threads : {1, 4}) {
+        pool->setMaxThreadCount(threads);
+        for (const QSize size : {QSize(200, 100), QSize(1024, 600)}) {
+            const Source s = makeSource(K8, size.width(), size.height(), 0, rng);
+            std::vector<uint8_t> out(size_t((3 * size.width() + 3) & ~3) * size_t(size.height()));
+            for (int mode = 0; mode < 3; ++mode) {
+                const bool ok = kKernels[4].fn(s.bytes.data(), out.data(), size.height(), s.rowLength, 0,
+                                               uint32_t(((3 * size.width() + 3) & ~3) - 3 * size.width()), mode);
+                if (upperInUse() || !ok)
+                    dirty << QString("%1x%2 mode %3, %4 threads").arg(size.width()).arg(size.height()).arg(mode).arg(threads);
+            }
+        }
+    }
+    pool->setMaxThreadCount(before);
+    vistrelSetSimdPath(-1);
+    QVERIFY2(dirty.isEmpty(), qPrintable(dirty.join("; ")));
+#else
+    QSKIP("x86-64 only");
+#endif
 }
 
 void TestBayer::bothSimdPaths_data()
