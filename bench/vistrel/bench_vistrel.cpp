@@ -24,12 +24,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
+
+#include "../Interleaved.h"
 
 namespace {
 
@@ -111,10 +116,34 @@ SFrameInfo frameInfo(const Format& f, const Size& s, const std::vector<uint8_t>&
 
 const int kWarmUp = 3;
 
+// Cores this process may run on (taskset narrows them).
 int allCores()
 {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
     const unsigned n = std::thread::hardware_concurrency();
     return n ? int(n) : 1;
+}
+
+std::string coreList()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::string text;
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return "?";
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (!CPU_ISSET(c, &set))
+            continue;
+        int e = c;
+        while (e + 1 < CPU_SETSIZE && CPU_ISSET(e + 1, &set))
+            ++e;
+        text += (text.empty() ? "" : ",") + std::to_string(c) + (e > c ? "-" + std::to_string(e) : "");
+        c = e;
+    }
+    return text;
 }
 
 // Threads our banded kernels use, the caller included.
@@ -364,11 +393,108 @@ std::string sizeName(Size s)
 
 const char* kModes[] = {"nearest", "bilinear", "edge"};
 
+#ifdef VISTREL_BENCH_OPENCV
+// Demosaic through the frame API (a frame built from a camera payload, as the
+// display path does) against OpenCV's cvtColor of the same Bayer bytes into a
+// reused BGR image, with the same thread count: one thread, then every core this
+// process may use. Interleaved rounds of a few frames each; ratios are ours /
+// OpenCV in frames per second (higher is better for ours).
+void interleavedDemosaic(int rounds)
+{
+    const int cores = allCores();
+    std::printf("\nDemosaic through the frame API against OpenCV cvtColor, %d interleaved rounds of 8 frames\n"
+                "cores used: %d (%s)\n", rounds, cores, coreList().c_str());
+    benchsupport::printLoad();
+    std::printf("%-44s %9s %9s %7s %15s\n", "frames per second (median)", "ours", "opencv", "ratio", "ratio range");
+    // BayerRG8: the cell layout of OpenCV's BayerBG codes.
+    const Format* rg8 = nullptr;
+    for (const Format& k : kFormats)
+        if (k.code == PixelFormat::BayerRG8)
+            rg8 = &k;
+    if (!rg8)
+        return;
+    const Format& f = *rg8;
+    const int perRound = 8;
+    const EBayerDemosaic before = CQtHybridFrame::bayerDemosaic();
+    for (const Size& s : kSizes) {
+        const auto payload = makePayload(f.rowBytes(uint64_t(s.w)) * uint64_t(s.h), 1);
+        const SFrameInfo info = frameInfo(f, s, payload);
+        cv::Mat in(s.h, s.w, CV_8UC1, const_cast<uint8_t*>(payload.data()));
+        cv::Mat out(s.h, s.w, CV_8UC3);
+        for (int threads : {1, cores}) {
+            for (int mode : {1, 2}) {
+                CQtHybridFrame::setBayerDemosaic(EBayerDemosaic(mode));
+                const int code = mode == 1 ? int(cv::COLOR_BayerBG2BGR) : int(cv::COLOR_BayerBG2BGR_EA);
+                OurThreads use(threads);
+                const int cvBefore = cv::getNumThreads();
+                cv::setNumThreads(threads);
+                auto ours = [&] {
+                    return benchsupport::timedMs([&] {
+                        for (int i = 0; i < perRound; ++i) {
+                            CQtHybridFrame frame(info);
+                            if (frame.isHybridFrameValid() != 0 || frame.getConvertedPixelType() == int(PixelFormat::Mono8))
+                                std::abort();
+                            benchmark::DoNotOptimize(frame.getConvertedData());
+                        }
+                    });
+                };
+                auto base = [&] {
+                    return benchsupport::timedMs([&] {
+                        for (int i = 0; i < perRound; ++i) {
+                            cv::cvtColor(in, out, code);
+                            benchmark::ClobberMemory();
+                        }
+                    });
+                };
+                for (int i = 0; i < kWarmUp; ++i) {
+                    ours();
+                    base();
+                }
+                // ms per round each side: the ratio of rates is baseline / ours.
+                const benchsupport::SRatio r = benchsupport::interleaved(ours, base, rounds);
+                const std::string what = std::string(mode == 1 ? "bilinear" : "edge/EA") + " " +
+                                         (threads == 1 ? "1 thread" : std::to_string(threads) + " threads") + " " +
+                                         sizeName(s);
+                std::printf("%-44s %9.1f %9.1f %7.2f %7.2f..%-6.2f\n", what.c_str(), 1000.0 * perRound / r.ours,
+                            1000.0 * perRound / r.base, r.ratio > 0 ? 1.0 / r.ratio : 0.0,
+                            r.highest > 0 ? 1.0 / r.highest : 0.0, r.lowest > 0 ? 1.0 / r.lowest : 0.0);
+                cv::setNumThreads(cvBefore);
+            }
+        }
+    }
+    CQtHybridFrame::setBayerDemosaic(before);
+    benchsupport::printLoad();
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // --demosaic-rounds=N: rounds of the interleaved frame API demosaic comparison
+    // (0 skips it); --demosaic-only: that comparison alone.
+    int demosaicRounds = 21;
+    bool demosaicOnly = false;
+    {
+        int kept = 1;
+        for (int i = 1; i < argc; ++i) {
+            const std::string a = argv[i];
+            if (a.rfind("--demosaic-rounds=", 0) == 0)
+                demosaicRounds = std::max(0, std::atoi(a.c_str() + 18));
+            else if (a == "--demosaic-only")
+                demosaicOnly = true;
+            else
+                argv[kept++] = argv[i];
+        }
+        argc = kept;
+    }
     benchmark::Initialize(&argc, argv);
+#ifdef VISTREL_BENCH_OPENCV
+    if (demosaicRounds > 0)
+        interleavedDemosaic(demosaicRounds);
+#endif
+    if (demosaicOnly)
+        return 0;
     std::vector<std::pair<std::string, std::string>> ratios;  // (numerator, denominator)
     for (const Size& s : kSizes) {
         const std::string sz = sizeName(s);

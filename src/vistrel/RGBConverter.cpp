@@ -1,13 +1,17 @@
 #include "RGBConverter.h"
 
+#include "BandPool.h"
 #include "BayerDemosaic.h"
 #include "MemoryPool.h"
 #include "Pellor.h"
+
+#include <QThreadPool>
 
 #include <jpeglib.h>
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +41,33 @@ inline unsigned char clamp255(int v)
 inline uint64_t rowsNeed(uint64_t rows, uint64_t rowBytes, uint64_t padding)
 {
     return rows == 0 ? 0 : (rowBytes + padding) * (rows - 1) + rowBytes;
+}
+
+// Payloads from this size up are copied by the caller and the band threads
+// together, in runs of whole cache lines: on all cores, one thread's copy of a
+// 2448x2048 payload took about as long as the demosaic after it.
+constexpr size_t kBandCopyBytes = size_t(1) << 20;
+constexpr size_t kBandCopyRun = size_t(1) << 18;
+
+void copyPayload(unsigned char* dst, const unsigned char* src, size_t size)
+{
+    const int threads = std::min(16, QThreadPool::globalInstance()->maxThreadCount());
+    if (size < kBandCopyBytes || threads < 2) {
+        std::memcpy(dst, src, size);
+        return;
+    }
+    const size_t runs = std::min(size_t(threads) * 2, size / kBandCopyRun);
+    struct Job {
+        unsigned char* dst;
+        const unsigned char* src;
+        size_t size, run;
+    } job{dst, src, size, ((size + runs - 1) / runs + 63) & ~size_t(63)};
+    const int count = int((size + job.run - 1) / job.run);
+    vistrel::runBands(count, threads, [](void* c, int i) {
+        const Job& j = *static_cast<const Job*>(c);
+        const size_t from = size_t(i) * j.run;
+        std::memcpy(j.dst + from, j.src + from, std::min(j.run, j.size - from));
+    }, &job);
 }
 
 bool enough(uint64_t need, uint32_t size, const char* function)
@@ -587,7 +618,7 @@ bool RGBConverter::setSource(const unsigned char* data, uint32_t size, int32_t w
     if (!copy)
         return false;
     if (size)
-        std::memcpy(copy, data, size);
+        copyPayload(copy, data, size);
     if (m_pMono == m_pSrc) {
         m_pMono = nullptr;
         m_nMonoSize = 0;

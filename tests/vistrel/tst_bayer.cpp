@@ -3,9 +3,14 @@
 #include "BayerReference.h"
 #include "FrameInfo.h"
 
+#include <QThreadPool>
 #include <QtTest>
 
 #include <random>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 #include <vector>
 
 namespace {
@@ -136,6 +141,9 @@ private slots:
     void unknownModeIsEdgeSensing();
     void refusesTooNarrow();
     void largeFrameMatchesReference();
+    void bandSplits_data();
+    void bandSplits();
+    void vectorRegistersLeftClean();
     void bothSimdPaths_data();
     void bothSimdPaths();
     void bothSimdPathsLargeFrame();
@@ -384,6 +392,83 @@ void TestBayer::largeFrameMatchesReference()
             QVERIFY2(err.isEmpty(), qPrintable(QString("%1 mode %2: %3").arg(kKernels[kernel].name).arg(mode).arg(err)));
         }
     }
+}
+
+// The band split depends on the thread count: odd heights, the smallest
+// banded frames and more threads than bands give the same bytes.
+void TestBayer::bandSplits_data()
+{
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("64 rows, 16 threads") << 8200 << 64 << 16;
+    QTest::newRow("65 rows, 16 threads") << 8202 << 65 << 16;
+    QTest::newRow("odd height, 3 threads") << 1030 << 519 << 3;
+    QTest::newRow("odd height, 7 threads") << 771 << 701 << 7;
+    QTest::newRow("2 threads") << 1024 << 514 << 2;
+}
+
+void TestBayer::bandSplits()
+{
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(int, threads);
+    std::mt19937 rng(uint32_t(w * 31 + h));
+    const Source s = makeSource(K8, w, h, 0, rng);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int before = pool->maxThreadCount();
+    pool->setMaxThreadCount(threads);
+    QString err;
+    for (int kernel : {4, 8}) {
+        for (int mode = 0; mode < 3 && err.isEmpty(); ++mode) {
+            err = compare(kKernels[kernel], s, run(kKernels[kernel], s, mode), mode);
+            if (!err.isEmpty())
+                err = QString("%1 mode %2: %3").arg(kKernels[kernel].name).arg(mode).arg(err);
+        }
+    }
+    pool->setMaxThreadCount(before);
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+}
+
+// After the 256-bit kernels the upper register halves are clean again: left
+// dirty, the SSE code the thread runs next (OpenCV's bilinear was measured)
+// ran up to three times slower. XINUSE (xgetbv 1) tells whether they are.
+void TestBayer::vectorRegistersLeftClean()
+{
+#if defined(__x86_64__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (vistrelSetSimdPath(1) != 1 || !__get_cpuid_count(0xD, 1, &a, &b, &c, &d) || !(a & 4u)) {
+        vistrelSetSimdPath(-1);
+        QSKIP("no AVX2 or no XINUSE on this processor");
+    }
+    auto upperInUse = [] {
+        unsigned lo, hi;
+        asm volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(1));
+        return (lo & 4u) != 0;
+    };
+    std::mt19937 rng(5);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int before = pool->maxThreadCount();
+    QStringList dirty;
+    for (int threads : {1, 4}) {
+        pool->setMaxThreadCount(threads);
+        for (const QSize size : {QSize(200, 100), QSize(1024, 600)}) {
+            const Source s = makeSource(K8, size.width(), size.height(), 0, rng);
+            std::vector<uint8_t> out(size_t((3 * size.width() + 3) & ~3) * size_t(size.height()));
+            for (int mode = 0; mode < 3; ++mode) {
+                const bool ok = kKernels[4].fn(s.bytes.data(), out.data(), size.height(), s.rowLength, 0,
+                                               uint32_t(((3 * size.width() + 3) & ~3) - 3 * size.width()), mode);
+                if (upperInUse() || !ok)
+                    dirty << QString("%1x%2 mode %3, %4 threads").arg(size.width()).arg(size.height()).arg(mode).arg(threads);
+            }
+        }
+    }
+    pool->setMaxThreadCount(before);
+    vistrelSetSimdPath(-1);
+    QVERIFY2(dirty.isEmpty(), qPrintable(dirty.join("; ")));
+#else
+    QSKIP("x86-64 only");
+#endif
 }
 
 void TestBayer::bothSimdPaths_data()

@@ -4,11 +4,13 @@
 #include "QtHybridFrame.h"
 #include "RGBConverter.h"
 
+#include <QThreadPool>
 #include <QtTest>
 
 #include <jpeglib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -113,6 +115,8 @@ private slots:
     void userDataAndChunk();
     void demosaicSettingPerFrame();
     void converterDirect();
+    void largePayloadCopy_data();
+    void largePayloadCopy();
     void rgbSwapBothPaths_data();
     void rgbSwapBothPaths();
     void rgbSwapVectorSeams_data() { rgbSwapBothPaths_data(); }
@@ -529,6 +533,40 @@ void TestConvert::converterDirect()
     c.release();
     QCOMPARE(c.width(), 0);
     QVERIFY(!c.rgbData());
+}
+
+// Large payloads are copied by several threads in runs of cache lines: every
+// byte arrives, also at odd sizes and with more threads than runs.
+void TestConvert::largePayloadCopy_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("below the banded size") << (1 << 20) - 1 << 8;
+    QTest::newRow("banded size, 2 threads") << (1 << 20) << 2;
+    QTest::newRow("odd size, 3 threads") << (1 << 20) + 12345 << 3;
+    QTest::newRow("more threads than runs") << (5 << 19) + 7 << 16;
+    QTest::newRow("camera frame, 7 threads") << 2448 * 2048 + 1 << 7;
+}
+
+void TestConvert::largePayloadCopy()
+{
+    QFETCH(int, size);
+    QFETCH(int, threads);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int before = pool->maxThreadCount();
+    pool->setMaxThreadCount(threads);
+    Bytes src(size_t(size) + 64);
+    uint32_t v = 12345;
+    for (uint8_t& b : src)
+        b = uint8_t((v = v * 1103515245u + 12345u) >> 24);
+    // Start one byte in: the source need not be aligned.
+    RGBConverter c;
+    QVERIFY(c.setConverter(PixelFormat::Mono8, PayloadType::Image));
+    const bool set = c.setSource(src.data() + 1, uint32_t(size), 1, size, 1, uint32_t(size), 0, 0);
+    pool->setMaxThreadCount(before);
+    QVERIFY(set);
+    QCOMPARE(c.sourceSize(), uint32_t(size));
+    QVERIFY(std::memcmp(c.sourceData(), src.data() + 1, size_t(size)) == 0);
 }
 
 void TestConvert::rgbSwapBothPaths_data()
