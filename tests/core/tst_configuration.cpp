@@ -866,6 +866,35 @@ private slots:
         QCOMPARE(cfg->imageSaveSettings()->imageSavePath, m_home + "/Tavrin/pictures"); // not in the shipped file
         QVERIFY(cfg->checkControlPassword("qxv907718"));
     }
+
+    // ---- settings records ----
+
+    // A worker's record never changes under it: an edit hands a new record over, and
+    // the defaults step keeps the picture folder, which is no element default.
+    void recordsAreHandedOverWhole()
+    {
+        auto cfg = make();
+        const std::shared_ptr<const SImageSaveSettings> taken = cfg->imageSaveSettings();
+        const QString folder = taken->imageSavePath;
+        {
+            auto image = cfg->editImageSave();
+            image->imageSavePrefix = "New";
+            image->imageSavePath = m_home + "/elsewhere";
+            QCOMPARE(cfg->imageSaveSettings()->imageSavePrefix, QStringLiteral("Pic")); // not before the edit ends
+        }
+        QCOMPARE(taken->imageSavePrefix, QStringLiteral("Pic"));
+        QCOMPARE(taken->imageSavePath, folder);
+        QCOMPARE(cfg->imageSaveSettings()->imageSavePrefix, QStringLiteral("New"));
+        QVERIFY(cfg->imageSaveSettings() != taken);
+
+        cfg->setDisplayValue("60 FPS");
+        QCOMPARE(cfg->displayRate(), 60);
+        cfg->setDefaultConfig();
+        QCOMPARE(cfg->imageSaveSettings()->imageSavePrefix, QStringLiteral("Pic"));
+        QCOMPARE(cfg->imageSavePath(), m_home + "/elsewhere");
+        QCOMPARE(cfg->displaySettings()->displayValue, QStringLiteral("30 FPS"));
+        QCOMPARE(cfg->displayRate(), 30);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConfiguration)
