@@ -816,7 +816,7 @@ private slots:
         // Read back from the copy at the next start.
         CConfiguration again(e);
         QCOMPARE(again.languageCode, 0);
-        QCOMPARE(again.discoveryName, QStringLiteral("lab"));
+        QCOMPARE(again.discoverySettings()->discoveryName, QStringLiteral("lab"));
     }
 
     void defaultFileIsRewrittenAtEveryStart()

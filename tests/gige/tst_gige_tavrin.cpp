@@ -185,11 +185,11 @@ private slots:
         struct Off {
             ~Off()
             {
-                CConfiguration::instance()->gigeInterfaces.clear();
+                CConfiguration::instance()->editDiscovery()->gigeInterfaces.clear();
                 Corvan::GenICam::GigEVision::setInterfaces("");
             }
         };
-        mwtest::Rig rig([](CConfiguration* c) { c->gigeInterfaces = QStringLiteral("lo"); });
+        mwtest::Rig rig([](CConfiguration* c) { c->editDiscovery()->gigeInterfaces = QStringLiteral("lo"); });
         Off off;
         MainWindow* w = rig.show();
         QProcess holder;

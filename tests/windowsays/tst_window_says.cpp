@@ -108,8 +108,6 @@ private slots:
         QTest::newRow("result Complete") << "CHistoryWidget" << "Complete";
         QTest::newRow("result Partial") << "CHistoryWidget" << "Partial";
         QTest::newRow("result NoRead") << "CHistoryWidget" << "NoRead";
-        QTest::newRow("device info IP Address") << "CDiscoveryDevicesForm" << "IP Address";
-        QTest::newRow("device info Serial Number") << "CDiscoveryDevicesForm" << "Serial Number";
         QTest::newRow("busy command") << "CRvDevice" << "AutoTune is going!";
         QTest::newRow("stream channel error") << "CVideoBackgroundForm" << "ERROR_STREAM_CHANNEL_ERROR";
     }
@@ -194,8 +192,9 @@ private slots:
         QCOMPARE(closeTip, QStringLiteral("关闭"));
     }
 
-    // The Device Info pane names its fields in the user's language, and follows a change of language.
-    void deviceInfoKeysInChinese()
+    // The Device Info pane keeps the SDK's field names in every language (they are not
+    // translated), and a change of language neither drops nor duplicates a field.
+    void deviceInfoKeysStayAsNamed()
     {
         testsupport::SimReaders readers;
         const QString key = readers.addGigE("INFO-ZH", "127.0.34.1");
@@ -214,21 +213,18 @@ private slots:
                     out << section->child(i)->text(0);
             return out;
         };
-        QVERIFY(labels().contains(QStringLiteral("IP Address")));
+        const QStringList english = labels();
+        QVERIFY(english.contains(QStringLiteral("IP Address")));
         {
             Language zh(kChinese);
             panel.form->retranslateUi();
-            const QStringList shown = labels();
-            QVERIFY2(shown.contains(QStringLiteral("IP 地址")), qPrintable(shown.join(", ")));
-            for (const QString& label : shown)
-                QVERIFY2(!isAscii(label) || label.contains(QLatin1String("GUID")), qPrintable(label));
-            // Reused by field, not duplicated by the new language.
+            QCOMPARE(labels(), english);
             panel.form->refleshDeviceInfo(row);
-            QCOMPARE(labels(), shown);
+            QCOMPARE(labels(), english);
             QVERIFY(!testsupport::saveScreen(panel.form.get(), "devicelist-info-chinese").isEmpty());
         }
         panel.form->retranslateUi();
-        QVERIFY(labels().contains(QStringLiteral("IP Address")));
+        QCOMPARE(labels(), english);
     }
 
     // Exit Setting is an action: after it, and when configuration mode is entered again,

@@ -27,7 +27,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QCoreApplication>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
@@ -38,11 +37,11 @@ constexpr int kIconRole = Qt::UserRole + 20; // which status icon a row shows
 constexpr int kIconWhyRole = Qt::UserRole + 22; // why it shows it (untranslated), for a warning or an error
 constexpr int kInfoLabelRole = Qt::UserRole + 23; // an information row's field name, untranslated
 
-// An information row shows its field name translated; the tool tip holds name and value.
+// An information row shows its field name as the SDK names it (field names are not
+// translated); the tool tip holds name and value.
 void showInfoLabel(QTreeWidgetItem* row)
 {
-    const QString label =
-        QCoreApplication::translate("CDiscoveryDevicesForm", row->data(0, kInfoLabelRole).toString().toUtf8().constData());
+    const QString label = row->data(0, kInfoLabelRole).toString();
     row->setText(0, label);
     const QString tip = label + QStringLiteral("     ") + row->text(1);
     row->setToolTip(0, tip);

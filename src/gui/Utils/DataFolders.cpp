@@ -19,6 +19,17 @@ bool sameFolder(const QString& a, const QString& b)
     return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
+// The two folders as decided; false while files stay beside the program.
+bool userFolders(QString& data, QString& program)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_data.isEmpty())
+        return false;
+    data = g_data;
+    program = g_program;
+    return true;
+}
+
 } // namespace
 
 bool canWriteIn(const QString& folder)
@@ -66,13 +77,8 @@ QString dataFilePath(const QString& relative)
 QString dataFileToRead(const QString& relative)
 {
     QString data, program;
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        if (g_data.isEmpty())
-            return relative;
-        data = g_data;
-        program = g_program;
-    }
+    if (!userFolders(data, program))
+        return relative;
     const QString written = data + QLatin1Char('/') + QDir::cleanPath(relative);
     if (QFileInfo::exists(written))
         return written;
@@ -82,13 +88,8 @@ QString dataFileToRead(const QString& relative)
 QString seededDataFilePath(const QString& relative)
 {
     QString data, program;
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        if (g_data.isEmpty())
-            return relative;
-        data = g_data;
-        program = g_program;
-    }
+    if (!userFolders(data, program))
+        return relative;
     return seedDataFile(program, data, relative);
 }
 
