@@ -159,7 +159,11 @@ private slots:
             return got.size() >= names.size() && got.mid(got.size() - names.size()) == names;
         };
         QTRY_VERIFY_WITH_TIMEOUT(endsWithNames(), 60000);
-        const QStringList before = r.peekParams().mid(0, r.peekParams().size() - names.size());
+        QStringList before = r.peekParams().mid(0, r.peekParams().size() - names.size());
+        // Code training sets the decode counts to the codes it reads in view (a change
+        // only when the scene holds more than one of a kind).
+        if (command == "CodeTrain")
+            before.removeAll(QStringLiteral("BarCodeDeCodeNum")), before.removeAll(QStringLiteral("DecodeNum"));
         QVERIFY2(before.isEmpty() || (command == "AutoTune" && before == QStringList{command}), qPrintable(before.join(',')));
         QVERIFY(host.readReg(reg, running));
         QCOMPARE(running, 0u);

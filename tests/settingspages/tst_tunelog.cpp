@@ -150,6 +150,12 @@ private slots:
         QList<QStringList> rows;
         for (int i = 0; i < output->childCount(); ++i)
             rows << rowTexts(output->child(i));
+        // Code training sets the decode counts to the codes it reads in view, which
+        // changes them only when the scene holds more than one of a kind.
+        if (command == "CodeTrain")
+            while (!rows.isEmpty() && (rows.first().value(0) == "Bar code count"
+                                       || rows.first().value(0) == "DecodeNum"))
+                rows.removeFirst();
         QCOMPARE(rows.size(), setNames.size() + 4);
         for (int i = 0; i < setNames.size(); ++i) {
             QCOMPARE(rows[i].value(0), setNames[i]);

@@ -1207,6 +1207,14 @@ Coordinates: %2</translation>
             <translation>%1 FPS   </translation>
         </message>
         <message>
+            <source>%1 FPS, %2 incomplete/s   </source>
+            <translation>%1 FPS, %2 incomplete/s   </translation>
+        </message>
+        <message>
+            <source>%1 FPS, no frames   </source>
+            <translation>%1 FPS, no frames   </translation>
+        </message>
+        <message>
             <source>%1 Mbps   </source>
             <translation>%1 Mbps   </translation>
         </message>

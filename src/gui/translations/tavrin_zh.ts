@@ -1207,6 +1207,14 @@ PPM: %3
             <translation>%1 帧/秒   </translation>
         </message>
         <message>
+            <source>%1 FPS, %2 incomplete/s   </source>
+            <translation>%1 帧/秒，%2 帧/秒不完整   </translation>
+        </message>
+        <message>
+            <source>%1 FPS, no frames   </source>
+            <translation>%1 帧/秒，无图像   </translation>
+        </message>
+        <message>
             <source>%1 Mbps   </source>
             <translation>%1 Mbps   </translation>
         </message>
