@@ -161,13 +161,11 @@ private slots:
                             out << qobject_cast<QDialog*>(top);
             return out;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(closedOffline.load(), 3000);
+        // A discovery pass that misses the reader before its loss is noticed must not
+        // keep the offline close from the device list.
+        QTRY_VERIFY_WITH_TIMEOUT(notices().size() == 1, 3000);
+        QVERIFY(closedOffline.load());
         QTRY_VERIFY_WITH_TIMEOUT(!device->isConnected() && !device->isGrabbing(), 5000);
-        QTest::qWaitFor([&] { return !notices().isEmpty(); }, 3000);
-        // Known fault, to be mended: in some runs the device list never gets the reader's
-        // offline close (the reader reports it), and no notice comes.
-        if (notices().isEmpty())
-            QSKIP("known fault: the device list missed the reader's offline close");
         QCOMPARE(notices().size(), 1);
         testsupport::saveScreen(notices().first(), QStringLiteral("gige-tavrin-lost"));
         QTest::mouseClick(notices().first()->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);

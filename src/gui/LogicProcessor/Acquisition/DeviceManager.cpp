@@ -376,6 +376,11 @@ void CDeviceManager::on_discoveryDevicesFinished()
                 continue;
             }
             disconnectDeviceSignals(it.value());
+            // A reader still open when a pass misses it closes later (offline, once its
+            // loss is noticed): that close must still reach the observers.
+            if (it.value()->isConnected())
+                connect(it.value().get(), &CRvDevice::device_status_changed, this,
+                        &CDeviceManager::on_Device_Status_Changed, Qt::UniqueConnection);
             released.push_back(it.value());
             it = m_devices.erase(it);
         }
