@@ -571,6 +571,9 @@ private slots:
         CDiscoveryIconForm form(nullptr);
         form.setDevice(readers.device(key));
         form.setConfigStatus(2);
+        // The disabled mark says why, as the strip's disabled buttons do.
+        QVERIFY(!form.btnConfigured()->isEnabled());
+        QCOMPARE(form.btnConfigured()->toolTip(), QStringLiteral("Configuration status (not known yet)"));
         testsupport::RecordingAnswerer answerer([](QDialog* d) { return devlist::pressBoxButton(d, tavrin::MsgOk); });
         form.onBtnConfiguredClicked();
         QCOMPARE(answerer.count(), 0);
@@ -578,6 +581,12 @@ private slots:
         form.onBtnConfiguredClicked();
         QCOMPARE(answerer.count(), 1);
         QCOMPARE(form.configStatus(), 1);
+        QVERIFY(form.btnConfigured()->isEnabled());
+        QCOMPARE(form.btnConfigured()->toolTip(), QStringLiteral("Configuration status"));
+        form.retranslateUi();
+        QCOMPARE(form.btnConfigured()->toolTip(), QStringLiteral("Configuration status"));
+        form.setConfigStatus(2);
+        QCOMPARE(form.btnConfigured()->toolTip(), QStringLiteral("Configuration status (not known yet)"));
     }
 };
 
