@@ -171,6 +171,8 @@ private slots:
         QTreeWidgetItem* gone = panel.row(QStringLiteral("GEV:GONE"));
         QVERIFY(gone && gone->isDisabled());
         QCOMPARE(panel.form->rowIcon(gone), int(Icon::IconOffLine));
+        // A favourite read at start has its mark (the marks were loaded after the first rows).
+        QVERIFY(!gone->icon(0).isNull());
         QVERIFY(!testsupport::saveScreen(panel.form.get(), "devicelist-panel-icons").isEmpty());
         grabbing->stopStream();
     }
