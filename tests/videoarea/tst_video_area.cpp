@@ -724,24 +724,31 @@ void TestVideoArea::expertRoundTripOnePane()
     state->setChosenDevices({da});
     state->setWorkModel(WORK_MODEL_EXPERT);
     area.changeModel(WORK_MODEL_EXPERT);
-    area.onPageButtonClicked(BUTTON_SCAN_SETTING);
-    QTRY_VERIFY_WITH_TIMEOUT(da->isGrabbing(), 5000);
-    QVERIFY(!db->isGrabbing());
-    QVERIFY(!grid->pane(1)->isShowingDevice(db));
-    // The one pane shows the reader's picture: its picture area fills what the title
-    // and status rows leave (not squashed to the two rows), and a frame reaches it.
+    // The one pane shows the reader's picture area, filling what its title and status
+    // rows leave: before any frame (a triggered reader may send none for long) and after.
     CVideoForm* shown = grid->paneAt(0);
     QVERIFY(shown->isShowingDevice(da));
     CVideoDisplayForm* picture = shown->displayForm();
     QVERIFY(picture);
+    auto fills = [&]() -> QString {
+        if (!picture->isVisible())
+            return QStringLiteral("picture area hidden");
+        if (picture->height() < shown->height() - 24 - 30 - 8 || picture->width() < shown->width() - 8
+            || shown->height() < grid->height() - 8)
+            return QString("picture %1x%2 in a pane of %3x%4 in a grid %5 high")
+                .arg(picture->width()).arg(picture->height()).arg(shown->width()).arg(shown->height())
+                .arg(grid->height());
+        return QString();
+    };
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // lay out, deliver no frame
+    QVERIFY2(fills().isEmpty(), qPrintable(fills()));
     QSignalSpy drawn(picture->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed);
+    area.onPageButtonClicked(BUTTON_SCAN_SETTING);
+    QTRY_VERIFY_WITH_TIMEOUT(da->isGrabbing(), 5000);
+    QVERIFY(!db->isGrabbing());
+    QVERIFY(!grid->pane(1)->isShowingDevice(db));
     QTRY_VERIFY_WITH_TIMEOUT(drawn.count() > 0, 5000);
-    QVERIFY(picture->isVisible());
-    QVERIFY2(picture->height() >= shown->height() - 24 - 30 - 8 && picture->width() >= shown->width() - 8,
-             qPrintable(QString("picture %1x%2 in a pane of %3x%4")
-                            .arg(picture->width()).arg(picture->height()).arg(shown->width()).arg(shown->height())));
-    QVERIFY2(shown->height() >= grid->height() - 8, qPrintable(QString("pane %1 high in a grid of %2")
-                                                                    .arg(shown->height()).arg(grid->height())));
+    QVERIFY2(fills().isEmpty(), qPrintable(fills()));
     testsupport::saveScreen(&area, "video-area-expert-one-pane");
 
     state->setWorkModel(WORK_MODEL_NORMAL);
