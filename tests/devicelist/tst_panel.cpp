@@ -566,6 +566,28 @@ private slots:
         testsupport::saveScreen(panel.form.get(), "devicelist_forty_readers");
     }
 
+    // A selected row is one colour across, its indentation too (left of it the style
+    // drew a band of the saturated system highlight).
+    void selectedRowOneColourAcross()
+    {
+        testsupport::SimReaders readers;
+        const QString key = readers.addGigE("SEL01", "127.0.39.2");
+        devlist::applyStyleSheet();
+        Panel panel(readers);
+        panel.form->show();
+        panel.rebuild();
+        QTreeWidgetItem* row = panel.row(key);
+        QVERIFY(row);
+        panel.form->deviceList()->setCurrentItem(row);
+        QWidget* viewport = panel.form->deviceList()->viewport();
+        const QRect rect = panel.form->deviceList()->visualItemRect(row);
+        QVERIFY(rect.left() > 4);
+        const QImage shot = viewport->grab().toImage();
+        const int y = rect.center().y();
+        QCOMPARE(shot.pixelColor(2, y).name(), shot.pixelColor(rect.left() + 1, y).name());
+        qApp->setStyleSheet(QString());
+    }
+
     void configStatusClickNeedsConnectedDevice()
     {
         testsupport::SimReaders readers;
