@@ -129,6 +129,104 @@ private slots:
         QCOMPARE(boxes.texts.size(), 1); // "Connect all" asks nothing
     }
 
+    // The open rule by interface, as the row's connect and "Connect all" apply it: a
+    // GigE reader is refused only for an address that does not fit its interface; a USB
+    // reader never for an address (whatever the SDK's address text says), only for a
+    // missing driver or a port it cannot run on. A USB reader off SuperSpeed on a port
+    // that serves its speed is opened after a question. The USB readers sit in a
+    // favourites list, whose rows are typed as GigE rows: the rule goes by the reader.
+    void openRuleByInterface_data()
+    {
+        using R = CRvDevice::EOpenRefusal;
+        QTest::addColumn<bool>("usb");
+        QTest::addColumn<QString>("ipConfig");
+        QTest::addColumn<QString>("driverValid");   // empty: "True"
+        QTest::addColumn<QString>("speed");         // empty: "Super"
+        QTest::addColumn<QStringList>("supported"); // empty: Full, High, Super
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<QString>("box"); // what the row's connect says; empty: nothing
+        const QString other = QStringLiteral("Invalid On This Interface");
+        const QStringList any;
+        QTest::newRow("GigE") << false << "" << "" << "" << any << int(R::None) << "";
+        QTest::newRow("GigE, other subnet") << false << other << "" << "" << any << int(R::AddressInvalid)
+                                            << "IP address is invalid!";
+        QTest::newRow("USB") << true << "" << "" << "" << any << int(R::None) << "";
+        QTest::newRow("USB, address text of another subnet") << true << other << "" << "" << any << int(R::None) << "";
+        QTest::newRow("USB, High on a port serving it") << true << "" << "" << "High" << any << int(R::None)
+                                                        << "Current physical link is not USB3.0";
+        QTest::newRow("USB, no driver") << true << "" << "False" << "" << any << int(R::UsbDriverMissing)
+                                        << "U3V Driver is not installed";
+        QTest::newRow("USB, no driver, address text of another subnet")
+            << true << other << "False" << "" << any << int(R::UsbDriverMissing) << "U3V Driver is not installed";
+        QTest::newRow("USB, High on a port serving Super only")
+            << true << "" << "" << "High" << QStringList{"Super"} << int(R::UsbPortIncompatible)
+            << "incompatible with the current USB port";
+    }
+    void openRuleByInterface()
+    {
+        QFETCH(bool, usb);
+        QFETCH(QString, ipConfig);
+        QFETCH(QString, driverValid);
+        QFETCH(QString, speed);
+        QFETCH(QStringList, supported);
+        QFETCH(int, refusal);
+        QFETCH(QString, box);
+        testsupport::SimReaders readers;
+        Corvan::GenICam::Sim::SCameraSpec spec;
+        spec.description = "SimReader-G3.json";
+        spec.serialNumber = "ACT-OPEN";
+        if (usb) {
+            spec.interfaceType = Corvan::GenICam::eInterfaceUsb;
+        } else {
+            spec.ipAddress = "127.0.54.2";
+            spec.gateway = "127.0.0.1";
+            spec.interfaceIp = "127.0.0.1";
+        }
+        spec.ipConfig = ipConfig.toStdString();
+        spec.driverValid = driverValid.toStdString();
+        spec.usbSpeed = speed.toStdString();
+        for (const QString& s : supported)
+            spec.usbSpeedSupport.push_back(s.toStdString());
+        const QString key = readers.add(spec);
+        QVERIFY(!key.isEmpty());
+        const CRvDevicePtr device = readers.device(key);
+        QCOMPARE(int(device->openRefusal()), refusal);
+        const bool opens = refusal == int(CRvDevice::EOpenRefusal::None);
+
+        if (usb)
+            devlist::writeFile("Conf/collect.json", devlist::collectFile({{"Usb", {key}}}));
+        Panel panel(readers);
+        panel.rebuild();
+        QTreeWidgetItem* row = panel.row(key);
+        QVERIFY(row && !row->isDisabled());
+        Boxes boxes;
+        boxes.boxAnswer = int(tavrin::MsgOk);
+        panel.form->setSelectedRow(row);
+        panel.form->on_connectDevice();
+        QCOMPARE(boxes.texts.size(), box.isEmpty() ? 0 : 1);
+        if (!box.isEmpty())
+            QVERIFY2(boxes.texts[0].contains(box), qPrintable(boxes.texts[0]));
+        if (opens) {
+            QTRY_VERIFY_WITH_TIMEOUT(device->isConnected(), 5000);
+            device->closeDevice(true);
+            QTRY_VERIFY_WITH_TIMEOUT(!device->isConnected(), 5000);
+        } else {
+            QVERIFY(!device->isConnecting() && !device->isConnected());
+        }
+
+        // "Connect all" asks nothing and never opens a reader the rule refuses; it opens
+        // only GigE readers free to open, so no USB reader at all.
+        const int asked = boxes.texts.size();
+        QTRY_VERIFY(panel.form->isRefreshAllowed());
+        panel.form->on_btnConnectAll_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!CConnectAllThread::instance()->isRunning(), 5000);
+        if (opens && !usb)
+            QTRY_VERIFY_WITH_TIMEOUT(device->isConnected(), 5000);
+        else
+            QVERIFY(!device->isConnected());
+        QCOMPARE(boxes.texts.size(), asked);
+    }
+
     void seventeenthStripConnectRefusedConnectAllOpensIt()
     {
         testsupport::SimReaders readers;

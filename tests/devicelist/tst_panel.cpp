@@ -171,6 +171,8 @@ private slots:
         QTreeWidgetItem* gone = panel.row(QStringLiteral("GEV:GONE"));
         QVERIFY(gone && gone->isDisabled());
         QCOMPARE(panel.form->rowIcon(gone), int(Icon::IconOffLine));
+        // A favourite read at start has its mark (the marks were loaded after the first rows).
+        QVERIFY(!gone->icon(0).isNull());
         QVERIFY(!testsupport::saveScreen(panel.form.get(), "devicelist-panel-icons").isEmpty());
         grabbing->stopStream();
     }
@@ -564,6 +566,28 @@ private slots:
         testsupport::saveScreen(panel.form.get(), "devicelist_forty_readers");
     }
 
+    // A selected row is one colour across, its indentation too (left of it the style
+    // drew a band of the saturated system highlight).
+    void selectedRowOneColourAcross()
+    {
+        testsupport::SimReaders readers;
+        const QString key = readers.addGigE("SEL01", "127.0.39.2");
+        devlist::applyStyleSheet();
+        Panel panel(readers);
+        panel.form->show();
+        panel.rebuild();
+        QTreeWidgetItem* row = panel.row(key);
+        QVERIFY(row);
+        panel.form->deviceList()->setCurrentItem(row);
+        QWidget* viewport = panel.form->deviceList()->viewport();
+        const QRect rect = panel.form->deviceList()->visualItemRect(row);
+        QVERIFY(rect.left() > 4);
+        const QImage shot = viewport->grab().toImage();
+        const int y = rect.center().y();
+        QCOMPARE(shot.pixelColor(2, y).name(), shot.pixelColor(rect.left() + 1, y).name());
+        qApp->setStyleSheet(QString());
+    }
+
     void configStatusClickNeedsConnectedDevice()
     {
         testsupport::SimReaders readers;
@@ -571,6 +595,9 @@ private slots:
         CDiscoveryIconForm form(nullptr);
         form.setDevice(readers.device(key));
         form.setConfigStatus(2);
+        // The disabled mark says why, as the strip's disabled buttons do.
+        QVERIFY(!form.btnConfigured()->isEnabled());
+        QCOMPARE(form.btnConfigured()->toolTip(), QStringLiteral("Configuration status (not known yet)"));
         testsupport::RecordingAnswerer answerer([](QDialog* d) { return devlist::pressBoxButton(d, tavrin::MsgOk); });
         form.onBtnConfiguredClicked();
         QCOMPARE(answerer.count(), 0);
@@ -578,6 +605,12 @@ private slots:
         form.onBtnConfiguredClicked();
         QCOMPARE(answerer.count(), 1);
         QCOMPARE(form.configStatus(), 1);
+        QVERIFY(form.btnConfigured()->isEnabled());
+        QCOMPARE(form.btnConfigured()->toolTip(), QStringLiteral("Configuration status"));
+        form.retranslateUi();
+        QCOMPARE(form.btnConfigured()->toolTip(), QStringLiteral("Configuration status"));
+        form.setConfigStatus(2);
+        QCOMPARE(form.btnConfigured()->toolTip(), QStringLiteral("Configuration status (not known yet)"));
     }
 };
 

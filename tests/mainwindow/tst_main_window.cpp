@@ -8,6 +8,7 @@
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UnitCentralWidget/Framework/CentralWidget.h"
+#include "UnitCentralWidget/Pages/AlgorithmSettings.h"
 #include "UnitCentralWidget/Pages/AutoSetting.h"
 #include "UIComponent/Services/FtpDialog.h"
 #include "UIComponent/Services/NtpDialog.h"
@@ -29,6 +30,7 @@
 #include "UnitMainWindow/CustomTitleForm.h"
 #include "QtDisplayWndEx.h"
 
+#include <QAbstractSpinBox>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScreen>
@@ -43,6 +45,10 @@
 using mwtest::Rig;
 
 namespace {
+
+// A picture size at which the simulated conveyor shows two bar codes at once.
+constexpr int kTrainWidth = 640;
+constexpr int kTrainHeight = 480;
 
 QString translated(const char* text)
 {
@@ -134,6 +140,7 @@ private slots:
     void videoFullScreen();
     void acquisitionFollowsPages();
     void saveQuestionOnlyAfterARealChange();
+    void readCodeTrainCountsTheCodesInView();
     void everyWindowHasATitle();
     void pageCaptionsFit();
     void borderResize_data();
@@ -942,6 +949,57 @@ void TestMainWindow::saveQuestionOnlyAfterARealChange()
     bar->form()->btnExitConfig->click();
     QCOMPARE(rig.answers.texts().count(question), 1);
     QCOMPARE(CApplicationState::instance()->workModel(), int(WORK_MODEL_NORMAL));
+    d->stopStream();
+}
+
+// "ReadCode Train" pressed on the code reading page with two bar codes in view: the
+// reader keeps two bar codes per frame, and the page shows 2 (before, 4 went back to 1).
+void TestMainWindow::readCodeTrainCountsTheCodesInView()
+{
+    Rig rig;
+    const QString key = rig.readers.addGigE("MW-TRAIN", "127.0.0.66");
+    auto cam = rig.readers.camera(key);
+    // At this size the reader's conveyor shows two bar codes at once.
+    QVERIFY(cam->setImageSize(kTrainWidth, kTrainHeight));
+    QVERIFY(cam->setValueFromOtherClient("BarCodeDeCodeNum", "4"));
+    MainWindow* w = rig.show();
+    CRvDevicePtr d = rig.readers.connect(key);
+    QVERIFY(d);
+    w->OnSelectDevice(d);
+    rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
+    QCOMPARE(CApplicationState::instance()->workModel(), int(WORK_MODEL_EXPERT));
+    rig.ui().customTitleWidget->form()->btnCodeReadingSetting->click();
+    CAlgorithmSettings* page = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((page = w->findChild<CAlgorithmSettings*>()) != nullptr && page->isVisible(), 10000);
+    // The common configuration's row (the senior one holds another, hidden).
+    QWidget* row = nullptr;
+    for (QWidget* r : page->findChildren<QWidget*>(QStringLiteral("BarCodeDeCodeNum_wg")))
+        if (r->isVisible())
+            row = r;
+    QVERIFY(row);
+    auto shown = [row] {
+        const QList<QAbstractSpinBox*> boxes = row->findChildren<QAbstractSpinBox*>();
+        return boxes.isEmpty() ? QString() : boxes.first()->text();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringLiteral("4"), 5000);
+
+    rig.answers.button = QStringLiteral("btnOK");
+    const int asked = rig.answers.runs.size();
+    QToolButton* train = page->findChild<QToolButton*>(QStringLiteral("btn_readCode"));
+    QVERIFY(train && train->isVisible());
+    train->click();
+    QCOMPARE(rig.answers.runs.size(), asked + 1); // the question before the command
+    CTrainingStartPrompt* prompt = w->trainingPrompt();
+    QVERIFY(prompt->isVisible());
+    auto readerValue = [cam] {
+        Corvan::Infra::CString v;
+        return cam->valueText("BarCodeDeCodeNum", v) ? QString::fromStdString(v) : QString();
+    };
+    // The search decodes pictures: how long it takes follows the machine's load.
+    QTRY_COMPARE_WITH_TIMEOUT(readerValue(), QStringLiteral("2"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringLiteral("2"), 5000);
+    testsupport::saveScreen(w, "mainwindow-codetrain-two-in-view");
+    prompt->hide();
     d->stopStream();
 }
 

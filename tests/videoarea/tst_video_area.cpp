@@ -2,10 +2,12 @@
 // to panes, history and buttons, the stored display options, the layout menu, the
 // tool bar by page, the real stream and the single-device configuration.
 #include "UnitVideoDisplay/MultiVideoForm.h"
+#include "UnitVideoDisplay/VideoDisplayForm.h"
 #include "UnitVideoDisplay/VideoForm.h"
 #include "UnitVideoDisplay/VideoManagerForm.h"
 #include "UnitHistoryWidget/HistoryWidget.h"
 
+#include "LogCapture.h"
 #include "Screens.h"
 #include "SimReaders.h"
 
@@ -17,6 +19,7 @@
 #include "UIComponent/Services/ConfigLockDlg.h"
 #include "Utils/Utils.h"
 
+#include "QtDisplayWndEx.h"
 #include "QtHybridFrame.h"
 
 #include <QCheckBox>
@@ -146,6 +149,7 @@ private slots:
     void fullScreenToggle();
     void maximizeSelectedPane();
     void expertRoundTripOnePane();
+    void unusedRegionSaidOncePerReader();
     void screens();
 };
 
@@ -720,10 +724,31 @@ void TestVideoArea::expertRoundTripOnePane()
     state->setChosenDevices({da});
     state->setWorkModel(WORK_MODEL_EXPERT);
     area.changeModel(WORK_MODEL_EXPERT);
+    // The one pane shows the reader's picture area, filling what its title and status
+    // rows leave: before any frame (a triggered reader may send none for long) and after.
+    CVideoForm* shown = grid->paneAt(0);
+    QVERIFY(shown->isShowingDevice(da));
+    CVideoDisplayForm* picture = shown->displayForm();
+    QVERIFY(picture);
+    auto fills = [&]() -> QString {
+        if (!picture->isVisible())
+            return QStringLiteral("picture area hidden");
+        if (picture->height() < shown->height() - 24 - 30 - 8 || picture->width() < shown->width() - 8
+            || shown->height() < grid->height() - 8)
+            return QString("picture %1x%2 in a pane of %3x%4 in a grid %5 high")
+                .arg(picture->width()).arg(picture->height()).arg(shown->width()).arg(shown->height())
+                .arg(grid->height());
+        return QString();
+    };
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // lay out, deliver no frame
+    QVERIFY2(fills().isEmpty(), qPrintable(fills()));
+    QSignalSpy drawn(picture->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed);
     area.onPageButtonClicked(BUTTON_SCAN_SETTING);
     QTRY_VERIFY_WITH_TIMEOUT(da->isGrabbing(), 5000);
     QVERIFY(!db->isGrabbing());
     QVERIFY(!grid->pane(1)->isShowingDevice(db));
+    QTRY_VERIFY_WITH_TIMEOUT(drawn.count() > 0, 5000);
+    QVERIFY2(fills().isEmpty(), qPrintable(fills()));
     testsupport::saveScreen(&area, "video-area-expert-one-pane");
 
     state->setWorkModel(WORK_MODEL_NORMAL);
@@ -754,6 +779,70 @@ void TestVideoArea::expertRoundTripOnePane()
     testsupport::saveScreen(&area, "video-area-after-expert");
     state->removeDevice(da);
     state->removeDevice(db);
+}
+
+// A reading region the reader does not use is no fault: one INFO line per reader and
+// region in a run, however often its stream starts and however many frames pass.
+void TestVideoArea::unusedRegionSaidOncePerReader()
+{
+    LogCapture log;
+    testsupport::SimReaders readers;
+    ConfigScope scope;
+    const QStringList keys{readers.addGigE("VA0030", "127.0.0.50"), readers.addGigE("VA0031", "127.0.0.51")};
+    CVideoManagerForm area;
+    area.resize(1171, 609);
+    area.show();
+    CApplicationState* state = CApplicationState::instance();
+    QVector<CRvDevicePtr> devices;
+    for (const QString& key : keys) {
+        // The focus region is in use only with the focus metered on it.
+        QVERIFY(readers.camera(key)->setValueFromOtherClient("FocusMeterMode", "Auto"));
+        CRvDevicePtr d = readers.connect(key);
+        QVERIFY(d);
+        devices << d;
+        state->addDevice(d);
+    }
+    area.setCurrentDevice(devices[0]);
+    QTRY_VERIFY_WITH_TIMEOUT(devices[0]->isGrabbing() && devices[1]->isGrabbing(), 5000);
+    auto frames = [](const CRvDevicePtr& d) {
+        QString rate, shown, bandwidth;
+        int64_t count = -1;
+        d->getStreamStatistic(rate, shown, count, bandwidth);
+        return count;
+    };
+    // Three stream starts of each reader, frames after each.
+    for (int round = 0; round < 3; ++round) {
+        for (const CRvDevicePtr& d : devices) {
+            const int64_t before = frames(d);
+            QTRY_VERIFY_WITH_TIMEOUT(frames(d) >= before + 5, 5000);
+        }
+        if (round == 2)
+            break;
+        for (const CRvDevicePtr& d : devices) {
+            area.setCurrentDevice(d);
+            area.ui()->btnStopPlay->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!d->isGrabbing(), 5000);
+            area.ui()->btnStartPlay->click();
+            QTRY_VERIFY_WITH_TIMEOUT(d->isGrabbing(), 5000);
+        }
+    }
+    const QStringList lines = log.take();
+    for (const QString& line : lines)
+        QVERIFY2(!(line.contains("ROINum") && line.contains("ERROR")), qPrintable(line));
+    for (const QString& key : keys) {
+        for (const char* kind : {"BarCodeROI", "MatrixCodeROI", "VisionROI", "FocusROI", "ExposureROI"}) {
+            const QString said = QString("getEnableProperty %1Num of %2: region not in use.").arg(kind, key);
+            const int n = LogCapture::countContaining(lines, said);
+            QVERIFY2(n <= 1, qPrintable(QString("%1 times: %2").arg(n).arg(said)));
+            if (QLatin1String(kind) == QLatin1String("FocusROI"))
+                QCOMPARE(n, 1);
+        }
+        for (const QString& line : lines)
+            if (line.contains("region not in use") && line.contains(key))
+                QVERIFY2(line.contains("[INFO]"), qPrintable(line));
+    }
+    for (const CRvDevicePtr& d : devices)
+        state->removeDevice(d);
 }
 
 void TestVideoArea::screens()

@@ -110,6 +110,7 @@ private slots:
         QTest::newRow("result NoRead") << "CHistoryWidget" << "NoRead";
         QTest::newRow("busy command") << "CRvDevice" << "AutoTune is going!";
         QTest::newRow("stream channel error") << "CVideoBackgroundForm" << "ERROR_STREAM_CHANNEL_ERROR";
+        QTest::newRow("configuration status, why disabled") << "CDiscoveryIconForm" << "not known yet";
     }
     void chineseTexts()
     {

@@ -110,29 +110,30 @@ void CDiscoveryDevicesForm::on_connectDevice()
     m_selectedRow = item;
     QWidget* parent = window();
     const QString rowKey = tavrin::escapeMessageText(item->data(1, KeyRole).toString());
-    if (item->type() == 1001 && !isValidIp(item)) {
+    // The reader's own open rule, which "Connect all" follows too: by what the reader is,
+    // not by the row's type (a favourites row is typed as GigE whatever it holds).
+    switch (device ? device->openRefusal() : CRvDevice::EOpenRefusal::None) {
+    case CRvDevice::EOpenRefusal::AddressInvalid:
         showMessageBox(wrapped(rowKey + tr(" IP address is invalid!")), parent, tavrin::MsgOk, tavrin::MsgCritical);
         return;
+    case CRvDevice::EOpenRefusal::UsbDriverMissing:
+        showMessageBox(wrapped(tr("Connection failed. U3V Driver is not installed or is not Working.\n")), parent,
+                       tavrin::MsgOk, tavrin::MsgCritical);
+        return;
+    case CRvDevice::EOpenRefusal::UsbPortIncompatible:
+        showMessageBox(wrapped(tr("Connection failed. Device is incompatible with the current USB port!\nPlease "
+                                  "plug in the device into suitable PC USB port!\n")),
+                       parent, tavrin::MsgOk, tavrin::MsgCritical);
+        return;
+    case CRvDevice::EOpenRefusal::None:
+        break;
     }
-    if (item->type() == 1002) {
-        if (!isUsbInstallDriver(item)) {
-            showMessageBox(wrapped(tr("Connection failed. U3V Driver is not installed or is not Working.\n")), parent,
-                           tavrin::MsgOk, tavrin::MsgCritical);
-            return;
-        }
-        if (!isUSB3Interface(item)) {
-            showMessageBox(wrapped(tr("Connection failed. Device is incompatible with the current USB port!\nPlease "
-                                      "plug in the device into suitable PC USB port!\n")),
-                           parent, tavrin::MsgOk, tavrin::MsgCritical);
-            return;
-        }
-        if (getUSBSpeed(item) != QLatin1String("Super")
-            && showMessageBox(wrapped(tr("Current physical link is not USB3.0. Connection maybe fail!\nAre you sure you "
-                                         "want to continue?")),
-                              this, tavrin::MsgOk | tavrin::MsgCancel, tavrin::MsgQuestion)
-                   != tavrin::MsgOk)
-            return;
-    }
+    if (device && device->getCameraType() == 2 && getUSBSpeed(item) != QLatin1String("Super")
+        && showMessageBox(wrapped(tr("Current physical link is not USB3.0. Connection maybe fail!\nAre you sure you "
+                                     "want to continue?")),
+                          this, tavrin::MsgOk | tavrin::MsgCancel, tavrin::MsgQuestion)
+               != tavrin::MsgOk)
+        return;
     if (!device) {
         showMessageBox(wrapped(tr("Connection failed. Device does not exist!\n")), parent, tavrin::MsgOk,
                        tavrin::MsgCritical);

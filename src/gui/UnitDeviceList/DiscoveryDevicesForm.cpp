@@ -123,6 +123,12 @@ CDiscoveryDevicesForm::CDiscoveryDevicesForm(QWidget* parent)
     ui->deviceInfo->setRootIsDecorated(false);
     ui->deviceList->setIndentation(23);
     ui->deviceInfo->setIndentation(25);
+    // Before the tree: its first rows (the favourites read from the file) take their marks.
+    for (int i = 0; i < IconCount; ++i)
+        m_icons[i] = QIcon(statusIconFile(StatusIcon(i)));
+    const QList<QSize> sizes = m_icons[IconNormal].availableSizes();
+    if (!sizes.isEmpty())
+        ui->deviceList->setIconSize(sizes.first());
     initDeviceTree();
     ui->deviceList->setColumnWidth(0, 140);
     // Rows that come into view get their icon forms before they are painted.
@@ -133,11 +139,6 @@ CDiscoveryDevicesForm::CDiscoveryDevicesForm(QWidget* parent)
     ui->deviceList->viewport()->installEventFilter(this);
     initContextMenus();
 
-    for (int i = 0; i < IconCount; ++i)
-        m_icons[i] = QIcon(statusIconFile(StatusIcon(i)));
-    const QList<QSize> sizes = m_icons[IconNormal].availableSizes();
-    if (!sizes.isEmpty())
-        ui->deviceList->setIconSize(sizes.first());
     ui->deviceInfo->setVisible(true);
     ui->frame_DevInfo->setVisible(true);
 

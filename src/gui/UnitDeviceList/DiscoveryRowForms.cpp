@@ -331,7 +331,10 @@ CDiscoveryIconForm::CDiscoveryIconForm(CDiscoveryDevicesForm* owner, QWidget* pa
 
 void CDiscoveryIconForm::retranslateUi()
 {
-    m_btnConfigured->setToolTip(tr("Configuration status"));
+    // A disabled mark says why, as the strip's disabled buttons do.
+    const QString config = tr("Configuration status");
+    m_btnConfigured->setToolTip(m_btnConfigured->isEnabledTo(this) ? config
+                                                              : tr("%1 (%2)").arg(config, tr("not known yet")));
     m_btnCommun->setToolTip(tr("Communication status"));
 }
 
@@ -339,7 +342,10 @@ void CDiscoveryIconForm::setDevice(const CRvDevicePtr& device) { m_device = devi
 
 void CDiscoveryIconForm::setConfigStatus(int status)
 {
-    m_btnConfigured->setEnabled(status != 2);
+    if (m_btnConfigured->isEnabledTo(this) != (status != 2)) {
+        m_btnConfigured->setEnabled(status != 2);
+        retranslateUi();
+    }
     if (m_configStatus == status)
         return;
     m_configStatus = status;

@@ -187,6 +187,8 @@ void CVideoForm::buildBars()
     connect(m_display, &CVideoDisplayForm::signalLeaveDispalyForm, this, &CVideoForm::onLeaveDispalyForm);
     connect(m_display, &CVideoDisplayForm::signalEnterDisplayForm, this, &CVideoForm::onEnterDisplayForm);
     connect(m_title, &CVideoTitleForm::signalMaximizeRestoreClicked, this, &CVideoForm::onMaximizeRestoreClicked);
+    // Made while the pane may be shown already: a new child stays hidden until shown.
+    m_display->show();
     m_status->show();
     m_status->setFrameVisible(false);
     m_title->show();

@@ -158,7 +158,9 @@ void CVideoRect::initRect()
         // A region the reader does not have or does not use is no fault (a failed read
         // is logged as an error where it happens): said once per reader and region.
         if (firstUnusedNotice(m_device, m_kind))
-            LOG_INFO("getEnableProperty %s: region not in use.", (m_kind + QStringLiteral("Num")).toLocal8Bit().constData());
+            LOG_INFO("getEnableProperty %s of %s: region not in use.",
+                     (m_kind + QStringLiteral("Num")).toLocal8Bit().constData(),
+                     (m_device ? m_device->getCameraKey() : QString()).toLocal8Bit().constData());
         return;
     }
     const bool single = m_kind == QLatin1String("FocusROI") || m_kind == QLatin1String("ExposureROI");

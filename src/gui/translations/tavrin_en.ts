@@ -1319,6 +1319,14 @@ Coordinates: %2</translation>
             <source>Failed to change configuration status.</source>
             <translation>Failed to change configuration status.</translation>
         </message>
+        <message>
+            <source>not known yet</source>
+            <translation>not known yet</translation>
+        </message>
+        <message>
+            <source>%1 (%2)</source>
+            <translation>%1 (%2)</translation>
+        </message>
     </context>
     <context>
         <name>CSetDevUserIDDlg</name>

@@ -1319,6 +1319,14 @@ PPM: %3
             <source>Failed to change configuration status.</source>
             <translation>修改配置状态失败。</translation>
         </message>
+        <message>
+            <source>not known yet</source>
+            <translation>尚未获知</translation>
+        </message>
+        <message>
+            <source>%1 (%2)</source>
+            <translation>%1（%2）</translation>
+        </message>
     </context>
     <context>
         <name>CSetDevUserIDDlg</name>
