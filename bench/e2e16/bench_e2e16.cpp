@@ -13,7 +13,8 @@
 // thread's longest stall while "Connect all" runs and once all readers are live,
 // with where the GUI thread stood in the longest stalls. Medians of the rounds,
 // the load average and the cores used.
-//   bench_e2e16 [--rounds N] [--seconds S] [--readers R (one count only)] [benchmark flags]
+//   bench_e2e16 [--rounds N] [--seconds S] [--readers R (one count only)] [--tavrin-only (no side alone:
+//   for quick looks while working)] [benchmark flags]
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "XvfbServer.h"
@@ -391,9 +392,13 @@ int main(int argc, char** argv)
 {
     std::vector<char*> args(argv, argv + argc);
     bool alone = false;
+    bool tavrinOnly = false;
     for (auto it = args.begin() + 1; it != args.end();)
         if (std::strcmp(*it, "--stream-alone") == 0) {
             alone = true;
+            it = args.erase(it);
+        } else if (std::strcmp(*it, "--tavrin-only") == 0) {
+            tavrinOnly = true;
             it = args.erase(it);
         } else {
             ++it;
@@ -430,11 +435,12 @@ int main(int argc, char** argv)
     // first-start files), then rounds that alternate the two.
     for (int n : g_counts) {
         const std::string tag = std::to_string(n) + "readers/";
-        benchmark::RegisterBenchmark((tag + "warmup/alone").c_str(), [n](benchmark::State& s) {
-            g_scratch->setReaders(n);
-            for (auto _ : s)
-                g_scratch->run(false, QString::fromStdString(g_display->display()));
-        })->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+        if (!tavrinOnly)
+            benchmark::RegisterBenchmark((tag + "warmup/alone").c_str(), [n](benchmark::State& s) {
+                g_scratch->setReaders(n);
+                for (auto _ : s)
+                    g_scratch->run(false, QString::fromStdString(g_display->display()));
+            })->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
         benchmark::RegisterBenchmark((tag + "warmup/tavrin").c_str(), [n](benchmark::State& s) {
             g_scratch->setReaders(n);
             for (auto _ : s)
@@ -444,6 +450,8 @@ int main(int argc, char** argv)
             // Alternate which side goes first.
             for (bool tavrinFirst : {r % 2 == 0, r % 2 != 0}) {
                 const bool tavrin = tavrinFirst;
+                if (tavrinOnly && !tavrin)
+                    continue;
                 benchmark::RegisterBenchmark((tag + "round" + std::to_string(r) + (tavrin ? "/tavrin" : "/alone")).c_str(),
                                              [n, tavrin](benchmark::State& s) { side(s, tavrin, n); })
                     ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

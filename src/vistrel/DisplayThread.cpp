@@ -29,6 +29,25 @@ bool DisplayThread::addFrame(const CQtHybridFramePtr& frame)
     return true;
 }
 
+int DisplayThread::addNewestFrame(const CQtHybridFramePtr& frame, int depth)
+{
+    CQtHybridFramePtr replaced;  // released outside the lock
+    QMutexLocker lock(&m_queueMutex);
+    m_idle.store(false);
+    const int limit = qBound(1, depth, kMaxQueued);
+    int count = 0;
+    if (m_queue.size() >= limit) {
+        replaced = m_queue.last();
+        m_queue.last() = frame;
+        count = 1;
+    } else {
+        m_queue.append(frame);
+    }
+    m_wake.wakeAll();
+    lock.unlock();
+    return count;
+}
+
 void DisplayThread::onShowEvent()
 {
     QMutexLocker lock(&m_visibleMutex);

@@ -569,8 +569,10 @@ void CVideoForm::onNewFrame()
     }
     if (frame) {
         m_frameShown = true;
-        if (m_display)
-            m_display->displayWindow()->displayImage(frame);
+        // One frame waits for drawing at most: a newer one replaces it, so a busy
+        // display shows the latest picture and holds no backlog of frames.
+        if (m_display && m_display->displayWindow()->displayNewest(frame, 1) > 0)
+            m_handoff->addSkipped(1);
     }
 }
 
