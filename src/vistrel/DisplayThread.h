@@ -87,6 +87,7 @@ private:
     CRender m_render;
     void* m_hWnd = nullptr;
     std::atomic<bool> m_idle{false};
+    std::atomic<bool> m_redrawPending{false};  // a repaint the display thread owes
     QMutex m_renderMutex;
     QMutex m_visibleMutex;
     bool m_visible = true;
