@@ -337,6 +337,7 @@ void report()
     row("  alone", g_alone, "cpu_cores", "%9.2f");
     row("peak memory MiB (< 1024)", g_tavrin, "peak_mib", "%9.0f");
     row("  alone", g_alone, "peak_mib", "%9.0f");
+    row("  resident at the end", g_tavrin, "rss_mib", "%9.0f");
     row("  frame pool kept, MiB (end)", g_tavrin, "pool_cached_mib", "%9.0f");
     std::printf("%-34s", "GUI stall max ms, connect (< 100)");
     for (const auto& c : g_tavrin)
