@@ -730,7 +730,8 @@ bool CVideoForm::startPlayInBackground()
 void CVideoForm::onBackgroundStartFinished(bool ok)
 {
     const CRvDevicePtr device = this->device();
-    if (ok || !device || !device->isConnected())
+    // A stream started meanwhile by other means (the start button) is no failure.
+    if (ok || !device || !device->isConnected() || device->isStreamOpened())
         return;
     if (m_display)
         m_display->controlBar()->setStreamStoppedState();
