@@ -13,7 +13,8 @@
 // thread's longest stall while "Connect all" runs and once all readers are live,
 // with where the GUI thread stood in the longest stalls. Medians of the rounds,
 // the load average and the cores used.
-//   bench_e2e16 [--rounds N] [--seconds S] [--readers R (one count only)] [benchmark flags]
+//   bench_e2e16 [--rounds N] [--seconds S] [--readers R (one count only)] [--tavrin-only (no side alone:
+//   for quick looks while working)] [benchmark flags]
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "XvfbServer.h"
@@ -336,6 +337,8 @@ void report()
     row("  alone", g_alone, "cpu_cores", "%9.2f");
     row("peak memory MiB (< 1024)", g_tavrin, "peak_mib", "%9.0f");
     row("  alone", g_alone, "peak_mib", "%9.0f");
+    row("  resident at the end", g_tavrin, "rss_mib", "%9.0f");
+    row("  frame pool kept, MiB (end)", g_tavrin, "pool_cached_mib", "%9.0f");
     std::printf("%-34s", "GUI stall max ms, connect (< 100)");
     for (const auto& c : g_tavrin)
         std::printf(" %9.1f", medConnectStall(c.second));
@@ -391,9 +394,13 @@ int main(int argc, char** argv)
 {
     std::vector<char*> args(argv, argv + argc);
     bool alone = false;
+    bool tavrinOnly = false;
     for (auto it = args.begin() + 1; it != args.end();)
         if (std::strcmp(*it, "--stream-alone") == 0) {
             alone = true;
+            it = args.erase(it);
+        } else if (std::strcmp(*it, "--tavrin-only") == 0) {
+            tavrinOnly = true;
             it = args.erase(it);
         } else {
             ++it;
@@ -430,11 +437,12 @@ int main(int argc, char** argv)
     // first-start files), then rounds that alternate the two.
     for (int n : g_counts) {
         const std::string tag = std::to_string(n) + "readers/";
-        benchmark::RegisterBenchmark((tag + "warmup/alone").c_str(), [n](benchmark::State& s) {
-            g_scratch->setReaders(n);
-            for (auto _ : s)
-                g_scratch->run(false, QString::fromStdString(g_display->display()));
-        })->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+        if (!tavrinOnly)
+            benchmark::RegisterBenchmark((tag + "warmup/alone").c_str(), [n](benchmark::State& s) {
+                g_scratch->setReaders(n);
+                for (auto _ : s)
+                    g_scratch->run(false, QString::fromStdString(g_display->display()));
+            })->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
         benchmark::RegisterBenchmark((tag + "warmup/tavrin").c_str(), [n](benchmark::State& s) {
             g_scratch->setReaders(n);
             for (auto _ : s)
@@ -444,6 +452,8 @@ int main(int argc, char** argv)
             // Alternate which side goes first.
             for (bool tavrinFirst : {r % 2 == 0, r % 2 != 0}) {
                 const bool tavrin = tavrinFirst;
+                if (tavrinOnly && !tavrin)
+                    continue;
                 benchmark::RegisterBenchmark((tag + "round" + std::to_string(r) + (tavrin ? "/tavrin" : "/alone")).c_str(),
                                              [n, tavrin](benchmark::State& s) { side(s, tavrin, n); })
                     ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -20,6 +20,7 @@
 
 #include "../ProcessFigures.h"
 #include "DisplayThread.h"
+#include "MemoryPool.h"
 #include "QtDisplayWndEx.h"
 #include "QtDisplayWndImplEx.h"
 
@@ -488,6 +489,8 @@ private:
         o["stall_p99_ms"] = gaps.empty() ? -1.0 : gaps[size_t(double(gaps.size() - 1) * 0.99)];
         o["peak_mib"] = benchsupport::statusMiB("VmHWM:");
         o["rss_mib"] = benchsupport::statusMiB("VmRSS:");
+        // Of it, frame buffers the pool keeps for reuse at the end.
+        o["pool_cached_mib"] = double(CMemoryPool::instance().cachedBytes()) / (1024.0 * 1024.0);
         // The longest stalls of each phase with where the GUI thread stood.
         std::map<int64_t, std::map<QString, int>> where;
         const int n = std::min(g_sampleCount.load(), kSamples);

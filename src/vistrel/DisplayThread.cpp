@@ -29,6 +29,25 @@ bool DisplayThread::addFrame(const CQtHybridFramePtr& frame)
     return true;
 }
 
+int DisplayThread::addNewestFrame(const CQtHybridFramePtr& frame, int depth)
+{
+    CQtHybridFramePtr replaced;  // released outside the lock
+    QMutexLocker lock(&m_queueMutex);
+    m_idle.store(false);
+    const int limit = qBound(1, depth, kMaxQueued);
+    int count = 0;
+    if (m_queue.size() >= limit) {
+        replaced = m_queue.last();
+        m_queue.last() = frame;
+        count = 1;
+    } else {
+        m_queue.append(frame);
+    }
+    m_wake.wakeAll();
+    lock.unlock();
+    return count;
+}
+
 void DisplayThread::onShowEvent()
 {
     QMutexLocker lock(&m_visibleMutex);
@@ -43,13 +62,18 @@ void DisplayThread::onHideEvent()
 
 void DisplayThread::redraw()
 {
-    QMutexLocker render(&m_renderMutex);
-    if (m_idle.load()) {
-        m_render.redraw();
-        return;
+    // An idle display repaints on the caller; a busy one (its thread holds the
+    // renderer) repaints with its next pass. The caller never waits for a render.
+    if (m_idle.load() && m_renderMutex.tryLock()) {
+        const bool idle = m_idle.load();
+        if (idle)
+            m_render.redraw();
+        m_renderMutex.unlock();
+        if (idle)
+            return;
     }
-    render.unlock();
     QMutexLocker lock(&m_queueMutex);
+    m_redrawPending.store(true);
     m_wake.wakeAll();
 }
 
@@ -142,7 +166,7 @@ void DisplayThread::run()
             QMutexLocker lock(&m_queueMutex);
             // One wait per pass; the outer loop re-tests the predicate, and a
             // wake-up without a frame (redraw, clear, spurious) is an idle pass.
-            if (m_queue.isEmpty() && m_running.load()) {
+            if (m_queue.isEmpty() && !m_redrawPending.load() && m_running.load()) {
                 m_idle.store(true);
                 m_wake.wait(&m_queueMutex);
             }
@@ -158,9 +182,13 @@ void DisplayThread::run()
         }
         if (!frame || !visible) {
             QMutexLocker render(&m_renderMutex);
+            // A repaint asked for while this thread was busy.
+            if (m_redrawPending.exchange(false) && visible)
+                m_render.redraw();
             m_idle.store(true);
             continue;
         }
+        m_redrawPending.store(false);  // the new frame repaints the window
         m_idle.store(false);
         const uint32_t w = frame->getConvertedWidth();
         const uint32_t h = frame->getConvertedHeight();

@@ -27,6 +27,10 @@ public:
     void* windowHandle() const { return m_hWnd; }
 
     bool addFrame(const CQtHybridFramePtr& frame);
+    // Queues the frame unless `depth` frames already wait: then it replaces the
+    // newest of them (the display shows the latest picture, not a backlog).
+    // Returns the number of frames replaced (0 or 1).
+    int addNewestFrame(const CQtHybridFramePtr& frame, int depth);
     void sizeAcknowledged() { m_sizeAcknowledged.store(true); }
     void redraw();
     void clear();
@@ -83,6 +87,7 @@ private:
     CRender m_render;
     void* m_hWnd = nullptr;
     std::atomic<bool> m_idle{false};
+    std::atomic<bool> m_redrawPending{false};  // a repaint the display thread owes
     QMutex m_renderMutex;
     QMutex m_visibleMutex;
     bool m_visible = true;

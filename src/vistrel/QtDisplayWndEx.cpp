@@ -54,6 +54,15 @@ bool CQtDisplayWndEx::displayImage(CQtHybridFramePtr frame)
     return m_pImpl->displayThread().addFrame(frame);
 }
 
+int CQtDisplayWndEx::displayNewest(const CQtHybridFramePtr& frame, int depth)
+{
+    if (!m_pImpl || !frame)
+        return -1;
+    if (frame->getConvertedWidth() == 2 && frame->getConvertedHeight() == 2)
+        return -1;
+    return m_pImpl->displayThread().addNewestFrame(frame, depth);
+}
+
 void CQtDisplayWndEx::setDrawCallback(DisplayDrawCallback callback, void* pUser)
 {
     if (m_pImpl)

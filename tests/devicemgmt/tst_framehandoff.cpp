@@ -140,8 +140,10 @@ private slots:
         std::atomic<bool> run{true};
         std::thread producer([&] {
             uint64_t id = 0;
-            while (run)
-                h.offer(&kSource, frame(++id), (id % 2) == 0);
+            while (run) {
+                ++id;
+                h.offer(&kSource, frame(id), (id % 2) == 0);
+            }
         });
         QTRY_VERIFY(c.everyFrame.load() > 100);
         h.detach();

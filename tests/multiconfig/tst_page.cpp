@@ -87,6 +87,8 @@ private slots:
         for (const CRvDevicePtr& d : devices)
             page.OnUpdateReceive(CRvMessagePtr(new CRvMessage(EN_MSG_CONNECTED, d)));
         QCOMPARE(page.formCount(), 16);
+        // A hidden page builds no form until one is shown or asked for.
+        QCOMPARE(page.stackedWidget()->count(), 2);
         QCOMPARE(LogCapture::countContaining(log.take(), "[WARN]MAX FORW NUM"), 1);
         QVERIFY(!page.formOf(devices[16]));
         page.selectDevice(devices[16]);
@@ -100,7 +102,7 @@ private slots:
         QVERIFY(!earlier);
         QVERIFY(page.formOf(devices[3]));
         QCOMPARE(page.formCount(), 16);
-        QCOMPARE(page.stackedWidget()->count(), 18);
+        QCOMPARE(page.stackedWidget()->count(), 3);  // the replaced form went; its new one was asked for
         // A form whose device was not connected has no model: empty groups and overview.
         QCOMPARE(page.formOf(devices[3])->showCount(), 0);
         QVERIFY(page.formOf(devices[3])->curCfgGroup()->groups().isEmpty());

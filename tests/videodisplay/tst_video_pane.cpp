@@ -3,6 +3,7 @@
 // the messages it passes on, and acquisition: driver check, stream start, the
 // one-shot trigger with its restore, snapshots through "Save as" and recording.
 #include "UnitVideoDisplay/DisplayChunkDataDig.h"
+#include "UnitVideoDisplay/MultiVideoForm.h"
 #include "UnitVideoDisplay/VideoControlForm.h"
 #include "UnitVideoDisplay/VideoDisplayForm.h"
 #include "UnitVideoDisplay/VideoForm.h"
@@ -94,6 +95,7 @@ private slots:
     void driverCheck_data();
     void driverCheck();
     void streamStartRefused();
+    void backgroundStartsFailingTogetherGiveOneBox();
     void startSetsFontAndLocksRects();
     void oneShotTriggerRestores();
     void oneShotOnSoftwareTriggerWritesNothing();
@@ -471,6 +473,36 @@ void TestVideoPane::streamStartRefused()
     QVERIFY(!pane.onStartPlay());
     QVERIFY(boxes.saw(QStringLiteral("Open stream error.")));
     QVERIFY(!a->isStreamOpened());
+}
+
+// Streams started on the devices' workers (as after a connect): the panes come up
+// without the GUI waiting; readers whose start fails together get one box.
+void TestVideoPane::backgroundStartsFailingTogetherGiveOneBox()
+{
+    testsupport::SimReaders readers;
+    const QStringList keys{readers.addGigE("PAN0031", "127.0.34.31"), readers.addGigE("PAN0032", "127.0.34.32"),
+                           readers.addGigE("PAN0033", "127.0.34.33")};
+    QList<CRvDevicePtr> devices;
+    for (const QString& key : keys) {
+        devices << readers.connect(key);
+        QVERIFY(devices.last());
+    }
+    for (int i : {0, 1})
+        readers.camera(keys[i])->setFault(Corvan::GenICam::Sim::EFault::RefuseStreamStart, true);
+    CMultiVideoForm grid;
+    grid.setPaneLayout(4, false);
+    for (const CRvDevicePtr& d : devices)
+        grid.onDeviceOpening(d);
+    Boxes boxes;
+    for (const CRvDevicePtr& d : devices)
+        QVERIFY(grid.startPlayInBackground(d));
+    QTRY_VERIFY(devices[2]->isStreamOpened());
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QTest::qWait(300);
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY(boxes.saw(QStringLiteral("Open stream error.")));
+    QVERIFY(!devices[0]->isStreamOpened() && !devices[1]->isStreamOpened());
+    devices[2]->stopStream();
 }
 
 void TestVideoPane::startSetsFontAndLocksRects()

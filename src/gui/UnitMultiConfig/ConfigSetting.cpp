@@ -73,14 +73,14 @@ void CConfigSetting::OnUpdateReceive(CRvMessagePtr message)
             LOG_AT(PELLOR_LEVEL_WARN, "[WARN]MAX FORW NUM");
             return;
         }
-        // A form left from an earlier connection goes first.
+        // A form left from an earlier connection goes first. The new one is built
+        // when first shown or asked for: "Connect all" with 16 readers would
+        // otherwise build 16 forms on the GUI thread while the readers come up.
         removeForm(device);
-        auto* form = new CConfigManagerForm();
-        m_forms.insert(device, form);
-        m_stack->addWidget(form);
-        form->setDevice(device);
+        m_forms.insert(device, nullptr);
         m_current = device;
-        showDevice(device);
+        if (isVisible())
+            showDevice(device);
         break;
     }
     case EN_MSG_DISCONNECTED:
@@ -92,12 +92,27 @@ void CConfigSetting::OnUpdateReceive(CRvMessagePtr message)
         }
         break;
     case EN_MSG_PARAM_UPDATE:
+        // A form not built yet reads the device when it is.
         if (CConfigManagerForm* form = m_forms.value(device))
             form->dispatchMessage(message);
         break;
     default:
         break;
     }
+}
+
+CConfigManagerForm* CConfigSetting::formOf(const CRvDevicePtr& device)
+{
+    auto it = m_forms.find(device);
+    if (it == m_forms.end())
+        return nullptr;
+    if (!it.value()) {
+        auto* form = new CConfigManagerForm();
+        it.value() = form;
+        m_stack->addWidget(form);
+        form->setDevice(device);
+    }
+    return it.value();
 }
 
 void CConfigSetting::removeForm(const CRvDevicePtr& device)
@@ -111,7 +126,7 @@ void CConfigSetting::removeForm(const CRvDevicePtr& device)
 
 void CConfigSetting::showDevice(const CRvDevicePtr& device)
 {
-    CConfigManagerForm* form = device ? m_forms.value(device) : nullptr;
+    CConfigManagerForm* form = device ? formOf(device) : nullptr;
     if (form)
         m_stack->setCurrentWidget(form);
     else
@@ -134,5 +149,6 @@ void CConfigSetting::retranslateUi()
 {
     setWindowTitle(tr("CConfigSetting"));
     for (CConfigManagerForm* form : qAsConst(m_forms))
-        form->retranslateUi();
+        if (form)
+            form->retranslateUi();
 }

@@ -1,5 +1,6 @@
 // The multi-configuration page: one per-device form for every connected camera
-// (at most 16) in a stacked widget, showing the selected device's form.
+// (at most 16) in a stacked widget, showing the selected device's form. A form is
+// built when it is first shown or asked for.
 #pragma once
 
 #include "LogicProcessor/Core/Observer.h"
@@ -21,8 +22,9 @@ public:
     void selectDevice(CRvDevicePtr device);
     void retranslateUi();
 
-    // The device's form, or null.
-    CConfigManagerForm* formOf(const CRvDevicePtr& device) const { return m_forms.value(device); }
+    // The device's form, built now when it was not yet; null for a device without one.
+    CConfigManagerForm* formOf(const CRvDevicePtr& device);
+    // Connected devices with a form, built or still to be built.
     int formCount() const { return m_forms.size(); }
     QStackedWidget* stackedWidget() const { return m_stack; }
     CRvDevicePtr currentDevice() const { return m_current; }
@@ -42,5 +44,5 @@ private:
 
     QStackedWidget* m_stack = nullptr;
     CRvDevicePtr m_current;
-    QMap<CRvDevicePtr, CConfigManagerForm*> m_forms;
+    QMap<CRvDevicePtr, CConfigManagerForm*> m_forms;  // null: not built yet
 };

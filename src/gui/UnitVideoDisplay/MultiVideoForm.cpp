@@ -7,7 +7,11 @@
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UIComponent/Dialogs/StayOnTop.h"
 
+#include "UIComponent/Modal/CommonMessageBox.h"
+
+#include <QCoreApplication>
 #include <QGridLayout>
+#include <QTimer>
 #include <QHBoxLayout>
 
 namespace {
@@ -103,6 +107,7 @@ CVideoForm* CMultiVideoForm::makePane(int id)
     connect(pane, &CVideoForm::sendSaveImageInfo, this, &CMultiVideoForm::sendSaveImageInfo);
     connect(pane, &CVideoForm::signalRecordChanged, this, &CMultiVideoForm::recordChanged);
     connect(pane, &CVideoForm::signalShowErrHintDlg, this, &CMultiVideoForm::onShowErrHintDlg);
+    connect(pane, &CVideoForm::streamStartFailed, this, &CMultiVideoForm::onStreamStartFailed);
     pane->setLayoutCount(m_paneCount);
     if (m_chunkData)
         pane->setChunkDataEnabled(*m_chunkData);
@@ -274,6 +279,25 @@ bool CMultiVideoForm::startPlay(const CRvDevicePtr& device)
 {
     CVideoForm* pane = firstShowing(device);
     return pane && pane->onStartPlay();
+}
+
+bool CMultiVideoForm::startPlayInBackground(const CRvDevicePtr& device)
+{
+    CVideoForm* pane = firstShowing(device);
+    return pane && pane->startPlayInBackground();
+}
+
+void CMultiVideoForm::onStreamStartFailed()
+{
+    // Readers connected together that fail together are told once, after the others came up.
+    if (m_startFailureShown)
+        return;
+    m_startFailureShown = true;
+    QTimer::singleShot(0, this, [this] {
+        showMessageBox(QCoreApplication::translate("CVideoForm", "Open stream error."), this, tavrin::MsgOk,
+                       tavrin::MsgCritical);
+        m_startFailureShown = false;
+    });
 }
 
 bool CMultiVideoForm::stopPlay(const CRvDevicePtr& device)

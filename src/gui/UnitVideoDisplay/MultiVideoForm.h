@@ -32,6 +32,8 @@ public:
     void removeDevice(const CRvDevicePtr& device);
     void setDeviceWaitState(const CRvDevicePtr& device, int messageType);
     bool startPlay(const CRvDevicePtr& device);
+    // The stream start on the device's worker; failures of several panes give one box.
+    bool startPlayInBackground(const CRvDevicePtr& device);
     bool stopPlay(const CRvDevicePtr& device);
     bool snapShot(const CRvDevicePtr& device);
     bool setRecord(const CRvDevicePtr& device, bool on);
@@ -84,6 +86,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void onStreamStartFailed();
     void relayout(int count, bool keepHidden);
     int firstFreePane() const;
     int columnsPerRow() const;
@@ -111,4 +114,5 @@ private:
     tavrin::MadeOnUse<ImageSaveInfoDlg> m_saveHint;
     tavrin::MadeOnUse<ErrHintDlg> m_errHint;
     bool m_ignoreEmptySelection = false;
+    bool m_startFailureShown = false;  // the box for failed stream starts is up or queued
 };

@@ -249,6 +249,7 @@ void CVideoForm::setDevice(const CRvDevicePtr& device)
     // 1.
     if (old && m_display) {
         disconnect(old.get(), &CRvDevice::completeGrab, this, &CVideoForm::onCompleteGrab);
+        disconnect(old.get(), &CRvDevice::streamStartFinished, this, &CVideoForm::onBackgroundStartFinished);
         disconnect(m_display->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed, old.get(),
                    &CRvDevice::onNewFrameDisplayed);
         m_free = true;
@@ -287,6 +288,8 @@ void CVideoForm::setDevice(const CRvDevicePtr& device)
         m_free = false;
         bindFrames(device);
         connect(device.get(), &CRvDevice::completeGrab, this, &CVideoForm::onCompleteGrab, Qt::DirectConnection);
+        connect(device.get(), &CRvDevice::streamStartFinished, this, &CVideoForm::onBackgroundStartFinished,
+                Qt::QueuedConnection);
         connect(m_display->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed, device.get(),
                 &CRvDevice::onNewFrameDisplayed);
         m_display->showBackground(true);
@@ -571,8 +574,10 @@ void CVideoForm::onNewFrame()
     }
     if (frame) {
         m_frameShown = true;
-        if (m_display)
-            m_display->displayWindow()->displayImage(frame);
+        // One frame waits for drawing at most: a newer one replaces it, so a busy
+        // display shows the latest picture and holds no backlog of frames.
+        if (m_display && m_display->displayWindow()->displayNewest(frame, 1) > 0)
+            m_handoff->addSkipped(1);
     }
 }
 
@@ -706,6 +711,33 @@ bool CVideoForm::onStartPlay()
         m_display->controlBar()->setStreamStoppedState();
     showMessageBox(tr("Open stream error."), this, tavrin::MsgOk, tavrin::MsgCritical);
     return false;
+}
+
+bool CVideoForm::startPlayInBackground()
+{
+    const CRvDevicePtr device = this->device();
+    if (!device || !device->isConnected())
+        return false;
+    // A driver to check or a start running already: the start in the foreground.
+    if (CheckDriverVersion() != 0 && CConfiguration::instance()->driverSkipCheck == 0)
+        return onStartPlay();
+    const int fontSize = CConfiguration::instance()->displayCodeFontSize;
+    if (m_display && m_display->displayWindow()->getTextSize() != fontSize)
+        m_display->displayWindow()->setTextSize(fontSize);
+    onLockRect(true);
+    device->resetStatistic();
+    return device->startStreamInBackground() || device->isStreamOpened();
+}
+
+void CVideoForm::onBackgroundStartFinished(bool ok)
+{
+    const CRvDevicePtr device = this->device();
+    // A stream started meanwhile by other means (the start button) is no failure.
+    if (ok || !device || !device->isConnected() || device->isStreamOpened())
+        return;
+    if (m_display)
+        m_display->controlBar()->setStreamStoppedState();
+    emit streamStartFailed();
 }
 
 void CVideoForm::onStopPlay()

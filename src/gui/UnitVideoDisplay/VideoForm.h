@@ -96,11 +96,16 @@ signals:
     // Recording of the pane's device went on or off (also when it stopped by itself or
     // was refused).
     void signalRecordChanged(CRvDevicePtr device, bool on);
+    // A stream start run in the background failed (the pane shows the stopped state).
+    void streamStartFailed();
 
 public slots:
     void onMaximizeRestoreClicked(bool);
     void onOneTrigger();
     bool onStartPlay();
+    // onStartPlay with the stream's start on the device's worker: the GUI does not
+    // wait for the camera. A failure comes as streamStartFailed.
+    bool startPlayInBackground();
     void onStopPlay();
     // The frame path on the GUI thread: shows the newest frame due for display
     // and follows the state of the latest frames.
@@ -117,6 +122,7 @@ public slots:
     void onRecordClicked(bool on);
     void onLockRect(bool locked);
     void onCompleteGrab();
+    void onBackgroundStartFinished(bool ok);
     void onDispStatusChanged(SDispStatusInfoEx info);
     void onStatusFilterChanged();
     void onTimerUpdateTitle();

@@ -89,6 +89,9 @@ CVideoManagerForm::CVideoManagerForm(QWidget* parent)
     connect(m_crosshairColorAction, SIGNAL(triggered()), this, SLOT(onActionCrosshairColorConfig()));
     connect(this, SIGNAL(update_receive(CRvMessagePtr)), this, SLOT(OnUpdateReceive(CRvMessagePtr)),
             Qt::QueuedConnection);
+    m_drainTimer.setSingleShot(true);
+    m_drainTimer.setInterval(0);
+    connect(&m_drainTimer, &QTimer::timeout, this, &CVideoManagerForm::drainMessages);
     connect(m_ui->videoGridForm, SIGNAL(layout_changed()), this, SLOT(OnLayoutChanged()));
     // The record button follows the pane: a refused or self-stopped recording unticks it.
     connect(m_ui->videoGridForm, &CMultiVideoForm::recordChanged, this, [this](CRvDevicePtr device, bool on) {
@@ -382,6 +385,31 @@ void CVideoManagerForm::OnUpdateReceive(CRvMessagePtr message)
 {
     if (!message)
         return;
+    if (!m_backlog.isEmpty() || (m_slice.isValid() && m_slice.elapsed() >= kMessageSliceMs)) {
+        m_backlog.enqueue(message);
+        m_drainTimer.start();
+        return;
+    }
+    if (!m_slice.isValid()) {
+        m_slice.start();
+        m_drainTimer.start();  // ends the slice when the event loop comes round
+    }
+    handleMessage(message);
+}
+
+void CVideoManagerForm::drainMessages()
+{
+    m_slice.start();
+    while (!m_backlog.isEmpty() && m_slice.elapsed() < kMessageSliceMs)
+        handleMessage(m_backlog.dequeue());
+    if (m_backlog.isEmpty())
+        m_slice.invalidate();
+    else
+        m_drainTimer.start();
+}
+
+void CVideoManagerForm::handleMessage(const CRvMessagePtr& message)
+{
     const CRvDevicePtr device = message->getDevice();
     CMultiVideoForm* grid = m_ui->videoGridForm;
     CHistoryWidget* history = m_ui->historyWidget;
@@ -404,8 +432,10 @@ void CVideoManagerForm::OnUpdateReceive(CRvMessagePtr message)
         }
         updateFlipButtons();
         updateTriggerOnceButton();
+        // The stream starts on the device's worker: "Connect all" does not wait for
+        // each camera's stream on the GUI thread.
         if (CApplicationState::instance()->workModel() == WORK_MODEL_NORMAL)
-            grid->startPlay(device);
+            grid->startPlayInBackground(device);
         if (device)
             history->setCurrentDevice(device->getDeviceTag());
         emit singalDeviceConnect(device);

@@ -8,7 +8,10 @@
 #include "LogicProcessor/Results/AlgorithmResult.h"
 #include "Utils/Constants.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
+#include <QQueue>
+#include <QTimer>
 #include <QMap>
 #include <QMutex>
 #include <QStringList>
@@ -140,6 +143,16 @@ protected:
     void enterEvent(QEvent* event) override;
 
 private:
+    // The messages' work, in the order they came. Messages that come while the GUI
+    // thread has spent a slice on earlier ones this turn wait for the next turn of
+    // the event loop ("Connect all" builds and starts many panes at once).
+    void handleMessage(const CRvMessagePtr& message);
+    void drainMessages();
+    static constexpr int kMessageSliceMs = 12;
+    QQueue<CRvMessagePtr> m_backlog;
+    QElapsedTimer m_slice;  // valid while a slice runs
+    QTimer m_drainTimer;
+
     void buildForm();
     void buildMenus();
     bool isWatchedParam(const CRvMessagePtr& message) const;

@@ -32,6 +32,10 @@ public:
     ~CQtDisplayWndEx() override;
 
     bool displayImage(CQtHybridFramePtr frame);
+    // As displayImage, but at most `depth` frames wait for drawing: a newer one
+    // replaces the newest waiting. Returns the number replaced (0 or 1), -1 when
+    // the frame is not for display.
+    int displayNewest(const CQtHybridFramePtr& frame, int depth);
     void setDrawCallback(DisplayDrawCallback callback, void* pUser);
     void drawLineOverlay(void* hWnd, void* hDC, int x0, int y0, int x1, int y1, QColor color);
     void drawFrameRectOverlay(void* hWnd, void* hDC, int x, int y, int width, int height, QColor color);

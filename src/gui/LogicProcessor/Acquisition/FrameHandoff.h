@@ -43,6 +43,9 @@ public:
     uint64_t skipped() const { return m_skipped.load(); }
     uint64_t taken() const { return m_taken.load(); }
     void resetCounts();
+    // Due frames the consumer passed over after taking them (a newer one replaced
+    // them before they were drawn).
+    void addSkipped(uint64_t count) { m_skipped.fetch_add(count); }
 
 private:
     // Held while a callback runs; attach and detach take it, so a consumer that

@@ -96,6 +96,11 @@ void CDeviceConnectThread::run()
     LOG_TRACE("CDeviceConnectThread run end");
 }
 
+void CStreamStartThread::run()
+{
+    emit streamOpened(m_device->openStreamForStart());
+}
+
 QString CDeviceConnectThread::error() const
 {
     QMutexLocker lock(&m_errorLock);
@@ -180,6 +185,13 @@ CRvDevice::CRvDevice() : m_captureImage(this)
         onDeviceConnect(connected);
     });
     connect(m_connectThread, &CDeviceConnectThread::device_disconnect, this, &CRvDevice::onDeviceDisConnect);
+    m_startThread = new CStreamStartThread(this);
+    // Reported here, on this object's thread: the worker holds no pointer of its own to the device.
+    connect(m_startThread, &CStreamStartThread::streamOpened, this, [this](bool ok) {
+        if (ok)
+            report(EN_MSG_STREAM_STARTED);
+        emit streamStartFinished(ok);
+    }, Qt::QueuedConnection);
     m_accessThread = new AccessStatusThread();
     connect(m_accessThread, &AccessStatusThread::signalRefreshAccessStatus, this,
             static_cast<void (CRvDevice::*)(CInternalGigECameraInfo::ECameraAccessPermission)>(
@@ -192,6 +204,9 @@ CRvDevice::CRvDevice() : m_captureImage(this)
 CRvDevice::~CRvDevice()
 {
     LOG_AT(PELLOR_LEVEL_INFO, "CRvDevice destruction. m_ptrDevice=%p", static_cast<void*>(m_ptrDevice.get()));
+    // A stream start still running ends first.
+    delete m_startThread;
+    m_startThread = nullptr;
     if (m_ptrDevice && m_ptrDevice->isConnected())
         closeDevice(true);
     // No SDK callback may reach this object once its parts go: drop the
@@ -472,22 +487,35 @@ void CRvDevice::countStream(bool open)
     }
 }
 
+bool CRvDevice::openStreamForStart()
+{
+    std::lock_guard<std::mutex> lock(m_streamStateMutex);
+    // A start that meets a close gives way to it.
+    if (isClosing()) {
+        LOG_AT(PELLOR_LEVEL_INFO, "open stream skipped: the device is closing. [%s]",
+               getCameraKey().toLocal8Bit().constData());
+        return false;
+    }
+    if (!openStream())
+        return false;
+    countStream(true);
+    m_captureImage.setRunning();
+    return true;
+}
+
 bool CRvDevice::startStream()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_streamStateMutex);
-        // A start that meets a close gives way to it.
-        if (isClosing()) {
-            LOG_AT(PELLOR_LEVEL_INFO, "open stream skipped: the device is closing. [%s]",
-                   getCameraKey().toLocal8Bit().constData());
-            return false;
-        }
-        if (!openStream())
-            return false;
-        countStream(true);
-        m_captureImage.setRunning();
-    }
+    if (!openStreamForStart())
+        return false;
     report(EN_MSG_STREAM_STARTED);
+    return true;
+}
+
+bool CRvDevice::startStreamInBackground()
+{
+    if (!m_startThread || m_startThread->isRunning())
+        return false;
+    m_startThread->start(QThread::InheritPriority);
     return true;
 }
 

@@ -128,6 +128,26 @@ private:
     std::atomic<int> m_delayMs{2000};
 };
 
+class CRvDevice;
+
+// Opens a device's stream off the caller's thread (the stream start waits on the
+// camera); the result comes back by signal.
+class CStreamStartThread : public QThread {
+    Q_OBJECT
+public:
+    explicit CStreamStartThread(CRvDevice* device) : m_device(device) {}
+    ~CStreamStartThread() override { wait(); }
+
+signals:
+    void streamOpened(bool ok);
+
+protected:
+    void run() override;
+
+private:
+    CRvDevice* m_device;
+};
+
 class CRvDevice : public CCameraDevice,
                   public IStreamListener,
                   public IFrameDevice,
@@ -141,6 +161,9 @@ public:
     bool openDevice(bool synchronous);
     bool closeDevice(bool synchronous);
     bool startStream();
+    // startStream on a worker: false when a start is running already. The end
+    // comes as streamStartFinished, on the thread this object lives in.
+    bool startStreamInBackground();
     void stopStream();
     bool isStreamOpened() const;
     void setDisplayRate(int fps);
@@ -240,6 +263,7 @@ signals:
     void signalStartGrab();
     void signalUpdateCommand(QString updateName, bool isCkeck);
     void device_param_wrerr_event(SParamWRErrArg wrErrMsg, CRvDevicePtr sptrDevice);
+    void streamStartFinished(bool ok);
 
 public slots:
     void onNewFrameDisplayed();
@@ -266,6 +290,9 @@ private:
     void countStream(bool open);
     // Stops the stream under the stream-state lock; whether one was running.
     bool stopStreamGuarded();
+    // The stream's opening without the message (startStream less its report).
+    bool openStreamForStart();
+    friend class CStreamStartThread;
 
     void setConnectError(const QString& text);
     mutable QMutex m_connectErrorLock;
@@ -275,6 +302,7 @@ private:
     StreamStatistic m_statistic;
     CDisplayCounter m_displayCounter;
     CDeviceConnectThread* m_connectThread = nullptr;
+    CStreamStartThread* m_startThread = nullptr;
     CParamUpdateThread* m_paramUpdateThread = nullptr;
     AutoUpdateThread* m_autoUpdateThread = nullptr;
     AccessStatusThread* m_accessThread = nullptr;
