@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -133,11 +134,10 @@ CDiscoveryDevicesForm::CDiscoveryDevicesForm(QWidget* parent)
     ui->deviceList->viewport()->installEventFilter(this);
     initContextMenus();
 
-    for (int i = 0; i < IconCount; ++i)
-        m_icons[i] = QIcon(statusIconFile(StatusIcon(i)));
-    const QList<QSize> sizes = m_icons[IconNormal].availableSizes();
-    if (!sizes.isEmpty())
-        ui->deviceList->setIconSize(sizes.first());
+    // The icons' size from the file header; the pictures are decoded when a row first shows one.
+    const QSize iconSize = QImageReader(statusIconFile(IconNormal)).size();
+    if (iconSize.isValid())
+        ui->deviceList->setIconSize(iconSize);
     ui->deviceInfo->setVisible(true);
     ui->frame_DevInfo->setVisible(true);
 
@@ -365,6 +365,14 @@ void CDiscoveryDevicesForm::createRootItem(int itemType)
     ui->deviceList->setItemWidget(item, 0, form);
     connect(form, &CDiscoveryRootForm::signalCheckBoxClicked, this, &CDiscoveryDevicesForm::onRootItemClicked);
     m_interfaceGroups.insert(itemType, item);
+}
+
+const QIcon& CDiscoveryDevicesForm::statusIcon(StatusIcon which) const
+{
+    QIcon& icon = m_icons[which];
+    if (icon.isNull())
+        icon = QIcon(statusIconFile(which));
+    return icon;
 }
 
 QString CDiscoveryDevicesForm::statusIconFile(StatusIcon which)
@@ -681,7 +689,7 @@ void CDiscoveryDevicesForm::setRowIcon(QTreeWidgetItem* item, StatusIcon which, 
     if (rowIcon(item) == int(which) && item->data(0, kIconWhyRole).toByteArray() == reason)
         return;
     if (rowIcon(item) != int(which))
-        item->setIcon(0, m_icons[which]);
+        item->setIcon(0, statusIcon(which));
     item->setData(0, kIconRole, int(which));
     item->setData(0, kIconWhyRole, reason);
     setRowIconTip(item);
