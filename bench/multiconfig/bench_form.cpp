@@ -174,6 +174,16 @@ QWidget* paintedTable(const Reader& r)
     return table;
 }
 
+// What a deleted widget left (deferred deletes, posted events) is done before the
+// next side is timed, so that neither side pays for the other.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+}
+
 void timeBuilds(benchmark::State& state, const char* name, QWidget* (*build)(const Reader&))
 {
     Reader& r = reader();
@@ -188,7 +198,7 @@ void timeBuilds(benchmark::State& state, const char* name, QWidget* (*build)(con
         total += ms(t0);
         state.PauseTiming();
         delete widget;
-        QApplication::processEvents();
+        settle();
         state.ResumeTiming();
     }
     record(state, name, total);
@@ -289,7 +299,7 @@ int main(int argc, char** argv)
         auto side = [&](QWidget* (*build)(const Reader&)) {
             delete keep;
             keep = nullptr;
-            QApplication::processEvents();
+            settle();
             return benchsupport::timedMs([&] { keep = build(r); });
         };
         const benchsupport::SRatio build =
