@@ -3,9 +3,11 @@
 // 16 device tags in turn (the panel's current device is one of them). Also the
 // worst case, every result from the current device, and that case with the repaint
 // that follows. Baselines: the record rows alone, built and written to the same two
-// files (buildRecordRows + writeRecordRows); and for the painted case the same rows
-// written, shown in a plain QTreeWidget of the same size (newest first, 50 kept,
-// expanded) with the same five statistic texts, and painted.
+// files (buildRecordRows + writeRecordRows); and the plain panel: the same rows
+// written, put in a plain QTreeWidget of the same size (newest first, 50 kept,
+// expanded) with the same five statistic texts and the same grade rows of the
+// selected result in three quality lists, without and with the repaint: the same
+// work as ours, done with plain Qt widgets.
 // Target: median under 100 us per call.
 #include "UnitHistoryWidget/HistoryWidget.h"
 
@@ -114,7 +116,7 @@ void BM_AddResultCurrentDevice(benchmark::State& state)
     }
 }
 
-std::vector<double> g_painted;
+std::vector<double> g_painted, g_plainUnpainted;
 
 // The same with the repaint that follows on the GUI thread (offscreen backing store).
 void BM_AddResultCurrentDevicePainted(benchmark::State& state)
@@ -136,6 +138,7 @@ struct PlainHistory {
     QWidget window;
     QTreeWidget* tree = nullptr;
     QLabel* labels[5] = {};
+    QTreeWidget* quality[3] = {};  // ISO 15416, 15415 and 29158 grades of the selected row
     PlainHistory()
     {
         auto* layout = new QVBoxLayout(&window);
@@ -149,8 +152,32 @@ struct PlainHistory {
         tree->setColumnCount(9);
         tree->setUniformRowHeights(true);
         layout->addWidget(tree);
+        // Hidden, as ours keeps its quality panel until asked for.
+        const int rows[3] = {8, 13, 13};
+        for (int t = 0; t < 3; ++t) {
+            quality[t] = new QTreeWidget;
+            quality[t]->setColumnCount(3);
+            for (int r = 0; r < rows[t]; ++r)
+                quality[t]->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::number(r)}));
+        }
         window.resize(1200, 320);
         window.show();
+    }
+    ~PlainHistory()
+    {
+        for (QTreeWidget* t : quality)
+            delete t;
+    }
+    void showQuality(const SAlgorithmCodeItem& code)
+    {
+        const QStringList* lists[3] = {&code.iso15416, &code.iso15415, &code.iso29158};
+        for (int t = 0; t < 3; ++t)
+            for (int r = 0; r < quality[t]->topLevelItemCount(); ++r) {
+                QTreeWidgetItem* item = quality[t]->topLevelItem(r);
+                const bool has = 2 * r + 1 < lists[t]->size();
+                item->setText(1, has ? lists[t]->at(2 * r + 1) : QString());
+                item->setText(2, has ? lists[t]->at(2 * r) : QString());
+            }
     }
     void add(const SAlgorithmResult& r)
     {
@@ -172,6 +199,10 @@ struct PlainHistory {
             delete tree->takeTopLevelItem(tree->topLevelItemCount() - 1);
         tree->setCurrentItem(top);
         top->setExpanded(true);
+        // The summary row of a result of two code sets carries no grades: the lists empty.
+        showQuality(rows.size() == 1 && !r.groups.isEmpty() && !r.groups.first().codes.isEmpty()
+                        ? r.groups.first().codes.first()
+                        : SAlgorithmCodeItem());
     }
 };
 PlainHistory* g_plain = nullptr;
@@ -189,6 +220,19 @@ void BM_PlainPainted(benchmark::State& state)
         if (g_record)
             g_plainPainted.push_back(us);
     }
+}
+
+// The same work as ours without the repaint.
+void BM_PlainUnpainted(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const SAlgorithmResult r = makeResult(++g_stamp);
+        const double us = timeUs([&] { g_plain->add(r); });
+        state.SetIterationTime(us / 1e6);
+        if (g_record)
+            g_plainUnpainted.push_back(us);
+    }
+    QCoreApplication::processEvents();
 }
 
 void BM_RecordRowsOnly(benchmark::State& state)
@@ -241,6 +285,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("addResult/current device", BM_AddResultCurrentDevice)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("addResult+repaint/current device", BM_AddResultCurrentDevicePainted)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("baseline/record rows only", BM_RecordRowsOnly)->UseManualTime()->Iterations(4000)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("baseline/plain panel", BM_PlainUnpainted)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("baseline/plain panel+repaint", BM_PlainPainted)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
         benchmark::RunSpecifiedBenchmarks();
         // The painted case once more in interleaved rounds of 200 calls each.
@@ -264,8 +309,28 @@ int main(int argc, char** argv)
                     * 1000.0 / 200;
             },
             9);
-        benchsupport::printHeader("History, current device, with the repaint, per result", "us");
-        benchsupport::printRow("addResult + repaint vs plain tree + repaint", painted);
+        // And without the repaint (the events of the round are handled after it, untimed).
+        const benchsupport::SRatio unpainted = benchsupport::interleaved(
+            [&] {
+                const double ms = benchsupport::timedMs([&] {
+                    for (int i = 0; i < 200; ++i)
+                        g_panel->addResult(g_tags[0], g_tags[0], makeResult(++g_stamp));
+                });
+                QCoreApplication::processEvents();
+                return ms * 1000.0 / 200;
+            },
+            [&] {
+                const double ms = benchsupport::timedMs([&] {
+                    for (int i = 0; i < 200; ++i)
+                        g_plain->add(makeResult(++g_stamp));
+                });
+                QCoreApplication::processEvents();
+                return ms * 1000.0 / 200;
+            },
+            9);
+        benchsupport::printHeader("History, current device, per result", "us");
+        benchsupport::printRow("addResult + repaint vs plain panel + repaint", painted);
+        benchsupport::printRow("addResult vs plain panel (unpainted)", unpainted);
         benchsupport::printLoad();
         g_plain = nullptr;
         g_panel = nullptr;
@@ -282,8 +347,10 @@ int main(int argc, char** argv)
     std::printf("  %-40s %8.1f us\n", "baseline, plain panel, with the repaint", median(g_plainPainted));
     std::printf("  ratio ours/baseline (painted)            %.2f\n",
                 median(g_plainPainted) > 0 ? painted / median(g_plainPainted) : 0.0);
-    std::printf("  ratio ours/baseline (16 tags)            %.2f\n", base > 0 ? ours / base : 0.0);
-    std::printf("  ratio ours/baseline (current device)     %.2f\n", base > 0 ? worst / base : 0.0);
+    std::printf("  %-40s %8.1f us\n", "baseline, plain panel, no repaint", median(g_plainUnpainted));
+    std::printf("  ratio ours/plain panel (current device)  %.2f\n",
+                median(g_plainUnpainted) > 0 ? worst / median(g_plainUnpainted) : 0.0);
+    std::printf("  ratio ours/record rows only (16 tags)    %.2f\n", base > 0 ? ours / base : 0.0);
     std::printf("  target median < 100 us: 16 tags %s, current device %s\n", ours < 100 ? "met" : "NOT met",
                 worst < 100 ? "met" : "NOT met");
     std::printf("  16 readers x 30 results/s: %.2f %% of the GUI thread\n", ours * 480 / 1e4);

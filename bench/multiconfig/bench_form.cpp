@@ -1,7 +1,11 @@
 // Building the per-device multi-configuration form (module 1) for a reader with
 // 8 configurations of 60 parameters, and its refresh after a saved configuration,
-// side by side with a plain QTableWidget holding the same values as items; each
-// measured until painted (grab), then in interleaved rounds.
+// side by side with a plain QTableWidget holding the same values as items (the
+// current configuration's column, then one column per configuration, as the form
+// shows them); each measured until painted (grab), then in interleaved rounds. The
+// refresh of either side reads the reader's configurations and updates what the
+// saved configuration changes: its column and, as it is the current one, the
+// current column (whose enumerations show the reader's present values, on both sides).
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UnitMultiConfig/ConfigManagerForm.h"
 #include "LogicProcessor/MultiConfig/ConfigSignalTransmit.h"
@@ -123,7 +127,8 @@ double ms(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void fillTable(QTableWidget& table, const std::vector<SMultiCfgParamList>& lists)
+// Column 0 the current configuration, column 1 + c configuration c.
+void fillTable(QTableWidget& table, const std::vector<SMultiCfgParamList>& lists, int current)
 {
     int row = 0;
     for (const SMultiCfgGroup& g : lists[0].groups)
@@ -131,9 +136,17 @@ void fillTable(QTableWidget& table, const std::vector<SMultiCfgParamList>& lists
             if (row >= table.rowCount())
                 table.setRowCount(row + 1);
             table.setVerticalHeaderItem(row, new QTableWidgetItem(QString::fromStdString(g.params[p].name)));
+            const std::size_t gi = std::size_t(&g - &lists[0].groups[0]);
+            table.setItem(row, 0, new QTableWidgetItem(QString::number(lists[std::size_t(current)].groups.at(gi).params.at(p).number())));
             for (std::size_t c = 0; c < lists.size(); ++c)
-                table.setItem(row, int(c), new QTableWidgetItem(QString::number(lists[c].groups.at(&g - &lists[0].groups[0]).params.at(p).number())));
+                table.setItem(row, int(c) + 1, new QTableWidgetItem(QString::number(lists[c].groups.at(gi).params.at(p).number())));
         }
+}
+
+int currentIndex(const Reader& r)
+{
+    const int c = r.device->getMultiCfgManager()->getCurrentConfigIndex();
+    return c >= 0 && c < int(r.lists.size()) ? c : 0;
 }
 
 // The form in module 1, shown and painted; the caller deletes it.
@@ -152,13 +165,23 @@ QWidget* paintedForm(const Reader& r)
 // The baseline: the same values as items of a plain table, shown and painted.
 QWidget* paintedTable(const Reader& r)
 {
-    auto* table = new QTableWidget(0, kConfigs);
-    fillTable(*table, r.lists);
+    auto* table = new QTableWidget(0, kConfigs + 1);
+    fillTable(*table, r.lists, currentIndex(r));
     table->resize(1400, 800);
     table->show();
     QApplication::processEvents();
     benchmark::DoNotOptimize(table->grab());
     return table;
+}
+
+// What a deleted widget left (deferred deletes, posted events) is done before the
+// next side is timed, so that neither side pays for the other.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
 }
 
 void timeBuilds(benchmark::State& state, const char* name, QWidget* (*build)(const Reader&))
@@ -175,7 +198,7 @@ void timeBuilds(benchmark::State& state, const char* name, QWidget* (*build)(con
         total += ms(t0);
         state.PauseTiming();
         delete widget;
-        QApplication::processEvents();
+        settle();
         state.ResumeTiming();
     }
     record(state, name, total);
@@ -184,6 +207,37 @@ void timeBuilds(benchmark::State& state, const char* name, QWidget* (*build)(con
 void BM_FormBuild(benchmark::State& state) { timeBuilds(state, "build_form", paintedForm); }
 
 void BM_TableBuild(benchmark::State& state) { timeBuilds(state, "build_table", paintedTable); }
+
+// The plain table's refresh after configuration 0 was saved.
+void refreshTable(const Reader& r, QTableWidget& table, int current)
+{
+    std::vector<SMultiCfgParamList> lists;
+    r.device->getMultiCfgManager()->getAllMultiConfigParam(lists);
+    // Configuration 0 was saved: its column, and the current column when it is the current one.
+    const std::size_t saved = 0;
+    int row = 0;
+    for (std::size_t g = 0; g < lists[saved].groups.size(); ++g)
+        for (std::size_t p = 0; p < lists[saved].groups[g].params.size(); ++p, ++row) {
+            const SMultiCfgParamNode& node = lists[saved].groups[g].params[p];
+            const QString text = QString::number(node.number());
+            table.item(row, int(saved) + 1)->setText(text);
+            if (int(saved) != current)
+                continue;
+            // The current column shows an enumeration as the reader has it now, as the form's does.
+            SParamInfo live{};
+            if (node.type == "Enumeration" && r.device->getValue(QString::fromStdString(node.name), live) == 0)
+                table.item(row, 0)->setText(QString::fromLocal8Bit(live.enumSymbol));
+            else
+                table.item(row, 0)->setText(text);
+        }
+    QApplication::processEvents();
+}
+
+void refreshForm(const Reader& r)
+{
+    emit IConfigSignalTransmit::getInstance()->sigSaveMultiConfig(r.device, 0);
+    QApplication::processEvents();
+}
 
 void BM_FormRefresh(benchmark::State& state)
 {
@@ -197,8 +251,7 @@ void BM_FormRefresh(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        emit IConfigSignalTransmit::getInstance()->sigSaveMultiConfig(r.device, 0);
-        QApplication::processEvents();
+        refreshForm(r);
         total += ms(t0);
     }
     record(state, "refresh_form", total);
@@ -207,22 +260,16 @@ void BM_FormRefresh(benchmark::State& state)
 void BM_TableRefresh(benchmark::State& state)
 {
     Reader& r = reader();
-    QTableWidget table(0, kConfigs);
-    fillTable(table, r.lists);
+    QTableWidget table(0, kConfigs + 1);
+    const int current = currentIndex(r);
+    fillTable(table, r.lists, current);
     table.resize(1400, 800);
     table.show();
     QApplication::processEvents();
     double total = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        std::vector<SMultiCfgParamList> lists;
-        r.device->getMultiCfgManager()->getAllMultiConfigParam(lists);
-        int row = 0;
-        for (std::size_t g = 0; g < lists[0].groups.size(); ++g)
-            for (std::size_t p = 0; p < lists[0].groups[g].params.size(); ++p, ++row)
-                for (std::size_t c = 0; c < lists.size(); ++c)
-                    table.item(row, int(c))->setText(QString::number(lists[c].groups[g].params[p].number()));
-        QApplication::processEvents();
+        refreshTable(r, table, current);
         total += ms(t0);
     }
     record(state, "refresh_table", total);
@@ -236,7 +283,7 @@ BENCHMARK(BM_FormBuild)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_TableBuild)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FormBuild)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TableRefresh)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FormRefresh)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FormRefresh)->Iterations(qEnvironmentVariableIntValue("FORM_BENCH_REFRESHES") > 0 ? qEnvironmentVariableIntValue("FORM_BENCH_REFRESHES") : 50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
@@ -252,7 +299,7 @@ int main(int argc, char** argv)
         auto side = [&](QWidget* (*build)(const Reader&)) {
             delete keep;
             keep = nullptr;
-            QApplication::processEvents();
+            settle();
             return benchsupport::timedMs([&] { keep = build(r); });
         };
         const benchsupport::SRatio build =
@@ -260,6 +307,23 @@ int main(int argc, char** argv)
         delete keep;
         benchsupport::printHeader("Multi-configuration form, 8 configurations of 60 parameters, 1400 x 800, painted");
         benchsupport::printRow("form (module 1) vs QTableWidget of the values", build);
+        // The refresh after a saved configuration, 10 per round, both shown side by side.
+        CConfigManagerForm form;
+        form.setDevice(r.device);
+        form.onChangeModule(EN_MODULE_MULTI_MANAGE);
+        form.resize(1400, 800);
+        form.show();
+        QTableWidget table(0, kConfigs + 1);
+        const int current = currentIndex(r);
+        fillTable(table, r.lists, current);
+        table.resize(1400, 800);
+        table.show();
+        QApplication::processEvents();
+        const benchsupport::SRatio refresh = benchsupport::interleaved(
+            [&] { return benchsupport::timedMs([&] { for (int i = 0; i < 10; ++i) refreshForm(r); }) / 10; },
+            [&] { return benchsupport::timedMs([&] { for (int i = 0; i < 10; ++i) refreshTable(r, table, current); }) / 10; },
+            15);
+        benchsupport::printRow("refresh after a save: form vs QTableWidget", refresh);
         benchsupport::printLoad();
     }
     const double bf = g_meanMs["build_form"], bt = g_meanMs["build_table"];

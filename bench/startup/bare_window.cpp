@@ -1,10 +1,15 @@
 // A bare Qt window: the application object, one shown window, and one line in
 // Log/ under the current directory once that window has been painted. Runs until
 // it is ended. "--raster": plain raster windows without GL support, as Tavrin asks.
+// The window asks the window system for what Tavrin's main window asks: frameless,
+// three quarters of the screen's work area, centred (the same backing store to make,
+// fill and send).
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -37,9 +42,16 @@ int main(int argc, char* argv[])
             QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication app(argc, argv);
     QWidget window;
+    window.setWindowFlags(window.windowFlags() | Qt::FramelessWindowHint);
+    window.setWindowTitle(QStringLiteral("bare window"));
     FirstPaint watcher;
     window.installEventFilter(&watcher);
-    window.resize(800, 600);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+    const QRect desktop = screen ? screen->geometry() : available;
+    window.resize(qRound(qRound(available.width() * 3.0) * 0.25), qRound(qRound(available.height() * 3.0) * 0.25));
+    window.move((desktop.x() + desktop.width() - window.width()) / 2,
+                (desktop.y() + desktop.height() - window.height()) / 2);
     window.show();
     return app.exec();
 }

@@ -3,8 +3,8 @@
 // a probe preloaded into every program alike (first_paint_probe.cpp). Tavrin runs
 // with no simulated readers and with 2 listed; beside it a bare Qt window program
 // started the same way, twice: with plain raster windows (Tavrin's window-system
-// choice: no GL loaded, the same window-system work) and as Qt makes it by default
-// (OpenGL support loaded). All start on a private Xvfb display (offscreen when Xvfb
+// choice: no GL loaded; the window frameless at Tavrin's size and place, so the
+// same window-system work) and as Qt makes it by default (OpenGL support loaded). All start on a private Xvfb display (offscreen when Xvfb
 // is missing), with a scratch program folder, home and start directory, so nothing
 // of the user is read or written, and with a private D-Bus session bus as a desktop
 // has. Warm-up starts first, then rounds in which the programs take turns (the

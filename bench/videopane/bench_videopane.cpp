@@ -1,8 +1,14 @@
 // Cost of a video pane's overlays in the render pass: CDisplayLayerAdapter::draw
-// with N codes, 16 code regions, five rectangle layers and the crosshair, beside
-// the same render without a draw callback. Prints the added milliseconds per frame.
+// with N codes, 16 code regions, five rectangle layers and the crosshair, against a
+// plain QPainter drawing of the same outlines and texts on the same render pass
+// (the same lines under their contrast outline, the same texts on their dark
+// backing, the same rectangles and crosshair), and beside the render without any
+// overlay. Interleaved rounds; prints the ratios, the load average and the cores.
+//   bench_videopane [--rounds N] [google benchmark flags]
 #include "UnitVideoDisplay/DisplayLayer.h"
 #include "UnitVideoDisplay/VideoDisplayForm.h"
+
+#include "LogicProcessor/Core/Preferences.h"
 
 #include "DisplayThread.h"
 #include "FrameChunkData.h"
@@ -13,14 +19,23 @@
 #include "QtHybridFrame.h"
 #include "Render.h"
 
+#include "../Interleaved.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QWidget>
 
+#include <sched.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -65,7 +80,18 @@ CQtHybridFramePtr makeFrame(int w, int h, int codes)
     return frame;
 }
 
-// A rectangle layer, as the pane's ROI rectangles draw: a frame and four handles.
+// The rectangles of rectangle layer k in image pixels (before the layer's scale):
+// its frame and four handles, as the pane's ROI rectangles draw.
+std::vector<QRect> layerRects(int k, float sx, float sy)
+{
+    const int x = int((100 + k * 150) / sx), y = int((100 + k * 90) / sy);
+    const int w = int(400 / sx), h = int(300 / sy);
+    std::vector<QRect> out{QRect(x, y, w, h)};
+    for (int c = 0; c < 4; ++c)
+        out.emplace_back(x + (c % 2) * w - 4, y + (c / 2) * h - 4, 9, 9);
+    return out;
+}
+
 class RectLayer : public CDisplayLayer {
 public:
     explicit RectLayer(int k) : m_k(k) {}
@@ -77,11 +103,8 @@ public:
     void draw(CVideoDisplayForm* surface, void* w, void* dc, CQtHybridFramePtr, bool) override
     {
         CQtDisplayWndEx* d = surface->displayWindow();
-        const int x = int((100 + m_k * 150) / m_sx), y = int((100 + m_k * 90) / m_sy);
-        d->drawFrameRectOverlay(w, dc, x, y, int(400 / m_sx), int(300 / m_sy), QColor(0, 160, 255));
-        for (int h = 0; h < 4; ++h)
-            d->drawFrameRectOverlay(w, dc, x + (h % 2) * int(400 / m_sx) - 4, y + (h / 2) * int(300 / m_sy) - 4, 9, 9,
-                             QColor(0, 160, 255));
+        for (const QRect& r : layerRects(m_k, m_sx, m_sy))
+            d->drawFrameRectOverlay(w, dc, r.x(), r.y(), r.width(), r.height(), QColor(0, 160, 255));
     }
 
 private:
@@ -94,79 +117,210 @@ void drawThroughAdapter(void* w, void* dc, void* user, CQtHybridFramePtr frame)
     static_cast<CDisplayLayerAdapter*>(user)->draw(w, dc, frame);
 }
 
-// args: width, height, codes (-1: render without a callback)
+// ---- the plain QPainter baseline ------------------------------------------------
+
+struct PlainOverlay {
+    QRect display;  // the image rectangle shown, inclusive corners
+    int lineWidth = 1;
+    int textSize = 20;
+};
+
+QColor outlineOf(const QColor& c)
+{
+    const int luma = (299 * c.red() + 587 * c.green() + 114 * c.blue()) / 1000;
+    return luma < 128 ? QColor(255, 255, 255, 110) : QColor(0, 0, 0, 150);
+}
+
+// Everything the adapter draws for one frame, with QPainter calls a Qt program
+// would make: each outline a closed polygon stroked twice (contrast outline, then
+// the colour), each text measured, put on its dark backing and drawn.
+void drawPlain(void* hWnd, void* hDC, void* user, CQtHybridFramePtr frame)
+{
+    const PlainOverlay& o = *static_cast<const PlainOverlay*>(user);
+    QPainter* p = Pl_GetPainter(hDC);
+    const auto* record = frame ? static_cast<const CFrameChunkData*>(frame->getUserData()) : nullptr;
+    if (!p || !record)
+        return;
+    const QSize window = static_cast<PlWindow*>(hWnd)->size();
+    const int dw = o.display.width(), dh = o.display.height();
+    const float sx = float(record->m_imageScale.m_inWidth) / float(record->m_imageScale.m_outWidth);
+    const float sy = float(record->m_imageScale.m_inHeight) / float(record->m_imageScale.m_outHeight);
+    auto map = [&](double x, double y, bool inclusive) {
+        const int e = inclusive ? 1 : 0;
+        return QPoint(int((int64_t(x) - o.display.left()) * (window.width() + e) / dw),
+                      int((int64_t(y) - o.display.top()) * (window.height() + e) / dh));
+    };
+    auto point = [&](const SChunkPoint& c) { return map(int(float(c.x) / sx), int(float(c.y) / sy), false); };
+    QFont font = p->font();
+    font.setPixelSize(CRender::fittedTextSize(o.textSize, window.height()));
+    p->setFont(font);
+    const QFontMetrics metrics(font);
+    p->setBrush(Qt::NoBrush);
+    auto stroke = [&](const QColor& colour, auto&& shape) {
+        p->setPen(QPen(outlineOf(colour), o.lineWidth + 2, Qt::SolidLine, Qt::FlatCap));
+        shape();
+        p->setPen(QPen(colour, o.lineWidth, Qt::SolidLine, Qt::FlatCap));
+        shape();
+    };
+    auto text = [&](QPoint at, const char* bytes, const QColor& colour) {
+        const QString s = QString::fromUtf8(bytes);
+        const int w = metrics.horizontalAdvance(s), h = metrics.height();
+        at.setX(qBound(0, at.x(), qMax(0, window.width() - w)));
+        at.setY(qBound(0, at.y(), qMax(0, window.height() - h)));
+        p->fillRect(QRect(at.x() - 2, at.y(), w + 4, h), QColor(0, 0, 0, 150));
+        p->setPen(colour);
+        p->drawText(at.x(), at.y() + metrics.ascent(), s);
+    };
+    for (const auto* set : {&record->m_barCode.m_codeResults, &record->m_qrCode.m_codeResults})
+        for (const SCodeResult& code : *set) {
+            const QPoint corners[4] = {point(code.corners[0]), point(code.corners[1]), point(code.corners[2]),
+                                       point(code.corners[3])};
+            const bool decoded = !code.codeData.empty();
+            const QColor colour = decoded ? QColor(0, 255, 0) : QColor(255, 0, 0);
+            if (decoded) {
+                size_t top = 0;
+                for (size_t k = 1; k < 4; ++k)
+                    if (code.corners[k].x * code.corners[k].x + code.corners[k].y * code.corners[k].y >
+                        code.corners[top].x * code.corners[top].x + code.corners[top].y * code.corners[top].y)
+                        top = k;
+                text(map(int(float(code.corners[top].x) / sx), int(float(code.corners[top].y - 40) / sy), true),
+                     code.codeData.c_str(), colour);
+            }
+            stroke(colour, [&] { p->drawPolygon(corners, 4); });
+        }
+    for (int k = 0; k < 5; ++k)
+        for (const QRect& r : layerRects(k, sx, sy)) {
+            const QRect shown(map(r.left(), r.top(), true), map(r.right(), r.bottom(), true));
+            stroke(QColor(0, 160, 255), [&] { p->drawRect(shown.adjusted(0, 0, -1, -1)); });
+        }
+    for (const SCodeRegionItem& item : record->m_codeRegion.m_regions) {
+        const SChunkPoint& p0 = item.corners[0];
+        text(map(int(float(p0.x + 10) / sx), int(float(p0.y) / sy), true), item.name.c_str(), QColor(0, 255, 0));
+        const QPoint corners[4] = {point(item.corners[0]), point(item.corners[1]), point(item.corners[2]),
+                                   point(item.corners[3])};
+        stroke(CCodeRegionLayer::statusColor(item.status), [&] { p->drawPolygon(corners, 4); });
+    }
+    // The crosshair, as the cross layer sizes it.
+    const uint32_t w = frame->getConvertedWidth(), h = frame->getConvertedHeight();
+    const int a = CCrossLayer::halfLength(w, h);
+    const int cx = int(w / 2), cy = int(h / 2);
+    const std::shared_ptr<const SDisplaySettings> c = CConfiguration::instance()->displaySettings();
+    const QColor colour(c->redCrosshair & 0xFF, c->greenCrosshair & 0xFF, c->blueCrosshair & 0xFF);
+    stroke(colour, [&] {
+        p->drawLine(map(cx - a, cy, false), map(cx + a, cy, false));
+        p->drawLine(map(cx, cy - a, false), map(cx, cy + a, false));
+    });
+}
+
+// ---- one pane's render pass -------------------------------------------------------
+
+enum class Side { Bare, Ours, Plain };
+
+// A 1280x1024 window showing w x h frames with `codes` codes, drawn by `side`.
+struct Pane {
+    QWidget widget;
+    PlWindow window{&widget};
+    CRender render;
+    CVideoDisplayForm form;
+    CDisplayLayerAdapter adapter;
+    std::vector<std::unique_ptr<RectLayer>> layers;
+    PlainOverlay plain;
+    CQtHybridFramePtr frame;
+
+    Pane(int w, int h, int codes, Side side)
+    {
+        window.setSize(QSize(1280, 1024));
+        render.open(&window, 16, 16);
+        render.setDisplayRect(QRect(0, 0, w, h));
+        // "Adapter only": an empty display rectangle makes every overlay call return
+        // before the painter, leaving the adapter's own work and the call chain.
+        const bool adapterOnly = !qEnvironmentVariableIsEmpty("PANE_BENCH_ADAPTER_ONLY");
+        form.displayWindow()->impl()->displayThread().setDisplayRect(adapterOnly ? QRect() : QRect(0, 0, w, h));
+        adapter.setDisplayForm(&form);
+        for (int k = 0; k < 5; ++k) {
+            layers.emplace_back(new RectLayer(k));
+            adapter.addLayer(layers.back().get());
+        }
+        adapter.crosshairEnabled = true;
+        plain.display = QRect(0, 0, w, h);
+        const int configured = CConfiguration::instance()->roiLineWidth;
+        plain.lineWidth = configured >= 1 && configured <= 3 ? configured : 1;
+        plain.textSize = form.displayWindow()->getTextSize();
+        if (side == Side::Ours)
+            render.setDrawCallback(&drawThroughAdapter, &adapter);
+        else if (side == Side::Plain)
+            render.setDrawCallback(&drawPlain, &plain);
+        frame = makeFrame(w, h, codes);
+        for (int i = 0; i < 3; ++i)  // warm-up
+            render.renderFrame(frame);
+    }
+    bool renderOnce() { return render.renderFrame(frame); }
+};
+
+// args: width, height, codes, side
 void BM_PaneRender(benchmark::State& state)
 {
-    const int w = int(state.range(0)), h = int(state.range(1)), codes = int(state.range(2));
-    QWidget widget;
-    PlWindow window(&widget);
-    window.setSize(QSize(1280, 1024));
-    CRender render;
-    render.open(&window, 16, 16);
-    render.setDisplayRect(QRect(0, 0, w, h));
-    CVideoDisplayForm form;
-    // "Adapter only": an empty display rectangle makes every overlay call return
-    // before the painter, leaving the adapter's own work and the call chain.
-    const bool adapterOnly = !qEnvironmentVariableIsEmpty("PANE_BENCH_ADAPTER_ONLY");
-    form.displayWindow()->impl()->displayThread().setDisplayRect(adapterOnly ? QRect() : QRect(0, 0, w, h));
-    CDisplayLayerAdapter adapter;
-    adapter.setDisplayForm(&form);
-    std::vector<std::unique_ptr<RectLayer>> layers;
-    for (int k = 0; k < 5; ++k) {
-        layers.emplace_back(new RectLayer(k));
-        adapter.addLayer(layers.back().get());
-    }
-    adapter.crosshairEnabled = true;
-    if (codes >= 0)
-        render.setDrawCallback(&drawThroughAdapter, &adapter);
-    const CQtHybridFramePtr frame = makeFrame(w, h, codes < 0 ? 0 : codes);
-    for (int i = 0; i < 3; ++i)  // warm-up
-        render.renderFrame(frame);
+    const Side side = Side(state.range(3));
+    Pane pane(int(state.range(0)), int(state.range(1)), int(state.range(2)), side);
     for (auto _ : state) {
-        if (!render.renderFrame(frame))
+        if (!pane.renderOnce())
             state.SkipWithError("render failed");
     }
-    state.SetLabel(codes < 0 ? "no callback" : std::to_string(codes) + " codes");
+    state.SetLabel(side == Side::Bare ? "no overlay" : (side == Side::Ours ? "ours, " : "plain QPainter, ") +
+                                                           std::to_string(state.range(2)) + " codes");
 }
 
 void args(benchmark::internal::Benchmark* b)
 {
-    for (auto s : {std::pair<int, int>(1280, 1024), std::pair<int, int>(2448, 2048)})
-        for (int codes : {-1, 0, 50, 200})
-            b->Args({s.first, s.second, codes});
+    for (auto s : {std::pair<int, int>(1280, 1024), std::pair<int, int>(2448, 2048)}) {
+        b->Args({s.first, s.second, 0, int(Side::Bare)});
+        for (int codes : {0, 50, 200})
+            for (Side side : {Side::Ours, Side::Plain})
+                b->Args({s.first, s.second, codes, int(side)});
+    }
 }
-BENCHMARK(BM_PaneRender)->Apply(args)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_PaneRender)->Apply(args)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 
-// Console output plus the side-by-side table of added cost per frame.
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const std::string name = r.benchmark_name();
-            int w = 0, h = 0, codes = 0;
-            if (std::sscanf(name.c_str(), "BM_PaneRender/%d/%d/%d", &w, &h, &codes) == 3)
-                m_ms[{w, codes}] = r.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-11s %-7s %12s %12s %10s %8s\n", "frame", "codes", "ours ms", "baseline ms", "added ms", "ratio");
-        for (int w : {1280, 2448}) {
-            const double base = m_ms[{w, -1}];
-            for (int codes : {0, 50, 200}) {
-                const double ours = m_ms[{w, codes}];
-                std::printf("%-11s %-7d %12.3f %12.3f %10.3f %8.2f\n", w == 1280 ? "1280x1024" : "2448x2048", codes,
-                            ours, base, ours - base, base > 0 ? ours / base : 0.0);
-            }
-        }
-    }
+std::string coreList()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return "?";
+    std::string text;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &set))
+            text += (text.empty() ? "" : ",") + std::to_string(c);
+    return text + " (" + std::to_string(CPU_COUNT(&set)) + " cores; one render thread)";
+}
 
-private:
-    std::map<std::pair<int, int>, double> m_ms;
-};
+// Ours against the plain QPainter drawing, in interleaved rounds of 20 frames each.
+void interleavedRounds(int rounds)
+{
+    constexpr int kFrames = 20;
+    benchsupport::printHeader("Overlays in the render pass, ms per 20 frames in a 1280x1024 window: ours vs plain QPainter");
+    benchsupport::printLoad();
+    std::printf("cores: %s\n", coreList().c_str());
+    for (auto s : {std::pair<int, int>(1280, 1024), std::pair<int, int>(2448, 2048)})
+        for (int codes : {0, 50, 200}) {
+            Pane ours(s.first, s.second, codes, Side::Ours);
+            Pane plain(s.first, s.second, codes, Side::Plain);
+            Pane bare(s.first, s.second, codes, Side::Bare);
+            auto run = [](Pane& p) {
+                return benchsupport::timedMs([&] {
+                    for (int i = 0; i < kFrames; ++i)
+                        p.renderOnce();
+                });
+            };
+            const benchsupport::SRatio r = benchsupport::interleaved([&] { return run(ours); }, [&] { return run(plain); }, rounds);
+            const benchsupport::SRatio b = benchsupport::interleaved([&] { return run(ours); }, [&] { return run(bare); }, rounds);
+            const std::string what = std::to_string(s.first) + "x" + std::to_string(s.second) + ", " +
+                                     std::to_string(codes) + " codes";
+            benchsupport::printRow((what + " vs plain").c_str(), r);
+            benchsupport::printRow((what + " vs no overlay").c_str(), b);
+        }
+    benchsupport::printLoad();
+}
 
 } // namespace
 
@@ -174,9 +328,23 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    int rounds = 15;
+    bool googleRuns = true;
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--rounds-only") == 0)
+            googleRuns = false;
+        else
+            rest.push_back(argv[i]);
+    }
+    int n = int(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    std::printf("load average: %s; cores: %s\n", benchsupport::loadAverage().c_str(), coreList().c_str());
+    if (googleRuns)
+        benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    interleavedRounds(rounds);
     return 0;
 }

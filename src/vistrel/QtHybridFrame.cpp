@@ -48,12 +48,6 @@ CQtHybridFrame::Impl::Impl(const SFrameInfo& info)
         LOG_AT(PELLOR_LEVEL_ERROR, "Converter not found! PixelType:[%0x] PayloadType:[%0x]", info.nPixelType, info.nPayloadType);
         return;
     }
-    if (!m_converter.setSource(info.pData, info.nDataSize, m_nWidth, m_nHeight, m_nWidthReg, m_nHeightReg,
-                               info.nPaddingX, info.nPaddingY)) {
-        m_nStatus = FrameStatus::ConvertFailed;
-        LOG_AT(PELLOR_LEVEL_ERROR, "setSource fail");
-        return;
-    }
     {
         std::lock_guard<std::mutex> lock(g_demosaicMutex);
         m_converter.setDemosaic(g_demosaic);
@@ -62,9 +56,19 @@ CQtHybridFrame::Impl::Impl(const SFrameInfo& info)
         LOG_AT(PELLOR_LEVEL_ERROR, "m_nWidth:[%d] m_nHeight:[%d]", m_nWidth, m_nHeight);
         m_nStatus = FrameStatus::ConvertFailed;
     }
-    if (!m_converter.convert()) {
+    // The payload copy and the conversion in one pass where the conversion allows it.
+    switch (m_converter.convertFrom(info.pData, info.nDataSize, m_nWidth, m_nHeight, m_nWidthReg, m_nHeightReg,
+                                    info.nPaddingX, info.nPaddingY)) {
+    case RGBConverter::Converted:
+        break;
+    case RGBConverter::SourceRefused:
+        m_nStatus = FrameStatus::ConvertFailed;
+        LOG_AT(PELLOR_LEVEL_ERROR, "setSource fail");
+        break;
+    case RGBConverter::ConvertFailed:
         LOG_AT(PELLOR_LEVEL_ERROR, "convert fail");
         m_nStatus = FrameStatus::ConvertFailed;
+        break;
     }
 }
 

@@ -565,6 +565,21 @@ const Entry kTable[] = {
     {PixelFormat::RectangleList, convertMono1E},
 };
 
+// Conversions that only read their source and run their rows in bands: the
+// payload copy is made by their bands as they go.
+bool copiesAlongside(uint32_t code)
+{
+    static const uint32_t kCodes[] = {
+        PixelFormat::BayerRG8,        PixelFormat::BayerRG10, PixelFormat::BayerRG10Packed, PixelFormat::BayerRG12,
+        PixelFormat::BayerRG12Packed, PixelFormat::BayerBG8,  PixelFormat::BayerBG10,       PixelFormat::BayerBG10Packed,
+        PixelFormat::BayerBG12,       PixelFormat::BayerBG12Packed, PixelFormat::BayerGB8,  PixelFormat::BayerGB10,
+        PixelFormat::BayerGB10Packed, PixelFormat::BayerGB12, PixelFormat::BayerGB12Packed};
+    for (uint32_t c : kCodes)
+        if (c == code)
+            return true;
+    return false;
+}
+
 ConvertFunction lookup(uint32_t code)
 {
     for (const Entry& e : kTable)
@@ -610,6 +625,12 @@ bool RGBConverter::setConverter(uint32_t pixelType, uint32_t payloadType)
 bool RGBConverter::setSource(const unsigned char* data, uint32_t size, int32_t width, int32_t height,
                              uint32_t widthReg, uint32_t heightReg, uint32_t paddingX, uint32_t paddingY)
 {
+    return takeSource(data, size, width, height, widthReg, heightReg, paddingX, paddingY, true);
+}
+
+bool RGBConverter::takeSource(const unsigned char* data, uint32_t size, int32_t width, int32_t height,
+                              uint32_t widthReg, uint32_t heightReg, uint32_t paddingX, uint32_t paddingY, bool copyNow)
+{
     if (size > uint32_t(kMaxBuffer) || (size > 0 && !data)) {
         LOG_ERROR("payload of [%u] bytes refused", size);
         return false;
@@ -617,7 +638,7 @@ bool RGBConverter::setSource(const unsigned char* data, uint32_t size, int32_t w
     unsigned char* copy = CMemoryPool::instance().alloc(int(size));
     if (!copy)
         return false;
-    if (size)
+    if (size && copyNow)
         copyPayload(copy, data, size);
     if (m_pMono == m_pSrc) {
         m_pMono = nullptr;
@@ -650,6 +671,24 @@ bool RGBConverter::convert()
         return false;
     }
     return m_fnConverter(this, m_pSrc, m_nSrcSize, m_nWidth, m_nHeight);
+}
+
+RGBConverter::SourceResult RGBConverter::convertFrom(const unsigned char* data, uint32_t size, int32_t width,
+                                                     int32_t height, uint32_t widthReg, uint32_t heightReg,
+                                                     uint32_t paddingX, uint32_t paddingY)
+{
+    const bool alongside = m_fnConverter && size >= kBandCopyBytes && copiesAlongside(m_nPixelType);
+    if (!takeSource(data, size, width, height, widthReg, heightReg, paddingX, paddingY, !alongside))
+        return SourceRefused;
+    if (!alongside)
+        return convert() ? Converted : ConvertFailed;
+    vistrel::setSideCopy(vistrel::SideCopy{m_pSrc, data, size});
+    const bool ok = m_fnConverter(this, data, size, m_nWidth, m_nHeight);
+    // What the conversion did not copy (it stopped early or never banded).
+    const vistrel::SideCopy left = vistrel::takeSideCopy();
+    if (left.size)
+        copyPayload(left.dst, left.src, left.size);
+    return ok ? Converted : ConvertFailed;
 }
 
 void RGBConverter::release()

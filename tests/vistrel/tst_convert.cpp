@@ -118,6 +118,8 @@ private slots:
     void largePayloadCopy_data();
     void largePayloadCopy();
     void rgbSwapBothPaths_data();
+    void bayerFrameCopiesAlongside_data();
+    void bayerFrameCopiesAlongside();
     void rgbSwapBothPaths();
     void rgbSwapVectorSeams_data() { rgbSwapBothPaths_data(); }
     void rgbSwapVectorSeams();
@@ -567,6 +569,62 @@ void TestConvert::largePayloadCopy()
     QVERIFY(set);
     QCOMPARE(c.sourceSize(), uint32_t(size));
     QVERIFY(std::memcmp(c.sourceData(), src.data() + 1, size_t(size)) == 0);
+}
+
+void TestConvert::bayerFrameCopiesAlongside_data()
+{
+    QTest::addColumn<uint>("type");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("demosaic");
+    using namespace PixelFormat;
+    QTest::newRow("RG8 camera frame, 8 threads") << uint(BayerRG8) << 2448 << 2048 << 8 << int(EBayerBilinear);
+    QTest::newRow("RG8 edge sensing, 3 threads") << uint(BayerRG8) << 1280 << 1024 << 3 << int(EBayerEdgeSensing);
+    QTest::newRow("BG8 odd height, 5 threads") << uint(BayerBG8) << 1026 << 1023 << 5 << int(EBayerBilinear);
+    QTest::newRow("GB12 two bytes a sample, 8 threads") << uint(BayerGB12) << 1024 << 600 << 8 << int(EBayerBilinear);
+    QTest::newRow("RG8 one thread") << uint(BayerRG8) << 1280 << 1024 << 1 << int(EBayerNearestNeighbor);
+    QTest::newRow("RG8 below the banded size") << uint(BayerRG8) << 1000 << 1000 << 8 << int(EBayerBilinear);
+}
+
+// The frame makes its payload copy inside the demosaic's bands: the copy and the
+// picture are the same as the two steps one after the other give.
+void TestConvert::bayerFrameCopiesAlongside()
+{
+    QFETCH(uint, type);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, threads);
+    QFETCH(int, demosaic);
+    const size_t bytes = size_t(width) * size_t(height) * (type == PixelFormat::BayerGB12 ? 2 : 1);
+    Bytes payload(bytes);
+    uint32_t v = 777;
+    for (uint8_t& b : payload)
+        b = uint8_t((v = v * 1103515245u + 12345u) >> 24);
+    if (type == PixelFormat::BayerGB12)
+        for (size_t i = 1; i < payload.size(); i += 2)
+            payload[i] &= 0x0F;
+    const Payload p(payload);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int before = pool->maxThreadCount();
+    pool->setMaxThreadCount(threads);
+    const EBayerDemosaic mode = CQtHybridFrame::bayerDemosaic();
+    CQtHybridFrame::setBayerDemosaic(EBayerDemosaic(demosaic));
+    CQtHybridFrame frame(info(type, p, width, height));
+    RGBConverter steps;
+    bool ok = steps.setConverter(type, PayloadType::Image) &&
+              steps.setSource(p.data.get(), p.size, width, height, uint32_t(width), uint32_t(height), 0, 0);
+    steps.setDemosaic(demosaic);
+    ok = ok && steps.convert();
+    CQtHybridFrame::setBayerDemosaic(mode);
+    pool->setMaxThreadCount(before);
+    QVERIFY(ok);
+    QCOMPARE(frame.isHybridFrameValid(), 0);
+    QCOMPARE(frame.getRawDataSize(), p.size);
+    QVERIFY(frame.getRawData() != p.data.get());
+    QVERIFY(std::memcmp(frame.getRawData(), p.data.get(), bytes) == 0);
+    QCOMPARE(int(frame.getConvertedDataSize()), steps.rgbSize());
+    QVERIFY(std::memcmp(frame.getConvertedData(), steps.rgbData(), size_t(steps.rgbSize())) == 0);
 }
 
 void TestConvert::rgbSwapBothPaths_data()

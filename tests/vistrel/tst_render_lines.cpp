@@ -195,6 +195,22 @@ void drawLines(void*, void* hDC, void* user)
     }
 }
 
+// Lines, then a fill straight through the context's painter, then more lines.
+struct Layered {
+    std::vector<ColoredLine> under, over;
+    QRect fill;
+};
+
+void drawLayered(void* hWnd, void* hDC, void* user)
+{
+    auto* l = static_cast<Layered*>(user);
+    drawLines(hWnd, hDC, &l->under);
+    QPainter* p = Pl_GetPainter(hDC);
+    if (p)
+        p->fillRect(l->fill, QColor(10, 200, 30));
+    drawLines(hWnd, hDC, &l->over);
+}
+
 }  // namespace
 
 class TestRenderLines : public QObject {
@@ -322,6 +338,48 @@ private slots:
             }
         }
         QCOMPARE(firstDifference(expected, got, expected.rect()), QPoint(-1, -1));
+    }
+
+    // Drawing with the context's painter keeps the order: the lines issued before
+    // are under what the painter draws, the lines issued after are over it.
+    void painterOfTheContextKeepsOrder()
+    {
+        const QSize size(200, 150);
+        std::mt19937 rng(77);
+        auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        Layered layered;
+        layered.fill = QRect(40, 30, 120, 90);
+        // Under: lines of one colour from far outside across the fill, which the context
+        // collects and draws in one batch; over: lines of every kind and colour.
+        for (int i = 0; i < 40; ++i)
+            layered.under.push_back({QPoint(-300, pick(-300, size.height() + 300)),
+                                     QPoint(size.width() + 300, pick(-300, size.height() + 300)), GdiRgb(250, 20, 20)});
+        for (int i = 0; i < 150; ++i) {
+            const int far = i % 2 == 0 ? 300 : 1;
+            layered.over.push_back({QPoint(pick(-far, size.width() + far), pick(-far, size.height() + far)),
+                                    QPoint(pick(-1, size.width() + 1), pick(-1, size.height() + 1)),
+                                    GdiRgb(pick(1, 255), pick(0, 255), pick(0, 255))});
+        }
+        const QImage got = renderThroughContext(size, &drawLayered, &layered);
+        QCOMPARE(got.size(), size);
+        QImage expected(size, QImage::Format_RGB32);
+        expected.fill(kBlank);
+        {
+            QPainter p(&expected);
+            auto lines = [&p](const std::vector<ColoredLine>& list) {
+                for (const ColoredLine& l : list) {
+                    QPen pen(QColor(l.color & 0xFF, (l.color >> 8) & 0xFF, (l.color >> 16) & 0xFF), 1);
+                    pen.setCapStyle(Qt::FlatCap);
+                    p.setPen(pen);
+                    p.drawLine(l.a, l.b);
+                }
+            };
+            lines(layered.under);
+            p.fillRect(layered.fill, QColor(10, 200, 30));
+            lines(layered.over);
+        }
+        QCOMPARE(firstDifference(expected, got, expected.rect()), QPoint(-1, -1));
+        QVERIFY(!Pl_GetPainter(nullptr));
     }
 };
 

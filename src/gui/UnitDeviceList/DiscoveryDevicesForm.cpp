@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -124,11 +125,10 @@ CDiscoveryDevicesForm::CDiscoveryDevicesForm(QWidget* parent)
     ui->deviceList->setIndentation(23);
     ui->deviceInfo->setIndentation(25);
     // Before the tree: its first rows (the favourites read from the file) take their marks.
-    for (int i = 0; i < IconCount; ++i)
-        m_icons[i] = QIcon(statusIconFile(StatusIcon(i)));
-    const QList<QSize> sizes = m_icons[IconNormal].availableSizes();
-    if (!sizes.isEmpty())
-        ui->deviceList->setIconSize(sizes.first());
+    // The size from the file header; the pictures are decoded when a row first shows one.
+    const QSize iconSize = QImageReader(statusIconFile(IconNormal)).size();
+    if (iconSize.isValid())
+        ui->deviceList->setIconSize(iconSize);
     initDeviceTree();
     ui->deviceList->setColumnWidth(0, 140);
     // Rows that come into view get their icon forms before they are painted.
@@ -366,6 +366,14 @@ void CDiscoveryDevicesForm::createRootItem(int itemType)
     ui->deviceList->setItemWidget(item, 0, form);
     connect(form, &CDiscoveryRootForm::signalCheckBoxClicked, this, &CDiscoveryDevicesForm::onRootItemClicked);
     m_interfaceGroups.insert(itemType, item);
+}
+
+const QIcon& CDiscoveryDevicesForm::statusIcon(StatusIcon which) const
+{
+    QIcon& icon = m_icons[which];
+    if (icon.isNull())
+        icon = QIcon(statusIconFile(which));
+    return icon;
 }
 
 QString CDiscoveryDevicesForm::statusIconFile(StatusIcon which)
@@ -682,7 +690,7 @@ void CDiscoveryDevicesForm::setRowIcon(QTreeWidgetItem* item, StatusIcon which, 
     if (rowIcon(item) == int(which) && item->data(0, kIconWhyRole).toByteArray() == reason)
         return;
     if (rowIcon(item) != int(which))
-        item->setIcon(0, m_icons[which]);
+        item->setIcon(0, statusIcon(which));
     item->setData(0, kIconRole, int(which));
     item->setData(0, kIconWhyRole, reason);
     setRowIconTip(item);

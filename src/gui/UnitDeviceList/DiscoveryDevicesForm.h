@@ -155,7 +155,8 @@ public:
     QCheckBox* multiSelectBox() const;
     QCheckBox* allSelectBox() const;
     QLineEdit* searchEdit() const;
-    const QIcon& statusIcon(StatusIcon which) const { return m_icons[which]; }
+    // Decoded at the first use: the start draws the window before any reader is listed.
+    const QIcon& statusIcon(StatusIcon which) const;
     // Which of the six status icons a row shows, or -1.
     int rowIcon(QTreeWidgetItem* item) const;
     CDiscoveryRootForm* rootForm(QTreeWidgetItem* item) const;
@@ -308,7 +309,7 @@ private:
     QTreeWidgetItem* m_stripRow = nullptr;
     QTreeWidgetItem* m_hoveredRow = nullptr;
     QTreeWidgetItem* m_selectedRow = nullptr;
-    QIcon m_icons[IconCount];
+    mutable QIcon m_icons[IconCount];
     QActionGroup* m_sortGroup = nullptr;
     QMenu* m_sortMenu = nullptr;
     QMenu* m_groupMenu = nullptr;

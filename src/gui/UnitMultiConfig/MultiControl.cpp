@@ -1,5 +1,7 @@
 #include "UnitMultiConfig/MultiControl.h"
 
+#include <cmath>
+
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Core/RvMessage.h"
 
@@ -345,8 +347,12 @@ void CBoolControl::updateDisplayName()
     showName(m_device->translateName(m_featureName, false));
     const bool wasConnected = bool(m_editConnection);
     connectEdit(false);
-    m_comboBox->clear();
-    m_comboBox->addItems({tr("False"), tr("True")});
+    // The same two entries again (every refresh): nothing to refill, lay out or repaint.
+    const QString no = tr("False"), yes = tr("True");
+    if (m_comboBox->count() != 2 || m_comboBox->itemText(0) != no || m_comboBox->itemText(1) != yes) {
+        m_comboBox->clear();
+        m_comboBox->addItems({no, yes});
+    }
     _setValue(shownValue());
     if (wasConnected)
         connectEdit(true);
@@ -391,7 +397,11 @@ void CDoubleControl::setRange(double min, double max)
 
 bool CDoubleControl::_setValue(double value)
 {
-    m_spinBox->setValue(value);
+    // A spin box repaints at every set, even of its own value; one being edited
+    // takes the value whatever it shows.
+    const double bounded = qBound(m_spinBox->minimum(), value, m_spinBox->maximum());
+    if (m_spinBox->hasFocus() || std::abs(m_spinBox->value() - bounded) >= 0.5 * std::pow(10.0, -m_spinBox->decimals()))
+        m_spinBox->setValue(value);
     m_valueLabel->setText(QString::number(value, 'f', 2));
     setNameColour(value == m_paramNode.value.floatValue);
     return true;
@@ -524,7 +534,11 @@ void CIntControl::setRange(int64_t min, int64_t max)
 bool CIntControl::_setValue(double value)
 {
     const double whole = std::trunc(value);
-    m_spinBox->setValue(std::isfinite(whole) ? clampToInt(int64_t(std::max(-9.2e18, std::min(9.2e18, whole)))) : 0);
+    const int shown = std::isfinite(whole) ? clampToInt(int64_t(std::max(-9.2e18, std::min(9.2e18, whole)))) : 0;
+    // A spin box repaints at every set, even of its own value; one being edited
+    // takes the value whatever it shows.
+    if (m_spinBox->hasFocus() || m_spinBox->value() != qBound(m_spinBox->minimum(), shown, m_spinBox->maximum()))
+        m_spinBox->setValue(shown);
     m_valueLabel->setText(QString::number(value, 'g', 6));
     setNameColour(value == double(m_paramNode.value.intValue));
     m_shown = value;
@@ -730,9 +744,12 @@ void CEnumControl::takeReference()
     CString symbol;
     if (m_mode != MULTI_CONTROL_LIVE) {
         node.getSymbolByValue(uint64_t(m_paramNode.value.intValue), symbol);
+        m_referenceValue = m_paramNode.value.intValue;
+        m_referenceMode = m_mode;
     } else {
         node.getValueSymbol(symbol);
         setControlsEnabled(node.isAvailable() && node.isWriteable());
+        m_referenceMode = -1;
     }
     m_referenceIndex = indexOfEntry(QString::fromStdString(symbol));
 }
@@ -741,10 +758,22 @@ bool CEnumControl::setConfigParam(const SMultiCfgParamNode& node)
 {
     if (QString::fromStdString(node.name) != m_featureName)
         return false;
+    // A stored value this control shows already (a refresh after another configuration
+    // was saved): nothing to look up on the reader, refill or repaint.
+    if (m_mode != MULTI_CONTROL_LIVE && m_referenceMode == m_mode && m_referenceValue == node.value.intValue &&
+        m_paramNode.value.intValue == node.value.intValue && m_comboBox->count() == m_entries.size()) {
+        m_paramNode = node;
+        return true;
+    }
     connectEdit(false);
     m_paramNode = node;
     takeReference();
-    updateDisplayName();
+    // Entries and names change only with a refresh or a language, which fill them
+    // themselves: once filled, only the shown entry follows the value.
+    if (!m_entries.isEmpty() && m_comboBox->count() == m_entries.size())
+        _setValue(int(m_referenceIndex));
+    else
+        updateDisplayName();
     connectEdit(true);
     return true;
 }
@@ -794,6 +823,7 @@ void CEnumControl::onParamUpdate(CRvMessagePtr message)
     }
     connectEdit(false);
     m_referenceIndex = indexOfEntry(QString::fromLocal8Bit(info.enumSymbol));
+    m_referenceMode = -1;
     setControlsEnabled(item->valid);
     updateDisplayName();
     connectEdit(true);

@@ -211,4 +211,8 @@ private:
     QStringList m_entries;
     QComboBox* m_comboBox = nullptr;
     int64_t m_referenceIndex = 0;
+    // The stored value and mode m_referenceIndex was last taken for (mode -1: none,
+    // or a live value that may have changed since).
+    int64_t m_referenceValue = 0;
+    int m_referenceMode = -1;
 };

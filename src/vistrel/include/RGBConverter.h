@@ -22,6 +22,12 @@ public:
                    uint32_t heightReg, uint32_t paddingX, uint32_t paddingY);
     void setDemosaic(int32_t demosaic) { m_nDemosaic = demosaic; }
     bool convert();
+    // setSource and convert in one call; `data` is read during the call only. A
+    // Bayer payload is demosaiced from `data` while the same bands make the copy:
+    // one pass over memory and one start of the band threads instead of two.
+    enum SourceResult { Converted, SourceRefused, ConvertFailed };
+    SourceResult convertFrom(const unsigned char* data, uint32_t size, int32_t width, int32_t height,
+                             uint32_t widthReg, uint32_t heightReg, uint32_t paddingX, uint32_t paddingY);
     void release();
 
     // True when the table has a conversion for the code.
@@ -57,5 +63,7 @@ public:
     int32_t m_nDemosaic = EBayerBilinear;
 
 private:
+    bool takeSource(const unsigned char* data, uint32_t size, int32_t width, int32_t height, uint32_t widthReg,
+                    uint32_t heightReg, uint32_t paddingX, uint32_t paddingY, bool copyNow);
     Q_DISABLE_COPY(RGBConverter)
 };

@@ -392,6 +392,20 @@ uint32_t Pl_Render(PL_HANDLE handle, const PL_FRAME* frame, const PL_RECT* crop)
     return PL_OK;
 }
 
+QPainter* Pl_GetPainter(void* hDC)
+{
+    auto* dc = static_cast<PlDC*>(hDC);
+    if (!dc || !dc->painter)
+        return nullptr;
+    dc->flush();
+    // The caller may change pen, font, transform or clip: nothing of the frame's
+    // painter state is assumed any more, and lines go through the painter.
+    dc->penSet = false;
+    dc->textFont = nullptr;
+    dc->pixels = plavet::PixelTarget{};
+    return dc->painter;
+}
+
 bool GdiGetWindowRect(HWND hWnd, GdiRect* rect)
 {
     if (!rect || !isLiveWindow(hWnd))

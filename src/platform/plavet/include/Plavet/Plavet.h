@@ -103,3 +103,8 @@ void Pl_MeasureText(PL_HANDLE font, void* hDC, const char* text, uint32_t length
 void Pl_DrawText(PL_HANDLE font, void* hWnd, void* hDC, const char* text, uint32_t length, uint32_t color,
                  const PL_POINT* point);
 uint32_t Pl_Render(PL_HANDLE handle, const PL_FRAME* frame, const PL_RECT* crop);
+
+// The painter of a draw callback's device context, for drawing with Qt directly
+// (lines collected so far are drawn first); null for anything else.
+class QPainter;
+QPainter* Pl_GetPainter(void* hDC);
