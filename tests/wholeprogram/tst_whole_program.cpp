@@ -7,6 +7,7 @@
 // free in its own code) and fills freed memory so that a late use goes wrong.
 #include "ProgramInstall.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QRegularExpression>
 #include <QtTest>
@@ -74,36 +75,50 @@ private slots:
         const qint64 pid = inst.run(p, {}, 2);
         StopOnExit stop{p};
         QVERIFY(pid > 0);
+        // Whole lines of the program's output: a step, "ready", "stuck at ...", a report.
         QByteArray out;
-        QByteArray err;
-        const auto progress = [&] {
+        QByteArray partial;
+        bool ready = false;
+        bool stuck = false;
+        const auto takeOutput = [&] {
             const QByteArray more = p.readAllStandardOutput();
-            for (const QByteArray& line : more.split('\n'))
+            out += more;
+            partial += more;
+            int end;
+            while ((end = partial.indexOf('\n')) >= 0) {
+                const QByteArray line = partial.left(end).trimmed();
+                partial.remove(0, end + 1);
                 if (line.startsWith("step ") || line.startsWith("stuck ") || line.startsWith("message box"))
                     std::fprintf(stderr, "%s\n", line.constData());
-            out += more;
-            return out.contains("ready") || out.contains("stuck at") || p.state() == QProcess::NotRunning;
+                ready = ready || line == "ready";
+                stuck = stuck || line.startsWith("stuck at");
+            }
         };
-        // Sanitized, every step takes several times longer.
-        QTRY_VERIFY_WITH_TIMEOUT(progress(), QByteArray(TAVRIN_SANITIZE_KIND).isEmpty() ? 500000 : 2000000);
-        QVERIFY2(out.contains("ready"), qPrintable(QString::fromLocal8Bit(out + "\n" + err.right(4000)) +
-                                                   readAll(reports.path()).left(6000)));
+        // Sanitized, every step takes several times longer. A plain loop, not QTRY_*:
+        // those macros take the limit unparenthesised, and a conditional there made
+        // their poll interval the whole limit.
+        const int limitMs = QByteArray(TAVRIN_SANITIZE_KIND).isEmpty() ? 300000 : 1200000;
+        QDeadlineTimer limit(limitMs);
+        while (!ready && !stuck && p.state() != QProcess::NotRunning && !limit.hasExpired()) {
+            p.waitForReadyRead(200);
+            takeOutput();
+        }
+        QVERIFY2(ready, qPrintable(QString::fromLocal8Bit(out.right(8000)) + readAll(reports.path()).left(6000)));
         QVERIFY2(out.contains("region editor RegionRoi"), out.constData());
 
         QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
         QVERIFY2(p.waitForFinished(300000), "the program did not end");
-        out += p.readAllStandardOutput();
-        err = out;
+        takeOutput();
         const QString found = readAll(reports.path());
         QVERIFY2(found.isEmpty(), qPrintable(found.left(12000)));
         static const QRegularExpression report(
             QStringLiteral("ERROR: (Address|Leak|Thread)Sanitizer|WARNING: ThreadSanitizer|runtime error: "));
-        QVERIFY2(!QString::fromLocal8Bit(err).contains(report), err.right(8000).constData());
+        QVERIFY2(!QString::fromLocal8Bit(out).contains(report), out.right(8000).constData());
         QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
                  qPrintable(QStringLiteral("status %1, code %2\n%3")
                                 .arg(int(p.exitStatus()))
                                 .arg(p.exitCode())
-                                .arg(QString::fromLocal8Bit(err.right(4000)))));
+                                .arg(QString::fromLocal8Bit(out.right(4000)))));
         QVERIFY(readLogs(inst.start() + QStringLiteral("/Log")).contains(QStringLiteral("quit requested (signal 15)")));
     }
 };
