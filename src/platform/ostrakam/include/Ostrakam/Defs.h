@@ -112,6 +112,7 @@ enum EStreamEvent : int32_t {
     eStreamFrameLost = 3,   // a frame found no free buffer or was lost on the way
     eStreamFrameInvalid = 4,
     eStreamChannelError = 5,
+    eStreamSilent = 6,  // grabbing, the camera answers, but no stream packet comes
 };
 
 // Counters of one stream source.

@@ -280,6 +280,7 @@ void setLinkTiming(const SLinkTiming& timing)
     t.watchIntervalMs = clampMs(timing.watchIntervalMs, 20, 10000);
     t.lostAfterMs = clampMs(timing.lostAfterMs, 100, 60000);
     t.callBoundMs = clampMs(timing.callBoundMs, 50, 60000);
+    t.streamSilentMs = clampMs(timing.streamSilentMs, 100, 600000);
 }
 
 struct CGigEDevice::SCall {
