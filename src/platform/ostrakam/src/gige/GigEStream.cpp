@@ -516,6 +516,14 @@ bool CGigEStream::startNow()
         return refuse(eErrRefused, "the camera refused to start acquisition: " + text);
     }
     m_running = true;
+    if (m_silentNs > 0)
+        LOG_INFO("GigE stream of %s: grabbing, %zu-byte frames; a silence of %lld ms is told", m_who.c_str(),
+                 channel.payload,
+                 static_cast<long long>(std::max<int64_t>(m_silentNs, int64_t(linkTiming().streamSilentMs) * 1000000) /
+                                        1000000));
+    else
+        LOG_INFO("GigE stream of %s: grabbing, %zu-byte frames; triggered or not continuous, a silence is not told",
+                 m_who.c_str(), channel.payload);
     event(eStreamStarted, 0, "grabbing started");
     return true;
 }
@@ -607,10 +615,8 @@ int64_t CGigEStream::silenceBoundNs()
     // Only a free-running camera sends on its own: a triggered one may rightly stay quiet.
     if (mode != "Continuous" || trigger == "On")
         return 0;
-    int64_t bound = int64_t(linkTiming().streamSilentMs) * 1000000;
-    if (rate > 0 && rate < 1000)
-        bound = std::max<int64_t>(bound, int64_t(3e9 / rate));
-    return bound;
+    // Three frame periods of a slow camera; the receiver takes the longer of this and the set silence.
+    return rate > 0.001 && rate < 1000 ? int64_t(3e9 / rate) : 1;
 }
 
 void CGigEStream::modeMayHaveChanged()
@@ -774,6 +780,7 @@ void CGigEStream::run(SChannel channel)
     int64_t lastPacket = monotonicNs(); // from the camera, fitting or not
     bool silenceTold = false;
     int64_t toldAt = 0;
+    int64_t silenceRead = 0, silenceSet = 3000000000LL;
 
     TVector<uint8_t> scratch(kBatch * kMaxDatagram);
     mmsghdr msgs[kBatch];
@@ -819,7 +826,12 @@ void CGigEStream::run(SChannel channel)
 
         // A free-running stream gone quiet while the camera still answers (a lost camera
         // ends this thread first): told once, until packets come again.
-        const int64_t silentNs = m_silentNs;
+        if (now - silenceRead > 100000000LL) {
+            silenceRead = now;
+            silenceSet = int64_t(linkTiming().streamSilentMs) * 1000000;
+        }
+        const int64_t watched = m_silentNs;
+        const int64_t silentNs = watched > 0 ? std::max(watched, silenceSet) : 0;
         if (silenceTold && lastPacket > toldAt) {
             silenceTold = false;
             LOG_INFO("GigE stream of %s: stream packets arrive again", m_who.c_str());
@@ -1007,6 +1019,7 @@ SStreamStatisticsInfo CGigEStream::statistics() const
 {
     std::lock_guard<std::mutex> l(m_lock);
     SStreamStatisticsInfo s = m_stats;
+    s.receivedBytes = m_bytes;
     // No good frame for a second: the rates say so.
     if (std::chrono::steady_clock::now() - m_lastFrame > std::chrono::seconds(1)) {
         s.fps = 0;
