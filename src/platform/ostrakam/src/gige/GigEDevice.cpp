@@ -329,8 +329,15 @@ void CGigEDevice::stopCaller(bool wait)
     }
 }
 
+namespace {
+thread_local CGigEDevice* t_callingDevice = nullptr;
+}
+
+CGigEDevice* CGigEDevice::callingDevice() { return t_callingDevice; }
+
 void CGigEDevice::callerLoop()
 {
+    t_callingDevice = this;
     m_callerId = std::this_thread::get_id();
     std::unique_lock<std::mutex> l(m_callLock);
     for (;;) {

@@ -101,6 +101,10 @@ public:
     // at most the call bound. Past it the device is probed: silent, it is declared lost.
     // A call still running then ends on its own: it may hold only what it owns.
     bool runBounded(const CString& what, std::function<bool()> call);
+    // The device whose call thread this is, or null. A device outlives the calls its thread
+    // runs (it joins the thread before it goes): code there holds it by this pointer, never
+    // by a last reference whose release would end the device on its own thread.
+    static CGigEDevice* callingDevice();
 
 private:
     struct Index {

@@ -293,11 +293,23 @@ CString hex32(uint32_t v)
 } // namespace
 
 CGigEStream::CGigEStream(const std::shared_ptr<CGigEDevice>& device)
-    : m_device(device), m_pool(std::make_shared<CStreamBufferPool>())
+    : m_device(device), m_owner(device.get()), m_pool(std::make_shared<CStreamBufferPool>())
 {
     if (device)
         m_who = device->identity().key;
     m_faults.reset(new CStreamFaultLog(m_who));
+}
+
+CGigEStream::SDeviceRef CGigEStream::owner() const
+{
+    SDeviceRef r;
+    if (m_owner && CGigEDevice::callingDevice() == m_owner) {
+        r.ptr = m_owner;
+    } else {
+        r.held = m_device.lock();
+        r.ptr = r.held.get();
+    }
+    return r;
 }
 
 CGigEStream::~CGigEStream()
@@ -308,7 +320,7 @@ CGigEStream::~CGigEStream()
     stopWorker();
     if (!hadChannel)
         return; // stopped already: the device is not touched (this may be its call thread)
-    auto device = m_device.lock();
+    auto device = owner();
     if (!device || !device->isConnected() || !device->isOnline())
         return;
     // The camera stops sending; the call holds only the device, which joins its call thread
@@ -344,7 +356,7 @@ bool CGigEStream::setInterPacketTimeout(uint32_t timeout)
 
 void CGigEStream::event(int32_t id, uint64_t blockId, const char* text)
 {
-    auto device = m_device.lock();
+    auto device = owner();
     if (!device)
         return;
     auto sink = device->sink();
@@ -362,7 +374,7 @@ void CGigEStream::event(int32_t id, uint64_t blockId, const char* text)
 
 bool CGigEStream::readPayloadSize(std::size_t& out, CString& error)
 {
-    auto device = m_device.lock();
+    auto device = owner();
     ArvDevice* d = device ? device->arvDevice() : nullptr;
     if (!d) {
         error = "the camera is not connected";
@@ -429,7 +441,7 @@ bool CGigEStream::startNow()
 {
     if (m_running)
         return refuse(eErrRefused, "the stream is already grabbing");
-    auto device = m_device.lock();
+    auto device = owner();
     if (!device || !device->isConnected())
         return refuse(eErrNotConnected, "the camera is not connected");
     stopWorker();
@@ -555,7 +567,7 @@ void CGigEStream::payloadMayHaveChanged()
     }
     if (payload == m_channel.payload)
         return;
-    auto device = m_device.lock();
+    auto device = owner();
     ArvDevice* d = device ? device->arvDevice() : nullptr;
     if (!d)
         return;
@@ -586,7 +598,7 @@ void CGigEStream::payloadMayHaveChanged()
 
 int64_t CGigEStream::silenceBoundNs()
 {
-    auto device = m_device.lock();
+    auto device = owner();
     ArvDevice* d = device ? device->arvDevice() : nullptr;
     if (!d)
         return 0;
@@ -637,7 +649,7 @@ void CGigEStream::stopWorker()
 
 void CGigEStream::closeChannel(bool deviceOnline)
 {
-    auto device = m_device.lock();
+    auto device = owner();
     if (!device || !deviceOnline || !device->isConnected())
         return;
     if (ArvDevice* d = device->arvDevice()) {
@@ -688,7 +700,7 @@ void CGigEStream::stopLocal(bool was)
 void CGigEStream::stopNow(bool was)
 {
     m_running = false;
-    auto device = m_device.lock();
+    auto device = owner();
     const bool online = device && device->isConnected() && device->isOnline();
     if (online && m_fd >= 0) {
         if (ArvDevice* d = device->arvDevice()) {
@@ -899,7 +911,7 @@ void CGigEStream::run(SChannel channel)
 
 void CGigEStream::deliver(SGvspFrame&& f, const SChannel& channel)
 {
-    auto device = m_device.lock();
+    auto device = owner();
     const uint32_t generation = m_pool->generation();
     std::shared_ptr<Backend::SFrameBuffer> frame(new Backend::SFrameBuffer, SReturnBuffer{m_pool, generation});
     frame->blockId = f.blockId;

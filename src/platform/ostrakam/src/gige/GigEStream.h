@@ -120,7 +120,17 @@ private:
     void startWorker();
     void closeChannel(bool deviceOnline);
 
+    // The device: by reference, or by pointer on its own call thread.
+    struct SDeviceRef {
+        std::shared_ptr<CGigEDevice> held;
+        CGigEDevice* ptr = nullptr;
+        CGigEDevice* operator->() const { return ptr; }
+        CGigEDevice* get() const { return ptr; }
+        explicit operator bool() const { return ptr != nullptr; }
+    };
+    SDeviceRef owner() const;
     std::weak_ptr<CGigEDevice> m_device;
+    CGigEDevice* m_owner = nullptr; // compared only, dereferenced on its call thread
     CString m_who;
     std::mutex m_control; // start / stop
     std::thread m_thread;
