@@ -519,6 +519,14 @@ private slots:
     void startAndStopOnASilentCameraAreBounded()
     {
         GigEVision::setLinkTiming(5000, 60000, 500); // the watcher stays out of it
+        struct Resume { // the camera answers again and the timing is back, whatever fails
+            gigetest::FakeCamera& fake;
+            ~Resume()
+            {
+                ::kill(pid_t(fake.pid()), SIGCONT);
+                GigEVision::setLinkTiming(100, 1500, 1500);
+            }
+        } resume{m_fake};
         ICameraPtr cam = fakeCamera();
         QVERIFY(cam && cam->connect(eAccessControl));
         CInternalCameraPtr internal = cam->getInternalCamera();

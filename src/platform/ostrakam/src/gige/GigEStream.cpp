@@ -663,6 +663,10 @@ bool CGigEStream::stop()
 {
     const bool was = m_running.exchange(false);
     m_stop = true; // the receiver ends; grab() returns
+    {
+        std::lock_guard<std::mutex> l(m_lock); // frames still queued are not handed out
+        m_queue.clear();
+    }
     m_cond.notify_all();
     auto device = m_device.lock();
     bool done = false;
@@ -1016,7 +1020,7 @@ bool CGigEStream::grab(std::shared_ptr<const Backend::SFrameBuffer>& out, uint32
 {
     std::unique_lock<std::mutex> l(m_lock);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (m_queue.empty()) {
+    while (m_queue.empty() || !m_running) {
         if (!m_running)
             return refuse(eErrNotAvailable, "the stream is not grabbing");
         if (m_cond.wait_until(l, until) == std::cv_status::timeout && m_queue.empty())
