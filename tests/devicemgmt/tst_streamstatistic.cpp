@@ -268,6 +268,50 @@ private slots:
         QCOMPARE(stats.health().incomplete, int64_t(0));
     }
 
+    // The bandwidth is that of every byte received, good frames or not; lost frames have
+    // their own rate; both read 0 a second after the stream's counts stop rising.
+    void wireBandwidthAndLostFrames()
+    {
+        FakeClock clock;
+        StreamStatistic stats;
+        stats.setClock(clock.fn());
+        stats.setDisplayRateSource([] { return 30; });
+        stats.reset();
+        // 5 MB/s on the wire, 8 frames lost a second, not one good frame.
+        uint64_t bytes = 0, lost = 0;
+        for (int i = 0; i < 12; ++i) {
+            clock.advance(250000000);
+            bytes += 1250000;
+            lost += 2;
+            stats.setStreamTotals(bytes, lost);
+            stats.addIncompleteFrame();
+        }
+        QString acq, disp, bw;
+        int64_t count = 0;
+        stats.getStatistics(acq, disp, count, bw);
+        QCOMPARE(bw, QStringLiteral("40.00"));
+        QCOMPARE(count, int64_t(0));
+        StreamStatistic::SHealth h = stats.health();
+        QCOMPARE(h.lost, int64_t(24));
+        QVERIFY2(qAbs(h.lostPerSecond - 8) < 1, qPrintable(QString::number(h.lostPerSecond)));
+        // Counts stand still: 0 after a second.
+        for (int i = 0; i < 5; ++i) {
+            clock.advance(250000000);
+            stats.setStreamTotals(bytes, lost);
+        }
+        stats.getStatistics(acq, disp, count, bw);
+        QCOMPARE(bw, QStringLiteral("0.00"));
+        QCOMPARE(stats.health().lostPerSecond, 0.0);
+        // A restarted stream counts from 0: no negative rate, the new one only.
+        for (int i = 0; i < 8; ++i) {
+            clock.advance(250000000);
+            stats.setStreamTotals(uint64_t(i) * 250000, 0);
+        }
+        stats.getStatistics(acq, disp, count, bw);
+        QCOMPARE(bw, QStringLiteral("8.00"));
+        QCOMPARE(stats.health().lostPerSecond, 0.0);
+    }
+
     void resetClearsEverything()
     {
         FakeClock clock;

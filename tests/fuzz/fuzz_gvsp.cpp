@@ -34,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         [&](SGvspFrame&& f) {
             if (!f.buffer || f.size > f.buffer->size() || f.size > config.bufferSize)
                 std::abort();
+            if (f.leader.jpeg && f.leader.hasImage) // a JPEG block has no image leader fields
+                std::abort();
             --taken;
         },
         [&](uint64_t, uint32_t first, uint32_t last, bool) {

@@ -230,12 +230,14 @@ public:
         if (perThousand <= 0)
             return true;
         QString out;
+        QStringList rule{"nft", "add", "rule", "ip", "tavrin_loss", "out", "udp", "sport", "!=", "3956"};
+        if (perThousand < 1000) // else every stream packet
+            rule << QStringList{"numgen", "random", "mod", "1000", "lt", QString::number(perThousand)};
+        rule << "drop";
         const bool ok =
             camera({"nft", "add", "table", "ip", "tavrin_loss"}, &out) &&
             camera({"nft", "add", "chain", "ip", "tavrin_loss", "out", "{ type filter hook output priority 0; }"}, &out) &&
-            camera({"nft", "add", "rule", "ip", "tavrin_loss", "out", "udp", "sport", "!=", "3956", "numgen", "random", "mod",
-                    "1000", "lt", QString::number(perThousand), "drop"},
-                   &out);
+            camera(rule, &out);
         if (!ok && error)
             *error = out;
         return ok;

@@ -60,6 +60,20 @@ Bytes payload(uint64_t block, uint32_t pid, const uint8_t* data, std::size_t n, 
 
 Bytes trailer(uint64_t block, uint32_t pid, bool extended = false) { return header(kGvspTrailer, block, pid, extended, 8); }
 
+// A JPEG leader: flags, timestamp tick frequency, data format after the timestamp.
+Bytes jpegLeader(uint64_t block, bool extended = false, std::size_t body = 28)
+{
+    Bytes b = header(kGvspLeader, block, 0, extended, body);
+    const std::size_t o = extended ? kGvspExtendedHeader : kGvspHeader;
+    put16(b, o + 2, kGvspPayloadJpeg);
+    put32(b, o + 8, 5000);
+    if (body >= 28) {
+        put32(b, o + 12, 0x80000000u);
+        put32(b, o + 20, 125000000); // tick frequency, low word
+    }
+    return b;
+}
+
 // An assembler over a fixed number of buffers, recording what comes out.
 struct Rig {
     static constexpr uint32_t kPacketSize = 576; // 540 data bytes per packet (512 with extended ids)
@@ -175,6 +189,7 @@ private slots:
         QTest::newRow("leader of a file payload") << QList<QByteArray>{q(leader(9, 64, 8, false, 0x0003))}
                                                   << int(EGvspDrop::UnknownPayload);
         QTest::newRow("short leader") << QList<QByteArray>{q(header(kGvspLeader, 9, 0, false, 6))} << int(EGvspDrop::Malformed);
+        QTest::newRow("JPEG leader cut short") << QList<QByteArray>{q(jpegLeader(9, false, 20))} << int(EGvspDrop::Malformed);
         QTest::newRow("four bytes") << QList<QByteArray>{QByteArray(4, '\x01')} << int(EGvspDrop::Malformed);
         QTest::newRow("extended header cut short") << QList<QByteArray>{QByteArray("\0\0\0\0\x81\0\0\0\0\0", 10)}
                                                    << int(EGvspDrop::Malformed);
@@ -203,6 +218,46 @@ private slots:
         QVERIFY(!r.frames.empty());
         QVERIFY(r.frames.back().complete);
         QVERIFY(patternIntact(r.frames.back(), 4096));
+    }
+
+    // JPEG blocks: the whole block is the frame's data, its size what arrived (not a
+    // multiple of the packet size, not the buffer's).
+    void jpegBlocks_data()
+    {
+        QTest::addColumn<bool>("extended");
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("16-bit ids") << false << 1300;
+        QTest::newRow("extended ids") << true << 2049;
+        QTest::newRow("one byte") << false << 1;
+    }
+    void jpegBlocks()
+    {
+        QFETCH(bool, extended);
+        QFETCH(int, bytes);
+        Rig r;
+        const std::size_t chunk = r.a->packetPayload(extended);
+        Bytes data(static_cast<std::size_t>(bytes));
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = uint8_t(i * 7);
+        for (uint64_t block = 1; block <= 2; ++block) {
+            r.feed(jpegLeader(block, extended));
+            uint32_t pid = 1;
+            for (std::size_t off = 0; off < data.size(); off += chunk, ++pid)
+                r.feed(payload(block, pid, data.data() + off, std::min(chunk, data.size() - off), extended));
+            r.feed(trailer(block, pid, extended));
+        }
+        QCOMPARE(int(r.frames.size()), 2);
+        for (const SGvspFrame& f : r.frames) {
+            QVERIFY(f.complete);
+            QVERIFY(f.leader.jpeg);
+            QVERIFY(!f.leader.hasImage);
+            QCOMPARE(f.leader.payloadType, uint16_t(kGvspPayloadJpeg));
+            QCOMPARE(f.leader.tickFrequency, uint64_t(125000000));
+            QCOMPARE(f.leader.jpegFlags, 0x80000000u);
+            QCOMPARE(f.leader.timestamp, uint64_t(5000));
+            QVERIFY(patternIntact(f, std::size_t(bytes)));
+        }
+        QCOMPARE(r.a->counters().droppedTotal(), 0u);
     }
 
     void gapAskedForAndFilled()

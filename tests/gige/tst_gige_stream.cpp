@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -50,6 +52,21 @@ Bytes gvsp(uint8_t format, uint64_t block, uint32_t pid, bool extended, std::siz
     }
     return b;
 }
+
+struct StreamEvents {
+    std::mutex lock;
+    TVector<int32_t> ids;
+    void onStream(const SStreamArg& a)
+    {
+        std::lock_guard<std::mutex> l(lock);
+        ids.push_back(a.eventId);
+    }
+    int count(int32_t id)
+    {
+        std::lock_guard<std::mutex> l(lock);
+        return int(std::count(ids.begin(), ids.end(), id));
+    }
+};
 
 } // namespace
 
@@ -286,6 +303,114 @@ private slots:
         QCOMPARE(frame.getImageHeight(), 480u);
         QCOMPARE(frame.getImageSize(), 640u * 480u);
         QVERIFY(source.stopGrabbing());
+    }
+
+    // JPEG blocks (payload type 6) from the camera's address, beside the camera's own
+    // frames: each arrives as a frame of its own, its data the whole block.
+    void jpegFrames()
+    {
+        if (!m_cam)
+            QSKIP("no camera");
+        setSize(320, 240);
+        CInternalCameraPtr internal = m_cam->getInternalCamera();
+        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(5));
+        CInternalStreamSource source(internal, 0);
+        QVERIFY(source.startGrabbing());
+        QCOMPARE(goodFrames(source, 1, 5000), 1);
+        auto access = CInternalAssistant::getInstance(internal);
+        uint64_t reg = 0;
+        QVERIFY(access && access->readReg(0x0D00, reg));
+        const uint16_t port = uint16_t(fromRegBuffer(reg) & 0xFFFF);
+        QVERIFY(access->readReg(0x0D04, reg));
+        const std::size_t chunk = (fromRegBuffer(reg) & 0xFFFF) - 28 - 20;
+        QVERIFY(chunk > 500 && chunk < 9000);
+
+        Bytes jpeg(5000);
+        std::mt19937 rng(6);
+        for (auto& c : jpeg)
+            c = uint8_t(rng());
+        const int fd = m_net.cameraSocket();
+        QVERIFY(fd >= 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(0x0A470001);
+        auto send = [&](const Bytes& b) { ::sendto(fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to); };
+        const int blocks = 3;
+        for (int k = 0; k < blocks; ++k) {
+            const uint64_t block = 0x710000000ull + uint64_t(k);
+            Bytes leader = gvsp(1, block, 0, true, 28);
+            put16(leader, 20 + 2, 0x0006);
+            put32(leader, 20 + 8, 42);
+            send(leader);
+            uint32_t pid = 1;
+            for (std::size_t off = 0; off < jpeg.size(); off += chunk, ++pid) {
+                const std::size_t n = std::min(chunk, jpeg.size() - off);
+                Bytes p = gvsp(3, block, pid, true, n);
+                std::memcpy(p.data() + 20, jpeg.data() + off, n);
+                send(p);
+            }
+            send(gvsp(2, block, pid, true, 8));
+            QThread::msleep(20);
+        }
+        ::close(fd);
+        int seen = 0;
+        QElapsedTimer t;
+        t.start();
+        while (seen < blocks && t.elapsed() < 5000) {
+            CFrame frame;
+            if (!source.getFrame(frame, 200) || frame.getPayLoadTypes() != TVector<uint32_t>{ePayloadJpeg})
+                continue;
+            QVERIFY(frame.valid());
+            QCOMPARE(frame.getImageSize(), uint32_t(jpeg.size()));
+            QVERIFY(std::memcmp(frame.getImage(), jpeg.data(), jpeg.size()) == 0);
+            ++seen;
+        }
+        QCOMPARE(seen, blocks);
+        QVERIFY(source.stopGrabbing());
+    }
+
+    // Every stream packet dropped while the camera still answers its registers: the silence
+    // is told once (a stream event), not taken for a lost camera; frames come back after.
+    // A triggered camera may rightly stay quiet: nothing is told then.
+    void silentStreamTold()
+    {
+        if (!m_cam)
+            QSKIP("no camera");
+        if (QStandardPaths::findExecutable("nft").isEmpty())
+            QSKIP("nft is not installed (package nftables)");
+        GigEVision::setStreamSilence(600);
+        setSize(320, 240);
+        CInternalCameraPtr internal = m_cam->getInternalCamera();
+        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(50));
+        StreamEvents events;
+        CInternalEventManager manager(internal);
+        QVERIFY(manager.subscribeStreamArg(StreamArgProc(&StreamEvents::onStream, &events)));
+        {
+            CInternalStreamSource source(internal, 0);
+            QVERIFY(source.startGrabbing());
+            QCOMPARE(goodFrames(source, 5, 5000), 5);
+            setLoss(1000);
+            QTRY_COMPARE_WITH_TIMEOUT(events.count(eStreamSilent), 1, 3000);
+            QThread::msleep(700);
+            QCOMPARE(events.count(eStreamSilent), 1); // once, not again and again
+            QVERIFY(m_cam->isConnected());
+            setLoss(0);
+            QCOMPARE(goodFrames(source, 5, 5000), 5);
+            QVERIFY(source.stopGrabbing());
+        }
+        if (CInternalParameterNode(internal, "TriggerMode").setEnumValueBySymbol("On")) {
+            CInternalStreamSource source(internal, 0);
+            QVERIFY(source.startGrabbing());
+            QThread::msleep(1000);
+            QCOMPARE(events.count(eStreamSilent), 1);
+            QVERIFY(source.stopGrabbing());
+            QVERIFY(CInternalParameterNode(internal, "TriggerMode").setEnumValueBySymbol("Off"));
+        } else {
+            qInfo("the fake camera has no TriggerMode: the triggered case is not checked");
+        }
+        manager.unsubscribeStreamArg(StreamArgProc(&StreamEvents::onStream, &events));
+        GigEVision::setStreamSilence(3000);
     }
 
     // The camera killed mid-stream: the frame rate falls to 0 within about a second.

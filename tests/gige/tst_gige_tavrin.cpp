@@ -137,6 +137,43 @@ private slots:
 
         rig.ui().customTitleWidget->form()->btnExitConfig->click();
 
+        // Its stream stops while it still answers (an nftables rule of this namespace drops
+        // every stream packet): told once, naming the camera; the pane says no frames come.
+        if (!QStandardPaths::findExecutable("nft").isEmpty()) {
+            Corvan::GenICam::GigEVision::setStreamSilence(600);
+            const QString name = QStringLiteral("silentStreamNotice:") + device->getCameraKey();
+            auto silent = [&name] {
+                QList<QDialog*> out;
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->objectName() == name && top->isVisible())
+                        out << qobject_cast<QDialog*>(top);
+                return out;
+            };
+            QVERIFY(gigetest::runQuiet("nft", {"add", "table", "ip", "tavrin_silence"}));
+            QVERIFY(gigetest::runQuiet("nft", {"add", "chain", "ip", "tavrin_silence", "out",
+                                               "{ type filter hook output priority 0; }"}));
+            QVERIFY(gigetest::runQuiet("nft", {"add", "rule", "ip", "tavrin_silence", "out", "udp", "sport", "!=", "3956",
+                                               "udp", "dport", "!=", "3956", "drop"}));
+            QTRY_VERIFY_WITH_TIMEOUT(silent().size() == 1, 5000);
+            auto* text = silent().first()->findChild<QLabel*>(QStringLiteral("lbMsg"));
+            QVERIFY(text && text->text().contains(device->getCameraKey() + " stopped sending images"));
+            QVERIFY(device->isConnected());
+            pane->onTimerUpdateTitle();
+            QLabel* rate = pane->findChild<QLabel*>(QStringLiteral("lbRecvFPS"));
+            QVERIFY(rate);
+            QTRY_VERIFY_WITH_TIMEOUT((pane->onTimerUpdateTitle(), rate->text().contains("no frames")), 3000);
+            testsupport::saveScreen(silent().first(), QStringLiteral("gige-tavrin-silent"));
+            testsupport::saveScreen(w, QStringLiteral("gige-tavrin-silent-pane"));
+            QVERIFY(gigetest::runQuiet("nft", {"delete", "table", "ip", "tavrin_silence"}));
+            // Frames again: the rate line says so.
+            QTRY_VERIFY_WITH_TIMEOUT((pane->onTimerUpdateTitle(), !rate->text().contains("no frames")), 10000);
+            QTest::mouseClick(silent().first()->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+            QTRY_VERIFY(silent().isEmpty());
+            Corvan::GenICam::GigEVision::setStreamSilence(3000);
+        } else {
+            qInfo("nft is not installed (package nftables): the silent stream is not checked");
+        }
+
         // The camera goes silent: the device is closed as an offline one, its pane stops.
         std::atomic<bool> closedOffline{false};
         QObject guard;

@@ -514,6 +514,58 @@ private slots:
         startFake();
     }
 
+    // Start and stop of grabbing on a camera gone silent: each waits the call's bound at
+    // most (they run on the camera's call thread), says why, and the stream is left stopped.
+    void startAndStopOnASilentCameraAreBounded()
+    {
+        GigEVision::setLinkTiming(5000, 60000, 500); // the watcher stays out of it
+        struct Resume { // the camera answers again and the timing is back, whatever fails
+            gigetest::FakeCamera& fake;
+            ~Resume()
+            {
+                ::kill(pid_t(fake.pid()), SIGCONT);
+                GigEVision::setLinkTiming(100, 1500, 1500);
+            }
+        } resume{m_fake};
+        ICameraPtr cam = fakeCamera();
+        QVERIFY(cam && cam->connect(eAccessControl));
+        CInternalCameraPtr internal = cam->getInternalCamera();
+        {
+            CInternalStreamSource source(internal, 0);
+            ::kill(pid_t(m_fake.pid()), SIGSTOP);
+            QElapsedTimer t;
+            t.start();
+            QVERIFY(!source.startGrabbing());
+            QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+            const QString why = QString::fromStdString(Corvan::Infra::getLastError().message);
+            QVERIFY2(why.contains("start of acquisition"), qPrintable(why));
+            QVERIFY(!source.isGrabbing());
+            ::kill(pid_t(m_fake.pid()), SIGCONT);
+        }
+        QVERIFY(cam->disConnect());
+        startFake();
+        cam = fakeCamera();
+        QVERIFY(cam && cam->connect(eAccessControl));
+        internal = cam->getInternalCamera();
+        {
+            CInternalStreamSource source(internal, 0);
+            QVERIFY(source.startGrabbing());
+            CFrame frame;
+            QVERIFY(source.getFrame(frame, 3000));
+            ::kill(pid_t(m_fake.pid()), SIGSTOP);
+            QElapsedTimer t;
+            t.start();
+            source.stopGrabbing();
+            QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+            QVERIFY(!source.isGrabbing());
+            QVERIFY(!source.getFrame(frame, 50));
+            ::kill(pid_t(m_fake.pid()), SIGCONT);
+        }
+        QVERIFY(cam->disConnect());
+        GigEVision::setLinkTiming(100, 1500, 1500);
+        startFake();
+    }
+
     // A client killed mid-stream leaves the camera sending to it: the next controller
     // stops that and gets frames of its own.
     void cameraLeftStreamingIsTakenOver()

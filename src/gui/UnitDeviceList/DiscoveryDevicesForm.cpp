@@ -102,7 +102,7 @@ CDiscoveryDevicesForm::CDiscoveryDevicesForm(QWidget* parent)
       CObserver(QStringLiteral("CDiscoveryDevicesForm"),
                 messageSet({EN_MSG_DISCOVERY_FINISHED, EN_MSG_CONNECTED, EN_MSG_CONNECT_FAILED, EN_MSG_DISCONNECTED,
                             EN_MSG_CLOSED_OFFLINE, EN_MSG_STREAM_STARTED, EN_MSG_STREAM_STOPPED, EN_MSG_ACCESS_CHANGED,
-                            EN_MSG_STREAM_STARTED_2, EN_MSG_STREAM_STOPPED_2})),
+                            EN_MSG_STREAM_STARTED_2, EN_MSG_STREAM_STOPPED_2, EN_MSG_STREAM_EVENT})),
       m_waitDialog([] { return new CWaitDialog(nullptr); })
 {
     m_refreshTimer = new QTimer(this);
@@ -402,6 +402,10 @@ void CDiscoveryDevicesForm::update(CRvMessagePtr message)
     case EN_MSG_STREAM_STOPPED_2:
         emit update_receive(message);
         break;
+    case EN_MSG_STREAM_EVENT: // only the silence is told here
+        if (message->getStreamArg().eventId == Corvan::GenICam::eStreamSilent)
+            emit update_receive(message);
+        break;
     default:
         break;
     }
@@ -452,9 +456,31 @@ void CDiscoveryDevicesForm::OnUpdateReceive(CRvMessagePtr message)
     case EN_MSG_ACCESS_CHANGED:
         onRefreshAccessStatus(device);
         break;
+    case EN_MSG_STREAM_EVENT:
+        if (device && message->getStreamArg().eventId == Corvan::GenICam::eStreamSilent)
+            showSilentStreamNotice(device->getCameraKey());
+        break;
     default:
         break;
     }
+}
+
+// A camera that answers but sends no images while grabbing: one notice per camera at a time.
+void CDiscoveryDevicesForm::showSilentStreamNotice(const QString& cameraKey)
+{
+    const QString name = QStringLiteral("silentStreamNotice:") + cameraKey;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return;
+    auto* box = new CCommonMessageBox(window());
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->setText(tavrin::escapeMessageText(tr("%1 stopped sending images; it still answers.").arg(cameraKey)));
+    box->setButtons(tavrin::MsgOk);
+    box->setIcon(tavrin::MsgWarning);
+    connect(box, &QDialog::finished, box, &QObject::deleteLater);
+    box->show();
 }
 
 // Told without a modal loop: nothing waits on the notice, and dialogs about the work of

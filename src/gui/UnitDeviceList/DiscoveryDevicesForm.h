@@ -219,6 +219,7 @@ public slots:
     void onActionSetDevUserIDTriggered();
     // A non-modal notice that a connected camera stopped answering and was closed.
     void showLostNotice(const QString& cameraKey);
+    void showSilentStreamNotice(const QString& cameraKey);
     void onActionSaveGenICamXml();
     void on_btn_Copyinfo_clicked();
     void onActionConnectTriggered();

@@ -651,12 +651,20 @@ void CVideoForm::onTimerUpdateTitle()
         bandwidth = QStringLiteral("0.00");
         display = QStringLiteral("0");
     }
-    // The rate counts good frames only; incomplete frames and silence are said beside it.
+    // The rate counts good frames only; incomplete and lost frames and silence are said beside it.
     QString rate = tr("%1 FPS   ").arg(acquisition);
     if (grabbing) {
         const StreamStatistic::SHealth health = device->streamHealth();
-        if (health.incompletePerSecond > 0)
+        const bool incomplete = health.incompletePerSecond > 0, lost = health.lostPerSecond > 0;
+        if (incomplete && lost)
+            rate = tr("%1 FPS, %2 incomplete/s, %3 lost/s   ")
+                       .arg(acquisition)
+                       .arg(health.incompletePerSecond, 0, 'f', 1)
+                       .arg(health.lostPerSecond, 0, 'f', 1);
+        else if (incomplete)
             rate = tr("%1 FPS, %2 incomplete/s   ").arg(acquisition).arg(health.incompletePerSecond, 0, 'f', 1);
+        else if (lost)
+            rate = tr("%1 FPS, %2 lost/s   ").arg(acquisition).arg(health.lostPerSecond, 0, 'f', 1);
         else if (health.silent)
             rate = tr("%1 FPS, no frames   ").arg(acquisition);
     }

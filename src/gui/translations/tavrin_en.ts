@@ -1215,6 +1215,14 @@ Coordinates: %2</translation>
             <translation>%1 FPS, no frames   </translation>
         </message>
         <message>
+            <source>%1 FPS, %2 incomplete/s, %3 lost/s   </source>
+            <translation>%1 FPS, %2 incomplete/s, %3 lost/s   </translation>
+        </message>
+        <message>
+            <source>%1 FPS, %2 lost/s   </source>
+            <translation>%1 FPS, %2 lost/s   </translation>
+        </message>
+        <message>
             <source>%1 Mbps   </source>
             <translation>%1 Mbps   </translation>
         </message>
@@ -1429,6 +1437,10 @@ Coordinates: %2</translation>
         <message>
             <source>%1 stopped answering and has been closed.</source>
             <translation>%1 stopped answering and has been closed.</translation>
+        </message>
+        <message>
+            <source>%1 stopped sending images; it still answers.</source>
+            <translation>%1 stopped sending images; it still answers.</translation>
         </message>
         <message>
             <source>Interface Info</source>

@@ -1215,6 +1215,14 @@ PPM: %3
             <translation>%1 帧/秒，无图像   </translation>
         </message>
         <message>
+            <source>%1 FPS, %2 incomplete/s, %3 lost/s   </source>
+            <translation>%1 帧/秒，%2 帧/秒不完整，%3 帧/秒丢失   </translation>
+        </message>
+        <message>
+            <source>%1 FPS, %2 lost/s   </source>
+            <translation>%1 帧/秒，%2 帧/秒丢失   </translation>
+        </message>
+        <message>
             <source>%1 Mbps   </source>
             <translation>%1 Mbps   </translation>
         </message>
@@ -1429,6 +1437,10 @@ PPM: %3
         <message>
             <source>%1 stopped answering and has been closed.</source>
             <translation>%1 已停止响应，已关闭。</translation>
+        </message>
+        <message>
+            <source>%1 stopped sending images; it still answers.</source>
+            <translation>%1 已停止发送图像，但仍有应答。</translation>
         </message>
         <message>
             <source>Interface Info</source>

@@ -847,6 +847,11 @@ void CRvDevice::increaseIncompleteFrames()
     m_statistic.addIncompleteFrame();
 }
 
+void CRvDevice::setStreamTotals(uint64_t receivedBytes, uint64_t lostFrames)
+{
+    m_statistic.setStreamTotals(receivedBytes, lostFrames);
+}
+
 void CRvDevice::setStreamStatusText(const QString& text)
 {
     m_statistic.setStatusText(text);

@@ -217,6 +217,7 @@ public:
     void resetStatistic() override;
     void increaseReceivedBytes(uint32_t bytes) override;
     void increaseIncompleteFrames() override;
+    void setStreamTotals(uint64_t receivedBytes, uint64_t lostFrames) override;
     void setStreamStatusText(const QString& text) override;
     void setStreamStatusValue(uint64_t value) override;
     void onFrameArrived(const SFrameInfo& info, CFrameChunkData* record) override;

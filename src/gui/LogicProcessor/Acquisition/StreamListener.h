@@ -16,6 +16,8 @@ public:
     virtual void increaseReceivedBytes(uint32_t bytes) = 0;
     // A frame the stream delivered incomplete (packets missing).
     virtual void increaseIncompleteFrames() {}
+    // The stream's own totals, now and then: bytes received (all of them) and frames lost.
+    virtual void setStreamTotals(uint64_t receivedBytes, uint64_t lostFrames) { (void)receivedBytes; (void)lostFrames; }
     virtual void setStreamStatusText(const QString& text) = 0;
     virtual void setStreamStatusValue(uint64_t value) = 0;
     // On the frame thread; takes ownership of `record`.

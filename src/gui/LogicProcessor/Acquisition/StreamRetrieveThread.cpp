@@ -132,10 +132,20 @@ void StreamRetrieveThread::run()
         listener->resetStatistic();
     m_frameThread->startThread();
     const CInternalStreamSourcePtr source = streamSource();
+    qint64 totalsRead = 0;
     while (m_run && !isInterruptionRequested()) {
         if (!source || !source->isGrabbing()) {
             LOG_AT(PELLOR_LEVEL_ERROR, "m_pStream is null. StreamRetrieveThread will stop");
             break;
+        }
+        // The pane's bandwidth counts every byte received and its lost rate the stream's count.
+        const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+        if (nowMs - totalsRead >= 250 || nowMs < totalsRead) {
+            totalsRead = nowMs;
+            SStreamStatisticsInfo stats;
+            if (IStreamListener* listener = m_listener)
+                if (source->getStatisticsInfo(stats))
+                    listener->setStreamTotals(stats.receivedBytes, stats.lostPacket);
         }
         // The thread's edge: a frame whose handling throws is given up (no read
         // result comes of it); the stream goes on.

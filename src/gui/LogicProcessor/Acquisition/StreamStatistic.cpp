@@ -127,6 +127,8 @@ void StreamStatistic::reset()
     m_acquisitionList.clear();
     m_incompleteList.clear();
     m_incomplete = 0;
+    m_totals.clear();
+    m_lastLossAt = 0;
     m_stale = false;
     m_dirty = true;
     m_timer.restart();
@@ -159,6 +161,23 @@ void StreamStatistic::addIncompleteFrame()
     ++m_incomplete;
 }
 
+void StreamStatistic::setStreamTotals(uint64_t receivedBytes, uint64_t lostFrames)
+{
+    QMutexLocker lock(&m_lock);
+    const int64_t t = now();
+    // A restarted stream counts from 0 again: the samples start afresh.
+    if (!m_totals.isEmpty() && (receivedBytes < m_totals.last().bytes || lostFrames < m_totals.last().lost))
+        m_totals.clear();
+    if (!m_totals.isEmpty() && lostFrames > m_totals.last().lost)
+        m_lastLossAt = t;
+    if (m_totals.size() >= kMaxEntries)
+        m_totals.removeFirst();
+    m_totals.append({receivedBytes, lostFrames, t});
+    while (m_totals.size() > 2 && m_totals.last().at - m_totals.first().at > kWindowNs)
+        m_totals.removeFirst();
+    m_dirty = true;
+}
+
 StreamStatistic::SHealth StreamStatistic::health()
 {
     SHealth h;
@@ -172,6 +191,14 @@ StreamStatistic::SHealth StreamStatistic::health()
     }
     const int64_t lastGood = m_acquisitionList.isEmpty() ? m_resetAt : m_acquisitionList.last().second;
     h.silent = t - lastGood > kStaleNs;
+    if (!m_totals.isEmpty()) {
+        h.lost = int64_t(m_totals.last().lost);
+        if (m_lastLossAt > 0 && t - m_lastLossAt <= kStaleNs) {
+            const int64_t span = t - m_totals.first().at;
+            const double n = double(m_totals.last().lost - m_totals.first().lost);
+            h.lostPerSecond = n * 1e9 / double(std::max<int64_t>(span, kStaleNs));
+        }
+    }
     return h;
 }
 
@@ -227,6 +254,24 @@ void StreamStatistic::recompute()
             m_bandwidth = QString::number(bytes * 1e9 / double(span) / 1000 / 1000 * 8, 'f', 2);
         }
     }
+    // Bytes received, whole frames or not, over the last two seconds of samples; 0 once none
+    // came for a second.
+    if (m_totals.size() > 1) {
+        const int64_t t = now();
+        const STotals& last = m_totals.last();
+        int first = 0;
+        while (first < m_totals.size() - 2 && last.at - m_totals.at(first).at > 2 * kStaleNs)
+            ++first;
+        const STotals& from = m_totals.at(first);
+        int recent = m_totals.size() - 1; // the earliest sample with the newest count
+        while (recent > 0 && m_totals.at(recent - 1).bytes == last.bytes)
+            --recent;
+        if (last.at > from.at) {
+            const bool quiet = t - m_totals.at(recent).at > kStaleNs;
+            const double rate = quiet ? 0 : double(last.bytes - from.bytes) * 1e9 / double(last.at - from.at);
+            m_bandwidth = QString::number(rate / 1000 / 1000 * 8, 'f', 2);
+        }
+    }
     const int m = m_displayList.size();
     if (m > 0 && now() - m_displayList.last() > kStaleNs) {
         if (rateSourceValue() != 0)
@@ -250,7 +295,7 @@ bool StreamStatistic::getStatistics(QString& acquisitionRate, QString& displayRa
         return false;
     const bool staleNow = !m_acquisitionList.isEmpty() && now() - m_acquisitionList.last().second > kStaleNs;
     const bool displayStale = !m_displayList.isEmpty() && now() - m_displayList.last() > kStaleNs;
-    if (m_dirty || staleNow != m_stale || displayStale)
+    if (m_dirty || staleNow != m_stale || displayStale || !m_totals.isEmpty())
         recompute();
     if (m_statusValue == 0 && m_statusText != QLatin1String("NOT SUPPORTED IMAGE FORMAT") &&
         m_statusText != QLatin1String("ERROR_STREAM_CHANNEL_ERROR"))

@@ -59,11 +59,16 @@ public:
     void addFrameBytes(uint32_t bytes);
     // A frame that arrived incomplete (not shown, not counted as received).
     void addIncompleteFrame();
+    // The stream's totals since its start: bytes received (whole frames or not) and frames
+    // lost on the way. Once given, the bandwidth is that of the bytes received.
+    void setStreamTotals(uint64_t receivedBytes, uint64_t lostFrames);
     // What the rates alone do not say: incomplete frames, and no frame for a while.
     struct SHealth {
         int64_t incomplete = 0;          // since the last reset
         double incompletePerSecond = 0;  // lately; 0 a second after the last one
         bool silent = false;             // no good frame for more than a second
+        int64_t lost = 0;                // frames lost since the stream's start
+        double lostPerSecond = 0;        // lately; 0 a second after the last one
     };
     SHealth health();
     void setStatusText(const QString& text);
@@ -87,6 +92,12 @@ private:
     QList<int64_t> m_displayList;
     QList<QPair<uint32_t, int64_t>> m_acquisitionList;
     QList<int64_t> m_incompleteList;
+    struct STotals {
+        uint64_t bytes, lost;
+        int64_t at;
+    };
+    QList<STotals> m_totals; // samples of the stream's totals
+    int64_t m_lastLossAt = 0; // when the lost count last rose
     int64_t m_incomplete = 0;
     bool m_stale = false; // the rates were last computed for a stream that had stopped sending
     int64_t m_frameCount = 0;

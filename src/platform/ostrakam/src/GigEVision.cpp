@@ -24,6 +24,7 @@ struct SModule {
     CString error;
     uint32_t timeoutMs = 0;  // a timeout set before the module was loaded
     uint32_t timing[3] = {}; // link timing set before the module was loaded
+    uint32_t silenceMs = 0;  // stream silence set before the module was loaded
     CString asked;           // the setting asked for while there is no module
 };
 
@@ -70,6 +71,8 @@ const GigE::SGigEModuleEntry* entryLocked(SModule& m)
                 entry->setDiscoveryTimeout(m.timeoutMs);
             if (m.timing[0])
                 entry->setLinkTiming(m.timing[0], m.timing[1], m.timing[2]);
+            if (m.silenceMs)
+                entry->setStreamSilence(m.silenceMs);
             return entry;
         }
     }
@@ -133,6 +136,16 @@ bool available()
     SModule& m = module();
     std::lock_guard<std::mutex> l(m.lock);
     return entryLocked(m) != nullptr;
+}
+
+void setStreamSilence(uint32_t ms)
+{
+    SModule& m = module();
+    std::lock_guard<std::mutex> l(m.lock);
+    if (m.entry)
+        m.entry->setStreamSilence(ms);
+    else
+        m.silenceMs = ms;
 }
 
 } // namespace GigEVision

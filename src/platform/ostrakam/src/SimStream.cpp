@@ -651,6 +651,7 @@ void SimStream::deliver(std::shared_ptr<Backend::SFrameBuffer> frame, const SRea
                 ++m_stats.errorPacket;
             }
             m_windowBytes += frame->data.size();
+            m_stats.receivedBytes += frame->data.size();
             m_queue.push_back(std::move(frame));
         }
         ++m_windowFrames;

@@ -112,6 +112,7 @@ enum EStreamEvent : int32_t {
     eStreamFrameLost = 3,   // a frame found no free buffer or was lost on the way
     eStreamFrameInvalid = 4,
     eStreamChannelError = 5,
+    eStreamSilent = 6,  // grabbing, the camera answers, but no stream packet comes
 };
 
 // Counters of one stream source.
@@ -126,6 +127,7 @@ struct SStreamStatisticsInfo {
     uint64_t resentPacket = 0;  // packets the device sent again on request
     uint64_t missingPacket = 0; // packets that never arrived
     uint64_t underrun = 0;      // frames that found no free receive buffer
+    uint64_t receivedBytes = 0; // bytes received since the start, whole frames or not
 };
 
 // Payload types of a frame (CFrame::getPayLoadTypes).

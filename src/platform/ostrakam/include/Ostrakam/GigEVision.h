@@ -24,6 +24,9 @@ OSTRAKAM_API void setDiscoveryTimeout(uint32_t ms);
 // waits at most `callBoundMs` (default 1500) for one call to the camera; past it a silent
 // camera is reported offline too, and the call fails with the reason.
 OSTRAKAM_API void setLinkTiming(uint32_t watchIntervalMs, uint32_t lostAfterMs, uint32_t callBoundMs);
+// A free-running stream that gets no packet for `ms` (default 3000; three frame periods of a
+// slower camera) while its camera still answers is reported (stream event eStreamSilent).
+OSTRAKAM_API void setStreamSilence(uint32_t ms);
 // Whether the transport module is there (loads it).
 OSTRAKAM_API bool available();
 

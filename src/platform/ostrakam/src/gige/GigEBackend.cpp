@@ -272,14 +272,22 @@ void setDiscoveryTimeout(uint32_t ms) { instance()->timeoutMs = std::min<uint32_
 
 void setTiming(uint32_t watchIntervalMs, uint32_t lostAfterMs, uint32_t callBoundMs)
 {
-    SLinkTiming t;
+    SLinkTiming t = linkTiming();
     t.watchIntervalMs = watchIntervalMs;
     t.lostAfterMs = lostAfterMs;
     t.callBoundMs = callBoundMs;
     setLinkTiming(t);
 }
 
-const SGigEModuleEntry kEntry = {kGigEModuleVersion, &setInterfaces, &interfaces, &setDiscoveryTimeout, &setTiming};
+void setSilence(uint32_t ms)
+{
+    SLinkTiming t = linkTiming();
+    t.streamSilentMs = ms;
+    setLinkTiming(t);
+}
+
+const SGigEModuleEntry kEntry = {kGigEModuleVersion, &setInterfaces, &interfaces, &setDiscoveryTimeout, &setTiming,
+                                 &setSilence};
 
 } // namespace
 } // namespace GigE

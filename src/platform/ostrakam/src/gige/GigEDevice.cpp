@@ -280,6 +280,7 @@ void setLinkTiming(const SLinkTiming& timing)
     t.watchIntervalMs = clampMs(timing.watchIntervalMs, 20, 10000);
     t.lostAfterMs = clampMs(timing.lostAfterMs, 100, 60000);
     t.callBoundMs = clampMs(timing.callBoundMs, 50, 60000);
+    t.streamSilentMs = clampMs(timing.streamSilentMs, 100, 600000);
 }
 
 struct CGigEDevice::SCall {
@@ -328,8 +329,15 @@ void CGigEDevice::stopCaller(bool wait)
     }
 }
 
+namespace {
+thread_local CGigEDevice* t_callingDevice = nullptr;
+}
+
+CGigEDevice* CGigEDevice::callingDevice() { return t_callingDevice; }
+
 void CGigEDevice::callerLoop()
 {
+    t_callingDevice = this;
     m_callerId = std::this_thread::get_id();
     std::unique_lock<std::mutex> l(m_callLock);
     for (;;) {

@@ -32,6 +32,9 @@ struct SLinkTiming {
     uint32_t watchIntervalMs = 400; // a liveness read this often
     uint32_t lostAfterMs = 2000;    // no answer for this long: the device is lost
     uint32_t callBoundMs = 1500;    // longest wait of a caller for one device call
+    // A free-running stream without a packet for this long (or three frame periods when
+    // longer) while the camera still answers: the user is told.
+    uint32_t streamSilentMs = 3000;
 };
 SLinkTiming linkTiming();
 void setLinkTiming(const SLinkTiming& timing);
@@ -94,6 +97,14 @@ public:
 
     // Called when the device stops answering (heartbeat, watcher or a call past its bound).
     void controlLost(const CString& why = CString());
+    // Every call that waits on the device runs on the device's call thread; the caller waits
+    // at most the call bound. Past it the device is probed: silent, it is declared lost.
+    // A call still running then ends on its own: it may hold only what it owns.
+    bool runBounded(const CString& what, std::function<bool()> call);
+    // The device whose call thread this is, or null. A device outlives the calls its thread
+    // runs (it joins the thread before it goes): code there holds it by this pointer, never
+    // by a last reference whose release would end the device on its own thread.
+    static CGigEDevice* callingDevice();
 
 private:
     struct Index {
@@ -120,10 +131,7 @@ private:
     // Take over a device another controller left streaming.
     void stopLeftoverStream(ArvDevice* device);
 
-    // Every call that waits on the device runs on the device's call thread; the caller waits
-    // at most the call bound. Past it the device is probed: silent, it is declared lost.
     struct SCall;
-    bool runBounded(const CString& what, std::function<bool()> call);
     void startCaller();
     // `wait` false: a call still running (on a silent device, for Aravis's time-outs) is
     // left to end on its own; its thread is joined at the next connect or at destruction.

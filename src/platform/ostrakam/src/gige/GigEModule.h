@@ -10,7 +10,7 @@ namespace Corvan {
 namespace GenICam {
 namespace GigE {
 
-constexpr uint32_t kGigEModuleVersion = 2;
+constexpr uint32_t kGigEModuleVersion = 3;
 constexpr const char* kGigEModuleFile = "libostrakam_gige.so";
 constexpr const char* kGigEModuleEntry = "ostrakam_gige_entry";
 
@@ -20,6 +20,7 @@ struct SGigEModuleEntry {
     CString (*interfaces)();
     void (*setDiscoveryTimeout)(uint32_t ms);
     void (*setLinkTiming)(uint32_t watchIntervalMs, uint32_t lostAfterMs, uint32_t callBoundMs);
+    void (*setStreamSilence)(uint32_t ms);
 };
 
 } // namespace GigE

@@ -446,9 +446,14 @@ bool CGigEDevice::setNodeValueNow(const CString& name, const Backend::SNodeValue
         std::lock_guard<std::mutex> l(m_lock);
         streams = m_streams;
     }
+    const bool mode = name == "AcquisitionMode" || name == "TriggerMode" || name == "TriggerSelector" ||
+                      name == "AcquisitionFrameRate";
     for (auto& w : streams)
-        if (auto s = w.lock())
+        if (auto s = w.lock()) {
             s->payloadMayHaveChanged();
+            if (mode)
+                s->modeMayHaveChanged();
+        }
     return true;
 }
 

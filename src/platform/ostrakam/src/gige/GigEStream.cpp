@@ -293,14 +293,49 @@ CString hex32(uint32_t v)
 } // namespace
 
 CGigEStream::CGigEStream(const std::shared_ptr<CGigEDevice>& device)
-    : m_device(device), m_pool(std::make_shared<CStreamBufferPool>())
+    : m_device(device), m_owner(device.get()), m_pool(std::make_shared<CStreamBufferPool>())
 {
     if (device)
         m_who = device->identity().key;
     m_faults.reset(new CStreamFaultLog(m_who));
 }
 
-CGigEStream::~CGigEStream() { stop(); }
+CGigEStream::SDeviceRef CGigEStream::owner() const
+{
+    SDeviceRef r;
+    if (m_owner && CGigEDevice::callingDevice() == m_owner) {
+        r.ptr = m_owner;
+    } else {
+        r.held = m_device.lock();
+        r.ptr = r.held.get();
+    }
+    return r;
+}
+
+CGigEStream::~CGigEStream()
+{
+    // No call of the camera's thread holds this stream any more (they hold a reference).
+    m_running = false;
+    const bool hadChannel = m_fd >= 0;
+    stopWorker();
+    if (!hadChannel)
+        return; // stopped already: the device is not touched (this may be its call thread)
+    auto device = owner();
+    if (!device || !device->isConnected() || !device->isOnline())
+        return;
+    // The camera stops sending; the call holds only the device, which joins its call thread
+    // before it goes.
+    CGigEDevice* dev = device.get();
+    device->runBounded("the stop of acquisition", [dev] {
+        if (ArvDevice* d = dev->arvDevice()) {
+            std::lock_guard<std::recursive_mutex> n(dev->nodeLock());
+            arv_device_execute_command(d, "AcquisitionStop", nullptr);
+            arv_device_write_register(d, kRegStreamPort, 0, nullptr);
+            g_object_unref(d);
+        }
+        return true;
+    });
+}
 
 bool CGigEStream::setBufferCount(uint32_t count)
 {
@@ -321,7 +356,7 @@ bool CGigEStream::setInterPacketTimeout(uint32_t timeout)
 
 void CGigEStream::event(int32_t id, uint64_t blockId, const char* text)
 {
-    auto device = m_device.lock();
+    auto device = owner();
     if (!device)
         return;
     auto sink = device->sink();
@@ -339,7 +374,7 @@ void CGigEStream::event(int32_t id, uint64_t blockId, const char* text)
 
 bool CGigEStream::readPayloadSize(std::size_t& out, CString& error)
 {
-    auto device = m_device.lock();
+    auto device = owner();
     ArvDevice* d = device ? device->arvDevice() : nullptr;
     if (!d) {
         error = "the camera is not connected";
@@ -363,7 +398,6 @@ bool CGigEStream::readPayloadSize(std::size_t& out, CString& error)
 
 bool CGigEStream::start()
 {
-    std::lock_guard<std::mutex> control(m_control);
     if (m_running)
         return refuse(eErrRefused, "the stream is already grabbing");
     auto device = m_device.lock();
@@ -371,6 +405,45 @@ bool CGigEStream::start()
         return refuse(eErrNotConnected, "the camera is not connected");
     if (!device->isController())
         return refuse(eErrAccessDenied, "streaming needs control of the camera");
+    // On the camera's call thread: the caller waits at most the call bound. A start that
+    // finishes after its caller gave up undoes itself.
+    struct SOutcome {
+        std::mutex lock;
+        bool abandoned = false, finished = false, result = false;
+    };
+    auto outcome = std::make_shared<SOutcome>();
+    std::shared_ptr<CGigEStream> self = shared_from_this();
+    const bool ok = device->runBounded("the start of acquisition", [self, outcome] {
+        std::lock_guard<std::mutex> control(self->m_control);
+        const bool started = self->startNow();
+        {
+            std::lock_guard<std::mutex> l(outcome->lock);
+            if (!outcome->abandoned) {
+                outcome->finished = true;
+                outcome->result = started;
+                return started;
+            }
+        }
+        if (started)
+            self->stopNow(true);
+        return refuse(eErrTimeout, "nobody waited for the start any more");
+    });
+    if (ok)
+        return true;
+    std::lock_guard<std::mutex> l(outcome->lock);
+    if (outcome->finished && outcome->result)
+        return true; // finished just after the bound
+    outcome->abandoned = true;
+    return false;
+}
+
+bool CGigEStream::startNow()
+{
+    if (m_running)
+        return refuse(eErrRefused, "the stream is already grabbing");
+    auto device = owner();
+    if (!device || !device->isConnected())
+        return refuse(eErrNotConnected, "the camera is not connected");
     stopWorker();
     SChannel channel;
     CString error;
@@ -441,6 +514,7 @@ bool CGigEStream::start()
         m_lastFrame = m_windowStart;
         m_windowFrames = m_windowBytes = m_lastBytes = 0;
     }
+    m_silentNs = silenceBoundNs();
     startWorker();
     GError* e = nullptr;
     {
@@ -454,6 +528,14 @@ bool CGigEStream::start()
         return refuse(eErrRefused, "the camera refused to start acquisition: " + text);
     }
     m_running = true;
+    if (m_silentNs > 0)
+        LOG_INFO("GigE stream of %s: grabbing, %zu-byte frames; a silence of %lld ms is told", m_who.c_str(),
+                 channel.payload,
+                 static_cast<long long>(std::max<int64_t>(m_silentNs, int64_t(linkTiming().streamSilentMs) * 1000000) /
+                                        1000000));
+    else
+        LOG_INFO("GigE stream of %s: grabbing, %zu-byte frames; triggered or not continuous, a silence is not told",
+                 m_who.c_str(), channel.payload);
     event(eStreamStarted, 0, "grabbing started");
     return true;
 }
@@ -485,7 +567,7 @@ void CGigEStream::payloadMayHaveChanged()
     }
     if (payload == m_channel.payload)
         return;
-    auto device = m_device.lock();
+    auto device = owner();
     ArvDevice* d = device ? device->arvDevice() : nullptr;
     if (!d)
         return;
@@ -514,6 +596,48 @@ void CGigEStream::payloadMayHaveChanged()
     }
 }
 
+int64_t CGigEStream::silenceBoundNs()
+{
+    auto device = owner();
+    ArvDevice* d = device ? device->arvDevice() : nullptr;
+    if (!d)
+        return 0;
+    CString mode, trigger;
+    double rate = 0;
+    {
+        std::lock_guard<std::recursive_mutex> n(device->nodeLock());
+        GError* e = nullptr;
+        const char* m = arv_device_get_string_feature_value(d, "AcquisitionMode", &e);
+        if (!e && m)
+            mode = CString(m, strnlen(m, 64));
+        if (e)
+            g_clear_error(&e);
+        const char* t = arv_device_get_string_feature_value(d, "TriggerMode", &e);
+        if (!e && t)
+            trigger = CString(t, strnlen(t, 64));
+        if (e)
+            g_clear_error(&e);
+        rate = arv_device_get_float_feature_value(d, "AcquisitionFrameRate", &e);
+        if (e) {
+            g_clear_error(&e);
+            rate = 0;
+        }
+    }
+    g_object_unref(d);
+    // Only a free-running camera sends on its own: a triggered one may rightly stay quiet.
+    if (mode != "Continuous" || trigger == "On")
+        return 0;
+    // Three frame periods of a slow camera; the receiver takes the longer of this and the set silence.
+    return rate > 0.001 && rate < 1000 ? int64_t(3e9 / rate) : 1;
+}
+
+void CGigEStream::modeMayHaveChanged()
+{
+    std::lock_guard<std::mutex> control(m_control);
+    if (m_running)
+        m_silentNs = silenceBoundNs();
+}
+
 void CGigEStream::stopWorker()
 {
     joinWorker();
@@ -525,7 +649,7 @@ void CGigEStream::stopWorker()
 
 void CGigEStream::closeChannel(bool deviceOnline)
 {
-    auto device = m_device.lock();
+    auto device = owner();
     if (!device || !deviceOnline || !device->isConnected())
         return;
     if (ArvDevice* d = device->arvDevice()) {
@@ -537,9 +661,50 @@ void CGigEStream::closeChannel(bool deviceOnline)
 
 bool CGigEStream::stop()
 {
-    std::lock_guard<std::mutex> control(m_control);
     const bool was = m_running.exchange(false);
+    m_stop = true; // the receiver ends; grab() returns
+    {
+        std::lock_guard<std::mutex> l(m_lock); // frames still queued are not handed out
+        m_queue.clear();
+    }
+    m_cond.notify_all();
     auto device = m_device.lock();
+    bool done = false;
+    if (device) {
+        std::shared_ptr<CGigEStream> self = shared_from_this();
+        done = device->runBounded("the stop of acquisition", [self, was] {
+            std::lock_guard<std::mutex> control(self->m_control);
+            self->stopNow(was);
+            return true;
+        });
+    }
+    if (!done) {
+        // The camera is gone or busy: our side ends here, unless a call of the camera's
+        // thread is still at it (it ends it then).
+        std::unique_lock<std::mutex> control(m_control, std::try_to_lock);
+        if (control.owns_lock())
+            stopLocal(was);
+    }
+    return true;
+}
+
+void CGigEStream::stopLocal(bool was)
+{
+    stopWorker();
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_queue.clear();
+    }
+    m_cond.notify_all();
+    m_faults->flush();
+    if (was)
+        event(eStreamStopped, 0, "grabbing stopped");
+}
+
+void CGigEStream::stopNow(bool was)
+{
+    m_running = false;
+    auto device = owner();
     const bool online = device && device->isConnected() && device->isOnline();
     if (online && m_fd >= 0) {
         if (ArvDevice* d = device->arvDevice()) {
@@ -560,7 +725,6 @@ bool CGigEStream::stop()
     m_faults->flush();
     if (was)
         event(eStreamStopped, 0, "grabbing stopped");
-    return true;
 }
 
 void CGigEStream::deviceLost()
@@ -629,6 +793,10 @@ void CGigEStream::run(SChannel channel)
     }
     uint64_t foreign = 0, truncated = 0;
     int64_t lastSizeCheck = 0;
+    int64_t lastPacket = monotonicNs(); // from the camera, fitting or not
+    bool silenceTold = false;
+    int64_t toldAt = 0;
+    int64_t silenceRead = 0, silenceSet = 3000000000LL;
 
     TVector<uint8_t> scratch(kBatch * kMaxDatagram);
     mmsghdr msgs[kBatch];
@@ -658,6 +826,7 @@ void CGigEStream::run(SChannel channel)
                     m_faults->report("foreign", "packets from another host than the camera dropped");
                     continue;
                 }
+                lastPacket = now;
                 if (msgs[i].msg_hdr.msg_flags & MSG_TRUNC) {
                     ++truncated;
                     m_faults->report("truncated", "packets longer than " + std::to_string(kMaxDatagram) + " bytes dropped");
@@ -670,6 +839,26 @@ void CGigEStream::run(SChannel channel)
                 break;
         }
         assembler->tick(now);
+
+        // A free-running stream gone quiet while the camera still answers (a lost camera
+        // ends this thread first): told once, until packets come again.
+        if (now - silenceRead > 100000000LL) {
+            silenceRead = now;
+            silenceSet = int64_t(linkTiming().streamSilentMs) * 1000000;
+        }
+        const int64_t watched = m_silentNs;
+        const int64_t silentNs = watched > 0 ? std::max(watched, silenceSet) : 0;
+        if (silenceTold && lastPacket > toldAt) {
+            silenceTold = false;
+            LOG_INFO("GigE stream of %s: stream packets arrive again", m_who.c_str());
+        } else if (!silenceTold && silentNs > 0 && now - lastPacket >= silentNs && !m_stop) {
+            silenceTold = true;
+            toldAt = now;
+            const int64_t ms = (now - lastPacket) / 1000000;
+            LOG_WARN("GigE stream of %s: no stream packet for %lld ms while grabbing, although the camera answers",
+                     m_who.c_str(), static_cast<long long>(ms));
+            event(eStreamSilent, 0, "no stream packets");
+        }
 
         // A frame larger than the buffers: the payload size may have changed while grabbing
         // (Width raised); new buffers of the new size, or the reason in the log.
@@ -726,12 +915,12 @@ void CGigEStream::run(SChannel channel)
 
 void CGigEStream::deliver(SGvspFrame&& f, const SChannel& channel)
 {
-    auto device = m_device.lock();
+    auto device = owner();
     const uint32_t generation = m_pool->generation();
     std::shared_ptr<Backend::SFrameBuffer> frame(new Backend::SFrameBuffer, SReturnBuffer{m_pool, generation});
     frame->blockId = f.blockId;
     const uint64_t ticks = f.leader.timestamp;
-    const uint64_t hz = channel.tickFrequency;
+    const uint64_t hz = f.leader.tickFrequency ? f.leader.tickFrequency : channel.tickFrequency;
     frame->timeStamp = hz ? (ticks / hz) * 1000000 + (ticks % hz) * 1000000 / hz : ticks / 1000;
     bool valid = f.complete && f.buffer;
     const SGvspLeader& leader = f.leader;
@@ -743,6 +932,19 @@ void CGigEStream::deliver(SGvspFrame&& f, const SChannel& channel)
                 m_faults->report("too large", "a frame of " + std::to_string(leader.width) + "x" +
                                                   std::to_string(leader.height) + " does not fit the receive buffers of " +
                                                   std::to_string(channel.payload) + " bytes");
+        }
+    } else if (leader.jpeg) {
+        // The compressed image is the whole block; the display decodes it.
+        if (leader.dataFormat != 0)
+            m_faults->report("jpeg format", "JPEG data format " + std::to_string(leader.dataFormat) +
+                                                " is not one the display decodes");
+        if (f.size == 0) {
+            m_faults->report("jpeg empty", "JPEG frames without data");
+            valid = false;
+        } else {
+            frame->payloadTypes = {ePayloadJpeg};
+            frame->data = std::move(*f.buffer);
+            frame->data.resize(f.size);
         }
     } else if (leader.hasImage) {
         const uint8_t* data = f.buffer->data();
@@ -818,7 +1020,7 @@ bool CGigEStream::grab(std::shared_ptr<const Backend::SFrameBuffer>& out, uint32
 {
     std::unique_lock<std::mutex> l(m_lock);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (m_queue.empty()) {
+    while (m_queue.empty() || !m_running) {
         if (!m_running)
             return refuse(eErrNotAvailable, "the stream is not grabbing");
         if (m_cond.wait_until(l, until) == std::cv_status::timeout && m_queue.empty())
@@ -833,6 +1035,7 @@ SStreamStatisticsInfo CGigEStream::statistics() const
 {
     std::lock_guard<std::mutex> l(m_lock);
     SStreamStatisticsInfo s = m_stats;
+    s.receivedBytes = m_bytes;
     // No good frame for a second: the rates say so.
     if (std::chrono::steady_clock::now() - m_lastFrame > std::chrono::seconds(1)) {
         s.fps = 0;

@@ -89,6 +89,9 @@ public:
     // After a feature write: a changed payload size restarts acquisition with buffers of
     // the new size (the reason logged and a channel-error event when the camera refuses).
     void payloadMayHaveChanged();
+    // After a write of the acquisition or trigger mode or the frame rate: whether a silent
+    // stream is told is decided again.
+    void modeMayHaveChanged();
     // Packets dropped since start (they fit no frame); for tests and the bench.
     uint64_t droppedPackets() const;
 
@@ -100,6 +103,13 @@ private:
         uint64_t tickFrequency = 0;
         std::size_t payload = 0;
     };
+    // start / stop on the device's call thread, m_control held.
+    bool startNow();
+    void stopNow(bool wasRunning);
+    // Our side only (the camera unreachable): the receiver ended, the socket closed.
+    void stopLocal(bool wasRunning);
+    // How long a free-running stream may go without a packet (0: not watched).
+    int64_t silenceBoundNs();
     void run(SChannel channel);
     void deliver(SGvspFrame&& frame, const SChannel& channel);
     std::unique_ptr<TVector<uint8_t>> freeBuffer();
@@ -110,7 +120,17 @@ private:
     void startWorker();
     void closeChannel(bool deviceOnline);
 
+    // The device: by reference, or by pointer on its own call thread.
+    struct SDeviceRef {
+        std::shared_ptr<CGigEDevice> held;
+        CGigEDevice* ptr = nullptr;
+        CGigEDevice* operator->() const { return ptr; }
+        CGigEDevice* get() const { return ptr; }
+        explicit operator bool() const { return ptr != nullptr; }
+    };
+    SDeviceRef owner() const;
     std::weak_ptr<CGigEDevice> m_device;
+    CGigEDevice* m_owner = nullptr; // compared only, dereferenced on its call thread
     CString m_who;
     std::mutex m_control; // start / stop
     std::thread m_thread;
@@ -120,6 +140,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<uint32_t> m_bufferCount{8};
     std::atomic<uint32_t> m_packetTimeoutUs{0};
+    std::atomic<int64_t> m_silentNs{0}; // silence told after this long; 0 not watched
     std::shared_ptr<CStreamBufferPool> m_pool;
     std::unique_ptr<CStreamFaultLog> m_faults;
 

@@ -69,6 +69,15 @@ bool parseGvspLeader(const uint8_t* body, std::size_t size, SGvspLeader& out)
         out.chunks = true;
         break;
     case kGvspPayloadImage: break;
+    case kGvspPayloadJpeg:
+        // Flags, timestamp tick frequency, data format; the size is the block's.
+        if (size < 28)
+            return false;
+        out.jpeg = true;
+        out.jpegFlags = be32(body + 12);
+        out.tickFrequency = be64(body + 16);
+        out.dataFormat = be32(body + 24);
+        return true;
     default: return false;
     }
     if (size < 36)
@@ -236,8 +245,15 @@ void CGvspAssembler::packet(const uint8_t* data, std::size_t size, int64_t now)
 void CGvspAssembler::openBlock(const SGvspHeader& h, int64_t now)
 {
     SGvspLeader leader;
-    if (!parseGvspLeader(h.body, h.bodySize, leader))
-        return drop(h.bodySize < 12 ? EGvspDrop::Malformed : EGvspDrop::UnknownPayload, h);
+    if (!parseGvspLeader(h.body, h.bodySize, leader)) {
+        // A type served but cut short is malformed; any other type is not served.
+        bool served = false;
+        if (h.bodySize >= 12) {
+            const uint16_t type = uint16_t(be16(h.body + 2) & ~kGvspExtendedChunk);
+            served = type == kGvspPayloadImage || type == kGvspPayloadChunkDataOld || type == kGvspPayloadJpeg;
+        }
+        return drop(h.bodySize < 12 || served ? EGvspDrop::Malformed : EGvspDrop::UnknownPayload, h);
+    }
     // Frames skipped between leaders: a small forward gap is lost frames; a large jump
     // either way (a device restart, a foreign sender) starts counting afresh.
     if (m_haveLeader) {

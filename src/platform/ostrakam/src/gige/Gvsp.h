@@ -23,6 +23,7 @@ enum : uint16_t {
     kGvspPayloadImage = 0x0001,
     kGvspPayloadChunkData = 0x0004,
     kGvspPayloadChunkDataOld = 0x0005,
+    kGvspPayloadJpeg = 0x0006,
     kGvspExtendedChunk = 0x4000, // image followed by chunks
 };
 // Bootstrap registers of stream channel 0.
@@ -54,8 +55,14 @@ struct SGvspLeader {
     bool hasImage = false;
     uint32_t pixelFormat = 0, width = 0, height = 0, offsetX = 0, offsetY = 0;
     uint16_t paddingX = 0, paddingY = 0;
+    // JPEG: the whole block is the compressed image; its size is what arrived.
+    bool jpeg = false;
+    uint32_t jpegFlags = 0;        // bit 31: the colour space field is valid
+    uint64_t tickFrequency = 0;    // the leader's own timestamp frequency (0: not given)
+    uint32_t dataFormat = 0;       // 0 JPEG; other codes are kept as sent
 };
-// False for a leader too short for its payload type or of a type not served (image, chunk data).
+// False for a leader too short for its payload type or of a type not served (image,
+// chunk data, JPEG).
 bool parseGvspLeader(const uint8_t* body, std::size_t size, SGvspLeader& out);
 
 // A packet-resend request (GVCP PACKETRESEND_CMD) for packets first..last of a block.
