@@ -3,6 +3,7 @@
 #include "GigEDevice.h"
 
 #include "GigEModule.h"
+#include "Reaper.h"
 
 #include "Ostrakam/Backend.h"
 
@@ -72,6 +73,7 @@ private:
 std::shared_ptr<CGigEBackend>& instance()
 {
     static std::shared_ptr<CGigEBackend> backend = [] {
+        drainReleases(); // makes the reaper first, so it outlives the devices held here
         auto b = std::make_shared<CGigEBackend>();
         Backend::registerBackend(b);
         return b;

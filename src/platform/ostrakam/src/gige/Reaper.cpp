@@ -2,6 +2,7 @@
 
 #include <glib-object.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -12,6 +13,11 @@ namespace GenICam {
 namespace GigE {
 
 namespace {
+// Set once the reaper is gone at exit; devices held by statics destroyed after it
+// release their objects on their own thread then. Constant-initialised: valid to
+// the end of the program.
+std::atomic<bool> g_reaperGone{false};
+
 class CReaper {
 public:
     ~CReaper()
@@ -23,6 +29,7 @@ public:
         m_cond.notify_all();
         if (m_thread.joinable())
             m_thread.join();
+        g_reaperGone = true;
     }
     void add(void* object)
     {
@@ -74,11 +81,19 @@ CReaper& reaper()
 
 void releaseLater(void* object)
 {
-    if (object)
+    if (!object)
+        return;
+    if (g_reaperGone)
+        g_object_unref(object);
+    else
         reaper().add(object);
 }
 
-void drainReleases() { reaper().drain(); }
+void drainReleases()
+{
+    if (!g_reaperGone)
+        reaper().drain();
+}
 
 } // namespace GigE
 } // namespace GenICam
