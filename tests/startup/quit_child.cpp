@@ -7,6 +7,7 @@
 #include "UnitMainWindow/MainWindow.h"
 #include "UnitMainWindow/Program.h"
 
+#include <QHash>
 #include <QTimer>
 
 #include <csignal>
@@ -35,7 +36,13 @@ void driveReaders(int wanted)
                 continue;
             }
             if (!device->isStreamOpened()) {
-                device->startStream();
+                // The window starts a connected reader's stream on its own: start it here
+                // only when that has not happened within two seconds.
+                static QHash<CRvDevice*, int> waited;
+                if (++waited[device.get()] > 40) {
+                    waited[device.get()] = 0;
+                    device->startStream();
+                }
                 continue;
             }
             QString acquisition, display, bandwidth;
