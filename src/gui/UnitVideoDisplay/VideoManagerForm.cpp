@@ -472,7 +472,8 @@ void CVideoManagerForm::handleMessage(const CRvMessagePtr& message)
     default:
         break;
     }
-    if (device && device == m_currentDevice)
+    // A start reported by the background start after a stop is stale: the buttons keep the stop.
+    if (device && device == m_currentDevice && !(type == EN_MSG_STREAM_STARTED && !device->isStreamOpened()))
         updatePlayButtons(type);
 }
 
