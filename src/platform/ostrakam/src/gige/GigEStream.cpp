@@ -994,8 +994,14 @@ void CGigEStream::deliver(SGvspFrame&& f, const SChannel& channel)
             valid = false;
         } else {
             frame->payloadTypes = {ePayloadJpeg};
-            frame->data = std::move(*f.buffer);
-            frame->data.resize(f.size);
+            if (f.size * 2 < f.buffer->size()) {
+                // Much smaller than the buffer: copied out, so that the buffer goes back to the
+                // pool whole instead of being refilled to its size when the frame is let go.
+                frame->data.assign(f.buffer->begin(), f.buffer->begin() + std::ptrdiff_t(f.size));
+            } else {
+                frame->data = std::move(*f.buffer);
+                frame->data.resize(f.size);
+            }
         }
     } else if (leader.hasImage) {
         const uint8_t* data = f.buffer->data();
