@@ -275,10 +275,15 @@ void compare(benchmark::State& state, int lossPerThousand)
                 "%.2f ms, baseline %.1f frames/s %.2f ms\n",
                 what, median(fpsRatio), median(cpuRatio), cpuGoal, med(a, &Run::fps), med(a, &Run::cpuMsPerFrame),
                 med(b, &Run::fps), med(b, &Run::cpuMsPerFrame));
-    std::printf("%s loss, against the baseline's UDP socket (--no-packet-socket): good frames/s ours/baseline %.2f, "
+    char udpFps[64];
+    if (med(c, &Run::fps) > 0)
+        std::snprintf(udpFps, sizeof udpFps, "%.2f", median(fpsRatioUdp));
+    else
+        std::snprintf(udpFps, sizeof udpFps, "- (it completed no frame)");
+    std::printf("%s loss, against the baseline's UDP socket (--no-packet-socket): good frames/s ours/baseline %s, "
                 "CPU per frame sent ours/baseline %.2f; ours %.1f frames/s %.2f ms, baseline %.1f frames/s %.2f ms\n",
-                what, median(fpsRatioUdp), median(cpuRatioUdp), med(a, &Run::fps), med(a, &Run::cpuMsPerFrame),
-                med(c, &Run::fps), med(c, &Run::cpuMsPerFrame));
+                what, udpFps, median(cpuRatioUdp), med(a, &Run::fps), med(a, &Run::cpuMsPerFrame), med(c, &Run::fps),
+                med(c, &Run::cpuMsPerFrame));
     std::fflush(stdout);
 }
 
