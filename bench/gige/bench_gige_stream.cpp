@@ -2,7 +2,9 @@
 // between two private network namespaces: ours (the SDK's stream, each frame taken and
 // released) against arv-camera-test-0.8 (each buffer taken and given back) on the same
 // camera, in interleaved rounds, without loss and with 1 % of the stream packets dropped
-// by an nftables rule in the camera's namespace.
+// by an nftables rule in the camera's namespace. The baseline runs twice per round: with
+// its default kernel path (as root a packet socket ring) and with --no-packet-socket (a
+// UDP socket, the path ours takes), so both kernel paths are compared.
 //
 // CPU is counted for the whole receiving process, every thread, user and system time:
 // ours from this process's CPU clock, the baseline's from /proc/<pid>/stat, both over the
@@ -140,7 +142,7 @@ bool ours(Run& out)
     return ok;
 }
 
-bool baseline(Run& out)
+bool baseline(Run& out, bool packetSocket)
 {
     const QString program = gigetest::cameraTestProgram();
     if (program.isEmpty() || !g_width)
@@ -148,9 +150,11 @@ bool baseline(Run& out)
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     // Line-buffered output (stdbuf execs the program: same process id), read as it comes.
-    p.start(QStringLiteral("stdbuf"), {"-oL", program, "-n", gigetest::CameraNamespace::kCameraIp, "-w",
-                                       QString::number(g_width), "-h", QString::number(g_height), "-f",
-                                       QString::number(kRate), "--duration", QString::number(int(kSeconds) + 3)});
+    QStringList args{"-oL", program, "-n", gigetest::CameraNamespace::kCameraIp, "-w", QString::number(g_width), "-h",
+                     QString::number(g_height), "-f", QString::number(kRate), "--duration", QString::number(int(kSeconds) + 3)};
+    if (!packetSocket)
+        args << QStringLiteral("--no-packet-socket");
+    p.start(QStringLiteral("stdbuf"), args);
     // "  25 frames/s -  100 MiB/s - 3 errors", once a second while streaming.
     const QRegularExpression perSecond(QStringLiteral("^\\s*(\\d+) frames?/s\\s*-\\s*[\\d.]+ MiB/s(?:\\s*-\\s*(\\d+) errors?)?"));
     QByteArray pending;
@@ -206,27 +210,40 @@ void compare(benchmark::State& state, int lossPerThousand)
         state.SkipWithError(("nftables rule refused: " + error).toStdString().c_str());
         return;
     }
-    Side a, b;
-    std::vector<double> fpsRatio, cpuRatio;
+    Side a, b, c;
+    std::vector<double> fpsRatio, cpuRatio, fpsRatioUdp, cpuRatioUdp;
+    auto ratio = [](double x, double y) { return y > 0 ? x / y : 0; };
     for (auto _ : state) {
         Run warm;
-        ours(warm); // warm-up of both, and the image size learned
-        baseline(warm);
+        ours(warm); // warm-up of all three, and the image size learned
+        baseline(warm, true);
+        baseline(warm, false);
         for (int round = 0; round < kRounds; ++round) {
-            Run x, y;
-            const bool first = round % 2 == 0;
-            const bool okx = first ? ours(x) : (baseline(y), ours(x));
-            const bool oky = first ? baseline(y) : y.sentFps > 0;
-            if (!okx || !oky)
+            // The three sides in a rotating order, so that none always runs first.
+            Run x, y, z;
+            bool ok[3] = {};
+            const char* names[3] = {"ours", "baseline", "baseline UDP"};
+            std::string order;
+            for (int k = 0; k < 3; ++k) {
+                const int side = (round + k) % 3;
+                ok[side] = side == 0 ? ours(x) : side == 1 ? baseline(y, true) : baseline(z, false);
+                order += (k ? ", " : "") + std::string(names[side]);
+            }
+            if (!ok[0] || !ok[1] || !ok[2])
                 continue;
             a.runs.push_back(x);
             b.runs.push_back(y);
-            fpsRatio.push_back(y.fps > 0 ? x.fps / y.fps : 0);
-            cpuRatio.push_back(y.cpuMsPerFrame > 0 ? x.cpuMsPerFrame / y.cpuMsPerFrame : 0);
-            std::printf("  round %d%s: ours %.1f good/%.1f sent frames/s %.2f ms CPU/frame (%.0f %% core); "
-                        "baseline %.1f good/%.1f sent frames/s %.2f ms CPU/frame (%.0f %% core)\n",
-                        round + 1, first ? " (ours first)" : " (baseline first)", x.fps, x.sentFps, x.cpuMsPerFrame,
-                        x.cpuPercent, y.fps, y.sentFps, y.cpuMsPerFrame, y.cpuPercent);
+            c.runs.push_back(z);
+            fpsRatio.push_back(ratio(x.fps, y.fps));
+            cpuRatio.push_back(ratio(x.cpuMsPerFrame, y.cpuMsPerFrame));
+            fpsRatioUdp.push_back(ratio(x.fps, z.fps));
+            cpuRatioUdp.push_back(ratio(x.cpuMsPerFrame, z.cpuMsPerFrame));
+            std::printf("  round %d (%s):\n"
+                        "    ours                               %5.1f good/%5.1f sent frames/s %6.2f ms CPU/frame (%3.0f %% core)\n"
+                        "    baseline (packet socket ring)      %5.1f good/%5.1f sent frames/s %6.2f ms CPU/frame (%3.0f %% core)\n"
+                        "    baseline --no-packet-socket (UDP)  %5.1f good/%5.1f sent frames/s %6.2f ms CPU/frame (%3.0f %% core)\n",
+                        round + 1, order.c_str(), x.fps, x.sentFps, x.cpuMsPerFrame, x.cpuPercent, y.fps, y.sentFps,
+                        y.cpuMsPerFrame, y.cpuPercent, z.fps, z.sentFps, z.cpuMsPerFrame, z.cpuPercent);
         }
         state.SetIterationTime(1);
     }
@@ -245,12 +262,28 @@ void compare(benchmark::State& state, int lossPerThousand)
     state.counters["base_fps"] = med(b, &Run::fps);
     state.counters["ours_cpu_ms_frame"] = med(a, &Run::cpuMsPerFrame);
     state.counters["base_cpu_ms_frame"] = med(b, &Run::cpuMsPerFrame);
+    state.counters["base_udp_fps"] = med(c, &Run::fps);
+    state.counters["base_udp_cpu_ms_frame"] = med(c, &Run::cpuMsPerFrame);
     state.counters["fps_ratio"] = median(fpsRatio);
     state.counters["cpu_ratio"] = median(cpuRatio);
-    std::printf("%s loss: good frames/s ours/baseline %.2f (median of rounds; >= 0.95 wanted), CPU per frame sent "
-                "ours/baseline %.2f (<= %.1f wanted); ours %.1f frames/s %.2f ms, baseline %.1f frames/s %.2f ms\n",
-                lossPerThousand ? "1 %" : "no", median(fpsRatio), median(cpuRatio), lossPerThousand ? 2.0 : 1.2,
-                med(a, &Run::fps), med(a, &Run::cpuMsPerFrame), med(b, &Run::fps), med(b, &Run::cpuMsPerFrame));
+    state.counters["fps_ratio_udp"] = median(fpsRatioUdp);
+    state.counters["cpu_ratio_udp"] = median(cpuRatioUdp);
+    const char* what = lossPerThousand ? "1 %" : "no";
+    const double cpuGoal = lossPerThousand ? 2.0 : 1.2;
+    std::printf("%s loss, against the baseline's packet socket ring: good frames/s ours/baseline %.2f (median of "
+                "rounds; >= 0.95 wanted), CPU per frame sent ours/baseline %.2f (<= %.1f wanted); ours %.1f frames/s "
+                "%.2f ms, baseline %.1f frames/s %.2f ms\n",
+                what, median(fpsRatio), median(cpuRatio), cpuGoal, med(a, &Run::fps), med(a, &Run::cpuMsPerFrame),
+                med(b, &Run::fps), med(b, &Run::cpuMsPerFrame));
+    char udpFps[64];
+    if (med(c, &Run::fps) > 0)
+        std::snprintf(udpFps, sizeof udpFps, "%.2f", median(fpsRatioUdp));
+    else
+        std::snprintf(udpFps, sizeof udpFps, "- (it completed no frame)");
+    std::printf("%s loss, against the baseline's UDP socket (--no-packet-socket): good frames/s ours/baseline %s, "
+                "CPU per frame sent ours/baseline %.2f; ours %.1f frames/s %.2f ms, baseline %.1f frames/s %.2f ms\n",
+                what, udpFps, median(cpuRatioUdp), med(a, &Run::fps), med(a, &Run::cpuMsPerFrame), med(c, &Run::fps),
+                med(c, &Run::cpuMsPerFrame));
     std::fflush(stdout);
 }
 

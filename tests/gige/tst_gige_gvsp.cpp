@@ -1,6 +1,7 @@
 // Our GVSP receiver fed packets directly: frames assembled whole, packets that do not fit
 // counted and dropped, resend requests for gaps, time-outs, and memory bounded by the
-// buffers whatever arrives. Also the stream's fault log (once per kind and second).
+// buffers whatever arrives. Also the stream's fault log (once per kind and second) and the
+// receiver's wait between socket reads.
 #include "GigEStream.h"
 #include "Gvsp.h"
 
@@ -422,6 +423,47 @@ private slots:
         QCOMPARE(int(e[13]), 1);      // first packet id, 32 bits
         QCOMPARE(int(e[20]), 1);      // 64-bit block id
         QCOMPARE(int(e[27]), 8);
+    }
+
+    // The receiver's wait between socket reads: poll while nothing flows or the buffer is
+    // too small to wait, no wait while packets are still queued, otherwise one sleep short
+    // enough that the buffer, filling at the rate just seen, stays at most a quarter full.
+    void pacerWaits_data()
+    {
+        QTest::addColumn<qlonglong>("granted"); // SO_RCVBUF
+        QTest::addColumn<int>("packets");       // in the read after one before
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<qlonglong>("sinceNs");
+        QTest::addColumn<qlonglong>("expected"); // -1 poll, 0 at once, -2 a sleep below the cap
+        QTest::newRow("nothing came") << 64ll << 0 << true << 1000000ll << -1ll;
+        QTest::newRow("still queued") << qlonglong(64 << 20) << 64 << false << 1000000ll << 0ll;
+        QTest::newRow("big buffer: the cap") << qlonglong(64 << 20) << 90 << true << 1000000ll << 1000000ll;
+        QTest::newRow("slow stream: the cap") << 425984ll << 1 << true << 5000000ll << 1000000ll;
+        QTest::newRow("user's buffer: shorter") << 425984ll << 90 << true << 1000000ll << -2ll;
+        QTest::newRow("tiny buffer: poll") << 8192ll << 90 << true << 1000000ll << -1ll;
+    }
+    void pacerWaits()
+    {
+        QFETCH(qlonglong, granted);
+        QFETCH(int, packets);
+        QFETCH(bool, empty);
+        QFETCH(qlonglong, sinceNs);
+        QFETCH(qlonglong, expected);
+        const uint64_t bytes = uint64_t(packets) * 1464;
+        CReceivePacer pacer(std::size_t(granted), 1000000);
+        QCOMPARE(pacer.nextSleepNs(), int64_t(-1)); // before any packet: poll
+        pacer.read(1, 1464, true, 7000000000LL);     // the first read: no rate known yet
+        QCOMPARE(pacer.nextSleepNs(), int64_t(-1));
+        pacer.read(uint64_t(packets), bytes, empty, 7000000000LL + sinceNs);
+        const int64_t sleep = pacer.nextSleepNs();
+        if (expected != -2) {
+            QCOMPARE(sleep, int64_t(expected));
+            return;
+        }
+        QVERIFY2(sleep > 0 && sleep < 1000000, qPrintable(QString::number(sleep)));
+        // Over the sleep, at the rate seen, the data alone fills at most a quarter.
+        const double filled = double(bytes) * double(sleep) / double(sinceNs);
+        QVERIFY2(filled <= granted / 4.0, qPrintable(QString::number(filled)));
     }
 
     // At most one line per kind and second, the count of what happened in between.

@@ -108,6 +108,8 @@ private slots:
     void drops();
     void streamingScreen();
     void titleTellsIncompleteFrames();
+    void titleFiguresFromFirstFrames_data();
+    void titleFiguresFromFirstFrames();
 };
 
 void TestVideoPane::barsMadeReusedDeleted()
@@ -892,6 +894,58 @@ void TestVideoPane::titleTellsIncompleteFrames()
     a->stopStream();
     pane.onTimerUpdateTitle();
     QVERIFY2(!rate->text().contains(QStringLiteral("incomplete")), qPrintable(rate->text()));
+}
+
+void TestVideoPane::titleFiguresFromFirstFrames_data()
+{
+    QTest::addColumn<bool>("alreadyStreaming");
+    QTest::newRow("started by the pane") << false;
+    QTest::newRow("bound while streaming") << true;
+}
+
+// The first frames of a stream put their figures in the title at once: not the previous
+// stream's, not "0 Images N/A FPS", not nothing until the title timer's first tick (here an
+// hour away), and also when the pane is bound to a stream that already runs.
+void TestVideoPane::titleFiguresFromFirstFrames()
+{
+    QFETCH(bool, alreadyStreaming);
+    testsupport::SimReaders readers;
+    const QString key = readers.addGigE(alreadyStreaming ? "PAN0019" : "PAN0018",
+                                        alreadyStreaming ? "127.0.34.19" : "127.0.34.18");
+    QVERIFY(!key.isEmpty());
+    CRvDevicePtr a = readers.connect(key);
+    QVERIFY(a);
+    CVideoForm pane;
+    pane.setTitleInterval(3600 * 1000);
+    pane.setLayoutCount(1);
+    pane.resize(720, 600);
+    pane.show();
+    if (alreadyStreaming) {
+        QVERIFY(a->startStream());
+        QTRY_VERIFY(a->isGrabbing());
+        QTest::qWait(100); // its start message handled before the binding
+    }
+    pane.setDevice(a);
+    QSignalSpy shown(pane.displayForm()->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed);
+    if (!alreadyStreaming)
+        QVERIFY(pane.onStartPlay());
+    QLabel* count = pane.findChild<QLabel*>(QStringLiteral("lbRecvTotalCnt"));
+    QLabel* rate = pane.findChild<QLabel*>(QStringLiteral("lbRecvFPS"));
+    QLabel* band = pane.findChild<QLabel*>(QStringLiteral("lbRecvBand"));
+    QLabel* disp = pane.findChild<QLabel*>(QStringLiteral("lbDispFPS"));
+    QVERIFY(count && rate && band && disp);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= 3, 15000);
+    const auto known = [](QLabel* l) {
+        return !l->text().trimmed().isEmpty() && !l->text().contains(QStringLiteral("N/A"));
+    };
+    QTRY_VERIFY2(known(count) && known(rate) && known(band) && known(disp),
+                 qPrintable(count->text() + rate->text() + band->text() + disp->text()));
+    QVERIFY2(!count->text().startsWith(QStringLiteral("0 ")), qPrintable(count->text()));
+    QVERIFY2(rate->text().contains(QStringLiteral(" FPS")), qPrintable(rate->text()));
+    QApplication::processEvents();
+    testsupport::saveScreen(&pane, alreadyStreaming ? QStringLiteral("videodisplay-pane-title-bound-streaming")
+                                                    : QStringLiteral("videodisplay-pane-title-first-frames"));
+    a->stopStream();
 }
 
 QTEST_MAIN(TestVideoPane)

@@ -31,6 +31,7 @@
 namespace {
 
 constexpr uint32_t kNoConverter = 0x80000010u;
+constexpr int kTitlePromptUpdates = 30; // frames after a start that update the title at once
 
 // "imageSavePath" with a trailing "/".
 QString pictureFolder()
@@ -252,6 +253,8 @@ void CVideoForm::setDevice(const CRvDevicePtr& device)
         disconnect(old.get(), &CRvDevice::streamStartFinished, this, &CVideoForm::onBackgroundStartFinished);
         disconnect(m_display->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed, old.get(),
                    &CRvDevice::onNewFrameDisplayed);
+        disconnect(m_display->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed, this,
+                   &CVideoForm::onFrameForTitle);
         m_free = true;
         m_display->displayWindow()->clearDispWnd();
         m_display->setContextMenuEnabled(false);
@@ -260,6 +263,7 @@ void CVideoForm::setDevice(const CRvDevicePtr& device)
     m_imageSave.setDevice(device);
     m_imageSave.resetSave();
     m_titleTimer.stop();
+    m_titlePrompt = 0;
     m_snapTimer.stop();
     // 3.
     if (m_display)
@@ -292,6 +296,9 @@ void CVideoForm::setDevice(const CRvDevicePtr& device)
                 Qt::QueuedConnection);
         connect(m_display->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed, device.get(),
                 &CRvDevice::onNewFrameDisplayed);
+        // After the device's count of the drawn frame, so the title reads it.
+        connect(m_display->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed, this,
+                &CVideoForm::onFrameForTitle, Qt::UniqueConnection);
         m_display->showBackground(true);
         m_display->controlBar()->setDevice(device);
         m_display->setContextMenuEnabled(true);
@@ -305,6 +312,11 @@ void CVideoForm::setDevice(const CRvDevicePtr& device)
         QString name;
         device->generateDeviceNameByUserID(name);
         m_title->setDeviceName(name);
+        // Bound to a stream that already runs: its start message came before the binding.
+        if (device->isGrabbing()) {
+            m_titlePrompt = kTitlePromptUpdates;
+            m_titleTimer.start(m_titleInterval);
+        }
     } else {
         // 8.
         for (CVideoRect* r : m_rects)
@@ -499,6 +511,7 @@ void CVideoForm::OnUpdateReceive(CRvMessagePtr message)
         }
         if (!m_titleTimer.isActive())
             m_titleTimer.start(m_titleInterval);
+        m_titlePrompt = kTitlePromptUpdates;
         m_handoff->resetCounts();
         m_streaming = true;
         startOrStopSaverStream(true);
@@ -574,6 +587,7 @@ void CVideoForm::onNewFrame()
     }
     if (frame) {
         m_frameShown = true;
+        onFrameForTitle();
         // One frame waits for drawing at most: a newer one replaces it, so a busy
         // display shows the latest picture and holds no backlog of frames.
         if (m_display && m_display->displayWindow()->displayNewest(frame, 1) > 0)
@@ -635,6 +649,14 @@ void CVideoForm::onEnterDisplayForm()
         m_status->updateReadout(m_lastReadout);
 }
 
+void CVideoForm::onFrameForTitle()
+{
+    if (m_titlePrompt <= 0)
+        return;
+    --m_titlePrompt;
+    onTimerUpdateTitle();
+}
+
 void CVideoForm::onTimerUpdateTitle()
 {
     const CRvDevicePtr device = this->device();
@@ -669,6 +691,11 @@ void CVideoForm::onTimerUpdateTitle()
             rate = tr("%1 FPS, no frames   ").arg(acquisition);
     }
     m_title->setStatistics({tr("%1 Images   ").arg(count), rate, tr("%1 Mbps   ").arg(bandwidth), tr("%1 FPS").arg(display)});
+    // Every figure known: the timer alone keeps the title from here on.
+    const QString unknown = QStringLiteral("N/A");
+    if (count > 1 && acquisition != unknown && bandwidth != unknown &&
+        (display != unknown || CConfiguration::instance()->displayRate() == 0))
+        m_titlePrompt = 0;
 }
 
 void CVideoForm::onMaximizeRestoreClicked(bool)

@@ -126,6 +126,9 @@ public slots:
     void onDispStatusChanged(SDispStatusInfoEx info);
     void onStatusFilterChanged();
     void onTimerUpdateTitle();
+    // A frame arrived or was drawn: the title is brought up to date while the stream's first
+    // figures are still coming in.
+    void onFrameForTitle();
     void OnUpdateReceive(CRvMessagePtr message);
     bool careParamEvent(CRvMessagePtr message);
     void onLeaveDispalyForm();
@@ -180,6 +183,9 @@ private:
     SDispStatusInfoEx m_lastReadout;
     QTimer m_titleTimer;
     int m_titleInterval = 250;
+    // Title updates still owed to the first frames of a stream: the title shows their figures
+    // at once instead of the previous stream's (or none) until the timer's first tick.
+    int m_titlePrompt = 0;
     QTimer m_snapTimer;
     bool m_streaming = false;
     // Read by the frame thread: any frame then wakes the GUI to drop the background.

@@ -13,9 +13,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace Corvan {
 namespace GenICam {
@@ -167,6 +169,34 @@ void CStreamFaultLog::flush()
         }
 }
 
+CReceivePacer::CReceivePacer(std::size_t socketBytes, int64_t maxSleepNs)
+    : m_room(socketBytes / 4), m_maxSleep(std::max<int64_t>(maxSleepNs, 0))
+{
+}
+
+void CReceivePacer::read(uint64_t packets, uint64_t bytes, bool empty, int64_t now)
+{
+    const int64_t since = m_last ? now - m_last : 0;
+    m_last = now;
+    if (!empty) {
+        m_next = 0;
+        return;
+    }
+    if (packets == 0 || since <= 0 || m_maxSleep == 0) {
+        m_next = -1;
+        return;
+    }
+    // What these packets took of the socket buffer: the kernel's bookkeeping adds about as
+    // much again as the data, and at least 2 KiB a datagram.
+    const double used = double(packets) * 2048 + double(bytes) * 2;
+    const double fill = double(since) * double(m_room) / used; // until a quarter is full
+    if (fill < 20000) {
+        m_next = -1; // too fast for this buffer: woken by each packet again
+        return;
+    }
+    m_next = fill >= double(m_maxSleep) ? m_maxSleep : int64_t(fill);
+}
+
 // Receive buffers of one payload size, at most `count` of them at once. A frame handed
 // on keeps its buffer; the buffer comes back when the last holder lets go of the frame.
 class CStreamBufferPool {
@@ -224,6 +254,7 @@ private:
 namespace {
 constexpr uint32_t kInFlight = 2;
 constexpr std::size_t kBatch = 64;
+constexpr int kRounds = 32; // batches read before the time-outs are looked at again
 constexpr std::size_t kMaxDatagram = 9216; // jumbo frames; longer ones arrive cut and are dropped
 
 int64_t monotonicNs()
@@ -802,11 +833,24 @@ void CGigEStream::run(SChannel channel)
     mmsghdr msgs[kBatch];
     iovec iov[kBatch];
     sockaddr_in from[kBatch];
+    int granted = 0;
+    socklen_t grantedLen = sizeof granted;
+    if (::getsockopt(channel.fd, SOL_SOCKET, SO_RCVBUF, &granted, &grantedLen) != 0 || granted < 0)
+        granted = 0;
+    CReceivePacer pacer{std::size_t(granted)};
     while (!m_stop) {
-        pollfd p{channel.fd, POLLIN, 0};
-        ::poll(&p, 1, 5);
+        const int64_t sleepNs = pacer.nextSleepNs();
+        if (sleepNs < 0) {
+            pollfd p{channel.fd, POLLIN, 0};
+            ::poll(&p, 1, 5);
+        } else if (sleepNs > 0) {
+            const timespec t{time_t(sleepNs / 1000000000), long(sleepNs % 1000000000)};
+            ::clock_nanosleep(CLOCK_MONOTONIC, 0, &t, nullptr);
+        }
         int64_t now = monotonicNs();
-        for (int round = 0; round < 16 && !m_stop; ++round) {
+        uint64_t readPackets = 0, readBytes = 0;
+        bool empty = false;
+        for (int round = 0; round < kRounds && !m_stop; ++round) {
             for (std::size_t i = 0; i < kBatch; ++i) {
                 iov[i] = {scratch.data() + i * kMaxDatagram, kMaxDatagram};
                 msgs[i].msg_hdr = msghdr{};
@@ -817,10 +861,14 @@ void CGigEStream::run(SChannel channel)
                 msgs[i].msg_len = 0;
             }
             const int n = ::recvmmsg(channel.fd, msgs, kBatch, MSG_DONTWAIT, nullptr);
-            if (n <= 0)
+            if (n <= 0) {
+                empty = true;
                 break;
+            }
             now = monotonicNs();
+            readPackets += uint64_t(n);
             for (int i = 0; i < n; ++i) {
+                readBytes += msgs[i].msg_len;
                 if (from[i].sin_family != AF_INET || ntohl(from[i].sin_addr.s_addr) != channel.deviceIp) {
                     ++foreign;
                     m_faults->report("foreign", "packets from another host than the camera dropped");
@@ -835,9 +883,12 @@ void CGigEStream::run(SChannel channel)
                 }
                 assembler->packet(scratch.data() + i * kMaxDatagram, msgs[i].msg_len, now);
             }
-            if (std::size_t(n) < kBatch)
+            if (std::size_t(n) < kBatch) {
+                empty = true;
                 break;
+            }
         }
+        pacer.read(readPackets, readBytes, empty, now);
         assembler->tick(now);
 
         // A free-running stream gone quiet while the camera still answers (a lost camera
@@ -943,8 +994,14 @@ void CGigEStream::deliver(SGvspFrame&& f, const SChannel& channel)
             valid = false;
         } else {
             frame->payloadTypes = {ePayloadJpeg};
-            frame->data = std::move(*f.buffer);
-            frame->data.resize(f.size);
+            if (f.size * 2 < f.buffer->size()) {
+                // Much smaller than the buffer: copied out, so that the buffer goes back to the
+                // pool whole instead of being refilled to its size when the frame is let go.
+                frame->data.assign(f.buffer->begin(), f.buffer->begin() + std::ptrdiff_t(f.size));
+            } else {
+                frame->data = std::move(*f.buffer);
+                frame->data.resize(f.size);
+            }
         }
     } else if (leader.hasImage) {
         const uint8_t* data = f.buffer->data();
