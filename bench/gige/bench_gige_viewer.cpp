@@ -8,9 +8,13 @@
 //
 // Each run is a fresh process: Tavrin with "Connect all" pressed by a preloaded probe
 // (tavrin_probe.cpp; its pane shows the stream), or the viewer with its camera row
-// selected and its play button clicked by a preloaded probe (viewer_probe.cpp), the
-// viewer's window then given Tavrin's window size. Once the picture is live, a warm-up,
-// then the measured seconds; the same for both:
+// selected and its play button clicked by a preloaded probe (viewer_probe.cpp). The
+// viewer's picture widget is then given the size of Tavrin's pane, as measured in
+// Tavrin's warm-up run, so that both scale the picture to about the same size (the
+// viewer's window cannot get narrower than its header bar: its widget may stay larger;
+// both sizes are printed); with --viewer-window the viewer's window gets Tavrin's window
+// size instead. Once the picture is live, a warm-up, then the measured seconds; the same
+// for both:
 //   - frames shown per second: the smaller of the picture widget's paints and the frames
 //     handed to it (Tavrin: its pane's display thread; the viewer: buffers reaching its
 //     gtksink), counted by the probes, read by this bench at the window's two ends;
@@ -20,11 +24,17 @@
 //   - CPU per shown frame: the whole process, every thread, user and system time, from
 //     /proc/<pid>/stat at the window's two ends;
 //   - peak and end memory: VmHWM and VmRSS of the process at the window's end.
+// Over a veth pair the receiving side's kernel work (the socket's share of each packet,
+// waking the receiving thread) runs in the sending process's system calls, so it is
+// counted in the camera process, not in the program: the camera's CPU per frame sent,
+// the program's wake-ups (voluntary context switches, every thread) per frame and the
+// program's and camera's CPU together per shown frame are printed beside the headline.
 // A warm-up run of each side first, then rounds in which the side that goes first
 // alternates; medians of each side and of the per-round ratios ours/viewer, the load
 // average at every run and the cores. Root is needed (network namespaces, nftables).
 //   bench_gige_viewer [--rounds N] [--seconds S] [--warmup S] [--width W] [--height H] [--rate R]
-//                     [--screens DIR] [benchmark flags]
+//                     [--viewer-window] [--screens DIR] [benchmark flags]
+// (3 rounds of 10 s after 3 s of warm-up, 2048x2048 at 25 frames/s by default)
 // --screens: a PNG of the display of each side's first measured run goes there.
 #include "GigEFixture.h"
 #include "ViewerCounts.h"
@@ -95,6 +105,9 @@ struct Figures {
     double mbPerFrame = 0;    // stream bytes per frame sent
     double requestsPerS = 0;  // control requests the camera got
     double packetBytes = 0;   // mean stream packet size (IP)
+    double cameraMsPerFrame = 0; // the fake camera process's CPU per frame sent
+    double systemMsPerShown = 0; // the program's and the camera's CPU per shown frame
+    double wakeupsPerFrame = 0;  // the program's voluntary context switches per frame sent
     double cpuMsPerShown = 0;
     double cpuCores = 0;
     double peakMiB = 0;
@@ -122,6 +135,22 @@ double processCpuSeconds(qint64 pid)
     if (fields.size() < 13)
         return -1;
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Voluntary context switches (sleeps that ended in a wake-up) of every thread of a process.
+uint64_t processWakeups(qint64 pid)
+{
+    uint64_t sum = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(t + QStringLiteral("/status")));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                sum += line.mid(24).trimmed().toULongLong();
+    }
+    return sum;
 }
 
 // "VmHWM:" or "VmRSS:" of a process, in MiB; -1 when not found.
@@ -356,11 +385,14 @@ public:
     {
         Figures f;
         if (!waitCameraFree(15000)) {
-            f.error = QStringLiteral("the camera was still held by the previous run after 15 s");
+            f.error = g_stop ? QStringLiteral("stopped") : QStringLiteral("the camera was still held by the previous run after 15 s");
             return f;
         }
         f.load = load1();
-        std::memset(static_cast<void*>(m_counts), 0, sizeof(gigeviewer::SCounts));
+        for (auto* c : {&m_counts->state, &m_counts->paints, &m_counts->handed, &m_counts->width, &m_counts->height})
+            c->store(0);
+        std::memset(m_counts->what, 0, sizeof m_counts->what);
+        std::memset(m_counts->error, 0, sizeof m_counts->error);
         QProcessEnvironment env = m_folders.environment(QString::fromStdString(m_xvfb.display()));
         if (m_busAddress.isEmpty())
             env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
@@ -407,6 +439,8 @@ private:
     // Waits `ms`; false when the process ended meanwhile or the bench is stopped.
     bool wait(QProcess& p, int ms)
     {
+        if (g_stop)
+            return false;
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {
@@ -426,6 +460,10 @@ private:
                 f.error = QStringLiteral("%1 could not be driven: %2").arg(side, QString::fromLocal8Bit(m_counts->error));
                 return;
             }
+            if (g_stop) {
+                f.error = QStringLiteral("stopped");
+                return;
+            }
             if (t.elapsed() > kLiveTimeoutMs || !wait(p, 100)) {
                 static const char* states[] = {"its window or the camera never came", "the camera was asked for but no picture came"};
                 const uint64_t s = m_counts->state;
@@ -438,7 +476,7 @@ private:
             }
         }
         if (!wait(p, g_warmup * 1000)) {
-            f.error = QStringLiteral("%1 ended during the warm-up").arg(side);
+            f.error = g_stop ? QStringLiteral("stopped") : QStringLiteral("%1 ended during the warm-up").arg(side);
             return;
         }
         const qint64 pid = p.processId();
@@ -446,12 +484,16 @@ private:
         const uint64_t paints0 = m_counts->paints, handed0 = m_counts->handed;
         const CameraCount cam0 = cameraCount();
         const double cpu0 = processCpuSeconds(pid);
+        const double camCpu0 = processCpuSeconds(g_net->fakePid());
+        const uint64_t wakeups0 = processWakeups(pid);
         window.start();
         if (!wait(p, g_seconds * 1000)) {
-            f.error = QStringLiteral("%1 ended during the measured seconds").arg(side);
+            f.error = g_stop ? QStringLiteral("stopped") : QStringLiteral("%1 ended during the measured seconds").arg(side);
             return;
         }
         const double cpu1 = processCpuSeconds(pid);
+        const double camCpu1 = processCpuSeconds(g_net->fakePid());
+        const uint64_t wakeups1 = processWakeups(pid);
         const uint64_t paints = m_counts->paints - paints0, handed = m_counts->handed - handed0;
         const CameraCount cam1 = cameraCount();
         const double seconds = window.nsecsElapsed() / 1e9;
@@ -462,9 +504,12 @@ private:
         f.sentFps = double(cam1.frames - cam0.frames) / seconds;
         f.mbPerFrame = cam1.frames > cam0.frames ? double(cam1.bytes - cam0.bytes) / double(cam1.frames - cam0.frames) / 1e6 : 0;
         f.requestsPerS = double(cam1.requests - cam0.requests) / seconds;
+        f.cameraMsPerFrame = cam1.frames > cam0.frames ? (camCpu1 - camCpu0) * 1000 / double(cam1.frames - cam0.frames) : -1;
+        f.wakeupsPerFrame = cam1.frames > cam0.frames ? double(wakeups1 - wakeups0) / double(cam1.frames - cam0.frames) : -1;
         f.packetBytes = cam1.packets > cam0.packets ? double(cam1.bytes - cam0.bytes) / double(cam1.packets - cam0.packets) : 0;
         f.cpuCores = (cpu1 - cpu0) / seconds;
         f.cpuMsPerShown = shown > 0 ? (cpu1 - cpu0) * 1000 / shown : -1;
+        f.systemMsPerShown = shown > 0 ? (cpu1 - cpu0 + camCpu1 - camCpu0) * 1000 / shown : -1;
         f.widgetW = int(m_counts->width);
         f.widgetH = int(m_counts->height);
         f.what = QString::fromLocal8Bit(m_counts->what);
@@ -511,6 +556,10 @@ void side(benchmark::State& state, bool tavrin, bool counted)
     if (counted && !g_screens.isEmpty() && !g_screened[tavrin]) {
         screen = g_screens + (tavrin ? QStringLiteral("/bench-gige-viewer-tavrin.png") : QStringLiteral("/bench-gige-viewer-arv.png"));
         g_screened[tavrin] = true;
+    }
+    if (g_stop) {
+        state.SkipWithError("stopped");
+        return;
     }
     for (auto _ : state)
         f = g_bench->run(tavrin, screen);
@@ -583,6 +632,9 @@ void report()
         row("stream MB per frame sent", &Figures::mbPerFrame, "%10.3f");
         row("stream packet bytes (mean, IP)", &Figures::packetBytes, "%10.0f");
         row("control requests to the camera / s", &Figures::requestsPerS, "%10.1f");
+        row("camera process CPU ms per frame sent", &Figures::cameraMsPerFrame, "%10.2f");
+        row("program wake-ups per frame sent", &Figures::wakeupsPerFrame, "%10.0f");
+        row("program + camera CPU ms per shown", &Figures::systemMsPerShown, "%10.2f");
         row("CPU ms per shown frame", &Figures::cpuMsPerShown, "%10.2f");
         row("CPU cores busy", &Figures::cpuCores, "%10.2f");
         row("peak memory MiB (VmHWM)", &Figures::peakMiB, "%10.0f");
@@ -692,12 +744,7 @@ int main(int argc, char** argv)
         for (int r = 1; r <= g_rounds; ++r)
             for (bool tavrin : {r % 2 == 1, r % 2 != 1})
                 benchmark::RegisterBenchmark(("GigEViewer/round" + std::to_string(r) + (tavrin ? "/tavrin" : "/arv-viewer")).c_str(),
-                                             [tavrin](benchmark::State& s) {
-                                                 if (g_stop)
-                                                     s.SkipWithError("stopped");
-                                                 else
-                                                     side(s, tavrin, true);
-                                             })
+                                             [tavrin](benchmark::State& s) { side(s, tavrin, true); })
                     ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
         benchmark::RunSpecifiedBenchmarks();
         report();

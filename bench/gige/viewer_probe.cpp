@@ -4,7 +4,8 @@
 // GTK and GStreamer calls are looked up in the viewer's own libraries.
 //
 // Driving: on the viewer's main loop, the row of the camera list whose text holds the
-// camera's serial is selected (the viewer then opens that camera, as on a click), and
+// camera's serial is selected (the viewer then opens that camera, as on a click; while
+// the camera is not listed, the list's refresh button is clicked every 3 s), and
 // the play button is clicked through its own "clicked" signal once it is sensitive; the
 // window is then given the size the bench asks (Tavrin's window size), so both programs
 // draw into the same area.
@@ -278,12 +279,16 @@ gboolean step(gpointer)
 {
     static int phase = 0;
     switch (phase) {
-    case 0: // the camera's row: the viewer opens the camera when it is selected
+    case 0: { // the camera's row: the viewer opens the camera when it is selected
+        static int looks = 0;
         if (selectCamera()) {
             g_counts->state = gigeviewer::kCameraChosen;
             phase = 1;
+        } else if (++looks % 30 == 0) {
+            clickWhenSensitive("refresh_button"); // not listed yet: the list is read again
         }
         break;
+    }
     case 1: // play: video mode, acquisition started
         if (clickWhenSensitive("video_mode_button")) {
             phase = 2;
