@@ -6,9 +6,10 @@
 // Driving: on the viewer's main loop, the row of the camera list whose text holds the
 // camera's serial is selected (the viewer then opens that camera, as on a click; while
 // the camera is not listed, the list's refresh button is clicked every 3 s), and
-// the play button is clicked through its own "clicked" signal once it is sensitive; the
-// window is then given the size the bench asks (Tavrin's window size), so both programs
-// draw into the same area.
+// the play button is clicked through its own "clicked" signal once it is sensitive. Then
+// the picture widget is brought to the size the bench asks (Tavrin's pane: the window is
+// resized until the widget fits, as far as the window can shrink), or the window is
+// given the size asked (Tavrin's window); the counts are marked live after that.
 //
 // Counting: the viewer's video sink is made by name (gtksink here); the probe wraps
 // gst_element_factory_make and counts the buffers reaching the sink's pad (frames handed
@@ -25,9 +26,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
