@@ -467,11 +467,10 @@ private:
             if (t.elapsed() > kLiveTimeoutMs || !wait(p, 100)) {
                 static const char* states[] = {"its window or the camera never came", "the camera was asked for but no picture came"};
                 const uint64_t s = m_counts->state;
-                f.error = QStringLiteral("%1 showed no live picture within %2 s (%3)%4")
-                              .arg(side)
-                              .arg(kLiveTimeoutMs / 1000)
-                              .arg(s < 2 ? QString::fromLatin1(states[s]) : QStringLiteral("its picture widget was never painted"))
-                              .arg(p.state() == QProcess::Running ? QString() : QStringLiteral("; it ended"));
+                const QString where = s < 2 ? QString::fromLatin1(states[s]) : QStringLiteral("its picture widget was never painted");
+                f.error = p.state() == QProcess::Running
+                              ? QStringLiteral("%1 showed no live picture within %2 s (%3)").arg(side).arg(kLiveTimeoutMs / 1000).arg(where)
+                              : QStringLiteral("%1 ended before it showed a live picture (%2)").arg(side, where);
                 return;
             }
         }
