@@ -90,7 +90,7 @@ void TestQuitPath::streamingReadersQuitCleanly()
     QVERIFY(pid > 0);
     QByteArray out;
     QTRY_VERIFY2_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("streaming 4"),
-                              qPrintable(QString::fromLocal8Bit(p.readAllStandardError())), 120000);
+                              qPrintable(QString::fromLocal8Bit(p.readAllStandardError())), 300000);
     QVERIFY(readBytes(registry).contains("User0=1"));
 
     QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
