@@ -75,12 +75,12 @@ struct Rig {
     bool ok() const { return a && (keyB.isEmpty() || b); }
     bool pagesOf(const CRvDevicePtr& d) const
     {
-        return QTest::qWaitFor([&] { return area->pageCount(d) == 9; }, 30000); // sanitized builds under load
+        return QTest::qWaitFor([&] { return area->pageCount(d) == 9; }, 120000); // sanitized builds under load
     }
     // The area has taken the reader's message 2.
     bool live(const CRvDevicePtr& d) const
     {
-        return QTest::qWaitFor([&] { return CApplicationState::instance()->devices().contains(d); }, 30000);
+        return QTest::qWaitFor([&] { return CApplicationState::instance()->devices().contains(d); }, 120000);
     }
     QStringList log(const QString& key) const
     {
