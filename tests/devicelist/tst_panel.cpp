@@ -459,7 +459,7 @@ private slots:
         QTRY_COMPARE(readers.device(key)->getAccessPermission(), 0);
         readers.camera(key)->setForeignAccess(2);
         // The change comes by the reader's event; sanitized builds may take a while.
-        QTRY_COMPARE_WITH_TIMEOUT(panel.form->rowIcon(row), int(Icon::IconError), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.form->rowIcon(row), int(Icon::IconError), 60000);
         QString value;
         for (int i = 0; i < panel.form->deviceSection()->childCount(); ++i)
             if (panel.form->deviceSection()->child(i)->text(0) == "Access Status")

@@ -201,7 +201,8 @@ private slots:
         // A discovery pass that misses the reader before its loss is noticed must not
         // keep the offline close from the device list.
         QTRY_VERIFY_WITH_TIMEOUT(notices().size() == 1, 3000);
-        QVERIFY(closedOffline.load());
+        // The close is told by a message of its own, which may follow the notice.
+        QTRY_VERIFY_WITH_TIMEOUT(closedOffline.load(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!device->isConnected() && !device->isGrabbing(), 5000);
         QCOMPARE(notices().size(), 1);
         testsupport::saveScreen(notices().first(), QStringLiteral("gige-tavrin-lost"));
