@@ -265,6 +265,30 @@ private slots:
         QVERIFY(QFile::exists(file)); // readable: not kept aside
     }
 
+    // A save the flash cannot keep is an error, and the set stays as it was.
+    void saveNotKeptIsRefused()
+    {
+        QVERIFY(startReaders(m_state.path()));
+        const QString file = QString::fromStdString(Sim::CSimulator::instance().camera(kReader)->stateFile());
+        Reader r;
+        QVERIFY(r.open());
+        QVERIFY(r.saveExposure("UserSet2", 1300));
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkpath(file)); // a folder where the file goes: it can be neither read nor replaced
+        LogCapture log;
+        QVERIFY(!r.saveExposure("UserSet2", 1700));
+        QVERIFY(LogCapture::countContaining(log.take(), "state file") >= 1);
+        QVERIFY(r.node("UserSetLoad").execute());
+        QCOMPARE(r.exposure(), 1300.0);
+        QVERIFY(!r.saveExposure("UserSet3", 1800));
+        QVERIFY(r.node("UserSetSelector").setEnumValueBySymbol("UserSet3"));
+        QVERIFY(r.node("UserSetLoad").execute());
+        QCOMPARE(r.exposure(), 1000.0); // never saved: the factory values
+        QVERIFY(QDir(file).removeRecursively());
+        QVERIFY(r.saveExposure("UserSet2", 1700));
+        QCOMPARE(keptExposure(file, "UserSet2"), 1700.0);
+    }
+
     void damagedFileIsKeptAside()
     {
         QVERIFY(startReaders(m_state.path()));

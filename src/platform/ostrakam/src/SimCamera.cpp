@@ -579,13 +579,31 @@ bool CSimulatedCamera::executeNode(const CString& name)
             target = valueToText(*d->model->find("UserSetDefault"), d->get("UserSetDefault"));
         if (target.empty() || target == "Default")
             return refuse(eErrRefused, "the Default user set is read-only");
+        const auto oldSet = d->userSets.find(target);
+        const auto oldStore = d->userSetStores.find(target);
+        const bool hadSet = oldSet != d->userSets.end(), hadStore = oldStore != d->userSetStores.end();
+        const auto keptSet = hadSet ? oldSet->second : decltype(oldSet->second)();
+        const auto keptStore = hadStore ? oldStore->second : decltype(oldStore->second)();
+        const auto keptMc = d->mc;
         d->userSets[target] = d->snapshot();
         if (d->mc.enabled)
             for (int k = 0; k < 8; ++k)
                 if (d->mc.configured[k] == 0 && k == d->mc.current)
                     d->mc.configured[k] = 1;
         d->userSetStores[target] = d->mc;
-        d->keepUserSet(target);
+        if (!d->keepUserSet(target)) {
+            // Not in the flash: the set stays as it was, and the save is an error.
+            if (hadSet)
+                d->userSets[target] = keptSet;
+            else
+                d->userSets.erase(target);
+            if (hadStore)
+                d->userSetStores[target] = keptStore;
+            else
+                d->userSetStores.erase(target);
+            d->mc = keptMc;
+            return refuse(eErrRefused, "user set " + target + " could not be kept in the flash");
+        }
         changed.push_back(name);
     } else if (name == "UserSetLoad") {
         d->syncFlash(nullptr); // sets saved by other clients too

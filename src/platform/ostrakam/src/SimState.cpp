@@ -38,8 +38,8 @@ constexpr qint64 kMaxStateBytes = 32 * 1024 * 1024;
 constexpr int kMaxUserSets = 64;
 constexpr int kMaxSelectorKeys = 4096;
 constexpr int kMaxKeyLength = 512;
-constexpr int kLockWaitMs = 5000;
-constexpr int kLockPollMs = 5;
+constexpr int kLockWaitMs = 20000;
+constexpr int kLockPollMs = 1;
 
 QString q(const CString& s) { return QString::fromStdString(s); }
 
