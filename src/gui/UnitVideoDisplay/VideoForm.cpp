@@ -737,11 +737,12 @@ bool CVideoForm::startPlayInBackground()
     return device->startStreamInBackground() || device->isStreamOpened();
 }
 
-void CVideoForm::onBackgroundStartFinished(bool ok)
+void CVideoForm::onBackgroundStartFinished(bool ok, bool cancelled)
 {
     const CRvDevicePtr device = this->device();
-    // A stream started meanwhile by other means (the start button) is no failure.
-    if (ok || !device || !device->isConnected() || device->isStreamOpened())
+    // A stream started meanwhile by other means (the start button) is no failure, nor
+    // a start that the user's stop or a close cancelled.
+    if (ok || cancelled || !device || !device->isConnected() || device->isStreamOpened())
         return;
     if (m_display)
         m_display->controlBar()->setStreamStoppedState();

@@ -122,7 +122,7 @@ public slots:
     void onRecordClicked(bool on);
     void onLockRect(bool locked);
     void onCompleteGrab();
-    void onBackgroundStartFinished(bool ok);
+    void onBackgroundStartFinished(bool ok, bool cancelled);
     void onDispStatusChanged(SDispStatusInfoEx info);
     void onStatusFilterChanged();
     void onTimerUpdateTitle();
