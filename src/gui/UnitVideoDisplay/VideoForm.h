@@ -147,7 +147,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void buildBars();
+    void buildBars(bool showPicture);
+    void showPicture();
     void showChunkText(const QString& text);
     void removeBars();
     // The saver's stream follows the device's; the recording goes on at a start, ends at a stop.

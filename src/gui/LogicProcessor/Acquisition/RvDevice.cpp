@@ -533,7 +533,10 @@ void CRvDevice::setBackgroundStartGate(std::function<void()> gate)
 
 bool CRvDevice::startStream()
 {
-    switch (openStreamForStart(nullptr)) {
+    const EStreamStart outcome = openStreamForStart(nullptr);
+    if (!m_startThread || !m_startThread->isRunning())
+        m_startPending = false;  // an announced start made here
+    switch (outcome) {
     case EStreamStart::Opened:
         report(EN_MSG_STREAM_STARTED);
         return true;
@@ -564,6 +567,8 @@ bool CRvDevice::stopStreamGuarded()
 {
     std::lock_guard<std::mutex> lock(m_streamStateMutex);
     ++m_stopEpoch;
+    if (!m_startThread || !m_startThread->isRunning())
+        m_startPending = false;  // an announced start that a stop or close overtook
     m_captureImage.clearRunning();
     const bool stopped = closeStream();
     countStream(false);

@@ -171,8 +171,11 @@ public:
     // comes as streamStartFinished, on the thread this object lives in. A stop or
     // close asked before the worker opens the stream cancels it.
     bool startStreamInBackground();
-    // A background start asked for and not yet ended.
+    // A background start asked for (or announced) and not yet ended.
     bool isStreamStarting() const { return m_startPending.load(); }
+    // The window is about to start the stream (its message is on the way): work that
+    // would delay the start holds off as during it. Withdrawn when no start follows.
+    void announceStreamStart(bool coming) { m_startPending = coming; }
     void stopStream();
     bool isStreamOpened() const;
     enum class EStreamStart { Opened, AlreadyOpen, Cancelled, Failed };
