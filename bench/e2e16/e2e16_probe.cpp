@@ -112,7 +112,7 @@ int envInt(const char* name, int fallback)
 
 // ---- stack samples of the GUI thread while it stalls
 
-constexpr int kFrames = 40;
+constexpr int kFrames = 64;
 constexpr int kSamples = 4096;
 struct Sample {
     int64_t stallStart;  // the last heartbeat before the stall
@@ -152,23 +152,32 @@ QString symbolOf(void* pc, QString* library)
     return paren > 0 ? name.left(paren) : name;
 }
 
+bool isOwnLibrary(const QString& lib)
+{
+    return lib.startsWith("libTavrin") || lib.startsWith("libvistrel") || lib.startsWith("libostrakam") ||
+           lib.startsWith("libplavet") || lib.startsWith("libpropertybrowser");
+}
+
 // Where a sample stood: the innermost frame of the program's own libraries, and
-// the innermost frame overall.
+// the innermost frame overall. With E2E16_DEEP=N, the N innermost frames of the
+// program's own (outermost first) before the innermost frame overall.
 QString whereOf(const Sample& s)
 {
-    QString innermost, own;
+    static const int deep = std::max(1, envInt("E2E16_DEEP", 1));
+    QString innermost;
+    QStringList own;
     for (int i = 2; i < s.depth; ++i) {  // 0-1: the signal handler
         QString lib;
         const QString sym = symbolOf(s.pcs[i], &lib);
         if (innermost.isEmpty())
             innermost = sym + " [" + lib + "]";
-        if (lib.startsWith("libTavrin") || lib.startsWith("libvistrel") || lib.startsWith("libostrakam") ||
-            lib.startsWith("libplavet") || lib.startsWith("libpropertybrowser")) {
-            own = sym;
-            break;
+        if (isOwnLibrary(lib) && (own.isEmpty() || own.front() != sym)) {
+            own.prepend(sym);
+            if (own.size() >= deep)
+                break;
         }
     }
-    return own.isEmpty() ? innermost : own + "  <  " + innermost;
+    return own.isEmpty() ? innermost : own.join("  <  ") + "  <  " + innermost;
 }
 
 // ---- the probe
@@ -514,7 +523,8 @@ private:
                 for (const auto& e : it->second)
                     sorted.push_back({e.second, e.first});
                 std::sort(sorted.rbegin(), sorted.rend());
-                for (size_t k = 0; k < sorted.size() && k < 3; ++k)
+                const size_t shown = envInt("E2E16_DEEP", 1) > 1 ? 8 : 3;
+                for (size_t k = 0; k < sorted.size() && k < shown; ++k)
                     w.append(QString::number(sorted[k].first) + "x " + sorted[k].second);
             }
             j["where"] = w;

@@ -10,6 +10,9 @@
 
 #include "MemoryPool.h"
 
+#include <QSemaphore>
+#include <QSignalSpy>
+
 using namespace devtest;
 
 namespace {
@@ -399,6 +402,75 @@ private slots:
         QVERIFY(rig.device->openDevice(true));
         QVERIFY(rig.device->getMultiCfgManager() != first);
         QVERIFY(!rig.device->isMultiConfigLoaded());
+        QVERIFY(rig.device->closeDevice(true));
+    }
+
+    // A background start held before it opens the stream, while the window or the
+    // user starts, stops or closes directly: one stream or none, never a second open
+    // (which the reader refuses, and whose failure path stopped the running stream),
+    // never a stream left running after a stop, and the start's end says which.
+    void backgroundStartMeetsDirectCall_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("streaming");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<int>("startReports");
+        QTest::newRow("start") << "start" << true << true << false << 1;
+        QTest::newRow("stop") << "stop" << false << false << true << 0;
+        QTest::newRow("close") << "close" << false << false << true << 0;
+    }
+
+    void backgroundStartMeetsDirectCall()
+    {
+        QFETCH(QString, call);
+        QFETCH(bool, streaming);
+        QFETCH(bool, ok);
+        QFETCH(bool, cancelled);
+        QFETCH(int, startReports);
+        Rig rig;
+        QVERIFY(rig.make());
+        rig.sim->setImageSize(320, 240);
+        QVERIFY(rig.device->openDevice(true));
+        QSemaphore arrived, proceed;
+        rig.device->setBackgroundStartGate([&] {
+            arrived.release();
+            proceed.tryAcquire(1, 10000);  // bounded: a failing test does not hang the worker
+        });
+        StatusRecorder rec(rig.device.get());
+        QSignalSpy finished(rig.device.get(), &CRvDevice::streamStartFinished);
+        QVERIFY(rig.device->startStreamInBackground());
+        QVERIFY(rig.device->isStreamStarting());
+        QVERIFY(!rig.device->startStreamInBackground());  // one start in flight
+        QVERIFY(arrived.tryAcquire(1, 10000));
+        if (call == "start")
+            QVERIFY(rig.device->startStream());
+        else if (call == "stop")
+            rig.device->stopStream();
+        else
+            QVERIFY(rig.device->closeDevice(true));
+        proceed.release();
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), ok);
+        QCOMPARE(finished.at(0).at(1).toBool(), cancelled);
+        QVERIFY(!rig.device->isStreamStarting());
+        QCOMPARE(int(rec.codes().count(7)), startReports);
+        QCOMPARE(rig.device->isStreamOpened(), streaming);
+        QCOMPARE(rig.device->isGrabbing(), streaming);
+        QCOMPARE(rig.device->getStreamRetrieveThread()->isRunning(), streaming);
+        QCOMPARE(framepool::openStreams(), streaming ? 1 : 0);
+        if (call == "close")
+            return;
+        // Later starts, direct or not, find the device as the first left it: one
+        // stream, reported started once.
+        rig.device->setBackgroundStartGate(nullptr);
+        QVERIFY(rig.device->startStream());
+        QVERIFY(rig.device->startStreamInBackground());
+        QTRY_COMPARE(finished.count(), 2);
+        QVERIFY(finished.at(1).at(0).toBool());
+        QVERIFY(rig.device->isGrabbing());
+        QCOMPARE(int(rec.codes().count(7)), 1);
+        QCOMPARE(framepool::openStreams(), 1);
         QVERIFY(rig.device->closeDevice(true));
     }
 

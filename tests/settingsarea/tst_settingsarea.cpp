@@ -279,6 +279,22 @@ private slots:
         QCOMPARE(rig.area->pendingPageCount(rig.a), 0);
     }
 
+    // A reader whose stream start is on its way (announced by the window with its
+    // connect, or running) gets no pages in the background before the start has ended.
+    void startingReaderGetsPagesAfterItsStart()
+    {
+        Rig rig("SimReader-G1.json", nullptr, true, -1);
+        QVERIFY(rig.ok());
+        QVERIFY(rig.live(rig.a));
+        rig.a->announceStreamStart(true);
+        rig.area->setPageBuildInterval(0);
+        QTest::qWait(100);
+        QCOMPARE(rig.area->pageCount(rig.a), 0);
+        QCOMPARE(rig.area->pendingPageCount(rig.a), 9);
+        rig.a->announceStreamStart(false);
+        QVERIFY(rig.pagesOf(rig.a));
+    }
+
     void pageBuiltLateShowsTheCurrentState()
     {
         Rig rig("SimReader-G3.json", nullptr, true, -1);

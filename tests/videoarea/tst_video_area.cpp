@@ -146,12 +146,49 @@ private slots:
     void singleDeviceConfig_data();
     void singleDeviceConfig();
     void flipUpdates();
+    void panesBuiltOneATurn();
     void fullScreenToggle();
     void maximizeSelectedPane();
     void expertRoundTripOnePane();
     void unusedRegionSaidOncePerReader();
     void screens();
 };
+
+// Readers opened together ("Connect all") get their panes built one turn of the event
+// loop each; a message that builds nothing is not held back behind them.
+void TestVideoArea::panesBuiltOneATurn()
+{
+    testsupport::SimReaders readers;
+    ConfigScope scope;
+    QList<CRvDevicePtr> devices;
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray serial = QByteArray("VA002") + char('0' + i), ip = QByteArray("127.0.0.4") + char('0' + i);
+        const QString key = readers.addGigE(serial.constData(), ip.constData());
+        devices << readers.device(key);
+        QVERIFY(devices.last());
+    }
+    CVideoManagerForm area;
+    CMultiVideoForm* grid = area.ui()->videoGridForm;
+    auto built = [grid] {
+        int n = 0;
+        for (int p = 0; p < 16; ++p)
+            n += grid->pane(p) && grid->pane(p)->displayForm() ? 1 : 0;
+        return n;
+    };
+    QCoreApplication::processEvents();
+    for (const CRvDevicePtr& d : devices)
+        area.OnUpdateReceive(CRvMessagePtr(new CRvMessage(EN_MSG_OPEN_BEGIN, d)));
+    QCOMPARE(built(), 1);
+    int turns = 0;
+    while (built() < 4 && turns < 100) {
+        const int before = built();
+        QCoreApplication::processEvents();
+        QVERIFY2(built() - before <= 1, qPrintable(QString("%1 panes in one turn").arg(built() - before)));
+        ++turns;
+    }
+    QCOMPARE(built(), 4);
+    QVERIFY(turns >= 3);
+}
 
 void TestVideoArea::flipUpdates()
 {

@@ -22,6 +22,9 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <iterator>
+#include <utility>
+
 namespace {
 
 const char* const kInputProc = "InputProcEnable";
@@ -88,26 +91,12 @@ CVideoControlForm::CVideoControlForm(QWidget* parent) : QWidget(parent)
     btnMoreFunc->setPopupMode(QToolButton::InstantPopup);
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
-    // 2. More-functions menu with its panel.
+    // 2. More-functions menu; its panel is made when the menu first opens (every
+    // pane has one, few panes ever show it).
     m_moreMenu = new CMenuEx();
     m_moreMenu->setObjectName(QStringLiteral("menuMoreFunc"));
-    m_panel = new CVideoMoreFuncForm();
-    m_moreAction = new QWidgetAction(m_moreMenu);
-    m_moreAction->setDefaultWidget(m_panel);
-    m_moreMenu->addAction(m_moreAction);
+    connect(m_moreMenu, &QMenu::aboutToShow, this, [this] { morePanel(); });
     btnMoreFunc->setMenu(m_moreMenu);
-
-    // 3. The panel's buttons.
-    connect(m_panel->btnReverseX, &QToolButton::clicked, this, &CVideoControlForm::onReverseXClicked);
-    connect(m_panel->btnReverseY, &QToolButton::clicked, this, &CVideoControlForm::onReverseYClicked);
-    connect(m_panel->btnLockRectMove, &QToolButton::clicked, this, &CVideoControlForm::onBtnLockRectClicked);
-    connect(m_panel->btnGotoCenter, &QToolButton::clicked, this, &CVideoControlForm::signalGotoCenterClicked);
-    connect(m_panel->btnZoom100, &QToolButton::clicked, this, &CVideoControlForm::signalZoom100Clicked);
-    connect(m_panel->btnZoomFit, &QToolButton::clicked, this, &CVideoControlForm::signalZoomFitClicked);
-    connect(m_panel->btnZoomOut, &QToolButton::clicked, this, &CVideoControlForm::signalZoomOutClicked);
-    connect(m_panel->btnZoomIn, &QToolButton::clicked, this, &CVideoControlForm::signalZoomInClicked);
-    connect(m_panel->btnSnapShot, &QToolButton::clicked, this, &CVideoControlForm::signalSnapShotClicked);
-    connect(m_panel->btnSaveImages, &QToolButton::clicked, this, &CVideoControlForm::signalSaveImagesClicked);
 
     // 4. Hidden bar controls.
     for (QWidget* w : std::initializer_list<QWidget*>{btnPlay, btnStop, comboBox_AcqMode, line_2, btnSnapShot,
@@ -174,7 +163,6 @@ CVideoControlForm::CVideoControlForm(QWidget* parent) : QWidget(parent)
     btnRotateR90->hide();
     m_actLock->setCheckable(true);
     btnLockRectMove->setCheckable(true);
-    m_panel->btnLockRectMove->setCheckable(true);
     btnMoreFunc->hide();
 
     // 8.
@@ -197,28 +185,63 @@ QToolButton* CVideoControlForm::button(const char* objectName) const
     return frame_VideoControl->findChild<QToolButton*>(QLatin1String(objectName), Qt::FindDirectChildrenOnly);
 }
 
+CVideoMoreFuncForm* CVideoControlForm::morePanel()
+{
+    if (m_panel)
+        return m_panel;
+    m_panel = new CVideoMoreFuncForm();
+    m_moreAction = new QWidgetAction(m_moreMenu);
+    m_moreAction->setDefaultWidget(m_panel);
+    m_moreMenu->addAction(m_moreAction);
+    connect(m_panel->btnReverseX, &QToolButton::clicked, this, &CVideoControlForm::onReverseXClicked);
+    connect(m_panel->btnReverseY, &QToolButton::clicked, this, &CVideoControlForm::onReverseYClicked);
+    connect(m_panel->btnLockRectMove, &QToolButton::clicked, this, &CVideoControlForm::onBtnLockRectClicked);
+    connect(m_panel->btnGotoCenter, &QToolButton::clicked, this, &CVideoControlForm::signalGotoCenterClicked);
+    connect(m_panel->btnZoom100, &QToolButton::clicked, this, &CVideoControlForm::signalZoom100Clicked);
+    connect(m_panel->btnZoomFit, &QToolButton::clicked, this, &CVideoControlForm::signalZoomFitClicked);
+    connect(m_panel->btnZoomOut, &QToolButton::clicked, this, &CVideoControlForm::signalZoomOutClicked);
+    connect(m_panel->btnZoomIn, &QToolButton::clicked, this, &CVideoControlForm::signalZoomInClicked);
+    connect(m_panel->btnSnapShot, &QToolButton::clicked, this, &CVideoControlForm::signalSnapShotClicked);
+    connect(m_panel->btnSaveImages, &QToolButton::clicked, this, &CVideoControlForm::signalSaveImagesClicked);
+    m_panel->btnLockRectMove->setCheckable(true);
+    // The bar's twins hold the state so far (the bar's own enabled flag, not its parent's).
+    const std::pair<QToolButton*, QToolButton*> twins[] = {
+        {btnSnapShot, m_panel->btnSnapShot}, {btnSaveImages, m_panel->btnSaveImages},
+        {btnZoomIn, m_panel->btnZoomIn},     {btnZoomOut, m_panel->btnZoomOut},
+        {btnZoom100, m_panel->btnZoom100},   {btnZoomFit, m_panel->btnZoomFit},
+        {btnGotoCenter, m_panel->btnGotoCenter}, {btnReverseX, m_panel->btnReverseX},
+        {btnReverseY, m_panel->btnReverseY}, {btnLockRectMove, m_panel->btnLockRectMove}};
+    for (const auto& t : twins) {
+        t.second->setEnabled(!t.first->testAttribute(Qt::WA_ForceDisabled));
+        if (t.second->isCheckable())
+            t.second->setChecked(t.first->isChecked());
+    }
+    retranslatePanel();
+    return m_panel;
+}
+
 bool CVideoControlForm::deviceConnected() const { return m_device && m_device->isConnected(); }
 
 CVideoControlForm::Twin CVideoControlForm::snapshotTwin() const
 {
-    return {btnSnapShot, m_actSnapshot, m_panel->btnSnapShot};
+    return {btnSnapShot, m_actSnapshot, m_panel ? m_panel->btnSnapShot : nullptr};
 }
 
 CVideoControlForm::Twin CVideoControlForm::recordTwin() const
 {
-    return {btnSaveImages, m_actRecord, m_panel->btnSaveImages};
+    return {btnSaveImages, m_actRecord, m_panel ? m_panel->btnSaveImages : nullptr};
 }
 
 CVideoControlForm::Twin CVideoControlForm::reverseTwin(bool horizontal) const
 {
     if (horizontal)
-        return {btnReverseX, m_actReverseX, m_panel->btnReverseX};
-    return {btnReverseY, m_actReverseY, m_panel->btnReverseY};
+        return {btnReverseX, m_actReverseX, m_panel ? m_panel->btnReverseX : nullptr};
+    return {btnReverseY, m_actReverseY, m_panel ? m_panel->btnReverseY : nullptr};
 }
 
 CVideoControlForm::Twin CVideoControlForm::lockTwin() const
 {
-    return {btnLockRectMove, m_actLock, m_panel->btnLockRectMove};
+    return {btnLockRectMove, m_actLock, m_panel ? m_panel->btnLockRectMove : nullptr};
 }
 
 void CVideoControlForm::connectModeTranslate()
@@ -232,10 +255,13 @@ void CVideoControlForm::connectModeTranslate()
 void CVideoControlForm::setViewControlsEnabled(bool on)
 {
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             btnZoomIn, btnZoomOut, btnZoom100, btnZoomFit, btnGotoCenter, m_panel->btnZoomIn, m_panel->btnZoomOut,
-             m_panel->btnZoom100, m_panel->btnZoomFit, m_panel->btnGotoCenter, btnLockRectMove,
-             m_panel->btnLockRectMove, btnRotateL90, btnRotateR90})
+             btnZoomIn, btnZoomOut, btnZoom100, btnZoomFit, btnGotoCenter, btnLockRectMove, btnRotateL90, btnRotateR90})
         b->setEnabled(on);
+    if (m_panel)
+        for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+                 m_panel->btnZoomIn, m_panel->btnZoomOut, m_panel->btnZoom100, m_panel->btnZoomFit,
+                 m_panel->btnGotoCenter, m_panel->btnLockRectMove})
+            b->setEnabled(on);
     m_menuZoom->setEnabled(on);
     m_menuZoom->menuAction()->setEnabled(on);
 }
@@ -478,7 +504,8 @@ void CVideoControlForm::onBtnLockRectClicked(bool on)
     lockTwin().setChecked(on);
     const QString tip = on ? tr("Lock Rect") : tr("Unlock Rect");
     btnLockRectMove->setToolTip(tip);
-    m_panel->btnLockRectMove->setToolTip(tip);
+    if (m_panel)
+        m_panel->btnLockRectMove->setToolTip(tip);
     emit signalLockMoveClicked(!on);
 }
 
@@ -660,7 +687,8 @@ void CVideoControlForm::onMenuMoreFuncHide()
 {
     if (!rect().contains(mapFromGlobal(QCursor::pos())))
         emit sinkControlBar();
-    m_panel->clearHover();
+    if (m_panel)
+        m_panel->clearHover();
 }
 
 bool CVideoControlForm::isMoreMenuVisible() const { return m_moreMenu && m_moreMenu->isVisible(); }
@@ -701,36 +729,38 @@ void CVideoControlForm::retranslateMenu()
     m_actReverseY->setText(tr("VerticalFlip"));
 }
 
+QStringList CVideoControlForm::toolTipTexts() const
+{
+    return {tr("Snapshot"),   tr("Record"), tr("Zoom In"),  tr("Zoom Out"),   tr("Original Size"), tr("Fit Screen"),
+            tr("Center"),     tr("ReverseX"), tr("ReverseY"), tr("Rotate L90"), tr("Rotate R90")};
+}
+
+void CVideoControlForm::retranslatePanel()
+{
+    if (!m_panel)
+        return;
+    QToolButton* panel[] = {m_panel->btnSnapShot, m_panel->btnSaveImages, m_panel->btnZoomIn,  m_panel->btnZoomOut,
+                            m_panel->btnZoom100,  m_panel->btnZoomFit,    m_panel->btnGotoCenter, m_panel->btnReverseX,
+                            m_panel->btnReverseY, m_panel->btnRotateL90,  m_panel->btnRotateR90};
+    const QStringList texts = toolTipTexts();
+    for (size_t i = 0; i < std::size(panel); ++i)
+        panel[i]->setToolTip(texts.at(int(i)));
+    m_panel->btnLockRectMove->setToolTip(m_panel->btnLockRectMove->isChecked() ? tr("Lock Rect") : tr("Unlock Rect"));
+    m_panel->retranslateUi();
+}
+
 void CVideoControlForm::retranslateUi()
 {
     setWindowTitle(tr("CVideoControlForm"));
     btnPlay->setToolTip(btnPlay->isChecked() ? tr("Stop Acquisition") : tr("Start Acquisition"));
     comboBox_AcqMode->setToolTip(tr("AcquisitionMode        "));
-    struct Tip {
-        QToolButton* bar;
-        QToolButton* panel;
-        QString text;
-    };
-    const Tip tips[] = {
-        {btnSnapShot, m_panel->btnSnapShot, tr("Snapshot")},
-        {btnSaveImages, m_panel->btnSaveImages, tr("Record")},
-        {btnZoomIn, m_panel->btnZoomIn, tr("Zoom In")},
-        {btnZoomOut, m_panel->btnZoomOut, tr("Zoom Out")},
-        {btnZoom100, m_panel->btnZoom100, tr("Original Size")},
-        {btnZoomFit, m_panel->btnZoomFit, tr("Fit Screen")},
-        {btnGotoCenter, m_panel->btnGotoCenter, tr("Center")},
-        {btnReverseX, m_panel->btnReverseX, tr("ReverseX")},
-        {btnReverseY, m_panel->btnReverseY, tr("ReverseY")},
-        {btnRotateL90, m_panel->btnRotateL90, tr("Rotate L90")},
-        {btnRotateR90, m_panel->btnRotateR90, tr("Rotate R90")},
-    };
-    for (const Tip& t : tips) {
-        t.bar->setToolTip(t.text);
-        t.panel->setToolTip(t.text);
-    }
+    QToolButton* bars[] = {btnSnapShot,   btnSaveImages, btnZoomIn,   btnZoomOut,   btnZoom100,  btnZoomFit,
+                           btnGotoCenter, btnReverseX,   btnReverseY, btnRotateL90, btnRotateR90};
+    const QStringList texts = toolTipTexts();
+    for (size_t i = 0; i < std::size(bars); ++i)
+        bars[i]->setToolTip(texts.at(int(i)));
     btnLockRectMove->setToolTip(btnLockRectMove->isChecked() ? tr("Lock Rect") : tr("Unlock Rect"));
-    m_panel->btnLockRectMove->setToolTip(m_panel->btnLockRectMove->isChecked() ? tr("Lock Rect") : tr("Unlock Rect"));
     btnMoreFunc->setToolTip(tr("More"));
-    m_panel->retranslateUi();
+    retranslatePanel();
     retranslateMode(QString());
 }

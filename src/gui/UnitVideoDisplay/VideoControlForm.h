@@ -57,7 +57,8 @@ public:
 
     // Looking inside (tests and the pane).
     QToolButton* button(const char* objectName) const;
-    CVideoMoreFuncForm* morePanel() const { return m_panel; }
+    // The more-functions panel, made on first use.
+    CVideoMoreFuncForm* morePanel();
     CComboBoxEx* modeCombo() const { return comboBox_AcqMode; }
     QMenu* acquisitionModeMenu() const { return m_menuAcqMode; }
     QMenu* zoomMenu() const { return m_menuZoom; }
@@ -105,6 +106,9 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Tool tips of the bar's buttons and their panel twins, in one order.
+    QStringList toolTipTexts() const;
+    void retranslatePanel();
     // Bar button, action and panel button of one control (any may be null).
     struct Twin {
         QAbstractButton* bar;

@@ -157,7 +157,7 @@ void CVideoForm::drawCallback(void* window, void* dc, void* user, CQtHybridFrame
 
 // ---- binding
 
-void CVideoForm::buildBars()
+void CVideoForm::buildBars(bool showPicture)
 {
     m_title = new CVideoTitleForm(frame_Video);
     m_display = new CVideoDisplayForm(frame_Video);
@@ -189,7 +189,10 @@ void CVideoForm::buildBars()
     connect(m_display, &CVideoDisplayForm::signalEnterDisplayForm, this, &CVideoForm::onEnterDisplayForm);
     connect(m_title, &CVideoTitleForm::signalMaximizeRestoreClicked, this, &CVideoForm::onMaximizeRestoreClicked);
     // Made while the pane may be shown already: a new child stays hidden until shown.
-    m_display->show();
+    // The picture of a reader still opening waits under the wait form: it is shown
+    // (and styled) once the reader is connected, in a later turn of the event loop.
+    if (showPicture)
+        m_display->show();
     m_status->show();
     m_status->setFrameVisible(false);
     m_title->show();
@@ -288,7 +291,7 @@ void CVideoForm::setDevice(const CRvDevicePtr& device)
     if (device) {
         // 7.
         if (!m_title)
-            buildBars();
+            buildBars(device->isConnected());
         m_free = false;
         bindFrames(device);
         connect(device.get(), &CRvDevice::completeGrab, this, &CVideoForm::onCompleteGrab, Qt::DirectConnection);
@@ -397,6 +400,13 @@ void CVideoForm::setWaitState(int messageType)
     }
     delete m_wait;
     m_wait = nullptr;
+    showPicture();
+}
+
+void CVideoForm::showPicture()
+{
+    if (m_display && m_display->isHidden() && !m_free)
+        m_display->show();
 }
 
 void CVideoForm::retranslateUi()
@@ -495,6 +505,7 @@ void CVideoForm::OnUpdateReceive(CRvMessagePtr message)
         }
         break;
     case EN_MSG_CONNECTED:
+        showPicture();
         if (m_display) {
             m_display->controlBar()->OnUpdateReceive(message);
             m_display->showBackground(true);
@@ -764,11 +775,12 @@ bool CVideoForm::startPlayInBackground()
     return device->startStreamInBackground() || device->isStreamOpened();
 }
 
-void CVideoForm::onBackgroundStartFinished(bool ok)
+void CVideoForm::onBackgroundStartFinished(bool ok, bool cancelled)
 {
     const CRvDevicePtr device = this->device();
-    // A stream started meanwhile by other means (the start button) is no failure.
-    if (ok || !device || !device->isConnected() || device->isStreamOpened())
+    // A stream started meanwhile by other means (the start button) is no failure, nor
+    // a start that the user's stop or a close cancelled.
+    if (ok || cancelled || !device || !device->isConnected() || device->isStreamOpened())
         return;
     if (m_display)
         m_display->controlBar()->setStreamStoppedState();

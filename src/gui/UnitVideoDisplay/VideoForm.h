@@ -122,7 +122,7 @@ public slots:
     void onRecordClicked(bool on);
     void onLockRect(bool locked);
     void onCompleteGrab();
-    void onBackgroundStartFinished(bool ok);
+    void onBackgroundStartFinished(bool ok, bool cancelled);
     void onDispStatusChanged(SDispStatusInfoEx info);
     void onStatusFilterChanged();
     void onTimerUpdateTitle();
@@ -150,7 +150,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void buildBars();
+    void buildBars(bool showPicture);
+    void showPicture();
     void showChunkText(const QString& text);
     void removeBars();
     // The saver's stream follows the device's; the recording goes on at a start, ends at a stop.

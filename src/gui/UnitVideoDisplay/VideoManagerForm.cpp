@@ -337,8 +337,14 @@ CRvDevicePtr CVideoManagerForm::currentDevice() const { return m_currentDevice; 
 
 void CVideoManagerForm::update(CRvMessagePtr message)
 {
-    if (passesFilter(message))
-        emit update_receive(message);
+    if (!passesFilter(message))
+        return;
+    // The stream start this message leads to may wait behind other readers' messages:
+    // announced now, so that work that can wait (the settings pages) waits for it.
+    if (message->getType() == EN_MSG_CONNECTED && message->getDevice()
+        && CApplicationState::instance()->workModel() == WORK_MODEL_NORMAL)
+        message->getDevice()->announceStreamStart(true);
+    emit update_receive(message);
 }
 
 bool CVideoManagerForm::passesFilter(const CRvMessagePtr& message) const
@@ -385,7 +391,8 @@ void CVideoManagerForm::OnUpdateReceive(CRvMessagePtr message)
 {
     if (!message)
         return;
-    if (!m_backlog.isEmpty() || (m_slice.isValid() && m_slice.elapsed() >= kMessageSliceMs)) {
+    if (!m_backlog.isEmpty()
+        || (m_slice.isValid() && (m_slice.elapsed() >= kMessageSliceMs || (m_sliceSpent && buildsPane(message))))) {
         m_backlog.enqueue(message);
         m_drainTimer.start();
         return;
@@ -395,14 +402,29 @@ void CVideoManagerForm::OnUpdateReceive(CRvMessagePtr message)
         m_drainTimer.start();  // ends the slice when the event loop comes round
     }
     handleMessage(message);
+    m_sliceSpent = m_sliceSpent || buildsPane(message);
+}
+
+bool CVideoManagerForm::buildsPane(const CRvMessagePtr& message)
+{
+    // A pane's widgets (opening) or its controls' set-up (connected): one a turn.
+    const int type = message->getType();
+    return type == EN_MSG_OPEN_BEGIN || type == EN_MSG_CONNECTED;
 }
 
 void CVideoManagerForm::drainMessages()
 {
     m_slice.start();
-    while (!m_backlog.isEmpty() && m_slice.elapsed() < kMessageSliceMs)
-        handleMessage(m_backlog.dequeue());
-    if (m_backlog.isEmpty())
+    m_sliceSpent = false;
+    while (!m_backlog.isEmpty() && m_slice.elapsed() < kMessageSliceMs
+           && !(m_sliceSpent && buildsPane(m_backlog.head()))) {
+        const CRvMessagePtr message = m_backlog.dequeue();
+        handleMessage(message);
+        m_sliceSpent = m_sliceSpent || buildsPane(message);
+    }
+    // A slice that built a pane lasts until the next turn: another pane's message
+    // coming in this turn waits for it too.
+    if (m_backlog.isEmpty() && !m_sliceSpent)
         m_slice.invalidate();
     else
         m_drainTimer.start();
@@ -434,8 +456,12 @@ void CVideoManagerForm::handleMessage(const CRvMessagePtr& message)
         updateTriggerOnceButton();
         // The stream starts on the device's worker: "Connect all" does not wait for
         // each camera's stream on the GUI thread.
-        if (CApplicationState::instance()->workModel() == WORK_MODEL_NORMAL)
-            grid->startPlayInBackground(device);
+        if (CApplicationState::instance()->workModel() == WORK_MODEL_NORMAL) {
+            if (!grid->startPlayInBackground(device) && device && !device->isStreamOpened())
+                device->announceStreamStart(false);
+        } else if (device) {
+            device->announceStreamStart(false);
+        }
         if (device)
             history->setCurrentDevice(device->getDeviceTag());
         emit singalDeviceConnect(device);

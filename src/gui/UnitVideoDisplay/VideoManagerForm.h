@@ -149,8 +149,10 @@ private:
     void handleMessage(const CRvMessagePtr& message);
     void drainMessages();
     static constexpr int kMessageSliceMs = 12;
+    static bool buildsPane(const CRvMessagePtr& message);
     QQueue<CRvMessagePtr> m_backlog;
     QElapsedTimer m_slice;  // valid while a slice runs
+    bool m_sliceSpent = false;  // the slice built a pane: the rest waits for the next turn
     QTimer m_drainTimer;
 
     void buildForm();

@@ -182,6 +182,12 @@ CDeviceManager::CDeviceManager() : QObject(nullptr)
     connect(connectAllThread, &CConnectAllThread::connectAllBegin, this, &CDeviceManager::connectAllBegin);
     connect(connectAllThread, &CConnectAllThread::connectAllFinished, this, &CDeviceManager::connectAllFinished);
     connect(connectAllThread, &CConnectAllThread::connectDeviceFinished, this, &CDeviceManager::connectDeviceFinished);
+    // Cleared a second turn later: a reader's message to an observer is queued twice
+    // (here, then by the observer) and comes after the end of the connect otherwise.
+    connect(connectAllThread, &CConnectAllThread::connectAllFinished, this, [this] {
+        QMetaObject::invokeMethod(this, [this] { m_connectingAll = CConnectAllThread::instance()->isRunning(); },
+                                  Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
 
     discovery->start();
 }
@@ -251,6 +257,7 @@ void CDeviceManager::connectAll(int tag)
 {
     CConnectAllThread* thread = CConnectAllThread::instance();
     thread->setTag(tag);
+    m_connectingAll = true;
     thread->start(QThread::InheritPriority);
 }
 

@@ -89,6 +89,9 @@ public:
     // Start the all-devices workers; a start while one runs only changes its tag.
     void connectAll(int tag);
     void disconnectAll(int tag);
+    // GUI thread: from connectAll until the messages of the last reader it connected
+    // have reached the observers' queues (work that can wait holds off meanwhile).
+    bool isConnectingAll() const { return m_connectingAll; }
 
     // The play device: the device (by tag) whose stream the video controls drive, and
     // the play flag, 1 while they started its stream. Any thread (the all-devices
@@ -134,4 +137,5 @@ private:
     mutable QMutex m_playLock;
     QString m_playDeviceKey;
     int m_playState = 0;
+    bool m_connectingAll = false;
 };

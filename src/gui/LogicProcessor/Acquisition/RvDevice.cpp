@@ -98,7 +98,7 @@ void CDeviceConnectThread::run()
 
 void CStreamStartThread::run()
 {
-    emit streamOpened(m_device->openStreamForStart());
+    m_device->runBackgroundStart(m_epoch.load());
 }
 
 QString CDeviceConnectThread::error() const
@@ -187,10 +187,14 @@ CRvDevice::CRvDevice() : m_captureImage(this)
     connect(m_connectThread, &CDeviceConnectThread::device_disconnect, this, &CRvDevice::onDeviceDisConnect);
     m_startThread = new CStreamStartThread(this);
     // Reported here, on this object's thread: the worker holds no pointer of its own to the device.
-    connect(m_startThread, &CStreamStartThread::streamOpened, this, [this](bool ok) {
-        if (ok)
+    connect(m_startThread, &CStreamStartThread::streamOpened, this, [this](int outcome) {
+        const auto result = EStreamStart(outcome);
+        // A stop since the opening has reported the stop: no late start after it.
+        const bool running = isStreamOpened();
+        if (result == EStreamStart::Opened && running)
             report(EN_MSG_STREAM_STARTED);
-        emit streamStartFinished(ok);
+        const bool started = result == EStreamStart::Opened || result == EStreamStart::AlreadyOpen;
+        emit streamStartFinished(started && running, result == EStreamStart::Cancelled || (started && !running));
     }, Qt::QueuedConnection);
     m_accessThread = new AccessStatusThread();
     connect(m_accessThread, &AccessStatusThread::signalRefreshAccessStatus, this,
@@ -487,34 +491,68 @@ void CRvDevice::countStream(bool open)
     }
 }
 
-bool CRvDevice::openStreamForStart()
+CRvDevice::EStreamStart CRvDevice::openStreamForStart(const uint64_t* epoch)
 {
     std::lock_guard<std::mutex> lock(m_streamStateMutex);
-    // A start that meets a close gives way to it.
+    // A start that meets a close gives way to it, and a background start a stop asked after it.
     if (isClosing()) {
         LOG_AT(PELLOR_LEVEL_INFO, "open stream skipped: the device is closing. [%s]",
                getCameraKey().toLocal8Bit().constData());
-        return false;
+        return EStreamStart::Cancelled;
     }
+    if (epoch && *epoch != m_stopEpoch.load())
+        return EStreamStart::Cancelled;
+    if (m_captureImage.isRunning())
+        return EStreamStart::AlreadyOpen;
     if (!openStream())
-        return false;
+        return EStreamStart::Failed;
     countStream(true);
     m_captureImage.setRunning();
-    return true;
+    return EStreamStart::Opened;
+}
+
+void CRvDevice::runBackgroundStart(uint64_t epoch)
+{
+    std::function<void()> gate;
+    {
+        std::lock_guard<std::mutex> lock(m_gateMutex);
+        gate = m_startGate;
+    }
+    if (gate)
+        gate();
+    const EStreamStart outcome = openStreamForStart(&epoch);
+    m_startPending = false;
+    emit m_startThread->streamOpened(int(outcome));
+}
+
+void CRvDevice::setBackgroundStartGate(std::function<void()> gate)
+{
+    std::lock_guard<std::mutex> lock(m_gateMutex);
+    m_startGate = std::move(gate);
 }
 
 bool CRvDevice::startStream()
 {
-    if (!openStreamForStart())
+    const EStreamStart outcome = openStreamForStart(nullptr);
+    if (!m_startThread || !m_startThread->isRunning())
+        m_startPending = false;  // an announced start made here
+    switch (outcome) {
+    case EStreamStart::Opened:
+        report(EN_MSG_STREAM_STARTED);
+        return true;
+    case EStreamStart::AlreadyOpen:
+        return true;
+    default:
         return false;
-    report(EN_MSG_STREAM_STARTED);
-    return true;
+    }
 }
 
 bool CRvDevice::startStreamInBackground()
 {
     if (!m_startThread || m_startThread->isRunning())
         return false;
+    m_startThread->setEpoch(m_stopEpoch.load());
+    m_startPending = true;
     m_startThread->start(QThread::InheritPriority);
     return true;
 }
@@ -528,6 +566,9 @@ void CRvDevice::stopStream()
 bool CRvDevice::stopStreamGuarded()
 {
     std::lock_guard<std::mutex> lock(m_streamStateMutex);
+    ++m_stopEpoch;
+    if (!m_startThread || !m_startThread->isRunning())
+        m_startPending = false;  // an announced start that a stop or close overtook
     m_captureImage.clearRunning();
     const bool stopped = closeStream();
     countStream(false);

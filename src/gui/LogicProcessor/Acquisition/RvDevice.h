@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -131,21 +132,24 @@ private:
 class CRvDevice;
 
 // Opens a device's stream off the caller's thread (the stream start waits on the
-// camera); the result comes back by signal.
+// camera); the outcome (CRvDevice::EStreamStart) comes back by signal.
 class CStreamStartThread : public QThread {
     Q_OBJECT
 public:
     explicit CStreamStartThread(CRvDevice* device) : m_device(device) {}
     ~CStreamStartThread() override { wait(); }
+    // The stop count the start was asked under: a stop since cancels it.
+    void setEpoch(uint64_t epoch) { m_epoch = epoch; }
 
 signals:
-    void streamOpened(bool ok);
+    void streamOpened(int outcome);
 
 protected:
     void run() override;
 
 private:
     CRvDevice* m_device;
+    std::atomic<uint64_t> m_epoch{0};
 };
 
 class CRvDevice : public CCameraDevice,
@@ -160,12 +164,23 @@ public:
     void setDevice(const Corvan::GenICam::ICameraPtr& camera);
     bool openDevice(bool synchronous);
     bool closeDevice(bool synchronous);
+    // One start at a time: a start while another runs waits for it, and a stream
+    // open already counts as started (true, reported once).
     bool startStream();
     // startStream on a worker: false when a start is running already. The end
-    // comes as streamStartFinished, on the thread this object lives in.
+    // comes as streamStartFinished, on the thread this object lives in. A stop or
+    // close asked before the worker opens the stream cancels it.
     bool startStreamInBackground();
+    // A background start asked for (or announced) and not yet ended.
+    bool isStreamStarting() const { return m_startPending.load(); }
+    // The window is about to start the stream (its message is on the way): work that
+    // would delay the start holds off as during it. Withdrawn when no start follows.
+    void announceStreamStart(bool coming) { m_startPending = coming; }
     void stopStream();
     bool isStreamOpened() const;
+    enum class EStreamStart { Opened, AlreadyOpen, Cancelled, Failed };
+    // Run by the start worker before it opens the stream (tests hold the start there).
+    void setBackgroundStartGate(std::function<void()> gate);
     void setDisplayRate(int fps);
     // False, with the outputs untouched, when the statistics were busy.
     bool getStreamStatistic(QString& acquisitionRate, QString& displayRate, int64_t& frameCount, QString& bandwidth);
@@ -264,7 +279,8 @@ signals:
     void signalStartGrab();
     void signalUpdateCommand(QString updateName, bool isCkeck);
     void device_param_wrerr_event(SParamWRErrArg wrErrMsg, CRvDevicePtr sptrDevice);
-    void streamStartFinished(bool ok);
+    // ok: the stream runs; cancelled: a stop or close came first (nothing to tell the user).
+    void streamStartFinished(bool ok, bool cancelled);
 
 public slots:
     void onNewFrameDisplayed();
@@ -291,8 +307,10 @@ private:
     void countStream(bool open);
     // Stops the stream under the stream-state lock; whether one was running.
     bool stopStreamGuarded();
-    // The stream's opening without the message (startStream less its report).
-    bool openStreamForStart();
+    // The stream's opening without the message (startStream less its report);
+    // epoch: the stop count a background start was asked under, or none for a direct start.
+    EStreamStart openStreamForStart(const uint64_t* epoch);
+    void runBackgroundStart(uint64_t epoch);
     friend class CStreamStartThread;
 
     void setConnectError(const QString& text);
@@ -311,6 +329,10 @@ private:
     // A stream's start and its stop or close run one at a time (the GUI may start
     // one while a close runs on another thread); never held while reporting.
     std::mutex m_streamStateMutex;
+    std::atomic<uint64_t> m_stopEpoch{0};  // stops so far; written under m_streamStateMutex
+    std::atomic<bool> m_startPending{false};
+    std::mutex m_gateMutex;
+    std::function<void()> m_startGate;
     QMutex m_paramThreadMutex;  // guards both polling-thread pointers across the SDK event and GUI threads
     CCaptureImage m_captureImage;
     Corvan::Memory::TSharedPtr<CMultiCfgManager> m_multiCfg;

@@ -292,11 +292,17 @@ QWidget* CCentralWidget::ensurePage(int kind, const CRvDevicePtr& device)
 
 void CCentralWidget::buildNextPage()
 {
-    // The current reader's pages first; none of a reader that streams.
+    // The current reader's pages first; none of a reader that streams or starts to,
+    // and none while "Connect all" runs: the readers' panes and streams come first.
+    if (CDeviceManager::instance()->isConnectingAll()) {
+        if (!m_pending.isEmpty())
+            m_streamRecheck.start();
+        return;
+    }
     int at = -1;
     for (int i = 0; i < m_pending.size(); ++i) {
         const CRvDevicePtr& device = m_pending[i].device;
-        if (device && device->isStreamOpened())
+        if (device && (device->isStreamOpened() || device->isStreamStarting()))
             continue;
         if (at < 0 || (m_device && device == m_device))
             at = i;
