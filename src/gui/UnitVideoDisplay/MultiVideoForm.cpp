@@ -293,7 +293,18 @@ void CMultiVideoForm::onStreamStartFailed()
     if (m_startFailureShown)
         return;
     m_startFailureShown = true;
-    QTimer::singleShot(0, this, [this] {
+    tellStartFailureWhenSettled(0);
+}
+
+void CMultiVideoForm::tellStartFailureWhenSettled(int delayMs)
+{
+    // Starts still running may fail too: the box waits for them (each start is bounded).
+    QTimer::singleShot(delayMs, this, [this] {
+        for (CVideoForm* pane : m_panes)
+            if (pane && pane->device() && pane->device()->isStreamStarting()) {
+                tellStartFailureWhenSettled(50);
+                return;
+            }
         showMessageBox(QCoreApplication::translate("CVideoForm", "Open stream error."), this, tavrin::MsgOk,
                        tavrin::MsgCritical);
         m_startFailureShown = false;

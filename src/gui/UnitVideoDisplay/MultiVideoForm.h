@@ -87,6 +87,7 @@ protected:
 
 private:
     void onStreamStartFailed();
+    void tellStartFailureWhenSettled(int delayMs);
     void relayout(int count, bool keepHidden);
     int firstFreePane() const;
     int columnsPerRow() const;
