@@ -208,7 +208,8 @@ private slots:
             QVERIFY2(boxes.texts[0].contains(box), qPrintable(boxes.texts[0]));
         if (opens) {
             QTRY_VERIFY_WITH_TIMEOUT(device->isConnected(), 5000);
-            device->closeDevice(true);
+            // Refused while the connect thread still finishes its work.
+            QTRY_VERIFY_WITH_TIMEOUT(device->closeDevice(true), 5000);
             QTRY_VERIFY_WITH_TIMEOUT(!device->isConnected(), 5000);
         } else {
             QVERIFY(!device->isConnecting() && !device->isConnected());
