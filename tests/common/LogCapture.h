@@ -52,6 +52,25 @@ public:
         return QStringList() << QStringLiteral("log marker never arrived");
     }
 
+    // Whether a record ends in `text` after its source and function: "[file line function] text".
+    static bool hasRecord(const QStringList& lines, const QString& function, const QString& text)
+    {
+        const QString tail = QLatin1Char(' ') + function + QStringLiteral("] ") + text;
+        for (QString l : lines) {
+            while (l.endsWith(QLatin1Char('\n')))
+                l.chop(1);
+            if (l.endsWith(tail) || l.endsWith(tail + QLatin1Char(' ')))
+                return true;
+        }
+        return false;
+    }
+
+    // Tagged records ("[ERROR] ...", "[WARN] ...") logged under `function`.
+    static int taggedLines(const QStringList& lines, const QString& function)
+    {
+        return countContaining(lines, QLatin1Char(' ') + function + QStringLiteral("] ["));
+    }
+
     static int countContaining(const QStringList& lines, const QString& text)
     {
         int n = 0;

@@ -173,6 +173,18 @@ private slots:
         QCOMPARE(value, info.intMin);
     }
 
+    // A refused write is reported as the camera's answer, after the checks passed.
+    void refusedWriteIsFalse()
+    {
+        m_cam.sim->setFeatureWriteRefused("Gamma", true);
+        QVERIFY(!m_device->setParamDoubleValue("Gamma", 2.0));
+        m_cam.sim->setFeatureWriteRefused("Gamma", false);
+        QVERIFY(m_device->setParamDoubleValue("Gamma", 2.0));
+        double v = 0;
+        QVERIFY(m_device->getParamDoubleValue(QStringLiteral("Gamma"), v));
+        QCOMPARE(v, 2.0);
+    }
+
     void enumListAppends()
     {
         const CString name = findFeature(*m_device, m_cam.sim,

@@ -169,6 +169,8 @@ private slots:
     void onChooseDevice();
 
 private:
+    // A message box text in the title bar's font size.
+    static QString boxed(const QString& text);
     void buildMenus();
     void retranslateMenus();
     void updateButtonState(int type);

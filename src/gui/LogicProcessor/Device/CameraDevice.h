@@ -224,9 +224,33 @@ public:
 public slots:
     void onEventUpdataProperty(QString name);
 
+public:
+    // How a feature accessor reaches its node (CameraDeviceAccess.h): what it asks of
+    // the name and the node, and the lines it logs when that fails.
+    enum class FeatureName {
+        Required,   // a null or empty name fails like a missing camera
+        NullLogged, // a null name logs "<operation> parameter is null."; an empty one is looked up
+        NullAsEmpty // a null name is looked up as an empty one
+    };
+    enum NodeCheck : unsigned { NodeValid = 1, NodeAvailable = 2, NodeReadable = 4, NodeWritable = 8 };
+    struct FeatureAccess {
+        FeatureName name;
+        const char* notConnected; // error line without a connected camera; nullptr: none
+        unsigned checks;          // NodeCheck flags the node must pass, in the order valid, available, readable, writable
+        int refusedLevel;         // Pellor level of the refused line
+        const char* refused;      // line when a check fails; nullptr: none
+    };
+
 protected:
     // Whether internalPtr is present and connected; call with the read lock held.
     bool internalConnected() const;
+
+    // Under the read lock: checks the name and the connection, makes the node on
+    // internalPtr, checks it, then returns fn(node); `failed` when a check fails. Lines
+    // are logged under `function` (the caller's name); a "%s" in them takes the name.
+    template <typename R, typename Fn>
+    R withNode(const char* name, const FeatureAccess& access, const char* function, R failed, Fn&& fn);
+
     void cacheChunkPropertyNames();
     void renewStreamSource();
     Corvan::GenICam::CInternalStreamSourcePtr streamSource() const;

@@ -1,6 +1,7 @@
 // CCameraDevice: connect-time feature probe, combine-image flags, user sets,
 // camera clock and the polled value records.
 #include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Device/CameraDeviceAccess.h"
 
 #include "LogicProcessor/Device/CameraState.h"
 
@@ -211,33 +212,23 @@ template <typename T> Corvan::Memory::TSharedPtr<IProcessLogicParam> holdRecord(
 {
     return Corvan::Memory::TSharedPtr<IProcessLogicParam>(record, &releaseProcessLogicParam<T>);
 }
-} // namespace
 
-bool CCameraDevice::getCameraParamValue(const updateParamItemPtr& item)
+// The item's record from a node that passed the checks; logs under `function`.
+bool readParamItem(CInternalParameterNode& node, updateParamItem& item, const char* function)
 {
-    if (!item)
-        return false;
-    QReadLocker lock(&m_cameraLock);
-    const QByteArray name = item->name.toLocal8Bit();
-    if (!internalConnected()) {
-        LOG_ERROR("getCameraParamValue get camera fail %s", name.constData());
-        return false;
-    }
-    CInternalParameterNode node(internalPtr, name.constData());
-    if (!node.isValid() || !node.isAvailable() || !node.isReadable())
-        return false;
-    item->valid = true;
-    item->writable = node.isWriteable();
+    const QByteArray name = item.name.toLocal8Bit();
+    item.valid = true;
+    item.writable = node.isWriteable();
     int32_t type = 0;
     node.getType(type);
-    item->type = type;
+    item.type = type;
     // A value that cannot be read now leaves no record: an earlier one would pass for fresh.
-    item->value.reset();
+    item.value.reset();
     switch (type) {
     case PARAM_TYPE_INT: {
         auto* r = new InterParam;
         if (node.getIntValue(r->value) && node.getIntMaxMin(r->maximum, r->minimum) && node.getIntIncrement(r->increment))
-            item->value = holdRecord(r);
+            item.value = holdRecord(r);
         else
             delete r;
         break;
@@ -247,7 +238,7 @@ bool CCameraDevice::getCameraParamValue(const updateParamItemPtr& item)
         CString unit;
         if (node.getFloatValue(r->value) && node.getFloatMaxMin(r->maximum, r->minimum) && node.getUnit(unit)) {
             r->unit = unit;
-            item->value = holdRecord(r);
+            item.value = holdRecord(r);
         } else {
             delete r;
         }
@@ -266,7 +257,7 @@ bool CCameraDevice::getCameraParamValue(const updateParamItemPtr& item)
                 if (e.value == value)
                     r->currentSymbol = r->entrySymbols.back();
             }
-            item->value = holdRecord(r);
+            item.value = holdRecord(r);
         }
         break;
     }
@@ -275,7 +266,7 @@ bool CCameraDevice::getCameraParamValue(const updateParamItemPtr& item)
         if (node.getBoolValue(value)) {
             auto* r = new BoolParam;
             r->value = value;
-            item->value = holdRecord(r);
+            item.value = holdRecord(r);
         }
         break;
     }
@@ -286,20 +277,34 @@ bool CCameraDevice::getCameraParamValue(const updateParamItemPtr& item)
             auto* r = new StringParam;
             r->value = text;
             r->maxLength = maxLength;
-            item->value = holdRecord(r);
+            item.value = holdRecord(r);
         }
         break;
     }
     case PARAM_TYPE_COMMAND:
-        item->value = holdRecord(new CommandParam);
-        LOG_INFO("command %s update", name.constData());
+        item.value = holdRecord(new CommandParam);
+        LOG_AT_FUNCTION(PELLOR_LEVEL_INFO, function, "[INFO] command %s update", name.constData());
         break;
     default:
         break;
     }
-    if (!item->value) {
-        LOG_ERROR("some error happen on %s", name.constData());
+    if (!item.value) {
+        LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, function, "[ERROR] some error happen on %s", name.constData());
         return false;
     }
     return true;
 }
+} // namespace
+
+bool CCameraDevice::getCameraParamValue(const updateParamItemPtr& item)
+{
+    if (!item)
+        return false;
+    static constexpr FeatureAccess access{FeatureName::NullAsEmpty, "getCameraParamValue get camera fail %s",
+                                          NodeValid | NodeAvailable | NodeReadable, 0, nullptr};
+    const QByteArray name = item->name.toLocal8Bit();
+    const char* function = PELLOR_FUNCTION_NAME;
+    return withNode(name.constData(), access, function, false,
+                    [&](CInternalParameterNode& node) { return readParamItem(node, *item, function); });
+}
+

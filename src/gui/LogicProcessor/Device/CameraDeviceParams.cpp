@@ -1,5 +1,6 @@
 // CCameraDevice: access to camera features by name.
 #include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Device/CameraDeviceAccess.h"
 
 #include "LogicProcessor/Device/CameraState.h"
 #include "LogicProcessor/Device/CameraTranslator.h"
@@ -12,6 +13,7 @@
 
 #include <cinttypes>
 #include <cstring>
+#include <tuple>
 
 using namespace Corvan::GenICam;
 
@@ -191,227 +193,179 @@ CInternalParameterNodePtr CCameraDevice::getParam(const char* name)
     return std::make_shared<CInternalParameterNode>(internalPtr, name);
 }
 
-int CCameraDevice::getParamType(const char* name, int& type)
+// ---------------------------------------------------------------- node access
+
+bool featureaccess::passes(const CInternalParameterNode& node, unsigned checks)
 {
-    QReadLocker lock(&m_cameraLock);
-    if (!internalConnected()) {
-        LOG_ERROR("getParamType get camera fail");
-        return static_cast<int>(0x80000001u);
-    }
-    CInternalParameterNode node(internalPtr, name ? name : "");
-    int32_t code = 0;
-    node.getType(code);
-    type = code;
-    return 0;
+    return (!(checks & CCameraDevice::NodeValid) || node.isValid()) &&
+           (!(checks & CCameraDevice::NodeAvailable) || node.isAvailable()) &&
+           (!(checks & CCameraDevice::NodeReadable) || node.isReadable()) &&
+           (!(checks & CCameraDevice::NodeWritable) || node.isWriteable());
 }
 
-int CCameraDevice::getParamRepresentation(const char* name, unsigned& representation)
+void featureaccess::logFailure(int level, const char* text, const char* function, const char* name)
 {
-    QReadLocker lock(&m_cameraLock);
-    if (!internalConnected()) {
-        LOG_ERROR("getParamRepresentation get camera fail");
-        return static_cast<int>(0x80000001u);
-    }
-    CInternalParameterNode node(internalPtr, name ? name : "");
-    uint32_t rep = 0;
-    node.getRepresentation(rep);
-    representation = rep;
-    return 0;
+    if (!text)
+        return;
+    std::string line(level == PELLOR_LEVEL_WARN ? "[WARN] " : "[ERROR] ");
+    line += text;
+    const std::size_t at = line.find("%s");
+    if (at != std::string::npos)
+        line.replace(at, 2, name ? name : "");
+    LOG_AT_FUNCTION(level, function, "%s", line.c_str());
 }
-
-// ---------------------------------------------------------------- typed getters
-// Each returns the SDK's read result: a refused read never passes for success.
 
 namespace {
-bool readableNode(const CInternalParameterNode& node)
-{
-    return node.isValid() && node.isAvailable() && node.isReadable();
-}
-} // namespace
+using Access = CCameraDevice::FeatureAccess;
+using Name = CCameraDevice::FeatureName;
+constexpr unsigned kReadChecks = CCameraDevice::NodeValid | CCameraDevice::NodeReadable;
+constexpr unsigned kFullReadChecks = kReadChecks | CCameraDevice::NodeAvailable;
+constexpr unsigned kWriteChecks = CCameraDevice::NodeValid | CCameraDevice::NodeWritable;
+constexpr const char* kNotReadable = "get param name1: [%s], fail by not readable";
+constexpr const char* kNotWritable = "set param name: [%s], fail by not writeable";
 
-bool CCameraDevice::getParamIntValue(const QString& name, int64_t& value)
+// Integer and float reads share one pair of lines, as their callers know them.
+constexpr Access kNumberRead{Name::Required, "getParaIntValue get camera fail", kFullReadChecks, PELLOR_LEVEL_WARN,
+                             kNotReadable};
+constexpr Access kBoolRead{Name::Required, "getParamBoolValue get camera fail", kReadChecks, 0, nullptr};
+constexpr Access kEnumRead{Name::Required, "getParamEnumValue get camera fail", kReadChecks, 0, nullptr};
+constexpr Access kStringRead{Name::Required, "getParamStringValue get camera fail", kReadChecks, 0, nullptr};
+constexpr Access kDoubleWrite{Name::Required, "setParamDoubleValue get camera fail",
+                              kWriteChecks | CCameraDevice::NodeAvailable, PELLOR_LEVEL_ERROR, kNotWritable};
+constexpr Access kEnumWrite{Name::Required, "setParamEnumValue get camera fail", kWriteChecks, 0, nullptr};
+
+constexpr Access attribute(unsigned checks)
 {
-    QReadLocker lock(&m_cameraLock);
-    if (!internalConnected() || name.isEmpty()) {
-        LOG_ERROR("getParaIntValue get camera fail");
+    return Access{Name::NullLogged, "getValueAttr %s get camera invalid", checks, 0, nullptr};
+}
+
+// Reads into zeroed locals and hands them to the caller only when the read succeeded.
+template <typename... T, typename Read> bool readOut(Read&& read, T&... out)
+{
+    std::tuple<T...> values{};
+    if (!std::apply(read, values))
         return false;
-    }
-    const std::string n = local8(name);
-    CInternalParameterNode node(internalPtr, n.c_str());
-    if (!readableNode(node)) {
-        LOG_WARN("get param name1: [%s], fail by not readable", n.c_str());
-        return false;
-    }
-    int64_t v = 0;
-    if (!node.getIntValue(v))
-        return false;
-    value = v;
+    std::tie(out...) = values;
     return true;
 }
 
-bool CCameraDevice::getParamIntMaxMin(const char* name, int64_t& max, int64_t& min)
+// The code an attribute read gives; 0 when the read fails.
+template <typename T, typename Read> T codeOf(Read&& read)
 {
-    QReadLocker lock(&m_cameraLock);
-    if (!internalConnected() || !name || !*name) {
-        LOG_ERROR("getParaIntValue get camera fail");
-        return false;
-    }
-    CInternalParameterNode node(internalPtr, name);
-    if (!readableNode(node)) {
-        LOG_WARN("get param name1: [%s], fail by not readable", name);
-        return false;
-    }
-    int64_t a = 0, b = 0;
-    if (!node.getIntMaxMin(a, b))
-        return false;
-    max = a;
-    min = b;
-    return true;
+    T code = 0;
+    read(code);
+    return code;
 }
 
-bool CCameraDevice::getParamIntIncrement(const char* name, int64_t& inc)
-{
-    QReadLocker lock(&m_cameraLock);
-    if (!internalConnected() || !name || !*name) {
-        LOG_ERROR("getParaIntValue get camera fail");
-        return false;
-    }
-    CInternalParameterNode node(internalPtr, name);
-    if (!readableNode(node)) {
-        LOG_WARN("get param name1: [%s], fail by not readable", name);
-        return false;
-    }
-    int64_t v = 0;
-    if (!node.getIntIncrement(v))
-        return false;
-    inc = v;
-    return true;
-}
+constexpr int kNoCamera = static_cast<int>(0x80000001u);
 
-bool CCameraDevice::getParamDoubleValue(const QString& name, double& value)
+bool readString(CInternalParameterNode& node, QString& value)
 {
-    QReadLocker lock(&m_cameraLock);
-    if (!internalConnected() || name.isEmpty()) {
-        LOG_ERROR("getParaIntValue get camera fail");
-        return false;
-    }
-    const std::string n = local8(name);
-    CInternalParameterNode node(internalPtr, n.c_str());
-    if (!readableNode(node)) {
-        LOG_WARN("get param name1: [%s], fail by not readable", n.c_str());
-        return false;
-    }
-    double v = 0;
-    if (!node.getFloatValue(v))
-        return false;
-    value = v;
-    return true;
-}
-
-bool CCameraDevice::getParamDoubleMaxMin(const char* name, double& max, double& min)
-{
-    QReadLocker lock(&m_cameraLock);
-    if (!internalConnected() || !name || !*name) {
-        LOG_ERROR("getParaIntValue get camera fail");
-        return false;
-    }
-    CInternalParameterNode node(internalPtr, name);
-    if (!readableNode(node)) {
-        LOG_WARN("get param name1: [%s], fail by not readable", name);
-        return false;
-    }
-    double a = 0, b = 0;
-    if (!node.getFloatMaxMin(a, b))
-        return false;
-    max = a;
-    min = b;
-    return true;
-}
-
-bool CCameraDevice::getParamBoolValue(const QString& name, bool& value)
-{
-    QReadLocker lock(&m_cameraLock);
-    if (!internalConnected() || name.isEmpty()) {
-        LOG_ERROR("getParamBoolValue get camera fail");
-        return false;
-    }
-    const std::string n = local8(name);
-    CInternalParameterNode node(internalPtr, n.c_str());
-    if (!node.isValid() || !node.isReadable())
-        return false;
-    bool v = false;
-    if (!node.getBoolValue(v))
-        return false;
-    value = v;
-    return true;
-}
-
-bool CCameraDevice::getParamEnumValue(const char* name, uint64_t& value)
-{
-    QReadLocker lock(&m_cameraLock);
-    if (!internalConnected() || !name || !*name) {
-        LOG_ERROR("getParamEnumValue get camera fail");
-        return false;
-    }
-    CInternalParameterNode node(internalPtr, name);
-    if (!node.isValid() || !node.isReadable())
-        return false;
-    uint64_t v = 0;
-    if (!node.getEnumValue(v))
-        return false;
-    value = v;
-    return true;
-}
-
-bool CCameraDevice::getParamEnumValue(const QString& name, QString& symbol)
-{
-    QReadLocker lock(&m_cameraLock);
-    if (!internalConnected() || name.isEmpty()) {
-        LOG_ERROR("getParamEnumValue get camera fail");
-        return false;
-    }
-    const std::string n = local8(name);
-    CInternalParameterNode node(internalPtr, n.c_str());
-    if (!node.isValid() || !node.isReadable())
-        return false;
-    uint64_t v = 0;
-    CString text;
-    if (!node.getEnumValue(v) || !node.getEnumSymbolByValue(v, text))
-        return false;
-    symbol = QString::fromLocal8Bit(text.c_str());
-    return true;
-}
-
-bool CCameraDevice::getParamStringValue(const QString& name, QString& value)
-{
-    QReadLocker lock(&m_cameraLock);
-    if (!internalConnected() || name.isEmpty()) {
-        LOG_ERROR("getParamStringValue get camera fail");
-        return false;
-    }
-    const std::string n = local8(name);
-    CInternalParameterNode node(internalPtr, n.c_str());
-    if (!node.isValid() || !node.isReadable())
-        return false;
     CString text;
     const bool ok = node.getStringValue(text);
     value = QString::fromLocal8Bit(text.c_str());
     return ok;
 }
+} // namespace
+
+int CCameraDevice::getParamType(const char* name, int& type)
+{
+    static constexpr Access access{Name::NullAsEmpty, "getParamType get camera fail", 0, 0, nullptr};
+    return withNode(name, access, PELLOR_FUNCTION_NAME, kNoCamera, [&](CInternalParameterNode& node) {
+        type = codeOf<int32_t>([&](int32_t& c) { return node.getType(c); });
+        return 0;
+    });
+}
+
+int CCameraDevice::getParamRepresentation(const char* name, unsigned& representation)
+{
+    static constexpr Access access{Name::NullAsEmpty, "getParamRepresentation get camera fail", 0, 0, nullptr};
+    return withNode(name, access, PELLOR_FUNCTION_NAME, kNoCamera, [&](CInternalParameterNode& node) {
+        representation = codeOf<uint32_t>([&](uint32_t& c) { return node.getRepresentation(c); });
+        return 0;
+    });
+}
+
+// ---------------------------------------------------------------- typed getters
+// Each returns the SDK's read result: a refused read never passes for success.
+
+bool CCameraDevice::getParamIntValue(const QString& name, int64_t& value)
+{
+    return withNode(local8(name).c_str(), kNumberRead, PELLOR_FUNCTION_NAME, false, [&](CInternalParameterNode& node) {
+        return readOut([&](int64_t& v) { return node.getIntValue(v); }, value);
+    });
+}
+
+bool CCameraDevice::getParamIntMaxMin(const char* name, int64_t& max, int64_t& min)
+{
+    return withNode(name, kNumberRead, PELLOR_FUNCTION_NAME, false, [&](CInternalParameterNode& node) {
+        return readOut([&](int64_t& a, int64_t& b) { return node.getIntMaxMin(a, b); }, max, min);
+    });
+}
+
+bool CCameraDevice::getParamIntIncrement(const char* name, int64_t& inc)
+{
+    return withNode(name, kNumberRead, PELLOR_FUNCTION_NAME, false, [&](CInternalParameterNode& node) {
+        return readOut([&](int64_t& v) { return node.getIntIncrement(v); }, inc);
+    });
+}
+
+bool CCameraDevice::getParamDoubleValue(const QString& name, double& value)
+{
+    return withNode(local8(name).c_str(), kNumberRead, PELLOR_FUNCTION_NAME, false, [&](CInternalParameterNode& node) {
+        return readOut([&](double& v) { return node.getFloatValue(v); }, value);
+    });
+}
+
+bool CCameraDevice::getParamDoubleMaxMin(const char* name, double& max, double& min)
+{
+    return withNode(name, kNumberRead, PELLOR_FUNCTION_NAME, false, [&](CInternalParameterNode& node) {
+        return readOut([&](double& a, double& b) { return node.getFloatMaxMin(a, b); }, max, min);
+    });
+}
+
+bool CCameraDevice::getParamBoolValue(const QString& name, bool& value)
+{
+    return withNode(local8(name).c_str(), kBoolRead, PELLOR_FUNCTION_NAME, false, [&](CInternalParameterNode& node) {
+        return readOut([&](bool& v) { return node.getBoolValue(v); }, value);
+    });
+}
+
+bool CCameraDevice::getParamEnumValue(const char* name, uint64_t& value)
+{
+    return withNode(name, kEnumRead, PELLOR_FUNCTION_NAME, false, [&](CInternalParameterNode& node) {
+        return readOut([&](uint64_t& v) { return node.getEnumValue(v); }, value);
+    });
+}
+
+bool CCameraDevice::getParamEnumValue(const QString& name, QString& symbol)
+{
+    return withNode(local8(name).c_str(), kEnumRead, PELLOR_FUNCTION_NAME, false, [&](CInternalParameterNode& node) {
+        uint64_t v = 0;
+        CString text;
+        if (!node.getEnumValue(v) || !node.getEnumSymbolByValue(v, text))
+            return false;
+        symbol = QString::fromLocal8Bit(text.c_str());
+        return true;
+    });
+}
+
+bool CCameraDevice::getParamStringValue(const QString& name, QString& value)
+{
+    return withNode(local8(name).c_str(), kStringRead, PELLOR_FUNCTION_NAME, false,
+                    [&](CInternalParameterNode& node) { return readString(node, value); });
+}
 
 bool CCameraDevice::getParamStringValue(const QString& name, QString& value, int* maxLength)
 {
-    QReadLocker lock(&m_cameraLock);
-    if (!getParamStringValue(name, value))
-        return false;
-    const std::string n = local8(name);
-    CInternalParameterNode node(internalPtr, n.c_str());
-    uint32_t len = 0;
-    if (!node.getMaxStringLen(len))
-        return false;
-    if (maxLength)
-        *maxLength = static_cast<int>(std::min<uint32_t>(len, INT32_MAX));
-    return true;
+    return withNode(local8(name).c_str(), kStringRead, PELLOR_FUNCTION_NAME, false, [&](CInternalParameterNode& node) {
+        uint32_t len = 0;
+        if (!readString(node, value) || !node.getMaxStringLen(len))
+            return false;
+        if (maxLength)
+            *maxLength = static_cast<int>(std::min<uint32_t>(len, INT32_MAX));
+        return true;
+    });
 }
 
 bool CCameraDevice::getParamEnumList(const char* name, QStringList& symbols)
@@ -435,169 +389,115 @@ bool CCameraDevice::getParamEnumList(const char* name, QStringList& symbols)
 bool CCameraDevice::setParamIntValue(const char* name, int64_t value)
 {
     QReadLocker lock(&m_cameraLock);
-    if (!internalConnected() || !m_ptrDevice || !name)
+    if (!internalConnected())
         return false;
-    CIntNode node(m_ptrDevice, name);
-    if (!node.isValid() || !node.isWriteable()) {
-        LOG_ERROR("set param name: [%s], fail by not writeable", name);
-        return false;
-    }
-    return node.setValue(value);
+    return featureaccess::withWritable<CIntNode>(m_ptrDevice, name, kNotWritable, PELLOR_FUNCTION_NAME,
+                                                 [&](CIntNode& node) { return node.setValue(value); });
 }
 
 bool CCameraDevice::setParamDoubleValue(const char* name, double value)
 {
-    QReadLocker lock(&m_cameraLock);
-    if (!internalConnected() || !name || !*name) {
-        LOG_ERROR("getParaIntValue get camera fail");
-        return false;
-    }
-    CInternalParameterNode node(internalPtr, name);
-    if (!node.isValid() || !node.isAvailable() || !node.isWriteable()) {
-        LOG_ERROR("set param name: [%s], fail by not writeable", name);
-        return false;
-    }
-    return node.setFloatValue(value);
+    return withNode(name, kDoubleWrite, PELLOR_FUNCTION_NAME, false,
+                    [&](CInternalParameterNode& node) { return node.setFloatValue(value); });
 }
 
 bool CCameraDevice::setParamEnumValue(const char* name, const QString& symbol)
 {
-    QReadLocker lock(&m_cameraLock);
-    if (!internalConnected() || !name || !*name) {
-        LOG_ERROR("setParamEnumValue get camera fail");
-        return false;
-    }
-    CInternalParameterNode node(internalPtr, name);
-    if (!node.isValid() || !node.isWriteable())
-        return false;
-    const std::string s = local8(symbol);
-    LOG_AT(PELLOR_LEVEL_TRACE, "set param name: [%s], value:[%s]", name, s.c_str());
-    return node.setEnumValueBySymbol(s.c_str());
+    const char* function = PELLOR_FUNCTION_NAME;
+    return withNode(name, kEnumWrite, function, false, [&](CInternalParameterNode& node) {
+        const std::string s = local8(symbol);
+        LOG_AT_FUNCTION(PELLOR_LEVEL_TRACE, function, "set param name: [%s], value:[%s]", name, s.c_str());
+        return node.setEnumValueBySymbol(s.c_str());
+    });
 }
 
 bool CCameraDevice::setParamEnumValue(const char* name, uint64_t value)
 {
-    QReadLocker lock(&m_cameraLock);
-    if (!internalConnected() || !name || !*name) {
-        LOG_ERROR("getParaIntValue get camera fail");
-        return false;
-    }
-    CInternalParameterNode node(internalPtr, name);
-    if (!node.isValid() || !node.isWriteable())
-        return false;
-    LOG_AT(PELLOR_LEVEL_TRACE, "set param name: [%s], value:[%" PRIu64 "}", name, value);
-    return node.setEnumValue(value);
+    const char* function = PELLOR_FUNCTION_NAME;
+    return withNode(name, kEnumWrite, function, false, [&](CInternalParameterNode& node) {
+        LOG_AT_FUNCTION(PELLOR_LEVEL_TRACE, function, "set param name: [%s], value:[%" PRIu64 "}", name, value);
+        return node.setEnumValue(value);
+    });
 }
 
 bool CCameraDevice::setParamBoolValue(const char* name, bool value)
 {
-    const ICameraPtr camera = m_ptrDevice;
-    if (!camera || !name)
-        return false;
-    CBoolNode node(camera, name);
-    if (!node.isValid() || !node.isWriteable())
-        return false;
-    LOG_AT(PELLOR_LEVEL_TRACE, "set param name: [%s], value:[%d}", name, value ? 1 : 0);
-    return node.setValue(value);
+    const char* function = PELLOR_FUNCTION_NAME;
+    return featureaccess::withWritable<CBoolNode>(m_ptrDevice, name, nullptr, function, [&](CBoolNode& node) {
+        LOG_AT_FUNCTION(PELLOR_LEVEL_TRACE, function, "set param name: [%s], value:[%d}", name, value ? 1 : 0);
+        return node.setValue(value);
+    });
 }
 
 bool CCameraDevice::setParamCmdValue(const char* name)
 {
-    const ICameraPtr camera = m_ptrDevice;
-    if (!camera || !name)
-        return false;
-    CCmdNode node(camera, name);
-    if (!node.isValid() || !node.isWriteable())
-        return false;
-    const bool ok = node.execute();
-    if (ok)
-        LOG_AT(PELLOR_LEVEL_INFO, "set param:%s .success!", name);
-    else
-        LOG_AT(PELLOR_LEVEL_INFO, "set param:%s .failed!", name);
-    return ok;
+    const char* function = PELLOR_FUNCTION_NAME;
+    return featureaccess::withWritable<CCmdNode>(m_ptrDevice, name, nullptr, function, [&](CCmdNode& node) {
+        const bool ok = node.execute();
+        LOG_AT_FUNCTION(PELLOR_LEVEL_INFO, function, ok ? "set param:%s .success!" : "set param:%s .failed!", name);
+        return ok;
+    });
 }
 
 bool CCameraDevice::setParamStringValue(const char* name, const QString& value)
 {
-    const ICameraPtr camera = m_ptrDevice;
-    if (!camera || !name)
-        return false;
-    CStringNode node(camera, name);
-    if (!node.isValid() || !node.isWriteable())
-        return false;
-    const QByteArray utf8 = value.toUtf8();
-    LOG_AT(PELLOR_LEVEL_TRACE, "setParamStringValue set param name: [%s], value:[%s}", name, utf8.constData());
-    return node.setValue(CString(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    const char* function = PELLOR_FUNCTION_NAME;
+    return featureaccess::withWritable<CStringNode>(m_ptrDevice, name, nullptr, function, [&](CStringNode& node) {
+        const QByteArray utf8 = value.toUtf8();
+        LOG_AT_FUNCTION(PELLOR_LEVEL_TRACE, function, "setParamStringValue set param name: [%s], value:[%s}", name,
+                        utf8.constData());
+        return node.setValue(CString(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    });
 }
 
 // ---------------------------------------------------------------- attributes
 
-#define CHECK_ATTR_ARGS(name)                                                                                         \
-    do {                                                                                                              \
-        if (!(name)) {                                                                                                \
-            LOG_ERROR("%s parameter is null.\n", PELLOR_FUNCTION_NAME);                                               \
-            return false;                                                                                             \
-        }                                                                                                             \
-        if (!internalConnected()) {                                                                                   \
-            LOG_ERROR("getValueAttr %s get camera invalid", name);                                                    \
-            return false;                                                                                             \
-        }                                                                                                             \
-    } while (0)
-
 bool CCameraDevice::isPropertyExist(const char* name)
 {
-    QReadLocker lock(&m_cameraLock);
-    CHECK_ATTR_ARGS(name);
-    return CInternalParameterNode(internalPtr, name).isValid();
+    return withNode(name, attribute(NodeValid), PELLOR_FUNCTION_NAME, false, [](CInternalParameterNode&) { return true; });
 }
 
 bool CCameraDevice::isPropertyAvailable(const char* name)
 {
-    QReadLocker lock(&m_cameraLock);
-    CHECK_ATTR_ARGS(name);
-    CInternalParameterNode node(internalPtr, name);
-    return node.isValid() && node.isAvailable();
+    return withNode(name, attribute(NodeValid | NodeAvailable), PELLOR_FUNCTION_NAME, false,
+                    [](CInternalParameterNode&) { return true; });
 }
 
 bool CCameraDevice::isPropertyReadable(const char* name)
 {
-    QReadLocker lock(&m_cameraLock);
-    CHECK_ATTR_ARGS(name);
-    CInternalParameterNode node(internalPtr, name);
-    return node.isValid() && node.isAvailable() && node.isReadable();
+    return withNode(name, attribute(kFullReadChecks), PELLOR_FUNCTION_NAME, false,
+                    [](CInternalParameterNode&) { return true; });
 }
 
 bool CCameraDevice::isPropertyWriteable(const char* name)
 {
-    QReadLocker lock(&m_cameraLock);
-    CHECK_ATTR_ARGS(name);
-    CInternalParameterNode node(internalPtr, name);
-    return node.isValid() && node.isAvailable() && node.isWriteable();
+    return withNode(name, attribute(kWriteChecks | NodeAvailable), PELLOR_FUNCTION_NAME, false,
+                    [](CInternalParameterNode&) { return true; });
 }
 
 bool CCameraDevice::isPropertyImplemented(const char* name)
 {
-    QReadLocker lock(&m_cameraLock);
-    CHECK_ATTR_ARGS(name);
-    CInternalParameterNode node(internalPtr, name);
-    if (!node.isValid()) {
-        LOG_ERROR("%s is not valid ", name);
-        return false;
-    }
-    if (!node.isImplemented()) {
-        LOG_ERROR("%s is not Implemented ", name);
-        return false;
-    }
-    return true;
+    const char* function = PELLOR_FUNCTION_NAME;
+    return withNode(name, attribute(0), function, false, [&](CInternalParameterNode& node) {
+        if (!node.isValid()) {
+            LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, function, "[ERROR] %s is not valid ", name);
+            return false;
+        }
+        if (!node.isImplemented()) {
+            LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, function, "[ERROR] %s is not Implemented ", name);
+            return false;
+        }
+        return true;
+    });
 }
 
 bool CCameraDevice::isPropertyVisibility(const char* name)
 {
-    QReadLocker lock(&m_cameraLock);
-    CHECK_ATTR_ARGS(name);
-    CInternalParameterNode node(internalPtr, name);
-    int32_t visibility = eVisibilityInvisible;
-    return node.isValid() && node.isAvailable() && node.getVisibility(visibility) && visibility < eVisibilityInvisible;
+    return withNode(name, attribute(NodeValid | NodeAvailable), PELLOR_FUNCTION_NAME, false,
+                    [](CInternalParameterNode& node) {
+                        int32_t visibility = eVisibilityInvisible;
+                        return node.getVisibility(visibility) && visibility < eVisibilityInvisible;
+                    });
 }
 
 bool CCameraDevice::isParamReadable(const QString& name)
