@@ -35,28 +35,29 @@ void CConfiguration::saveLoginInfo()
                   {QStringLiteral("configLock/configLock"), md5Hex(configLock ? QStringLiteral("1") : QStringLiteral("0"))}});
 }
 
-bool CConfiguration::checkUserPassword(const QString& password)
+namespace {
+// Whether `password` matches the stored record; an older digest that matches is
+// replaced by a salted hash and the login file saved.
+bool checkRecord(CConfiguration& configuration, const QString& password, QString& stored)
 {
-    if (!passwordMatches(password, m_userPassword))
+    if (!passwordMatches(password, stored))
         return false;
-    if (isLegacyPasswordDigest(m_userPassword)) {
-        m_userPassword = passwordHash(password);
-        saveLoginInfo();
+    if (isLegacyPasswordDigest(stored)) {
+        stored = passwordHash(password);
+        configuration.saveLoginInfo();
     }
     return true;
+}
+} // namespace
+
+bool CConfiguration::checkUserPassword(const QString& password)
+{
+    return checkRecord(*this, password, m_userPassword);
 }
 
 bool CConfiguration::isRecentUserPassword(const QString& password)
 {
-    if (checkUserPassword(password))
-        return true;
-    if (!passwordMatches(password, m_userPasswordOld))
-        return false;
-    if (isLegacyPasswordDigest(m_userPasswordOld)) {
-        m_userPasswordOld = passwordHash(password);
-        saveLoginInfo();
-    }
-    return true;
+    return checkUserPassword(password) || checkRecord(*this, password, m_userPasswordOld);
 }
 
 void CConfiguration::setUserPassword(const QString& password)
