@@ -165,3 +165,29 @@ function(tavrin_find_libfuzzer var)
   endif()
   set(${var} ${_found} PARENT_SCOPE)
 endfunction()
+
+# tavrin_compile_translations(VAR "file.ts|folder/file.qm" ...): compiles each
+# translations/<file.ts> of the calling folder at build time into
+# <program folder>/Language/<folder/file.qm>; VAR receives the .qm paths.
+function(tavrin_compile_translations var)
+  find_package(Qt5LinguistTools QUIET)
+  if(Qt5LinguistTools_FOUND)
+    get_target_property(_lrelease Qt5::lrelease IMPORTED_LOCATION)
+  else()
+    find_program(_lrelease NAMES lrelease lrelease-qt5 REQUIRED)
+  endif()
+  set(_qm)
+  foreach(pair IN LISTS ARGN)
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 ts)
+    list(GET pair 1 qm)
+    set(out ${TAVRIN_PROGRAM_DIR}/Language/${qm})
+    get_filename_component(outdir ${out} DIRECTORY)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
+      COMMAND ${_lrelease} -silent ${CMAKE_CURRENT_SOURCE_DIR}/translations/${ts} -qm ${out}
+      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/translations/${ts} VERBATIM)
+    list(APPEND _qm ${out})
+  endforeach()
+  set(${var} ${_qm} PARENT_SCOPE)
+endfunction()

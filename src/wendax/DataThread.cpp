@@ -53,7 +53,7 @@ int incompleteUtf8Tail(const char* data, int length)
         if ((b & 0xC0) == 0x80)
             continue; // continuation byte, look further back
         char32_t cp;
-        return wendax::decodeUtf8(p + length - back, size_t(back), cp) == wendax::Utf8Incomplete ? back : 0;
+        return tavrin::decodeUtf8(p + length - back, size_t(back), cp) == tavrin::Utf8Incomplete ? back : 0;
     }
     return 0;
 }
@@ -215,7 +215,7 @@ void DataThread::sendKeys(const char* data, int length)
                 i += group + 1;
             } else {
                 char32_t cp = p[i];
-                int len = wendax::decodeUtf8(p + i, size_t(length - i), cp);
+                int len = tavrin::decodeUtf8(p + i, size_t(length - i), cp);
                 if (len <= 0) {
                     cp = p[i]; // not UTF-8: the Latin-1 character of the byte
                     len = 1;

@@ -168,7 +168,7 @@ std::string FileLogger::escaped(const char* data, size_t length)
     };
     while (i < length) {
         char32_t cp = 0;
-        const int len = wendax::decodeUtf8(p + i, length - i, cp);
+        const int len = tavrin::decodeUtf8(p + i, length - i, cp);
         if (len <= 0) {
             escapeByte(p[i]);
             ++i;

@@ -21,7 +21,6 @@ public:
         env.appDataDir = path("appdata");
         env.homeDir = path("home");
         env.appName = QStringLiteral("Tavrin");
-        env.countInstances = [] { return 1; };
         config.reset(new CConfiguration(env));
     }
     // The configuration saves at destruction: it goes before the scratch folder.

@@ -3,6 +3,8 @@
 // installed (haveXvfb).
 #pragma once
 
+#include "ChildSpawn.h"
+
 #include <QApplication>
 #include <QtTest>
 
@@ -34,26 +36,20 @@ public:
     bool start(const std::string& screen = "800x600x24")
     {
         int fds[2];
-        if (pipe(fds) != 0)
+        if (pipe2(fds, O_CLOEXEC) != 0)
             return false;
-        m_pid = fork();
-        if (m_pid < 0) {
+        tavrin::SSpawnRequest request;
+        request.program = "Xvfb";
+        // -noreset: a server that resets when its last client leaves refuses the next one meanwhile.
+        request.arguments = {"-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", screen};
+        request.output = tavrin::SSpawnRequest::OutputNull;
+        request.passFds = {fds[1]};
+        m_pid = tavrin::spawnChild(request).pid;
+        if (m_pid <= 0) {
+            m_pid = -1;
             ::close(fds[0]);
             ::close(fds[1]);
             return false;
-        }
-        if (m_pid == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const int devnull = open("/dev/null", O_WRONLY);
-            if (devnull >= 0) {
-                dup2(devnull, 1);
-                dup2(devnull, 2);
-            }
-            // -noreset: a server that resets when its last client leaves refuses the next one meanwhile.
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", screen.c_str(),
-                   static_cast<char*>(nullptr));
-            _exit(127);
         }
         ::close(fds[1]);
         std::string number;

@@ -1,9 +1,11 @@
 // Takes an instance slot as a second running program would once a line arrives
-// on standard input, prints it, and keeps it until standard input closes.
+// on standard input, prints it, and keeps it until standard input closes; a line
+// "crash" kills it instead, so nothing frees the slot.
 #include "LogicProcessor/Core/Preferences.h"
 
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -17,7 +19,6 @@ int main(int argc, char** argv)
     env.appDataDir = QString::fromLocal8Bit(argv[2]);
     env.homeDir = env.appDataDir;
     env.appName = QStringLiteral("Tavrin");
-    env.countInstances = [] { return 2; };
     std::string line;
     std::getline(std::cin, line); // start signal: every helper begins at once
     {
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
         std::printf("%d\n", configuration.instanceSlot);
         std::fflush(stdout);
         std::getline(std::cin, line);
+        if (line == "crash")
+            std::raise(SIGKILL);
     }
     return 0;
 }

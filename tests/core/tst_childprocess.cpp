@@ -126,6 +126,20 @@ private slots:
         ::kill(pid_t(pid), SIGKILL);
     }
 
+    // Once its last detached child is reaped the reaper sleeps with no timeout, and a
+    // new child wakes it again.
+    void reaperSleepsWithNoChildLeft()
+    {
+        for (int round = 0; round < 2; ++round) {
+            const qint64 pid = tavrin::startDetachedProcessAndWait("sleep", {"30"});
+            QVERIFY(pid > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!tavrin::launcherReaperAsleep(), 5000);
+            QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(tavrin::launcherReaperAsleep(), 5000);
+        }
+    }
+
     // The asynchronous run reports on a launcher thread, not the caller's.
     void asynchronousRunReportsOffCaller()
     {

@@ -8,6 +8,7 @@
 #include "UIComponent/Modal/ConfigDamageNotice.h"
 #include "UIComponent/Modal/ModalSeam.h"
 #include "Utils/PasswordHash.h"
+#include "Utils/ProcessList.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -66,7 +67,6 @@ class TestConfigDamage : public QObject {
         e.appDataDir = m_appData;
         e.homeDir = m_tmp->path() + "/home";
         e.appName = QStringLiteral("Tavrin");
-        e.countInstances = [] { return 1; };
         return e;
     }
     QString userFile() const { return m_appData + "/Tavrin0.cacfg"; }
@@ -404,17 +404,6 @@ private slots:
         QCOMPARE(countRunningProcesses("Tavrin", proc, &me), 0);
         addProcess("104", 1000, QByteArray("PATH=/bin\0HOME=/home/me\0", 24), "/usr/local/bin/Tavrin");
         QCOMPARE(countRunningProcesses("Tavrin", proc, &me), 1);
-
-        // Alone by that count: a stale slot left by a crash is reclaimed even though
-        // another user's Tavrin runs.
-        writeFile(m_appData + "/ConfigUse.ini", "[UserConfig]\nCount=2\nUser0=1\nUser1=1\n");
-        SConfigurationEnvironment e = env();
-        e.countInstances = [proc, me] { return countRunningProcesses("Tavrin", proc, &me); };
-        CConfiguration cfg(e);
-        QCOMPARE(cfg.instanceSlot, 0);
-        QCOMPARE(cfg.userConfigPath, userFile());
-        const QByteArray registry = readFile(m_appData + "/ConfigUse.ini");
-        QVERIFY2(registry.contains("User0=1") && registry.contains("User1=0"), registry.constData());
     }
 
     // Entries the scan passes over: names that are not process ids, plain files, and

@@ -2,6 +2,7 @@
 #include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Core/SaveNotice.h"
 #include "Utils/PasswordHash.h"
+#include "Utils/ProcessList.h"
 #include "Utils/Utils.h"
 
 #include <QProcess>
@@ -76,21 +77,18 @@ class TestConfiguration : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_tmp;
     QString m_program, m_appData, m_home;
-    int m_running = 1;
-
-    SConfigurationEnvironment env(int running)
+    SConfigurationEnvironment env()
     {
         SConfigurationEnvironment e;
         e.programDir = m_program;
         e.appDataDir = m_appData;
         e.homeDir = m_home;
         e.appName = QStringLiteral("Tavrin");
-        e.countInstances = [running] { return running; };
         return e;
     }
-    std::unique_ptr<CConfiguration> make(int running = 1)
+    std::unique_ptr<CConfiguration> make()
     {
-        return std::make_unique<CConfiguration>(env(running));
+        return std::make_unique<CConfiguration>(env());
     }
     QString registry() const { return m_appData + "/ConfigUse.ini"; }
     // Read straight from the file: QSettings' per-process cache could show an
@@ -130,7 +128,7 @@ private slots:
     void firstInstanceTakesSlotZero()
     {
         {
-            auto cfg = make(1);
+            auto cfg = make();
             QCOMPARE(cfg->instanceSlot, 0);
             QCOMPARE(cfg->userConfigPath, m_appData + "/Tavrin0.cacfg");
             QCOMPARE(cfg->defaultConfigPath, m_appData + "/TavrinDefault.cacfg");
@@ -145,15 +143,15 @@ private slots:
 
     void secondInstanceThenFreedSlotIsReused()
     {
-        auto first = make(1);
-        auto second = make(2);
+        auto first = make();
+        auto second = make();
         QCOMPARE(second->instanceSlot, 1);
         QCOMPARE(second->userConfigPath, m_appData + "/Tavrin1.cacfg");
         QCOMPARE(slotValue("UserConfig/Count").toInt(), 2);
         QCOMPARE(slotValue("UserConfig/User1").toInt(), 1);
         first.reset();
         QCOMPARE(slotValue("UserConfig/User0").toInt(), 0);
-        auto third = make(2);
+        auto third = make();
         QCOMPARE(third->instanceSlot, 0);
         QCOMPARE(slotValue("UserConfig/Count").toInt(), 2);
     }
@@ -161,27 +159,59 @@ private slots:
     void loneInstanceAfterCrashResetsSlots()
     {
         writeFile(registry(), "[UserConfig]\nCount=2\nUser0=1\nUser1=1\n");
-        auto cfg = make(1);
+        auto cfg = make();
         QCOMPARE(cfg->instanceSlot, 0);
         QCOMPARE(slotValue("UserConfig/User0").toInt(), 1);
         QCOMPARE(slotValue("UserConfig/User1").toInt(), 0);
         QCOMPARE(slotValue("UserConfig/Count").toInt(), 2);
     }
 
-    void unreadableProcessListTakesFreeSlot()
+    // Slots marked taken whose owners ended are marked free; a living owner's slot is kept.
+    void slotsOfEndedOwnersAreFreed()
     {
-        writeFile(registry(), "[UserConfig]\nCount=3\nUser0=1\nUser1=0\nUser2=1\n");
-        auto cfg = make(-1);
-        QCOMPARE(cfg->instanceSlot, 1);
-        QCOMPARE(slotValue("UserConfig/User0").toInt(), 1); // the other instance keeps its slot
-        QCOMPARE(slotValue("UserConfig/User2").toInt(), 1);
+        auto first = make();
+        QCOMPARE(first->instanceSlot, 0);
+        writeFile(registry(), "[UserConfig]\nCount=3\nUser0=1\nUser1=1\nUser2=1\n");
+        auto second = make();
+        QCOMPARE(second->instanceSlot, 1);
+        QCOMPARE(slotValue("UserConfig/User0").toInt(), 1);
+        QCOMPARE(slotValue("UserConfig/User1").toInt(), 1);
+        QCOMPARE(slotValue("UserConfig/User2").toInt(), 0);
+        QCOMPARE(slotValue("UserConfig/Count").toInt(), 3);
+    }
+
+    // An instance killed while another runs: its slot is taken again by the next one,
+    // not left marked taken for ever.
+    void crashedInstanceSlotIsFreedWhileAnotherRuns()
+    {
+        auto first = make();
+        QCOMPARE(first->instanceSlot, 0);
+        QProcess crashing;
+        crashing.start(QStringLiteral(SLOT_HELPER), {m_program, m_appData});
+        QVERIFY(crashing.waitForStarted(10000));
+        crashing.write("go\n");
+        while (!crashing.canReadLine())
+            QVERIFY2(crashing.waitForReadyRead(20000), qPrintable(crashing.readAllStandardError()));
+        QCOMPARE(crashing.readLine().trimmed().toInt(), 1);
+        crashing.write("crash\n");
+        QVERIFY(crashing.waitForFinished(20000));
+        QCOMPARE(crashing.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(slotValue("UserConfig/User1").toInt(), 1); // it never freed it
+
+        auto next = make();
+        QCOMPARE(next->instanceSlot, 1);
+        QCOMPARE(next->userConfigPath, m_appData + "/Tavrin1.cacfg");
+        QCOMPARE(slotValue("UserConfig/Count").toInt(), 2);
+        QCOMPARE(first->instanceSlot, 0); // the living one keeps its own
+        QCOMPARE(slotValue("UserConfig/User0").toInt(), 1);
     }
 
     void registryKeepsOtherLinesAndStaysIniReadable()
     {
-        writeFile(registry(), "[Other]\nnote=kept\n\n[UserConfig]\nCount=1\nUser0=1\n");
+        writeFile(registry(), "[Other]\nnote=kept\n\n[UserConfig]\nCount=1\nUser0=0\n");
+        auto other = make(); // slot 0, held until the end
         {
-            auto cfg = make(2);
+            auto cfg = make();
             QCOMPARE(cfg->instanceSlot, 1);
         }
         QSettings ini(registry(), QSettings::IniFormat);
@@ -201,8 +231,8 @@ private slots:
         const QFileDevice::Permissions checked = mode | QFileDevice::WriteGroup | QFileDevice::WriteOther;
         QVERIFY(QFile::setPermissions(registry(), mode));
         {
-            auto first = make(1);
-            auto second = make(2);
+            auto first = make();
+            auto second = make();
             QCOMPARE(slotValue("UserConfig/User1").toInt(), 1);
         }
         QCOMPARE(slotValue("UserConfig/User0").toInt(), 0);
@@ -217,7 +247,7 @@ private slots:
     void damagedSlotCountIsBounded()
     {
         writeFile(registry(), "[UserConfig]\nCount=2000000000\n");
-        auto cfg = make(1);
+        auto cfg = make();
         QCOMPARE(cfg->instanceSlot, 0);
         QVERIFY(QFileInfo(registry()).size() < 64 * 1024);
     }
@@ -256,7 +286,7 @@ private slots:
     {
         writeConfigIni("[UserConfig]\nUserBackup=1\n");
         {
-            auto cfg = make(2);
+            auto cfg = make();
             QCOMPARE(cfg->instanceSlot, 0);
             QCOMPARE(cfg->userConfigPath, m_program + "/Conf/Tavrin.cacfg");
             QCOMPARE(cfg->defaultConfigPath, m_program + "/Conf/TavrinDefault.cacfg");
@@ -290,7 +320,6 @@ private slots:
         QCOMPARE(e.appName, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
         QCOMPARE(e.appDataDir, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
         QCOMPARE(e.homeDir, QDir::homePath());
-        QVERIFY(e.countInstances() >= 1); // this test program
     }
 
     // ---- installation settings, language, login ----
@@ -795,7 +824,7 @@ private slots:
         writeFile(m_program + "/Conf/login.ini", "[configLock]\nconfigLock=x\n");
         writeFile(m_program + "/Conf/config.ini", "[InterfaceLock]\nDefaultControlPassword=qxv907718\n[Keep]\nShipped=1\n");
         const QString data = m_tmp->path() + "/userdata";
-        SConfigurationEnvironment e = env(1);
+        SConfigurationEnvironment e = env();
         e.dataDir = data;
         const QByteArray shippedLanguage = readFile(m_program + "/Conf/language.ini");
         {

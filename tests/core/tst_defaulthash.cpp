@@ -59,7 +59,6 @@ class TestDefaultHash : public QObject {
         e.appDataDir = m_appData;
         e.homeDir = m_tmp->path() + "/home";
         e.appName = QStringLiteral("Tavrin");
-        e.countInstances = [] { return 1; };
         return std::make_unique<CConfiguration>(e);
     }
     QString store() const { return m_appData + "/DefaultControlPassword.hash"; }

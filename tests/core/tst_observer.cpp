@@ -10,6 +10,10 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
+
+CSignalCenter* signalCenterSeenByProbe(); // core_signal_probe
 
 namespace {
 
@@ -58,6 +62,40 @@ private:
 class TestObserver : public QObject {
     Q_OBJECT
 private slots:
+    // The hub is one object for the whole process: the same for threads that ask at
+    // once the first time, and the same for another library. First of the tests, so
+    // that nothing made it before.
+    void signalCenterIsOneObject()
+    {
+        constexpr int kThreads = 8;
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        std::vector<CSignalCenter*> seen(kThreads, nullptr);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (!go.load())
+                    std::this_thread::yield();
+                seen[size_t(i)] = CSignalCenter::instance();
+            });
+        while (ready.load() < kThreads)
+            std::this_thread::yield();
+        go = true;
+        for (std::thread& t : threads)
+            t.join();
+        CSignalCenter* center = CSignalCenter::instance();
+        QVERIFY(center);
+        for (CSignalCenter* other : seen)
+            QCOMPARE(other, center);
+        QCOMPARE(signalCenterSeenByProbe(), center);
+        QVERIFY(!center->parent());
+        // A signal emitted through one reaches a receiver connected through the other.
+        QSignalSpy spy(signalCenterSeenByProbe(), &CSignalCenter::sigUIConfigChange);
+        emit center->sigUIConfigChange(QStringLiteral("k"), QStringLiteral("v"));
+        QCOMPARE(spy.count(), 1);
+    }
+
     void notifiesInAttachOrderWithoutDuplicates()
     {
         Subject subject;
@@ -228,15 +266,6 @@ private slots:
         QCOMPARE(destroyed, 1);
     }
 
-    void signalCenterIsOneObject()
-    {
-        CSignalCenter* center = CSignalCenter::instance();
-        QVERIFY(center == CSignalCenter::instance());
-        QVERIFY(!center->parent());
-        QSignalSpy spy(center, &CSignalCenter::sigUIConfigChange);
-        emit center->sigUIConfigChange(QStringLiteral("k"), QStringLiteral("v"));
-        QCOMPARE(spy.count(), 1);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestObserver)

@@ -19,7 +19,6 @@ CConfiguration& configuration()
         env.homeDir = root + QStringLiteral("/home");
         env.appDataDir = root + QStringLiteral("/appdata");
         env.appName = QStringLiteral("Tavrin");
-        env.countInstances = [] { return 1; };
         for (const QString& d : {env.programDir, env.homeDir, env.appDataDir})
             QDir().mkpath(d);
         return std::make_unique<CConfiguration>(env);

@@ -49,7 +49,6 @@ public:
         env.appDataDir = path("appdata");
         env.homeDir = path("home");
         env.appName = QStringLiteral("Tavrin");
-        env.countInstances = [] { return 1; };
         config.reset(new CConfiguration(env));
     }
     CConfiguration* operator->() const { return config.get(); }

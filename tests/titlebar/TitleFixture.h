@@ -91,7 +91,6 @@ public:
         env.appDataDir = readers.program().path("appdata");
         env.homeDir = readers.program().path("home");
         env.appName = QStringLiteral("Tavrin");
-        env.countInstances = [] { return 1; };
         QDir().mkpath(env.appDataDir);
         QDir().mkpath(env.homeDir);
         config.reset(new CConfiguration(env));

@@ -39,7 +39,6 @@ std::unique_ptr<CConfiguration> reread(Rig& rig)
     env.appDataDir = rig.readers.program().path("appdata2");
     env.homeDir = rig.readers.program().path("home");
     env.appName = QStringLiteral("Tavrin");
-    env.countInstances = [] { return 1; };
     return std::unique_ptr<CConfiguration>(new CConfiguration(env));
 }
 

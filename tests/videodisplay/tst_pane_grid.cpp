@@ -17,6 +17,10 @@
 #include <QGridLayout>
 #include <QtTest>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 using namespace videotest;
 
 namespace {
@@ -320,10 +324,20 @@ void TestPaneGrid::gridScreens()
         QVERIFY(grid.startPlay(d));
     }
     QCOMPARE(grid.paneCount(), 4);
-    QTest::qWait(1500);
+    // Each screenshot once every reader's pane has drawn a frame (since the layout was set).
+    std::vector<std::unique_ptr<QSignalSpy>> drawn;
+    for (int i = 0; i < devices.size(); ++i)
+        drawn.emplace_back(new QSignalSpy(grid.pane(i)->displayForm()->displayWindow(),
+                                          &CQtDisplayWndEx::signalNewFrameDisplayed));
+    auto everyPaneDrew = [&] {
+        return std::all_of(drawn.begin(), drawn.end(), [](const std::unique_ptr<QSignalSpy>& s) { return s->count() > 0; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(everyPaneDrew(), 10000);
     testsupport::saveScreen(&grid, QStringLiteral("videodisplay-grid-4"));
     grid.setPaneLayout(16, false);
-    QTest::qWait(600);
+    for (auto& s : drawn)
+        s->clear();
+    QTRY_VERIFY_WITH_TIMEOUT(everyPaneDrew(), 10000);
     testsupport::saveScreen(&grid, QStringLiteral("videodisplay-grid-16"));
     for (const CRvDevicePtr& d : devices)
         QVERIFY(grid.stopPlay(d));

@@ -12,6 +12,7 @@
 #include "UnitDeviceList/DeviceInputDialogs.h"
 #include "UnitDeviceList/DiscoveryRowForms.h"
 #include "Utils/ChildProcess.h"
+#include "Utils/ProcessList.h"
 #include "Utils/Utils.h"
 
 #include "Pellor.h"

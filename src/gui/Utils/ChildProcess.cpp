@@ -1,9 +1,9 @@
 #include "Utils/ChildProcess.h"
 
+#include "ChildSpawn.h"
 #include "Pellor.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -11,19 +11,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
-#include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace tavrin {
 namespace {
@@ -89,12 +84,22 @@ public:
     // A detached child: reaped once it has ended.
     void adopt(pid_t pid)
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_children.push_back(pid);
-        if (!m_reaperStarted && !m_stopping) {
-            m_reaperStarted = true;
-            m_threads.emplace_back([this] { reap(); });
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_children.push_back(pid);
+            if (!m_reaperStarted && !m_stopping) {
+                m_reaperStarted = true;
+                m_threads.emplace_back([this] { reap(); });
+            }
         }
+        m_reapWake.notify_all();
+    }
+
+    // The reaper has no child left and waits without a timeout.
+    bool reaperAsleep()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_reaperAsleep;
     }
 
 private:
@@ -131,18 +136,26 @@ private:
                 else
                     ++it;
             }
-            m_reapWake.wait_for(lock, std::chrono::milliseconds(kReapPollMs));
+            if (m_children.empty()) {
+                // Asleep until a child is adopted or the program ends.
+                m_reaperAsleep = true;
+                m_reapWake.wait(lock, [this] { return m_stopping || !m_children.empty(); });
+                m_reaperAsleep = false;
+            } else {
+                m_reapWake.wait_for(lock, std::chrono::milliseconds(kReapPollMs));
+            }
         }
     }
 
     std::mutex m_lock;
     std::condition_variable m_wake;      // launchers: a task or the end
-    std::condition_variable m_reapWake;  // reaper: the end only (a task's wake-up must reach a launcher)
+    std::condition_variable m_reapWake;  // reaper: a new child or the end (a task's wake-up must reach a launcher)
     std::condition_variable m_idleWake;
     std::deque<std::function<void()>> m_tasks;
     std::vector<std::thread> m_threads;
     std::vector<pid_t> m_children;
     bool m_reaperStarted = false;
+    bool m_reaperAsleep = false;
     bool m_stopping = false;
     std::atomic<bool> m_stoppingFlag{false};
     int m_idle = 0;
@@ -155,91 +168,22 @@ struct Spawned {
     int outFd = -1;  // read end of standard output, or -1
 };
 
-// posix_spawn of `program`; with `capture` its standard output (and error when
-// `merge`) goes to a pipe the caller reads. Everything the child needs is made
-// here: between its fork and exec nothing allocates, which a multi-threaded
-// program cannot rely on for an allocator other threads hold.
 Spawned spawn(const QString& program, const QStringList& arguments, const QString& workingDir, bool capture,
               bool merge, bool newSession = false, const QStringList& environment = {})
 {
-    Spawned result;
-    QString path = program;
-    const bool searchPath = !program.contains(QLatin1Char('/'));
-    if (!searchPath)
-        path = QFileInfo(program).absoluteFilePath();
-    const QByteArray file = QFile::encodeName(path);
-    std::vector<QByteArray> args;
-    args.push_back(file);
+    SSpawnRequest request;
+    request.program = QFile::encodeName(program).toStdString();
     for (const QString& a : arguments)
-        args.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int pipeFds[2] = {-1, -1};
-    if (capture && ::pipe2(pipeFds, O_CLOEXEC) != 0)
-        return result;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (capture) {
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-        if (merge)
-            posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    }
-    // Sockets and files of the program stay out of the child.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    const QByteArray dir = QFile::encodeName(workingDir);
-    if (!workingDir.isEmpty())
-        posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    // Default signal handling and an empty mask in the child, whatever this thread has.
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                        (newSession ? POSIX_SPAWN_SETSID : 0));
-
-    // This program's environment, an entry of `environment` in place of one of the same name.
-    std::vector<QByteArray> extra;
+        request.arguments.push_back(a.toLocal8Bit().toStdString());
+    request.workingDir = QFile::encodeName(workingDir).toStdString();
+    request.output = capture ? SSpawnRequest::OutputPipe : SSpawnRequest::OutputInherit;
+    request.mergeErrors = merge;
+    request.newSession = newSession;
     for (const QString& e : environment)
-        if (e.indexOf(QLatin1Char('=')) > 0)
-            extra.push_back(e.toLocal8Bit());
-    std::vector<char*> envp;
-    if (!extra.empty()) {
-        for (char** e = environ; e && *e; ++e) {
-            const char* eq = std::strchr(*e, '=');
-            const QByteArray name = eq ? QByteArray(*e, int(eq - *e) + 1) : QByteArray(*e);
-            const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const QByteArray& x) { return x.startsWith(name); });
-            if (!replaced)
-                envp.push_back(*e);
-        }
-        for (QByteArray& x : extra)
-            envp.push_back(x.data());
-        envp.push_back(nullptr);
-    }
-    char** const childEnv = extra.empty() ? environ : envp.data();
-
-    pid_t pid = 0;
+        request.environment.push_back(e.toLocal8Bit().toStdString());
     g_lastSpawner.store(QThread::currentThreadId());
-    const int rc = searchPath ? ::posix_spawnp(&pid, file.constData(), &actions, &attr, argv.data(), childEnv)
-                              : ::posix_spawn(&pid, file.constData(), &actions, &attr, argv.data(), childEnv);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    if (capture)
-        ::close(pipeFds[1]);
-    if (rc != 0) {
-        if (capture)
-            ::close(pipeFds[0]);
-        return result;
-    }
-    result.pid = pid;
-    result.outFd = capture ? pipeFds[0] : -1;
-    return result;
+    const SSpawned s = spawnChild(request);
+    return Spawned{s.pid, s.outFd};
 }
 
 qint64 startDetachedNow(const QString& program, const QStringList& arguments, const QString& workingDir,
@@ -379,6 +323,11 @@ void setUrlOpener(std::function<bool(const QUrl&)> opener)
 Qt::HANDLE lastSpawningThread()
 {
     return g_lastSpawner.load();
+}
+
+bool launcherReaperAsleep()
+{
+    return Launcher::instance().reaperAsleep();
 }
 
 namespace {

@@ -1,11 +1,11 @@
 // Child processes of the program.
 //
-// Each child starts through posix_spawn, which does not copy the parent's memory
-// (a fork of a process holding gigabytes of frames takes tenths of a second and
-// holds up its other threads meanwhile), and never on the GUI thread: the start
-// and every wait run on the launcher's own threads. Children are started with
-// standard input from /dev/null and no file descriptor of the program but
-// standard output and error.
+// Each child starts through tavrin::spawnChild (posix_spawn, which does not copy the
+// parent's memory: a fork of a process holding gigabytes of frames takes tenths of a
+// second and holds up its other threads meanwhile), and never on the GUI thread: the
+// start and every wait run on the launcher's own threads. Children are started with
+// standard input from /dev/null and no file descriptor of the program but standard
+// output and error.
 #pragma once
 
 #include <QByteArray>
@@ -72,5 +72,8 @@ void waitForLauncherIdle();
 
 // The thread that last started a child (tests: never the GUI thread).
 Qt::HANDLE lastSpawningThread();
+
+// True while the reaper of detached children has none left and sleeps (tests).
+bool launcherReaperAsleep();
 
 }  // namespace tavrin

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -76,6 +78,39 @@ qint64 realUserId(quint32 pid)
         return ok ? uid : -1;
     }
     return -1;
+}
+
+// First field of the "Uid:" line of a process status file; false when unreadable.
+bool processUid(const QString& statusPath, uint& uid)
+{
+    QFile status(statusPath);
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = status.read(16384).split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("Uid:")) {
+            bool ok = false;
+            uid = line.mid(4).simplified().split(' ').value(0).toUInt(&ok);
+            return ok;
+        }
+    }
+    return false;
+}
+
+// HOME and XDG_DATA_HOME of a process; false when its environment is unreadable.
+bool processRoaming(const QString& environPath, QByteArray& home, QByteArray& dataHome)
+{
+    QFile environ(environPath);
+    if (!environ.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> vars = environ.read(1 << 20).split('\0');
+    for (const QByteArray& v : vars) {
+        if (v.startsWith("HOME="))
+            home = v.mid(5);
+        else if (v.startsWith("XDG_DATA_HOME="))
+            dataHome = v.mid(14);
+    }
+    return true;
 }
 
 } // namespace
@@ -199,4 +234,58 @@ bool killProcess(const QString& name, const QString& preferredDir, int waitMs)
 {
     const quint32 pid = findProcessId(name, preferredDir);
     return pid != 0 && terminateProcess(pid, waitMs);
+}
+
+SProcessOwner SProcessOwner::current()
+{
+    SProcessOwner owner;
+    owner.uid = ::getuid();
+    owner.home = qgetenv("HOME");
+    owner.dataHome = qgetenv("XDG_DATA_HOME");
+    return owner;
+}
+
+int countRunningProcesses(const QString& executableName, const QString& procRoot, const SProcessOwner* owner)
+{
+    const SProcessOwner self = owner ? *owner : SProcessOwner::current();
+    // One pass over the directory entries, with no status call per entry. Only this
+    // user's processes count, and their executable link can be read: a process whose
+    // link cannot be read (another user's, a kernel thread) is passed over at once.
+    const QByteArray root = QFile::encodeName(procRoot);
+    DIR* dir = ::opendir(root.constData());
+    if (!dir)
+        return -1;
+    bool sawProcess = false;
+    int count = 0;
+    char target[4096];
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
+            continue;
+        const char* name = entry->d_name;
+        const size_t length = std::strlen(name);
+        if (length == 0 || std::strspn(name, "0123456789") != length)
+            continue;
+        sawProcess = true;
+        const QByteArray link = root + '/' + name + "/exe";
+        const ssize_t n = ::readlink(link.constData(), target, sizeof(target) - 1);
+        if (n <= 0)
+            continue;
+        QByteArray path(target, static_cast<int>(n));
+        if (path.endsWith(" (deleted)"))
+            path.chop(10);
+        if (QFile::decodeName(path.mid(path.lastIndexOf('/') + 1)) != executableName)
+            continue;
+        const QString base = procRoot + QLatin1Char('/') + QLatin1String(name);
+        // Only this user's instances with the same roaming folder share the slots.
+        uint uid = 0;
+        if (!processUid(base + QStringLiteral("/status"), uid) || uid != self.uid)
+            continue;
+        QByteArray home, dataHome;
+        if (processRoaming(base + QStringLiteral("/environ"), home, dataHome) &&
+            (home != self.home || dataHome != self.dataHome))
+            continue;
+        ++count;
+    }
+    ::closedir(dir);
+    return sawProcess ? count : -1;
 }

@@ -42,3 +42,17 @@ bool terminateProcess(quint32 pid, int waitMs = 3000);
 // True while the process exists and has not ended (a zombie has ended).
 bool isProcessAlive(quint32 pid);
 
+// Whose processes count as running instances of a program: the same user with the
+// same roaming folder (HOME and XDG_DATA_HOME of the process environment).
+struct SProcessOwner {
+    uint uid = 0;
+    QByteArray home;
+    QByteArray dataHome;
+    static SProcessOwner current();
+};
+
+// Number of running processes whose executable file name is executableName and
+// whose owner matches `owner` (the current user and roaming folder by default);
+// -1 when the process list cannot be read. `procRoot` is "/proc" but for tests.
+int countRunningProcesses(const QString& executableName, const QString& procRoot = QStringLiteral("/proc"),
+                          const SProcessOwner* owner = nullptr);

@@ -10,12 +10,14 @@
 #include <QStringList>
 
 #include <atomic>
-#include <functional>
+#include <memory>
 
+class CInstanceSlot;
+class QSettings;
 class QXmlStreamWriter;
 
-// Where the configuration lives and how running instances are counted; the
-// program uses system(), tests point every path at a scratch folder.
+// Where the configuration lives; the program uses system(), tests point every
+// path at a scratch folder.
 struct SConfigurationEnvironment {
     QString programDir;     // folder of the running executable
     QString homeDir;        // the user's home folder
@@ -25,27 +27,9 @@ struct SConfigurationEnvironment {
     // "Conf/config.ini") are written when the program folder is not writable:
     // copies below this folder, read before the shipped ones. Empty: beside the program.
     QString dataDir;
-    // Number of running processes of this program (this one included), -1 when
-    // the process list cannot be read.
-    std::function<int()> countInstances;
 
     static SConfigurationEnvironment system();
 };
-
-// Whose processes count as instances of this program: the same user with the
-// same roaming folder (HOME and XDG_DATA_HOME of the process environment).
-struct SProcessOwner {
-    uint uid = 0;
-    QByteArray home;
-    QByteArray dataHome;
-    static SProcessOwner current();
-};
-
-// Number of running processes whose executable file name is executableName and
-// whose owner matches `owner` (the current user and roaming folder by default);
-// -1 when the process list cannot be read. `procRoot` is "/proc" but for tests.
-int countRunningProcesses(const QString& executableName, const QString& procRoot = QStringLiteral("/proc"),
-                          const SProcessOwner* owner = nullptr);
 
 class CConfiguration : public QObject {
     Q_OBJECT
@@ -202,6 +186,8 @@ private:
     bool setIniValues(const QString& path, const QList<QPair<QString, QString>>& values);
     void readLanguage();
     void readLoginInfo();
+    // QSettings over an INI file no larger than INI files are; null (and `error` set) otherwise.
+    static QSettings* openIniForReading(const QString& path, QString& error);
     void writeConfigElements(QXmlStreamWriter& writer) const;
     struct SLoadTarget;
     void readConfigElement(const QString& name, const QString& text, SLoadTarget& target);
@@ -227,6 +213,8 @@ private:
     bool m_startupLogFlushed = false;
     QString m_lastSaveError;
     QString m_configIniPath;
+    // The instance slot held (its lock is held while this object lives).
+    std::unique_ptr<CInstanceSlot> m_slot;
     bool m_slotTaken = true;
     bool m_shutDown = false;
     bool m_shutDownSaved = true;

@@ -38,10 +38,9 @@ const SSuffix kListSuffixes[] = {
 CGroupConfig::CGroupConfig(QWidget* parent) : QWidget(parent), m_labelColumn(new CLabelColumn(this))
 {
     buildForm();
-    m_foldIcon->setProperty("Expand", 1);
     m_groupIcon->setProperty("Expand", 1);
     m_paramsFrame->show();
-    for (QLabel* l : {m_foldIcon, m_title, m_foldHint, m_groupIcon})
+    for (QLabel* l : {m_head.foldIcon, m_head.title, m_head.foldHint, m_groupIcon})
         l->installEventFilter(this);
 }
 
@@ -71,36 +70,18 @@ void CGroupConfig::buildForm()
     borderLayout->setObjectName(QStringLiteral("verticalLayout_2"));
     borderLayout->setContentsMargins(1, 1, 1, 1);
     borderLayout->setSpacing(0);
-    m_header = new QFrame(m_border);
-    m_header->setObjectName(QStringLiteral("groupFrame"));
-    m_header->setFrameShape(QFrame::NoFrame);
-    m_header->setLineWidth(0);
-    m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    borderLayout->addWidget(m_header);
-    auto* head = new QHBoxLayout(m_header);
-    head->setObjectName(QStringLiteral("horizontalLayout"));
-    head->setContentsMargins(0, 0, 0, 0);
-    head->setSpacing(0);
-    m_groupIcon = new QLabel(m_header);
+    m_head = SGroupHeader::build(m_border, QStringLiteral("label_groupName_2"), QStringLiteral("label_icon"),
+                                 tr("Click to collapse"), false);
+    m_head.frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    borderLayout->addWidget(m_head.frame);
+    m_groupIcon = new QLabel(m_head.frame);
     m_groupIcon->setObjectName(QStringLiteral("label_icon_1"));
     m_groupIcon->setFixedSize(22, 22);
     m_groupIcon->setMouseTracking(true);
-    head->addWidget(m_groupIcon);
-    head->addSpacerItem(new QSpacerItem(5, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    m_title = new QLabel(m_header);
-    m_title->setObjectName(QStringLiteral("label_groupName"));
-    head->addWidget(m_title, 1);
-    m_foldHint = new QLabel(m_header);
-    m_foldHint->setObjectName(QStringLiteral("label_groupName_2"));
-    m_foldHint->setMaximumWidth(100);
-    m_foldHint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_foldHint->setText(tr("Click to collapse"));
-    head->addWidget(m_foldHint);
-    m_foldIcon = new QLabel(m_header);
-    m_foldIcon->setObjectName(QStringLiteral("label_icon"));
-    m_foldIcon->setFixedSize(22, 22);
-    m_foldIcon->setMouseTracking(true);
-    head->addWidget(m_foldIcon);
+    m_head.row->insertWidget(0, m_groupIcon);
+    m_head.row->insertSpacerItem(1, new QSpacerItem(5, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    m_head.foldIcon->setFixedSize(22, 22);
+    m_head.foldIcon->setMouseTracking(true);
     m_paramsFrame = new QFrame(m_border);
     m_paramsFrame->setObjectName(QStringLiteral("paramsFrame"));
     m_paramsFrame->setLineWidth(0);
@@ -126,9 +107,9 @@ void CGroupConfig::createControls()
         return;
     const QString title = m_device->translateName(m_name);
     if (!title.isEmpty())
-        m_title->setText(title);
+        m_head.title->setText(title);
     else
-        m_header->hide();
+        m_head.frame->hide();
     m_groupIcon->setObjectName(m_name + QStringLiteral("_icon"));
 
     for (int i = 0; i < m_entries.size(); ++i) {
@@ -326,38 +307,34 @@ void CGroupConfig::hideEvent(QHideEvent* event) { QWidget::hideEvent(event); }
 void CGroupConfig::retranslateUi()
 {
     if (m_device)
-        m_title->setText(m_device->translateName(m_name));
+        m_head.title->setText(m_device->translateName(m_name));
     for (CBaseControl* c : m_allControls)
         c->retranslateUi();
     for (CGroupConfig* g : m_nested)
         g->retranslateUi();
-    m_foldHint->setText(m_foldIcon->property("Expand").toInt() != 0 ? tr("Click to collapse") : tr("Click to expand"));
+    m_head.foldHint->setText(isExpanded() ? tr("Click to collapse") : tr("Click to expand"));
 }
 
-bool CGroupConfig::isExpanded() const { return m_foldIcon->property("Expand").toInt() != 0; }
+bool CGroupConfig::isExpanded() const { return m_head.isExpanded(); }
 
 void CGroupConfig::setExpand(bool expand)
 {
-    m_foldIcon->setProperty("Expand", expand ? 1 : 0);
-    m_foldIcon->style()->unpolish(m_foldIcon);
-    m_foldIcon->style()->polish(m_foldIcon);
-    m_foldHint->setText(expand ? tr("Click to collapse") : tr("Click to expand"));
-    m_paramsFrame->setVisible(expand);
+    m_head.showFold(expand, expand ? tr("Click to collapse") : tr("Click to expand"), m_paramsFrame);
 }
 
 void CGroupConfig::hideTitleBar()
 {
-    m_foldIcon->hide();
+    m_head.foldIcon->hide();
     m_groupIcon->hide();
-    m_foldHint->hide();
-    m_title->setAlignment(Qt::AlignCenter);
+    m_head.foldHint->hide();
+    m_head.title->setAlignment(Qt::AlignCenter);
     m_headerless = true;
 }
 
 bool CGroupConfig::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_headerless && event && event->type() == QEvent::MouseButtonPress
-        && (watched == m_foldIcon || watched == m_title || watched == m_foldHint || watched == m_groupIcon)) {
+    const bool iconPress = watched == m_groupIcon && event && event->type() == QEvent::MouseButtonPress;
+    if (!m_headerless && (m_head.isPress(watched, event) || iconPress)) {
         setExpand(m_paramsFrame->isHidden());
         return true;
     }

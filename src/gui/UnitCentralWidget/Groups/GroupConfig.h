@@ -4,6 +4,7 @@
 #pragma once
 
 #include "LogicProcessor/Core/RvMessageFwd.h"
+#include "UnitCentralWidget/Groups/GroupHeader.h"
 
 #include <QMap>
 #include <QString>
@@ -61,11 +62,8 @@ private:
 
     // form
     QWidget* m_border = nullptr;
-    QFrame* m_header = nullptr;
+    SGroupHeader m_head;
     QLabel* m_groupIcon = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_foldHint = nullptr;
-    QLabel* m_foldIcon = nullptr;
     QFrame* m_paramsFrame = nullptr;
     QVBoxLayout* m_paramsLayout = nullptr;
 

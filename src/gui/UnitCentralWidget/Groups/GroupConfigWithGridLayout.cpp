@@ -44,12 +44,11 @@ CGroupConfigWithGridLayout::CGroupConfigWithGridLayout(QWidget* parent)
     : QWidget(parent), m_labelColumn(new CLabelColumn(this))
 {
     buildForm();
-    m_foldIcon->setProperty("Expand", true);
     m_grid->setColumnStretch(0, 1);
     m_grid->setColumnStretch(1, 1);
     m_grid->setHorizontalSpacing(100);
     m_grid->setVerticalSpacing(20);
-    for (QLabel* l : {m_title, m_foldHint, m_foldIcon})
+    for (QLabel* l : {m_head.title, m_head.foldHint, m_head.foldIcon})
         l->installEventFilter(this);
     m_paramsFrame->installEventFilter(this);
     connect(this, &CGroupConfigWithGridLayout::sigUpdateRecieve, this, &CGroupConfigWithGridLayout::handleUpdate,
@@ -77,29 +76,11 @@ void CGroupConfigWithGridLayout::buildForm()
     auto* frameLayout = new QVBoxLayout(m_frame);
     frameLayout->setObjectName(QStringLiteral("verticalLayout"));
     frameLayout->setSpacing(6);
-    m_header = new QFrame(m_frame);
-    m_header->setObjectName(QStringLiteral("groupFrame"));
-    m_header->setFrameShape(QFrame::NoFrame);
-    m_header->setLineWidth(0);
-    m_header->setFixedHeight(30);
-    frameLayout->addWidget(m_header);
-    auto* head = new QHBoxLayout(m_header);
-    head->setObjectName(QStringLiteral("horizontalLayout"));
-    head->setContentsMargins(0, 0, 0, 0);
-    head->setSpacing(0);
-    m_title = new QLabel(m_header);
-    m_title->setObjectName(QStringLiteral("label_groupName"));
-    head->addWidget(m_title, 1);
-    m_foldHint = new QLabel(m_header);
-    m_foldHint->setObjectName(QStringLiteral("label_foldname"));
-    m_foldHint->setMaximumWidth(100);
-    m_foldHint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_foldHint->setText(tr("Click to collapse"));
-    head->addWidget(m_foldHint);
-    m_foldIcon = new QLabel(m_header);
-    m_foldIcon->setObjectName(QStringLiteral("label_fold"));
-    m_foldIcon->setMaximumWidth(30);
-    head->addWidget(m_foldIcon);
+    m_head = SGroupHeader::build(m_frame, QStringLiteral("label_foldname"), QStringLiteral("label_fold"),
+                                 tr("Click to collapse"), true);
+    m_head.frame->setFixedHeight(30);
+    m_head.foldIcon->setMaximumWidth(30);
+    frameLayout->addWidget(m_head.frame);
     m_paramsFrame = new QFrame(m_frame);
     m_paramsFrame->setObjectName(QStringLiteral("paramsFrame"));
     m_paramsFrame->setLineWidth(0);
@@ -137,9 +118,9 @@ void CGroupConfigWithGridLayout::createControls()
         return;
     const QString text = title();
     if (!text.isEmpty())
-        m_title->setText(text);
+        m_head.title->setText(text);
     else
-        m_header->hide();
+        m_head.frame->hide();
 
     bool captionSeen = false;
     std::map<QString, QString> firstEntries; // selector -> entry of its first bound row
@@ -494,21 +475,17 @@ void CGroupConfigWithGridLayout::readCameraValues()
 void CGroupConfigWithGridLayout::retranslateUi()
 {
     setWindowTitle(QCoreApplication::translate("CGroupConfigWithGridLayout", "CGroupConfig"));
-    m_title->setText(title());
+    m_head.title->setText(title());
     for (CBaseControl* c : m_controls)
         c->retranslateUi();
     for (CLabelShowControl* c : m_captions)
         c->retranslateUi();
-    m_foldHint->setText(m_foldIcon->property("Expand").toBool() ? tr("Click to collapse") : tr("Click to expand"));
+    m_head.foldHint->setText(m_head.isExpanded() ? tr("Click to collapse") : tr("Click to expand"));
 }
 
 void CGroupConfigWithGridLayout::setExpand(bool expand)
 {
-    m_foldHint->setText(expand ? tr("Click to collapse") : tr("Click to expand"));
-    m_foldIcon->setProperty("Expand", expand);
-    m_foldIcon->style()->unpolish(m_foldIcon);
-    m_foldIcon->style()->polish(m_foldIcon);
-    m_paramsFrame->setVisible(expand);
+    m_head.showFold(expand, expand ? tr("Click to collapse") : tr("Click to expand"), m_paramsFrame);
 }
 
 bool CGroupConfigWithGridLayout::eventFilter(QObject* watched, QEvent* event)
@@ -520,8 +497,7 @@ bool CGroupConfigWithGridLayout::eventFilter(QObject* watched, QEvent* event)
             placeRows(columns);
         return false;
     }
-    if (event && event->type() == QEvent::MouseButtonPress
-        && (watched == m_title || watched == m_foldHint || watched == m_foldIcon)) {
+    if (m_head.isPress(watched, event)) {
         m_foldState = m_paramsFrame->isHidden();
         setExpand(m_foldState);
         return true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "LogicProcessor/Core/RvMessageFwd.h"
+#include "UnitCentralWidget/Groups/GroupHeader.h"
 
 #include <QMap>
 #include <QPair>
@@ -81,10 +82,7 @@ private:
     std::vector<CBaseControl*> readOrder(const std::vector<CBaseControl*>& controls) const;
 
     QFrame* m_frame = nullptr;
-    QFrame* m_header = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_foldHint = nullptr;
-    QLabel* m_foldIcon = nullptr;
+    SGroupHeader m_head;
     QFrame* m_paramsFrame = nullptr;
     QGridLayout* m_grid = nullptr;
 

@@ -347,7 +347,6 @@ bool withIdentity(const CInternalCameraPtr& camera, const std::function<bool(con
 #define GIGE (id.interfaceType == eInterfaceGigE)
 #define USB (id.interfaceType == eInterfaceUsb)
 #define CL (id.cameraType == eTypeCameraLink)
-#define PCIE (id.cameraType == eTypePCIe)
 
 CInternalGigECameraInfo::CInternalGigECameraInfo(const CInternalCameraPtr& camera) : m_camera(camera) {}
 INFO_GETTER(CInternalGigECameraInfo, getMacAddress, GIGE, id.macAddress)
@@ -424,24 +423,31 @@ INFO_GETTER(CInternalUsbInterfaceInfo, getSubsystemId, USB && id.hasInterfaceInf
 INFO_GETTER(CInternalUsbInterfaceInfo, getsubRevision, USB && id.hasInterfaceInfo, id.usbRevision)
 INFO_GETTER(CInternalUsbInterfaceInfo, getSpeed, USB && id.hasInterfaceInfo, id.usbSpeed)
 
-CInternalCLCameraInfo::CInternalCLCameraInfo(const CInternalCameraPtr& camera) : m_camera(camera) {}
-INFO_GETTER(CInternalCLCameraInfo, getVenderName, CL, id.vendorName)
-INFO_GETTER(CInternalCLCameraInfo, getModelName, CL, id.modelName)
-INFO_GETTER(CInternalCLCameraInfo, getVersion, CL, id.version)
-INFO_GETTER(CInternalCLCameraInfo, getManufactureInfo, CL, id.manufactureInfo)
-INFO_GETTER(CInternalCLCameraInfo, getSerialNum, CL, id.serialNumber)
+CInternalBasicCameraInfo::CInternalBasicCameraInfo(const CInternalCameraPtr& camera, ECameraType cameraType)
+    : m_camera(camera), m_cameraType(cameraType)
+{
+}
+#define OF_TYPE (id.cameraType == m_cameraType)
+INFO_GETTER(CInternalBasicCameraInfo, getVenderName, OF_TYPE, id.vendorName)
+INFO_GETTER(CInternalBasicCameraInfo, getModelName, OF_TYPE, id.modelName)
+INFO_GETTER(CInternalBasicCameraInfo, getVersion, OF_TYPE, id.version)
+INFO_GETTER(CInternalBasicCameraInfo, getManufactureInfo, OF_TYPE, id.manufactureInfo)
+INFO_GETTER(CInternalBasicCameraInfo, getSerialNum, OF_TYPE, id.serialNumber)
+
+CInternalCLCameraInfo::CInternalCLCameraInfo(const CInternalCameraPtr& camera)
+    : CInternalBasicCameraInfo(camera, eTypeCameraLink)
+{
+}
 
 CInternalCLInterfaceInfo::CInternalCLInterfaceInfo(const CInternalCameraPtr& camera) : m_camera(camera) {}
 INFO_GETTER(CInternalCLInterfaceInfo, getDescription, CL && id.hasInterfaceInfo, id.ifDescription)
 INFO_GETTER(CInternalCLInterfaceInfo, getVendorName, CL && id.hasInterfaceInfo, id.vendorName)
 INFO_GETTER(CInternalCLInterfaceInfo, getPortId, CL && id.hasInterfaceInfo, CString("0"))
 
-CInternalPCIeCameraInfo::CInternalPCIeCameraInfo(const CInternalCameraPtr& camera) : m_camera(camera) {}
-INFO_GETTER(CInternalPCIeCameraInfo, getVenderName, PCIE, id.vendorName)
-INFO_GETTER(CInternalPCIeCameraInfo, getModelName, PCIE, id.modelName)
-INFO_GETTER(CInternalPCIeCameraInfo, getVersion, PCIE, id.version)
-INFO_GETTER(CInternalPCIeCameraInfo, getManufactureInfo, PCIE, id.manufactureInfo)
-INFO_GETTER(CInternalPCIeCameraInfo, getSerialNum, PCIE, id.serialNumber)
+CInternalPCIeCameraInfo::CInternalPCIeCameraInfo(const CInternalCameraPtr& camera)
+    : CInternalBasicCameraInfo(camera, eTypePCIe)
+{
+}
 
 } // namespace GenICam
 } // namespace Corvan

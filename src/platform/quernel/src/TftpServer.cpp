@@ -2,6 +2,8 @@
 #include "Quernel/TftpConfig.h"
 #include "Quernel/TftpPacket.h"
 
+#include "ChildSpawn.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -12,7 +14,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -83,18 +84,15 @@ int bindThroughHelper(const QString& helper, const sockaddr_in& address, int& er
     const int theirs = highDescriptor(pair[1]);
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-    const QByteArray addressArg = QByteArray("--address=").append(text);
-    const QByteArray portArg = "--port=" + QByteArray::number(ntohs(address.sin_port));
-    const QByteArray fdArg = "--fd=3";
-    char* const argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(addressArg.constData()),
-                          const_cast<char*>(portArg.constData()), const_cast<char*>(fdArg.constData()), nullptr};
-    char* const envp[] = {nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, theirs, 3); // dup2 clears close-on-exec
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv, envp);
-    posix_spawn_file_actions_destroy(&actions);
+    tavrin::SSpawnRequest request;
+    request.program = program.toStdString();
+    request.arguments = {std::string("--address=") + text,
+                         "--port=" + std::to_string(ntohs(address.sin_port)), "--fd=3"};
+    request.passFds = {theirs};
+    request.emptyEnvironment = true;
+    const tavrin::SSpawned child = tavrin::spawnChild(request);
+    const pid_t pid = child.pid;
+    const int spawned = pid > 0 ? 0 : child.error;
     ::close(theirs);
     if (spawned != 0) {
         ::close(ours);

@@ -187,17 +187,27 @@ private:
     CInternalCameraPtr m_camera;
 };
 
-class OSTRAKAM_API CInternalCLCameraInfo {
+// The device texts of a camera type that has no others (CameraLink, PCIe): each
+// getter fails for a camera of another type.
+class OSTRAKAM_API CInternalBasicCameraInfo {
 public:
-    explicit CInternalCLCameraInfo(const CInternalCameraPtr& camera);
     bool getVenderName(CString& out) const;
     bool getModelName(CString& out) const;
     bool getVersion(CString& out) const;
     bool getManufactureInfo(CString& out) const;
     bool getSerialNum(CString& out) const;
 
+protected:
+    CInternalBasicCameraInfo(const CInternalCameraPtr& camera, ECameraType cameraType);
+
 private:
     CInternalCameraPtr m_camera;
+    ECameraType m_cameraType;
+};
+
+class OSTRAKAM_API CInternalCLCameraInfo : public CInternalBasicCameraInfo {
+public:
+    explicit CInternalCLCameraInfo(const CInternalCameraPtr& camera);
 };
 
 class OSTRAKAM_API CInternalCLInterfaceInfo {
@@ -211,17 +221,9 @@ private:
     CInternalCameraPtr m_camera;
 };
 
-class OSTRAKAM_API CInternalPCIeCameraInfo {
+class OSTRAKAM_API CInternalPCIeCameraInfo : public CInternalBasicCameraInfo {
 public:
     explicit CInternalPCIeCameraInfo(const CInternalCameraPtr& camera);
-    bool getVenderName(CString& out) const;
-    bool getModelName(CString& out) const;
-    bool getVersion(CString& out) const;
-    bool getManufactureInfo(CString& out) const;
-    bool getSerialNum(CString& out) const;
-
-private:
-    CInternalCameraPtr m_camera;
 };
 
 } // namespace GenICam

@@ -1,9 +1,9 @@
-// UTF-8 decoding of received bytes.
+// UTF-8 decoding and checking: received bytes (Wendax), JSON text.
 #pragma once
 
 #include <cstddef>
 
-namespace wendax {
+namespace tavrin {
 
 enum { Utf8Invalid = 0, Utf8Incomplete = -1 };
 
@@ -59,4 +59,4 @@ inline int decodeUtf8(const unsigned char* p, size_t n, char32_t& cp)
     return len;
 }
 
-} // namespace wendax
+} // namespace tavrin
