@@ -410,7 +410,12 @@ void TestNetns::programRefusesWithoutChange()
             QSKIP("setpriv (util-linux) is missing");
         prefix = QStringList{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"};
     }
-    const QString before = show(m_tool, {"-4", "-o", "addr", "show", "dev", m_usb});
+    // A dynamic address's lifetimes count down while the program runs: compared without them.
+    const auto addresses = [this] {
+        return show(m_tool, {"-4", "-o", "addr", "show", "dev", m_usb})
+            .remove(QRegularExpression(QStringLiteral("(valid|preferred)_lft \\S+")));
+    };
+    const QString before = addresses();
     const QString routeBefore = show(m_tool, {"-4", "route", "show", "default"});
     QString output, errors;
     int code = -1;
@@ -420,7 +425,7 @@ void TestNetns::programRefusesWithoutChange()
     QVERIFY2(errors.contains(said), qPrintable(errors));
     if (asUser)
         QCOMPARE(errors.count(QLatin1Char('\n')), 1);
-    QCOMPARE(show(m_tool, {"-4", "-o", "addr", "show", "dev", m_usb}), before);
+    QCOMPARE(addresses(), before);
     QCOMPARE(show(m_tool, {"-4", "route", "show", "default"}), routeBefore);
 }
 
