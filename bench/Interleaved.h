@@ -3,6 +3,8 @@
 // with the load average.
 #pragma once
 
+#include "Machine.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -63,20 +65,6 @@ inline SRatio interleaved(const std::function<double()>& ours, const std::functi
     out.lowest = r.empty() ? 0 : *std::min_element(r.begin(), r.end());
     out.highest = r.empty() ? 0 : *std::max_element(r.begin(), r.end());
     return out;
-}
-
-inline std::string loadAverage()
-{
-    std::string text;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        char line[128] = {};
-        if (std::fgets(line, sizeof line, f))
-            text = line;
-        std::fclose(f);
-    }
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
-    return text;
 }
 
 inline void printHeader(const char* title, const char* unit = "ms")

@@ -18,6 +18,7 @@
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "XvfbServer.h"
+#include "../Machine.h"
 #include "../ScratchProgram.h"
 #include "../SessionBus.h"
 
@@ -287,9 +288,7 @@ double medConnectStall(const std::vector<Run>& runs)
 
 void report()
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+    const int cores = benchsupport::usableCores();
     std::printf("\nWhole program, readers at 2448x2048, %d s windows, medians of %d rounds per side; %d cores "
                 "(not pinned), %s\n",
                 g_seconds, g_rounds, cores, g_scratch->bus.isEmpty() ? "no session bus" : "private session bus");

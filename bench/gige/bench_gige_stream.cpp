@@ -13,6 +13,7 @@
 // CPU per frame divides by the frames the camera sent (good and incomplete), the same on
 // both sides, so that loss does not make a side look cheaper by finishing fewer frames.
 #include "GigEFixture.h"
+#include "../Machine.h"
 
 #include "Ostrakam/GigEVision.h"
 #include "Ostrakam/Ostrakam.h"
@@ -309,9 +310,7 @@ int main(int argc, char** argv)
     g_net = &net;
     GigEVision::setDiscoveryTimeout(300);
     GigEVision::setInterfaces(gigetest::CameraNamespace::kHostInterface);
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+    const int cores = benchsupport::usableCores();
     std::printf("cores: %d usable by this process (of %ld online); no pinning, the camera process shares them\n", cores,
                 sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("load average at start: %s", [] {

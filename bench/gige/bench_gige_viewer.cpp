@@ -39,6 +39,7 @@
 #include "GigEFixture.h"
 #include "ViewerCounts.h"
 #include "XvfbServer.h"
+#include "../Machine.h"
 #include "../ScratchProgram.h"
 #include "../SessionBus.h"
 
@@ -606,9 +607,7 @@ double ratio(double Figures::*field)
 
 void report()
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+    const int cores = benchsupport::usableCores();
     std::printf("\nOne GigE Vision camera (fake, %dx%d Mono8 asked at %d frames/s, over a veth pair) shown by Tavrin "
                 "(window %dx%d) and by arv-viewer-0.8 (%s) on Xvfb 1920x1080; %d s measured after %d s warm-up, medians of "
                 "%zu rounds; %d cores usable (not pinned)\n",

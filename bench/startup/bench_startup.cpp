@@ -179,9 +179,7 @@ int main(int argc, char* argv[])
             }
             p.seconds.push_back(t);
         }
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+    const int cores = benchsupport::usableCores();
     std::printf("start to the first drawing of the main window, %d rounds, %s, %s, %d cores (not pinned)\n", rounds,
                 scratch.display.isEmpty() ? "offscreen" : "Xvfb",
                 scratch.bus.isEmpty() ? "no session bus" : "private session bus", cores);

@@ -281,26 +281,13 @@ void args(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_PaneRender)->Apply(args)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 
-std::string coreList()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return "?";
-    std::string text;
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &set))
-            text += (text.empty() ? "" : ",") + std::to_string(c);
-    return text + " (" + std::to_string(CPU_COUNT(&set)) + " cores; one render thread)";
-}
-
 // Ours against the plain QPainter drawing, in interleaved rounds of 20 frames each.
 void interleavedRounds(int rounds)
 {
     constexpr int kFrames = 20;
     benchsupport::printHeader("Overlays in the render pass, ms per 20 frames in a 1280x1024 window: ours vs plain QPainter");
     benchsupport::printLoad();
-    std::printf("cores: %s\n", coreList().c_str());
+    std::printf("cores: %s\n", benchsupport::coreList().c_str());
     for (auto s : {std::pair<int, int>(1280, 1024), std::pair<int, int>(2448, 2048)})
         for (int codes : {0, 50, 200}) {
             Pane ours(s.first, s.second, codes, Side::Ours);
@@ -341,7 +328,7 @@ int main(int argc, char** argv)
     }
     int n = int(rest.size());
     benchmark::Initialize(&n, rest.data());
-    std::printf("load average: %s; cores: %s\n", benchsupport::loadAverage().c_str(), coreList().c_str());
+    std::printf("load average: %s; cores: %s\n", benchsupport::loadAverage().c_str(), benchsupport::coreList().c_str());
     if (googleRuns)
         benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

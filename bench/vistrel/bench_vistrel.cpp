@@ -127,25 +127,6 @@ int allCores()
     return n ? int(n) : 1;
 }
 
-std::string coreList()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    std::string text;
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return "?";
-    for (int c = 0; c < CPU_SETSIZE; ++c) {
-        if (!CPU_ISSET(c, &set))
-            continue;
-        int e = c;
-        while (e + 1 < CPU_SETSIZE && CPU_ISSET(e + 1, &set))
-            ++e;
-        text += (text.empty() ? "" : ",") + std::to_string(c) + (e > c ? "-" + std::to_string(e) : "");
-        c = e;
-    }
-    return text;
-}
-
 // Threads our banded kernels use, the caller included.
 class OurThreads {
 public:
@@ -403,7 +384,7 @@ void interleavedDemosaic(int rounds)
 {
     const int cores = allCores();
     std::printf("\nDemosaic through the frame API against OpenCV cvtColor, %d interleaved rounds of 8 frames\n"
-                "cores used: %d (%s)\n", rounds, cores, coreList().c_str());
+                "cores used: %d (%s)\n", rounds, cores, benchsupport::coreList().c_str());
     benchsupport::printLoad();
     std::printf("%-44s %9s %9s %7s %15s\n", "frames per second (median)", "ours", "opencv", "ratio", "ratio range");
     // BayerRG8: the cell layout of OpenCV's BayerBG codes.

@@ -1,0 +1,54 @@
+// The state of the machine a bench prints beside its figures.
+#pragma once
+
+#include <sched.h>
+
+#include <cstdio>
+#include <string>
+
+namespace benchsupport {
+
+// The line of /proc/loadavg ("?" when it cannot be read).
+inline std::string loadAverage()
+{
+    std::string text;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        char line[128] = {};
+        if (std::fgets(line, sizeof line, f))
+            text = line;
+        std::fclose(f);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text.empty() ? "?" : text;
+}
+
+// How many cores this process may run on (-1 when unknown).
+inline int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+}
+
+// The cores this process may run on, as "0-3,6" ("?" when unknown).
+inline std::string coreList()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return "?";
+    std::string list;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (!CPU_ISSET(c, &set))
+            continue;
+        int e = c;
+        while (e + 1 < CPU_SETSIZE && CPU_ISSET(e + 1, &set))
+            ++e;
+        list += (list.empty() ? "" : ",") + std::to_string(c) + (e > c ? "-" + std::to_string(e) : "");
+        c = e;
+    }
+    return list;
+}
+
+} // namespace benchsupport
