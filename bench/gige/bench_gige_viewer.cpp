@@ -39,6 +39,7 @@
 #include "GigEFixture.h"
 #include "ViewerCounts.h"
 #include "XvfbServer.h"
+#include "../Args.h"
 #include "../Machine.h"
 #include "../ScratchProgram.h"
 #include "../SessionBus.h"
@@ -653,17 +654,7 @@ void report()
     std::fflush(stdout);
 }
 
-// Takes "--name value" out of the arguments; `fallback` when absent or not positive.
-int intArg(std::vector<char*>& args, const char* name, int fallback)
-{
-    for (size_t i = 1; i + 1 < args.size(); ++i)
-        if (std::strcmp(args[i], name) == 0) {
-            const int v = std::atoi(args[i + 1]);
-            args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
-            return v > 0 ? v : fallback;
-        }
-    return fallback;
-}
+using benchsupport::intArg;
 
 QString stringArg(std::vector<char*>& args, const char* name)
 {
