@@ -49,7 +49,8 @@ inline QString freeLoopbackAddress(quint16 port = 21)
 
 inline QString uniqueName(const QString& stem)
 {
-    return stem + QStringLiteral("-") + QString::number(QRandomGenerator::global()->generate(), 16);
+    // Always eight digits: the names' length must not vary (lookups compare the whole name).
+    return stem + QStringLiteral("-") + QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
 // Copies `source` into `folder` as `name`, executable.
