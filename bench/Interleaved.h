@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Machine.h"
+#include "Stats.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,14 +22,6 @@ struct SRatio {
     double lowest = 0;
     double highest = 0;
 };
-
-inline double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Milliseconds `work` takes.
 inline double timedMs(const std::function<void()>& work)
@@ -59,9 +52,9 @@ inline SRatio interleaved(const std::function<double()>& ours, const std::functi
         r.push_back(y > 0 ? x / y : 0);
     }
     SRatio out;
-    out.ours = median(a);
-    out.base = median(b);
-    out.ratio = median(r);
+    out.ours = middleSample(a);
+    out.base = middleSample(b);
+    out.ratio = middleSample(r);
     out.lowest = r.empty() ? 0 : *std::min_element(r.begin(), r.end());
     out.highest = r.empty() ? 0 : *std::max_element(r.begin(), r.end());
     return out;

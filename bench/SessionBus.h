@@ -5,9 +5,20 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
 namespace benchsupport {
+
+// Points a child's environment at the bus `address`; with no address the child gets
+// no bus at all (not the caller's own).
+inline void useSessionBus(QProcessEnvironment& env, const QString& address)
+{
+    if (address.isEmpty())
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    else
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+}
 
 class SessionBus {
 public:

@@ -185,12 +185,6 @@ void BM_SearchKeystroke(benchmark::State& state)
     g_panel->searchEdit()->clear();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 double medianMs(const std::function<void()>& work, int runs)
 {
     work(); // warm-up
@@ -202,7 +196,7 @@ double medianMs(const std::function<void()>& work, int runs)
         work();
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
-    return median(std::move(ms));
+    return benchsupport::middleSample(std::move(ms));
 }
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "XvfbServer.h"
+#include "../Stats.h"
 #include "../Args.h"
 #include "../Machine.h"
 #include "../ScratchProgram.h"
@@ -184,10 +185,7 @@ public:
         env.insert("OSTRAKAM_SIM_DIR", simDir());
         env.insert("E2E16_OUT", out);
         env.insert("E2E16_READERS", QString::number(m_readers));
-        if (bus.isEmpty())
-            env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        else
-            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+        benchsupport::useSessionBus(env, bus);
         env.insert("E2E16_WARMUP_MS", QString::number(kWarmupMs));
         env.insert("E2E16_MEASURE_MS", QString::number(g_seconds * 1000));
         return env;
@@ -255,22 +253,13 @@ void side(benchmark::State& state, bool tavrin, int readers)
     (tavrin ? g_tavrin : g_alone)[readers].push_back(r);
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 double med(const std::vector<Run>& runs, const char* key)
 {
     std::vector<double> v;
     for (const Run& r : runs)
         if (r.result.contains(key))
             v.push_back(r.result.value(key).toDouble());
-    return median(v);
+    return benchsupport::median(v, -1);
 }
 
 double connectStall(const Run& r)
@@ -284,7 +273,7 @@ double medConnectStall(const std::vector<Run>& runs)
     for (const Run& r : runs)
         if (!r.result.contains("error"))
             v.push_back(connectStall(r));
-    return median(v);
+    return benchsupport::median(v, -1);
 }
 
 void report()

@@ -13,6 +13,7 @@
 // CPU per frame divides by the frames the camera sent (good and incomplete), the same on
 // both sides, so that loss does not make a side look cheaper by finishing fewer frames.
 #include "GigEFixture.h"
+#include "../Stats.h"
 #include "../Machine.h"
 
 #include "Ostrakam/GigEVision.h"
@@ -196,14 +197,6 @@ bool baseline(Run& out, bool packetSocket)
     return true;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void compare(benchmark::State& state, int lossPerThousand)
 {
     QString error;
@@ -257,7 +250,7 @@ void compare(benchmark::State& state, int lossPerThousand)
         std::vector<double> v;
         for (const Run& r : s.runs)
             v.push_back(r.*f);
-        return median(v);
+        return benchsupport::middleSample(v);
     };
     state.counters["ours_fps"] = med(a, &Run::fps);
     state.counters["base_fps"] = med(b, &Run::fps);
@@ -265,25 +258,25 @@ void compare(benchmark::State& state, int lossPerThousand)
     state.counters["base_cpu_ms_frame"] = med(b, &Run::cpuMsPerFrame);
     state.counters["base_udp_fps"] = med(c, &Run::fps);
     state.counters["base_udp_cpu_ms_frame"] = med(c, &Run::cpuMsPerFrame);
-    state.counters["fps_ratio"] = median(fpsRatio);
-    state.counters["cpu_ratio"] = median(cpuRatio);
-    state.counters["fps_ratio_udp"] = median(fpsRatioUdp);
-    state.counters["cpu_ratio_udp"] = median(cpuRatioUdp);
+    state.counters["fps_ratio"] = benchsupport::middleSample(fpsRatio);
+    state.counters["cpu_ratio"] = benchsupport::middleSample(cpuRatio);
+    state.counters["fps_ratio_udp"] = benchsupport::middleSample(fpsRatioUdp);
+    state.counters["cpu_ratio_udp"] = benchsupport::middleSample(cpuRatioUdp);
     const char* what = lossPerThousand ? "1 %" : "no";
     const double cpuGoal = lossPerThousand ? 2.0 : 1.2;
     std::printf("%s loss, against the baseline's packet socket ring: good frames/s ours/baseline %.2f (median of "
                 "rounds; >= 0.95 wanted), CPU per frame sent ours/baseline %.2f (<= %.1f wanted); ours %.1f frames/s "
                 "%.2f ms, baseline %.1f frames/s %.2f ms\n",
-                what, median(fpsRatio), median(cpuRatio), cpuGoal, med(a, &Run::fps), med(a, &Run::cpuMsPerFrame),
+                what, benchsupport::middleSample(fpsRatio), benchsupport::middleSample(cpuRatio), cpuGoal, med(a, &Run::fps), med(a, &Run::cpuMsPerFrame),
                 med(b, &Run::fps), med(b, &Run::cpuMsPerFrame));
     char udpFps[64];
     if (med(c, &Run::fps) > 0)
-        std::snprintf(udpFps, sizeof udpFps, "%.2f", median(fpsRatioUdp));
+        std::snprintf(udpFps, sizeof udpFps, "%.2f", benchsupport::middleSample(fpsRatioUdp));
     else
         std::snprintf(udpFps, sizeof udpFps, "- (it completed no frame)");
     std::printf("%s loss, against the baseline's UDP socket (--no-packet-socket): good frames/s ours/baseline %s, "
                 "CPU per frame sent ours/baseline %.2f; ours %.1f frames/s %.2f ms, baseline %.1f frames/s %.2f ms\n",
-                what, udpFps, median(cpuRatioUdp), med(a, &Run::fps), med(a, &Run::cpuMsPerFrame), med(c, &Run::fps),
+                what, udpFps, benchsupport::middleSample(cpuRatioUdp), med(a, &Run::fps), med(a, &Run::cpuMsPerFrame), med(c, &Run::fps),
                 med(c, &Run::cpuMsPerFrame));
     std::fflush(stdout);
 }

@@ -39,6 +39,7 @@
 #include "GigEFixture.h"
 #include "ViewerCounts.h"
 #include "XvfbServer.h"
+#include "../Stats.h"
 #include "../Args.h"
 #include "../Machine.h"
 #include "../ScratchProgram.h"
@@ -396,10 +397,7 @@ public:
         std::memset(m_counts->what, 0, sizeof m_counts->what);
         std::memset(m_counts->error, 0, sizeof m_counts->error);
         QProcessEnvironment env = m_folders.environment(QString::fromStdString(m_xvfb.display()));
-        if (m_busAddress.isEmpty())
-            env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        else
-            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+        benchsupport::useSessionBus(env, m_busAddress);
         env.insert(QStringLiteral("OSTRAKAM_SIMULATED_CAMERAS"), QStringLiteral("0"));
         env.insert(QString::fromLatin1(gigeviewer::kCountsEnv), m_countsFile);
         env.insert(QString::fromLatin1(gigeviewer::kSerialEnv), QString::fromLatin1(kSerial));
@@ -579,21 +577,12 @@ void side(benchmark::State& state, bool tavrin, bool counted)
         (tavrin ? g_ours : g_viewer).push_back(f);
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 double med(const std::vector<Figures>& runs, double Figures::*field)
 {
     std::vector<double> v;
     for (const Figures& f : runs)
         v.push_back(f.*field);
-    return median(v);
+    return benchsupport::median(v, -1);
 }
 
 // Median of the per-round ratios ours/viewer (rounds where both sides completed).
@@ -603,7 +592,7 @@ double ratio(double Figures::*field)
     for (size_t i = 0; i < g_ours.size() && i < g_viewer.size(); ++i)
         if (g_viewer[i].*field > 0)
             v.push_back(g_ours[i].*field / (g_viewer[i].*field));
-    return median(v);
+    return benchsupport::median(v, -1);
 }
 
 void report()

@@ -73,14 +73,6 @@ SAlgorithmResult makeResult(qint64 stamp)
     return r;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 template <typename F> double timeUs(F&& f)
 {
     const auto t0 = std::chrono::steady_clock::now();
@@ -337,19 +329,19 @@ int main(int argc, char** argv)
     }
     QDir::setCurrent(previous);
 
-    const double ours = median(g_ours), worst = median(g_worst), base = median(g_baseline);
-    const double painted = median(g_painted);
+    const double ours = benchsupport::middleSample(g_ours), worst = benchsupport::middleSample(g_worst), base = benchsupport::middleSample(g_baseline);
+    const double painted = benchsupport::middleSample(g_painted);
     std::printf("\nGUI-thread time per addResult call (median, microseconds):\n");
     std::printf("  %-40s %8.1f us\n", "ours, 16 tags in turn", ours);
     std::printf("  %-40s %8.1f us\n", "ours, every result of the current device", worst);
     std::printf("  %-40s %8.1f us\n", "ours, current device, with the repaint", painted);
     std::printf("  %-40s %8.1f us\n", "baseline, record rows only", base);
-    std::printf("  %-40s %8.1f us\n", "baseline, plain panel, with the repaint", median(g_plainPainted));
+    std::printf("  %-40s %8.1f us\n", "baseline, plain panel, with the repaint", benchsupport::middleSample(g_plainPainted));
     std::printf("  ratio ours/baseline (painted)            %.2f\n",
-                median(g_plainPainted) > 0 ? painted / median(g_plainPainted) : 0.0);
-    std::printf("  %-40s %8.1f us\n", "baseline, plain panel, no repaint", median(g_plainUnpainted));
+                benchsupport::middleSample(g_plainPainted) > 0 ? painted / benchsupport::middleSample(g_plainPainted) : 0.0);
+    std::printf("  %-40s %8.1f us\n", "baseline, plain panel, no repaint", benchsupport::middleSample(g_plainUnpainted));
     std::printf("  ratio ours/plain panel (current device)  %.2f\n",
-                median(g_plainUnpainted) > 0 ? worst / median(g_plainUnpainted) : 0.0);
+                benchsupport::middleSample(g_plainUnpainted) > 0 ? worst / benchsupport::middleSample(g_plainUnpainted) : 0.0);
     std::printf("  ratio ours/record rows only (16 tags)    %.2f\n", base > 0 ? ours / base : 0.0);
     std::printf("  target median < 100 us: 16 tags %s, current device %s\n", ours < 100 ? "met" : "NOT met",
                 worst < 100 ? "met" : "NOT met");

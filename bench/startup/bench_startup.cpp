@@ -55,10 +55,7 @@ struct Scratch {
     {
         QProcessEnvironment env = folders.environment(display);
         env.insert(QStringLiteral("OSTRAKAM_SIMULATED_CAMERAS"), QStringLiteral("0"));
-        if (bus.isEmpty())
-            env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        else
-            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+        benchsupport::useSessionBus(env, bus);
         return env;
     }
 };
@@ -109,13 +106,6 @@ double timeToFirstDrawing(const Scratch& scratch, const QString& program, const 
     }
     QFile::remove(out);
     return seconds;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 } // namespace
@@ -185,12 +175,12 @@ int main(int argc, char* argv[])
                 scratch.bus.isEmpty() ? "no session bus" : "private session bus", cores);
     std::printf("%-32s %9s %9s\n", "", "median ms", "min ms");
     for (const Program& p : programs)
-        std::printf("%-32s %9.1f %9.1f\n", p.name, median(p.seconds) * 1e3,
+        std::printf("%-32s %9.1f %9.1f\n", p.name, benchsupport::median(p.seconds) * 1e3,
                     *std::min_element(p.seconds.begin(), p.seconds.end()) * 1e3);
-    const double raster = median(programs[2].seconds), gl = median(programs[3].seconds);
-    std::printf("ratio Tavrin / bare raster:              %.2fx (goal <= 2.50x)\n", median(programs[0].seconds) / raster);
-    std::printf("ratio Tavrin, 2 readers / bare raster:   %.2fx\n", median(programs[1].seconds) / raster);
-    std::printf("ratio Tavrin / bare OpenGL:              %.2fx\n", median(programs[0].seconds) / gl);
+    const double raster = benchsupport::median(programs[2].seconds), gl = benchsupport::median(programs[3].seconds);
+    std::printf("ratio Tavrin / bare raster:              %.2fx (goal <= 2.50x)\n", benchsupport::median(programs[0].seconds) / raster);
+    std::printf("ratio Tavrin, 2 readers / bare raster:   %.2fx\n", benchsupport::median(programs[1].seconds) / raster);
+    std::printf("ratio Tavrin / bare OpenGL:              %.2fx\n", benchsupport::median(programs[0].seconds) / gl);
     std::printf("load average at the start: %s\nload average at the end:   %s\n", load0.c_str(),
                 benchsupport::loadAverage().c_str());
     return 0;
