@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <net/if.h>
 #include <mutex>
 #include <thread>
 
@@ -375,6 +376,41 @@ private slots:
         QCOMPARE(int(got.size()), 1);
         QCOMPARE(got[0].eventId, uint16_t(0x9005));
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(got[0].data.data()), int(got[0].data.size())), QByteArray("{\"evtID\":1}"));
+    }
+
+    // The host's list read from the kernel: every address of an interface that is up,
+    // its mask, index, hardware address and default gateway; a down interface left out.
+    void hostInterfacesOfTheNamespace()
+    {
+        GIGE_SKIP_OUTSIDE_NAMESPACE();
+        QString out;
+        const bool made = gigetest::runQuiet("ip", {"link", "add", "tva72", "type", "veth", "peer", "name", "tvb72"}, &out)
+                          && gigetest::runQuiet("ip", {"addr", "add", "10.72.0.5/24", "dev", "tva72"}, &out)
+                          && gigetest::runQuiet("ip", {"addr", "add", "10.72.1.5/16", "dev", "tva72"}, &out)
+                          && gigetest::runQuiet("ip", {"addr", "add", "10.73.0.5/24", "dev", "tvb72"}, &out)
+                          && gigetest::runQuiet("ip", {"link", "set", "tva72", "up"}, &out)
+                          && gigetest::runQuiet("ip", {"route", "add", "default", "via", "10.72.0.1", "dev", "tva72"}, &out);
+        QVERIFY2(made, qPrintable(out));
+        struct Cleanup {
+            ~Cleanup() { gigetest::runQuiet("ip", {"link", "del", "tva72"}); }
+        } cleanup;
+
+        QStringList seen;
+        for (const SHostInterface& i : hostInterfaces())
+            seen << QStringLiteral("%1 %2/%3 gw %4 lo %5 mac %6 index %7")
+                        .arg(QString::fromStdString(i.name), QString::fromStdString(ipText(i.ip)),
+                             QString::fromStdString(ipText(i.mask)), QString::fromStdString(ipText(i.gateway)))
+                        .arg(i.loopback)
+                        .arg(i.mac.size() == 17)
+                        .arg(i.index == if_nametoindex(i.name.c_str()));
+        QCOMPARE(seen, (QStringList{"lo 127.0.0.1/255.0.0.0 gw 0.0.0.0 lo 1 mac 1 index 1",
+                                    "tva72 10.72.0.5/255.255.255.0 gw 10.72.0.1 lo 0 mac 1 index 1",
+                                    "tva72 10.72.1.5/255.255.0.0 gw 10.72.0.1 lo 0 mac 1 index 1"}));
+
+        TVector<CString> missing;
+        const TVector<SHostInterface> chosen = selectInterfaces(" tva72 , tvb72,nosuch", &missing);
+        QCOMPARE(int(chosen.size()), 2);
+        QCOMPARE(missing, (TVector<CString>{"tvb72", "nosuch"}));
     }
 
     void discoveryKeepsOnlyGoodAnswers()

@@ -1,6 +1,7 @@
 #include "linux/LinuxAdapterSource.h"
 
-#include "linux/Netlink.h"
+#include "HostInterfaces.h"
+#include "Netlink.h"
 
 #include <arpa/inet.h>
 #include <climits>
@@ -14,24 +15,11 @@
 
 namespace spindal {
 
+namespace netlink = tavrin::netlink;
+
 namespace {
 
 constexpr std::size_t kMaxSysfsText = 256;
-
-struct Link
-{
-    int index = 0;
-    std::string name;
-    std::string alias;
-    bool loopback = false;
-};
-
-struct Address
-{
-    std::uint32_t local = 0; // network order
-    int prefix = 0;
-    bool permanent = false;
-};
 
 // A kernel interface name usable as one path component.
 bool isPlainInterfaceName(const std::string& name)
@@ -138,84 +126,10 @@ std::string LinuxAdapterSource::describe(const std::string& sysfsNetRoot, const 
 bool LinuxAdapterSource::adapters(std::vector<AdapterInfo>& out)
 {
     out.clear();
-    netlink::Socket sock;
-    if (!sock.open())
+    std::vector<tavrin::net::HostInterface> links;
+    if (!tavrin::net::listHostInterfaces(links))
         return false;
-
-    std::vector<Link> links;
-    {
-        ifinfomsg ifi{};
-        ifi.ifi_family = AF_UNSPEC;
-        netlink::Request req(RTM_GETLINK, 0, &ifi, sizeof ifi);
-        const int err = sock.dump(req, [&links](const nlmsghdr& h) {
-            if (h.nlmsg_type != RTM_NEWLINK || h.nlmsg_len < NLMSG_LENGTH(sizeof(ifinfomsg)))
-                return;
-            const auto* info = static_cast<const ifinfomsg*>(NLMSG_DATA(&h));
-            netlink::Attributes attrs(IFLA_RTA(info), static_cast<int>(IFLA_PAYLOAD(&h)), IFLA_IFALIAS);
-            Link link;
-            link.index = info->ifi_index;
-            link.name = attrs.text(IFLA_IFNAME);
-            link.alias = attrs.text(IFLA_IFALIAS);
-            link.loopback = info->ifi_type == ARPHRD_LOOPBACK || (info->ifi_flags & IFF_LOOPBACK);
-            if (link.index > 0 && !link.name.empty())
-                links.push_back(std::move(link));
-        });
-        if (err != 0)
-            return false;
-    }
-
-    std::map<int, std::vector<Address>> addresses;
-    {
-        ifaddrmsg ifa{};
-        ifa.ifa_family = AF_INET;
-        netlink::Request req(RTM_GETADDR, 0, &ifa, sizeof ifa);
-        const int err = sock.dump(req, [&addresses](const nlmsghdr& h) {
-            if (h.nlmsg_type != RTM_NEWADDR || h.nlmsg_len < NLMSG_LENGTH(sizeof(ifaddrmsg)))
-                return;
-            const auto* info = static_cast<const ifaddrmsg*>(NLMSG_DATA(&h));
-            if (info->ifa_family != AF_INET || info->ifa_prefixlen > 32)
-                return;
-            netlink::Attributes attrs(IFA_RTA(info), static_cast<int>(IFA_PAYLOAD(&h)), IFA_FLAGS);
-            Address a;
-            if (!attrs.read(IFA_LOCAL, &a.local, sizeof a.local) && !attrs.read(IFA_ADDRESS, &a.local, sizeof a.local))
-                return;
-            a.prefix = info->ifa_prefixlen;
-            std::uint32_t flags = info->ifa_flags;
-            attrs.read(IFA_FLAGS, &flags, sizeof flags);
-            a.permanent = (flags & IFA_F_PERMANENT) != 0;
-            addresses[static_cast<int>(info->ifa_index)].push_back(a);
-        });
-        if (err != 0)
-            return false;
-    }
-
-    std::map<int, std::uint32_t> gateways; // first default gateway per interface
-    {
-        rtmsg rtm{};
-        rtm.rtm_family = AF_INET;
-        netlink::Request req(RTM_GETROUTE, 0, &rtm, sizeof rtm);
-        const int err = sock.dump(req, [&gateways](const nlmsghdr& h) {
-            if (h.nlmsg_type != RTM_NEWROUTE || h.nlmsg_len < NLMSG_LENGTH(sizeof(rtmsg)))
-                return;
-            const auto* info = static_cast<const rtmsg*>(NLMSG_DATA(&h));
-            if (info->rtm_family != AF_INET || info->rtm_dst_len != 0 || info->rtm_type != RTN_UNICAST)
-                return;
-            netlink::Attributes attrs(RTM_RTA(info), static_cast<int>(RTM_PAYLOAD(&h)), RTA_TABLE);
-            std::uint32_t table = info->rtm_table;
-            attrs.read(RTA_TABLE, &table, sizeof table);
-            if (table != RT_TABLE_MAIN)
-                return;
-            std::uint32_t oif = 0;
-            std::uint32_t gateway = 0;
-            if (!attrs.read(RTA_OIF, &oif, sizeof oif) || !attrs.read(RTA_GATEWAY, &gateway, sizeof gateway))
-                return;
-            gateways.emplace(static_cast<int>(oif), gateway);
-        });
-        if (err != 0)
-            return false;
-    }
-
-    for (const Link& link : links) {
+    for (const tavrin::net::HostInterface& link : links) {
         AdapterInfo info;
         info.loopback = link.loopback;
         info.adapterName = link.name;
@@ -224,19 +138,17 @@ bool LinuxAdapterSource::adapters(std::vector<AdapterInfo>& out)
         // autoconfiguration); a permanent address outside the link-local range is
         // a static configuration.
         bool hasStatic = false;
-        const auto a = addresses.find(link.index);
-        if (a != addresses.end() && !a->second.empty()) {
-            info.ipAddress = netlink::formatIPv4(a->second.front().local);
-            info.subnetMask = netlink::maskFromPrefix(a->second.front().prefix);
-            for (const Address& address : a->second) {
+        if (!link.addresses.empty()) {
+            info.ipAddress = netlink::formatIPv4(link.addresses.front().local);
+            info.subnetMask = netlink::maskFromPrefix(link.addresses.front().prefix);
+            for (const tavrin::net::HostAddress& address : link.addresses) {
                 if (address.permanent && !isLinkLocal(address.local))
                     hasStatic = true;
             }
         }
         info.dhcpEnabled = !hasStatic;
-        const auto g = gateways.find(link.index);
-        if (g != gateways.end())
-            info.gateway = netlink::formatIPv4(g->second);
+        if (link.gateway != 0)
+            info.gateway = netlink::formatIPv4(link.gateway);
         out.push_back(std::move(info));
     }
     return true;

@@ -1,6 +1,6 @@
 #include "linux/LinuxNetConfig.h"
 
-#include "linux/Netlink.h"
+#include "Netlink.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -6,11 +6,13 @@
 
 #include <memory>
 
-namespace spindal {
-
-namespace netlink {
+namespace tavrin::netlink {
 class Socket;
 }
+
+namespace spindal {
+
+namespace netlink = tavrin::netlink;
 
 class LinuxNetConfig : public NetConfig
 {

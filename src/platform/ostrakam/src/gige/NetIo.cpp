@@ -2,18 +2,15 @@
 
 #include "Gvcp.h"
 
+#include "HostInterfaces.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <ifaddrs.h>
-#include <map>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <netpacket/packet.h>
 #include <poll.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,25 +19,6 @@ namespace GenICam {
 namespace GigE {
 
 namespace {
-// Default gateways by interface name, from the kernel's routing table.
-std::map<CString, uint32_t> defaultGateways()
-{
-    std::map<CString, uint32_t> out;
-    std::ifstream in("/proc/net/route");
-    CString line;
-    std::getline(in, line); // header
-    int lines = 0;
-    while (std::getline(in, line) && ++lines < 4096) {
-        std::istringstream f(line);
-        CString name;
-        unsigned long dest = 0, gw = 0;
-        f >> name >> std::hex >> dest >> gw;
-        if (f && dest == 0 && gw != 0 && !out.count(name))
-            out[name] = ntohl(uint32_t(gw));
-    }
-    return out;
-}
-
 CString trimmed(const CString& s)
 {
     std::size_t b = s.find_first_not_of(" \t");
@@ -52,37 +30,25 @@ CString trimmed(const CString& s)
 TVector<SHostInterface> hostInterfaces()
 {
     TVector<SHostInterface> out;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
+    std::vector<tavrin::net::HostInterface> links;
+    if (!tavrin::net::listHostInterfaces(links))
         return out;
-    std::map<CString, CString> macs;
-    for (ifaddrs* a = list; a; a = a->ifa_next) {
-        if (a->ifa_addr && a->ifa_addr->sa_family == AF_PACKET) {
-            const auto* ll = reinterpret_cast<const sockaddr_ll*>(a->ifa_addr);
-            if (ll->sll_halen == 6)
-                macs[a->ifa_name] = macText(ll->sll_addr);
+    for (const tavrin::net::HostInterface& link : links) {
+        if (!link.up)
+            continue;
+        for (const tavrin::net::HostAddress& a : link.addresses) {
+            SHostInterface i;
+            i.name = link.name;
+            i.index = unsigned(link.index);
+            i.ip = ntohl(a.local);
+            i.mask = a.prefix == 0 ? 0 : uint32_t(0xffffffffu << (32 - a.prefix));
+            i.loopback = link.loopback;
+            if (link.hasMac)
+                i.mac = macText(link.mac.data());
+            i.gateway = ntohl(link.gateway);
+            out.push_back(i);
         }
     }
-    const auto gateways = defaultGateways();
-    for (ifaddrs* a = list; a; a = a->ifa_next) {
-        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !(a->ifa_flags & IFF_UP))
-            continue;
-        SHostInterface i;
-        i.name = a->ifa_name;
-        i.index = if_nametoindex(a->ifa_name);
-        i.ip = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr);
-        if (a->ifa_netmask)
-            i.mask = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr);
-        i.loopback = (a->ifa_flags & IFF_LOOPBACK) != 0;
-        auto m = macs.find(i.name);
-        if (m != macs.end())
-            i.mac = m->second;
-        auto g = gateways.find(i.name);
-        if (g != gateways.end())
-            i.gateway = g->second;
-        out.push_back(i);
-    }
-    freeifaddrs(list);
     return out;
 }
 

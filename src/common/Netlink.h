@@ -10,7 +10,7 @@
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 
-namespace spindal::netlink {
+namespace tavrin::netlink {
 
 // One request message: netlink header, family header, attributes.
 class Request
@@ -79,4 +79,4 @@ std::string formatIPv4(std::uint32_t networkOrder);
 int prefixFromMask(const std::string& mask);
 std::string maskFromPrefix(int prefix);
 
-} // namespace spindal::netlink
+} // namespace tavrin::netlink

@@ -1,4 +1,4 @@
-#include "linux/Netlink.h"
+#include "Netlink.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-namespace spindal::netlink {
+namespace tavrin::netlink {
 
 namespace {
 constexpr std::size_t kReceiveBufferSize = 64 * 1024;
@@ -254,4 +254,4 @@ std::string maskFromPrefix(int prefix)
     return formatIPv4(htonl(host));
 }
 
-} // namespace spindal::netlink
+} // namespace tavrin::netlink
