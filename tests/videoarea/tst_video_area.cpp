@@ -72,6 +72,15 @@ CRvMessagePtr paramUpdate(const QString& key, const QString& name, int flag = -1
     return managerMessage(EN_MSG_PARAM_UPDATE, [item] { CDeviceManager::instance()->on_Device_Param_Update(item); });
 }
 
+// Hands the area a message in a turn of its own: the area handles messages in slices
+// of a turn and queues the rest for the next one, so a message given long after the
+// last turn began (a slow build) would otherwise wait for the event loop.
+void deliver(CVideoManagerForm& area, const CRvMessagePtr& message)
+{
+    QCoreApplication::processEvents();
+    area.OnUpdateReceive(message);
+}
+
 // The program's configuration writes to a file of the test while it lives.
 struct ConfigScope {
     QTemporaryDir dir;
@@ -203,16 +212,16 @@ void TestVideoArea::flipUpdates()
     QToolButton* x = area.ui()->btnReverseX;
     QToolButton* y = area.ui()->btnReverseY;
     QVERIFY(!x->isChecked() && !y->isChecked());
-    area.OnUpdateReceive(paramUpdate(a, "HorizontalFlip", 1));
+    deliver(area, paramUpdate(a, "HorizontalFlip", 1));
     QVERIFY(x->isChecked());
-    area.OnUpdateReceive(paramUpdate(a, "VerticalFlip", 1));
+    deliver(area, paramUpdate(a, "VerticalFlip", 1));
     QVERIFY(y->isChecked());
     // A value of another kind, or another device's update, changes nothing.
-    area.OnUpdateReceive(paramUpdate(a, "HorizontalFlip"));
+    deliver(area, paramUpdate(a, "HorizontalFlip"));
     QVERIFY(x->isChecked());
-    area.OnUpdateReceive(paramUpdate(b, "VerticalFlip", 0));
+    deliver(area, paramUpdate(b, "VerticalFlip", 0));
     QVERIFY(y->isChecked());
-    area.OnUpdateReceive(paramUpdate(a, "VerticalFlip", 0));
+    deliver(area, paramUpdate(a, "VerticalFlip", 0));
     QVERIFY(!y->isChecked());
 }
 
@@ -476,10 +485,10 @@ void TestVideoArea::resultsNeedCurrentDevice()
     CRvMessagePtr message = managerMessage(
         EN_MSG_ALG_RESULT, [&] { CDeviceManager::instance()->on_Result_Msg_Receive(result, key); });
     QVERIFY(message);
-    area.OnUpdateReceive(message);
+    deliver(area, message);
     QVERIFY(!history->hasStatistics(device->getDeviceTag()));
     area.setCurrentDevice(device);
-    area.OnUpdateReceive(message);
+    deliver(area, message);
     QVERIFY(history->hasStatistics(device->getDeviceTag()));
 }
 
