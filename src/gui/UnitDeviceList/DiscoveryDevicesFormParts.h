@@ -1,0 +1,57 @@
+// Private to the device list's files: the panel's widgets and the helpers several of them use.
+#pragma once
+
+#include "UnitDeviceList/DiscoveryDevicesForm.h"
+
+#include <QString>
+#include <QTreeWidgetItem>
+
+struct CDiscoveryDevicesForm::Form {
+    QFrame* frame = nullptr;
+    QFrame* frame_DevList = nullptr;
+    QLabel* Dlist = nullptr;
+    QPushButton* btn_ImportCollect = nullptr;
+    QPushButton* btn_ExportCollect = nullptr;
+    QPushButton* btn_Collect = nullptr;
+    QPushButton* btn_sort = nullptr;
+    QPushButton* btnConnectAll = nullptr;
+    QPushButton* disconnectAll = nullptr;
+    QPushButton* reflesh = nullptr;
+    QWidget* widget = nullptr;
+    QLineEdit* lineEdit_Search = nullptr;
+    QCheckBox* btn_MultiSel = nullptr;
+    QCheckBox* btn_AllSel = nullptr;
+    QTreeWidget* deviceList = nullptr;
+    QFrame* frame_DevInfo = nullptr;
+    QLabel* DInfo = nullptr;
+    QPushButton* btn_Copyinfo = nullptr;
+    QTreeWidget* deviceInfo = nullptr;
+};
+
+namespace devicelist {
+
+using Corvan::GenICam::CString;
+
+constexpr int kInfoLabelRole = Qt::UserRole + 23; // an information row's field name, untranslated
+
+// An information row shows its field name as the SDK names it (field names are not
+// translated); the tool tip holds name and value.
+inline void showInfoLabel(QTreeWidgetItem* row)
+{
+    const QString label = row->data(0, kInfoLabelRole).toString();
+    row->setText(0, label);
+    const QString tip = label + QStringLiteral("     ") + row->text(1);
+    row->setToolTip(0, tip);
+    row->setToolTip(1, tip);
+}
+
+inline QString local(const CString& text) { return QString::fromLocal8Bit(text.c_str()); }
+
+template <typename Info, typename Getter>
+QString infoText(const Info& info, Getter getter)
+{
+    CString text;
+    return (info.*getter)(text) ? local(text) : QString();
+}
+
+} // namespace devicelist

@@ -1,0 +1,188 @@
+// Device list: device messages (connection, stream, access) and the notices of a camera
+// that stopped answering or stopped sending images.
+#include "UnitDeviceList/DiscoveryDevicesFormParts.h"
+
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
+
+#include "Pellor.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace devicelist;
+
+// ---------------------------------------------------------------------------
+// Device messages
+
+void CDiscoveryDevicesForm::update(CRvMessagePtr message)
+{
+    if (!message)
+        return;
+    switch (message->getType()) {
+    case EN_MSG_DISCOVERY_FINISHED:
+    case EN_MSG_CONNECTED:
+    case EN_MSG_CONNECT_FAILED:
+    case EN_MSG_DISCONNECTED:
+    case EN_MSG_CLOSED_OFFLINE:
+    case EN_MSG_STREAM_STARTED:
+    case EN_MSG_STREAM_STOPPED:
+    case EN_MSG_ACCESS_CHANGED:
+    case EN_MSG_STREAM_STARTED_2:
+    case EN_MSG_STREAM_STOPPED_2:
+        emit update_receive(message);
+        break;
+    case EN_MSG_STREAM_EVENT: // only the silence is told here
+        if (message->getStreamArg().eventId == Corvan::GenICam::eStreamSilent)
+            emit update_receive(message);
+        break;
+    default:
+        break;
+    }
+}
+
+void CDiscoveryDevicesForm::OnUpdateReceive(CRvMessagePtr message)
+{
+    if (!message)
+        return;
+    const CRvDevicePtr device = message->getDevice();
+    switch (message->getType()) {
+    case EN_MSG_DISCOVERY_FINISHED:
+        emit discoveryDevicesFinished();
+        ui->reflesh->setCheckable(true);
+        break;
+    case EN_MSG_CONNECTED:
+        emit openDeviceSuccess(device);
+        if (device)
+            CDeviceManager::instance()->setPlayState(device->getDeviceTag(), 0);
+        break;
+    case EN_MSG_CONNECT_FAILED: {
+        if (!device)
+            break;
+        QString text = tavrin::escapeMessageText(device->getCameraKey()) + tr(" Connection failed!");
+        const QString reason = device->connectError();
+        if (!reason.isEmpty())
+            text += tavrin::escapeMessageText(QStringLiteral("\n") + reason);
+        loadItemIcon(findDeviceItem(device));
+        showMessageBox(text, window(), tavrin::MsgOk, tavrin::MsgCritical, QString());
+        break;
+    }
+    case EN_MSG_DISCONNECTED:
+        emit closeDeviceSuccess(device);
+        break;
+    case EN_MSG_CLOSED_OFFLINE:
+        armEarlyRefresh();
+        if (device && device->takeLostNotice())
+            showLostNotice(device->getCameraKey());
+        break;
+    case EN_MSG_STREAM_STARTED:
+    case EN_MSG_STREAM_STARTED_2:
+        setStreamIcon(device, true);
+        break;
+    case EN_MSG_STREAM_STOPPED:
+    case EN_MSG_STREAM_STOPPED_2:
+        setStreamIcon(device, false);
+        break;
+    case EN_MSG_ACCESS_CHANGED:
+        onRefreshAccessStatus(device);
+        break;
+    case EN_MSG_STREAM_EVENT:
+        if (device && message->getStreamArg().eventId == Corvan::GenICam::eStreamSilent)
+            showSilentStreamNotice(device->getCameraKey());
+        break;
+    default:
+        break;
+    }
+}
+
+// A camera that answers but sends no images while grabbing: one notice per camera at a time.
+void CDiscoveryDevicesForm::showSilentStreamNotice(const QString& cameraKey)
+{
+    const QString name = QStringLiteral("silentStreamNotice:") + cameraKey;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return;
+    auto* box = new CCommonMessageBox(window());
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->setText(tavrin::escapeMessageText(tr("%1 stopped sending images; it still answers.").arg(cameraKey)));
+    box->setButtons(tavrin::MsgOk);
+    box->setIcon(tavrin::MsgWarning);
+    connect(box, &QDialog::finished, box, &QObject::deleteLater);
+    box->show();
+}
+
+// Told without a modal loop: nothing waits on the notice, and dialogs about the work of
+// the gone camera close as they would without it.
+void CDiscoveryDevicesForm::showLostNotice(const QString& cameraKey)
+{
+    auto* box = new CCommonMessageBox(window());
+    box->setObjectName(QStringLiteral("deviceLostNotice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->setText(tavrin::escapeMessageText(tr("%1 stopped answering and has been closed.").arg(cameraKey)));
+    box->setButtons(tavrin::MsgOk);
+    box->setIcon(tavrin::MsgWarning);
+    connect(box, &QDialog::finished, box, &QObject::deleteLater);
+    box->show();
+}
+
+void CDiscoveryDevicesForm::on_OpenDeviceSuccess(CRvDevicePtr device) { refreshDeviceState(device); }
+void CDiscoveryDevicesForm::on_CloseDeviceSuccess(CRvDevicePtr device) { refreshDeviceState(device); }
+
+void CDiscoveryDevicesForm::refreshDeviceState(const CRvDevicePtr& device)
+{
+    if (!device)
+        return;
+    if (device->isGigECamera())
+        device->refreshAccessPermission();
+    QTreeWidgetItem* item = findDeviceItem(device);
+    if (!item)
+        return;
+    loadItemIcon(item);
+    refleshDeviceInfo(item);
+    if (item == m_hoveredRow)
+        on_deviceList_itemEntered(item, 0);
+}
+
+void CDiscoveryDevicesForm::setStreamIcon(const CRvDevicePtr& device, bool grabbing)
+{
+    if (QTreeWidgetItem* item = findDeviceItem(device))
+        setRowIcon(item, grabbing ? IconAcquisition : IconConnected);
+}
+
+void CDiscoveryDevicesForm::onRefreshAccessStatus(CRvDevicePtr device)
+{
+    if (!device) {
+        LOG_AT(PELLOR_LEVEL_ERROR, "sptrDevice is NULL!");
+        return;
+    }
+    QTreeWidgetItem* item = findDeviceItem(device);
+    if (item && item->type() == 1001) {
+        loadItemIcon(item);
+        if (item == m_hoveredRow)
+            on_deviceList_itemEntered(item, 0);
+    }
+    QTreeWidgetItem* current = ui->deviceList->currentItem();
+    if (!current || current->type() != 1001)
+        return;
+    const CRvDevicePtr currentDevice = deviceOf(current);
+    if (!currentDevice) {
+        LOG_AT(PELLOR_LEVEL_ERROR, "sptrCamera is NULL!");
+        return;
+    }
+    if (currentDevice.get() != device.get())
+        return;
+    const QString label = QStringLiteral("Access Status");
+    for (int i = 0; i < m_deviceSection->childCount(); ++i) {
+        QTreeWidgetItem* row = m_deviceSection->child(i);
+        if (row->data(0, kInfoLabelRole).toString() != label)
+            continue;
+        row->setText(1, accessStatusName(device->getAccessPermission()));
+        showInfoLabel(row);
+        break;
+    }
+}

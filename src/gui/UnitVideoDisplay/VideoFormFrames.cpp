@@ -1,0 +1,196 @@
+// Video pane: the frame path (frame thread to display), the read-outs under the cursor and
+// the title's stream statistics.
+#include "UnitVideoDisplay/VideoForm.h"
+
+#include "UnitVideoDisplay/DisplayChunkDataDig.h"
+#include "UnitVideoDisplay/VideoDisplayForm.h"
+#include "UnitVideoDisplay/VideoRect.h"
+#include "UnitVideoDisplay/VideoStatusForm.h"
+#include "UnitVideoDisplay/VideoTitleForm.h"
+
+#include "LogicProcessor/Core/Preferences.h"
+#include "LogicProcessor/Acquisition/RvDevice.h"
+
+#include "Pellor.h"
+#include "QtDisplayWndEx.h"
+
+namespace {
+
+constexpr uint32_t kNoConverter = 0x80000010u;
+
+} // namespace
+
+void CVideoForm::bindFrames(const CRvDevicePtr& device)
+{
+    m_frameStatus = 0;
+    m_handoff->resetCounts();
+    m_handoff->attach(
+        device.get(), [this](const CQtHybridFramePtr& frame) { return onFrameThread(frame); },
+        [this] { QMetaObject::invokeMethod(this, QOverload<>::of(&CVideoForm::onNewFrame), Qt::QueuedConnection); });
+    // Taken on the frame thread: a frame never waits in the GUI's queue.
+    const std::shared_ptr<CFrameHandoff> handoff = m_handoff;
+    const void* source = device.get();
+    m_frameConnection = connect(
+        device.get(), &CRvDevice::newFrame, device.get(),
+        [handoff, source](CQtHybridFramePtr frame, bool due) { handoff->offer(source, frame, due); },
+        Qt::DirectConnection);
+}
+
+void CVideoForm::unbindFrames()
+{
+    // After this no frame of the old device reaches the pane or its saver.
+    m_handoff->detach();
+    if (m_frameConnection)
+        disconnect(m_frameConnection);
+    m_frameConnection = QMetaObject::Connection();
+}
+
+// ---- frames, read-outs, title
+
+CFrameHandoff::SVerdict CVideoForm::onFrameThread(const CQtHybridFramePtr& frame)
+{
+    const int status = frame->isHybridFrameValid();
+    const int previous = m_frameStatus.exchange(status);
+    CFrameHandoff::SVerdict verdict;
+    verdict.wake = status != previous || m_clearBackground.load();
+    if (status != 0) {
+        if (previous == 0)  // once per run of invalid frames, not once per frame
+            LOG_AT(PELLOR_LEVEL_ERROR, "CQtHybridFramePtr is invalid");
+        verdict.displayable = false;
+        return verdict;
+    }
+    // Saving sees every valid frame, shown or not, without a trip through the GUI.
+    m_imageSave.addFrame(frame);
+    return verdict;
+}
+
+void CVideoForm::onNewFrame()
+{
+    const CQtHybridFramePtr frame = m_handoff->take();
+    if (!device() || m_free)
+        return;
+    if (m_clearBackground && m_display) {
+        m_display->showBackground(false);
+        m_clearBackground = false;
+    }
+    const uint32_t status = uint32_t(m_frameStatus.load());
+    if (status != 0) {
+        if (status == kNoConverter && m_display)
+            emit signalErrorStatusChanged(3);
+    } else if (m_display && m_display->hasError() && m_display->backgroundPanel()->errorType() == 3) {
+        // A valid frame ends the format error only; frames still queued when a stream
+        // channel error stopped the stream must not wipe that error.
+        emit signalErrorStatusChanged(0);
+    }
+    if (frame) {
+        m_frameShown = true;
+        onFrameForTitle();
+        // One frame waits for drawing at most: a newer one replaces it, so a busy
+        // display shows the latest picture and holds no backlog of frames.
+        if (m_display && m_display->displayWindow()->displayNewest(frame, 1) > 0)
+            m_handoff->addSkipped(1);
+    }
+}
+
+void CVideoForm::onErrorStatusChanged(EN_ERROR_MSG state)
+{
+    if (!m_display)
+        return;
+    m_display->setErrorType(state > 0 ? 3 : 0);
+    m_display->showBackground(state > 0);
+}
+
+void CVideoForm::onDispStatusChanged(SDispStatusInfoEx info)
+{
+    m_lastReadout = info;
+    if (m_status)
+        m_status->updateReadout(info);
+    bool handled = false;
+    for (CVideoRect* r : m_rects)
+        r->onDispStatus(info, handled);
+    const QString text = DisplayChunkDataDig::composeText(info);
+    if (!m_chunkView && !text.isEmpty())
+        m_chunkView = new DisplayChunkDataDig(this);
+    if (m_chunkView)
+        m_chunkView->setCursorPos(QPointF(info.nCursorX, info.nCursorY));
+    showChunkText(text);
+}
+
+void CVideoForm::showChunkText(const QString& text)
+{
+    if (m_chunkView)
+        m_chunkView->setChunkText(text);
+}
+
+void CVideoForm::onStatusFilterChanged()
+{
+    if (m_frameShown && m_status)
+        m_status->updateReadout(m_lastReadout);
+}
+
+void CVideoForm::onLeaveDispalyForm()
+{
+    if (!m_status)
+        return;
+    m_status->setInDisplay(false);
+    if (m_frameShown)
+        m_status->updateReadout(m_lastReadout);
+}
+
+void CVideoForm::onEnterDisplayForm()
+{
+    if (!m_status)
+        return;
+    m_status->setInDisplay(true);
+    if (m_frameShown)
+        m_status->updateReadout(m_lastReadout);
+}
+
+void CVideoForm::onFrameForTitle()
+{
+    if (m_titlePrompt <= 0)
+        return;
+    --m_titlePrompt;
+    onTimerUpdateTitle();
+}
+
+void CVideoForm::onTimerUpdateTitle()
+{
+    const CRvDevicePtr device = this->device();
+    if (!device || !m_title)
+        return;
+    QString acquisition, display, bandwidth;
+    int64_t count = 0;
+    if (!device->getStreamStatistic(acquisition, display, count, bandwidth))
+        return;  // busy: the title keeps its texts
+    // The rates describe a running stream; a stopped one receives and shows nothing.
+    const bool grabbing = device->isGrabbing();
+    if (!grabbing) {
+        acquisition = QStringLiteral("0.00");
+        bandwidth = QStringLiteral("0.00");
+        display = QStringLiteral("0");
+    }
+    // The rate counts good frames only; incomplete and lost frames and silence are said beside it.
+    QString rate = tr("%1 FPS   ").arg(acquisition);
+    if (grabbing) {
+        const StreamStatistic::SHealth health = device->streamHealth();
+        const bool incomplete = health.incompletePerSecond > 0, lost = health.lostPerSecond > 0;
+        if (incomplete && lost)
+            rate = tr("%1 FPS, %2 incomplete/s, %3 lost/s   ")
+                       .arg(acquisition)
+                       .arg(health.incompletePerSecond, 0, 'f', 1)
+                       .arg(health.lostPerSecond, 0, 'f', 1);
+        else if (incomplete)
+            rate = tr("%1 FPS, %2 incomplete/s   ").arg(acquisition).arg(health.incompletePerSecond, 0, 'f', 1);
+        else if (lost)
+            rate = tr("%1 FPS, %2 lost/s   ").arg(acquisition).arg(health.lostPerSecond, 0, 'f', 1);
+        else if (health.silent)
+            rate = tr("%1 FPS, no frames   ").arg(acquisition);
+    }
+    m_title->setStatistics({tr("%1 Images   ").arg(count), rate, tr("%1 Mbps   ").arg(bandwidth), tr("%1 FPS").arg(display)});
+    // Every figure known: the timer alone keeps the title from here on.
+    const QString unknown = QStringLiteral("N/A");
+    if (count > 1 && acquisition != unknown && bandwidth != unknown &&
+        (display != unknown || CConfiguration::instance()->displayRate() == 0))
+        m_titlePrompt = 0;
+}

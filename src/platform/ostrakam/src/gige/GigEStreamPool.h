@@ -1,0 +1,75 @@
+// Receive buffers of a GigE Vision stream: sized by its control, taken and returned by its
+// receiver and by the frames it hands on.
+#pragma once
+
+#include "GigEStream.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace Corvan {
+namespace GenICam {
+namespace GigE {
+
+// Buffers beyond the queued frames that the receiver may hold; the longest datagram taken.
+constexpr uint32_t kInFlight = 2;
+constexpr std::size_t kMaxDatagram = 9216; // jumbo frames; longer ones arrive cut and are dropped
+
+// Receive buffers of one payload size, at most `count` of them at once. A frame handed
+// on keeps its buffer; the buffer comes back when the last holder lets go of the frame.
+class CStreamBufferPool {
+public:
+    void reset(std::size_t size, uint32_t count)
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        ++m_generation;
+        m_free.clear();
+        m_size = size;
+        m_count = count;
+        m_live = 0;
+    }
+    std::size_t size() const
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_size;
+    }
+    // A free buffer of the pool's size, or null when every one is taken.
+    std::unique_ptr<TVector<uint8_t>> take(uint32_t& generation)
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        generation = m_generation;
+        if (!m_free.empty()) {
+            auto b = std::make_unique<TVector<uint8_t>>(std::move(m_free.back()));
+            m_free.pop_back();
+            return b;
+        }
+        if (m_live >= m_count)
+            return nullptr;
+        ++m_live;
+        return std::make_unique<TVector<uint8_t>>(m_size);
+    }
+    void giveBack(TVector<uint8_t>&& bytes, uint32_t generation)
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        if (generation != m_generation || bytes.capacity() < m_size)
+            return; // a buffer of an earlier size: freed here
+        bytes.resize(m_size);
+        m_free.push_back(std::move(bytes));
+    }
+    uint32_t generation() const
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_generation;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::size_t m_size = 0;
+    uint32_t m_count = 0, m_live = 0, m_generation = 0;
+    TVector<TVector<uint8_t>> m_free;
+};
+
+} // namespace GigE
+} // namespace GenICam
+} // namespace Corvan
