@@ -412,6 +412,16 @@ private slots:
         testsupport::StartGate poolHeld(pool->maxThreadCount() + 1);
         for (int i = 0; i < pool->maxThreadCount(); ++i)
             QtConcurrent::run(pool, [&poolHeld] { poolHeld.arriveAndWait(); });
+        struct Release { // the pool's threads go on whatever fails, or the test hangs at exit
+            testsupport::StartGate& gate;
+            QThreadPool* pool;
+            ~Release()
+            {
+                if (gate.waiting() > 0)
+                    gate.arriveAndWait();
+                pool->waitForDone();
+            }
+        } release{poolHeld, pool};
         QTRY_COMPARE(poolHeld.waiting(), 1); // every pool thread waits: the page workers queue
         for (int i = 0; i < 5; ++i)
             CImageSettings gone(a);

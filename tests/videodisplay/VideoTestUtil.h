@@ -78,7 +78,8 @@ struct Surface {
         form.resize(size);
         form.showBackground(false);
         form.show();
-        QTest::qWaitForWindowExposed(&form);
+        if (!QTest::qWaitForWindowExposed(&form))
+            qWarning("the display surface was not exposed");
         adapter.setDisplayForm(&form);
         form.displayWindow()->setDrawCallback(&drawThroughAdapter, &adapter);
     }
