@@ -551,7 +551,7 @@ private slots:
             CInternalStreamSource source(internal, 0);
             QVERIFY(source.startGrabbing());
             CFrame frame;
-            QVERIFY(source.getFrame(frame, 3000));
+            QVERIFY(source.getFrame(frame, 10000)); // the first frame: seconds on a busy sanitized build
             ::kill(pid_t(m_fake.pid()), SIGSTOP);
             QElapsedTimer t;
             t.start();

@@ -208,7 +208,8 @@ private slots:
         }
         a.start(QCoreApplication::applicationFilePath(), QStringList());
         b.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(a.waitForFinished(60000) && b.waitForFinished(60000));
+        // Minutes in a sanitized build on a busy machine.
+        QVERIFY(a.waitForFinished(300000) && b.waitForFinished(300000));
         QCOMPARE(a.exitCode(), 0);
         QCOMPARE(b.exitCode(), 0);
 
