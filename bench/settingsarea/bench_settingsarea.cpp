@@ -5,7 +5,7 @@
 
 #include "UnitCentralWidget/Framework/CentralWidget.h"
 
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include <QApplication>
 

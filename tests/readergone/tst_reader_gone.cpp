@@ -25,8 +25,8 @@
 #include "UnitHistoryWidget/ReadCodeLogDialog.h"
 #include "UnitMainWindow/CustomTitleWidget.h"
 
-#include "LogicProcessor/Core/Observer.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/Observer.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include <qtpropertymanager.h>
 
