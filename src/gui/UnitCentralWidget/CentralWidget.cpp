@@ -1,4 +1,4 @@
-#include "UnitCentralWidget/Framework/CentralWidget.h"
+#include "UnitCentralWidget/CentralWidget.h"
 
 #include "UnitCentralWidget/Pages/AlgorithmSettings.h"
 #include "UnitCentralWidget/Pages/AutoSetting.h"
