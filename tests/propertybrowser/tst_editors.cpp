@@ -260,11 +260,11 @@ void TstEditors::comboMakerMakesEachEditor()
     QCOMPARE(parents, QList<QWidget*>{&parent});
     QCOMPARE(made->parentWidget(), &parent);
     QCOMPARE(made->count(), 3);
-    manager.setValue(p, 0, false);
+    manager.setValue(p, 0);
     QCOMPARE(made->currentIndex(), 0);
     QCOMPARE(plain->currentIndex(), 0);
     delete plain.data();
-    manager.setValue(p, 1, false);
+    manager.setValue(p, 1);
     QCOMPARE(made->currentIndex(), 1);
 
     // A maker that makes none: the plain combo box again.
