@@ -3,9 +3,9 @@
 // simulated readers at once, offscreen. Goal: under 100 ms per reader.
 #include "../../tests/common/SimReaders.h"
 
-#include "UnitCentralWidget/Framework/CentralWidget.h"
+#include "UnitCentralWidget/CentralWidget.h"
 
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include <QApplication>
 

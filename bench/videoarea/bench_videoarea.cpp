@@ -6,7 +6,7 @@
 // the newest image handed to the GUI thread, which only sets it. Per pane: frames
 // shown per second beside the reader's rate and the frames offered but not
 // shown; for the GUI thread: the max and p99 delay of a 1 ms heartbeat.
-#include "UnitCentralWidget/Framework/CentralWidget.h"
+#include "UnitCentralWidget/CentralWidget.h"
 #include "UnitVideoDisplay/MultiVideoForm.h"
 #include "UnitVideoDisplay/VideoDisplayForm.h"
 #include "UnitVideoDisplay/VideoForm.h"

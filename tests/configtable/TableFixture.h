@@ -8,8 +8,8 @@
 #include "SimReaders.h"
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
-#include "LogicProcessor/Core/Observer.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/Observer.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UIComponent/Widgets/MyTableWidget.h"
 
 #include <QtTest>

@@ -7,8 +7,8 @@
 #include "../common/SimReaders.h"
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
-#include "LogicProcessor/Core/Observer.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/Observer.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include <QApplication>
 

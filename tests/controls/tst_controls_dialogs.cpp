@@ -4,7 +4,7 @@
 
 #include "UnitCentralWidget/Dialogs/CodeAngleFilterDlg.h"
 #include "UnitCentralWidget/Controls/Control.h"
-#include "UnitCentralWidget/Framework/PopupPlacement.h"
+#include "UnitCentralWidget/Dialogs/PopupPlacement.h"
 #include "UnitCentralWidget/Dialogs/UndisplayCharKeyDlg.h"
 
 #include "LogicProcessor/Core/Preferences.h"

@@ -1,7 +1,7 @@
 #include "LogicProcessor/Core/ApplicationState.h"
-#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Acquisition/Observer.h"
 #include "LogicProcessor/Core/ProcessLogicParam.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "LogicProcessor/Core/SignalCenter.h"
 
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 
 #include "LogicProcessor/Device/CameraState.h"
 #include "LogicProcessor/Acquisition/LumoEventCenter.h"
-#include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
+#include "LogicProcessor/Device/StreamRetrieveThread.h"
 
 #include <atomic>
 #include <chrono>

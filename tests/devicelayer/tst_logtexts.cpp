@@ -5,7 +5,7 @@
 
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "LogicProcessor/Device/RegisterBuffer.h"
-#include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
+#include "LogicProcessor/Device/StreamRetrieveThread.h"
 
 #include <QtTest>
 

@@ -4,8 +4,8 @@
 
 #include "../chunk/SmatBuffer.h"
 
-#include "LogicProcessor/Acquisition/FrameThread.h"
-#include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
+#include "LogicProcessor/Device/FrameThread.h"
+#include "LogicProcessor/Device/StreamRetrieveThread.h"
 
 #include <QDateTime>
 #include <QSemaphore>

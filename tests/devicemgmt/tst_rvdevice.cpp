@@ -5,7 +5,7 @@
 
 #include "LogicProcessor/MultiConfig/MultiCfgManager.h"
 #include "LogicProcessor/Acquisition/ParamUpdateThread.h"
-#include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
+#include "LogicProcessor/Device/StreamRetrieveThread.h"
 #include "LogicProcessor/Acquisition/FramePoolBudget.h"
 
 #include "MemoryPool.h"

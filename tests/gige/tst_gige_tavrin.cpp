@@ -9,7 +9,7 @@
 
 #include "LogicProcessor/Core/Preferences.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
-#include "UnitCentralWidget/Framework/CentralWidget.h"
+#include "UnitCentralWidget/CentralWidget.h"
 #include "UnitDeviceProperty/PropertyFeaturesForm.h"
 #include "UnitDeviceProperty/PropertyForm.h"
 

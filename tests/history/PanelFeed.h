@@ -3,8 +3,8 @@
 #pragma once
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
-#include "LogicProcessor/Core/Observer.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/Observer.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UnitHistoryWidget/HistoryWidget.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "HistoryFixture.h"
 #include "SimReaders.h"
 
-#include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
+#include "LogicProcessor/Device/StreamRetrieveThread.h"
 #include "LogicProcessor/Images/InputImageFile.h"
 #include "UIComponent/Services/LoadImageThread.h"
 

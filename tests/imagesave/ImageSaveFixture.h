@@ -8,7 +8,7 @@
 
 #include "FrameChunkData.h"
 #include "FrameInfo.h"
-#include "LogicProcessor/Acquisition/FrameDevice.h"
+#include "LogicProcessor/Images/FrameDevice.h"
 #include "LogicProcessor/Core/Preferences.h"
 #include "Pellor.h"
 #include "QtHybridFrame.h"

@@ -9,7 +9,7 @@
 #include "LogicProcessor/Images/ImageSave.h"
 #include "LogicProcessor/Images/PhaseImageSave.h"
 #include "LogicProcessor/Core/ProcessLogicParam.h"
-#include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
+#include "LogicProcessor/Device/StreamRetrieveThread.h"
 
 #include "Ostrakam/Stream.h"
 #include "UnitClientSetting/SettingDlg.h"

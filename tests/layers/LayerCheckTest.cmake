@@ -1,13 +1,29 @@
-# Runs cmake/CheckLayers.cmake on the real tree (must pass) and on small trees that
-# each hold one include against the layers (each must fail, naming the file).
+# Runs cmake/CheckLayers.cmake on the real trees of src/gui and src/platform (must pass)
+# and on small trees that each hold one fault against the layers or the sub-folder order
+# (each must fail, naming the file, its line and the fault).
 cmake_minimum_required(VERSION 3.20)
 include(${RULES})
 string(REPLACE ";" "|" layers "${TAVRIN_LAYERS}")
 string(REPLACE ";" "|" logic "${TAVRIN_LOGIC_FOLDERS}")
+string(REPLACE ";" "|" sublayers "${TAVRIN_SUBLAYERS}")
+set(gui_folders)
+foreach(entry IN LISTS TAVRIN_LAYERS)
+  string(REGEX REPLACE ":.*" "" folder "${entry}")
+  list(APPEND gui_folders ${folder})
+endforeach()
+string(REPLACE ";" "|" forbid "${gui_folders}")
 
 function(run_check root widgets result_var output_var)
   execute_process(COMMAND ${CMAKE_COMMAND} "-DROOT=${root}" "-DLAYERS=${layers}" "-DLOGIC=${logic}"
-                          "-DWIDGETS_DIR=${widgets}" -P ${CHECK}
+                          "-DSUBLAYERS=${sublayers}" "-DWIDGETS_DIR=${widgets}" -P ${CHECK}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(${result_var} ${rc} PARENT_SCOPE)
+  set(${output_var} "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+# The platform libraries' check: nothing of src/gui.
+function(run_platform_check root result_var output_var)
+  execute_process(COMMAND ${CMAKE_COMMAND} "-DROOT=${root}" "-DFORBID=${forbid}" -P ${CHECK}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(${result_var} ${rc} PARENT_SCOPE)
   set(${output_var} "${out}${err}" PARENT_SCOPE)
@@ -16,6 +32,10 @@ endfunction()
 run_check(${TREE} "" rc out)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the tree breaks its own layers:\n${out}")
+endif()
+run_platform_check(${PLATFORM} rc out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the platform libraries include the GUI:\n${out}")
 endif()
 
 # The scratch trees go below the test's own temporary folder.
@@ -39,7 +59,16 @@ set(cases
   "unit against the unit order|UnitMultiConfig/A.cpp|#include \"UnitCentralWidget/Controls/B.h\"|may not use UnitCentralWidget"
   "unit includes the main window|UnitVideoDisplay/A.cpp|#include \"UnitMainWindow/B.h\"|may not use UnitMainWindow"
   "widget header in logic|LogicProcessor/Core/A.cpp|#include <QWidget>|uses no Qt Widgets"
-  "widget module path in utils|Utils/A.h|#include <QtWidgets/qwidget.h>|uses no Qt Widgets")
+  "widget module path in utils|Utils/A.h|#include <QtWidgets/qwidget.h>|uses no Qt Widgets"
+  "logic sub-folder back edge|LogicProcessor/Core/A.cpp|#include \"LogicProcessor/Acquisition/B.h\"|LogicProcessor/Core may use only LogicProcessor/.Results,Core.\\)"
+  "framework includes a page|UnitCentralWidget/Framework/A.cpp|#include \"UnitCentralWidget/Pages/B.h\"|UnitCentralWidget/Framework may use only UnitCentralWidget/.Dialogs,Controls,Groups,Light,Framework.\\)"
+  "a page includes the unit's root|UnitCentralWidget/Pages/A.h|#include \"UnitCentralWidget/CentralWidget.h\"|may use only UnitCentralWidget/.Dialogs,Controls,Groups,Light,Framework,Pages.\\)"
+  "utils root includes its sub-folder|Utils/A.cpp|#include \"Utils/TimeService/B.h\"|Utils/. may use only Utils/.\\.."
+  "component sub-folder back edge|UIComponent/Modal/A.cpp|#include \"UIComponent/Services/B.h\"|UIComponent/Modal may use only UIComponent/.Dialogs,Modal.\\)"
+  "include of an undeclared sub-folder|LogicProcessor/MultiConfig/A.cpp|#include \"LogicProcessor/Network/B.h\"|MultiConfig may use only"
+  "undeclared sub-folder|LogicProcessor/Network/A.cpp|#include \"LogicProcessor/Core/B.h\"|LogicProcessor/Network: not placed in the order of LogicProcessor"
+  "sub-folders without an order|UnitDeviceList/Rows/A.cpp|#include \"Utils/B.h\"|UnitDeviceList/Rows: UnitDeviceList has sub-folders but no order"
+  "root files not placed|LogicProcessor/A.cpp|#include \"Utils/B.h\"|LogicProcessor: root files, but \".\" is not placed")
 foreach(c IN LISTS cases)
   string(REPLACE "|" ";" parts "${c}")
   list(GET parts 0 name)
@@ -50,17 +79,39 @@ foreach(c IN LISTS cases)
   file(REMOVE_RECURSE ${root})
   file(WRITE ${root}/${file} "// fixture\n${text}\n")
   run_check(${root} ${widgets} rc out)
-  if(rc EQUAL 0 OR NOT out MATCHES "${file}" OR NOT out MATCHES "${fault}")
+  # An include fault names the line; a placement fault the folder.
+  if(text MATCHES "^ *# *include" AND NOT fault MATCHES "not placed|no order")
+    set(where "${file}:2: includes")
+  else()
+    string(REGEX REPLACE "/[^/]*$" "" where "${file}")
+  endif()
+  if(rc EQUAL 0 OR NOT out MATCHES "${where}" OR NOT out MATCHES "${fault}")
     file(REMOVE_RECURSE ${SCRATCH})
     message(FATAL_ERROR "case '${name}' was not refused as expected (exit ${rc}):\n${out}")
   endif()
 endforeach()
 
-# Allowed includes pass: downward, within a folder, the main window's main.cpp.
+# A platform library that includes the GUI.
+set(root ${SCRATCH}/platform)
+file(REMOVE_RECURSE ${root})
+file(WRITE ${root}/propertybrowser/src/a.cpp "// fixture\n#include \"UIComponent/Widgets/B.h\"\n")
+file(WRITE ${root}/corvan/include/Corvan/B.h "#include \"Corvan/C.h\"\n#include <QString>\n")
+run_platform_check(${root} rc out)
+if(rc EQUAL 0 OR NOT out MATCHES "propertybrowser/src/a.cpp:2: includes UIComponent/Widgets/B.h .platform may use nothing of"
+   OR out MATCHES "Corvan")
+  file(REMOVE_RECURSE ${SCRATCH})
+  message(FATAL_ERROR "a platform include of the GUI was not refused as expected (exit ${rc}):\n${out}")
+endif()
+
+# Allowed includes pass: downward, within a folder and down its sub-folder order, the
+# main window's main.cpp.
 set(root ${SCRATCH}/tree)
 file(REMOVE_RECURSE ${root})
-file(WRITE ${root}/UnitCentralWidget/Pages/A.cpp "#include \"UnitMultiConfig/B.h\"\n#include \"LogicProcessor/Core/C.h\"\n#include <QWidget>\n")
-file(WRITE ${root}/LogicProcessor/Device/A.cpp "#include \"LogicProcessor/Core/B.h\"\n#include \"Utils/C.h\"\n#include <QImage>\n")
+file(WRITE ${root}/UnitCentralWidget/Pages/A.cpp "#include \"UnitMultiConfig/B.h\"\n#include \"LogicProcessor/Core/C.h\"\n#include <QWidget>\n#include \"UnitCentralWidget/Framework/D.h\"\n#include \"UnitCentralWidget/Dialogs/E.h\"\n#include \"UnitCentralWidget/Pages/F.h\"\n")
+file(WRITE ${root}/UnitCentralWidget/CentralWidget.cpp "#include \"UnitCentralWidget/Pages/A.h\"\n#include \"UnitCentralWidget/CentralWidget.h\"\n")
+file(WRITE ${root}/LogicProcessor/Device/A.cpp "#include \"LogicProcessor/Core/B.h\"\n#include \"Utils/C.h\"\n#include <QImage>\n#include \"LogicProcessor/Results/D.h\"\n#include \"LogicProcessor/Device/E.h\"\n")
+file(WRITE ${root}/Utils/TimeService/A.cpp "#include \"Utils/Utils.h\"\n#include \"Utils/TimeService/B.h\"\n")
+file(WRITE ${root}/UnitDeviceList/A.cpp "#include \"UnitDeviceList/B.h\"\n#include \"UnitDeviceIPConfig/C.h\"\n")
 file(WRITE ${root}/main.cpp "#include \"UnitMainWindow/MainWindow.h\"\n")
 run_check(${root} ${widgets} rc out)
 file(REMOVE_RECURSE ${SCRATCH})

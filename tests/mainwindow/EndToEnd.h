@@ -13,7 +13,7 @@
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/ParamUpdateThread.h"
-#include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
+#include "LogicProcessor/Device/StreamRetrieveThread.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
 #include "UnitMainWindow/CustomTitleForm.h"

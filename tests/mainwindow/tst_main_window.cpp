@@ -7,7 +7,7 @@
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "UnitCentralWidget/Framework/CentralWidget.h"
+#include "UnitCentralWidget/CentralWidget.h"
 #include "UnitCentralWidget/Pages/AlgorithmSettings.h"
 #include "UnitCentralWidget/Pages/AutoSetting.h"
 #include "UIComponent/Services/FtpDialog.h"

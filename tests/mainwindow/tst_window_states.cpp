@@ -4,7 +4,7 @@
 #include "MainWindowFixture.h"
 #include "XvfbServer.h"
 
-#include "UnitCentralWidget/Framework/CentralWidget.h"
+#include "UnitCentralWidget/CentralWidget.h"
 #include "UnitMainWindow/CustomTitleWidget.h"
 #include "UnitVideoDisplay/VideoManagerForm.h"
 

@@ -126,8 +126,8 @@ inline double modelValue(CMultiCfgManager& model, int index, const std::string& 
 }  // namespace mctest
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
-#include "LogicProcessor/Core/Observer.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/Observer.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 namespace mctest {
 

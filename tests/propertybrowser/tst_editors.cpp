@@ -20,6 +20,12 @@ QWidget* editorOf(QtAbstractEditorFactoryBase& factory, QtProperty* property, QW
     return factory.createEditor(property, parent);
 }
 
+// The program's enumeration editors: its own combo class.
+void useProgramCombos(QtEnumEditorFactory& factory)
+{
+    factory.setComboMaker([](QWidget* parent) -> QComboBox* { return new CComboBoxEx(parent); });
+}
+
 void wheel(QWidget* target)
 {
     const QPoint pos = target->rect().center();
@@ -38,6 +44,7 @@ private slots:
     void lineEditWritesOnEnterOrFocusLoss();
     void wheelOverUnfocusedComboDoesNothing();
     void focusedComboWritesEachChange();
+    void comboMakerMakesEachEditor();
     void commandEditorFollowsDoneState();
 };
 
@@ -158,6 +165,7 @@ void TstEditors::wheelOverUnfocusedComboDoesNothing()
     QtTreePropertyBrowser browser;
     QtEnumPropertyManager manager;
     QtEnumEditorFactory factory;
+    useProgramCombos(factory);
     browser.setFactoryForManager(&manager, &factory);
     QtProperty* target = nullptr;
     for (int i = 0; i < 60; ++i) {
@@ -196,6 +204,7 @@ void TstEditors::focusedComboWritesEachChange()
     pbtest::FocusWindow w;
     QtEnumPropertyManager manager;
     QtEnumEditorFactory factory;
+    useProgramCombos(factory);
     factory.addPropertyManager(&manager);
     QtProperty* p = manager.addProperty("TriggerMode");
     manager.setEnumNames(p, {"Off", "On", "Auto"});
@@ -220,6 +229,49 @@ void TstEditors::focusedComboWritesEachChange()
     manager.setValue(p, 0); // a value set elsewhere reaches the open editor, which does not echo it
     QCOMPARE(combo->currentIndex(), 0);
     QCOMPARE(values.count(), 3);
+}
+
+void TstEditors::comboMakerMakesEachEditor()
+{
+    QWidget parent;
+    QtEnumPropertyManager manager;
+    QtEnumEditorFactory factory;
+    factory.addPropertyManager(&manager);
+    QtProperty* p = manager.addProperty("ExposureAuto");
+    manager.setEnumNames(p, {"Off", "Once", "Continuous"});
+    manager.setValue(p, 2, false);
+
+    // Without a maker: a plain combo box, filled and following the value.
+    QPointer<QComboBox> plain = qobject_cast<QComboBox*>(editorOf(factory, p, &parent));
+    QVERIFY(plain);
+    QVERIFY(!qobject_cast<CComboBoxEx*>(plain.data()));
+    QCOMPARE(plain->count(), 3);
+    QCOMPARE(plain->currentIndex(), 2);
+
+    // With one: each new editor is the maker's, on the given parent, and is kept
+    // like any other (a value change reaches both; a deleted one is forgotten).
+    QList<QWidget*> parents;
+    factory.setComboMaker([&parents](QWidget* parentWidget) -> QComboBox* {
+        parents << parentWidget;
+        return new CComboBoxEx(parentWidget);
+    });
+    QPointer<CComboBoxEx> made = qobject_cast<CComboBoxEx*>(editorOf(factory, p, &parent));
+    QVERIFY(made);
+    QCOMPARE(parents, QList<QWidget*>{&parent});
+    QCOMPARE(made->parentWidget(), &parent);
+    QCOMPARE(made->count(), 3);
+    manager.setValue(p, 0);
+    QCOMPARE(made->currentIndex(), 0);
+    QCOMPARE(plain->currentIndex(), 0);
+    delete plain.data();
+    manager.setValue(p, 1);
+    QCOMPARE(made->currentIndex(), 1);
+
+    // A maker that makes none: the plain combo box again.
+    factory.setComboMaker([](QWidget*) -> QComboBox* { return nullptr; });
+    QWidget* fallback = editorOf(factory, p, &parent);
+    QVERIFY(qobject_cast<QComboBox*>(fallback));
+    QVERIFY(!qobject_cast<CComboBoxEx*>(fallback));
 }
 
 void TstEditors::commandEditorFollowsDoneState()

@@ -2,7 +2,7 @@
 // overlay while a page loads, pages dropped on connection loss messages.
 #include "TreeFixture.h"
 
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UIComponent/Widgets/WaitGifForm.h"
 #include "UnitDeviceProperty/PropertyForm.h"
 

@@ -11,7 +11,7 @@
 #include "UIComponent/Services/FtpDialog.h"
 #include "UIComponent/Services/NtpDialog.h"
 #include "UIComponent/Services/TftpDialog.h"
-#include "UnitCentralWidget/Framework/CentralWidget.h"
+#include "UnitCentralWidget/CentralWidget.h"
 #include "UnitCentralWidget/Pages/AlgorithmDetailedSetting.h"
 #include "UnitCentralWidget/Pages/AlgorithmSettings.h"
 #include "UnitCentralWidget/Pages/AutoSetting.h"
@@ -25,8 +25,8 @@
 #include "UnitHistoryWidget/ReadCodeLogDialog.h"
 #include "UnitMainWindow/CustomTitleWidget.h"
 
-#include "LogicProcessor/Core/Observer.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/Observer.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include <qtpropertymanager.h>
 

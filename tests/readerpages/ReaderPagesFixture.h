@@ -9,7 +9,7 @@
 #include "UIComponent/RegionEdit/RegionEditorSeam.h"
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include <QApplication>
 #include <QFile>

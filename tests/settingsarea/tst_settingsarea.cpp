@@ -7,7 +7,7 @@
 
 #include "UnitCentralWidget/Pages/AlgorithmSettings.h"
 #include "UnitCentralWidget/Pages/AutoSetting.h"
-#include "UnitCentralWidget/Framework/CentralWidget.h"
+#include "UnitCentralWidget/CentralWidget.h"
 #include "UnitCentralWidget/Pages/CommunicationSettings.h"
 #include "UnitCentralWidget/Pages/ConfigManagement.h"
 #include "UnitCentralWidget/Pages/GridPages.h"

@@ -6,7 +6,7 @@
 #include "UnitDeviceList/CommunicationStatusDialog.h"
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
-#include "LogicProcessor/Acquisition/UpdateParamItem.h"
+#include "LogicProcessor/Device/UpdateParamItem.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

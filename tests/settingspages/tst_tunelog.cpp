@@ -4,7 +4,7 @@
 #include "UnitCentralWidget/Pages/TuneLogForm.h"
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
-#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Acquisition/Observer.h"
 
 #include <QTreeWidget>
 #include <QtTest>

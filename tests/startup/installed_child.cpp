@@ -8,7 +8,7 @@
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Core/Preferences.h"
-#include "UnitCentralWidget/Framework/CentralWidget.h"
+#include "UnitCentralWidget/CentralWidget.h"
 #include "UnitCentralWidget/Light/LightBase.h"
 #include "UnitCentralWidget/Pages/ImageCommonSetting.h"
 #include "UnitDeviceList/DiscoveryDevicesForm.h"

@@ -14,7 +14,7 @@
 #include "LogicProcessor/Core/ApplicationState.h"
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Core/Preferences.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Services/ConfigLockDlg.h"
 #include "Utils/Utils.h"

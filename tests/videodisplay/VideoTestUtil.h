@@ -146,7 +146,7 @@ inline void applyProgramStyle()
 } // namespace videotest
 
 #ifdef VIDEOTEST_WITH_READERS
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "Ostrakam/Simulator.h"
 
 namespace videotest {

@@ -10,12 +10,12 @@
 #include "VideoTestUtil.h"
 #include "SimReaders.h"
 #include "LogicProcessor/Acquisition/DeviceManager.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include "LogicProcessor/Core/ApplicationState.h"
-#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Acquisition/Observer.h"
 #include "LogicProcessor/Core/Preferences.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UIComponent/Widgets/ComboBoxEx.h"
 
 #include <QAction>

@@ -15,12 +15,12 @@
 #define VIDEOTEST_WITH_READERS
 #include "Screens.h"
 #include "SimReaders.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "VideoTestUtil.h"
 
 #include "LogicProcessor/Core/ApplicationState.h"
 #include "LogicProcessor/Core/Preferences.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "LogicProcessor/Images/ImageFileWriter.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "Utils/Utils.h"

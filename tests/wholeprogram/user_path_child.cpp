@@ -8,7 +8,7 @@
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Core/ApplicationState.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
-#include "UnitCentralWidget/Framework/CentralWidget.h"
+#include "UnitCentralWidget/CentralWidget.h"
 #include "UnitDeviceProperty/PropertyForm.h"
 #include "UnitCentralWidget/Pages/AlgorithmDetailedSetting.h"
 #include "UnitCentralWidget/Pages/AlgorithmSettings.h"

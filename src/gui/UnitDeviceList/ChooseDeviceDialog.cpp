@@ -3,7 +3,7 @@
 #include "LogicProcessor/Core/ApplicationState.h"
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include "Pellor.h"
 

@@ -1,7 +1,7 @@
 // Process-wide, non-modal chooser of the connected GigE cameras to configure together.
 #pragma once
 
-#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Acquisition/Observer.h"
 #include "LogicProcessor/Core/RvMessageFwd.h"
 #include "Utils/Constants.h"
 

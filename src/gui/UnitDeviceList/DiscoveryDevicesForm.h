@@ -3,8 +3,8 @@
 // searching, multi-selection, the refresh cycle and the favourites file.
 #pragma once
 
-#include "LogicProcessor/Core/Observer.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/Observer.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UIComponent/Dialogs/MadeOnUse.h"
 #include "UnitDeviceList/SortTreeWidgetItem.h"
 #include "Utils/Constants.h"

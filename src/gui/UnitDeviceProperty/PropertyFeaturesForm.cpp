@@ -212,6 +212,10 @@ CPropertyFeaturesForm::CPropertyFeaturesForm(CRvDevicePtr device, QWidget* paren
     m_textFactory = new QtLineEditFactory(b);
     m_enumFactory = new QtEnumEditorFactory(b);
     m_commandFactory = new QtPushButtonFactory(b);
+    // The tree's enumeration editors are the program's combo boxes.
+    const auto makeCombo = [](QWidget* parent) -> QComboBox* { return new CComboBoxEx(parent); };
+    m_boolFactory->setComboMaker(makeCombo);
+    m_enumFactory->setComboMaker(makeCombo);
     m_unitFloatFactory = new DecoratedDoubleSpinBoxFactory(b);
     b->setFactoryForManager(m_boolManager, m_boolFactory);
     b->setFactoryForManager(m_intManager, m_intFactory);

@@ -3,9 +3,9 @@
 // loads; pages go when their camera disconnects or fails to connect.
 #pragma once
 
-#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Acquisition/Observer.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include <QMap>
 #include <QWidget>

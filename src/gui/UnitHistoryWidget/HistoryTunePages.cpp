@@ -5,7 +5,7 @@
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UnitCentralWidget/Controls/Control.h"
 #include "UnitCentralWidget/Controls/ControlWithDepend.h"
 #include "UnitHistoryWidget/HistoryRecordForm.h"

@@ -2,8 +2,8 @@
 // work-model buttons and the row of settings-page buttons.
 #pragma once
 
-#include "LogicProcessor/Core/Observer.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/Observer.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UIComponent/Dialogs/MadeOnUse.h"
 #include "Utils/Constants.h"
 

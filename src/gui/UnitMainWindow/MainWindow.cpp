@@ -12,7 +12,7 @@
 #include "UIComponent/Services/LoginDlg.h"
 #include "UIComponent/Modal/ModalSeam.h"
 #include "UIComponent/Dialogs/StayOnTop.h"
-#include "UnitCentralWidget/Framework/CentralWidget.h"
+#include "UnitCentralWidget/CentralWidget.h"
 #include "UnitClientHelp/HelpDlg.h"
 #include "UnitClientSetting/TrainingStartPrompt.h"
 #include "UnitDeviceList/ChooseDeviceDialog.h"

@@ -1,6 +1,6 @@
 #include "UnitMultiConfig/CommonConfigForm.h"
 
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include <QGridLayout>
 #include <QScrollArea>

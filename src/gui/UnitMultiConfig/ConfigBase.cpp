@@ -2,7 +2,7 @@
 
 #include "LogicProcessor/Device/ParamInfo.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UnitMultiConfig/MultiControl.h"
 
 #include <QEvent>

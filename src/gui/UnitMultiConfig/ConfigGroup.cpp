@@ -1,6 +1,6 @@
 #include "UnitMultiConfig/ConfigGroup.h"
 
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UnitMultiConfig/MultiControl.h"
 #include "UnitMultiConfig/ConfigBase.h"
 #include "LogicProcessor/MultiConfig/ConfigSignalTransmit.h"

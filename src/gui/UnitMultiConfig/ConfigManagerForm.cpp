@@ -1,6 +1,6 @@
 #include "UnitMultiConfig/ConfigManagerForm.h"
 
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UnitMultiConfig/CommonConfigForm.h"
 #include "UnitMultiConfig/ConfigGroup.h"
 #include "UnitMultiConfig/ConfigShowForm.h"

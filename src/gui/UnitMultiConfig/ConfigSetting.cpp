@@ -1,7 +1,7 @@
 #include "UnitMultiConfig/ConfigSetting.h"
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UnitMultiConfig/ConfigManagerForm.h"
 
 #include "Pellor.h"

@@ -3,7 +3,7 @@
 // built when it is first shown or asked for.
 #pragma once
 
-#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Acquisition/Observer.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 
 #include <QMap>

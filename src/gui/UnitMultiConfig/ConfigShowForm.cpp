@@ -1,6 +1,6 @@
 #include "UnitMultiConfig/ConfigShowForm.h"
 
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UnitMultiConfig/ConfigGroup.h"
 
 #include "Pellor.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include "Ostrakam/ParameterNode.h"
 #include "Pellor.h"

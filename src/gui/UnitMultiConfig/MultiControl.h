@@ -6,7 +6,7 @@
 
 #include "LogicProcessor/Device/ParamInfo.h"
 #include "LogicProcessor/Core/RvMessageFwd.h"
-#include "LogicProcessor/Acquisition/UpdateParamItem.h"
+#include "LogicProcessor/Device/UpdateParamItem.h"
 #include "LogicProcessor/MultiConfig/MultiCfgJsonData.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "LogicProcessor/Core/ApplicationState.h"
 #include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UIComponent/Widgets/ComboBoxEx.h"
 #include "UIComponent/Widgets/MenuEx.h"
 #include "UnitVideoDisplay/ButtonStrip.h"

@@ -15,7 +15,7 @@
 #include "LogicProcessor/Device/ParamInfo.h"
 #include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Modal/ModalSeam.h"
 #include "UIComponent/Widgets/WaitGifForm.h"

@@ -8,7 +8,7 @@
 
 #include "LogicProcessor/Acquisition/FrameHandoff.h"
 #include "LogicProcessor/Images/ImageSave.h"
-#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Acquisition/Observer.h"
 #include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include "DispStatusInfo.h"

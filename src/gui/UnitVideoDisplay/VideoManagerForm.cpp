@@ -10,7 +10,7 @@
 #include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Core/SaveNotice.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Services/ConfigLockDlg.h"
 #include "UIComponent/Modal/ModalSeam.h"

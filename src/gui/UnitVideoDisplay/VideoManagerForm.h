@@ -3,7 +3,7 @@
 // actions on panes and history, and owns the live-video display options.
 #pragma once
 
-#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Acquisition/Observer.h"
 #include "LogicProcessor/Core/RvMessageFwd.h"
 #include "LogicProcessor/Results/AlgorithmResult.h"
 #include "Utils/Constants.h"

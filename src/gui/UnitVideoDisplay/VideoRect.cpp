@@ -3,7 +3,7 @@
 #include "LogicProcessor/Acquisition/LumoEventCenter.h"
 #include "LogicProcessor/Device/ParamInfo.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UnitVideoDisplay/VideoDisplayForm.h"
 
 #include "Pellor.h"

@@ -3,8 +3,8 @@
 // of the connect-all and disconnect-all workers and of the play device.
 #pragma once
 
-#include "LogicProcessor/Core/Observer.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/Observer.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include <QMap>
 #include <QMutex>

@@ -1,9 +1,18 @@
 #include "LogicProcessor/Acquisition/LumoEventCenter.h"
 
 #include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Device/PropertyUpdateNotice.h"
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
 
 using namespace Corvan::GenICam;
+
+CLumoEventCenter::CLumoEventCenter()
+{
+    // Camera devices sit below this layer and follow the notice through the relay,
+    // on the thread that sends it (they take it queued).
+    connect(this, &CLumoEventCenter::eventUpdataProperty, CPropertyUpdateNotice::instance(),
+            &CPropertyUpdateNotice::updated, Qt::DirectConnection);
+}
 
 CLumoEventCenter* CLumoEventCenter::instance()
 {

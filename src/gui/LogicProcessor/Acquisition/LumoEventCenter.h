@@ -32,7 +32,7 @@ signals:
     void eventUpdataProperty(QString name);
 
 private:
-    CLumoEventCenter() = default;
+    CLumoEventCenter();
 
     mutable std::mutex m_lock;
     std::vector<std::shared_ptr<CCameraDevice>> m_devices;

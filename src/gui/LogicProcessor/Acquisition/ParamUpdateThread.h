@@ -2,7 +2,7 @@
 // in its parameter-update events, and a fixed list read on a cycle.
 #pragma once
 
-#include "LogicProcessor/Acquisition/UpdateParamItem.h"
+#include "LogicProcessor/Device/UpdateParamItem.h"
 
 #include <QList>
 #include <QMutex>

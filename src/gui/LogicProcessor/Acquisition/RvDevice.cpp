@@ -2,11 +2,10 @@
 
 #include "LogicProcessor/Acquisition/FramePoolBudget.h"
 
-#include "LogicProcessor/MultiConfig/MultiCfgManager.h"
 #include "LogicProcessor/Acquisition/ParamUpdateThread.h"
 #include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Core/SignalCenter.h"
-#include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
+#include "LogicProcessor/Device/StreamRetrieveThread.h"
 
 #include "Utils/Utils.h"
 
@@ -24,6 +23,8 @@ namespace {
 constexpr uint64_t kRegMessageChannel = 0xB00;
 constexpr uint64_t kRegWriteErrorReason = 0xE0001000;
 constexpr uint32_t kMaxMessageData = 16u * 1024u * 1024u;
+// Installed while the library loads (MultiCfgManager.cpp), before any device exists.
+CRvDevice::SMultiCfgHooks g_multiCfgHooks;
 
 void registerDeviceMetaTypes()
 {
@@ -354,7 +355,9 @@ void CRvDevice::onDeviceConnect(bool connected)
         stopPollingThreads();
     }
     {
-        auto model = std::make_shared<CMultiCfgManager>(self());
+        Corvan::Memory::TSharedPtr<CMultiCfgManager> model;
+        if (g_multiCfgHooks.make)
+            model = g_multiCfgHooks.make(self());
         QMutexLocker modelLock(&m_multiCfgMutex);
         m_multiCfg = model;
     }
@@ -661,10 +664,15 @@ Corvan::Memory::TSharedPtr<CMultiCfgManager> CRvDevice::getMultiCfgManager()
     return m_multiCfg;
 }
 
+void CRvDevice::setMultiCfgHooks(const SMultiCfgHooks& hooks)
+{
+    g_multiCfgHooks = hooks;
+}
+
 bool CRvDevice::isMultiConfigLoaded()
 {
     const auto model = getMultiCfgManager();
-    return model && model->isDataLoaded();
+    return model && g_multiCfgHooks.isLoaded && g_multiCfgHooks.isLoaded(model.get());
 }
 
 void CRvDevice::startParamUpdateThread()

@@ -7,10 +7,10 @@
 #include "LogicProcessor/Results/AlgorithmResult.h"
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "LogicProcessor/Images/CaptureImage.h"
-#include "LogicProcessor/Acquisition/FrameDevice.h"
-#include "LogicProcessor/Acquisition/UpdateParamItem.h"
+#include "LogicProcessor/Images/FrameDevice.h"
+#include "LogicProcessor/Device/UpdateParamItem.h"
 #include "LogicProcessor/Core/RvMessageFwd.h"
-#include "LogicProcessor/Acquisition/StreamListener.h"
+#include "LogicProcessor/Device/StreamListener.h"
 #include "LogicProcessor/Acquisition/StreamStatistic.h"
 
 #include "QtHybridFrame.h"
@@ -189,6 +189,14 @@ public:
     int getAccessPermission();
     int checkCommandRunning(const QString& command, QString& message);
     Corvan::Memory::TSharedPtr<CMultiCfgManager> getMultiCfgManager();
+    // The multi-configuration model (CMultiCfgManager) sits in LogicProcessor/MultiConfig,
+    // above this layer, and reads and writes through the device: that layer installs how
+    // the model is made at each connect and asked whether it loaded (none made without).
+    struct SMultiCfgHooks {
+        Corvan::Memory::TSharedPtr<CMultiCfgManager> (*make)(const CRvDevicePtr& device) = nullptr;
+        bool (*isLoaded)(const CMultiCfgManager* model) = nullptr;
+    };
+    static void setMultiCfgHooks(const SMultiCfgHooks& hooks);
     void startParamUpdateThread();
     void stopParamUpdateThread();
 

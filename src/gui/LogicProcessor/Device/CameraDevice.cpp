@@ -3,8 +3,8 @@
 
 #include "LogicProcessor/Device/CameraState.h"
 #include "LogicProcessor/Device/CameraTranslator.h"
-#include "LogicProcessor/Acquisition/LumoEventCenter.h"
-#include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
+#include "LogicProcessor/Device/PropertyUpdateNotice.h"
+#include "LogicProcessor/Device/StreamRetrieveThread.h"
 
 #include "Utils/Utils.h"
 
@@ -25,7 +25,7 @@ CCameraDevice::CCameraDevice() : QObject(nullptr)
     m_translator = new CameraTranslator();
     m_lastConnectArg.state = eOnLine;
     m_instanceNumber = g_instanceCounter++;
-    connect(CLumoEventCenter::instance(), &CLumoEventCenter::eventUpdataProperty, this,
+    connect(CPropertyUpdateNotice::instance(), &CPropertyUpdateNotice::updated, this,
             &CCameraDevice::onEventUpdataProperty, Qt::QueuedConnection);
 }
 

@@ -5,7 +5,7 @@
 
 #include "LogicProcessor/Device/DeviceResult.h"
 #include "LogicProcessor/Device/ParamInfo.h"
-#include "LogicProcessor/Acquisition/UpdateParamItem.h"
+#include "LogicProcessor/Device/UpdateParamItem.h"
 
 #include "Ostrakam/Ostrakam.h"
 

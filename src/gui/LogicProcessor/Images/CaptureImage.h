@@ -3,7 +3,7 @@
 #pragma once
 
 #include "LogicProcessor/Core/EventCenter.h"
-#include "LogicProcessor/Acquisition/FrameDevice.h"
+#include "LogicProcessor/Images/FrameDevice.h"
 #include "LogicProcessor/Images/QImageParam.h"
 #include "QtHybridFrame.h"
 

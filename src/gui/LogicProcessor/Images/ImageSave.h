@@ -2,7 +2,7 @@
 // a worker thread, and the hand-over to the phase-mode savers.
 #pragma once
 
-#include "LogicProcessor/Acquisition/FrameDevice.h"
+#include "LogicProcessor/Images/FrameDevice.h"
 #include "LogicProcessor/Core/SettingsRecords.h"
 #include "LogicProcessor/Images/PhaseImageSave.h"
 #include "QtHybridFrame.h"

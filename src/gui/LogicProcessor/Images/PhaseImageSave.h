@@ -4,7 +4,7 @@
 #pragma once
 
 #include "FrameChunkData.h"
-#include "LogicProcessor/Acquisition/FrameDevice.h"
+#include "LogicProcessor/Images/FrameDevice.h"
 #include "QtHybridFrame.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "LogicProcessor/MultiConfig/ConfigSignalTransmit.h"
 
 #include "Pellor.h"
@@ -14,6 +14,15 @@ namespace {
 constexpr uint32_t kBlockMultiConfig = 0x70001;
 constexpr uint32_t kBlockMultiConfigChange = 0x70002;
 std::atomic<bool> g_traceFile{false};
+
+// The device sits below this layer: it makes and asks its model through these.
+[[maybe_unused]] const bool g_hooksInstalled = [] {
+    CRvDevice::SMultiCfgHooks hooks;
+    hooks.make = [](const CRvDevicePtr& device) { return std::make_shared<CMultiCfgManager>(device); };
+    hooks.isLoaded = [](const CMultiCfgManager* model) { return model->isDataLoaded(); };
+    CRvDevice::setMultiCfgHooks(hooks);
+    return true;
+}();
 }  // namespace
 
 // Ends a change whose camera write failed: the camera may have taken part of it,

@@ -3,7 +3,7 @@
 // read back at once.
 #pragma once
 
-#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Acquisition/Observer.h"
 #include "LogicProcessor/Core/RvMessageFwd.h"
 #include "LogicProcessor/MultiConfig/MultiCfgJsonData.h"
 

@@ -2,9 +2,9 @@
 // as NTP server. Each control writes its one camera feature at once.
 #pragma once
 
-#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Acquisition/Observer.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UIComponent/Dialogs/FormHelpers.h"
 
 #include <QDateTime>

@@ -3,9 +3,9 @@
 // pictures through the image input worker.
 #pragma once
 
-#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Acquisition/Observer.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UIComponent/Dialogs/FormHelpers.h"
 #include "UIComponent/Services/LoadImageThread.h"
 

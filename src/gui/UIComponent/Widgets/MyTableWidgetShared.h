@@ -4,7 +4,7 @@
 #include "UIComponent/Widgets/MyTableWidget.h"
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include "Pellor.h"
 

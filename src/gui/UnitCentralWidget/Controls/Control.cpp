@@ -4,7 +4,7 @@
 #include "UnitCentralWidget/Controls/ControlLog.h"
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

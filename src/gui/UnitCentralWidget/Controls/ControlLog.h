@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include "Pellor.h"
 

@@ -6,7 +6,7 @@
 
 #include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "Utils/Utils.h"
 

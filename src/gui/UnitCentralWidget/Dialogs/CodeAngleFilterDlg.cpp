@@ -1,6 +1,6 @@
 #include "UnitCentralWidget/Dialogs/CodeAngleFilterDlg.h"
 
-#include "UnitCentralWidget/Framework/PopupPlacement.h"
+#include "UnitCentralWidget/Dialogs/PopupPlacement.h"
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
 

@@ -1,6 +1,6 @@
 #include "UnitCentralWidget/Dialogs/UndisplayCharKeyDlg.h"
 
-#include "UnitCentralWidget/Framework/PopupPlacement.h"
+#include "UnitCentralWidget/Dialogs/PopupPlacement.h"
 
 #include <QCursor>
 #include "Utils/DebugOutput.h"

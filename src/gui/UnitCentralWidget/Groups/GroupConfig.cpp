@@ -5,7 +5,7 @@
 #include "UnitCentralWidget/Groups/LabelColumn.h"
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include <QCheckBox>
 #include <QComboBox>

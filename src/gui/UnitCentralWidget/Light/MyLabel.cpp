@@ -1,7 +1,7 @@
 #include "UnitCentralWidget/Light/MyLabel.h"
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include "Pellor.h"
 

@@ -5,7 +5,7 @@
 
 #include "LogicProcessor/Acquisition/LumoEventCenter.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include "Pellor.h"
 

@@ -3,7 +3,7 @@
 #include "UnitCentralWidget/Framework/RegionDrawing.h"
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include <QCheckBox>
 #include <QFrame>

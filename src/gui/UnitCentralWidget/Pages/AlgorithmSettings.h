@@ -2,7 +2,7 @@
 // page and the roads that draw a reading region on a live camera picture.
 #pragma once
 
-#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Acquisition/Observer.h"
 #include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include <QDialog>

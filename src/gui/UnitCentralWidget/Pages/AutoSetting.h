@@ -4,7 +4,7 @@
 
 #include "UnitCentralWidget/Framework/BaseSetting.h"
 
-#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Acquisition/Observer.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "UnitCentralWidget/Pages/ConfigManagement.h"
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Dialogs/FormHelpers.h"
 #include "UIComponent/Modal/LoadingWidget.h"

@@ -3,7 +3,7 @@
 #include "UnitCentralWidget/Groups/GroupConfig.h"
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 // Image page of one connected reader: common and detailed sub-pages.
 #pragma once
 
-#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Acquisition/Observer.h"
 #include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 // each enabled only when the reader offers the function.
 #pragma once
 
-#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Acquisition/Observer.h"
 #include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include <QWidget>

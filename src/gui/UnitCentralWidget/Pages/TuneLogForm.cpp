@@ -3,7 +3,7 @@
 
 #include "LogicProcessor/Results/RunLogJsonData.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "LogicProcessor/Core/Preferences.h"
 
 #include <QFrame>

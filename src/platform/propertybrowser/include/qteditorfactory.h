@@ -6,11 +6,12 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <functional>
 #include <memory>
 
 class QDoubleSpinBox;
 class QLineEdit;
-class CComboBoxEx;
+class QComboBox;
 
 namespace propertybrowser {
 template <class Editor> class EditorBookkeeping;
@@ -56,6 +57,11 @@ public:
     explicit QtEnumEditorFactory(QObject* parent = nullptr);
     ~QtEnumEditorFactory() override;
 
+    // Makes the combo box of each new editor, with the given parent; a plain QComboBox
+    // when none is set (or it returns none). The program sets its own combo class here.
+    using ComboMaker = std::function<QComboBox*(QWidget* parent)>;
+    void setComboMaker(ComboMaker maker);
+
     bool eventFilter(QObject* object, QEvent* event) override;
 
 protected:
@@ -71,8 +77,9 @@ private slots:
     void slotEditorDestroyed(QObject* object);
 
 private:
-    void fill(CComboBoxEx* editor, QtEnumPropertyManager* manager, QtProperty* property);
-    std::unique_ptr<propertybrowser::EditorBookkeeping<CComboBoxEx>> m_editors;
+    void fill(QComboBox* editor, QtEnumPropertyManager* manager, QtProperty* property);
+    std::unique_ptr<propertybrowser::EditorBookkeeping<QComboBox>> m_editors;
+    ComboMaker m_makeCombo;
     int m_lastIndex = -1;
 };
 

@@ -1,9 +1,9 @@
 #include "qteditorfactory.h"
 
 #include "EditorBookkeeping.h"
-#include "UIComponent/Widgets/ComboBoxEx.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,6 +11,7 @@
 #include <QRegularExpressionValidator>
 
 #include <cmath>
+#include <utility>
 
 using propertybrowser::EditorBookkeeping;
 
@@ -137,11 +138,13 @@ void QtDoubleSpinBoxFactory::slotEditorDestroyed(QObject* object) { m_editors->f
 // ---- QtEnumEditorFactory ---------------------------------------------------------
 
 QtEnumEditorFactory::QtEnumEditorFactory(QObject* parent)
-    : QtAbstractEditorFactory<QtEnumPropertyManager>(parent), m_editors(new EditorBookkeeping<CComboBoxEx>)
+    : QtAbstractEditorFactory<QtEnumPropertyManager>(parent), m_editors(new EditorBookkeeping<QComboBox>)
 {
 }
 
 QtEnumEditorFactory::~QtEnumEditorFactory() { deleteAll(*m_editors); }
+
+void QtEnumEditorFactory::setComboMaker(ComboMaker maker) { m_makeCombo = std::move(maker); }
 
 void QtEnumEditorFactory::connectPropertyManager(QtEnumPropertyManager* manager)
 {
@@ -155,7 +158,7 @@ void QtEnumEditorFactory::disconnectPropertyManager(QtEnumPropertyManager* manag
     disconnect(manager, nullptr, this, nullptr);
 }
 
-void QtEnumEditorFactory::fill(CComboBoxEx* editor, QtEnumPropertyManager* manager, QtProperty* property)
+void QtEnumEditorFactory::fill(QComboBox* editor, QtEnumPropertyManager* manager, QtProperty* property)
 {
     const QSignalBlocker block(editor);
     editor->clear();
@@ -168,7 +171,10 @@ void QtEnumEditorFactory::fill(CComboBoxEx* editor, QtEnumPropertyManager* manag
 
 QWidget* QtEnumEditorFactory::createEditor(QtEnumPropertyManager* manager, QtProperty* property, QWidget* parent)
 {
-    CComboBoxEx* editor = m_editors->create(property, parent);
+    QComboBox* editor = m_makeCombo ? m_makeCombo(parent) : nullptr;
+    if (!editor)
+        editor = new QComboBox(parent);
+    m_editors->add(property, editor);
     m_lastIndex = manager->value(property);
     editor->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     editor->setMinimumContentsLength(1);
@@ -182,7 +188,7 @@ QWidget* QtEnumEditorFactory::createEditor(QtEnumPropertyManager* manager, QtPro
 
 bool QtEnumEditorFactory::eventFilter(QObject* object, QEvent* event)
 {
-    auto* editor = qobject_cast<CComboBoxEx*>(object);
+    auto* editor = qobject_cast<QComboBox*>(object);
     if (!editor)
         return QtAbstractEditorFactory<QtEnumPropertyManager>::eventFilter(object, event);
     if (event->type() == QEvent::Wheel && !editor->hasFocus())
@@ -202,7 +208,7 @@ bool QtEnumEditorFactory::eventFilter(QObject* object, QEvent* event)
 
 void QtEnumEditorFactory::slotPropertyChanged(QtProperty* property, int value)
 {
-    for (CComboBoxEx* editor : m_editors->editors(property)) {
+    for (QComboBox* editor : m_editors->editors(property)) {
         const QSignalBlocker block(editor);
         editor->setCurrentIndex(value);
     }
@@ -213,7 +219,7 @@ void QtEnumEditorFactory::slotEnumNamesChanged(QtProperty* property, const QStri
     QtEnumPropertyManager* manager = propertyManager(property);
     if (!manager)
         return;
-    for (CComboBoxEx* editor : m_editors->editors(property))
+    for (QComboBox* editor : m_editors->editors(property))
         fill(editor, manager, property);
 }
 
@@ -224,7 +230,7 @@ void QtEnumEditorFactory::slotEnumIconsChanged(QtProperty* property, const QMap<
 
 void QtEnumEditorFactory::slotSetValue(int value)
 {
-    auto* editor = qobject_cast<CComboBoxEx*>(sender());
+    auto* editor = qobject_cast<QComboBox*>(sender());
     QtProperty* property = editor ? m_editors->property(editor) : nullptr;
     if (QtEnumPropertyManager* manager = propertyManager(property)) {
         m_lastIndex = value;

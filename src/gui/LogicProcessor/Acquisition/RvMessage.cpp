@@ -1,4 +1,4 @@
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 bool CRvMessage::parseMsgChannelEvent(SMsgChannelEvent& event) const
 {

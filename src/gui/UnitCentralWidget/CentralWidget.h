@@ -5,7 +5,7 @@
 // device's first), and at once when one is needed before its turn.
 #pragma once
 
-#include "LogicProcessor/Core/Observer.h"
+#include "LogicProcessor/Acquisition/Observer.h"
 #include "LogicProcessor/Core/RvMessageFwd.h"
 #include "Utils/Constants.h"
 

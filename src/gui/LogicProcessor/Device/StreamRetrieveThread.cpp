@@ -1,10 +1,10 @@
-#include "LogicProcessor/Acquisition/StreamRetrieveThread.h"
+#include "LogicProcessor/Device/StreamRetrieveThread.h"
 
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "LogicProcessor/Device/CameraState.h"
 #include "LogicProcessor/Results/ChunkDataParser.h"
-#include "LogicProcessor/Acquisition/FrameThread.h"
-#include "LogicProcessor/Acquisition/StreamListener.h"
+#include "LogicProcessor/Device/FrameThread.h"
+#include "LogicProcessor/Device/StreamListener.h"
 #include "LogicProcessor/Core/ThreadFault.h"
 
 #include "Pellor.h"

@@ -4,7 +4,7 @@
 
 #include "LogicProcessor/Results/AlgorithmResult.h"
 #include "LogicProcessor/Results/MsgChannelEvent.h"
-#include "LogicProcessor/Acquisition/UpdateParamItem.h"
+#include "LogicProcessor/Device/UpdateParamItem.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Core/RvMessageFwd.h"
 

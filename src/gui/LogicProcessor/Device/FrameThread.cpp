@@ -1,6 +1,6 @@
-#include "LogicProcessor/Acquisition/FrameThread.h"
+#include "LogicProcessor/Device/FrameThread.h"
 
-#include "LogicProcessor/Acquisition/StreamListener.h"
+#include "LogicProcessor/Device/StreamListener.h"
 #include "LogicProcessor/Core/ThreadFault.h"
 
 #include "Pellor.h"

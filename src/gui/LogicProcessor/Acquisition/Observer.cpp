@@ -1,5 +1,5 @@
-#include "LogicProcessor/Core/Observer.h"
-#include "LogicProcessor/Core/RvMessage.h"
+#include "LogicProcessor/Acquisition/Observer.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include <QThread>
 
