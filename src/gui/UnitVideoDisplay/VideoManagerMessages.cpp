@@ -4,10 +4,10 @@
 
 #include "UnitVideoDisplay/MultiVideoForm.h"
 
+#include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/Acquisition/RvMessage.h"
 #include "LogicProcessor/Core/ApplicationState.h"
 #include "LogicProcessor/Core/Preferences.h"
-#include "LogicProcessor/Acquisition/RvDevice.h"
-#include "LogicProcessor/Core/RvMessage.h"
 #include "UnitHistoryWidget/HistoryWidget.h"
 
 #include <QToolButton>
