@@ -99,7 +99,7 @@ void CDeviceConnectThread::run()
 
 void CStreamStartThread::run()
 {
-    m_device->runBackgroundStart(m_epoch.load());
+    emit streamOpened(m_device->runBackgroundStart(m_epoch.load()));
 }
 
 QString CDeviceConnectThread::error() const
@@ -209,15 +209,23 @@ CRvDevice::CRvDevice() : m_captureImage(this)
 CRvDevice::~CRvDevice()
 {
     LOG_AT(PELLOR_LEVEL_INFO, "CRvDevice destruction. m_ptrDevice=%p", static_cast<void*>(m_ptrDevice.get()));
-    // A stream start still running ends first.
-    delete m_startThread;
-    m_startThread = nullptr;
-    if (m_ptrDevice && m_ptrDevice->isConnected())
-        closeDevice(true);
     // No SDK callback may reach this object once its parts go: drop the
-    // subscriptions and let a handler already running end first.
+    // subscriptions and let a handler already running (an offline close on the
+    // SDK's event thread) end first.
     subscribeCameraEvents(false);
     flushEvents(2000);
+    // A stream start still running ends next.
+    {
+        CStreamStartThread* start = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_streamStateMutex);
+            start = m_startThread;
+            m_startThread = nullptr;
+        }
+        delete start;
+    }
+    if (m_ptrDevice && m_ptrDevice->isConnected())
+        closeDevice(true);
     m_retrieveThread->stop();
     countStream(false);
     setStreamListener(nullptr);
@@ -514,7 +522,7 @@ CRvDevice::EStreamStart CRvDevice::openStreamForStart(const uint64_t* epoch)
     return EStreamStart::Opened;
 }
 
-void CRvDevice::runBackgroundStart(uint64_t epoch)
+int CRvDevice::runBackgroundStart(uint64_t epoch)
 {
     std::function<void()> gate;
     {
@@ -525,7 +533,7 @@ void CRvDevice::runBackgroundStart(uint64_t epoch)
         gate();
     const EStreamStart outcome = openStreamForStart(&epoch);
     m_startPending = false;
-    emit m_startThread->streamOpened(int(outcome));
+    return int(outcome);
 }
 
 void CRvDevice::setBackgroundStartGate(std::function<void()> gate)

@@ -318,7 +318,8 @@ private:
     // The stream's opening without the message (startStream less its report);
     // epoch: the stop count a background start was asked under, or none for a direct start.
     EStreamStart openStreamForStart(const uint64_t* epoch);
-    void runBackgroundStart(uint64_t epoch);
+    // A background start's work on its thread; the outcome (EStreamStart) for its signal.
+    int runBackgroundStart(uint64_t epoch);
     friend class CStreamStartThread;
 
     void setConnectError(const QString& text);
