@@ -32,6 +32,8 @@ nice -n 10 cmake --build "$build" -j "$jobs" || exit 1
 
 rm -rf "$reports" "$expected"
 mkdir -p "$reports" "$expected"
+# Tests run some programs as a normal user: their reports must land here too.
+chmod 1777 "$reports"
 if [ "$kind" = asan ]; then
   # Qt is built without frame pointers: only the slow unwinder sees through it to
   # the project frame that made an allocation (and to the exact Qt frames the
