@@ -70,8 +70,10 @@ inline void drawThroughAdapter(void* w, void* dc, void* user, CQtHybridFramePtr 
 
 // A shown display surface with an adapter registered as its draw callback.
 struct Surface {
-    CVideoDisplayForm form;
+    // The adapter outlives the form: the form's display thread draws through it until
+    // the form is gone.
     CDisplayLayerAdapter adapter;
+    CVideoDisplayForm form;
 
     explicit Surface(QSize size = QSize(480, 400))
     {
