@@ -72,13 +72,16 @@ CRvMessagePtr paramUpdate(const QString& key, const QString& name, int flag = -1
     return managerMessage(EN_MSG_PARAM_UPDATE, [item] { CDeviceManager::instance()->on_Device_Param_Update(item); });
 }
 
-// Hands the area a message in a turn of its own: the area handles messages in slices
-// of a turn and queues the rest for the next one, so a message given long after the
-// last turn began (a slow build) would otherwise wait for the event loop.
-void deliver(CVideoManagerForm& area, const CRvMessagePtr& message)
+// Hands the area a message and lets it be handled: the area handles messages in slices
+// of a turn and queues the rest for the next one (a slow build runs past a slice).
+bool deliver(CVideoManagerForm& area, const CRvMessagePtr& message)
 {
-    QCoreApplication::processEvents();
     area.OnUpdateReceive(message);
+    QElapsedTimer t;
+    t.start();
+    while (area.pendingMessages() > 0 && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return area.pendingMessages() == 0;
 }
 
 // The program's configuration writes to a file of the test while it lives.
@@ -212,16 +215,16 @@ void TestVideoArea::flipUpdates()
     QToolButton* x = area.ui()->btnReverseX;
     QToolButton* y = area.ui()->btnReverseY;
     QVERIFY(!x->isChecked() && !y->isChecked());
-    deliver(area, paramUpdate(a, "HorizontalFlip", 1));
+    QVERIFY(deliver(area, paramUpdate(a, "HorizontalFlip", 1)));
     QVERIFY(x->isChecked());
-    deliver(area, paramUpdate(a, "VerticalFlip", 1));
+    QVERIFY(deliver(area, paramUpdate(a, "VerticalFlip", 1)));
     QVERIFY(y->isChecked());
     // A value of another kind, or another device's update, changes nothing.
-    deliver(area, paramUpdate(a, "HorizontalFlip"));
+    QVERIFY(deliver(area, paramUpdate(a, "HorizontalFlip")));
     QVERIFY(x->isChecked());
-    deliver(area, paramUpdate(b, "VerticalFlip", 0));
+    QVERIFY(deliver(area, paramUpdate(b, "VerticalFlip", 0)));
     QVERIFY(y->isChecked());
-    deliver(area, paramUpdate(a, "VerticalFlip", 0));
+    QVERIFY(deliver(area, paramUpdate(a, "VerticalFlip", 0)));
     QVERIFY(!y->isChecked());
 }
 
@@ -485,10 +488,10 @@ void TestVideoArea::resultsNeedCurrentDevice()
     CRvMessagePtr message = managerMessage(
         EN_MSG_ALG_RESULT, [&] { CDeviceManager::instance()->on_Result_Msg_Receive(result, key); });
     QVERIFY(message);
-    deliver(area, message);
+    QVERIFY(deliver(area, message));
     QVERIFY(!history->hasStatistics(device->getDeviceTag()));
     area.setCurrentDevice(device);
-    deliver(area, message);
+    QVERIFY(deliver(area, message));
     QVERIFY(history->hasStatistics(device->getDeviceTag()));
 }
 

@@ -86,6 +86,8 @@ public:
 
     // Looking inside (the main window's tests and this area's own).
     const Form* ui() const { return m_ui; }
+    // Messages waiting for the next turn of the event loop.
+    int pendingMessages() const { return m_backlog.size(); }
     CRvDevicePtr currentDevice() const;
     bool isFullScreen() const { return m_fullScreen; }
     QMenu* displayMenu() const { return m_displayMenu; }
