@@ -221,7 +221,7 @@ private:
                 guard->reject();
             }
         });
-        dog.start(20000);
+        dog.start(60000); // a hang, not a slow close: a sanitized build on a busy machine takes seconds
         const int result = d->QDialog::exec();
         if (guard && guard.data() == target.data()) {
             targetLoopEnded = true;
@@ -412,14 +412,14 @@ private slots:
         driver.start();
         QTimer::singleShot(0, s.w, [&s, &c] { c.open(s); });
 
-        QTRY_VERIFY_WITH_TIMEOUT(driver.fired, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(watch.gone, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(driver.fired, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.gone, 60000);
         // The reader's going also ends the transfer (its reads fail): the busy dialog may
         // close before the disconnection reaches the pages; either order ends well.
         if (qstrcmp(c.target, "LoadingWidget") != 0)
             QVERIFY(driver.openWhenGone);
         // The dialog is gone, closed by the program and not by the watchdog.
-        QTRY_VERIFY_WITH_TIMEOUT(driver.target.isNull() || !driver.target->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(driver.target.isNull() || !driver.target->isVisible(), 60000);
         QVERIFY(!driver.watchdog);
         if (c.page) {
             // The page stayed, hidden, until the loop on its dialog had returned; then it went.
