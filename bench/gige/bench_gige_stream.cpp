@@ -2,9 +2,9 @@
 // between two private network namespaces: ours (the SDK's stream, each frame taken and
 // released) against arv-camera-test-0.8 (each buffer taken and given back) on the same
 // camera, in interleaved rounds, without loss and with 1 % of the stream packets dropped
-// by an nftables rule in the camera's namespace. The baseline runs twice per round: with
-// its default kernel path (as root a packet socket ring) and with --no-packet-socket (a
-// UDP socket, the path ours takes), so both kernel paths are compared.
+// by an nftables rule in the camera's namespace. Both sides run twice per round: with their
+// default kernel path (as root a packet socket ring) and on a UDP socket (the baseline's
+// --no-packet-socket, ours with TAVRIN_GIGE_PACKET_RING=0), each compared with its like.
 //
 // CPU is counted for the whole receiving process, every thread, user and system time:
 // ours from this process's CPU clock, the baseline's from /proc/<pid>/stat, both over the
@@ -39,7 +39,7 @@ using Corvan::Infra::TVector;
 namespace {
 
 constexpr double kSeconds = 4;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr int kRate = 200; // asked of the camera; its own pace is the limit
 
 struct Run {
@@ -94,8 +94,9 @@ ICameraPtr fake()
     return nullptr;
 }
 
-bool ours(Run& out)
+bool ours(Run& out, bool ring)
 {
+    qputenv("TAVRIN_GIGE_PACKET_RING", ring ? "1" : "0");
     ICameraPtr cam = fake();
     if (!cam || !cam->connect(eAccessControl))
         return false;
@@ -204,40 +205,47 @@ void compare(benchmark::State& state, int lossPerThousand)
         state.SkipWithError(("nftables rule refused: " + error).toStdString().c_str());
         return;
     }
-    Side a, b, c;
+    Side a, b, c, d;
     std::vector<double> fpsRatio, cpuRatio, fpsRatioUdp, cpuRatioUdp;
     auto ratio = [](double x, double y) { return y > 0 ? x / y : 0; };
     for (auto _ : state) {
         Run warm;
-        ours(warm); // warm-up of all three, and the image size learned
+        ours(warm, true); // warm-up of all four, and the image size learned
+        ours(warm, false);
         baseline(warm, true);
         baseline(warm, false);
         for (int round = 0; round < kRounds; ++round) {
-            // The three sides in a rotating order, so that none always runs first.
-            Run x, y, z;
-            bool ok[3] = {};
-            const char* names[3] = {"ours", "baseline", "baseline UDP"};
+            // The four sides in a rotating order, so that none always runs first.
+            Run x, y, z, w;
+            bool ok[4] = {};
+            const char* names[4] = {"ours", "baseline", "baseline UDP", "ours UDP"};
             std::string order;
-            for (int k = 0; k < 3; ++k) {
-                const int side = (round + k) % 3;
-                ok[side] = side == 0 ? ours(x) : side == 1 ? baseline(y, true) : baseline(z, false);
+            for (int k = 0; k < 4; ++k) {
+                const int side = (round + k) % 4;
+                ok[side] = side == 0   ? ours(x, true)
+                           : side == 1 ? baseline(y, true)
+                           : side == 2 ? baseline(z, false)
+                                       : ours(w, false);
                 order += (k ? ", " : "") + std::string(names[side]);
             }
-            if (!ok[0] || !ok[1] || !ok[2])
+            if (!ok[0] || !ok[1] || !ok[2] || !ok[3])
                 continue;
             a.runs.push_back(x);
             b.runs.push_back(y);
             c.runs.push_back(z);
+            d.runs.push_back(w);
             fpsRatio.push_back(ratio(x.fps, y.fps));
             cpuRatio.push_back(ratio(x.cpuMsPerFrame, y.cpuMsPerFrame));
-            fpsRatioUdp.push_back(ratio(x.fps, z.fps));
-            cpuRatioUdp.push_back(ratio(x.cpuMsPerFrame, z.cpuMsPerFrame));
+            fpsRatioUdp.push_back(ratio(w.fps, z.fps));
+            cpuRatioUdp.push_back(ratio(w.cpuMsPerFrame, z.cpuMsPerFrame));
             std::printf("  round %d (%s):\n"
-                        "    ours                               %5.1f good/%5.1f sent frames/s %6.2f ms CPU/frame (%3.0f %% core)\n"
+                        "    ours (packet socket ring)          %5.1f good/%5.1f sent frames/s %6.2f ms CPU/frame (%3.0f %% core)\n"
                         "    baseline (packet socket ring)      %5.1f good/%5.1f sent frames/s %6.2f ms CPU/frame (%3.0f %% core)\n"
+                        "    ours on a UDP socket               %5.1f good/%5.1f sent frames/s %6.2f ms CPU/frame (%3.0f %% core)\n"
                         "    baseline --no-packet-socket (UDP)  %5.1f good/%5.1f sent frames/s %6.2f ms CPU/frame (%3.0f %% core)\n",
                         round + 1, order.c_str(), x.fps, x.sentFps, x.cpuMsPerFrame, x.cpuPercent, y.fps, y.sentFps,
-                        y.cpuMsPerFrame, y.cpuPercent, z.fps, z.sentFps, z.cpuMsPerFrame, z.cpuPercent);
+                        y.cpuMsPerFrame, y.cpuPercent, w.fps, w.sentFps, w.cpuMsPerFrame, w.cpuPercent, z.fps, z.sentFps,
+                        z.cpuMsPerFrame, z.cpuPercent);
         }
         state.SetIterationTime(1);
     }
@@ -256,6 +264,8 @@ void compare(benchmark::State& state, int lossPerThousand)
     state.counters["base_fps"] = med(b, &Run::fps);
     state.counters["ours_cpu_ms_frame"] = med(a, &Run::cpuMsPerFrame);
     state.counters["base_cpu_ms_frame"] = med(b, &Run::cpuMsPerFrame);
+    state.counters["ours_udp_fps"] = med(d, &Run::fps);
+    state.counters["ours_udp_cpu_ms_frame"] = med(d, &Run::cpuMsPerFrame);
     state.counters["base_udp_fps"] = med(c, &Run::fps);
     state.counters["base_udp_cpu_ms_frame"] = med(c, &Run::cpuMsPerFrame);
     state.counters["fps_ratio"] = benchsupport::middleSample(fpsRatio);
@@ -264,7 +274,7 @@ void compare(benchmark::State& state, int lossPerThousand)
     state.counters["cpu_ratio_udp"] = benchsupport::middleSample(cpuRatioUdp);
     const char* what = lossPerThousand ? "1 %" : "no";
     const double cpuGoal = lossPerThousand ? 2.0 : 1.2;
-    std::printf("%s loss, against the baseline's packet socket ring: good frames/s ours/baseline %.2f (median of "
+    std::printf("%s loss, packet socket rings: good frames/s ours/baseline %.2f (median of "
                 "rounds; >= 0.95 wanted), CPU per frame sent ours/baseline %.2f (<= %.1f wanted); ours %.1f frames/s "
                 "%.2f ms, baseline %.1f frames/s %.2f ms\n",
                 what, benchsupport::middleSample(fpsRatio), benchsupport::middleSample(cpuRatio), cpuGoal, med(a, &Run::fps), med(a, &Run::cpuMsPerFrame),
@@ -274,9 +284,10 @@ void compare(benchmark::State& state, int lossPerThousand)
         std::snprintf(udpFps, sizeof udpFps, "%.2f", benchsupport::middleSample(fpsRatioUdp));
     else
         std::snprintf(udpFps, sizeof udpFps, "- (it completed no frame)");
-    std::printf("%s loss, against the baseline's UDP socket (--no-packet-socket): good frames/s ours/baseline %s, "
-                "CPU per frame sent ours/baseline %.2f; ours %.1f frames/s %.2f ms, baseline %.1f frames/s %.2f ms\n",
-                what, udpFps, benchsupport::middleSample(cpuRatioUdp), med(a, &Run::fps), med(a, &Run::cpuMsPerFrame), med(c, &Run::fps),
+    std::printf("%s loss, UDP sockets (ours with TAVRIN_GIGE_PACKET_RING=0, the baseline's --no-packet-socket): good "
+                "frames/s ours/baseline %s, CPU per frame sent ours/baseline %.2f; ours %.1f frames/s %.2f ms, baseline "
+                "%.1f frames/s %.2f ms\n",
+                what, udpFps, benchsupport::middleSample(cpuRatioUdp), med(d, &Run::fps), med(d, &Run::cpuMsPerFrame), med(c, &Run::fps),
                 med(c, &Run::cpuMsPerFrame));
     std::fflush(stdout);
 }

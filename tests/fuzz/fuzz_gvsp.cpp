@@ -1,7 +1,9 @@
 // Fuzz target: GVSP packets into the stream receiver. The input is a few bytes of
-// configuration, then datagrams, each preceded by its 16-bit length. The receiver may
-// never hold more buffers than it is given nor write past one.
+// configuration, then datagrams, each preceded by its 16-bit length; with one bit of the
+// configuration they are IPv4 packets as a packet ring hands them over, their UDP payload
+// fed on. The receiver may never hold more buffers than it is given nor write past one.
 #include "gige/Gvsp.h"
+#include "gige/PacketRing.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     config.bufferSize = 1 + (std::size_t(data[1]) << 6) + data[2];
     config.inFlight = 1 + data[3] % 4;
     config.resend = data[3] & 0x10;
+    const bool ip = data[3] & 0x20;
     data += 4;
     size -= 4;
     int taken = 0;
@@ -49,7 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         size -= 2;
         if (n > size)
             n = size;
-        a.packet(data, n, now);
+        if (ip) {
+            const uint8_t* payload = nullptr;
+            std::size_t payloadSize = 0;
+            if (ringUdpPayload(data, n, payload, payloadSize) == ERingPacket::Udp) {
+                if (payload < data || payload + payloadSize > data + n)
+                    std::abort();
+                a.packet(payload, payloadSize, now);
+            }
+        } else {
+            a.packet(data, n, now);
+        }
         data += n;
         size -= n;
         now += 3000000;

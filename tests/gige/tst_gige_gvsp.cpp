@@ -1,9 +1,10 @@
 // Our GVSP receiver fed packets directly: frames assembled whole, packets that do not fit
 // counted and dropped, resend requests for gaps, time-outs, and memory bounded by the
-// buffers whatever arrives. Also the stream's fault log (once per kind and second) and the
-// receiver's wait between socket reads.
+// buffers whatever arrives. Also the stream's fault log (once per kind and second), the
+// receiver's wait between socket reads and the IPv4 packets a packet ring hands over.
 #include "GigEStream.h"
 #include "Gvsp.h"
+#include "PacketRing.h"
 
 #include <QtTest>
 
@@ -21,6 +22,35 @@ using Bytes = TVector<uint8_t>;
 
 void put16(Bytes& b, std::size_t at, uint16_t v) { b[at] = uint8_t(v >> 8); b[at + 1] = uint8_t(v); }
 void put32(Bytes& b, std::size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (24 - 8 * i)); }
+
+// An IPv4 packet holding a UDP datagram with `payload` bytes; header checksum set.
+Bytes ipUdp(std::size_t payload, uint8_t headerWords = 5)
+{
+    const std::size_t ihl = std::size_t(headerWords) * 4;
+    Bytes b(ihl + 8 + payload, 0);
+    b[0] = uint8_t(0x40 | headerWords);
+    put16(b, 2, uint16_t(b.size()));
+    b[8] = 64;
+    b[9] = 17;
+    put32(b, 12, 0x0A470001);
+    put32(b, 16, 0x0A470002);
+    put16(b, ihl + 2, 50000);
+    put16(b, ihl + 4, uint16_t(8 + payload));
+    for (std::size_t i = 0; i < payload; ++i)
+        b[ihl + 8 + i] = uint8_t(i);
+    return b;
+}
+void setIpChecksum(Bytes& b)
+{
+    put16(b, 10, 0);
+    const std::size_t ihl = std::size_t(b[0] & 0x0F) * 4;
+    uint32_t sum = 0;
+    for (std::size_t i = 0; i < ihl && i + 1 < b.size(); i += 2)
+        sum += uint32_t(b[i] << 8 | b[i + 1]);
+    while (sum >> 16)
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    put16(b, 10, uint16_t(~sum));
+}
 
 Bytes header(uint8_t format, uint64_t block, uint32_t pid, bool extended, std::size_t body, uint16_t status = 0)
 {
@@ -464,6 +494,86 @@ private slots:
         // Over the sleep, at the rate seen, the data alone fills at most a quarter.
         const double filled = double(bytes) * double(sleep) / double(sinceNs);
         QVERIFY2(filled <= granted / 4.0, qPrintable(QString::number(filled)));
+    }
+
+    // IPv4 packets from a packet ring: the UDP payload of a whole datagram, fragments told
+    // apart, and every length, the version and the header checksum checked before use.
+    void ringPacketsChecked_data()
+    {
+        QTest::addColumn<QByteArray>("packet");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("payload"); // bytes of UDP payload for a datagram
+        auto row = [](const char* name, Bytes b, bool checksum, ERingPacket kind, int payload) {
+            if (checksum)
+                setIpChecksum(b);
+            QTest::newRow(name) << QByteArray(reinterpret_cast<const char*>(b.data()), int(b.size())) << int(kind) << payload;
+        };
+        row("datagram", ipUdp(1400), true, ERingPacket::Udp, 1400);
+        row("empty datagram", ipUdp(0), true, ERingPacket::Udp, 0);
+        Bytes options = ipUdp(100, 6);
+        row("header with options", options, true, ERingPacket::Udp, 100);
+        Bytes padded = ipUdp(100);
+        padded.resize(padded.size() + 18); // link padding past the IP length
+        row("padding after the packet", padded, true, ERingPacket::Udp, 100);
+        row("bad header checksum", ipUdp(100), false, ERingPacket::Malformed, 0);
+        Bytes cut = ipUdp(100);
+        cut.resize(60);
+        row("shorter than its IP length", cut, true, ERingPacket::Malformed, 0);
+        row("shorter than a header", Bytes(19, 0x45), false, ERingPacket::Malformed, 0);
+        Bytes v6 = ipUdp(10);
+        v6[0] = 0x65;
+        row("not version 4", v6, true, ERingPacket::Malformed, 0);
+        Bytes ihl = ipUdp(10);
+        ihl[0] = 0x44;
+        row("header length below 20", ihl, true, ERingPacket::Malformed, 0);
+        Bytes longHeader = ipUdp(10);
+        longHeader[0] = 0x4F; // 60 bytes: past the IP length of 38
+        row("header length past the packet", longHeader, true, ERingPacket::Malformed, 0);
+        Bytes more = ipUdp(100);
+        put16(more, 6, 0x2000);
+        row("first fragment", more, true, ERingPacket::Fragment, 0);
+        Bytes later = ipUdp(100);
+        put16(later, 6, 0x00B9);
+        row("later fragment", later, true, ERingPacket::Fragment, 0);
+        Bytes df = ipUdp(100);
+        put16(df, 6, 0x4000);
+        row("don't fragment", df, true, ERingPacket::Udp, 100);
+        Bytes tcp = ipUdp(100);
+        tcp[9] = 6;
+        row("not UDP", tcp, true, ERingPacket::Malformed, 0);
+        Bytes udpLong = ipUdp(100);
+        put16(udpLong, 24, 109 + 8);
+        row("UDP length past the packet", udpLong, true, ERingPacket::Malformed, 0);
+        Bytes udpShort = ipUdp(100);
+        put16(udpShort, 24, 7);
+        row("UDP length below its header", udpShort, true, ERingPacket::Malformed, 0);
+        Bytes udpLess = ipUdp(100);
+        put16(udpLess, 24, 8 + 40);
+        row("UDP shorter than the IP packet", udpLess, true, ERingPacket::Udp, 40);
+        Bytes noUdp = ipUdp(0);
+        noUdp.resize(24);
+        put16(noUdp, 2, 24);
+        row("no room for the UDP header", noUdp, true, ERingPacket::Malformed, 0);
+    }
+    void ringPacketsChecked()
+    {
+        QFETCH(QByteArray, packet);
+        QFETCH(int, kind);
+        QFETCH(int, payload);
+        const auto* ip = reinterpret_cast<const uint8_t*>(packet.constData());
+        const uint8_t* data = nullptr;
+        std::size_t size = 99;
+        QCOMPARE(int(ringUdpPayload(ip, std::size_t(packet.size()), data, size)), kind);
+        if (ERingPacket(kind) != ERingPacket::Udp) {
+            QVERIFY(!data);
+            QCOMPARE(size, std::size_t(0));
+            return;
+        }
+        QCOMPARE(int(size), payload);
+        const std::size_t at = std::size_t(ip[0] & 0x0F) * 4 + 8;
+        QCOMPARE(data, ip + at);
+        for (int i = 0; i < payload; ++i)
+            QCOMPARE(int(data[i]), i & 0xFF);
     }
 
     // At most one line per kind and second, the count of what happened in between.

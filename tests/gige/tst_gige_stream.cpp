@@ -113,6 +113,36 @@ class TestGigEStream : public QObject {
         QVERIFY(CInternalParameterNode(internal, "Height").setIntValue(h));
         QVERIFY(CInternalParameterNode(internal, "PixelFormat").setEnumValueBySymbol("Mono8"));
     }
+    // The receive path of the next stream: a packet ring, or the UDP socket.
+    static void usePacketRing(bool ring) { qputenv("TAVRIN_GIGE_PACKET_RING", ring ? "1" : "0"); }
+    // Packet sockets open in this network namespace.
+    static int packetSockets()
+    {
+        QFile f("/proc/net/packet");
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        return std::max(0, f.readAll().trimmed().split('\n').size() - 1);
+    }
+    static void receivePath_data()
+    {
+        QTest::addColumn<bool>("ring");
+        QTest::newRow("packet ring") << true;
+        QTest::newRow("UDP socket") << false;
+    }
+    // Starts grabbing on the path the row names and checks that it is the one taken.
+    static bool startOnPath(CInternalStreamSource& source, bool ring)
+    {
+        usePacketRing(ring);
+        if (!source.startGrabbing())
+            return false;
+        const int sockets = packetSockets();
+        if (ring ? sockets < 1 : sockets != 0) {
+            qWarning("packet sockets open: %d", sockets);
+            return false;
+        }
+        return true;
+    }
+
     // Good frames within `ms`; incomplete ones counted apart.
     static int goodFrames(CInternalStreamSource& source, int wanted, int ms, int* incomplete = nullptr,
                           uint32_t width = 0)
@@ -149,6 +179,8 @@ private slots:
         QVERIFY(m_cam->connect(eAccessControl));
     }
 
+    void init() { qunsetenv("TAVRIN_GIGE_PACKET_RING"); } // the default path, a ring as root
+
     void cleanupTestCase()
     {
         if (m_cam)
@@ -162,16 +194,18 @@ private slots:
     // extended ids, sizes past the buffer and 10,000 random packets, all from the camera's
     // address to the stream port: the program stays up, within its stream buffers, and
     // good frames come afterwards.
+    void hostilePackets_data() { receivePath_data(); }
     void hostilePackets()
     {
         if (!m_cam)
             QSKIP("no camera");
+        QFETCH(bool, ring);
         setSize(320, 240);
         CInternalCameraPtr internal = m_cam->getInternalCamera();
         QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(50));
         CInternalStreamSource source(internal, 0);
         QVERIFY(source.setBufferCount(8));
-        QVERIFY(source.startGrabbing());
+        QVERIFY(startOnPath(source, ring));
         QCOMPARE(goodFrames(source, 5, 5000), 5);
         uint64_t reg = 0;
         auto access = CInternalAssistant::getInstance(internal);
@@ -246,14 +280,18 @@ private slots:
     void lossCounted_data()
     {
         QTest::addColumn<int>("perThousand");
-        QTest::newRow("1 %") << 10;
-        QTest::newRow("5 %") << 50;
+        QTest::addColumn<bool>("ring");
+        QTest::newRow("1 %, packet ring") << 10 << true;
+        QTest::newRow("5 %, packet ring") << 50 << true;
+        QTest::newRow("1 %, UDP socket") << 10 << false;
+        QTest::newRow("5 %, UDP socket") << 50 << false;
     }
     void lossCounted()
     {
         if (!m_cam)
             QSKIP("no camera");
         QFETCH(int, perThousand);
+        QFETCH(bool, ring);
         if (QStandardPaths::findExecutable("nft").isEmpty())
             QSKIP("nft is not installed (package nftables)");
         setSize(320, 240); // 56 packets a frame: at 1 % about 4 in 10 frames lose one
@@ -261,9 +299,12 @@ private slots:
         QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(100));
         setLoss(perThousand);
         CInternalStreamSource source(internal, 0);
-        QVERIFY(source.startGrabbing());
+        QVERIFY(startOnPath(source, ring));
         int incomplete = 0;
-        const int good = goodFrames(source, 10, 4000, &incomplete);
+        int good = goodFrames(source, 10, 4000, &incomplete);
+        // Ten good frames can come before the first incomplete one: a little longer then.
+        for (int i = 0; i < 20 && incomplete == 0; ++i)
+            good += goodFrames(source, 1, 400, &incomplete);
         SStreamStatisticsInfo stats;
         QVERIFY(source.getStatisticsInfo(stats));
         QVERIFY(source.stopGrabbing());

@@ -5,12 +5,14 @@
 #include "GigEDevice.h"
 #include "GigEStreamPool.h"
 #include "NetIo.h"
+#include "PacketRing.h"
 
 #include "Pellor.h"
 
 #include <arv.h>
 
 #include <arpa/inet.h>
+#include <linux/filter.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -71,6 +74,13 @@ bool writeRegister(ArvDevice* d, uint32_t address, uint32_t value, CString& erro
     if (e)
         g_error_free(e);
     return true;
+}
+
+// A packet ring unless TAVRIN_GIGE_PACKET_RING=0 turns it off.
+bool packetRingWanted()
+{
+    const char* v = std::getenv("TAVRIN_GIGE_PACKET_RING");
+    return !v || std::strcmp(v, "0") != 0;
 }
 
 uint32_t deviceAddress(ArvDevice* d)
@@ -276,6 +286,21 @@ bool CGigEStream::startNow()
     if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &want, sizeof want) != 0)
         ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &want, sizeof want);
     const uint16_t port = ntohs(local.sin_port);
+    // With CAP_NET_RAW the packets come from a packet ring (one wake-up a block, no copy into
+    // the socket's buffers); the socket keeps the port and drops what reaches it.
+    if (packetRingWanted()) {
+        auto ring = std::make_shared<CPacketRing>();
+        CString why;
+        if (ring->open(hostIp, channel.deviceIp, port, why)) {
+            sock_filter none = BPF_STMT(BPF_RET | BPF_K, 0);
+            sock_fprog dropAll{1, &none};
+            ::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &dropAll, sizeof dropAll);
+            channel.ring = std::move(ring);
+            LOG_INFO("GigE stream of %s: packets read from a packet ring", m_who.c_str());
+        } else {
+            LOG_INFO("GigE stream of %s: packets read from a UDP socket (no packet ring: %s)", m_who.c_str(), why.c_str());
+        }
+    }
     {
         std::lock_guard<std::recursive_mutex> n(device->nodeLock());
         uint32_t size = 0, high = 0, low = 0;
@@ -438,6 +463,7 @@ void CGigEStream::modeMayHaveChanged()
 void CGigEStream::stopWorker()
 {
     joinWorker();
+    m_channel.ring.reset();
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

@@ -23,6 +23,7 @@ namespace GenICam {
 namespace GigE {
 
 class CGigEDevice;
+class CPacketRing;
 
 // Frame conversion, without Aravis: the parts of a received payload.
 struct SPayload {
@@ -120,6 +121,7 @@ public:
 private:
     struct SChannel {
         int fd = -1;
+        std::shared_ptr<CPacketRing> ring; // the stream's packets, when the system allows one
         uint32_t deviceIp = 0; // host order
         uint32_t packetSize = 1500;
         uint64_t tickFrequency = 0;

@@ -4,6 +4,7 @@
 
 #include "GigEDevice.h"
 #include "GigEStreamPool.h"
+#include "PacketRing.h"
 
 #include "Pellor.h"
 
@@ -23,6 +24,7 @@ namespace GigE {
 namespace {
 constexpr std::size_t kBatch = 64;
 constexpr int kRounds = 32; // batches read before the time-outs are looked at again
+constexpr unsigned kRingBlocks = 4; // ring blocks read before the time-outs are looked at again
 
 int64_t monotonicNs()
 {
@@ -150,57 +152,90 @@ void CGigEStream::run(SChannel channel)
     if (::getsockopt(channel.fd, SOL_SOCKET, SO_RCVBUF, &granted, &grantedLen) != 0 || granted < 0)
         granted = 0;
     CReceivePacer pacer{std::size_t(granted)};
-    while (!m_stop) {
-        const int64_t sleepNs = pacer.nextSleepNs();
-        if (sleepNs < 0) {
-            pollfd p{channel.fd, POLLIN, 0};
-            ::poll(&p, 1, 5);
-        } else if (sleepNs > 0) {
-            const timespec t{time_t(sleepNs / 1000000000), long(sleepNs % 1000000000)};
-            ::clock_nanosleep(CLOCK_MONOTONIC, 0, &t, nullptr);
+    uint64_t fragmented = 0, malformed = 0;
+    auto fromRing = [&](const uint8_t* ip, std::size_t captured, int64_t now) {
+        const uint8_t* data = nullptr;
+        std::size_t size = 0;
+        switch (ringUdpPayload(ip, captured, data, size)) {
+        case ERingPacket::Fragment:
+            ++fragmented;
+            lastPacket = now;
+            m_faults->report("fragmented", "fragmented stream packets dropped (longer than the link carries)");
+            return;
+        case ERingPacket::Malformed:
+            ++malformed;
+            m_faults->report("malformed", "malformed IP packets dropped");
+            return;
+        case ERingPacket::Udp: break;
         }
-        int64_t now = monotonicNs();
-        uint64_t readPackets = 0, readBytes = 0;
-        bool empty = false;
-        for (int round = 0; round < kRounds && !m_stop; ++round) {
-            for (std::size_t i = 0; i < kBatch; ++i) {
-                iov[i] = {scratch.data() + i * kMaxDatagram, kMaxDatagram};
-                msgs[i].msg_hdr = msghdr{};
-                msgs[i].msg_hdr.msg_name = &from[i];
-                msgs[i].msg_hdr.msg_namelen = sizeof from[i];
-                msgs[i].msg_hdr.msg_iov = &iov[i];
-                msgs[i].msg_hdr.msg_iovlen = 1;
-                msgs[i].msg_len = 0;
-            }
-            const int n = ::recvmmsg(channel.fd, msgs, kBatch, MSG_DONTWAIT, nullptr);
-            if (n <= 0) {
-                empty = true;
-                break;
+        lastPacket = now;
+        if (size > kMaxDatagram) {
+            ++truncated;
+            m_faults->report("truncated", "packets longer than " + std::to_string(kMaxDatagram) + " bytes dropped");
+            resize = true;
+            return;
+        }
+        assembler->packet(data, size, now);
+    };
+    while (!m_stop) {
+        int64_t now = 0;
+        if (channel.ring) {
+            channel.ring->wait(5);
+            now = monotonicNs();
+            channel.ring->drain([&](const uint8_t* ip, std::size_t captured, std::size_t) { fromRing(ip, captured, now); },
+                                kRingBlocks);
+        } else {
+            const int64_t sleepNs = pacer.nextSleepNs();
+            if (sleepNs < 0) {
+                pollfd p{channel.fd, POLLIN, 0};
+                ::poll(&p, 1, 5);
+            } else if (sleepNs > 0) {
+                const timespec t{time_t(sleepNs / 1000000000), long(sleepNs % 1000000000)};
+                ::clock_nanosleep(CLOCK_MONOTONIC, 0, &t, nullptr);
             }
             now = monotonicNs();
-            readPackets += uint64_t(n);
-            for (int i = 0; i < n; ++i) {
-                readBytes += msgs[i].msg_len;
-                if (from[i].sin_family != AF_INET || ntohl(from[i].sin_addr.s_addr) != channel.deviceIp) {
-                    ++foreign;
-                    m_faults->report("foreign", "packets from another host than the camera dropped");
-                    continue;
+            uint64_t readPackets = 0, readBytes = 0;
+            bool empty = false;
+            for (int round = 0; round < kRounds && !m_stop; ++round) {
+                for (std::size_t i = 0; i < kBatch; ++i) {
+                    iov[i] = {scratch.data() + i * kMaxDatagram, kMaxDatagram};
+                    msgs[i].msg_hdr = msghdr{};
+                    msgs[i].msg_hdr.msg_name = &from[i];
+                    msgs[i].msg_hdr.msg_namelen = sizeof from[i];
+                    msgs[i].msg_hdr.msg_iov = &iov[i];
+                    msgs[i].msg_hdr.msg_iovlen = 1;
+                    msgs[i].msg_len = 0;
                 }
-                lastPacket = now;
-                if (msgs[i].msg_hdr.msg_flags & MSG_TRUNC) {
-                    ++truncated;
-                    m_faults->report("truncated", "packets longer than " + std::to_string(kMaxDatagram) + " bytes dropped");
-                    resize = true;
-                    continue;
+                const int n = ::recvmmsg(channel.fd, msgs, kBatch, MSG_DONTWAIT, nullptr);
+                if (n <= 0) {
+                    empty = true;
+                    break;
                 }
-                assembler->packet(scratch.data() + i * kMaxDatagram, msgs[i].msg_len, now);
+                now = monotonicNs();
+                readPackets += uint64_t(n);
+                for (int i = 0; i < n; ++i) {
+                    readBytes += msgs[i].msg_len;
+                    if (from[i].sin_family != AF_INET || ntohl(from[i].sin_addr.s_addr) != channel.deviceIp) {
+                        ++foreign;
+                        m_faults->report("foreign", "packets from another host than the camera dropped");
+                        continue;
+                    }
+                    lastPacket = now;
+                    if (msgs[i].msg_hdr.msg_flags & MSG_TRUNC) {
+                        ++truncated;
+                        m_faults->report("truncated", "packets longer than " + std::to_string(kMaxDatagram) + " bytes dropped");
+                        resize = true;
+                        continue;
+                    }
+                    assembler->packet(scratch.data() + i * kMaxDatagram, msgs[i].msg_len, now);
+                }
+                if (std::size_t(n) < kBatch) {
+                    empty = true;
+                    break;
+                }
             }
-            if (std::size_t(n) < kBatch) {
-                empty = true;
-                break;
-            }
+            pacer.read(readPackets, readBytes, empty, now);
         }
-        pacer.read(readPackets, readBytes, empty, now);
         assembler->tick(now);
 
         // A free-running stream gone quiet while the camera still answers (a lost camera
@@ -260,7 +295,7 @@ void CGigEStream::run(SChannel channel)
         m_stats.missingPacket = before.packetsMissing + c.packetsMissing;
         m_stats.resentPacket = before.packetsResent + c.packetsResent;
         m_bytes = before.bytes + c.bytes;
-        m_dropped = before.droppedTotal() + c.droppedTotal() + foreign + truncated;
+        m_dropped = before.droppedTotal() + c.droppedTotal() + foreign + truncated + fragmented + malformed;
     }
     assembler->flush();
     // The totals go on in the next receiver thread (a restart).
