@@ -10,6 +10,7 @@
 
 #include "MemoryPool.h"
 
+#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QSignalSpy>
 
@@ -409,6 +410,32 @@ private slots:
     // user starts, stops or closes directly: one stream or none, never a second open
     // (which the reader refuses, and whose failure path stopped the running stream),
     // never a stream left running after a stop, and the start's end says which.
+    // A background start counts as starting until its end is told on the device's thread:
+    // a window waiting for every start to end before one box reads no start as ended
+    // while its outcome is still on the way (two boxes came for two failures).
+    void backgroundStartCountsUntilItsEndIsTold()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        rig.sim->setImageSize(320, 240);
+        QVERIFY(rig.device->openDevice(true));
+        QSignalSpy finished(rig.device.get(), &CRvDevice::streamStartFinished);
+        QVERIFY(rig.device->startStreamInBackground());
+        // The worker opens the stream and ends; the event loop does not turn meanwhile.
+        QElapsedTimer t;
+        t.start();
+        while (!rig.device->isStreamOpened() && t.elapsed() < 10000)
+            QThread::msleep(5);
+        QVERIFY(rig.device->isStreamOpened());
+        QThread::msleep(200);
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(rig.device->isStreamStarting());
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(finished.at(0).at(0).toBool());
+        QVERIFY(!rig.device->isStreamStarting());
+        rig.device->stopStream();
+    }
+
     void backgroundStartMeetsDirectCall_data()
     {
         QTest::addColumn<QString>("call");

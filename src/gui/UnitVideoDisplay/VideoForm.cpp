@@ -261,8 +261,9 @@ void CVideoForm::setDevice(const CRvDevicePtr& device)
         m_free = false;
         bindFrames(device);
         connect(device.get(), &CRvDevice::completeGrab, this, &CVideoForm::onCompleteGrab, Qt::DirectConnection);
-        connect(device.get(), &CRvDevice::streamStartFinished, this, &CVideoForm::onBackgroundStartFinished,
-                Qt::QueuedConnection);
+        // Told in the same turn as the device's end of the start, so that a grid waiting for
+        // every start to end before it says one failed hears this pane's failure first.
+        connect(device.get(), &CRvDevice::streamStartFinished, this, &CVideoForm::onBackgroundStartFinished);
         connect(m_display->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed, device.get(),
                 &CRvDevice::onNewFrameDisplayed);
         // After the device's count of the drawn frame, so the title reads it.

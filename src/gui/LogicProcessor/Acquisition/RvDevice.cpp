@@ -196,6 +196,7 @@ CRvDevice::CRvDevice() : m_captureImage(this)
             report(EN_MSG_STREAM_STARTED);
         const bool started = result == EStreamStart::Opened || result == EStreamStart::AlreadyOpen;
         emit streamStartFinished(started && running, result == EStreamStart::Cancelled || (started && !running));
+        m_startOutcomeQueued = false;
     }, Qt::QueuedConnection);
     m_accessThread = new AccessStatusThread();
     connect(m_accessThread, &AccessStatusThread::signalRefreshAccessStatus, this,
@@ -532,6 +533,7 @@ int CRvDevice::runBackgroundStart(uint64_t epoch)
     if (gate)
         gate();
     const EStreamStart outcome = openStreamForStart(&epoch);
+    m_startOutcomeQueued = true; // until the outcome is emitted on the device's thread
     m_startPending = false;
     return int(outcome);
 }

@@ -171,8 +171,9 @@ public:
     // comes as streamStartFinished, on the thread this object lives in. A stop or
     // close asked before the worker opens the stream cancels it.
     bool startStreamInBackground();
-    // A background start asked for (or announced) and not yet ended.
-    bool isStreamStarting() const { return m_startPending.load(); }
+    // A background start asked for (or announced) and not yet ended, or ended with its
+    // streamStartFinished not yet emitted here.
+    bool isStreamStarting() const { return m_startPending.load() || m_startOutcomeQueued.load(); }
     // The window is about to start the stream (its message is on the way): work that
     // would delay the start holds off as during it. Withdrawn when no start follows.
     void announceStreamStart(bool coming) { m_startPending = coming; }
@@ -340,6 +341,7 @@ private:
     std::mutex m_streamStateMutex;
     std::atomic<uint64_t> m_stopEpoch{0};  // stops so far; written under m_streamStateMutex
     std::atomic<bool> m_startPending{false};
+    std::atomic<bool> m_startOutcomeQueued{false}; // the worker's end on its way to this thread
     std::mutex m_gateMutex;
     std::function<void()> m_startGate;
     QMutex m_paramThreadMutex;  // guards both polling-thread pointers across the SDK event and GUI threads
