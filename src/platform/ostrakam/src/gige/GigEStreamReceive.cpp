@@ -111,9 +111,32 @@ void CGigEStream::run(SChannel channel)
         config.resendDelayNs = int64_t(m_packetTimeoutUs) * 1000;
     uint16_t requestId = 0;
     std::atomic<bool> resize{false};
+    std::unique_ptr<CGvspAssembler> assembler;
+    SGvspCounters before;
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        before = m_carried;
+    }
+    uint64_t foreign = 0, truncated = 0, fragmented = 0, malformed = 0;
+    // The counters as the statistics show them; before a frame is handed on too, so that
+    // whoever takes an incomplete frame finds its missing packets counted.
+    auto publish = [&] {
+        const SGvspCounters& c = assembler->counters();
+        std::lock_guard<std::mutex> l(m_lock);
+        m_stats.lostPacket = before.framesLost + c.framesLost + before.framesNoBuffer + c.framesNoBuffer + m_ownDrops;
+        m_stats.underrun = before.framesNoBuffer + c.framesNoBuffer;
+        m_stats.missingPacket = before.packetsMissing + c.packetsMissing;
+        m_stats.resentPacket = before.packetsResent + c.packetsResent;
+        m_bytes = before.bytes + c.bytes;
+        m_dropped = before.droppedTotal() + c.droppedTotal() + foreign + truncated + fragmented + malformed;
+    };
     auto makeAssembler = [&] {
         return std::make_unique<CGvspAssembler>(
-            config, [this] { return freeBuffer(); }, [this, &channel](SGvspFrame&& f) { deliver(std::move(f), channel); },
+            config, [this] { return freeBuffer(); },
+            [&](SGvspFrame&& f) {
+                publish();
+                deliver(std::move(f), channel);
+            },
             [&](uint64_t block, uint32_t first, uint32_t last, bool extended) {
                 if (++requestId == 0)
                     requestId = 1;
@@ -130,13 +153,7 @@ void CGigEStream::run(SChannel channel)
                     resize = true;
             });
     };
-    std::unique_ptr<CGvspAssembler> assembler = makeAssembler();
-    SGvspCounters before;
-    {
-        std::lock_guard<std::mutex> l(m_lock);
-        before = m_carried;
-    }
-    uint64_t foreign = 0, truncated = 0;
+    assembler = makeAssembler();
     int64_t lastSizeCheck = 0;
     int64_t lastPacket = monotonicNs(); // from the camera, fitting or not
     bool silenceTold = false;
@@ -152,7 +169,6 @@ void CGigEStream::run(SChannel channel)
     if (::getsockopt(channel.fd, SOL_SOCKET, SO_RCVBUF, &granted, &grantedLen) != 0 || granted < 0)
         granted = 0;
     CReceivePacer pacer{std::size_t(granted)};
-    uint64_t fragmented = 0, malformed = 0;
     auto fromRing = [&](const uint8_t* ip, std::size_t captured, int64_t now) {
         const uint8_t* data = nullptr;
         std::size_t size = 0;
@@ -288,14 +304,7 @@ void CGigEStream::run(SChannel channel)
             }
         }
 
-        const SGvspCounters& c = assembler->counters();
-        std::lock_guard<std::mutex> l(m_lock);
-        m_stats.lostPacket = before.framesLost + c.framesLost + before.framesNoBuffer + c.framesNoBuffer + m_ownDrops;
-        m_stats.underrun = before.framesNoBuffer + c.framesNoBuffer;
-        m_stats.missingPacket = before.packetsMissing + c.packetsMissing;
-        m_stats.resentPacket = before.packetsResent + c.packetsResent;
-        m_bytes = before.bytes + c.bytes;
-        m_dropped = before.droppedTotal() + c.droppedTotal() + foreign + truncated + fragmented + malformed;
+        publish();
     }
     assembler->flush();
     // The totals go on in the next receiver thread (a restart).
