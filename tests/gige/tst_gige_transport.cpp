@@ -485,18 +485,29 @@ private slots:
     void callOnASilentCameraIsBounded()
     {
         GigEVision::setLinkTiming(5000, 60000, 500); // the watcher stays out of it
+        struct Resume { // the camera answers again and the timing is back, whatever fails
+            gigetest::FakeCamera& fake;
+            ~Resume()
+            {
+                ::kill(pid_t(fake.pid()), SIGCONT);
+                GigEVision::setLinkTiming(100, 1500, 1500);
+            }
+        } resume{m_fake};
         ICameraPtr cam = fakeCamera();
         QVERIFY(cam && cam->connect(eAccessControl));
         CInternalCameraPtr internal = cam->getInternalCamera();
         Receiver r;
         CInternalEventManager events(internal);
         QVERIFY(events.subscribeConnectArgs(ConnectArgProc(&Receiver::onConnect, &r)));
-        int64_t width = 0;
+        int64_t width = 0, widthMax = 0, widthMin = 0, widthInc = 1;
         QVERIFY(intValue(internal, "Width", width));
+        CInternalParameterNode widthNode(internal, "Width");
+        QVERIFY(widthNode.getIntMaxMin(widthMax, widthMin) && widthNode.getIntIncrement(widthInc));
+        const int64_t other = width != widthMin ? widthMin : widthMin + widthInc; // a write that changes something
         ::kill(pid_t(m_fake.pid()), SIGSTOP); // silent, as a camera whose link went
         QElapsedTimer t;
         t.start();
-        QVERIFY(!CInternalParameterNode(internal, "Width").setIntValue(width));
+        QVERIFY(!CInternalParameterNode(internal, "Width").setIntValue(other));
         const qint64 first = t.elapsed();
         QCOMPARE(Corvan::Infra::getLastError().code, int(eErrOffline));
         const QString why = QString::fromStdString(Corvan::Infra::getLastError().message);
@@ -510,7 +521,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(r.sawState(eOffLine), 2000);
         ::kill(pid_t(m_fake.pid()), SIGCONT);
         QVERIFY(cam->disConnect());
-        GigEVision::setLinkTiming(100, 1500, 1500);
         startFake();
     }
 
