@@ -202,7 +202,7 @@ private slots:
         // keep the offline close from the device list.
         QTRY_VERIFY_WITH_TIMEOUT(notices().size() == 1, 3000);
         // The close is told by a message of its own, which may follow the notice.
-        QTRY_VERIFY_WITH_TIMEOUT(closedOffline.load(), 15000); // the close runs behind the notice: slow when sanitized
+        QTRY_VERIFY_WITH_TIMEOUT(closedOffline.load(), 60000); // behind the notice; guards a hang (sanitized and loaded: slow)
         QTRY_VERIFY_WITH_TIMEOUT(!device->isConnected() && !device->isGrabbing(), 5000);
         QCOMPARE(notices().size(), 1);
         testsupport::saveScreen(notices().first(), QStringLiteral("gige-tavrin-lost"));
