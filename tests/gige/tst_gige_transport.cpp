@@ -66,6 +66,18 @@ struct Receiver {
 
 bool intValue(const CInternalCameraPtr& cam, const char* name, int64_t& v) { return CInternalParameterNode(cam, name).getIntValue(v); }
 
+// A call bound of 500 ms with the watcher out of the way, for a camera about to be
+// stopped; on leaving, the camera answers again and the timing is back, whatever failed.
+struct SilentCameraTiming {
+    gigetest::FakeCamera& fake;
+    explicit SilentCameraTiming(gigetest::FakeCamera& f) : fake(f) { GigEVision::setLinkTiming(5000, 60000, 500); }
+    ~SilentCameraTiming()
+    {
+        ::kill(pid_t(fake.pid()), SIGCONT);
+        GigEVision::setLinkTiming(100, 1500, 1500);
+    }
+};
+
 } // namespace
 
 class TestGigETransport : public QObject {
@@ -484,15 +496,7 @@ private slots:
     // bound, no longer, learns why, and the camera is reported offline.
     void callOnASilentCameraIsBounded()
     {
-        GigEVision::setLinkTiming(5000, 60000, 500); // the watcher stays out of it
-        struct Resume { // the camera answers again and the timing is back, whatever fails
-            gigetest::FakeCamera& fake;
-            ~Resume()
-            {
-                ::kill(pid_t(fake.pid()), SIGCONT);
-                GigEVision::setLinkTiming(100, 1500, 1500);
-            }
-        } resume{m_fake};
+        SilentCameraTiming resume(m_fake);
         ICameraPtr cam = fakeCamera();
         QVERIFY(cam && cam->connect(eAccessControl));
         CInternalCameraPtr internal = cam->getInternalCamera();
@@ -528,15 +532,7 @@ private slots:
     // most (they run on the camera's call thread), says why, and the stream is left stopped.
     void startAndStopOnASilentCameraAreBounded()
     {
-        GigEVision::setLinkTiming(5000, 60000, 500); // the watcher stays out of it
-        struct Resume { // the camera answers again and the timing is back, whatever fails
-            gigetest::FakeCamera& fake;
-            ~Resume()
-            {
-                ::kill(pid_t(fake.pid()), SIGCONT);
-                GigEVision::setLinkTiming(100, 1500, 1500);
-            }
-        } resume{m_fake};
+        SilentCameraTiming resume(m_fake);
         ICameraPtr cam = fakeCamera();
         QVERIFY(cam && cam->connect(eAccessControl));
         CInternalCameraPtr internal = cam->getInternalCamera();
