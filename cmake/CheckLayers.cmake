@@ -1,11 +1,12 @@
 # cmake -DROOT=<src/gui> -DLAYERS=<"Folder:Allowed,..."|...> -DLOGIC=<Folder|...>
 #       [-DSUBLAYERS=<"Folder:Sub,Sub,..."|...>] [-DWIDGETS_DIR=<Qt include dir of QtWidgets>]
 #       -P CheckLayers.cmake
-# cmake -DROOT=<src/platform> -DFORBID=<Folder|...> -P CheckLayers.cmake
+# cmake -DROOT=<src/platform, src/common, ...> -DFORBID=<Folder|...> -P CheckLayers.cmake
 # Fails, listing every offending line, when a file includes a folder its layer may not
 # use, a sub-folder of its own folder placed above its own, or a folder FORBID names;
-# when a logic-layer file includes a Qt Widgets header; and when a layer folder has
-# sub-folders (or root files beside them) that SUBLAYERS does not place.
+# when a logic-layer file includes a Qt Widgets header; when a quoted include climbs with
+# ..; and when a layer folder has sub-folders (or root files beside them) that SUBLAYERS
+# does not place.
 cmake_minimum_required(VERSION 3.20)
 if(NOT ROOT OR (NOT LAYERS AND NOT FORBID))
   message(FATAL_ERROR "CheckLayers: ROOT and LAYERS (or FORBID) are required")
@@ -78,7 +79,7 @@ function(_sub_of path out)
   endif()
 endfunction()
 
-file(GLOB_RECURSE _files RELATIVE "${ROOT}" "${ROOT}/*.h" "${ROOT}/*.cpp")
+file(GLOB_RECURSE _files RELATIVE "${ROOT}" "${ROOT}/*.h" "${ROOT}/*.cpp" "${ROOT}/*.inc")
 set(_faults)
 
 # Every layer folder with sub-folders has its order, and places each sub-folder in it.
@@ -133,6 +134,12 @@ foreach(rel IN LISTS _files)
       continue()
     endif()
     set(inc "${CMAKE_MATCH_1}")
+    # A path climbing out of the include roots would pass every check below unseen.
+    if(inc MATCHES "(^|/)\\.\\.(/|$)")
+      _line_of("${rel}" "${line}" where)
+      list(APPEND _faults "${where}: includes ${inc} (an include names its folder from an include root, without ..)")
+      continue()
+    endif()
     string(REGEX REPLACE "/.*" "" target "${inc}")
     if(FORBID)
       if(NOT target STREQUAL inc AND target IN_LIST FORBID)

@@ -58,27 +58,28 @@ function(tavrin_check_layers)
   add_dependencies(${L_TARGET} ${L_TARGET}_layers)
 endfunction()
 
-# tavrin_check_platform(ROOT dir): a build step (target platform_layers, part of `all`)
-# that fails when a file below `dir` includes anything of src/gui: the platform libraries
-# sit below the program. Any target that builds from there depends on it as well.
-function(tavrin_check_platform)
-  cmake_parse_arguments(L "" "ROOT" "TARGETS" ${ARGN})
-  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${L_ROOT}/*.h ${L_ROOT}/*.cpp)
+# tavrin_check_below_gui(NAME name ROOT dir [TARGETS t ...]): a build step (target
+# name_layers, part of `all`) that fails when a file below `dir` includes anything of
+# src/gui or climbs out with ..: the platform libraries, src/common, Vistrel and Pellor sit
+# below the program. Each of TARGETS waits for it.
+function(tavrin_check_below_gui)
+  cmake_parse_arguments(L "" "NAME;ROOT" "TARGETS" ${ARGN})
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${L_ROOT}/*.h ${L_ROOT}/*.cpp ${L_ROOT}/*.inc)
   set(_gui)
   foreach(entry IN LISTS TAVRIN_LAYERS)
     string(REGEX REPLACE ":.*" "" folder "${entry}")
     list(APPEND _gui ${folder})
   endforeach()
   string(REPLACE ";" "|" _forbid "${_gui}")
-  set(_stamp ${CMAKE_CURRENT_BINARY_DIR}/platform_layers.stamp)
+  set(_stamp ${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}_layers.stamp)
   add_custom_command(OUTPUT ${_stamp}
     COMMAND ${CMAKE_COMMAND} "-DROOT=${L_ROOT}" "-DFORBID=${_forbid}"
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
     DEPENDS ${_srcs} ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake ${CMAKE_SOURCE_DIR}/cmake/TavrinLayers.cmake
     COMMENT "Checking that ${L_ROOT} includes nothing of src/gui" VERBATIM)
-  add_custom_target(platform_layers ALL DEPENDS ${_stamp})
+  add_custom_target(${L_NAME}_layers ALL DEPENDS ${_stamp})
   foreach(t IN LISTS L_TARGETS)
-    add_dependencies(${t} platform_layers)
+    add_dependencies(${t} ${L_NAME}_layers)
   endforeach()
 endfunction()

@@ -1,4 +1,5 @@
-# Runs cmake/CheckLayers.cmake on the real trees of src/gui and src/platform (must pass)
+# Runs cmake/CheckLayers.cmake on the real trees of src/gui, src/platform, src/common,
+# src/vistrel and src/pellor (must pass)
 # and on small trees that each hold one fault against the layers or the sub-folder order
 # (each must fail, naming the file, its line and the fault).
 cmake_minimum_required(VERSION 3.20)
@@ -33,10 +34,13 @@ run_check(${TREE} "" rc out)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the tree breaks its own layers:\n${out}")
 endif()
-run_platform_check(${PLATFORM} rc out)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the platform libraries include the GUI:\n${out}")
-endif()
+string(REPLACE "|" ";" below "${BELOW}")
+foreach(root IN ITEMS ${PLATFORM} ${below})
+  run_platform_check(${root} rc out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${root} includes the GUI:\n${out}")
+  endif()
+endforeach()
 
 # The scratch trees go below the test's own temporary folder.
 set(SCRATCH "$ENV{TMPDIR}/layers")
@@ -68,7 +72,9 @@ set(cases
   "include of an undeclared sub-folder|LogicProcessor/MultiConfig/A.cpp|#include \"LogicProcessor/Network/B.h\"|MultiConfig may use only"
   "undeclared sub-folder|LogicProcessor/Network/A.cpp|#include \"LogicProcessor/Core/B.h\"|LogicProcessor/Network: not placed in the order of LogicProcessor"
   "sub-folders without an order|UnitDeviceList/Rows/A.cpp|#include \"Utils/B.h\"|UnitDeviceList/Rows: UnitDeviceList has sub-folders but no order"
-  "root files not placed|LogicProcessor/A.cpp|#include \"Utils/B.h\"|LogicProcessor: root files, but \".\" is not placed")
+  "root files not placed|LogicProcessor/A.cpp|#include \"Utils/B.h\"|LogicProcessor: root files, but \".\" is not placed"
+  "logic climbs to the main window|LogicProcessor/Core/A.cpp|#include \"../../UnitMainWindow/B.h\"|without \\.\\."
+  "climb inside a folder|UIComponent/Widgets/A.h|#include \"UIComponent/../UnitVideoDisplay/B.h\"|without \\.\\.")
 foreach(c IN LISTS cases)
   string(REPLACE "|" ";" parts "${c}")
   list(GET parts 0 name)
@@ -102,6 +108,29 @@ if(rc EQUAL 0 OR NOT out MATCHES "propertybrowser/src/a.cpp:2: includes UICompon
   file(REMOVE_RECURSE ${SCRATCH})
   message(FATAL_ERROR "a platform include of the GUI was not refused as expected (exit ${rc}):\n${out}")
 endif()
+
+# The other trees below the program: src/common, Vistrel and Pellor, each with a GUI
+# include and a climb out of its include roots.
+# folder | file | its text | the fault the message must name
+set(below_cases
+  "common|Frame.h|#include \"LogicProcessor/Device/RvDevice.h\"|Frame.h:2: includes LogicProcessor/Device/RvDevice.h .common may use nothing of"
+  "vistrel|BayerEngine.inc|#include \"UnitVideoDisplay/B.h\"|BayerEngine.inc:2: includes UnitVideoDisplay/B.h .vistrel may use nothing of"
+  "pellor|LogModule.cpp|#include \"../gui/Utils/Utils.h\"|LogModule.cpp:2: includes ../gui/Utils/Utils.h .an include names its folder from an include root, without")
+foreach(c IN LISTS below_cases)
+  string(REPLACE "|" ";" parts "${c}")
+  list(GET parts 0 folder)
+  list(GET parts 1 file)
+  list(GET parts 2 text)
+  list(GET parts 3 fault)
+  set(root ${SCRATCH}/${folder})
+  file(REMOVE_RECURSE ${root})
+  file(WRITE ${root}/${file} "// fixture\n${text}\n")
+  run_platform_check(${root} rc out)
+  if(rc EQUAL 0 OR NOT out MATCHES "${fault}")
+    file(REMOVE_RECURSE ${SCRATCH})
+    message(FATAL_ERROR "${folder}: '${text}' was not refused as expected (exit ${rc}):\n${out}")
+  endif()
+endforeach()
 
 # Allowed includes pass: downward, within a folder and down its sub-folder order, the
 # main window's main.cpp.
