@@ -49,8 +49,8 @@ void CConnectAllThread::run()
     CDeviceManager* manager = CDeviceManager::instance();
     const QMap<QString, CRvDevicePtr> devices = manager->getDeviceMap();
     for (auto it = devices.constBegin(); it != devices.constEnd(); ++it) {
-        // The map's device of the key now: a discovery pass while the connects run
-        // (start-up passes replace devices) leaves the earlier one unheard by the window.
+        // The map's device of the key now: one a discovery pass replaced while the
+        // connects ran is no longer heard by the window.
         const CRvDevicePtr device = manager->getDevice(it.key());
         if (!device || device->isConnected() || !device->isAccessible())
             continue;
