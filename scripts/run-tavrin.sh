@@ -9,6 +9,7 @@ export OSTRAKAM_SIMULATED_CAMERAS=${OSTRAKAM_SIMULATED_CAMERAS:-2}
 cd "$build/bin"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting Tavrin on a virtual X server (xvfb-run)."
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" ./Tavrin "$@"
+  # -noreset: the server must not reset (and refuse clients) whenever its last client leaves.
+  exec xvfb-run -a -s "-noreset -screen 0 1600x1000x24" ./Tavrin "$@"
 fi
 exec ./Tavrin "$@"

@@ -8,11 +8,14 @@
 
 int main(int argc, char* argv[])
 {
-    const std::string noDisplay = tavrin::missingDisplay(argc, argv);
-    if (!noDisplay.empty()) {
+    tavrin::DisplayCheck display(argc, argv);
+    if (!display.missing().empty()) {
         std::fprintf(stderr, "Tavrin: %s; run it in a desktop session or on a virtual X server "
-                             "(scripts/run-tavrin.sh starts one).\n", noDisplay.c_str());
+                             "(scripts/run-tavrin.sh starts one).\n", display.missing().c_str());
         return 1;
     }
-    return runTavrin(argc, argv);
+    // The check's connection is closed once Qt's own is open (the window comes after).
+    STavrinHooks hooks;
+    hooks.beforeWindow = [&display] { display.release(); };
+    return runTavrin(argc, argv, hooks);
 }

@@ -32,8 +32,9 @@ public:
     ~XvfbServer() { stop(); }
 
     // Starts the server with one screen of `screen` ("WxHxDepth"); false when it
-    // did not report a display within 15 s.
-    bool start(const std::string& screen = "800x600x24")
+    // did not report a display within 15 s. `resetting`: the server resets whenever
+    // its last client leaves (no -noreset), as a server started by hand may.
+    bool start(const std::string& screen = "800x600x24", bool resetting = false)
     {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0)
@@ -41,7 +42,9 @@ public:
         tavrin::SSpawnRequest request;
         request.program = "Xvfb";
         // -noreset: a server that resets when its last client leaves refuses the next one meanwhile.
-        request.arguments = {"-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", screen};
+        request.arguments = {"-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen};
+        if (!resetting)
+            request.arguments.push_back("-noreset");
         request.output = tavrin::SSpawnRequest::OutputNull;
         request.passFds = {fds[1]};
         m_pid = tavrin::spawnChild(request).pid;

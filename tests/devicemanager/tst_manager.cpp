@@ -116,6 +116,7 @@ private slots:
     void connectAllThreeReaders();
     void disconnectAll();
     void connectAllWhileRunningChangesTag();
+    void connectAllOpensTheMapsDevice();
     void disconnectAllBounded();
     void playDeviceState();
 
@@ -524,6 +525,43 @@ void TestManager::connectAllWhileRunningChangesTag()
     QTest::qWait(50);
     QCOMPARE(begin.count(), 1);
     QCOMPARE(finished.count(), 1);
+    QCOMPARE(m_mgr->getConnectedDeviceCount(), 2);
+    for (const CRvDevicePtr& d : m_mgr->getDeviceMap())
+        QVERIFY(d->closeDevice(true));
+}
+
+// A discovery pass replaces a reader's device while "Connect all" runs: the device
+// the map holds when its turn comes is the one opened (the replaced one is no longer
+// heard by the window, so opening it looked like a click that did nothing).
+void TestManager::connectAllOpensTheMapsDevice()
+{
+    addReader("R1", "127.0.0.121");
+    addReader("R2", "127.0.0.122");
+    pass();
+    const CRvDevicePtr old = m_mgr->getDevice("GEV:R2");
+    QVERIFY(old);
+    QSignalSpy finished(m_mgr, &CDeviceManager::connectAllFinished);
+    std::atomic<bool> replaced{false};
+    Recorder::ScopedHook hook(m_rec, [this, &replaced, old](const CRvMessagePtr& m) {
+        if (m->getType() != EN_MSG_OPEN_BEGIN || replaced.exchange(true))
+            return;
+        // On the connect-all thread, while it opens R1: a pass replaces R2's device
+        // (the GUI thread updates the map before it tells the observers).
+        Sim::CSimulator::instance().replaceCamera("GEV:R2");
+        m_mgr->refreshDevices();
+        QElapsedTimer t;
+        t.start();
+        while (m_mgr->getDevice("GEV:R2") == old && t.elapsed() < 20000)
+            QThread::msleep(5);
+    });
+    m_mgr->connectAll(7);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    m_rec.setHook(nullptr);
+    QVERIFY(replaced);
+    const CRvDevicePtr now = m_mgr->getDevice("GEV:R2");
+    QVERIFY(now && now != old);
+    QVERIFY(now->isConnected());
+    QVERIFY(!old->isConnected());
     QCOMPARE(m_mgr->getConnectedDeviceCount(), 2);
     for (const CRvDevicePtr& d : m_mgr->getDeviceMap())
         QVERIFY(d->closeDevice(true));

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTranslator>
 #include <QTreeView>
 #include <QtTest>
 
@@ -212,12 +213,35 @@ private slots:
             QCOMPARE(model->item(row, c)->data(Qt::UserRole + 1).toString(), gigeKey);
             QVERIFY(!model->item(row, c)->isEditable());
         }
-        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QString("deviceName"));
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QString("Device Name"));
         w.show();
         testsupport::saveScreen(&w, "statistics_table");
         w.changeModel(WORK_MODEL_QUICK);
         w.findChild<QAbstractButton*>("btnstatistic")->click();
         testsupport::saveScreen(&w, "statistics_figures");
+    }
+
+    // The captions never show their keys: English without a translator (the window
+    // builds the panel before it installs its translators), and the language of a
+    // translator installed or removed later, with no call of the panel.
+    void headersFollowTheTranslators()
+    {
+        CHistoryWidget w;
+        QStandardItemModel* model = w.statisticsModel();
+        auto headers = [model] {
+            QStringList h;
+            for (int c = 0; c < model->columnCount(); ++c)
+                h << model->headerData(c, Qt::Horizontal).toString();
+            return h;
+        };
+        QCOMPARE(headers(), (QStringList{"Device Name", "Total", "Succeeded", "Failed", "Success Rate"}));
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(TAVRIN_PROGRAM_DIR "/Language/chinese/tavrin_zh.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        QTRY_COMPARE(headers().first(), QString::fromUtf8("\xe8\xae\xbe\xe5\xa4\x87\xe5\x90\x8d\xe7\xa7\xb0"));
+        QCOMPARE(headers().at(1), QString::fromUtf8("\xe6\x80\xbb\xe6\x95\xb0"));
+        QCoreApplication::removeTranslator(&chinese);
+        QTRY_COMPARE(headers().first(), QString("Device Name"));
     }
 
     void resetsReachTheReaders()

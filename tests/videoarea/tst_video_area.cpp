@@ -209,23 +209,37 @@ void TestVideoArea::flipUpdates()
     const QString a = readers.addGigE("VA0013", "127.0.0.33");
     const QString b = readers.addGigE("VA0014", "127.0.0.34");
     CVideoManagerForm area;
+    QSignalSpy connected(&area, &CVideoManagerForm::singalDeviceConnect);
     CRvDevicePtr device = readers.connect(a);
     QVERIFY(device);
     area.setCurrentDevice(device);
+    // The connection settles first: its message, then the pane's set-up, which switches
+    // the reader's input processing on and both flips off. The reader answers such
+    // writes with updates of its own, a while later on a loaded machine: an update
+    // made up here with another value would be overtaken by them.
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(area.pendingMessages(), 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!device->inputProcAvailable() || [&device] {
+        bool on = false;
+        return device->getParamBoolValue(QStringLiteral("InputProcEnable"), on) && on;
+    }(), 10000);
     QToolButton* x = area.ui()->btnReverseX;
     QToolButton* y = area.ui()->btnReverseY;
-    QVERIFY(!x->isChecked() && !y->isChecked());
-    QVERIFY(deliver(area, paramUpdate(a, "HorizontalFlip", 1)));
-    QVERIFY(x->isChecked());
-    QVERIFY(deliver(area, paramUpdate(a, "VerticalFlip", 1)));
-    QVERIFY(y->isChecked());
+    // The reader's own updates tick the buttons (they follow the set-up's ones).
+    QVERIFY(device->setParamBoolValue("HorizontalFlip", true));
+    QVERIFY(device->setParamBoolValue("VerticalFlip", true));
+    QTRY_VERIFY_WITH_TIMEOUT(x->isChecked() && y->isChecked(), 10000);
     // A value of another kind, or another device's update, changes nothing.
     QVERIFY(deliver(area, paramUpdate(a, "HorizontalFlip")));
     QVERIFY(x->isChecked());
     QVERIFY(deliver(area, paramUpdate(b, "VerticalFlip", 0)));
     QVERIFY(y->isChecked());
+    // An update's boolean value is what its button shows.
     QVERIFY(deliver(area, paramUpdate(a, "VerticalFlip", 0)));
     QVERIFY(!y->isChecked());
+    QVERIFY(x->isChecked());
+    QVERIFY(deliver(area, paramUpdate(a, "VerticalFlip", 1)));
+    QVERIFY(y->isChecked());
 }
 
 void TestVideoArea::fullScreenToggle()

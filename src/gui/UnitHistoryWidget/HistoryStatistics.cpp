@@ -10,6 +10,7 @@
 
 #include "Pellor.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QStandardItemModel>
@@ -61,12 +62,31 @@ void CHistoryWidget::initStatisticsModel()
 
 void CHistoryWidget::retranslateStatisticsHeader()
 {
-    static const char* const kHeaders[] = {"deviceName", "totalNum", "succeedNum", "failedNum", "succeedRate"};
+    // The captions' keys are no words: a lookup that finds no translation (the panel is
+    // built before the window installs its translators, or none could be installed)
+    // shows the English caption, never the key.
+    static const char* const kHeaders[][2] = {{"deviceName", "Device Name"},
+                                              {"totalNum", "Total"},
+                                              {"succeedNum", "Succeeded"},
+                                              {"failedNum", "Failed"},
+                                              {"succeedRate", "Success Rate"}};
     for (int c = 0; c < 5; ++c) {
-        auto* item = new QStandardItem(tr(kHeaders[c]));
+        QString text = tr(kHeaders[c][0]);
+        if (text == QLatin1String(kHeaders[c][0]))
+            text = QString::fromLatin1(kHeaders[c][1]);
+        auto* item = new QStandardItem(text);
         item->setTextAlignment(Qt::AlignCenter);
         m_statisticsModel->setHorizontalHeaderItem(c, item);
     }
+}
+
+void CHistoryWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && m_statisticsModel) {
+        retranslateStatisticsHeader();
+        retranslateHistoryHeader();
+    }
+    QWidget::changeEvent(event);
 }
 
 SAlgorithmResult& CHistoryWidget::statisticsEntry(const QString& deviceTag)

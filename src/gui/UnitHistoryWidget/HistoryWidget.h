@@ -127,6 +127,8 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Translators installed or removed (whoever does it): the table captions follow.
+    void changeEvent(QEvent* event) override;
 
 private:
     // Pages of the stacked area that are made when first shown or filled.

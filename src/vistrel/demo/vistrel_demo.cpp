@@ -132,13 +132,15 @@ void drawCodes(void* hWnd, void* hDC, void* user, CQtHybridFramePtr frame)
 
 int main(int argc, char** argv)
 {
-    const std::string noDisplay = tavrin::missingDisplay(argc, argv);
-    if (!noDisplay.empty()) {
+    tavrin::DisplayCheck display(argc, argv);
+    if (!display.missing().empty()) {
         std::fprintf(stderr, "vistrel_demo: %s; run it in a desktop session or on a virtual X server.\n",
-                     noDisplay.c_str());
+                     display.missing().c_str());
         return 1;
     }
     QApplication app(argc, argv);
+    display.release(); // Qt's connection is open: the check's may go
+
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption colorOpt("color", "Colour frames (RGB8) instead of Mono8.");

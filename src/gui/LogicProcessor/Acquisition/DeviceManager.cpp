@@ -49,7 +49,9 @@ void CConnectAllThread::run()
     CDeviceManager* manager = CDeviceManager::instance();
     const QMap<QString, CRvDevicePtr> devices = manager->getDeviceMap();
     for (auto it = devices.constBegin(); it != devices.constEnd(); ++it) {
-        const CRvDevicePtr& device = it.value();
+        // The map's device of the key now: one a discovery pass replaced while the
+        // connects ran is no longer heard by the window.
+        const CRvDevicePtr device = manager->getDevice(it.key());
         if (!device || device->isConnected() || !device->isAccessible())
             continue;
         const QByteArray key = it.key().toUtf8();
