@@ -1,6 +1,7 @@
 // LoadingWidget::runTask: the work's results, the busy dialog's life and the
 // events delivered while the caller waits.
 #include "UIComponent/Modal/LoadingWidget.h"
+#include "LogicProcessor/Core/QuitSignals.h"
 
 #include "Screens.h"
 #include "ServiceFixture.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QAtomicInt>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QSemaphore>
@@ -97,6 +99,7 @@ private slots:
     void workEndingBeforeExecIsDeliveredShowsAtMostBriefly();
     void queuedSignalsOfOtherObjectsRunDuringTheWait();
     void escapeAndCloseAreIgnoredWhileTheWorkRuns();
+    void aQuitCancelsTheWorkAndClosesTheDialog();
 
 private:
     std::unique_ptr<testsupport::ScratchProgramFolder> m_program;
@@ -241,6 +244,52 @@ void TestLoadingWidget::escapeAndCloseAreIgnoredWhileTheWorkRuns()
     QCOMPARE(text, QStringLiteral("Exporting, please wait..."));
     QVERIFY(!screen.isEmpty());
     QVERIFY(!visibleBusyDialog());
+}
+
+// A quit while the work runs: the work sees its cancel flag (it would otherwise wait
+// 60 s), the dialog closes as the quit rejects it, and no new dialog shows.
+void TestLoadingWidget::aQuitCancelsTheWorkAndClosesTheDialog()
+{
+    const tavrin::QuitHandler previous = tavrin::setQuitHandler([](bool) {});
+    bool rejectedHidden = false;
+    QTimer probe;
+    probe.setInterval(5);
+    connect(&probe, &QTimer::timeout, [&] {
+        LoadingWidget* d = visibleBusyDialog();
+        if (!d)
+            return;
+        probe.stop();
+        tavrin::requestQuit(QStringLiteral("test"));
+        d->reject(); // what the main window does to every modal dialog on a quit
+        rejectedHidden = !d->isVisible();
+    });
+    probe.start();
+    bool cancelSeen = false;
+    LoadingWidget::runTask(nullptr, "Import Config", "Importing param to camera, Please wait...",
+                           [&](const std::atomic<bool>& cancelled) {
+        QDeadlineTimer limit(60000);
+        while (!cancelled.load() && !limit.hasExpired())
+            QThread::msleep(2);
+        cancelSeen = cancelled.load();
+    });
+    QVERIFY(cancelSeen);
+    QVERIFY(rejectedHidden);
+    QVERIFY(!visibleBusyDialog());
+    // Once quitting, a new task's dialog never shows; its work still runs, cancelled.
+    ShowWatcher watcher;
+    bool ran = false, cancelledAtOnce = false;
+    LoadingWidget::runTask(nullptr, "Saving", "Saving, please wait...", [&](const std::atomic<bool>& cancelled) {
+        QDeadlineTimer limit(10000);
+        while (!cancelled.load() && !limit.hasExpired())
+            QThread::msleep(2);
+        ran = true;
+        cancelledAtOnce = cancelled.load();
+    });
+    QVERIFY(ran);
+    QVERIFY(cancelledAtOnce);
+    QCOMPARE(watcher.shows, 0);
+    tavrin::resetQuitRequest();
+    tavrin::setQuitHandler(previous);
 }
 
 QTEST_MAIN(TestLoadingWidget)
