@@ -281,6 +281,16 @@ struct ElementList {
     }
 };
 
+// DeviceResult::DisconnectedAtLoad, logged, for a camera not connected; 0 otherwise.
+int refusedDisconnected(bool connected, const CInternalCameraPtr& camera)
+{
+    if (connected)
+        return 0;
+    LOG_AT(PELLOR_LEVEL_ERROR, "Load params-cfg to camera failed, camera[%s] is disconnected.\n",
+           camera && camera->getKey() ? camera->getKey() : "");
+    return static_cast<int>(DeviceResult::DisconnectedAtLoad);
+}
+
 // Elements below `parent`, as deep as a load walks.
 int64_t countElements(const TiXmlElement* parent, int depth = 0)
 {
@@ -454,12 +464,10 @@ int CCameraDevice::loadParamsFromFile(const std::string& path, std::vector<std::
                                       const std::atomic<bool>* cancel)
 {
     {
+        // A camera not connected is told before a file that cannot be read.
         QReadLocker lock(&m_cameraLock);
-        if (!internalConnected()) {
-            LOG_AT(PELLOR_LEVEL_ERROR, "Load params-cfg to camera failed, camera[%s] is disconnected.\n",
-                   internalPtr && internalPtr->getKey() ? internalPtr->getKey() : "");
-            return static_cast<int>(DeviceResult::DisconnectedAtLoad);
-        }
+        if (const int code = refusedDisconnected(internalConnected(), internalPtr))
+            return code;
     }
     TiXmlDocument doc;
     if (const int code = parseParamsFile(path, doc))
@@ -471,11 +479,8 @@ int CCameraDevice::loadParams(TiXmlDocument& doc, const std::string& path, std::
                               const std::atomic<bool>* cancel)
 {
     QReadLocker lock(&m_cameraLock);
-    if (!internalConnected()) {
-        LOG_AT(PELLOR_LEVEL_ERROR, "Load params-cfg to camera failed, camera[%s] is disconnected.\n",
-               internalPtr && internalPtr->getKey() ? internalPtr->getKey() : "");
-        return static_cast<int>(DeviceResult::DisconnectedAtLoad);
-    }
+    if (const int code = refusedDisconnected(internalConnected(), internalPtr))
+        return code;
     TiXmlElement* root = doc.FirstChildElement();
     if (!root) {
         LOG_AT(PELLOR_LEVEL_ERROR, "Params-cfg[%s] get root element failed.\n", path.c_str());
