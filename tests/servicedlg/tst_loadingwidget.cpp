@@ -54,6 +54,20 @@ LoadingWidget* visibleBusyDialog()
     return nullptr;
 }
 
+// Calls `fn` once with the busy dialog as soon as one is visible (`probe` polls every 5 ms).
+void whenBusyDialogShows(QTimer& probe, std::function<void(LoadingWidget*)> fn)
+{
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&probe, fn] {
+        LoadingWidget* d = visibleBusyDialog();
+        if (!d)
+            return;
+        probe.stop();
+        fn(d);
+    });
+    probe.start();
+}
+
 // Runs functions posted from any thread, with an event priority, on the GUI thread.
 class EventRunner : public QObject {
 public:
@@ -217,12 +231,7 @@ void TestLoadingWidget::escapeAndCloseAreIgnoredWhileTheWorkRuns()
     QString title, text;
     QString screen;
     QTimer probe;
-    probe.setInterval(5);
-    connect(&probe, &QTimer::timeout, [&] {
-        LoadingWidget* d = visibleBusyDialog();
-        if (!d)
-            return;
-        probe.stop();
+    whenBusyDialogShows(probe, [&](LoadingWidget* d) {
         title = d->title();
         text = d->text();
         screen = testsupport::saveScreen(d, "loadingwidget");
@@ -233,7 +242,6 @@ void TestLoadingWidget::escapeAndCloseAreIgnoredWhileTheWorkRuns()
         stillVisible = d->isVisible() && workFinished.loadAcquire() == 0;
         release.release();
     });
-    probe.start();
     LoadingWidget::runTask(nullptr, "Export Config Picture", "Exporting, please wait...", [&] {
         release.tryAcquire(1, 10000);
         workFinished.storeRelease(1);
@@ -253,17 +261,11 @@ void TestLoadingWidget::aQuitCancelsTheWorkAndClosesTheDialog()
     const tavrin::QuitHandler previous = tavrin::setQuitHandler([](bool) {});
     bool rejectedHidden = false;
     QTimer probe;
-    probe.setInterval(5);
-    connect(&probe, &QTimer::timeout, [&] {
-        LoadingWidget* d = visibleBusyDialog();
-        if (!d)
-            return;
-        probe.stop();
+    whenBusyDialogShows(probe, [&](LoadingWidget* d) {
         tavrin::requestQuit(QStringLiteral("test"));
         d->reject(); // what the main window does to every modal dialog on a quit
         rejectedHidden = !d->isVisible();
     });
-    probe.start();
     bool cancelSeen = false;
     LoadingWidget::runTask(nullptr, "Import Config", "Importing param to camera, Please wait...",
                            [&](const std::atomic<bool>& cancelled) {
