@@ -247,6 +247,51 @@ private slots:
         QVERIFY(toList(failed).contains("Selector"));
     }
 
+    // Selectors nested 40 deep whose innermost write always fails: each level retries
+    // its group 3 times inside the retries of the level above (4^40 writes unbounded).
+    // The load ends with the failure reported, after at most 16 writes per element.
+    void nestedSelectorRetriesAreBounded()
+    {
+        CCameraDevice b;
+        b.setLoadRetryDelayMs(0);
+        Attached cb = attach(b, gigeSpec());
+        QVERIFY(cb.camera);
+        QByteArray inner = "<TarLuma type=\"int\" value=\"not a number\"/>";
+        for (int i = 0; i < 40; ++i)
+            inner = "<Selector name=\"LightSelector\" value=\"0\">" + inner + "</Selector>";
+        writeFile("nested.xml", header() + "<CameraConfig>" + inner + "</CameraConfig></Root>");
+        std::vector<std::string> failed;
+        QCOMPARE(b.loadParamsFromFile("nested.xml", failed), int(0x8000000Bu));
+        QVERIFY(!failed.empty());
+        QFile::remove("nested.xml");
+    }
+
+    // A cancel (from another thread, or a quit) abandons the load: 0x8000000F, and the
+    // writes not yet made stay unmade.
+    void cancelledLoad()
+    {
+        CCameraDevice b;
+        b.setLoadRetryDelayMs(0);
+        Attached cb = attach(b, gigeSpec());
+        QVERIFY(cb.camera);
+        int64_t before = 0;
+        QVERIFY(b.getParamIntValue(QStringLiteral("TarLuma"), before));
+        const int64_t other = before == 64 ? 100 : 64;
+        writeFile("cancel.xml", header() + "<CameraConfig><TarLuma type=\"int\" value=\"" + QByteArray::number(qlonglong(other)) +
+                                    "\"/></CameraConfig></Root>");
+        std::vector<std::string> failed;
+        std::atomic<bool> cancel{true};
+        QCOMPARE(b.loadParamsFromFile("cancel.xml", failed, &cancel), int(0x8000000Fu));
+        int64_t after = 0;
+        QVERIFY(b.getParamIntValue(QStringLiteral("TarLuma"), after));
+        QCOMPARE(after, before);
+        cancel = false;
+        QCOMPARE(b.loadParamsFromFile("cancel.xml", failed, &cancel), 0);
+        QVERIFY(b.getParamIntValue(QStringLiteral("TarLuma"), after));
+        QCOMPARE(after, other);
+        QFile::remove("cancel.xml");
+    }
+
     void resultCodes_data()
     {
         QTest::addColumn<QByteArray>("content"); // empty: no file
@@ -284,6 +329,34 @@ private slots:
         QTest::newRow("over 8 MiB") << (header() + "<CameraConfig><!--" + QByteArray(8 * 1024 * 1024, 'x') +
                                         "--></CameraConfig></Root>")
                                     << int(0x8000000Eu);
+        // Attributes: per element, in all, the length of a name; an '=' inside a quoted
+        // value is no attribute. Within the bounds the file is read (its unknown
+        // features fail to write: 0x8000000B).
+        const auto attributes = [](int count, const QByteArray& prefix = "a") {
+            QByteArray tag = "<Width type=\"int\"";
+            for (int i = 2; i < count; ++i)
+                tag += " " + prefix + QByteArray::number(i) + "=\"1\"";
+            return tag + " value=\"64\"/>";
+        };
+        QTest::newRow("64 attributes") << (header() + "<CameraConfig>" + attributes(64) + "</CameraConfig></Root>")
+                                       << 0;
+        QTest::newRow("65 attributes") << (header() + "<CameraConfig>" + attributes(65) + "</CameraConfig></Root>")
+                                       << int(0x8000000Eu);
+        QTest::newRow("'=' in quoted values") << (header() + "<CameraConfig><Width type=\"int\" value=\"64\" x=\"" +
+                                                  QByteArray("=").repeated(200) + "\"/></CameraConfig></Root>")
+                                              << 0;
+        QTest::newRow("300001 attributes") << (header() + "<CameraConfig>" + attributes(60).repeated(5001) +
+                                               "</CameraConfig></Root>")
+                                           << int(0x8000000Eu);
+        QTest::newRow("1024-byte name") << (header() + "<CameraConfig>" + attributes(3, QByteArray(1023, 'n')) +
+                                            "</CameraConfig></Root>")
+                                        << 0;
+        QTest::newRow("1025-byte name") << (header() + "<CameraConfig>" + attributes(3, QByteArray(1024, 'n')) +
+                                            "</CameraConfig></Root>")
+                                        << int(0x8000000Eu);
+        QTest::newRow("1025-byte element name") << (header() + "<CameraConfig><" + QByteArray(1025, 'W') +
+                                                    "/></CameraConfig></Root>")
+                                                << int(0x8000000Eu);
         QTest::newRow("tags in comment and CDATA") << ("<!--" + QByteArray("<A>").repeated(300) + "-->" + valid +
                                                        "<!-- <![CDATA[" + QByteArray("<B>").repeated(300) + "]]> -->")
                                                    << 0;

@@ -80,6 +80,35 @@ private slots:
         QCOMPARE(LogCapture::countContaining(log.take(), "[ERROR] Load CollectItem Conf failed."), logged ? 1 : 0);
     }
 
+    // Beyond a bound (bytes, lists, devices in all): refused before any row is made,
+    // the lists kept, one line logged.
+    void listsBeyondTheBoundsChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QByteArray lists = "{";
+        for (int i = 0; i <= CDiscoveryDevicesForm::kMaxCollectLists; ++i)
+            lists += (i ? ",\"L" : "\"L") + QByteArray::number(i) + "\": []";
+        QTest::newRow("257 lists") << lists + "}";
+        QByteArray devices = "{\"a\": [";
+        for (int i = 0; i <= CDiscoveryDevicesForm::kMaxCollectDevices / 2; ++i)
+            devices += (i ? ",{\"key\": \"K" : "{\"key\": \"K") + QByteArray::number(i) + "\"}";
+        QTest::newRow("4097 devices in two lists") << devices + "], \"b\": [" + devices.mid(7) + "]}";
+        QTest::newRow("over 1 MB") << "{\"a\": []" + QByteArray(CDiscoveryDevicesForm::kMaxCollectBytes, ' ') + "}";
+    }
+    void listsBeyondTheBoundsChangeNothing()
+    {
+        QFETCH(QByteArray, content);
+        testsupport::SimReaders readers;
+        devlist::writeFile("Conf/collect.json", devlist::collectFile({{"Line", {"K1"}}}));
+        Panel panel(readers);
+        devlist::writeFile("big.json", content);
+        LogCapture log;
+        QVERIFY(!panel.form->readCollectRootsByConf("big.json"));
+        QCOMPARE(panel.listNames(), QStringList({"Line"}));
+        QCOMPARE(LogCapture::countContaining(log.take(), "[ERROR] Load CollectItem Conf failed: "), 1);
+        QFile::remove("big.json");
+    }
+
     void importOfEmptyObjectRewritesDefaultFile()
     {
         testsupport::SimReaders readers;

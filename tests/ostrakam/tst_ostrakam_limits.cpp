@@ -65,6 +65,7 @@ private slots:
 
     // A description (extending the model) that asks for more than a description may
     // hold: refused with an error that names what is wrong, nothing cast or allocated.
+    // NUL bytes split parts ("Bad.d/<n>.json") off the text.
     void descriptionBeyondItsBounds_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -131,13 +132,59 @@ private slots:
         QByteArray large = overriding("Width", {{"value", 100}});
         large.insert(large.indexOf('{') + 1, QByteArray(4 * 1024 * 1024, ' '));
         QTest::newRow("a file over 4 MB") << large << "is larger than 4 MB";
+
+        // Totals across the description, its base and its parts: each count within
+        // its own bound, the sum not.
+        const auto addingRanges = [](int features, int count, const QString& prefix) {
+            QJsonArray adds;
+            for (int i = 0; i < features; ++i)
+                adds.append(QJsonObject{{"parent", "Root"},
+                                        {"feature", QJsonObject{{"name", QString("R%1_%2").arg(prefix).arg(i)},
+                                                                {"type", "enum"},
+                                                                {"entryRange", QJsonObject{{"prefix", prefix},
+                                                                                           {"count", count}}}}}});
+            return QJsonObject{{"add", adds}};
+        };
+        QJsonObject ranges = addingRanges(50, 4096, "E");
+        ranges.insert("extends", "SimReader-G3.json");
+        QTest::newRow("entries in all") << QJsonDocument(ranges).toJson()
+                                        << "more than 200000 features, entries and names in all";
+        const QByteArray someRanges = QJsonDocument(addingRanges(15, 4096, "P")).toJson();
+        const QByteArray base = QJsonDocument(QJsonObject{{"extends", "SimReader-G3.json"}}).toJson();
+        const QByteArray nul(1, '\0');
+        QTest::newRow("entries in all parts")
+            << QByteArrayList{base, someRanges, someRanges, someRanges, someRanges}.join(nul)
+            << "more than 200000 features, entries and names in all";
+        QTest::newRow("names and texts in all")
+            << base + nul + QJsonDocument(addingRanges(1, 4096, QString(4096, 'x'))).toJson()
+            << "more than 16 MB of names and texts in all";
+        QByteArray bulky = QJsonDocument(QJsonObject{{"override", QJsonObject{{"Width", QJsonObject{{"value", 64}}}}}}).toJson();
+        bulky.insert(1, QByteArray(3 * 1024 * 1024, ' '));
+        QTest::newRow("files in all") << QByteArrayList{base, bulky, bulky, bulky}.join(nul)
+                                      << "with its bases and parts is larger than 8 MB in all";
+        QJsonArray removals;
+        for (int i = 0; i < 600; ++i)
+            removals.append(QString("Gone%1").arg(i));
+        const QByteArray removing = QJsonDocument(QJsonObject{{"remove", removals}}).toJson();
+        QTest::newRow("removals in all") << removing + nul + removing << "removes or renames more than 1000 features";
     }
     void descriptionBeyondItsBounds()
     {
-        QFETCH(QByteArray, text);
         QFETCH(QString, error);
+        QFETCH(QByteArray, text);
+        QByteArrayList parts = text.split('\0');
+        text = parts.takeFirst();
         useFolder();
         Sim::CSimulator::instance().clear();
+        QDir partsDir(m_dir.filePath("Bad.d"));
+        partsDir.removeRecursively();
+        if (!parts.isEmpty())
+            QVERIFY(QDir().mkpath(partsDir.path()));
+        for (int i = 0; i < parts.size(); ++i) {
+            QFile f(partsDir.filePath(QString("%1.json").arg(i)));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(parts.at(i)), qint64(parts.at(i).size()));
+        }
         {
             QFile f(m_dir.filePath("Bad.json"));
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -145,6 +192,7 @@ private slots:
         }
         CString why;
         QVERIFY(!Sim::CSimulator::instance().addCamera(specOf("Bad.json"), &why));
+        partsDir.removeRecursively();
         QVERIFY2(QString::fromStdString(why).contains(error), why.c_str());
     }
 

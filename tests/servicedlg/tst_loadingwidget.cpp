@@ -1,6 +1,7 @@
 // LoadingWidget::runTask: the work's results, the busy dialog's life and the
 // events delivered while the caller waits.
 #include "UIComponent/Modal/LoadingWidget.h"
+#include "LogicProcessor/Core/QuitSignals.h"
 
 #include "Screens.h"
 #include "ServiceFixture.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QAtomicInt>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QSemaphore>
@@ -50,6 +52,20 @@ LoadingWidget* visibleBusyDialog()
             if (d->isVisible())
                 return d;
     return nullptr;
+}
+
+// Calls `fn` once with the busy dialog as soon as one is visible (`probe` polls every 5 ms).
+void whenBusyDialogShows(QTimer& probe, std::function<void(LoadingWidget*)> fn)
+{
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&probe, fn] {
+        LoadingWidget* d = visibleBusyDialog();
+        if (!d)
+            return;
+        probe.stop();
+        fn(d);
+    });
+    probe.start();
 }
 
 // Runs functions posted from any thread, with an event priority, on the GUI thread.
@@ -97,6 +113,7 @@ private slots:
     void workEndingBeforeExecIsDeliveredShowsAtMostBriefly();
     void queuedSignalsOfOtherObjectsRunDuringTheWait();
     void escapeAndCloseAreIgnoredWhileTheWorkRuns();
+    void aQuitCancelsTheWorkAndClosesTheDialog();
 
 private:
     std::unique_ptr<testsupport::ScratchProgramFolder> m_program;
@@ -214,12 +231,7 @@ void TestLoadingWidget::escapeAndCloseAreIgnoredWhileTheWorkRuns()
     QString title, text;
     QString screen;
     QTimer probe;
-    probe.setInterval(5);
-    connect(&probe, &QTimer::timeout, [&] {
-        LoadingWidget* d = visibleBusyDialog();
-        if (!d)
-            return;
-        probe.stop();
+    whenBusyDialogShows(probe, [&](LoadingWidget* d) {
         title = d->title();
         text = d->text();
         screen = testsupport::saveScreen(d, "loadingwidget");
@@ -230,7 +242,6 @@ void TestLoadingWidget::escapeAndCloseAreIgnoredWhileTheWorkRuns()
         stillVisible = d->isVisible() && workFinished.loadAcquire() == 0;
         release.release();
     });
-    probe.start();
     LoadingWidget::runTask(nullptr, "Export Config Picture", "Exporting, please wait...", [&] {
         release.tryAcquire(1, 10000);
         workFinished.storeRelease(1);
@@ -241,6 +252,46 @@ void TestLoadingWidget::escapeAndCloseAreIgnoredWhileTheWorkRuns()
     QCOMPARE(text, QStringLiteral("Exporting, please wait..."));
     QVERIFY(!screen.isEmpty());
     QVERIFY(!visibleBusyDialog());
+}
+
+// A quit while the work runs: the work sees its cancel flag (it would otherwise wait
+// 60 s), the dialog closes as the quit rejects it, and no new dialog shows.
+void TestLoadingWidget::aQuitCancelsTheWorkAndClosesTheDialog()
+{
+    const tavrin::QuitHandler previous = tavrin::setQuitHandler([](bool) {});
+    bool rejectedHidden = false;
+    QTimer probe;
+    whenBusyDialogShows(probe, [&](LoadingWidget* d) {
+        tavrin::requestQuit(QStringLiteral("test"));
+        d->reject(); // what the main window does to every modal dialog on a quit
+        rejectedHidden = !d->isVisible();
+    });
+    bool cancelSeen = false;
+    LoadingWidget::runTask(nullptr, "Import Config", "Importing param to camera, Please wait...",
+                           [&](const std::atomic<bool>& cancelled) {
+        QDeadlineTimer limit(60000);
+        while (!cancelled.load() && !limit.hasExpired())
+            QThread::msleep(2);
+        cancelSeen = cancelled.load();
+    });
+    QVERIFY(cancelSeen);
+    QVERIFY(rejectedHidden);
+    QVERIFY(!visibleBusyDialog());
+    // Once quitting, a new task's dialog never shows; its work still runs, cancelled.
+    ShowWatcher watcher;
+    bool ran = false, cancelledAtOnce = false;
+    LoadingWidget::runTask(nullptr, "Saving", "Saving, please wait...", [&](const std::atomic<bool>& cancelled) {
+        QDeadlineTimer limit(10000);
+        while (!cancelled.load() && !limit.hasExpired())
+            QThread::msleep(2);
+        ran = true;
+        cancelledAtOnce = cancelled.load();
+    });
+    QVERIFY(ran);
+    QVERIFY(cancelledAtOnce);
+    QCOMPARE(watcher.shows, 0);
+    tavrin::resetQuitRequest();
+    tavrin::setQuitHandler(previous);
 }
 
 QTEST_MAIN(TestLoadingWidget)

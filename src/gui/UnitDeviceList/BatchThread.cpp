@@ -2,11 +2,14 @@
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/Core/QuitSignals.h"
 #include "SafeFileName.h"
 
 #include "Pellor.h"
 
 #include <QFileInfo>
+
+#include <tinyxml.h>
 
 CParamTransferGuard::CParamTransferGuard(CRvDevicePtr device, bool restoreMainSwitch)
     : m_device(std::move(device)), m_restore(restoreMainSwitch)
@@ -36,6 +39,7 @@ BatchThread::BatchThread(QObject*) : QThread(nullptr) {}
 
 BatchThread::~BatchThread()
 {
+    m_cancel.store(true);
     m_running.store(false);
     wait();
     quit();
@@ -51,6 +55,7 @@ void BatchThread::startBatch(const QString& path, int mode, const QStringList& k
     }
     m_mode = mode;
     m_path = path;
+    m_cancel.store(false);
     m_running.store(true);
     start(QThread::InheritPriority);
 }
@@ -81,7 +86,14 @@ void BatchThread::run()
     }
     QStringList failed, userSetFailed, usedNames;
     std::vector<std::string> failedFeatures;
+    // An import parses its file once, before any camera is taken.
+    const std::string importFile = m_path.toLocal8Bit().toStdString();
+    TiXmlDocument doc;
+    const int parsed = m_mode == Import ? CCameraDevice::parseParamsFile(importFile, doc) : 0;
+    const auto cancelled = [this] { return m_cancel.load() || tavrin::quitRequested(); };
     for (const QString& key : qAsConst(keys)) {
+        if (cancelled())
+            break;
         const CRvDevicePtr device = CDeviceManager::instance()->getDevice(key);
         if (!device) {
             failed << key;
@@ -89,6 +101,10 @@ void BatchThread::run()
         }
         QString name;
         device->generateDeviceNameByUserID(name);
+        if (parsed != 0) {
+            failed << name;
+            continue;
+        }
         const bool wasConnected = device->isConnected();
         const auto camera = device->getCamera();
         if (!wasConnected && (!camera || !camera->connect(2))) {
@@ -102,13 +118,18 @@ void BatchThread::run()
                 failed << name;
         } else if (m_mode == Import) {
             CParamTransferGuard guard(device, false);
-            if (device->loadParamsFromFile(m_path.toLocal8Bit().toStdString(), failedFeatures) != 0)
+            const int code = device->loadParams(doc, importFile, failedFeatures, &m_cancel);
+            if (code != 0)
                 failed << name;
             else if (device->saveUserSet() != 0)
                 userSetFailed << name;
         }
         if (!wasConnected && camera)
             camera->disConnect();
+    }
+    if (cancelled()) {
+        m_running.store(false);
+        return;
     }
     QStringList features;
     for (const std::string& f : failedFeatures)

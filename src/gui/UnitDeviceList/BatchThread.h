@@ -44,6 +44,9 @@ public:
 
     void startBatch(const QString& path, int mode, const QStringList& keys);
     bool isBusy() const { return m_running.load(); }
+    // Abandons the run: the camera at work stops between two writes, the rest are not
+    // started, and no result is sent. The destructor and a quit (tavrin::requestQuit) do it too.
+    void cancel() { m_cancel.store(true); }
 
     // The file of one camera in an export to `path`: the chosen name without a
     // trailing ".xml", "_", the user ID (or key) made safe, ".xml". `used` holds the
@@ -58,6 +61,7 @@ protected:
 
 private:
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_cancel{false};
     QMutex m_mutex;
     int m_mode = NoMode;
     QString m_path;

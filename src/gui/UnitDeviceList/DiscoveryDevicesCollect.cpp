@@ -8,6 +8,8 @@
 #include "UnitDeviceList/DiscoveryRowForms.h"
 #include "Utils/Utils.h"
 #include "LogicProcessor/Core/SaveNotice.h"
+#include "SafeWrite.h"
+#include "UIComponent/Modal/CommonMessageBox.h"
 
 #include "Pellor.h"
 
@@ -34,13 +36,12 @@ QJsonObject CDiscoveryDevicesForm::getCollectItemFromConf(const QString& path)
     const QString file = path.isEmpty() ? tavrin::dataFileToRead(QString::fromLatin1(kCollectFile)) : path;
     if (!QFileInfo::exists(file))
         return QJsonObject();
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
-        LOG_ERROR("Load CollectItem Conf failed.");
+    QByteArray bytes;
+    QString why;
+    if (!tavrin::readFileBounded(file, kMaxCollectBytes, bytes, &why)) {
+        LOG_ERROR("Load CollectItem Conf failed: %s.", why.toLocal8Bit().constData());
         return QJsonObject();
     }
-    const QByteArray bytes = in.readAll();
-    in.close();
     QJsonParseError error;
     const QJsonDocument doc = tavrin::parseJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
@@ -62,11 +63,22 @@ QTreeWidgetItem* CDiscoveryDevicesForm::createCollectRoot(const QString& name)
     return item;
 }
 
-void CDiscoveryDevicesForm::readCollectRootsByConf(const QString& path)
+bool CDiscoveryDevicesForm::readCollectRootsByConf(const QString& path)
 {
     const QJsonObject lists = getCollectItemFromConf(path);
-    if (lists.isEmpty())
-        return;
+    if (lists.isEmpty()) {
+        const QString file = path.isEmpty() ? tavrin::dataFileToRead(QString::fromLatin1(kCollectFile)) : path;
+        return tavrin::fileSize(file) <= kMaxCollectBytes;
+    }
+    // Each list is a row with its own widget: the counts are checked before any is made.
+    qint64 devices = 0;
+    for (auto it = lists.begin(); it != lists.end(); ++it)
+        devices += it.value().toArray().size();
+    if (lists.size() > kMaxCollectLists || devices > kMaxCollectDevices) {
+        LOG_ERROR("Load CollectItem Conf failed: %d lists and %lld devices, at most %d and %d.", int(lists.size()),
+                  static_cast<long long>(devices), kMaxCollectLists, kMaxCollectDevices);
+        return false;
+    }
     for (QTreeWidgetItem* root : qAsConst(m_collectRoots)) {
         for (QTreeWidgetItem* row : root->takeChildren()) {
             forgetRow(row);
@@ -102,6 +114,7 @@ void CDiscoveryDevicesForm::readCollectRootsByConf(const QString& path)
             }
         }
     }
+    return true;
 }
 
 void CDiscoveryDevicesForm::writeCollectRootsToConf(const QString& path)
@@ -324,7 +337,14 @@ void CDiscoveryDevicesForm::on_btn_ImportCollect_clicked()
                                                  QStringLiteral("JSON files (*.json);"));
     if (file.isEmpty())
         return;
-    readCollectRootsByConf(file);
+    if (!readCollectRootsByConf(file)) {
+        showMessageBox(tr("The file is larger than %1 MB or holds more than %2 lists or %3 devices.")
+                           .arg(kMaxCollectBytes >> 20)
+                           .arg(kMaxCollectLists)
+                           .arg(kMaxCollectDevices),
+                       this, tavrin::MsgOk, tavrin::MsgWarning);
+        return;
+    }
     emit discoveryDevicesFinished();
     writeCollectRootsToConf(QString());
 }

@@ -111,8 +111,14 @@ public:
     void showUnicastFail();
 
     // Favourites.
+    // Favourite lists from `path` (empty: the program's own file): at most kMaxCollectBytes
+    // bytes, kMaxCollectLists lists and kMaxCollectDevices devices in all. A file beyond
+    // them changes nothing (false); an unreadable one changes nothing either (true).
+    static constexpr qint64 kMaxCollectBytes = 1 << 20;
+    static constexpr int kMaxCollectLists = 256;
+    static constexpr int kMaxCollectDevices = 4096;
     QJsonObject getCollectItemFromConf(const QString& path);
-    void readCollectRootsByConf(const QString& path);
+    bool readCollectRootsByConf(const QString& path);
     void writeCollectRootsToConf(const QString& path);
     void getSelectedDeviceItems(std::vector<QTreeWidgetItem*>& out) const;
     void addCollectDeviceItem(QTreeWidgetItem* root, const QString& name, const QString& key, const SDeviceSortInfo& info);

@@ -1669,6 +1669,10 @@ Are you sure you want to continue?</translation>
             <translation>Save user set failed:</translation>
         </message>
         <message>
+            <source>The file is larger than %1 MB or holds more than %2 lists or %3 devices.</source>
+            <translation>The file is larger than %1 MB or holds more than %2 lists or %3 devices.</translation>
+        </message>
+        <message>
             <source>Set DeviceUserID</source>
             <translation>Set DeviceUserID</translation>
         </message>

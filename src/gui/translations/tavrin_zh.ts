@@ -1669,6 +1669,10 @@ Are you sure you want to continue?</source>
             <translation>保存用户集失败：</translation>
         </message>
         <message>
+            <source>The file is larger than %1 MB or holds more than %2 lists or %3 devices.</source>
+            <translation>文件大于 %1 MB，或列表多于 %2 个、设备多于 %3 台。</translation>
+        </message>
+        <message>
             <source>Set DeviceUserID</source>
             <translation>设置设备用户ID</translation>
         </message>

@@ -26,6 +26,7 @@ class StreamRetrieveThread;
 class CCameraState;
 class CameraTranslator;
 class IStreamListener;
+class TiXmlDocument;
 class TiXmlElement;
 
 // Selector name -> names of the features it selects.
@@ -216,7 +217,16 @@ public:
     // Parameter files. An empty filter uses the default one.
     using ParamNameFilter = std::function<bool(const std::string&)>;
     int saveParamsToFile(const std::string& path, bool mainSwitchOn, const ParamNameFilter& filter = ParamNameFilter());
-    int loadParamsFromFile(const std::string& path, std::vector<std::string>& failedNames);
+    // A load parses the file first, without the camera (nothing waits for the parse),
+    // then writes it under the camera's lock. `cancel` set (from any thread), or a quit
+    // requested (tavrin::requestQuit), abandons the writes still to come:
+    // DeviceResult::Cancelled.
+    int loadParamsFromFile(const std::string& path, std::vector<std::string>& failedNames,
+                           const std::atomic<bool>* cancel = nullptr);
+    // The two steps apart (a file loaded onto several cameras is parsed once).
+    static int parseParamsFile(const std::string& path, TiXmlDocument& doc);
+    int loadParams(TiXmlDocument& doc, const std::string& path, std::vector<std::string>& failedNames,
+                   const std::atomic<bool>* cancel = nullptr);
     // Wait between the retry passes of a load; tests pass 0.
     void setLoadRetryDelayMs(int ms) { m_loadRetryDelayMs = ms; }
     // ======== end of registers / operations / parameter files

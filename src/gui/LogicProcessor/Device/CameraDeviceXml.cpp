@@ -2,6 +2,7 @@
 // back onto a camera of the same model).
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "LogicProcessor/Device/ParamXmlFile.h"
+#include "LogicProcessor/Core/QuitSignals.h"
 
 #include "Pellor.h"
 #include "SafeWrite.h"
@@ -280,11 +281,37 @@ struct ElementList {
     }
 };
 
+// DeviceResult::DisconnectedAtLoad, logged, for a camera not connected; 0 otherwise.
+int refusedDisconnected(bool connected, const CInternalCameraPtr& camera)
+{
+    if (connected)
+        return 0;
+    LOG_AT(PELLOR_LEVEL_ERROR, "Load params-cfg to camera failed, camera[%s] is disconnected.\n",
+           camera && camera->getKey() ? camera->getKey() : "");
+    return static_cast<int>(DeviceResult::DisconnectedAtLoad);
+}
+
+// Elements below `parent`, as deep as a load walks.
+int64_t countElements(const TiXmlElement* parent, int depth = 0)
+{
+    int64_t count = 0;
+    for (const TiXmlElement* child = parent->FirstChildElement(); child; child = child->NextSiblingElement())
+        count += 1 + (depth < kMaxTreeDepth ? countElements(child, depth + 1) : 0);
+    return count;
+}
+
 struct XmlLoader {
     CInternalCameraPtr camera;
     const std::unordered_set<std::string>& invalid;
+    const std::atomic<bool>* cancel = nullptr;
+    // Writes this load may still try: selectors retry their groups inside the retries
+    // of the whole file, which nested selectors would multiply without end.
+    int64_t writesLeft = 0;
     bool mainSwitchSeen = false;
     bool mainSwitchValue = false;
+
+    bool cancelled() const { return (cancel && cancel->load()) || tavrin::quitRequested(); }
+    bool stopped() const { return writesLeft <= 0 || cancelled(); }
 
     static bool parseInt(const char* text, int64_t& out)
     {
@@ -322,6 +349,11 @@ struct XmlLoader {
         }
         if (invalid.count(name))
             return false;
+        if (stopped()) {
+            failed.add(element);
+            return false;
+        }
+        --writesLeft;
         CInternalParameterNode node(camera, name.c_str());
         int32_t type = 0;
         node.getType(type);
@@ -390,7 +422,7 @@ struct XmlLoader {
             bool all = true;
             for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
                 all = write(child, local, true, depth + 1) && all;
-            for (int pass = 0; pass < 3 && !local.empty(); ++pass)
+            for (int pass = 0; pass < 3 && !local.empty() && !stopped(); ++pass)
                 retryPass(local, true, depth + 1);
             // Features of this entry still unwritten: the whole group is retried
             // later with its selector set again, and reported as "Selector".
@@ -419,20 +451,36 @@ struct XmlLoader {
 
 } // namespace
 
-int CCameraDevice::loadParamsFromFile(const std::string& path, std::vector<std::string>& failedNames)
+int CCameraDevice::parseParamsFile(const std::string& path, TiXmlDocument& doc)
 {
-    QReadLocker lock(&m_cameraLock);
-    if (!internalConnected()) {
-        LOG_AT(PELLOR_LEVEL_ERROR, "Load params-cfg to camera failed, camera[%s] is disconnected.\n",
-                  internalPtr && internalPtr->getKey() ? internalPtr->getKey() : "");
-        return static_cast<int>(DeviceResult::DisconnectedAtLoad);
+    std::string why;
+    const int code = ParamXml::load(path, doc, &why);
+    if (code != 0)
+        LOG_AT(PELLOR_LEVEL_ERROR, "Load params-cfg[%s] failed, err[%s]\n", path.c_str(), why.c_str());
+    return code;
+}
+
+int CCameraDevice::loadParamsFromFile(const std::string& path, std::vector<std::string>& failedNames,
+                                      const std::atomic<bool>* cancel)
+{
+    {
+        // A camera not connected is told before a file that cannot be read.
+        QReadLocker lock(&m_cameraLock);
+        if (const int code = refusedDisconnected(internalConnected(), internalPtr))
+            return code;
     }
     TiXmlDocument doc;
-    std::string why;
-    if (const int code = ParamXml::load(path, doc, &why)) {
-        LOG_AT(PELLOR_LEVEL_ERROR, "Load params-cfg[%s] failed, err[%s]\n", path.c_str(), why.c_str());
+    if (const int code = parseParamsFile(path, doc))
         return code;
-    }
+    return loadParams(doc, path, failedNames, cancel);
+}
+
+int CCameraDevice::loadParams(TiXmlDocument& doc, const std::string& path, std::vector<std::string>& failedNames,
+                              const std::atomic<bool>* cancel)
+{
+    QReadLocker lock(&m_cameraLock);
+    if (const int code = refusedDisconnected(internalConnected(), internalPtr))
+        return code;
     TiXmlElement* root = doc.FirstChildElement();
     if (!root) {
         LOG_AT(PELLOR_LEVEL_ERROR, "Params-cfg[%s] get root element failed.\n", path.c_str());
@@ -462,15 +510,27 @@ int CCameraDevice::loadParamsFromFile(const std::string& path, std::vector<std::
     }
 
     std::vector<std::string> invalid;
-    for (TiXmlElement* child = config->FirstChildElement(); child; child = child->NextSiblingElement())
+    const auto cancelled = [&] { return (cancel && cancel->load()) || tavrin::quitRequested(); };
+    for (TiXmlElement* child = config->FirstChildElement(); child && !cancelled(); child = child->NextSiblingElement())
         getErrotTypeParams(child, internalPtr, invalid);
 
     const std::unordered_set<std::string> invalidNames(invalid.begin(), invalid.end());
-    XmlLoader loader{internalPtr, invalidNames};
+    XmlLoader loader{internalPtr, invalidNames, cancel};
+    // Each element written once and retried in the file's passes and its selector's, no more.
+    const int64_t writeBound = 16 * countElements(config) + 1024;
+    loader.writesLeft = writeBound;
     ElementList failed;
     bool all = true;
     for (TiXmlElement* child = config->FirstChildElement(); child; child = child->NextSiblingElement())
         all = loader.write(child, failed, false) && all;
+    const auto abandoned = [&] {
+        if (!cancelled())
+            return false;
+        LOG_AT(PELLOR_LEVEL_WARN, "Load params-cfg[%s] abandoned.\n", path.c_str());
+        return true;
+    };
+    if (abandoned())
+        return static_cast<int>(DeviceResult::Cancelled);
 
     if (loader.mainSwitchSeen && loader.mainSwitchValue) {
         CInternalParameterNode mainSwitch(internalPtr, "MainSwitchEnable");
@@ -480,13 +540,19 @@ int CCameraDevice::loadParamsFromFile(const std::string& path, std::vector<std::
     if (all)
         return 0;
 
-    for (int pass = 0; pass < 10 && !failed.empty(); ++pass) {
+    for (int pass = 0; pass < 10 && !failed.empty() && !loader.stopped(); ++pass) {
         loader.retryPass(failed, false);
         if (failed.empty() || pass == 9)
             break;
-        if (m_loadRetryDelayMs > 0)
-            QThread::msleep(static_cast<unsigned long>(m_loadRetryDelayMs));
+        // The wait between passes in short steps, each looking at `cancel`.
+        for (int waited = 0; waited < m_loadRetryDelayMs && !loader.stopped(); waited += 20)
+            QThread::msleep(static_cast<unsigned long>(std::min(20, m_loadRetryDelayMs - waited)));
     }
+    if (abandoned())
+        return static_cast<int>(DeviceResult::Cancelled);
+    if (loader.writesLeft <= 0)
+        LOG_AT(PELLOR_LEVEL_ERROR, "Load params-cfg[%s]: writes stopped after %lld tries.\n", path.c_str(),
+               static_cast<long long>(writeBound));
     failedNames.clear();
     failedNames.insert(failedNames.end(), invalid.begin(), invalid.end());
     for (TiXmlElement* element : failed.items)

@@ -18,6 +18,8 @@ enum : uint32_t {
     WriteFailed = 0x8000000B,
     MemoryReadFailed = 0x8000000C,
     CrcMismatch = 0x8000000D,
+    // 0x8000000E: a parameter file beyond its bounds (ParamXmlFile.h)
+    Cancelled = 0x8000000F,        // a load abandoned (the program quits)
 };
 } // namespace DeviceResult
 

@@ -44,6 +44,12 @@ std::string describe(Bounds b)
         return "elements nested deeper than " + std::to_string(kMaxDepth) + " levels";
     case Bounds::TooManyElements:
         return "more than " + std::to_string(kMaxElements) + " elements";
+    case Bounds::TooManyAttributes:
+        return "an element with more than " + std::to_string(kMaxAttributesPerElement) + " attributes";
+    case Bounds::TooManyAttributesInAll:
+        return "more than " + std::to_string(kMaxAttributes) + " attributes";
+    case Bounds::NameTooLong:
+        return "a name longer than " + std::to_string(kMaxNameBytes) + " bytes";
     case Bounds::Within:
         break;
     }
@@ -55,12 +61,14 @@ std::string describe(Bounds b)
 // Comments, CDATA sections and declarations end where the parser ends them (or
 // later, which only adds tags to the count); inside a start tag quoted values
 // are skipped, as the parser takes a quote there only as a value's delimiter.
+// Each attribute has its '=' outside quotes: the '=' are counted.
 Bounds checkBounds(const char* text, std::size_t size)
 {
     const char* p = text;
     const char* const end = text + size;
     int depth = 0;
     int elements = 0;
+    int attributes = 0;
     while (p < end) {
         const void* lt = std::memchr(p, '<', std::size_t(end - p));
         if (!lt)
@@ -78,15 +86,30 @@ Bounds checkBounds(const char* text, std::size_t size)
             if (++elements > kMaxElements)
                 return Bounds::TooManyElements;
             char quote = 0;
+            int onElement = 0;
+            int name = 0; // length of the run of name bytes outside quotes
             const char* q = p;
             for (; q < end; ++q) {
                 if (quote) {
                     if (*q == quote)
                         quote = 0;
-                } else if (*q == '"' || *q == '\'') {
-                    quote = *q;
-                } else if (*q == '>') {
+                    continue;
+                }
+                const char c = *q;
+                if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
                     break;
+                } else if (c == '=') {
+                    if (++onElement > kMaxAttributesPerElement)
+                        return Bounds::TooManyAttributes;
+                    if (++attributes > kMaxAttributes)
+                        return Bounds::TooManyAttributesInAll;
+                }
+                if (c == '=' || c == '"' || c == '\'' || c == '/' || c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+                    name = 0;
+                } else if (++name > kMaxNameBytes) {
+                    return Bounds::NameTooLong;
                 }
             }
             if (q == end)

@@ -21,7 +21,14 @@ bool sameContent(const QString& a, const QString& b)
     QFile fa(a), fb(b);
     if (!fb.exists() || fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
         return false;
-    return fa.readAll() == fb.readAll();
+    // In pieces: two large files never lie in memory whole.
+    for (;;) {
+        const QByteArray a = fa.read(1 << 20);
+        if (a != fb.read(1 << 20))
+            return false;
+        if (a.isEmpty())
+            return fa.atEnd() && fb.atEnd();
+    }
 }
 } // namespace
 

@@ -39,10 +39,8 @@ bool CRunLogJsonData::setData(const QByteArray& json)
                                     Texts(e.key(), value.value(QStringLiteral("Chn")).toString()));
             }
             m_enumItems.insert(key, entry);
-            m_enumKeys.append(key);
         } else {
             m_items.insert(key, Texts(english, chinese));
-            m_itemKeys.append(key);
         }
     }
     return true;
@@ -50,9 +48,10 @@ bool CRunLogJsonData::setData(const QByteArray& json)
 
 int CRunLogJsonData::getItemType(const QString& key) const
 {
-    if (m_enumKeys.contains(key))
+    // Looked up in the maps: a table of many keys read for every row stays cheap.
+    if (m_enumItems.contains(key))
         return 2;
-    if (m_itemKeys.contains(key))
+    if (m_items.contains(key))
         return 1;
     return 0;
 }

@@ -32,6 +32,4 @@ private:
 
     QMap<QString, Texts> m_items;
     QMap<QString, EnumItem> m_enumItems;
-    QStringList m_itemKeys;
-    QStringList m_enumKeys;
 };

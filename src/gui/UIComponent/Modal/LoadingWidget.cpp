@@ -1,5 +1,6 @@
 #include "UIComponent/Modal/LoadingWidget.h"
 
+#include "LogicProcessor/Core/QuitSignals.h"
 #include "UIComponent/Dialogs/CommonTitleBar.h"
 
 #include <QCloseEvent>
@@ -67,7 +68,7 @@ void LoadingWidget::postFinish()
 
 void LoadingWidget::runModal()
 {
-    if (m_finished)
+    if (m_finished || quitting())
         return;
     // Not through the modal seam: this loop ends by itself when the work ends,
     // and test answerers are for dialogs a user answers.
@@ -85,7 +86,10 @@ void LoadingWidget::finish()
 
 void LoadingWidget::reject()
 {
-    if (m_finishing)
+    // A quit closes the dialog and cancels the work; nothing else does.
+    if (!m_finishing && quitting() && m_cancel)
+        m_cancel->store(true);
+    if (m_finishing || quitting())
         QDialog::reject();
 }
 
@@ -100,7 +104,7 @@ void LoadingWidget::keyPressEvent(QKeyEvent* event)
 
 void LoadingWidget::closeEvent(QCloseEvent* event)
 {
-    if (!m_finishing) {
+    if (!m_finishing && !quitting()) {
         event->ignore();
         return;
     }
@@ -108,3 +112,5 @@ void LoadingWidget::closeEvent(QCloseEvent* event)
 }
 
 void LoadingWidget::deliverPostedEvents() { QCoreApplication::sendPostedEvents(nullptr, 0); }
+
+bool LoadingWidget::quitting() { return tavrin::quitRequested(); }

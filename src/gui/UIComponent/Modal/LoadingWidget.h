@@ -8,6 +8,9 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
+#include <type_traits>
+
 class CCommonTitleBar;
 class QLabel;
 class QMovie;
@@ -30,6 +33,9 @@ public:
     // every object (device messages, queued results of other threads) run during
     // the wait. The work must not touch widgets and reports through its captures.
     // The dialog ignores Escape and close requests: only the end of the work ends it.
+    // When the program quits meanwhile (tavrin::requestQuit) the work is cancelled: a
+    // work that takes a `const std::atomic<bool>&` finds it set and ends early (what
+    // it leaves is its own to make whole); the dialog closes at once.
     // The wait counts as a modal loop on `parent` (tavrin::ModalScope): a parent retired
     // meanwhile stays until the work has ended; the caller checks it with a LiveCheck.
     template <typename Work>
@@ -40,13 +46,20 @@ public:
         dialog.setText(text);
         const tavrin::ModalScope scope(&dialog);
         LoadingWidget* const target = &dialog;
-        QFuture<void> future = QtConcurrent::run(QThreadPool::globalInstance(), [target, &work]() {
+        std::atomic<bool> cancelled{false};
+        dialog.m_cancel = &cancelled;
+        QFuture<void> future = QtConcurrent::run(QThreadPool::globalInstance(), [target, &work, &cancelled]() {
             target->postShow();
-            work();
+            if constexpr (std::is_invocable_v<Work&, const std::atomic<bool>&>)
+                work(static_cast<const std::atomic<bool>&>(cancelled));
+            else
+                work();
             target->postFinish();
         });
         while (future.isRunning()) {
             deliverPostedEvents();
+            if (quitting())
+                cancelled.store(true);
             QThread::msleep(10);
         }
         // Orders the work's writes before the caller's reads.
@@ -67,6 +80,7 @@ private:
     void runModal();
     void finish();
     static void deliverPostedEvents();
+    static bool quitting();
 
     CCommonTitleBar* m_titleBar;
     QLabel* m_picture;
@@ -74,4 +88,5 @@ private:
     QMovie* m_movie;
     bool m_finishing = false;
     bool m_finished = false;
+    std::atomic<bool>* m_cancel = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include "Pellor.h"
+#include "SafeWrite.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -89,15 +90,18 @@ void CBaseSetting::initPage(const QString& path, QVBoxLayout* layout)
 
 bool CBaseSetting::readConfigFile(const QString& path)
 {
+    // A page description is a few KB; each member it names becomes a control.
+    constexpr qint64 kMaxPageDescriptionBytes = 1 << 20;
     m_filePath = path;
-    QFile file(path);
     const QByteArray name = QFileInfo(path).fileName().toLocal8Bit();
-    if (!file.open(QIODevice::ReadOnly)) {
-        SETTING_LOG("CBaseSetting::readConfigFile", "[ERROR] Read %s the failed.", name.constData());
+    QByteArray bytes;
+    QString why;
+    if (!tavrin::readFileBounded(path, kMaxPageDescriptionBytes, bytes, &why)) {
+        SETTING_LOG("CBaseSetting::readConfigFile", "[ERROR] Read %s the failed: %s", name.constData(),
+                    why.toLocal8Bit().constData());
         return false;
     }
-    const QString content = QString::fromUtf8(file.readAll());
-    file.close();
+    const QString content = QString::fromUtf8(bytes);
     if (!parseFileContent(content)) {
         SETTING_LOG("CBaseSetting::readConfigFile", "[ERROR] Parse data process config file content the failed.");
         return false;

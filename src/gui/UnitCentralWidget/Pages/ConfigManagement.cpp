@@ -16,6 +16,8 @@
 
 #include "Pellor.h"
 
+#include <tinyxml.h>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -755,11 +757,21 @@ void CConfigManagement::on_btn_Import_clicked()
         return;
     int code = 0;
     std::vector<std::string> failedNames;
-    LoadingWidget::runTask(this, tr("Import Config"), tr("Importing param to camera, Please wait..."), [&] {
+    LoadingWidget::runTask(this, tr("Import Config"), tr("Importing param to camera, Please wait..."),
+                           [&](const std::atomic<bool>& cancelled) {
+        // The file is parsed while the camera goes on as before; only its writes stop
+        // the parameter updates.
+        const std::string file = path.toLocal8Bit().toStdString();
+        TiXmlDocument doc;
+        code = CCameraDevice::parseParamsFile(file, doc);
+        if (code != 0 || cancelled.load())
+            return;
         camera->stopParamUpdateThread();
-        code = camera->loadParamsFromFile(path.toLocal8Bit().toStdString(), failedNames);
+        code = camera->loadParams(doc, file, failedNames, &cancelled);
         camera->startParamUpdateThread();
     });
+    if (code == int(DeviceResult::Cancelled))
+        return; // the program quits
     // After success or a partial import the file's value of the main switch stands.
     guard.setRestoreMainSwitch(code != 0 && code != int(0x8000000B));
     if (gone())

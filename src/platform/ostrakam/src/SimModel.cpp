@@ -89,30 +89,6 @@ bool parseAddress(const QJsonValue& v, uint64_t& out)
     return true;
 }
 
-bool readFile(const CString& path, QJsonObject& out, CString* error)
-{
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = "cannot open camera description " + path;
-        return false;
-    }
-    // Read one byte past the bound: a file that grows meanwhile is still refused.
-    const QByteArray text = file.read(kMaxDescriptionBytes + 1);
-    if (text.size() > kMaxDescriptionBytes) {
-        if (error) *error = "camera description " + path + " is larger than " +
-                            std::to_string(kMaxDescriptionBytes / (1024 * 1024)) + " MB";
-        return false;
-    }
-    QJsonParseError pe;
-    const QJsonDocument doc = tavrin::parseJson(text, &pe);
-    if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
-        if (error) *error = "camera description " + path + " is not a JSON object: " + pe.errorString().toStdString();
-        return false;
-    }
-    out = doc.object();
-    return true;
-}
-
 // Bounds of what a description may ask for.
 constexpr int kMaxEntries = 4096;
 constexpr uint32_t kMaxStringLength = 1 << 20;
@@ -141,8 +117,11 @@ bool numberOf(const QJsonValue& v, const CString& feature, const char* what, int
     return false;
 }
 
+using Budget = SimModel::Budget;
+
 // A list of names of a feature, at most kMaxEntries long.
-bool namesOf(const QJsonValue& v, const CString& feature, const char* what, TVector<CString>& out, CString* error)
+bool namesOf(const QJsonValue& v, const CString& feature, const char* what, TVector<CString>& out, Budget& budget,
+             CString* error)
 {
     const QJsonArray a = v.toArray();
     if (a.size() > kMaxEntries) {
@@ -150,21 +129,33 @@ bool namesOf(const QJsonValue& v, const CString& feature, const char* what, TVec
         return false;
     }
     out.clear();
-    for (const QJsonValue& s : a)
+    for (const QJsonValue& s : a) {
         out.push_back(str(s));
+        if (!budget.spend(1, int64_t(out.back().size()), error))
+            return false;
+    }
     return true;
+}
+
+// A text of a feature, counted.
+bool textOf(const QJsonValue& v, CString& out, Budget& budget, CString* error)
+{
+    out = str(v);
+    return budget.spend(0, int64_t(out.size()), error);
 }
 
 // Fills the fields present in `o` (used for full definitions and overrides);
 // false with `error` when a count or number is beyond what a description may hold.
-bool applyProps(SimFeature& f, const QJsonObject& o, CString* error)
+bool applyProps(SimFeature& f, const QJsonObject& o, Budget& budget, CString* error)
 {
     if (o.contains("type")) f.type = typeCode(o.value("type").toString());
-    if (o.contains("display")) f.display = str(o.value("display"));
-    if (o.contains("zh")) f.zh = str(o.value("zh"));
-    if (o.contains("desc")) f.description = str(o.value("desc"));
-    if (o.contains("tip")) f.toolTip = str(o.value("tip"));
-    if (o.contains("unit")) f.unit = str(o.value("unit"));
+    for (const auto& text : {std::make_pair("display", &f.display), std::make_pair("zh", &f.zh),
+                             std::make_pair("desc", &f.description), std::make_pair("tip", &f.toolTip),
+                             std::make_pair("unit", &f.unit), std::make_pair("atMost", &f.atMost),
+                             std::make_pair("atLeast", &f.atLeast)}) {
+        if (o.contains(QLatin1String(text.first)) && !textOf(o.value(QLatin1String(text.first)), *text.second, budget, error))
+            return false;
+    }
     if (o.contains("vis")) {
         int64_t vis = 0;
         if (!numberOf(o.value("vis"), f.name, "vis", eVisibilityBeginner, eVisibilityInvisible, vis, error))
@@ -235,6 +226,8 @@ bool applyProps(SimFeature& f, const QJsonObject& o, CString* error)
             entry.display = splitCamel(entry.symbol);
             if (entry.zh.empty()) entry.zh = entry.display;
             next = entry.value + 1;
+            if (!budget.spend(1, int64_t(entry.symbol.size() + entry.display.size() + entry.zh.size()), error))
+                return false;
             f.entries.push_back(entry);
         }
     }
@@ -246,6 +239,10 @@ bool applyProps(SimFeature& f, const QJsonObject& o, CString* error)
             (r.contains("from") && !int64Of(r.value("from"), f.name, "entryRange from", from, error)) ||
             (r.contains("valueFrom") && !int64Of(r.value("valueFrom"), f.name, "entryRange valueFrom", valueFrom, error)))
             return false;
+        // Every entry repeats the prefix and the Chinese text, and a number of up to 20 digits.
+        const int64_t each = 2 * (int64_t(str(r.value("prefix")).size()) + 20) + int64_t(str(r.value("zh")).size()) + 20;
+        if (!budget.spend(count, count * each, error))
+            return false;
         // |from|, |valueFrom| <= 9e18 and count <= 4096: no sum below overflows.
         for (int64_t k = 0; k < count; ++k) {
             SimEntry entry;
@@ -256,7 +253,7 @@ bool applyProps(SimFeature& f, const QJsonObject& o, CString* error)
             f.entries.push_back(entry);
         }
     }
-    if (o.contains("selects") && !namesOf(o.value("selects"), f.name, "selected features", f.selects, error))
+    if (o.contains("selects") && !namesOf(o.value("selects"), f.name, "selected features", f.selects, budget, error))
         return false;
     if (o.contains("completion")) {
         if (!parseAddress(o.value("completion"), f.completionRegister)) {
@@ -275,22 +272,24 @@ bool applyProps(SimFeature& f, const QJsonObject& o, CString* error)
     if (o.contains("effects")) {
         f.effects.clear();
         const QJsonObject e = o.value("effects").toObject();
-        for (auto it = e.begin(); it != e.end(); ++it)
-            f.effects[it.key().toStdString()] = it.value().isString() ? str(it.value()) : QString::number(it.value().toDouble()).toStdString();
+        for (auto it = e.begin(); it != e.end(); ++it) {
+            CString& effect = f.effects[it.key().toStdString()];
+            effect = it.value().isString() ? str(it.value()) : QString::number(it.value().toDouble()).toStdString();
+            if (!budget.spend(1, int64_t(it.key().size() + effect.size()), error))
+                return false;
+        }
     }
-    if (o.contains("updates") && !namesOf(o.value("updates"), f.name, "updates", f.updates, error))
+    if (o.contains("updates") && !namesOf(o.value("updates"), f.name, "updates", f.updates, budget, error))
         return false;
     if (o.contains("requires")) {
         const QJsonArray r = o.value("requires").toArray();
-        f.requiresFeature = str(r.at(0));
-        f.requiresValue = str(r.at(1));
+        if (!textOf(r.at(0), f.requiresFeature, budget, error) || !textOf(r.at(1), f.requiresValue, budget, error))
+            return false;
     }
     if (o.contains("volatile")) f.volatileValue = o.value("volatile").toBool();
     if (o.contains("persistent")) f.persistent = o.value("persistent").toBool();
-    if (o.contains("tunes") && !namesOf(o.value("tunes"), f.name, "tunes", f.tunes, error))
+    if (o.contains("tunes") && !namesOf(o.value("tunes"), f.name, "tunes", f.tunes, budget, error))
         return false;
-    if (o.contains("atMost")) f.atMost = str(o.value("atMost"));
-    if (o.contains("atLeast")) f.atLeast = str(o.value("atLeast"));
     return true;
 }
 
@@ -312,8 +311,9 @@ bool applyValue(SimFeature& f, const QJsonValue& v, SimValue& out, CString* erro
         break;
     case eFeatureEnum:
         if (v.isString()) {
+            const CString symbol = str(v);
             for (const auto& e : f.entries)
-                if (e.symbol == str(v))
+                if (e.symbol == symbol)
                     out.i = e.value;
         } else if (!int64Of(v, f.name, "value", out.i, error)) {
             return false;
@@ -326,12 +326,14 @@ bool applyValue(SimFeature& f, const QJsonValue& v, SimValue& out, CString* erro
 }
 
 // Initial values by the first selector's entry symbol.
-bool applyPerEntry(SimFeature& f, const QJsonObject& o, CString* error)
+bool applyPerEntry(SimFeature& f, const QJsonObject& o, Budget& budget, CString* error)
 {
     const QJsonObject per = o.value("perEntry").toObject();
     for (auto it = per.begin(); it != per.end(); ++it) {
         SimValue v = f.initial;
         if (!applyValue(f, it.value(), v, error))
+            return false;
+        if (!budget.spend(1, int64_t(it.key().size() + v.s.size()), error))
             return false;
         f.perEntry[it.key().toStdString()] = v;
     }
@@ -340,13 +342,60 @@ bool applyPerEntry(SimFeature& f, const QJsonObject& o, CString* error)
 
 } // namespace
 
+bool SimModel::Budget::spend(int64_t moreEntries, int64_t moreText, CString* error)
+{
+    entries += moreEntries;
+    textBytes += moreText;
+    if (entries > kMaxDescriptionEntries) {
+        if (error) *error = "camera description holds more than " + std::to_string(kMaxDescriptionEntries) +
+                            " features, entries and names in all";
+        return false;
+    }
+    if (textBytes > kMaxDescriptionTextBytes) {
+        if (error) *error = "camera description holds more than " +
+                            std::to_string(kMaxDescriptionTextBytes / (1024 * 1024)) + " MB of names and texts in all";
+        return false;
+    }
+    return true;
+}
+
+bool SimModel::readFile(const CString& path, QJsonObject& out, CString* error)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = "cannot open camera description " + path;
+        return false;
+    }
+    // Read one byte past the bound: a file that grows meanwhile is still refused.
+    const QByteArray text = file.read(kMaxDescriptionBytes + 1);
+    if (text.size() > kMaxDescriptionBytes) {
+        if (error) *error = "camera description " + path + " is larger than " +
+                            std::to_string(kMaxDescriptionBytes / (1024 * 1024)) + " MB";
+        return false;
+    }
+    m_budget.bytesRead += text.size();
+    if (m_budget.bytesRead > kMaxDescriptionSetBytes) {
+        if (error) *error = "camera description " + m_name + " with its bases and parts is larger than " +
+                            std::to_string(kMaxDescriptionSetBytes / (1024 * 1024)) + " MB in all";
+        return false;
+    }
+    QJsonParseError pe;
+    const QJsonDocument doc = tavrin::parseJson(text, &pe);
+    if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
+        if (error) *error = "camera description " + path + " is not a JSON object: " + pe.errorString().toStdString();
+        return false;
+    }
+    out = doc.object();
+    return true;
+}
+
 std::shared_ptr<SimModel> SimModel::load(const CString& folder, const CString& file, CString* error)
 {
     auto model = std::make_shared<SimModel>();
-    QJsonObject root;
-    if (!readFile(folder + "/" + file, root, error))
-        return nullptr;
     model->m_name = file;
+    QJsonObject root;
+    if (!model->readFile(folder + "/" + file, root, error))
+        return nullptr;
     if (!model->parse(root, folder, 0, error) || !model->parseParts(folder, file, 0, error))
         return nullptr;
     model->finish();
@@ -394,6 +443,8 @@ bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, 
     }
     for (const QJsonValue& a : adds) {
         const QJsonObject ao = a.toObject();
+        if (!m_budget.spend(1, 0, error))
+            return false;
         const CString parent = str(ao.value("parent"));
         if (!find(parent)) {
             if (error) *error = "description adds below unknown category " + parent;
@@ -420,26 +471,34 @@ bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, 
             if (error) *error = "description overrides unknown feature " + it.key().toStdString();
             return false;
         }
-        if (!applyProps(*f, it.value().toObject(), error))
+        if (!m_budget.spend(1, it.key().size(), error) || !applyProps(*f, it.value().toObject(), m_budget, error))
             return false;
         if (it.value().toObject().contains("value") &&
             !applyValue(*f, it.value().toObject().value("value"), f->initial, error))
             return false;
-        if (!applyPerEntry(*f, it.value().toObject(), error))
+        if (!applyPerEntry(*f, it.value().toObject(), m_budget, error))
             return false;
     }
     const QJsonArray remove = root.value("remove").toArray();
     const QJsonObject rename = root.value("rename").toObject();
-    if (m_remove.size() + std::size_t(remove.size()) > std::size_t(kMaxFeatures) ||
-        m_rename.size() + std::size_t(rename.size()) > std::size_t(kMaxFeatures)) {
-        if (error) *error = "camera description removes or renames more than " + std::to_string(kMaxFeatures) +
-                            " features";
+    // Each removal and renaming visits every feature when the description is finished.
+    if (m_remove.size() + std::size_t(remove.size()) > std::size_t(kMaxRenamesOrRemovals) ||
+        m_rename.size() + std::size_t(rename.size()) > std::size_t(kMaxRenamesOrRemovals)) {
+        if (error) *error = "camera description removes or renames more than " +
+                            std::to_string(kMaxRenamesOrRemovals) + " features";
         return false;
     }
-    for (const QJsonValue& r : remove)
+    for (const QJsonValue& r : remove) {
         m_remove.push_back(str(r));
-    for (auto it = rename.begin(); it != rename.end(); ++it)
-        m_rename[it.key().toStdString()] = str(it.value());
+        if (!m_budget.spend(1, int64_t(m_remove.back().size()), error))
+            return false;
+    }
+    for (auto it = rename.begin(); it != rename.end(); ++it) {
+        CString& to = m_rename[it.key().toStdString()];
+        to = str(it.value());
+        if (!m_budget.spend(1, int64_t(it.key().size() + to.size()), error))
+            return false;
+    }
     const QJsonObject blocks = root.value("blocks").toObject();
     for (auto it = blocks.begin(); it != blocks.end(); ++it) {
         // Register presets ("registers...": address to a 32-bit value) are numbers the reader keeps.
@@ -510,7 +569,7 @@ bool SimModel::addFeature(const QJsonObject& o, const CString& parent, CString* 
     }
     SimFeature f;
     f.name = name;
-    if (!applyProps(f, o, error))
+    if (!m_budget.spend(1, int64_t(name.size()), error) || !applyProps(f, o, m_budget, error))
         return false;
     if (f.type == eFeatureUnknown) {
         if (error) *error = "feature " + name + " has an unknown type";
@@ -529,7 +588,7 @@ bool SimModel::addFeature(const QJsonObject& o, const CString& parent, CString* 
     else if (f.type == eFeatureInt && f.hasRange) f.initial.i = f.imin;
     else if (f.type == eFeatureFloat && f.hasRange) f.initial.f = f.fmin;
     if (f.type == eFeatureString && f.maxLen == 0) f.maxLen = 64;
-    if (!applyPerEntry(f, o, error))
+    if (!applyPerEntry(f, o, m_budget, error))
         return false;
     const QJsonArray kids = o.value("children").toArray();
     for (const QJsonValue& k : kids) {

@@ -74,6 +74,12 @@ struct SimIdentity {
     CString vendor, model, version, manufacture, protocolVersion, family;
 };
 
+// Bounds of a description taken with the descriptions it extends and all their parts.
+constexpr int64_t kMaxDescriptionSetBytes = 8 * 1024 * 1024; // files read, in all
+constexpr int64_t kMaxDescriptionEntries = 200000;           // features, entries, names in lists
+constexpr int64_t kMaxDescriptionTextBytes = 16 * 1024 * 1024; // names and texts kept
+constexpr int kMaxRenamesOrRemovals = 1000;                  // each, in all
+
 class SimModel {
 public:
     // Loads `file` (and the descriptions it extends) from `folder`.
@@ -89,12 +95,23 @@ public:
     const QJsonObject& stream() const { return m_stream; }
     const CString& name() const { return m_name; }
 
+    // What a load has taken so far, bounded in total across the description, the
+    // descriptions it extends and all their parts.
+    struct Budget {
+        int64_t bytesRead = 0; // bytes of description files read
+        int64_t entries = 0;   // features, enumeration entries, list names, per-entry values
+        int64_t textBytes = 0; // bytes of the names and texts kept
+        bool spend(int64_t entries, int64_t textBytes, CString* error);
+    };
+
 private:
     bool parse(const QJsonObject& root, const CString& folder, int depth, CString* error);
     // Parses "<stem>.d/*.json" beside a description, in name order: parts that add to it.
     bool parseParts(const CString& folder, const CString& file, int depth, CString* error);
     bool addFeature(const QJsonObject& o, const CString& parent, CString* error);
     void finish();
+    bool readFile(const CString& path, QJsonObject& out, CString* error);
+    Budget m_budget;
 
     CString m_name;
     SimIdentity m_identity;

@@ -21,6 +21,7 @@
 namespace {
 // More listed cameras than this is a damaged settings file, not a test bench.
 constexpr int kMaxListedCameras = 256;
+constexpr qint64 kMaxSettingsBytes = 1 << 20;
 } // namespace
 
 namespace Corvan {
@@ -301,8 +302,14 @@ bool CSimulator::loadDefaultCameras(CString* error)
     QJsonArray list;
     QFile file(QString::fromStdString(folder + "/ostrakam-sim.json"));
     if (file.open(QIODevice::ReadOnly)) {
+        // One byte past the bound read: a larger file is refused.
+        const QByteArray text = file.read(kMaxSettingsBytes + 1);
+        if (text.size() > kMaxSettingsBytes) {
+            if (error) *error = "settings file " + folder + "/ostrakam-sim.json is larger than 1 MB";
+            return false;
+        }
         QJsonParseError pe;
-        const QJsonDocument doc = tavrin::parseJson(file.readAll(), &pe);
+        const QJsonDocument doc = tavrin::parseJson(text, &pe);
         if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
             if (error) *error = "settings file " + folder + "/ostrakam-sim.json is not a JSON object";
             return false;
