@@ -12,7 +12,7 @@ endif()
 
 # The desktop entry and the icon: where desktops look for them (absolute), or a folder
 # below the prefix (relative).
-set(TAVRIN_INSTALL_SHARE_DIR /usr/share CACHE PATH
+set(TAVRIN_INSTALL_SHARE_DIR /usr/share CACHE STRING
   "Folder of the desktop entry and the icon (applications/, icons/): absolute, or relative to the prefix")
 # The programs that bind a service's port below 1024 and hand it on: they get the one
 # capability to do so (scripts/grant-port-capability.sh; the package's postinst).
