@@ -72,7 +72,7 @@ void driveReaders(int wanted)
 void printLine(const char* kind, QString text)
 {
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    std::printf("%s %s\n", kind, text.toLocal8Bit().constData());
+    std::printf("%s %s\n", kind, text.toUtf8().constData());
     std::fflush(stdout);
 }
 

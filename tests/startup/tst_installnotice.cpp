@@ -33,7 +33,7 @@ class TestInstallNotice : public QObject {
         while (!lines.contains(QStringLiteral("shown ")) && p.state() == QProcess::Running && timer.elapsed() < 60000) {
             p.waitForReadyRead(200);
             while (p.canReadLine())
-                lines << QString::fromLocal8Bit(p.readLine()).chopped(1);
+                lines << QString::fromUtf8(p.readLine()).chopped(1);
         }
         ::kill(pid_t(p.processId()), SIGTERM);
         p.waitForFinished(30000);
@@ -53,29 +53,37 @@ private slots:
     void brokenInstall_data()
     {
         QTest::addColumn<QString>("removed");
+        QTest::addColumn<bool>("chinese");
         QTest::addColumn<QStringList>("told");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("whole") << QString() << QStringList() << QString();
-        QTest::newRow("no Conf") << QStringLiteral("Conf")
+        const QString missingFile = QStringLiteral("cannot open camera description %1/Conf/Ostrakam/SimReader-G3.json");
+        QTest::newRow("whole") << QString() << false << QStringList() << QString();
+        QTest::newRow("no Conf") << QStringLiteral("Conf") << false
                                  << QStringList{QStringLiteral("The folder %1/Conf (settings and page descriptions) is missing."),
                                                 QStringLiteral("Camera descriptions in %1/Conf/Ostrakam could not be loaded")}
-                                 << QStringLiteral("cannot open camera description %1/Conf/Ostrakam/SimReader-G3.json");
+                                 << missingFile;
         QTest::newRow("no camera descriptions")
-            << QStringLiteral("Conf/Ostrakam")
-            << QStringList{QStringLiteral("Camera descriptions in %1/Conf/Ostrakam could not be loaded")}
-            << QStringLiteral("cannot open camera description %1/Conf/Ostrakam/SimReader-G3.json");
+            << QStringLiteral("Conf/Ostrakam") << false
+            << QStringList{QStringLiteral("Camera descriptions in %1/Conf/Ostrakam could not be loaded")} << missingFile;
+        QTest::newRow("no camera descriptions, Chinese")
+            << QStringLiteral("Conf/Ostrakam") << true
+            << QStringList{QStringLiteral("无法加载 %1/Conf/Ostrakam 中的相机描述")} << missingFile;
     }
 
     void brokenInstall()
     {
         QFETCH(QString, removed);
+        QFETCH(bool, chinese);
         QFETCH(QStringList, told);
         QFETCH(QString, detail);
         Install inst;
         QVERIFY(inst.make(QStringLiteral(QUIT_CHILD), QStringLiteral(TAVRIN_PROGRAM_DIR)));
         if (!removed.isEmpty())
             QVERIFY(QDir(inst.program() + QLatin1Char('/') + removed).removeRecursively());
-        const QString name = QStringLiteral("tavrin-install-notice-") + QString(QTest::currentDataTag()).replace(' ', '-');
+        if (chinese)
+            QVERIFY(writeBytes(inst.program() + QStringLiteral("/Conf/language.ini"), "[language]\nlang=0\n"));
+        const QString name = QStringLiteral("tavrin-install-notice-")
+                             + QString(QTest::currentDataTag()).remove(QLatin1Char(',')).replace(' ', '-');
         QDir().mkpath(testsupport::screensFolder());
         const QString screen = testsupport::screensFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
         QFile::remove(screen);
@@ -86,7 +94,6 @@ private slots:
         QVERIFY2(lines.last() == QStringLiteral("exit 0 0"), qPrintable(all));
 
         const QStringList boxes = lines.filter(QRegularExpression(QStringLiteral("^box ")));
-        const QStringList dialogs = lines.filter(QRegularExpression(QStringLiteral("^dialog .*not installed completely")));
         if (told.isEmpty()) {
             QVERIFY2(boxes.isEmpty(), qPrintable(all));
             QVERIFY2(!log.contains(QLatin1String("incomplete installation")), qPrintable(log));
@@ -95,13 +102,16 @@ private slots:
         }
         // One box, with every fault in it, each naming its place.
         QCOMPARE(boxes, QStringList{QStringLiteral("box CCommonMessageBox")});
-        QCOMPARE(dialogs.size(), 1);
+        const QStringList message =
+            lines.filter(chinese ? QStringLiteral("程序安装不完整") : QStringLiteral("not installed completely"));
+        QCOMPARE(message.size(), 1);
         for (const QString& fault : told) {
             const QString text = fault.arg(inst.program());
-            QVERIFY2(dialogs.first().contains(text), qPrintable(all + "\n/ " + text));
-            QVERIFY2(log.contains(QStringLiteral("incomplete installation: ") + text), qPrintable(log));
+            QVERIFY2(message.first().contains(text), qPrintable(all + "\n/ " + text));
+            if (!chinese) // the log is English
+                QVERIFY2(log.contains(QStringLiteral("incomplete installation: ") + text), qPrintable(log));
         }
-        QCOMPARE(dialogs.first().count(QLatin1String("The folder ")), removed == QLatin1String("Conf") ? 1 : 0);
+        QCOMPARE(message.first().count(QLatin1String("The folder ")), removed == QLatin1String("Conf") ? 1 : 0);
         QVERIFY2(lines.contains(QStringLiteral("detail ") + detail.arg(inst.program())), qPrintable(all));
         QVERIFY2(log.contains(QStringLiteral("simulated cameras not loaded: ") + detail.arg(inst.program())), qPrintable(log));
         QVERIFY(QFileInfo(screen).size() > 0);
