@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace testprogram {
 
 inline QString readLogs(const QString& folder)
@@ -52,6 +54,29 @@ inline bool copyProgramFiles(const QDir& bin, const QString& program, bool libra
             !testsupport::copyTree(bin.filePath(QLatin1String(dir)), program + QLatin1Char('/') + QLatin1String(dir)))
             return false;
     return true;
+}
+
+// Every entry below `folder` with its size, mode, owner and time of change.
+inline QStringList snapshot(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        entries << QStringLiteral("%1 %2 %3 %4 %5.%6")
+                       .arg(path.mid(folder.size()))
+                       .arg(qint64(st.st_size))
+                       .arg(st.st_mode, 0, 8)
+                       .arg(st.st_uid)
+                       .arg(qint64(st.st_mtim.tv_sec))
+                       .arg(qint64(st.st_mtim.tv_nsec));
+    }
+    entries.sort();
+    return entries;
 }
 
 // Ends a program still running when a check fails.

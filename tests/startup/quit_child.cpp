@@ -2,12 +2,21 @@
 //   quit_child stream     connects every simulated reader, starts their streams and
 //                         prints "streaming <n>" once frames flow from each
 //   quit_child crash      crashes after the start-up steps, before the window exists
+//   quit_child answer     answers every modal dialog with Ok, printing its class and
+//                         texts ("box <class>", "dialog <text>", "detail <text>"; the first grabbed into
+//                         the file TAVRIN_TEST_SCREEN names), and prints "shown" once
+//                         the window and the start's messages are done
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UIComponent/Modal/ModalSeam.h"
 #include "UnitMainWindow/MainWindow.h"
 #include "UnitMainWindow/Program.h"
 
+#include <QDialog>
 #include <QHash>
+#include <QLabel>
+#include <QLayout>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <csignal>
@@ -60,6 +69,35 @@ void driveReaders(int wanted)
     timer->start();
 }
 
+void printLine(const char* kind, QString text)
+{
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::printf("%s %s\n", kind, text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+int answerWithOk(QDialog* dialog)
+{
+    static bool grabbed = false;
+    const QString screen = qEnvironmentVariable("TAVRIN_TEST_SCREEN");
+    if (!grabbed && !screen.isEmpty()) {
+        dialog->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (dialog->layout())
+            dialog->layout()->activate();
+        grabbed = dialog->grab().save(screen, "PNG");
+    }
+    printLine("box", dialog->metaObject()->className());
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->isVisibleTo(dialog) && !label->text().isEmpty())
+            printLine("dialog", label->text());
+    for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+        if (edit->isVisibleTo(dialog))
+            printLine("detail", edit->toPlainText());
+    dialog->hide();
+    return QDialog::Accepted;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -72,6 +110,9 @@ int main(int argc, char* argv[])
         const char* count = std::getenv("OSTRAKAM_SIMULATED_CAMERAS");
         const int wanted = count ? std::atoi(count) : 1;
         hooks.afterShow = [wanted](MainWindow&) { driveReaders(wanted); };
+    } else if (std::strcmp(mode, "answer") == 0) {
+        hooks.beforeWindow = [] { tavrin::setDialogAnswerer(answerWithOk); };
+        hooks.afterShow = [](MainWindow&) { printLine("shown", QString()); };
     }
     int one = 1;
     return runTavrin(one, argv, hooks);

@@ -16,29 +16,6 @@
 
 namespace {
 
-// Every entry below `folder` with its size, mode, owner and time of change.
-QStringList snapshot(const QString& folder)
-{
-    QStringList entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-            continue;
-        entries << QStringLiteral("%1 %2 %3 %4 %5.%6")
-                       .arg(path.mid(folder.size()))
-                       .arg(qint64(st.st_size))
-                       .arg(st.st_mode, 0, 8)
-                       .arg(st.st_uid)
-                       .arg(qint64(st.st_mtim.tv_sec))
-                       .arg(qint64(st.st_mtim.tv_nsec));
-    }
-    entries.sort();
-    return entries;
-}
-
 // Root owns everything below `folder`; no one may write there.
 bool makeRootOwnedReadOnly(const QString& folder)
 {
@@ -174,7 +151,7 @@ private slots:
 
     void tavrinWritesBelowTheUsersFolders()
     {
-        const QStringList before = snapshot(program());
+        const QStringList before = testprogram::snapshot(program());
         QString output;
         const auto wrote = runAsUser(program() + "/Tavrin", {"write"}, m_home->path(), m_home->path(), output);
         QVERIFY2(wrote.contains("done"), qPrintable(output));
@@ -205,7 +182,7 @@ private slots:
         // No debug trace unless asked for.
         QVERIFY(!QFileInfo::exists(data() + "/MultiData.txt"));
         // Nothing written into the program folder.
-        QCOMPARE(snapshot(program()), before);
+        QCOMPARE(testprogram::snapshot(program()), before);
 
         // Read back at the next start.
         output.clear();
@@ -213,12 +190,12 @@ private slots:
         QVERIFY2(read.contains("done"), qPrintable(output));
         QCOMPARE(read.value("language"), language);
         QCOMPARE(read.value("favourites"), QStringLiteral("1"));
-        QCOMPARE(snapshot(program()), before);
+        QCOMPARE(testprogram::snapshot(program()), before);
     }
 
     void wendaxWritesBelowTheUsersFolder()
     {
-        const QStringList before = snapshot(program());
+        const QStringList before = testprogram::snapshot(program());
         const QString wendax = m_home->path() + "/.local/share/Wendax";
         QString output;
         // Ended by SIGTERM, which saves the settings as the close button does.
@@ -235,7 +212,7 @@ private slots:
         runAsUser(program() + "/Wendax", {}, m_home->path(), m_home->path(), output, true);
         QVERIFY2(testprogram::readBytes(wendax + "/SerialPortInfo.ini").contains("TcpPort=4711"),
                  testprogram::readBytes(wendax + "/SerialPortInfo.ini").constData());
-        QCOMPARE(snapshot(program()), before);
+        QCOMPARE(testprogram::snapshot(program()), before);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "LogicProcessor/Core/ApplicationState.h"
 #include "LogicProcessor/Core/AppSettings.h"
 #include "LogicProcessor/Core/CrashHandler.h"
+#include "LogicProcessor/Core/InstallCheck.h"
 #include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Core/QuitSignals.h"
 #include "LogicProcessor/Core/SaveNotice.h"
@@ -12,6 +13,7 @@
 #include "Pellor.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Modal/ConfigDamageNotice.h"
+#include "UIComponent/Modal/InstallNotice.h"
 #include "UIComponent/Widgets/StyleManager.h"
 #include "UnitMainWindow/FirstPaintLog.h"
 #include "UnitClientHelp/HelpDlg.h"
@@ -127,6 +129,9 @@ int runTavrin(int argc, char* argv[], const STavrinHooks& hooks)
     int result = 0;
     {
         QApplication app(argc, argv);
+        // Before the configuration, which makes "Conf" in a writable program folder.
+        const QList<tavrin::SInstallFault> installFaults =
+            tavrin::programFolderFaults(QCoreApplication::applicationDirPath());
 
         // Files written while the program runs: beside it, or below the user's data
         // folder when the program folder is not writable (a copy installed by root).
@@ -172,6 +177,8 @@ int runTavrin(int argc, char* argv[], const STavrinHooks& hooks)
             QObject::connect(&window, &MainWindow::quitReady, &app, &QCoreApplication::quit, Qt::QueuedConnection);
             logWhenFirstPainted(&window);
             window.show();
+            // A broken install (files of the program folder missing) is told before anything else.
+            showInstallNotice(tavrin::checkInstall(installFaults), &window);
             showConfigDamageNotice(*CConfiguration::instance(), &window);
             if (hooks.afterShow)
                 hooks.afterShow(window);

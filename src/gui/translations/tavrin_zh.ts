@@ -2695,6 +2695,28 @@ Management</source>
         </message>
     </context>
     <context>
+        <name>InstallCheck</name>
+        <message>
+            <source>The folder %1 (settings and page descriptions) is missing.</source>
+            <translation>缺少文件夹 %1（设置和页面描述）。</translation>
+        </message>
+        <message>
+            <source>The folder %1 (settings and page descriptions) cannot be read.</source>
+            <translation>无法读取文件夹 %1（设置和页面描述）。</translation>
+        </message>
+        <message>
+            <source>Camera descriptions in %1 could not be loaded: simulated readers are missing from the device list.</source>
+            <translation>无法加载 %1 中的相机描述：设备列表中缺少模拟读码器。</translation>
+        </message>
+    </context>
+    <context>
+        <name>InstallNotice</name>
+        <message>
+            <source>The program is not installed completely; install it again, or copy the whole program folder.</source>
+            <translation>程序安装不完整；请重新安装，或复制整个程序文件夹。</translation>
+        </message>
+    </context>
+    <context>
         <name>LoadImageThread</name>
         <message>
             <source>Input Happen Error</source>

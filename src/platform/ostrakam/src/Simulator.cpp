@@ -91,6 +91,9 @@ struct CSimulator::Impl {
     CString stateFolder;
     int durationMs = 300;
     bool initialised = false;
+    // Held while the first use loads the cameras: later users wait for the whole list.
+    std::mutex initLock;
+    CString loadError;
     std::shared_ptr<SimBackend> backend;
 
     CSimulatedCameraPtr make(const SCameraSpec& spec, CString* error);
@@ -279,6 +282,7 @@ CString CSimulator::stateFolder() const
 
 void CSimulator::ensureInitialised()
 {
+    std::lock_guard<std::mutex> init(d->initLock);
     {
         std::lock_guard<std::mutex> l(d->lock);
         if (d->initialised)
@@ -288,7 +292,16 @@ void CSimulator::ensureInitialised()
     if (!loadDefaultCameras(&error)) {
         std::fprintf(stderr, "Ostrakam: simulated cameras not loaded: %s\n", error.c_str());
         LOG_ERROR("simulated cameras not loaded: %s", error.c_str());
+        std::lock_guard<std::mutex> l(d->lock);
+        d->loadError = error;
     }
+}
+
+CString CSimulator::loadError()
+{
+    ensureInitialised();
+    std::lock_guard<std::mutex> l(d->lock);
+    return d->loadError;
 }
 
 bool CSimulator::loadDefaultCameras(CString* error)

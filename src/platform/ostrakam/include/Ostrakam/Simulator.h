@@ -292,6 +292,9 @@ public:
 
     // Loaded once on first use of the SDK unless a test has configured the simulator before.
     void ensureInitialised();
+    // Why the cameras of the settings file were not all loaded at first use (the last
+    // failure, naming the file); empty when they were. Waits for a load under way.
+    CString loadError();
 
     struct Impl;
 
