@@ -678,11 +678,13 @@ bool packPixels(const uint8_t* g, int w, int h, uint32_t format, uint32_t padX, 
 {
     // Room for the payload from `at` on and `tail` bytes more, so what follows
     // is added without moving the image; a buffer too small starts afresh (its
-    // old bytes are not copied along).
+    // old bytes are not copied along), with some room to spare: a tail that
+    // grows by a few bytes from one frame to the next must not cost a new buffer.
     auto sized = [&](std::size_t bytes) {
-        if (out.capacity() < at + bytes + tail) {
+        const std::size_t need = at + bytes + tail;
+        if (out.capacity() < need) {
             out.clear();
-            out.reserve(at + bytes + tail);
+            out.reserve(need + need / 64 + 4096);
         }
         out.resize(at + bytes);
     };
