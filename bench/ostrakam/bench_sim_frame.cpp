@@ -6,6 +6,9 @@
 // give the same pictures and the same reads (tst_ostrakam_stream checks it). The
 // camera runs flat out on software triggers; interleaved rounds, medians, ratio and
 // the load average. One generator thread per camera (plus the host taking frames).
+// A third side copies 2448x2048 Mono8 frames as many times (memcpy, four sources
+// into four targets in turn: 40 MB, more than the caches hold, as a new frame
+// is): the reader's CPU per frame is also given in frame copies.
 //   bench_sim_frame [--rounds N] [--frames F]
 #include "Ostrakam/Ostrakam.h"
 #include "Ostrakam/Simulator.h"
@@ -97,6 +100,18 @@ int intArg(int argc, char** argv, const char* name, int fallback)
 
 int g_rounds = 7, g_frames = 60;
 
+// CPU ms of one frame copy, over `frames` copies.
+double copyRun(std::vector<std::vector<uint8_t>>& from, std::vector<std::vector<uint8_t>>& to, int frames)
+{
+    const int64_t c0 = cpuNs();
+    for (int k = 0; k < frames; ++k) {
+        const std::size_t i = std::size_t(k) % from.size(), j = std::size_t(k / 2 + 1) % to.size();
+        std::memcpy(to[j].data(), from[i].data(), from[i].size());
+        benchmark::ClobberMemory();
+    }
+    return (cpuNs() - c0) / 1e6 / frames;
+}
+
 void BM_SimFrame2448(benchmark::State& state)
 {
     auto& simulator = Sim::CSimulator::instance();
@@ -112,15 +127,24 @@ void BM_SimFrame2448(benchmark::State& state)
     run(base, 5);
     ours.codes = ours.frames = base.codes = base.frames = 0;
     const std::string loadBefore = benchsupport::loadAverage();
-    benchsupport::SRatio r;
-    for (auto _ : state)
+    std::vector<std::vector<uint8_t>> copyFrom(4, std::vector<uint8_t>(std::size_t(2448) * 2048, 77));
+    std::vector<std::vector<uint8_t>> copyTo(4, std::vector<uint8_t>(std::size_t(2448) * 2048, 0));
+    copyRun(copyFrom, copyTo, 5);
+    benchsupport::SRatio r, c;
+    for (auto _ : state) {
         r = benchsupport::interleaved([&] { return run(ours, g_frames); }, [&] { return run(base, g_frames); }, g_rounds);
+        c = benchsupport::interleaved([&] { return run(ours, g_frames); },
+                                      [&] { return copyRun(copyFrom, copyTo, g_frames); }, g_rounds);
+    }
     state.counters["cpu_ms_reuse"] = r.ours;
     state.counters["cpu_ms_full"] = r.base;
     state.counters["ratio"] = r.ratio;
+    state.counters["frame_copies"] = c.ratio;
     std::printf("\nSimulated reader frame at 2448x2048, %d rounds of %d frames, one camera flat out\n", g_rounds, g_frames);
     std::printf("  CPU ms per frame: frame reuse %.2f, drawn whole and decoded afresh %.2f, ratio %.2f (%.2f .. %.2f)\n",
                 r.ours, r.base, r.ratio, r.lowest, r.highest);
+    std::printf("  against a copy of the frame (memcpy, %.3f CPU ms): %.2f frame copies (%.2f .. %.2f)\n", c.base,
+                c.ratio, c.lowest, c.highest);
     std::printf("  codes per frame: %.2f and %.2f\n", ours.frames ? double(ours.codes) / ours.frames : 0,
                 base.frames ? double(base.codes) / base.frames : 0);
     std::printf("  cores: one generator thread and the host thread per camera, %u on the machine\n",

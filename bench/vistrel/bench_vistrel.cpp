@@ -377,16 +377,19 @@ const char* kModes[] = {"nearest", "bilinear", "edge"};
 #ifdef VISTREL_BENCH_OPENCV
 // Demosaic through the frame API (a frame built from a camera payload, as the
 // display path does) against OpenCV's cvtColor of the same Bayer bytes into a
-// reused BGR image, with the same thread count: one thread, then every core this
-// process may use. Interleaved rounds of a few frames each; ratios are ours /
-// OpenCV in frames per second (higher is better for ours).
+// reused BGR image, with the same thread count: 1 and 4 threads (and every core
+// this process may use when that is another count). Interleaved rounds of a few
+// frames each; ratios are ours / OpenCV in frames per second (higher is better
+// for ours). A second interleaved comparison sets the frame beside the bare
+// kernel writing into a reused buffer: what the frame object costs on top.
 void interleavedDemosaic(int rounds)
 {
     const int cores = allCores();
     std::printf("\nDemosaic through the frame API against OpenCV cvtColor, %d interleaved rounds of 8 frames\n"
-                "cores used: %d (%s)\n", rounds, cores, benchsupport::coreList().c_str());
+                "cores this process may use: %d (%s)\n", rounds, cores, benchsupport::coreList().c_str());
     benchsupport::printLoad();
-    std::printf("%-44s %9s %9s %7s %15s\n", "frames per second (median)", "ours", "opencv", "ratio", "ratio range");
+    std::printf("%-44s %9s %9s %7s %15s %12s\n", "frames per second (median)", "ours", "opencv", "ratio", "ratio range",
+                "frame/kernel");
     // BayerRG8: the cell layout of OpenCV's BayerBG codes.
     const Format* rg8 = nullptr;
     for (const Format& k : kFormats)
@@ -402,7 +405,12 @@ void interleavedDemosaic(int rounds)
         const SFrameInfo info = frameInfo(f, s, payload);
         cv::Mat in(s.h, s.w, CV_8UC1, const_cast<uint8_t*>(payload.data()));
         cv::Mat out(s.h, s.w, CV_8UC3);
-        for (int threads : {1, cores}) {
+        const int stride = (3 * s.w + 3) & ~3;
+        std::vector<uint8_t> kernelOut(size_t(stride) * size_t(s.h + (s.h & 1)));
+        std::vector<int> counts{1, 4};
+        if (cores != 1 && cores != 4)
+            counts.push_back(cores);
+        for (int threads : counts) {
             for (int mode : {1, 2}) {
                 CQtHybridFrame::setBayerDemosaic(EBayerDemosaic(mode));
                 const int code = mode == 1 ? int(cv::COLOR_BayerBG2BGR) : int(cv::COLOR_BayerBG2BGR_EA);
@@ -427,18 +435,29 @@ void interleavedDemosaic(int rounds)
                         }
                     });
                 };
+                auto kernel = [&] {
+                    return benchsupport::timedMs([&] {
+                        for (int i = 0; i < perRound; ++i) {
+                            demosaicBayerRG8(payload.data(), kernelOut.data(), s.h, s.w, 0, uint32_t(stride - 3 * s.w),
+                                             mode);
+                            benchmark::ClobberMemory();
+                        }
+                    });
+                };
                 for (int i = 0; i < kWarmUp; ++i) {
                     ours();
                     base();
+                    kernel();
                 }
                 // ms per round each side: the ratio of rates is baseline / ours.
                 const benchsupport::SRatio r = benchsupport::interleaved(ours, base, rounds);
+                const benchsupport::SRatio k = benchsupport::interleaved(ours, kernel, rounds);
                 const std::string what = std::string(mode == 1 ? "bilinear" : "edge/EA") + " " +
                                          (threads == 1 ? "1 thread" : std::to_string(threads) + " threads") + " " +
                                          sizeName(s);
-                std::printf("%-44s %9.1f %9.1f %7.2f %7.2f..%-6.2f\n", what.c_str(), 1000.0 * perRound / r.ours,
+                std::printf("%-44s %9.1f %9.1f %7.2f %7.2f..%-6.2f %12.3f\n", what.c_str(), 1000.0 * perRound / r.ours,
                             1000.0 * perRound / r.base, r.ratio > 0 ? 1.0 / r.ratio : 0.0,
-                            r.highest > 0 ? 1.0 / r.highest : 0.0, r.lowest > 0 ? 1.0 / r.lowest : 0.0);
+                            r.highest > 0 ? 1.0 / r.highest : 0.0, r.lowest > 0 ? 1.0 / r.lowest : 0.0, k.ratio);
                 cv::setNumThreads(cvBefore);
             }
         }

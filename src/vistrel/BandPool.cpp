@@ -240,22 +240,6 @@ Pool& pool()
 
 }  // namespace
 
-namespace {
-thread_local SideCopy t_sideCopy;
-}  // namespace
-
-void setSideCopy(const SideCopy& copy)
-{
-    t_sideCopy = copy;
-}
-
-SideCopy takeSideCopy()
-{
-    const SideCopy taken = t_sideCopy;
-    t_sideCopy = SideCopy{};
-    return taken;
-}
-
 void runBands(int count, int threads, BandTask task, void* context)
 {
     if (count <= 0)

@@ -20,19 +20,6 @@ using BandTask = void (*)(void* context, int index);
 // closely do not pay a wake-up each.
 void runBands(int count, int threads, BandTask task, void* context);
 
-// A copy the calling thread wants made alongside its next banded kernel: the
-// kernel's bands share it out, so copy and kernel pass over memory together and
-// pay one start and one wait of the band threads. Set just before the kernel is
-// called; whoever runs it takes it (takeSideCopy); the caller takes what is left
-// after the kernel returns and copies it itself.
-struct SideCopy {
-    unsigned char* dst = nullptr;
-    const unsigned char* src = nullptr;
-    size_t size = 0;
-};
-void setSideCopy(const SideCopy& copy);
-SideCopy takeSideCopy();
-
 // Band threads running now (started on first use, joined at exit).
 int bandThreadCount();
 

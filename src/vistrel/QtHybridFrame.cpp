@@ -56,7 +56,7 @@ CQtHybridFrame::Impl::Impl(const SFrameInfo& info)
         LOG_AT(PELLOR_LEVEL_ERROR, "m_nWidth:[%d] m_nHeight:[%d]", m_nWidth, m_nHeight);
         m_nStatus = FrameStatus::ConvertFailed;
     }
-    // The payload copy and the conversion in one pass where the conversion allows it.
+    // The picture is written straight from the caller's buffer, valid for this call.
     switch (m_converter.convertFrom(info.pData, info.nDataSize, m_nWidth, m_nHeight, m_nWidthReg, m_nHeightReg,
                                     info.nPaddingX, info.nPaddingY)) {
     case RGBConverter::Converted:

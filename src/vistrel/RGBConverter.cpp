@@ -12,6 +12,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -43,14 +44,24 @@ inline uint64_t rowsNeed(uint64_t rows, uint64_t rowBytes, uint64_t padding)
     return rows == 0 ? 0 : (rowBytes + padding) * (rows - 1) + rowBytes;
 }
 
-// Payloads from this size up are copied by the caller and the band threads
+// Bytes copied as they are (payload copies, pictures that are the payload's
+// rows), for the tests that count the copies a frame costs.
+std::atomic<uint64_t> g_copiedBytes{0};
+
+inline void countCopy(uint64_t bytes)
+{
+    g_copiedBytes.fetch_add(bytes, std::memory_order_relaxed);
+}
+
+// Copies from this size up are made by the caller and the band threads
 // together, in runs of whole cache lines: on all cores, one thread's copy of a
-// 2448x2048 payload took about as long as the demosaic after it.
+// 2448x2048 payload took about as long as a demosaic of it.
 constexpr size_t kBandCopyBytes = size_t(1) << 20;
 constexpr size_t kBandCopyRun = size_t(1) << 18;
 
 void copyPayload(unsigned char* dst, const unsigned char* src, size_t size)
 {
+    countCopy(size);
     const int threads = std::min(16, QThreadPool::globalInstance()->maxThreadCount());
     if (size < kBandCopyBytes || threads < 2) {
         std::memcpy(dst, src, size);
@@ -161,7 +172,8 @@ bool convertMono8(RGBConverter* c, const unsigned char* src, uint32_t size, int3
     if (!enough(rowsNeed(h, w, pad), size, fn))
         return false;
     const uint64_t stride = stride1(w);
-    if (src == c->m_pSrc && stride == w && pad == 0) {
+    const bool whole = stride == w && pad == 0;
+    if (src == c->m_pSrc && whole) {
         // The converter's own copy already is the image: no second copy.
         c->m_pMono = c->m_pSrc;
         c->m_nMonoSize = int32_t(stride * h);
@@ -170,8 +182,13 @@ bool convertMono8(RGBConverter* c, const unsigned char* src, uint32_t size, int3
     unsigned char* out = outBuffer(c, stride * h, stride * h, true, fn);
     if (!out)
         return false;
+    if (whole) {
+        copyPayload(out, src, size_t(w * h));
+        return true;
+    }
     for (uint64_t y = 0; y < h; ++y)
         std::memcpy(out + y * stride, src + y * (w + pad), size_t(w));
+    countCopy(w * h);
     return true;
 }
 
@@ -297,16 +314,28 @@ bool convertRGB8(RGBConverter* c, const unsigned char* src, uint32_t size, int32
 
 bool convertBGR8(RGBConverter* c, const unsigned char* src, uint32_t size, int32_t width, int32_t height)
 {
-    const uint64_t w = uint64_t(width > 0 ? width : 0);
-    if (width > 0 && height > 0 && src == c->m_pSrc && stride3(w) == 3 * w && c->m_nPaddingX == 0 &&
-        rowsNeed(uint64_t(height), 3 * w, 0) <= size) {
+    const char* fn = "RGBConverter::convertBGR8";
+    const uint64_t w = uint64_t(width > 0 ? width : 0), h = uint64_t(height > 0 ? height : 0);
+    const bool whole = width > 0 && height > 0 && stride3(w) == 3 * w && c->m_nPaddingX == 0 &&
+                       rowsNeed(h, 3 * w, 0) <= size;
+    if (whole && src == c->m_pSrc) {
         // The converter's own copy already is the image: no second copy.
         c->m_pRgb = c->m_pSrc;
-        c->m_nRgbSize = int32_t(3 * w * uint64_t(height));
+        c->m_nRgbSize = int32_t(3 * w * h);
         return true;
     }
-    return convertRows(c, src, size, width, height, 3 * uint64_t(width > 0 ? width : 0), "RGBConverter::convertBGR8",
-                       [](const unsigned char* s, unsigned char* o, int64_t w) { std::memcpy(o, s, size_t(3 * w)); });
+    if (whole) {
+        unsigned char* out = outBuffer(c, 3 * w * h, 3 * w * h, false, fn);
+        if (!out)
+            return false;
+        copyPayload(out, src, size_t(3 * w * h));
+        return true;
+    }
+    if (!convertRows(c, src, size, width, height, 3 * w, fn,
+                     [](const unsigned char* s, unsigned char* o, int64_t w) { std::memcpy(o, s, size_t(3 * w)); }))
+        return false;
+    countCopy(3 * w * h);
+    return true;
 }
 
 inline void yuvPixel(unsigned char* o, int y, int d, int e)
@@ -565,21 +594,6 @@ const Entry kTable[] = {
     {PixelFormat::RectangleList, convertMono1E},
 };
 
-// Conversions that only read their source and run their rows in bands: the
-// payload copy is made by their bands as they go.
-bool copiesAlongside(uint32_t code)
-{
-    static const uint32_t kCodes[] = {
-        PixelFormat::BayerRG8,        PixelFormat::BayerRG10, PixelFormat::BayerRG10Packed, PixelFormat::BayerRG12,
-        PixelFormat::BayerRG12Packed, PixelFormat::BayerBG8,  PixelFormat::BayerBG10,       PixelFormat::BayerBG10Packed,
-        PixelFormat::BayerBG12,       PixelFormat::BayerBG12Packed, PixelFormat::BayerGB8,  PixelFormat::BayerGB10,
-        PixelFormat::BayerGB10Packed, PixelFormat::BayerGB12, PixelFormat::BayerGB12Packed};
-    for (uint32_t c : kCodes)
-        if (c == code)
-            return true;
-    return false;
-}
-
 ConvertFunction lookup(uint32_t code)
 {
     for (const Entry& e : kTable)
@@ -629,17 +643,20 @@ bool RGBConverter::setSource(const unsigned char* data, uint32_t size, int32_t w
 }
 
 bool RGBConverter::takeSource(const unsigned char* data, uint32_t size, int32_t width, int32_t height,
-                              uint32_t widthReg, uint32_t heightReg, uint32_t paddingX, uint32_t paddingY, bool copyNow)
+                              uint32_t widthReg, uint32_t heightReg, uint32_t paddingX, uint32_t paddingY, bool keepCopy)
 {
     if (size > uint32_t(kMaxBuffer) || (size > 0 && !data)) {
         LOG_ERROR("payload of [%u] bytes refused", size);
         return false;
     }
-    unsigned char* copy = CMemoryPool::instance().alloc(int(size));
-    if (!copy)
-        return false;
-    if (size && copyNow)
-        copyPayload(copy, data, size);
+    unsigned char* copy = nullptr;
+    if (keepCopy) {
+        copy = CMemoryPool::instance().alloc(int(size));
+        if (!copy)
+            return false;
+        if (size)
+            copyPayload(copy, data, size);
+    }
     if (m_pMono == m_pSrc) {
         m_pMono = nullptr;
         m_nMonoSize = 0;
@@ -650,7 +667,7 @@ bool RGBConverter::takeSource(const unsigned char* data, uint32_t size, int32_t 
     }
     CMemoryPool::instance().release(m_pSrc);
     m_pSrc = copy;
-    m_nSrcSize = size;
+    m_nSrcSize = copy ? size : 0;
     m_nWidth = width;
     m_nHeight = height;
     m_nWidthReg = int32_t(widthReg);
@@ -662,33 +679,34 @@ bool RGBConverter::takeSource(const unsigned char* data, uint32_t size, int32_t 
 
 bool RGBConverter::convert()
 {
-    if (!m_pSrc || m_nSrcSize == 0) {
-        LOG_AT(PELLOR_LEVEL_ERROR, "m_nSrcSize:[%u]", m_nSrcSize);
+    return convertAt(m_pSrc, m_nSrcSize);
+}
+
+bool RGBConverter::convertAt(const unsigned char* src, uint32_t size)
+{
+    if (!src || size == 0) {
+        LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, "RGBConverter::convert", "m_nSrcSize:[%u]", size);
         return false;
     }
     if (!m_fnConverter) {
-        LOG_AT(PELLOR_LEVEL_ERROR, "this->m_fnConverter is null");
+        LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, "RGBConverter::convert", "this->m_fnConverter is null");
         return false;
     }
-    return m_fnConverter(this, m_pSrc, m_nSrcSize, m_nWidth, m_nHeight);
+    return m_fnConverter(this, src, size, m_nWidth, m_nHeight);
 }
 
 RGBConverter::SourceResult RGBConverter::convertFrom(const unsigned char* data, uint32_t size, int32_t width,
                                                      int32_t height, uint32_t widthReg, uint32_t heightReg,
                                                      uint32_t paddingX, uint32_t paddingY)
 {
-    const bool alongside = m_fnConverter && size >= kBandCopyBytes && copiesAlongside(m_nPixelType);
-    if (!takeSource(data, size, width, height, widthReg, heightReg, paddingX, paddingY, !alongside))
+    if (!takeSource(data, size, width, height, widthReg, heightReg, paddingX, paddingY, false))
         return SourceRefused;
-    if (!alongside)
-        return convert() ? Converted : ConvertFailed;
-    vistrel::setSideCopy(vistrel::SideCopy{m_pSrc, data, size});
-    const bool ok = m_fnConverter(this, data, size, m_nWidth, m_nHeight);
-    // What the conversion did not copy (it stopped early or never banded).
-    const vistrel::SideCopy left = vistrel::takeSideCopy();
-    if (left.size)
-        copyPayload(left.dst, left.src, left.size);
-    return ok ? Converted : ConvertFailed;
+    return convertAt(data, size) ? Converted : ConvertFailed;
+}
+
+uint64_t RGBConverter::copiedBytes()
+{
+    return g_copiedBytes.load(std::memory_order_relaxed);
 }
 
 void RGBConverter::release()

@@ -5,6 +5,7 @@
 
 #include "FrameInfo.h"
 #include "QtHybridFrame.h"
+#include "RGBConverter.h"
 
 #include <QtTest>
 
@@ -43,6 +44,24 @@ SFrameInfo describe(const CFrame& frame)
     return info;
 }
 
+// The image part of a multi-part buffer, as the acquisition path finds it.
+void imagePart(const CFrame& frame, SFrameInfo& info)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(frame.getImage());
+    auto le32 = [](const uint8_t* q) {
+        return uint32_t(q[0]) | (uint32_t(q[1]) << 8) | (uint32_t(q[2]) << 16) | (uint32_t(q[3]) << 24);
+    };
+    if (!p || frame.getImageSize() < 24 + 64 || std::memcmp(p, "SMAT", 4) != 0)
+        return;
+    const uint32_t at = le32(p + 24 + 4), length = le32(p + 24 + 8);
+    if (at > frame.getImageSize() || length > frame.getImageSize() - at)
+        return;
+    info.pData = p + at;
+    info.nDataSize = length;
+    info.nWidth = le32(p + 24 + 12);
+    info.nHeight = le32(p + 24 + 16);
+}
+
 } // namespace
 
 class TestOstrakamVistrel : public QObject {
@@ -52,6 +71,8 @@ private slots:
     void cleanup() { Sim::CSimulator::instance().clear(); }
     void convert_data();
     void convert();
+    void copiesPerFrame_data();
+    void copiesPerFrame();
 };
 
 void TestOstrakamVistrel::convert_data()
@@ -109,6 +130,62 @@ void TestOstrakamVistrel::convert()
         }
     QVERIFY2(diff / n <= tolerance, qPrintable(QString::number(diff / n)));
     QVERIFY(bright > n / 50); // labels are in the picture
+}
+
+// Bytes copied as they are from the reader's drawing to the displayed picture,
+// per frame, against the picture's size: the reader writes its picture once
+// into the buffer it sends (in a multi-part buffer as well); the display
+// library demosaics straight from that buffer, and copies a Mono8 picture once.
+void TestOstrakamVistrel::copiesPerFrame_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<double>("readerCopies");
+    QTest::addColumn<double>("displayCopies");
+    for (const char* form : {"chunk", "smat"}) {
+        QTest::newRow(qPrintable(QString("%1 BayerRG8").arg(form))) << form << "BayerRG8" << 1.0 << 0.0;
+        QTest::newRow(qPrintable(QString("%1 Mono8").arg(form))) << form << "Mono8" << 1.0 << 1.0;
+        QTest::newRow(qPrintable(QString("%1 BayerRG12").arg(form))) << form << "BayerRG12" << 0.0 << 0.0;
+    }
+}
+
+void TestOstrakamVistrel::copiesPerFrame()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, format);
+    QFETCH(double, readerCopies);
+    QFETCH(double, displayCopies);
+    const int w = 2448, h = 2048;
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", "SimReader-G3.json", w, h));
+    rig.sim->setResultForm(form.toStdString());
+    QVERIFY(rig.set("PixelFormat", format.toStdString()));
+    QVERIFY(rig.set("TriggerType", "SoftTrigger"));
+    QVERIFY(rig.stream->startGrabbing());
+    CCmdNode trigger(rig.camera, "TriggerSoftware");
+    CFrame frame;
+    // The first frame builds the conveyor.
+    QVERIFY(trigger.execute() && rig.stream->getFrame(frame, 10000));
+    const int frames = 3;
+    uint64_t reader = 0, display = 0;
+    for (int k = 0; k < frames; ++k) {
+        const uint64_t r0 = Sim::frameBytesCopied();
+        QVERIFY(trigger.execute() && rig.stream->getFrame(frame, 10000));
+        reader += Sim::frameBytesCopied() - r0;
+        SFrameInfo info = describe(frame);
+        info.nWidthReg = uint32_t(w);
+        info.nHeightReg = uint32_t(h);
+        if (form == "smat")
+            imagePart(frame, info);
+        const uint64_t d0 = RGBConverter::copiedBytes();
+        CQtHybridFrame picture(info);
+        display += RGBConverter::copiedBytes() - d0;
+        QCOMPARE(picture.isHybridFrameValid(), FrameStatus::Ok);
+        QCOMPARE(picture.getConvertedWidth(), uint32_t(w));
+    }
+    const double pixels = double(w) * h * frames;
+    QCOMPARE(reader / pixels, readerCopies);
+    QCOMPARE(display / pixels, displayCopies);
 }
 
 QTEST_GUILESS_MAIN(TestOstrakamVistrel)

@@ -118,8 +118,10 @@ private slots:
     void largePayloadCopy_data();
     void largePayloadCopy();
     void rgbSwapBothPaths_data();
-    void bayerFrameCopiesAlongside_data();
-    void bayerFrameCopiesAlongside();
+    void bayerFrameReadsInPlace_data();
+    void bayerFrameReadsInPlace();
+    void copiesPerFrame_data();
+    void copiesPerFrame();
     void rgbSwapBothPaths();
     void rgbSwapVectorSeams_data() { rgbSwapBothPaths_data(); }
     void rgbSwapVectorSeams();
@@ -223,14 +225,17 @@ void TestConvert::formats()
     QFETCH(Bytes, pixels);
 
     CQtHybridFrame::setBayerDemosaic(EBayerBilinear);
-    Payload p(payload);
-    CQtHybridFrame frame(info(type, p, width, height, padX, widthReg, heightReg));
+    std::unique_ptr<Payload> p(new Payload(payload));
+    CQtHybridFrame frame(info(type, *p, width, height, padX, widthReg, heightReg));
+    // The camera's buffer goes back as soon as the frame is built: the frame keeps
+    // no copy of it and never reads it again (the sanitizer build sees a late read).
+    std::fill(p->data.get(), p->data.get() + p->size, uint8_t(0xEE));
+    p.reset();
     QCOMPARE(frame.isHybridFrameValid(), FrameStatus::Ok);
     QCOMPARE(frame.getConvertedDataSize(), length);
     QCOMPARE(frame.getConvertedPixelType(), int(grey ? PixelFormat::Mono8 : PixelFormat::BGR8Packed));
-    QCOMPARE(frame.getRawDataSize(), p.size);
-    QVERIFY(std::equal(payload.begin(), payload.end(), frame.getRawData()));
-    QVERIFY(frame.getRawData() != p.data.get());
+    QVERIFY(!frame.getRawData());
+    QCOMPARE(frame.getRawDataSize(), 0u);
     const uint8_t* out = frame.getConvertedData();
     QVERIFY(out);
     const int bpp = grey ? 1 : 3;
@@ -446,7 +451,7 @@ void TestConvert::corruptJpeg()
     if (mustFail)
         QCOMPARE(f.isHybridFrameValid(), FrameStatus::ConvertFailed);
     // Either way the process lives and the frame stays usable.
-    QCOMPARE(f.getRawDataSize(), p.size);
+    QCOMPARE(f.getRawDataSize(), 0u);
     if (f.getConvertedData())
         QVERIFY(f.getConvertedDataSize() > 0);
 }
@@ -571,7 +576,7 @@ void TestConvert::largePayloadCopy()
     QVERIFY(std::memcmp(c.sourceData(), src.data() + 1, size_t(size)) == 0);
 }
 
-void TestConvert::bayerFrameCopiesAlongside_data()
+void TestConvert::bayerFrameReadsInPlace_data()
 {
     QTest::addColumn<uint>("type");
     QTest::addColumn<int>("width");
@@ -587,9 +592,9 @@ void TestConvert::bayerFrameCopiesAlongside_data()
     QTest::newRow("RG8 below the banded size") << uint(BayerRG8) << 1000 << 1000 << 8 << int(EBayerBilinear);
 }
 
-// The frame makes its payload copy inside the demosaic's bands: the copy and the
-// picture are the same as the two steps one after the other give.
-void TestConvert::bayerFrameCopiesAlongside()
+// The frame demosaics straight from the caller's buffer, copying nothing: the
+// picture is the one the converter makes from its own copy of the payload.
+void TestConvert::bayerFrameReadsInPlace()
 {
     QFETCH(uint, type);
     QFETCH(int, width);
@@ -610,7 +615,9 @@ void TestConvert::bayerFrameCopiesAlongside()
     pool->setMaxThreadCount(threads);
     const EBayerDemosaic mode = CQtHybridFrame::bayerDemosaic();
     CQtHybridFrame::setBayerDemosaic(EBayerDemosaic(demosaic));
+    const uint64_t copiedBefore = RGBConverter::copiedBytes();
     CQtHybridFrame frame(info(type, p, width, height));
+    const uint64_t copied = RGBConverter::copiedBytes() - copiedBefore;
     RGBConverter steps;
     bool ok = steps.setConverter(type, PayloadType::Image) &&
               steps.setSource(p.data.get(), p.size, width, height, uint32_t(width), uint32_t(height), 0, 0);
@@ -620,11 +627,50 @@ void TestConvert::bayerFrameCopiesAlongside()
     pool->setMaxThreadCount(before);
     QVERIFY(ok);
     QCOMPARE(frame.isHybridFrameValid(), 0);
-    QCOMPARE(frame.getRawDataSize(), p.size);
-    QVERIFY(frame.getRawData() != p.data.get());
-    QVERIFY(std::memcmp(frame.getRawData(), p.data.get(), bytes) == 0);
+    QCOMPARE(copied, uint64_t(0));
+    QVERIFY(!frame.getRawData());
     QCOMPARE(int(frame.getConvertedDataSize()), steps.rgbSize());
     QVERIFY(std::memcmp(frame.getConvertedData(), steps.rgbData(), size_t(steps.rgbSize())) == 0);
+}
+
+// Bytes copied as they are per frame, against the frame's payload size: a
+// picture that is the payload's rows costs their one copy, every other
+// conversion writes its picture straight from the payload and copies nothing.
+void TestConvert::copiesPerFrame_data()
+{
+    QTest::addColumn<uint>("type");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<uint>("padX");
+    QTest::addColumn<int>("bytesPerPixel");
+    QTest::addColumn<double>("copies");
+    using namespace PixelFormat;
+    QTest::newRow("BayerRG8 camera frame") << uint(BayerRG8) << 2448 << 2048 << 0u << 1 << 0.0;
+    QTest::newRow("BayerGB12 camera frame") << uint(BayerGB12) << 2448 << 2048 << 0u << 2 << 0.0;
+    QTest::newRow("BayerBG8 small frame") << uint(BayerBG8) << 64 << 48 << 0u << 1 << 0.0;
+    QTest::newRow("Mono8 camera frame") << uint(Mono8) << 2448 << 2048 << 0u << 1 << 1.0;
+    QTest::newRow("Mono8 rows padded in the payload") << uint(Mono8) << 640 << 480 << 8u << 1 << 1.0;
+    QTest::newRow("BGR8 camera frame") << uint(BGR8Packed) << 2448 << 2048 << 0u << 3 << 1.0;
+    QTest::newRow("RGB8 camera frame") << uint(RGB8Packed) << 2448 << 2048 << 0u << 3 << 0.0;
+    QTest::newRow("Mono12 camera frame") << uint(Mono12) << 2448 << 2048 << 0u << 2 << 0.0;
+}
+
+void TestConvert::copiesPerFrame()
+{
+    QFETCH(uint, type);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(uint, padX);
+    QFETCH(int, bytesPerPixel);
+    QFETCH(double, copies);
+    const size_t rowBytes = size_t(width) * size_t(bytesPerPixel) + padX;
+    const Payload p(Bytes(rowBytes * size_t(height), 0x21));
+    const uint64_t before = RGBConverter::copiedBytes();
+    CQtHybridFrame frame(info(type, p, width, height, padX));
+    const uint64_t copied = RGBConverter::copiedBytes() - before;
+    QCOMPARE(frame.isHybridFrameValid(), FrameStatus::Ok);
+    // Against the frame's pixel bytes (row padding of the payload is not copied).
+    QCOMPARE(double(copied) / (double(width) * height * bytesPerPixel), copies);
 }
 
 void TestConvert::rgbSwapBothPaths_data()

@@ -3,6 +3,7 @@
 #include "FrameInfo.h"
 #include "MemoryPool.h"
 #include "QtHybridFrame.h"
+#include "RGBConverter.h"
 
 #include <QtTest>
 
@@ -26,8 +27,8 @@ private slots:
     void manyThreads();
     void steadyFrames_data();
     void steadyFrames();
-    void frameSharesItsCopy_data();
-    void frameSharesItsCopy();
+    void frameCopiesItsRowsOnce_data();
+    void frameCopiesItsRowsOnce();
 };
 
 void TestMemoryPool::sizeClass_data()
@@ -205,28 +206,27 @@ void TestMemoryPool::steadyFrames()
     QCOMPARE(seen.size(), size_t(1));
 }
 
-void TestMemoryPool::frameSharesItsCopy_data()
+void TestMemoryPool::frameCopiesItsRowsOnce_data()
 {
     QTest::addColumn<uint>("type");
     QTest::addColumn<int>("width");
     QTest::addColumn<uint>("padX");
-    QTest::addColumn<bool>("shared");
     const uint mono = PixelFormat::Mono8, bgr = PixelFormat::BGR8Packed;
-    QTest::newRow("Mono8 width 8") << mono << 8 << 0u << true;
-    QTest::newRow("Mono8 width 6: rows padded to 8") << mono << 6 << 0u << false;
-    QTest::newRow("Mono8 payload padding") << mono << 8 << 4u << false;
-    QTest::newRow("BGR8 width 4") << bgr << 4 << 0u << true;
-    QTest::newRow("BGR8 width 5: rows padded to 16 bytes") << bgr << 5 << 0u << false;
-    QTest::newRow("BGR8 payload padding") << bgr << 4 << 3u << false;
+    QTest::newRow("Mono8 width 8") << mono << 8 << 0u;
+    QTest::newRow("Mono8 width 6: rows padded to 8") << mono << 6 << 0u;
+    QTest::newRow("Mono8 payload padding") << mono << 8 << 4u;
+    QTest::newRow("BGR8 width 4") << bgr << 4 << 0u;
+    QTest::newRow("BGR8 width 5: rows padded to 16 bytes") << bgr << 5 << 0u;
+    QTest::newRow("BGR8 payload padding") << bgr << 4 << 3u;
 }
 
-// A Mono8 or BGR8 frame whose rows need no padding shows its own payload copy.
-void TestMemoryPool::frameSharesItsCopy()
+// A Mono8 or BGR8 frame's picture is the payload's rows, copied once into a
+// buffer of the frame's own; no copy of the payload is kept beside it.
+void TestMemoryPool::frameCopiesItsRowsOnce()
 {
     QFETCH(uint, type);
     QFETCH(int, width);
     QFETCH(uint, padX);
-    QFETCH(bool, shared);
     const int bpp = type == PixelFormat::Mono8 ? 1 : 3;
     const int h = 3;
     const int rowBytes = bpp * width + int(padX);
@@ -241,9 +241,12 @@ void TestMemoryPool::frameSharesItsCopy()
     info.nPaddingX = padX;
     info.nPixelType = type;
     info.nPayloadType = PayloadType::Image;
+    const uint64_t before = RGBConverter::copiedBytes();
     CQtHybridFrame frame(info);
+    QCOMPARE(RGBConverter::copiedBytes() - before, uint64_t(bpp * width * h));
     QCOMPARE(frame.isHybridFrameValid(), FrameStatus::Ok);
-    QCOMPARE(frame.getConvertedData() == frame.getRawData(), shared);
+    QVERIFY(!frame.getRawData());
+    QVERIFY(frame.getConvertedData() != payload.data());
     const int stride = (bpp * width + 3) & ~3;
     QCOMPARE(frame.getConvertedDataSize(), uint32_t(stride * h));
     for (int y = 0; y < h; ++y)

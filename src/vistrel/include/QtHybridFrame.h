@@ -1,4 +1,6 @@
-// The frame object: a private copy of one camera frame and its displayable image.
+// The frame object: one camera frame's displayable image, converted at
+// construction straight from the caller's buffer (which it does not keep: the
+// raw getters return null), with the frame's block id and user data.
 #pragma once
 
 #include "FrameInfo.h"

@@ -22,9 +22,9 @@ public:
                    uint32_t heightReg, uint32_t paddingX, uint32_t paddingY);
     void setDemosaic(int32_t demosaic) { m_nDemosaic = demosaic; }
     bool convert();
-    // setSource and convert in one call; `data` is read during the call only. A
-    // Bayer payload is demosaiced from `data` while the same bands make the copy:
-    // one pass over memory and one start of the band threads instead of two.
+    // Converts `data` where it lies, without a copy of the payload: the picture
+    // is written once, straight from the caller's buffer, which is read during
+    // the call only (sourceData() stays null).
     enum SourceResult { Converted, SourceRefused, ConvertFailed };
     SourceResult convertFrom(const unsigned char* data, uint32_t size, int32_t width, int32_t height,
                              uint32_t widthReg, uint32_t heightReg, uint32_t paddingX, uint32_t paddingY);
@@ -32,6 +32,9 @@ public:
 
     // True when the table has a conversion for the code.
     static bool hasConversion(uint32_t pixelType);
+    // Bytes all converters of the process have copied as they are (payload
+    // copies, and pictures that are the payload's rows unchanged); a relaxed count.
+    static uint64_t copiedBytes();
 
     uint32_t pixelType() const { return m_nPixelType; }
     const unsigned char* sourceData() const { return m_pSrc; }
@@ -63,7 +66,8 @@ public:
     int32_t m_nDemosaic = EBayerBilinear;
 
 private:
+    bool convertAt(const unsigned char* src, uint32_t size);
     bool takeSource(const unsigned char* data, uint32_t size, int32_t width, int32_t height, uint32_t widthReg,
-                    uint32_t heightReg, uint32_t paddingX, uint32_t paddingY, bool copyNow);
+                    uint32_t heightReg, uint32_t paddingX, uint32_t paddingY, bool keepCopy);
     Q_DISABLE_COPY(RGBConverter)
 };

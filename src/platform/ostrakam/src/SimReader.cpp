@@ -18,6 +18,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csetjmp>
@@ -609,6 +610,20 @@ void put32(uint8_t* p, uint32_t v)
 }
 } // namespace
 
+namespace {
+std::atomic<uint64_t> g_copiedBytes{0};
+} // namespace
+
+void countCopiedBytes(std::size_t bytes)
+{
+    g_copiedBytes.fetch_add(bytes, std::memory_order_relaxed);
+}
+
+uint64_t frameBytesCopied()
+{
+    return g_copiedBytes.load(std::memory_order_relaxed);
+}
+
 TVector<uint8_t> buildSmat(const uint8_t* image, std::size_t imageLength, uint32_t width, uint32_t height, bool jpeg,
                            uint32_t pixelFormat, const QByteArray& json, bool jsonOffsetBeyond)
 {
@@ -620,8 +635,18 @@ TVector<uint8_t> buildSmat(const uint8_t* image, std::size_t imageLength, uint32
 void buildSmat(const uint8_t* image, std::size_t imageLength, uint32_t width, uint32_t height, bool jpeg,
                uint32_t pixelFormat, const QByteArray& json, bool jsonOffsetBeyond, TVector<uint8_t>& out)
 {
-    const std::size_t header = 24 + 64 * 2;
-    const std::size_t imageAt = header;
+    out.resize(kSmatImageAt + imageLength);
+    if (imageLength) {
+        std::memcpy(out.data() + kSmatImageAt, image, imageLength);
+        countCopiedBytes(imageLength);
+    }
+    wrapSmat(imageLength, width, height, jpeg, pixelFormat, json, jsonOffsetBeyond, out);
+}
+
+void wrapSmat(std::size_t imageLength, uint32_t width, uint32_t height, bool jpeg, uint32_t pixelFormat,
+              const QByteArray& json, bool jsonOffsetBeyond, TVector<uint8_t>& out)
+{
+    const std::size_t imageAt = kSmatImageAt;
     const std::size_t jsonAt = (imageAt + imageLength + 7) & ~std::size_t(7);
     // Everything but the image is zero first (a reused buffer holds an older frame).
     out.resize(jsonAt + json.size() + 1);
@@ -642,20 +667,37 @@ void buildSmat(const uint8_t* image, std::size_t imageLength, uint32_t width, ui
     put32(d1 + 0, 2);
     put32(d1 + 4, uint32_t(jsonOffsetBeyond ? out.size() + 4096 : jsonAt));
     put32(d1 + 8, uint32_t(json.size()));
-    if (imageLength)
-        std::memcpy(out.data() + imageAt, image, imageLength);
     std::memcpy(out.data() + jsonAt, json.constData(), std::size_t(json.size()));
 }
 
 // ---------------------------------------------------------------------------
 // Pixel payloads
 
-bool packPixels(const uint8_t* g, int w, int h, uint32_t format, uint32_t padX, uint32_t padY, TVector<uint8_t>& out)
+bool packPixels(const uint8_t* g, int w, int h, uint32_t format, uint32_t padX, uint32_t padY, TVector<uint8_t>& out,
+                std::size_t at, std::size_t tail)
 {
+    // Room for the payload from `at` on and `tail` bytes more, so what follows
+    // is added without moving the image; a buffer too small starts afresh (its
+    // old bytes are not copied along), with some room to spare: a tail that
+    // grows by a few bytes from one frame to the next must not cost a new buffer.
+    auto sized = [&](std::size_t bytes) {
+        const std::size_t need = at + bytes + tail;
+        if (out.capacity() < need) {
+            out.clear();
+            out.reserve(need + need / 64 + 4096);
+        }
+        out.resize(at + bytes);
+    };
+    // The payload's bytes from `at` on, zero.
+    auto zeroed = [&](std::size_t bytes) {
+        sized(bytes);
+        std::memset(out.data() + at, 0, bytes);
+        return out.data() + at;
+    };
     auto rowFormat = [&](std::size_t rowBytes, auto fill) {
-        out.assign((rowBytes + padX) * h + padY, 0);
+        uint8_t* base = zeroed((rowBytes + padX) * h + padY);
         for (int y = 0; y < h; ++y)
-            fill(g + std::size_t(y) * w, out.data() + (rowBytes + padX) * y, y);
+            fill(g + std::size_t(y) * w, base + (rowBytes + padX) * y, y);
     };
     auto word = [](uint8_t* p, uint16_t v) {
         p[0] = uint8_t(v);
@@ -682,17 +724,21 @@ bool packPixels(const uint8_t* g, int w, int h, uint32_t format, uint32_t padX, 
                 std::memcpy(d, s, w);
             }
         });
+        if (!packed && bits == 8)
+            countCopiedBytes(std::size_t(w) * h);
     };
     switch (format) {
     case ePixelMono8: {
         // Every byte written once (a reused buffer is not cleared first).
         const std::size_t stride = std::size_t(w) + padX;
-        out.resize(stride * h + padY);
+        sized(stride * h + padY);
+        uint8_t* base = out.data() + at;
         for (int y = 0; y < h; ++y) {
-            std::memcpy(out.data() + stride * y, g + std::size_t(y) * w, std::size_t(w));
-            std::memset(out.data() + stride * y + w, 0, padX);
+            std::memcpy(base + stride * y, g + std::size_t(y) * w, std::size_t(w));
+            std::memset(base + stride * y + w, 0, padX);
         }
-        std::memset(out.data() + stride * h, 0, padY);
+        std::memset(base + stride * h, 0, padY);
+        countCopiedBytes(std::size_t(w) * h);
         return true;
     }
     case ePixelMono10:
@@ -719,23 +765,23 @@ bool packPixels(const uint8_t* g, int w, int h, uint32_t format, uint32_t padX, 
     }
     case ePixelMono1p: {
         const std::size_t n = std::size_t(w) * h;
-        out.assign((n + 7) / 8 + padY, 0);
+        uint8_t* base = zeroed((n + 7) / 8 + padY);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const std::size_t i = std::size_t(y) * w + x;
                 if (g[i] >= 128)
-                    out[i >> 3] |= uint8_t(1u << (i & 7));
+                    base[i >> 3] |= uint8_t(1u << (i & 7));
             }
         return true;
     }
     case ePixelMono4p: {
         const std::size_t n = std::size_t(w) * h;
-        out.assign((n + 1) / 2 + padY, 0);
+        uint8_t* base = zeroed((n + 1) / 2 + padY);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const std::size_t i = std::size_t(y) * w + x;
                 const uint8_t v = g[i] >> 4;
-                out[i >> 1] |= (i & 1) ? uint8_t(v << 4) : v;
+                base[i >> 1] |= (i & 1) ? uint8_t(v << 4) : v;
             }
         return true;
     }

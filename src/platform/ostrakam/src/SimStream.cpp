@@ -293,7 +293,7 @@ private:
     uint32_t m_rng = 12345;
     int m_noiseWidth = 0;
     Scene::NoiseField m_still, m_moving;
-    TVector<uint8_t> m_payload; // packed pixels on their way into a multi-part buffer
+    TVector<uint8_t> m_payload; // a JPEG on its way into a multi-part buffer
     std::shared_ptr<PayloadPool> m_pool = std::make_shared<PayloadPool>();
     // What m_gray holds, to draw the next frame from it (only what moved).
     bool m_grayValid = false;
@@ -573,33 +573,43 @@ std::shared_ptr<Backend::SFrameBuffer> SimStream::makeFrame(const StreamSettings
     frame->timeStamp = r.triggerTsUs;
     frame->pixelFormat = s.pixelFormat;
     const bool smat = s.chunkMode && s.smat;
-    // A multi-part buffer copies the packed pixels: they go to a scratch buffer.
-    TVector<uint8_t> payload = smat ? std::move(m_payload) : pool->take();
-    // Unpadded Mono8 pixels are the grey image itself: a multi-part buffer takes them as they are.
-    const bool asIs = smat && !s.jpeg && s.pixelFormat == ePixelMono8 && s.padX == 0 && s.padY == 0;
+    // Pixels are packed straight into the buffer that goes out: in a multi-part
+    // buffer at its image part. A JPEG is encoded aside and copied (it is small).
+    TVector<uint8_t> payload = smat && s.jpeg ? std::move(m_payload) : pool->take();
+    const std::size_t at = smat && !s.jpeg ? kSmatImageAt : 0;
+    QByteArray json;
+    if (smat) {
+        json = encodeJson(r);
+        if (d->fault(EFault::MalformedJson))
+            json.truncate(json.size() / 2);
+    }
+    // The JSON part follows the image, 8-byte aligned, with a closing zero.
+    const std::size_t tail = smat ? std::size_t(json.size()) + 8 : 0;
     bool packed = false;
-    if (asIs) {
-        packed = true;
-    } else if (s.jpeg) {
+    if (s.jpeg) {
         packed = encodeJpeg(gray, w, h, 85, payload);
     } else {
-        packed = packPixels(gray, w, h, s.pixelFormat, s.padX, s.padY, payload);
+        packed = packPixels(gray, w, h, s.pixelFormat, s.padX, s.padY, payload, at, tail);
         frame->paddingX = s.padX;
         frame->paddingY = s.padY;
     }
     if (!packed) { // unknown format: Mono8
         frame->pixelFormat = ePixelMono8;
-        packPixels(gray, w, h, ePixelMono8, s.padX, s.padY, payload);
+        packPixels(gray, w, h, ePixelMono8, s.padX, s.padY, payload, at, tail);
     }
     frame->payloadTypes = {s.jpeg && packed ? uint32_t(ePayloadJpeg) : uint32_t(ePayloadImage)};
     if (smat) {
-        QByteArray json = encodeJson(r);
-        if (d->fault(EFault::MalformedJson))
-            json.truncate(json.size() / 2);
-        frame->data = pool->take();
-        buildSmat(asIs ? gray : payload.data(), asIs ? std::size_t(w) * h : payload.size(), uint32_t(w), uint32_t(h),
-                  s.jpeg, frame->pixelFormat, json, d->fault(EFault::PartOffsetBeyond), frame->data);
-        m_payload = std::move(payload);
+        const bool beyond = d->fault(EFault::PartOffsetBeyond);
+        if (s.jpeg) {
+            frame->data = pool->take();
+            buildSmat(payload.data(), payload.size(), uint32_t(w), uint32_t(h), true, frame->pixelFormat, json, beyond,
+                      frame->data);
+            m_payload = std::move(payload);
+        } else {
+            frame->data = std::move(payload);
+            wrapSmat(frame->data.size() - at, uint32_t(w), uint32_t(h), false, frame->pixelFormat, json, beyond,
+                     frame->data);
+        }
     } else {
         frame->data = std::move(payload);
         if (s.chunkMode) {

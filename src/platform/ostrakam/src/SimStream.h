@@ -173,14 +173,23 @@ enum : uint32_t {
 };
 TVector<Backend::SFrameBuffer::SChunk> encodeChunks(const SReadResult& r, const ChunkSelection& sel);
 QByteArray encodeJson(const SReadResult& r);
-// Multi-part buffer: header, image part (0), JSON part (2).
+// Multi-part buffer: header, image part (0) at kSmatImageAt, JSON part (2).
+constexpr std::size_t kSmatImageAt = 24 + 64 * 2;
 TVector<uint8_t> buildSmat(const uint8_t* image, std::size_t imageLength, uint32_t width, uint32_t height, bool jpeg,
                            uint32_t pixelFormat, const QByteArray& json, bool jsonOffsetBeyond);
 void buildSmat(const uint8_t* image, std::size_t imageLength, uint32_t width, uint32_t height, bool jpeg,
                uint32_t pixelFormat, const QByteArray& json, bool jsonOffsetBeyond, TVector<uint8_t>& out);
-// Grey image to the payload of a pixel format; false for an unknown format.
+// The same around an image of imageLength bytes already at kSmatImageAt of `out`.
+void wrapSmat(std::size_t imageLength, uint32_t width, uint32_t height, bool jpeg, uint32_t pixelFormat,
+              const QByteArray& json, bool jsonOffsetBeyond, TVector<uint8_t>& out);
+// Grey image to the payload of a pixel format, written from byte `at` of `out`
+// (the bytes before it are the caller's to write; `tail` more bytes are reserved
+// after it, so what follows the image is added without moving it); false for an
+// unknown format.
 bool packPixels(const uint8_t* gray, int width, int height, uint32_t format, uint32_t paddingX, uint32_t paddingY,
-                TVector<uint8_t>& out);
+                TVector<uint8_t>& out, std::size_t at = 0, std::size_t tail = 0);
+// Adds to the count of picture bytes copied as they are (frameBytesCopied).
+void countCopiedBytes(std::size_t bytes);
 bool encodeJpeg(const uint8_t* gray, int width, int height, int quality, TVector<uint8_t>& out);
 // Image file bytes to grey pixels; false when not an image or too large.
 bool decodeImageFile(const TVector<uint8_t>& bytes, TVector<uint8_t>& gray, int& width, int& height, CString& error);

@@ -47,6 +47,9 @@ constexpr uint32_t kMaxBlockLength = 64u * 1024u * 1024u;
 
 // CRC-32, reflected polynomial 0xEDB88320, initial value 0, no final xor.
 OSTRAKAM_API uint32_t crc32(const uint8_t* data, std::size_t length, uint32_t crc = 0);
+// Bytes of simulated pictures copied as they are into frame payloads, by every
+// simulated camera since start (a relaxed count, for tests of copies per frame).
+OSTRAKAM_API uint64_t frameBytesCopied();
 
 enum class EFault {
     RefuseRegisterRead,
