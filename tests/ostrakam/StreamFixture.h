@@ -5,7 +5,30 @@
 
 #include "Ostrakam/Stream.h"
 
+#include <cstring>
+
 namespace simtest {
+
+// Part 0 (the image) of a multi-part "SMAT" buffer: its offset, length and size;
+// false when the buffer is not one or the part lies outside it.
+struct SmatImage {
+    std::size_t at = 0, length = 0;
+    uint32_t width = 0, height = 0;
+};
+inline bool smatImage(const uint8_t* p, std::size_t size, SmatImage& out)
+{
+    auto le32 = [](const uint8_t* q) {
+        return uint32_t(q[0]) | (uint32_t(q[1]) << 8) | (uint32_t(q[2]) << 16) | (uint32_t(q[3]) << 24);
+    };
+    if (!p || size < 24 + 64 || std::memcmp(p, "SMAT", 4) != 0)
+        return false;
+    const uint8_t* d0 = p + 24;
+    out.at = le32(d0 + 4);
+    out.length = le32(d0 + 8);
+    out.width = le32(d0 + 12);
+    out.height = le32(d0 + 16);
+    return out.at <= size && out.length <= size - out.at;
+}
 
 struct StreamRig {
     Sim::CSimulatedCameraPtr sim;

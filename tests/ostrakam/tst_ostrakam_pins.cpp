@@ -18,11 +18,6 @@ using namespace simtest;
 
 namespace {
 
-uint32_t le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
 // The image bytes of a frame: the whole payload, or the image part of a multi-part buffer.
 bool imageBytes(const CFrame& f, const uint8_t*& data, std::size_t& size)
 {
@@ -30,12 +25,11 @@ bool imageBytes(const CFrame& f, const uint8_t*& data, std::size_t& size)
     size = f.getImageSize();
     if (!data || size < 4 || std::memcmp(data, "SMAT", 4) != 0)
         return data != nullptr;
-    const uint8_t* d0 = data + 24;
-    const std::size_t at = le32(d0 + 4), length = le32(d0 + 8);
-    if (at > size || length > size - at)
+    SmatImage part;
+    if (!smatImage(data, size, part))
         return false;
-    data += at;
-    size = length;
+    data += part.at;
+    size = part.length;
     return true;
 }
 

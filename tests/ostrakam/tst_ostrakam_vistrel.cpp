@@ -48,18 +48,13 @@ SFrameInfo describe(const CFrame& frame)
 void imagePart(const CFrame& frame, SFrameInfo& info)
 {
     const uint8_t* p = static_cast<const uint8_t*>(frame.getImage());
-    auto le32 = [](const uint8_t* q) {
-        return uint32_t(q[0]) | (uint32_t(q[1]) << 8) | (uint32_t(q[2]) << 16) | (uint32_t(q[3]) << 24);
-    };
-    if (!p || frame.getImageSize() < 24 + 64 || std::memcmp(p, "SMAT", 4) != 0)
+    SmatImage part;
+    if (!smatImage(p, frame.getImageSize(), part))
         return;
-    const uint32_t at = le32(p + 24 + 4), length = le32(p + 24 + 8);
-    if (at > frame.getImageSize() || length > frame.getImageSize() - at)
-        return;
-    info.pData = p + at;
-    info.nDataSize = length;
-    info.nWidth = le32(p + 24 + 12);
-    info.nHeight = le32(p + 24 + 16);
+    info.pData = p + part.at;
+    info.nDataSize = uint32_t(part.length);
+    info.nWidth = part.width;
+    info.nHeight = part.height;
 }
 
 } // namespace
