@@ -126,7 +126,50 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(readers.device(fine)->isConnected(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!CConnectAllThread::instance()->isRunning(), 5000);
         QVERIFY(!readers.device(refused)->isConnected());
-        QCOMPARE(boxes.texts.size(), 1); // "Connect all" asks nothing
+        // "Connect all" asks nothing; it tells the row's refusal once, when it is done.
+        QTRY_COMPARE(boxes.texts.size(), 2);
+        QVERIFY2(boxes.texts[1].contains(refused + message), qPrintable(boxes.texts[1]));
+    }
+
+    // Every reader "Connect all" leaves closed is named in the log with its reason; the
+    // refusals a row's connect tells the user come in one box for the batch.
+    void connectAllNamesWhatItSkips()
+    {
+        testsupport::SimReaders readers;
+        auto other = [&readers](const char* serial, const char* ip) {
+            Corvan::GenICam::Sim::SCameraSpec spec;
+            spec.description = "SimReader-G3.json";
+            spec.serialNumber = serial;
+            spec.ipAddress = ip;
+            spec.ipConfig = "Invalid On This Interface";
+            return readers.add(spec);
+        };
+        const QString held = readers.addGigE("SKIP-HELD", "127.0.55.1");
+        const QString badA = other("SKIP-BAD-A", "127.0.55.2");
+        const QString badB = other("SKIP-BAD-B", "127.0.55.3");
+        const QString fine = readers.addGigE("SKIP-FINE", "127.0.55.4");
+        readers.camera(held)->setForeignAccess(2);
+        Panel panel(readers);
+        panel.rebuild();
+        QTRY_COMPARE(readers.device(held)->getAccessPermission(), 2);
+        QTRY_VERIFY(panel.form->isRefreshAllowed());
+        Boxes boxes;
+        LogCapture log;
+        panel.form->on_btnConnectAll_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!CConnectAllThread::instance()->isRunning(), 5000);
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        QVERIFY(readers.device(fine)->isConnected());
+        for (const QString& key : {held, badA, badB})
+            QVERIFY(!readers.device(key)->isConnected());
+        const QStringList lines = log.take();
+        QCOMPARE(LogCapture::countContaining(lines, "Connect all skips"), 3);
+        QCOMPARE(LogCapture::countContaining(lines, "Connect all skips " + held + ": in use by another application"), 1);
+        for (const QString& key : {badA, badB}) {
+            QCOMPARE(LogCapture::countContaining(lines, "Connect all skips " + key + ": its IP address does not fit"), 1);
+            QVERIFY2(boxes.texts[0].contains(key + " IP address is invalid!"), qPrintable(boxes.texts[0]));
+        }
+        QVERIFY(!boxes.texts[0].contains(held));
+        panel.form->on_disconnectAll_clicked();
     }
 
     // The open rule by interface, as the row's connect and "Connect all" apply it: a
@@ -216,7 +259,8 @@ private slots:
         }
 
         // "Connect all" asks nothing and never opens a reader the rule refuses; it opens
-        // only GigE readers free to open, so no USB reader at all.
+        // only GigE readers free to open, so no USB reader at all. A GigE reader the rule
+        // refuses is told once the batch is done.
         const int asked = boxes.texts.size();
         QTRY_VERIFY(panel.form->isRefreshAllowed());
         panel.form->on_btnConnectAll_clicked();
@@ -225,7 +269,10 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(device->isConnected(), 5000);
         else
             QVERIFY(!device->isConnected());
-        QCOMPARE(boxes.texts.size(), asked);
+        const bool told = !usb && !opens;
+        QTRY_COMPARE(boxes.texts.size(), asked + (told ? 1 : 0));
+        if (told)
+            QVERIFY2(boxes.texts.last().contains(box), qPrintable(boxes.texts.last()));
     }
 
     void seventeenthStripConnectRefusedConnectAllOpensIt()

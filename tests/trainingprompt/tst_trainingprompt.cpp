@@ -5,7 +5,12 @@
 #include "SimReaders.h"
 
 #include "LogicProcessor/Acquisition/LumoEventCenter.h"
+#include "LogicProcessor/MultiConfig/MultiCfgJsonData.h"
+#include "LogicProcessor/MultiConfig/MultiCfgManager.h"
 #include "UnitClientSetting/TrainingStartPrompt.h"
+#include "UnitMultiConfig/ConfigChangeForm.h"
+#include "UnitMultiConfig/ConfigManagerForm.h"
+#include "UnitMultiConfig/ConfigModifyForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,6 +91,15 @@ struct Rig {
             out << QString::fromStdString(line);
         return out;
     }
+    // Adds configurations through the model, as the management panel does.
+    bool addConfigurations(int count)
+    {
+        const auto model = device ? device->getMultiCfgManager() : nullptr;
+        for (int i = 0; i < count; ++i)
+            if (!model || !model->addNewConfig())
+                return false;
+        return true;
+    }
     bool joinControlsShown() const
     {
         for (const char* n : {"lbSavetInfoName", "configName", "lbSaveJoinInfo", "btnCancelSave", "lbMainSwitchEnable",
@@ -111,6 +125,23 @@ struct Rig {
         return prompt->isVisible() && okText() == QLatin1String("Save") && joinControlsShown();
     }
 };
+
+// The configurations the reader holds, by name, read from its store.
+QStringList readerConfigurations(const CRvDevicePtr& device)
+{
+    std::vector<uint8_t> bytes;
+    if (!device || device->readGeneralData(0x70001, bytes) != 0)
+        return {};
+    SMultiCfgData data;
+    CMultiCfgJsonData parser;
+    if (!parser.parseJsonData(QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())), data))
+        return {};
+    QStringList names;
+    for (const SMultiCfgInfo& info : data.configs)
+        if (info.isConfigured())
+            names << QString::fromStdString(info.nameNode.value);
+    return names;
+}
 
 } // namespace
 
@@ -276,12 +307,13 @@ private slots:
     void saveScreenStoresIntoChosenConfiguration()
     {
         Rig rig;
+        QVERIFY(rig.addConfigurations(2));
         QVERIFY(rig.camera->setValueFromOtherClient("SwitchCfgIndex", "Config3"));
         QVERIFY(rig.camera->setValueFromOtherClient("MainSwitchEnable", "true"));
         rig.camera->clearWriteLog();
         QVERIFY(rig.toSaveScreen());
         auto* list = rig.child<QComboBox>("configName");
-        QCOMPARE(list->count(), 8);
+        QCOMPARE(list->count(), 4); // the three configurations and the next new one
         QCOMPARE(list->itemText(0), QStringLiteral("Config1"));
         QCOMPARE(list->currentIndex(), 2);
         QCOMPARE(rig.text("lbSaveJoinInfo"), QStringLiteral("NoJoin"));
@@ -345,6 +377,7 @@ private slots:
         const QByteArray file = description.toLatin1();
         Rig rig(file.constData());
         QVERIFY(rig.device && rig.camera);
+        QVERIFY(rig.addConfigurations(2));
         QVERIFY(rig.camera->setValueFromOtherClient("SwitchCfgIndex", "Config3"));
         rig.camera->clearWriteLog();
         QVERIFY(rig.toSaveScreen());
@@ -356,6 +389,75 @@ private slots:
         std::string stored;
         QVERIFY(rig.camera->valueText("SwitchCfgIndex", stored));
         QCOMPARE(QString::fromStdString(stored), QStringLiteral("Config3"));
+    }
+
+    // The list offers what the reader can store into: its configurations and the next
+    // new one. An entry it cannot store into gives way to the new one, and the stored
+    // configuration shows at once in the management and switching panels and the overview.
+    void saveIntoANewConfigurationShowsIt_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("cameraEntry"); // SwitchCfgIndex before the command
+        QTest::addColumn<int>("chosen");          // list entry chosen before Save; -1: as shown
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<int>("configurations"); // after Save
+        QTest::newRow("camera entry beyond the store")
+            << QString(kG3) << "Config3" << -1 << QStringList{"Config1", "Config2"}
+            << QStringList{"AutoTune()", "SwitchCfgIndex=Config2", "SwitchCfgStore()", "MainSwitchEnable=false"} << 2;
+        QTest::newRow("next new one chosen, values 1..8")
+            << QString(kG3M) << "Config1" << 1 << QStringList{"Config1", "Config2"}
+            << QStringList{"AutoTune()", "SwitchCfgIndex=Config2", "SwitchCfgStore()", "MainSwitchEnable=false"} << 2;
+        QTest::newRow("existing one kept")
+            << QString(kG3) << "Config1" << -1 << QStringList{"Config1", "Config2"}
+            << QStringList{"AutoTune()", "SwitchCfgStore()", "MainSwitchEnable=false"} << 1;
+    }
+    void saveIntoANewConfigurationShowsIt()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, cameraEntry);
+        QFETCH(int, chosen);
+        QFETCH(QStringList, offered);
+        QFETCH(QStringList, writes);
+        QFETCH(int, configurations);
+        const QByteArray file = description.toLatin1();
+        Rig rig(file.constData());
+        QVERIFY(rig.device && rig.camera);
+        const auto model = rig.device->getMultiCfgManager();
+        QVERIFY(model && model->getMultiConfigTotalNum() == 1);
+        QVERIFY(rig.camera->setValueFromOtherClient("SwitchCfgIndex", cameraEntry.toStdString()));
+        QWidget page;
+        auto* manage = new CConfigModifyForm(&page);
+        auto* change = new CConfigChangeForm(&page);
+        auto* overview = new CConfigManagerForm(&page);
+        manage->initUI(rig.device);
+        change->initUI(rig.device);
+        overview->setDevice(rig.device);
+        std::vector<SMultiCfgInfo> records;
+        model->getAllMultiConfig(records);
+        for (const SMultiCfgInfo& r : records) {
+            manage->addConfigLabel(r);
+            change->addConfigLabel(r);
+        }
+        QCOMPARE(overview->showCount(), 1);
+        rig.camera->clearWriteLog();
+        QVERIFY(rig.toSaveScreen());
+        auto* list = rig.child<QComboBox>("configName");
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i)
+            shown << list->itemText(i);
+        QCOMPARE(shown, offered);
+        if (chosen >= 0)
+            list->setCurrentIndex(chosen);
+        QVERIFY(list->currentIndex() >= 0);
+        rig.child<QPushButton>("btnOk")->click();
+        QVERIFY(!rig.prompt->isVisible());
+        QCOMPARE(rig.writes(), writes);
+        QCOMPARE(readerConfigurations(rig.device), offered.mid(0, configurations));
+        QTRY_COMPARE_WITH_TIMEOUT(manage->rows().size(), configurations, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(change->rows().size(), configurations, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(overview->showCount(), configurations, 5000);
+        QCOMPARE(model->getMultiConfigTotalNum(), configurations);
     }
 
     void refusedStoreShowsErrorAndKeepsSwitch()

@@ -1,6 +1,7 @@
 #include "UnitClientSetting/TrainingStartPrompt.h"
 
 #include "LogicProcessor/Acquisition/LumoEventCenter.h"
+#include "LogicProcessor/MultiConfig/MultiCfgManager.h"
 #include "UIComponent/Dialogs/CommonTitleBar.h"
 #include "UIComponent/Dialogs/FormHelpers.h"
 
@@ -233,6 +234,14 @@ void CTrainingStartPrompt::startCommand(CRvDevicePtr device, QString command)
         QStringList names;
         if (!m_device->getParamEnumList("SwitchCfgIndex", names))
             names.clear();
+        // The reader stores a configuration that does not exist yet as the next new
+        // one: only its configurations and that one are offered.
+        const auto model = m_device->getMultiCfgManager();
+        if (model && model->isDataLoaded()) {
+            const int storable = model->getMultiConfigTotalNum() + 1;
+            while (names.size() > qMax(1, storable))
+                names.removeLast();
+        }
         const QSignalBlocker block(ui->configName);
         ui->configName->clear();
         ui->configName->addItems(names);
@@ -359,6 +368,10 @@ void CTrainingStartPrompt::showFinishInfo(QString text)
         const QSignalBlocker block(ui->configName);
         ui->configName->setCurrentIndex(ui->configName->findText(current, Qt::MatchExactly));
     }
+    // An entry the reader cannot store into (no such configuration and not the next
+    // new one) gives way to the last one offered, written as a choice is.
+    if (ui->configName->currentIndex() < 0 && ui->configName->count() > 0)
+        ui->configName->setCurrentIndex(ui->configName->count() - 1);
     updateJoinInfo();
     loadMainSwitch();
     setJoinControlsVisible(true);

@@ -28,6 +28,8 @@
 #include <QStandardPaths>
 #include <QTreeWidget>
 
+#include <utility>
+
 using namespace Corvan::GenICam;
 
 namespace {
@@ -112,21 +114,10 @@ void CDiscoveryDevicesForm::on_connectDevice()
     const QString rowKey = tavrin::escapeMessageText(item->data(1, KeyRole).toString());
     // The reader's own open rule, which "Connect all" follows too: by what the reader is,
     // not by the row's type (a favourites row is typed as GigE whatever it holds).
-    switch (device ? device->openRefusal() : CRvDevice::EOpenRefusal::None) {
-    case CRvDevice::EOpenRefusal::AddressInvalid:
-        showMessageBox(wrapped(rowKey + tr(" IP address is invalid!")), parent, tavrin::MsgOk, tavrin::MsgCritical);
+    const QString refusal = openRefusalText(int(device ? device->openRefusal() : CRvDevice::EOpenRefusal::None), rowKey);
+    if (!refusal.isEmpty()) {
+        showMessageBox(wrapped(refusal), parent, tavrin::MsgOk, tavrin::MsgCritical);
         return;
-    case CRvDevice::EOpenRefusal::UsbDriverMissing:
-        showMessageBox(wrapped(tr("Connection failed. U3V Driver is not installed or is not Working.\n")), parent,
-                       tavrin::MsgOk, tavrin::MsgCritical);
-        return;
-    case CRvDevice::EOpenRefusal::UsbPortIncompatible:
-        showMessageBox(wrapped(tr("Connection failed. Device is incompatible with the current USB port!\nPlease "
-                                  "plug in the device into suitable PC USB port!\n")),
-                       parent, tavrin::MsgOk, tavrin::MsgCritical);
-        return;
-    case CRvDevice::EOpenRefusal::None:
-        break;
     }
     if (device && device->getCameraType() == 2 && getUSBSpeed(item) != QLatin1String("Super")
         && showMessageBox(wrapped(tr("Current physical link is not USB3.0. Connection maybe fail!\nAre you sure you "
@@ -177,6 +168,22 @@ void CDiscoveryDevicesForm::on_disconnectDevice()
         CDeviceManager::instance()->clearPlayDeviceKey(device->getDeviceTag());
 }
 
+QString CDiscoveryDevicesForm::openRefusalText(int refusal, const QString& escapedKey) const
+{
+    switch (CRvDevice::EOpenRefusal(refusal)) {
+    case CRvDevice::EOpenRefusal::AddressInvalid:
+        return escapedKey + tr(" IP address is invalid!");
+    case CRvDevice::EOpenRefusal::UsbDriverMissing:
+        return tr("Connection failed. U3V Driver is not installed or is not Working.\n");
+    case CRvDevice::EOpenRefusal::UsbPortIncompatible:
+        return tr("Connection failed. Device is incompatible with the current USB port!\nPlease "
+                  "plug in the device into suitable PC USB port!\n");
+    case CRvDevice::EOpenRefusal::None:
+        break;
+    }
+    return QString();
+}
+
 void CDiscoveryDevicesForm::on_btnConnectAll_clicked()
 {
     CDeviceManager* manager = CDeviceManager::instance();
@@ -188,6 +195,9 @@ void CDiscoveryDevicesForm::on_btnConnectAll_clicked()
             Qt::UniqueConnection);
     connect(manager, &CDeviceManager::connectDeviceFinished, this, &CDiscoveryDevicesForm::connectDeviceFinished,
             Qt::UniqueConnection);
+    connect(manager, &CDeviceManager::connectDeviceSkipped, this, &CDiscoveryDevicesForm::connectDeviceSkipped,
+            Qt::UniqueConnection);
+    m_connectAllRefusals.clear();
     manager->connectAll(1);
     waitDialog()->showWithText(tr("Connecting cameras..."));
 }
@@ -201,18 +211,40 @@ void CDiscoveryDevicesForm::connectDeviceFinished(CRvDevicePtr device, bool resu
         m_connectAllLast = device;
 }
 
+// A reader the row's connect would refuse with a message: the batch says it once at its end.
+void CDiscoveryDevicesForm::connectDeviceSkipped(CRvDevicePtr device, int reason)
+{
+    using R = CConnectAllThread::ESkipReason;
+    CRvDevice::EOpenRefusal refusal = CRvDevice::EOpenRefusal::None;
+    switch (R(reason)) {
+    case R::AddressInvalid: refusal = CRvDevice::EOpenRefusal::AddressInvalid; break;
+    case R::UsbDriverMissing: refusal = CRvDevice::EOpenRefusal::UsbDriverMissing; break;
+    case R::UsbPortIncompatible: refusal = CRvDevice::EOpenRefusal::UsbPortIncompatible; break;
+    default: return;
+    }
+    const QString key = device ? tavrin::escapeMessageText(device->getCameraKey()) : QString();
+    const QString text = openRefusalText(int(refusal), key).trimmed();
+    if (!text.isEmpty() && !m_connectAllRefusals.contains(text))
+        m_connectAllRefusals << text;
+}
+
 void CDiscoveryDevicesForm::connectAllFinished(int)
 {
     CDeviceManager* manager = CDeviceManager::instance();
     disconnect(manager, &CDeviceManager::connectAllBegin, this, &CDiscoveryDevicesForm::connectAllBegin);
     disconnect(manager, &CDeviceManager::connectAllFinished, this, &CDiscoveryDevicesForm::connectAllFinished);
     disconnect(manager, &CDeviceManager::connectDeviceFinished, this, &CDiscoveryDevicesForm::connectDeviceFinished);
+    disconnect(manager, &CDeviceManager::connectDeviceSkipped, this, &CDiscoveryDevicesForm::connectDeviceSkipped);
     waitDialog()->close();
     const CRvDevicePtr last = std::move(m_connectAllLast);
     m_connectAllLast.reset();
     if (last && last->isConnected())
         emit select_device(last);
     on_reflesh_clicked();
+    const QStringList refusals = std::exchange(m_connectAllRefusals, QStringList());
+    if (!refusals.isEmpty())
+        showMessageBox(wrapped(refusals.join(QStringLiteral("<br>")).replace(QLatin1Char('\n'), QStringLiteral("<br>"))),
+                       window(), tavrin::MsgOk, tavrin::MsgCritical);
 }
 
 void CDiscoveryDevicesForm::on_disconnectAll_clicked()

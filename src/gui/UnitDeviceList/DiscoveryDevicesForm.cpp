@@ -8,6 +8,7 @@
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Modal/WaitDialog.h"
 #include "UnitDeviceList/BatchThread.h"
+#include "UnitDeviceList/DeviceNameDelegate.h"
 #include "UnitDeviceList/DiscoveryDevicesFormParts.h"
 #include "UnitDeviceList/DiscoveryRowForms.h"
 #include "Utils/Utils.h"
@@ -71,6 +72,7 @@ CDiscoveryDevicesForm::CDiscoveryDevicesForm(QWidget* parent)
     ui->deviceList->setRootIsDecorated(false);
     ui->deviceInfo->setRootIsDecorated(false);
     ui->deviceList->setIndentation(23);
+    ui->deviceList->setItemDelegateForColumn(1, new CDeviceNameDelegate(ui->deviceList));
     ui->deviceInfo->setIndentation(25);
     // Before the tree: its first rows (the favourites read from the file) take their marks.
     // The size from the file header; the pictures are decoded when a row first shows one.

@@ -218,6 +218,7 @@ public slots:
     void connectAllBegin();
     void connectAllFinished(int tag);
     void connectDeviceFinished(CRvDevicePtr device, bool result);
+    void connectDeviceSkipped(CRvDevicePtr device, int reason);
     void onCloseAllBegin();
     void onCloseAllFinished(int tag);
     void ShowContextMenu(const QPoint& pos);
@@ -355,4 +356,7 @@ private:
     QHash<QString, SnapshotRow> m_snapshotRows;              // those listed, by camera key
     CRvDevicePtr m_reconnectPending;
     CRvDevicePtr m_connectAllLast; // selected when "Connect all" is done
+    QStringList m_connectAllRefusals; // the row connect's messages for readers it skipped
+    // The row connect's message for a CRvDevice::EOpenRefusal; empty for none.
+    QString openRefusalText(int refusal, const QString& escapedKey) const;
 };

@@ -55,8 +55,11 @@ void installWindowNotice(QPointer<MainWindow> window)
         QMetaObject::invokeMethod(
             qApp,
             [window, path, error] {
-                showMessageBox(tavrin::escapeMessageText(failureText(path, error)), window, tavrin::MsgOk,
-                               tavrin::MsgCritical);
+                // The system's reason is in English: it goes to the details, so the
+                // message itself is in the language shown.
+                const QString text = QCoreApplication::translate(
+                    "MainWindow", "%1 could not be saved. The previous file is kept.").arg(path);
+                showMessageBox(tavrin::escapeMessageText(text), window, tavrin::MsgOk, tavrin::MsgCritical, error);
             },
             Qt::QueuedConnection);
     });

@@ -294,6 +294,10 @@ void CConfigGroup::setMode(int mode)
 
 void CConfigGroup::retranslate()
 {
+    if (auto* label = m_stack->findChild<QLabel*>(QStringLiteral("label")))
+        label->setText(tr("Configure Enable"));
+    if (auto* label = m_stack->findChild<QLabel*>(QStringLiteral("label_2")))
+        label->setText(tr("Switch Enable"));
     for (CConfigBase* base : qAsConst(m_groups))
         base->retranslate();
 }

@@ -166,7 +166,7 @@ void CConfigManagerForm::onChangeModule(EN_CONFIG_FORM_MODULE module)
         m_stack->setCurrentIndex(0);
         m_hLayout->setStretch(0, 1);
         m_hLayout->setStretch(1, 1);
-        m_labelTitle->setText(tr("Saving Configuration Parameters"));
+        m_labelTitle->setText(titleText(module));
         adjustSize();
         break;
     case EN_MODULE_MULTI_MANAGE:
@@ -176,14 +176,14 @@ void CConfigManagerForm::onChangeModule(EN_CONFIG_FORM_MODULE module)
         m_stack->setCurrentIndex(1);
         m_hLayout->setStretch(0, 1);
         m_hLayout->setStretch(1, 3);
-        m_labelTitle->setText(tr("Multi Configuration Management"));
+        m_labelTitle->setText(titleText(module));
         m_cfgShowForm->setPageSize(3);
         break;
     case EN_MODULE_SWITCH_SETTING:
         m_curCfgGroup->hide();
         m_cfgShowForm->show();
         m_stack->setCurrentIndex(1);
-        m_labelTitle->setText(tr("Multiple Configuration Switching Settings"));
+        m_labelTitle->setText(titleText(module));
         m_cfgShowForm->setPageSize(4);
         m_cfgShowForm->setGroupMode(2);
         m_module = module;
@@ -301,8 +301,19 @@ void CConfigManagerForm::handleMessage(CRvMessagePtr message)
     m_commonForm->dispatchMessage(message);
 }
 
+QString CConfigManagerForm::titleText(int module) const
+{
+    switch (module) {
+    case EN_MODULE_SAVE_PARAM: return tr("Saving Configuration Parameters");
+    case EN_MODULE_MULTI_MANAGE: return tr("Multi Configuration Management");
+    case EN_MODULE_SWITCH_SETTING: return tr("Multiple Configuration Switching Settings");
+    default: return m_labelTitle->text();
+    }
+}
+
 void CConfigManagerForm::retranslateUi()
 {
+    m_labelTitle->setText(titleText(m_module));
     m_cfgShowForm->retranslateUi();
     m_saveCfgGroup->setTitle(tr("Saved Running Configuration"));
     m_curCfgGroup->setTitle(tr("Current Setting Configuration"));

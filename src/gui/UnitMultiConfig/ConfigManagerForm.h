@@ -61,6 +61,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QString titleText(int module) const;
     void initConfigData();
     void addColumns();
     void rebuild();

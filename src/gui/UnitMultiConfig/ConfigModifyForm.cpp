@@ -225,6 +225,7 @@ CConfigModifyForm::CConfigModifyForm(QWidget* parent) : QWidget(parent)
     labelIcon->installEventFilter(this);
     fold().set(false);
     IConfigSignalTransmit* hub = IConfigSignalTransmit::getInstance();
+    connect(hub, &IConfigSignalTransmit::sigAddConfig, this, &CConfigModifyForm::onAddConfig);
     connect(hub, &IConfigSignalTransmit::sigRemoveConfig, this, &CConfigModifyForm::onRemovcConfig);
     connect(hub, &IConfigSignalTransmit::sigSwitchOneConfig, this, &CConfigModifyForm::onSwitchOneConfig);
     connect(hub, &IConfigSignalTransmit::sigMultiCfgStateChanged, this, &CConfigModifyForm::onMultiCfgStateChanged);
@@ -314,16 +315,31 @@ void CConfigModifyForm::restoreConfig()
         addConfigLabel(record);
 }
 
+// Rows for the configurations the model has beyond the rows shown: the one added here,
+// or one the reader added itself (a training result stored as a new configuration).
+void CConfigModifyForm::addMissingConfigLabels()
+{
+    if (!multiCfgManager)
+        return;
+    std::vector<SMultiCfgInfo> records;
+    multiCfgManager->getAllMultiConfig(records);
+    for (std::size_t i = std::size_t(labels.size()); i < records.size(); ++i)
+        addConfigLabel(records[i]);
+}
+
 void CConfigModifyForm::on_btn_addNew_clicked()
 {
     if (multiCfgManager && multiCfgManager->addNewConfig()) {
-        std::vector<SMultiCfgInfo> records;
-        multiCfgManager->getAllMultiConfig(records);
-        if (!records.empty())
-            addConfigLabel(records.back());
+        addMissingConfigLabels();
         return;
     }
     showFailureBox(tr("Increase new config fail."), this);
+}
+
+void CConfigModifyForm::onAddConfig(CRvDevicePtr d)
+{
+    if (d == device)
+        addMissingConfigLabels();
 }
 
 void CConfigModifyForm::setExpandState(bool expanded) { fold().set(expanded); }

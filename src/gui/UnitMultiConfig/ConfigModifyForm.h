@@ -77,6 +77,7 @@ signals:
     void sigFormStateChanged(EN_FORM_STATE state);
 
 public slots:
+    void onAddConfig(CRvDevicePtr device);
     void onRemovcConfig(CRvDevicePtr device, int index);
     void onSwitchOneConfig(CRvDevicePtr device, int index);
     void onMultiCfgStateChanged(CRvDevicePtr device, bool on);
@@ -89,6 +90,7 @@ protected:
 
 private:
     void setTexts();
+    void addMissingConfigLabels();
     tavrin::PanelFold fold() const;
 
     QLabel* labelTitle;

@@ -3,11 +3,14 @@
 #include "UIComponent/Widgets/MenuEx.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpacerItem>
 #include <QToolButton>
+
 
 CVideoStatusForm::CVideoStatusForm(QWidget* parent) : QWidget(parent)
 {
@@ -72,6 +75,7 @@ CVideoStatusForm::CVideoStatusForm(QWidget* parent) : QWidget(parent)
     frame_2->setFrameShape(QFrame::StyledPanel);
     frame_2->setFrameShadow(QFrame::Raised);
     horizontalLayout_5->addWidget(frame_2, 1);
+    frame_2->installEventFilter(this);
     auto* horizontalLayout_2 = new QHBoxLayout(frame_2);
     horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
     horizontalLayout_2->setSpacing(0);
@@ -148,19 +152,47 @@ void CVideoStatusForm::updateReadout(const SDispStatusInfoEx& info)
     if (m_actionRGB->isChecked())
         label_RGB->setText(value ? QStringLiteral("RGB: (%1,%2,%3)").arg(info.nRed).arg(info.nGreen).arg(info.nBlue)
                                  : QStringLiteral("RGB: (-,-,-)"));
-    QString size;
+    m_sizeText.clear();
     if (m_actionResolution->isChecked())
-        size = QStringLiteral("%1 x %2").arg(info.nWidth).arg(info.nHeight);
-    if (m_actionZoom->isChecked()) {
-        if (m_actionResolution->isChecked())
-            size += QStringLiteral("    ");
-        size += QStringLiteral("%1: %2%").arg(tr("Zoom"), QString::number(double(info.fZoomPercent), 'f', 1));
-    }
-    label_ResolutionAndScale->setText(size);
+        m_sizeText = QStringLiteral("%1 x %2").arg(info.nWidth).arg(info.nHeight);
+    m_zoomText.clear();
+    if (m_actionZoom->isChecked())
+        m_zoomText = QStringLiteral("%1: %2%").arg(tr("Zoom"), QString::number(double(info.fZoomPercent), 'f', 1));
+    fitSizeAndZoom();
+}
+
+// What fits of the size and the zoom, never a part of one: a narrow pane keeps the zoom,
+// then the size.
+void CVideoStatusForm::fitSizeAndZoom()
+{
+    const QString both = m_sizeText.isEmpty() || m_zoomText.isEmpty()
+                             ? m_sizeText + m_zoomText
+                             : m_sizeText + QStringLiteral("    ") + m_zoomText;
+    // Refitted at every resize, so the room before the first layout does no harm.
+    const int room = frame_2->contentsRect().width();
+    label_ResolutionAndScale->ensurePolished();
+    const QFontMetrics metrics = label_ResolutionAndScale->fontMetrics();
+    QString shown;
+    for (const QString& text : {both, m_zoomText, m_sizeText})
+        if (metrics.horizontalAdvance(text) <= room) {
+            shown = text;
+            break;
+        }
+    if (label_ResolutionAndScale->text() != shown)
+        label_ResolutionAndScale->setText(shown);
+}
+
+bool CVideoStatusForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == frame_2 && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        fitSizeAndZoom();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CVideoStatusForm::clearReadout()
 {
+    m_sizeText.clear();
+    m_zoomText.clear();
     for (QLabel* l : {label_coordinate, label_Gray, label_RGB, label_ResolutionAndScale})
         l->clear();
 }

@@ -39,10 +39,15 @@ public slots:
     void onActionRGBClicked(bool on);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
+    void fitSizeAndZoom();
+
+    QString m_sizeText;
+    QString m_zoomText;
     QFrame* frame = nullptr;
     QFrame* frame_3 = nullptr;
     QFrame* frame_status = nullptr;

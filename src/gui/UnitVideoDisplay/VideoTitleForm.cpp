@@ -1,7 +1,11 @@
 #include "UnitVideoDisplay/VideoTitleForm.h"
 
+#include "UnitDeviceList/DeviceNameDelegate.h"
+
 #include <QApplication>
 #include <QDrag>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,7 +14,11 @@
 #include <QSpacerItem>
 #include <QToolButton>
 
+#include <climits>
+
 namespace {
+
+constexpr int kNameGap = 12;
 
 QLabel* makeLabel(QWidget* parent, const char* name)
 {
@@ -46,6 +54,7 @@ CVideoTitleForm::CVideoTitleForm(QWidget* parent) : QWidget(parent)
     frame_3->setObjectName(QStringLiteral("frame_3"));
     frame_3->setFrameShape(QFrame::StyledPanel);
     frame_3->setFrameShadow(QFrame::Raised);
+    frame_3->installEventFilter(this);
     horizontalLayout_3->addWidget(frame_3);
     auto* horizontalLayout_2 = new QHBoxLayout(frame_3);
     horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
@@ -63,7 +72,8 @@ CVideoTitleForm::CVideoTitleForm(QWidget* parent) : QWidget(parent)
     auto* horizontalLayout = new QHBoxLayout(frame_2);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     horizontalLayout->setSpacing(0);
-    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    // The rates keep a gap to the name however the space is shared.
+    horizontalLayout->setContentsMargins(kNameGap, 0, 0, 0);
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     lbRecv = makeLabel(frame_2, "lbRecv");
     lbRecvTotalCnt = makeLabel(frame_2, "lbRecvTotalCnt");
@@ -100,7 +110,13 @@ QLabel* CVideoTitleForm::label(const char* objectName) const
     return findChild<QLabel*>(QLatin1String(objectName));
 }
 
-void CVideoTitleForm::setDeviceName(const QString& name) { label_DeviceName->setText(name); }
+void CVideoTitleForm::setDeviceName(const QString& name)
+{
+    m_fullName = name;
+    label_DeviceName->setText(name);
+    label_DeviceName->setToolTip(name);
+    fitTexts();
+}
 
 void CVideoTitleForm::setStatistics(const QStringList& texts)
 {
@@ -155,24 +171,61 @@ void CVideoTitleForm::applyVisibility()
     toolButton_MaximizeRestore->setVisible(m_paneCount != 1);
     toolButton_MaximizeRestore->setChecked(m_maximized);
     if (m_maximized || m_paneCount == 1) {
-        for (QLabel* l : {lbRecvTotalCnt, lbRecvFPS, lbRecvBand, lbDispFPS})
-            l->show();
+        m_wanted = {lbRecvTotalCnt, lbRecvFPS, lbRecvBand, lbDispFPS};
     } else if (m_paneCount >= 2 && m_paneCount <= 4) {
-        lbRecvTotalCnt->hide();
-        lbRecvBand->hide();
-        lbRecvFPS->show();
-        lbDispFPS->show();
+        m_wanted = {lbRecvFPS, lbDispFPS};
     } else {
-        for (QLabel* l : {lbRecvTotalCnt, lbRecvFPS, lbRecvBand, lbDispFPS})
-            l->hide();
+        m_wanted.clear();
         lbRecv->clear();
         lbDisp->clear();
-        return;
     }
-    if (!lbRecvFPS->text().isEmpty()) {
+    if (!m_wanted.isEmpty() && !lbRecvFPS->text().isEmpty()) {
         lbRecv->setText(tr("Recv: "));
         lbDisp->setText(tr("Disp: "));
     }
+    fitTexts();
+}
+
+// The name comes whole when it fits (its model shortened otherwise, the address kept
+// whole), then the rates that still fit after a gap, the most telling first; a
+// rate never shows cut or against the name.
+void CVideoTitleForm::fitTexts()
+{
+    const int room = frame_3->contentsRect().width();
+    // Not laid out yet: everything the pane count asks for, the name whole.
+    const bool measured = frame_3->isVisible() && room > 0;
+    label_DeviceName->ensurePolished();
+    const QFontMetrics nameMetrics = label_DeviceName->fontMetrics();
+    const int nameWidth = nameMetrics.horizontalAdvance(m_fullName);
+    QString shown = m_fullName;
+    if (measured && nameWidth > room)
+        shown = CDeviceNameDelegate::fittedName(m_fullName, nameMetrics, room);
+    if (label_DeviceName->text() != shown)
+        label_DeviceName->setText(shown);
+    int left = measured ? room - qMin(nameWidth, room) - kNameGap : INT_MAX;
+    const QList<QList<QLabel*>> groups{{lbRecv, lbRecvFPS}, {lbDisp, lbDispFPS}, {lbRecvTotalCnt}, {lbRecvBand}};
+    for (const QList<QLabel*>& group : groups) {
+        QLabel* value = group.last();
+        bool show = m_wanted.contains(value);
+        int width = 0;
+        for (QLabel* l : group) {
+            l->ensurePolished();
+            width += l->text().isEmpty() ? 0 : l->sizeHint().width();
+        }
+        if (show && width > left)
+            show = false;
+        if (show)
+            left -= width;
+        for (QLabel* l : group)
+            l->setVisible(show);
+    }
+}
+
+bool CVideoTitleForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == frame_3 && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        fitTexts();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CVideoTitleForm::mousePressEvent(QMouseEvent* event)

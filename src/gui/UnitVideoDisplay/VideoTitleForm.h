@@ -4,6 +4,7 @@
 
 #include <QMovie>
 #include <QPoint>
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 
@@ -40,6 +41,7 @@ signals:
     void signalMaximizeRestoreClicked(bool maximize);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     // Runs the drag of the pane; tests replace it.
@@ -47,6 +49,7 @@ protected:
 
 private:
     void applyVisibility();
+    void fitTexts();
 
     QHBoxLayout* horizontalLayout_4 = nullptr;
     QFrame* frame = nullptr;
@@ -62,6 +65,8 @@ private:
     QLabel* label_SaveImages = nullptr;
     QToolButton* toolButton_MaximizeRestore = nullptr;
 
+    QString m_fullName;
+    QList<QLabel*> m_wanted; // the rates the pane count shows, when they fit
     QPoint m_pressPos;
     int m_formId = -1;
     QMovie m_movie;

@@ -4,6 +4,16 @@
     <context>
         <name>MainWindow</name>
         <message>
+            <source>No program was found to open the quick reference. It is at:
+%1</source>
+            <translation>No program was found to open the quick reference. It is at:
+%1</translation>
+        </message>
+        <message>
+            <source>%1 could not be saved. The previous file is kept.</source>
+            <translation>%1 could not be saved. The previous file is kept.</translation>
+        </message>
+        <message>
             <source>Tavrin</source>
             <translation>Tavrin</translation>
         </message>
@@ -4540,6 +4550,17 @@ Device Info
         <message>
             <source>Clear</source>
             <translation>Clear</translation>
+        </message>
+    </context>
+    <context>
+        <name>CPhaseSnapThread</name>
+        <message>
+            <source>Total Info (image count= %1)</source>
+            <translation>Total Info (image count= %1)</translation>
+        </message>
+        <message>
+            <source>ImageInfo id=%1 </source>
+            <translation>ImageInfo id=%1 </translation>
         </message>
     </context>
 </TS>

@@ -4,6 +4,16 @@
     <context>
         <name>MainWindow</name>
         <message>
+            <source>No program was found to open the quick reference. It is at:
+%1</source>
+            <translation>未找到可打开快速参考的程序。它位于：
+%1</translation>
+        </message>
+        <message>
+            <source>%1 could not be saved. The previous file is kept.</source>
+            <translation>无法保存 %1。已保留原文件。</translation>
+        </message>
+        <message>
             <source>Tavrin</source>
             <translation>Tavrin</translation>
         </message>
@@ -4562,6 +4572,17 @@ Device Info
         <message>
             <source>Clear</source>
             <translation>清除</translation>
+        </message>
+    </context>
+    <context>
+        <name>CPhaseSnapThread</name>
+        <message>
+            <source>Total Info (image count= %1)</source>
+            <translation>总信息（图像数量= %1）</translation>
+        </message>
+        <message>
+            <source>ImageInfo id=%1 </source>
+            <translation>图像信息 id=%1 </translation>
         </message>
     </context>
 </TS>

@@ -42,6 +42,37 @@ CConnectAllThread* CConnectAllThread::instance()
     return &thread;
 }
 
+CConnectAllThread::ESkipReason CConnectAllThread::skipReason(CRvDevice& device)
+{
+    const int access = device.accessPermission();
+    if (access != 0) {
+        if (device.getCameraType() != 1)
+            return ESkipReason::NotGigE;
+        return access < 0 || access >= 254 ? ESkipReason::AccessUnknown : ESkipReason::InUse;
+    }
+    switch (device.openRefusal()) {
+    case CRvDevice::EOpenRefusal::AddressInvalid: return ESkipReason::AddressInvalid;
+    case CRvDevice::EOpenRefusal::UsbDriverMissing: return ESkipReason::UsbDriverMissing;
+    case CRvDevice::EOpenRefusal::UsbPortIncompatible: return ESkipReason::UsbPortIncompatible;
+    case CRvDevice::EOpenRefusal::None: break;
+    }
+    return ESkipReason::None;
+}
+
+const char* CConnectAllThread::skipReasonText(ESkipReason reason)
+{
+    switch (reason) {
+    case ESkipReason::InUse: return "in use by another application";
+    case ESkipReason::AccessUnknown: return "its access status is unknown (no answer to discovery)";
+    case ESkipReason::NotGigE: return "not a GigE reader (open it from its row)";
+    case ESkipReason::AddressInvalid: return "its IP address does not fit the network interface";
+    case ESkipReason::UsbDriverMissing: return "the USB3 driver is not installed or not working";
+    case ESkipReason::UsbPortIncompatible: return "the USB port does not suit the reader";
+    case ESkipReason::None: break;
+    }
+    return "";
+}
+
 void CConnectAllThread::run()
 {
     LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CConnectAllThread run begin id = %d", int(thread_id()));
@@ -52,13 +83,15 @@ void CConnectAllThread::run()
         // The map's device of the key now: one a discovery pass replaced while the
         // connects ran is no longer heard by the window.
         const CRvDevicePtr device = manager->getDevice(it.key());
-        if (!device || device->isConnected() || !device->isAccessible())
+        if (!device || device->isConnected())
             continue;
         const QByteArray key = it.key().toUtf8();
-        // The rule of a row's own connect: a reader it refuses is left closed here too.
-        if (device->openRefusal() != CRvDevice::EOpenRefusal::None) {
-            LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CConnectAllThread skips %s: it cannot be opened from here",
-                   key.constData());
+        // Every reader left closed is named with its reason; the rule of a row's own
+        // connect holds here too.
+        const ESkipReason reason = skipReason(*device);
+        if (reason != ESkipReason::None) {
+            LOG_AT(PELLOR_LEVEL_WARN, "[WARN] Connect all skips %s: %s", key.constData(), skipReasonText(reason));
+            emit connectDeviceSkipped(device, int(reason));
             continue;
         }
         LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CConnectAllThread connect begin id = %s", key.constData());
@@ -184,6 +217,7 @@ CDeviceManager::CDeviceManager() : QObject(nullptr)
     connect(connectAllThread, &CConnectAllThread::connectAllBegin, this, &CDeviceManager::connectAllBegin);
     connect(connectAllThread, &CConnectAllThread::connectAllFinished, this, &CDeviceManager::connectAllFinished);
     connect(connectAllThread, &CConnectAllThread::connectDeviceFinished, this, &CDeviceManager::connectDeviceFinished);
+    connect(connectAllThread, &CConnectAllThread::connectDeviceSkipped, this, &CDeviceManager::connectDeviceSkipped);
     // Cleared a second turn later: a reader's message to an observer is queued twice
     // (here, then by the observer) and comes after the end of the connect otherwise.
     connect(connectAllThread, &CConnectAllThread::connectAllFinished, this, [this] {

@@ -24,10 +24,25 @@ public:
     void setTag(int tag) { m_tag.store(tag); }
     int tag() const { return m_tag.load(); }
 
+    // Why a closed reader is left closed (None: it is opened).
+    enum class ESkipReason {
+        None,
+        InUse,                // another application holds it
+        AccessUnknown,        // discovery reports no access status
+        NotGigE,              // only GigE readers free to open are opened
+        AddressInvalid,       // the refusals of a row's own connect
+        UsbDriverMissing,
+        UsbPortIncompatible,
+    };
+    static ESkipReason skipReason(CRvDevice& device);
+    static const char* skipReasonText(ESkipReason reason);
+
 signals:
     void connectAllFinished(int tag);
     void connectAllBegin();
     void connectDeviceFinished(CRvDevicePtr ptr, bool result);
+    // A reader left closed, with its ESkipReason.
+    void connectDeviceSkipped(CRvDevicePtr ptr, int reason);
 
 protected:
     void run() override;
@@ -113,6 +128,7 @@ signals:
     void connectAllFinished(int tag);
     void connectAllBegin();
     void connectDeviceFinished(CRvDevicePtr ptr, bool result);
+    void connectDeviceSkipped(CRvDevicePtr ptr, int reason);
 
 public slots:
     void on_discoveryDevicesFinished();

@@ -147,6 +147,8 @@ public:
     QString getCameraLinkInfoText() const;
     QString getPCIeInfoText() const;
     bool isAccessible() const;
+    // The GigE access status as discovery reports it (0 free), -1 when none is known.
+    int accessPermission() const;
     bool isDriverInstalled(bool& installed) const;
     bool forceIpAddress(const QString& ip, const QString& mask, const QString& gateway);
 

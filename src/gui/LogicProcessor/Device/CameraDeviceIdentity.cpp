@@ -373,14 +373,19 @@ QString CCameraDevice::getPCIeInfoText() const
     return out;
 }
 
-bool CCameraDevice::isAccessible() const
+int CCameraDevice::accessPermission() const
 {
     const CInternalCameraPtr camera = getInternalCamera();
     if (!camera)
-        return false;
+        return -1;
     CInternalGigECameraInfo info(camera);
     CInternalGigECameraInfo::ECameraAccessPermission permission = CInternalGigECameraInfo::eAccessPermissionUnknown;
-    return info.getAccessPermission(permission) && permission == CInternalGigECameraInfo::eAccessPermissionOpen;
+    return info.getAccessPermission(permission) ? int(permission) : -1;
+}
+
+bool CCameraDevice::isAccessible() const
+{
+    return accessPermission() == int(CInternalGigECameraInfo::eAccessPermissionOpen);
 }
 
 bool CCameraDevice::isDriverInstalled(bool& installed) const

@@ -329,7 +329,30 @@ void CMultiCfgManager::handleParamUpdate(CRvMessagePtr message)
         emit sigRestoreDefault(device);
     } else if (item->name == QLatin1String("UserSetSave")) {
         device->setConfigSaved(true);
+    } else if (item->name == QLatin1String("SwitchCfgStore")) {
+        noteTrainingStore(device);
     }
+}
+
+// A training result stored by the reader itself: into a configuration it had, or as a
+// new one after the last. The views hear it as they hear their own add or save.
+void CMultiCfgManager::noteTrainingStore(const CRvDevicePtr& device)
+{
+    const int before = configuredCount();
+    loadMultiCfgData();
+    const int after = configuredCount();
+    for (int n = before; n < after; ++n)
+        emit sigAddConfig(device);
+    if (after > before)
+        return;
+    QString symbol;
+    QStringList symbols;
+    if (!device->getParamEnumValue(QStringLiteral("SwitchCfgIndex"), symbol) ||
+        !device->getParamEnumList("SwitchCfgIndex", symbols))
+        return;
+    const int index = symbols.indexOf(symbol);
+    if (index >= 0 && index < after)
+        emit sigSaveMultiConfig(device, index);
 }
 
 // --- loading

@@ -75,6 +75,7 @@ private slots:
 
 private:
     int configuredCount();
+    void noteTrainingStore(const CRvDevicePtr& device);
     // The connected device, or null.
     CRvDevicePtr connectedDevice();
     bool checkIndex(int index, const char* function, const char* text);

@@ -40,7 +40,9 @@ CWaitGifForm::CWaitGifForm(QWidget* parent) : QWidget(parent)
     m_labelText = new QLabel(frame);
     m_labelText->setObjectName(QStringLiteral("labelText"));
     m_labelText->setAlignment(Qt::AlignCenter);
-    row2->addWidget(m_labelText, 0, Qt::AlignHCenter);
+    // A narrow pane wraps the text rather than cut it.
+    m_labelText->setWordWrap(true);
+    row2->addWidget(m_labelText);
     v->addLayout(row2);
     v->addItem(new QSpacerItem(20, 18, QSizePolicy::Minimum, QSizePolicy::Expanding));
 

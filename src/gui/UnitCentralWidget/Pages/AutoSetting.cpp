@@ -16,10 +16,55 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// Lays the buttons of a row side by side while their texts fit, one above the other
+// otherwise (a narrow settings area, a longer language), so no text is cut.
+class SideBySideOrStacked : public QObject {
+public:
+    SideBySideOrStacked(QWidget* row, QBoxLayout* layout) : QObject(row), m_row(row), m_layout(layout)
+    {
+        row->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_row && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest ||
+                                 event->type() == QEvent::Show))
+            arrange();
+        return false;
+    }
+
+private:
+    void arrange()
+    {
+        const QMargins margins = m_layout->contentsMargins();
+        int needed = margins.left() + margins.right();
+        int shown = 0;
+        for (int i = 0; i < m_layout->count(); ++i) {
+            QWidget* w = m_layout->itemAt(i)->widget();
+            if (w && !w->isHidden()) {
+                needed += w->sizeHint().width();
+                ++shown;
+            }
+        }
+        needed += qMax(0, shown - 1) * qMax(0, m_layout->spacing());
+        const auto direction = m_row->width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (m_layout->direction() != direction)
+            m_layout->setDirection(direction);
+    }
+
+    QWidget* m_row;
+    QBoxLayout* m_layout;
+};
+
+} // namespace
 
 CAutoSetting::CAutoSetting(const CRvDevicePtr& device, QWidget* parent)
     : CBaseSetting(parent),
@@ -94,6 +139,7 @@ CAutoSetting::CAutoSetting(const CRvDevicePtr& device, QWidget* parent)
         h2->addWidget(b);
     }
     v->addWidget(m_multiFrame);
+    new SideBySideOrStacked(m_multiFrame, h2);
     m_start = new QToolButton(content);
     m_start->setObjectName("btn_startAutoTune");
     m_start->setFixedHeight(34);
