@@ -1,5 +1,7 @@
 #include "UnitMainWindow/Program.h"
 
+#include "ThreadPoolFit.h"
+
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/LumoEventCenter.h"
 #include "LogicProcessor/Core/ApplicationState.h"
@@ -127,6 +129,7 @@ int runTavrin(int argc, char* argv[], const STavrinHooks& hooks)
     int result = 0;
     {
         QApplication app(argc, argv);
+        tavrin::fitGlobalThreadPool();
 
         // Files written while the program runs: beside it, or below the user's data
         // folder when the program folder is not writable (a copy installed by root).

@@ -7,6 +7,7 @@
 #include "FrameChunkData.h"
 #include "QtDisplayWndEx.h"
 #include "QtHybridFrame.h"
+#include "ThreadPoolFit.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -139,6 +140,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
+    tavrin::fitGlobalThreadPool();
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption colorOpt("color", "Colour frames (RGB8) instead of Mono8.");
