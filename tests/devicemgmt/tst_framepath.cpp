@@ -129,6 +129,15 @@ bool queueFrame(FrameThread& thread, uint64_t blockId, size_t bytes = 0)
     return thread.addFrame(frame, info, new CFrameChunkData());
 }
 
+// Starts `thread` and holds it inside the arrival of frame `blockId`: what is queued
+// next waits.
+bool startHeld(FrameThread& thread, HoldingListener& listener, uint64_t blockId = 100, size_t bytes = 0)
+{
+    thread.setStreamListener(&listener);
+    thread.startThread();
+    return queueFrame(thread, blockId, bytes) && listener.entered.tryAcquire(1, 10000);
+}
+
 }  // namespace
 
 class TestFramePath : public QObject {
@@ -227,10 +236,7 @@ private slots:
     {
         HoldingListener listener;
         FrameThread thread;
-        thread.setStreamListener(&listener);
-        thread.startThread();
-        QVERIFY(queueFrame(thread, 100));
-        QVERIFY(listener.entered.tryAcquire(1, 10000));
+        QVERIFY(startHeld(thread, listener));
         for (uint64_t id = 1; id <= 6; ++id)
             QVERIFY(queueFrame(thread, id));
         QCOMPARE(thread.queuedCount(), 5);
@@ -258,10 +264,7 @@ private slots:
         QFETCH(int, queued);
         HoldingListener listener;
         FrameThread thread;
-        thread.setStreamListener(&listener);
-        thread.startThread();
-        QVERIFY(queueFrame(thread, 100));
-        QVERIFY(listener.entered.tryAcquire(1, 10000));
+        QVERIFY(startHeld(thread, listener));
         const size_t bytes = size_t(mib) << 20;
         for (uint64_t id = 1; id <= 8; ++id) {
             QVERIFY(queueFrame(thread, id, bytes));
@@ -294,10 +297,7 @@ private slots:
                 lines << QString::fromStdString(line);
             },
             [&] { return now.load(); });
-        thread.setStreamListener(&listener);
-        thread.startThread();
-        QVERIFY(queueFrame(thread, 1, 1));
-        QVERIFY(listener.entered.tryAcquire(1, 10000));
+        QVERIFY(startHeld(thread, listener, 1, 1));
         for (uint64_t id = 2; id <= 1005; ++id)
             QVERIFY(queueFrame(thread, id, 1));
         QCOMPARE(thread.droppedCount(), uint64_t(999));

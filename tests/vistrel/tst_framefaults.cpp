@@ -7,7 +7,8 @@
 
 #include <QtTest>
 
-#include <jpeglib.h>
+#include <QBuffer>
+#include <QImage>
 
 #include <atomic>
 #include <mutex>
@@ -20,31 +21,16 @@ using Bytes = std::vector<unsigned char>;
 
 Bytes greyJpeg(int w, int h)
 {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&c);
-    jpeg_start_compress(&c, TRUE);
-    Bytes row(size_t(w), 0);
-    for (int y = 0; y < h; ++y) {
+    QImage image(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            row[size_t(x)] = uint8_t((x * 7 + y * 3) & 0xFF);
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes out(mem, mem + size);
-    free(mem);
-    return out;
+            image.scanLine(y)[x] = uchar((x * 7 + y * 3) & 0xFF);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPG", 90))
+        return {};
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 // Converts `bytes` as a frame; true when the frame is valid.
@@ -100,6 +86,7 @@ private slots:
     {
         vistrel::setFaultSource("cam-A");
         Bytes damaged = greyJpeg(64, 64);
+        QVERIFY(damaged.size() > 100);
         for (size_t i = 20; i < damaged.size(); ++i)  // header kept, the rest noise
             damaged[i] = uint8_t(i * 131);
         damaged[damaged.size() / 2] = 0xFF;
@@ -125,6 +112,7 @@ private slots:
     {
         vistrel::setFaultSource("cam-B");
         Bytes cut = greyJpeg(256, 256);
+        QVERIFY(cut.size() > 1000);
         cut.resize(cut.size() / 2);
         for (int i = 0; i < 1000; ++i)
             QVERIFY(convert(cut));  // decoded, the missing part filled
