@@ -2,6 +2,7 @@
 #pragma once
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -49,6 +50,17 @@ inline std::string coreList()
         c = e;
     }
     return list;
+}
+
+// "4 cores (pinned to 4-7)" or "8 cores (not pinned)": pinned when the mask
+// holds fewer CPUs than the machine has online.
+inline std::string coresNote()
+{
+    const int usable = usableCores();
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    const bool pinned = usable > 0 && online > 0 && usable < online;
+    return std::to_string(usable) + " cores " +
+           (pinned ? "(pinned to " + coreList() + " of " + std::to_string(online) + ")" : std::string("(not pinned)"));
 }
 
 } // namespace benchsupport

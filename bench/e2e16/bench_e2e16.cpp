@@ -278,10 +278,9 @@ double medConnectStall(const std::vector<Run>& runs)
 
 void report()
 {
-    const int cores = benchsupport::usableCores();
-    std::printf("\nWhole program, readers at 2448x2048, %d s windows, medians of %d rounds per side; %d cores "
-                "(not pinned), %s\n",
-                g_seconds, g_rounds, cores, g_scratch->bus.isEmpty() ? "no session bus" : "private session bus");
+    std::printf("\nWhole program, readers at 2448x2048, %d s windows, medians of %d rounds per side; %s, %s\n",
+                g_seconds, g_rounds, benchsupport::coresNote().c_str(),
+                g_scratch->bus.isEmpty() ? "no session bus" : "private session bus");
     std::printf("%-34s", "readers");
     for (const auto& c : g_tavrin)
         std::printf(" %9d", c.first);
@@ -301,7 +300,14 @@ void report()
             std::printf(" %9.3f", ratio(c.first));
         std::printf("\n");
     };
-    ratioRow("shown / delivered (>= 0.95)", [](int n) {
+    // The headline divides by what the readers deliver with no window beside them:
+    // readers slowed down by the window would otherwise flatter it.
+    ratioRow(g_alone.empty() ? "shown / delivered (no side alone run)" : "shown / delivered alone (>= 0.95)", [](int n) {
+        const auto alone = g_alone.find(n);
+        const double d = alone == g_alone.end() ? -1 : med(alone->second, "stream_fps");
+        return d > 0 ? med(g_tavrin[n], "shown_fps") / d : 0.0;
+    });
+    ratioRow("  shown / delivered in Tavrin", [](int n) {
         const double d = med(g_tavrin[n], "stream_fps");
         return d > 0 ? med(g_tavrin[n], "shown_fps") / d : 0.0;
     });

@@ -314,9 +314,7 @@ int main(int argc, char** argv)
     g_net = &net;
     GigEVision::setDiscoveryTimeout(300);
     GigEVision::setInterfaces(gigetest::CameraNamespace::kHostInterface);
-    const int cores = benchsupport::usableCores();
-    std::printf("cores: %d usable by this process (of %ld online); no pinning, the camera process shares them\n", cores,
-                sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("cores: %s, the camera process shares them\n", benchsupport::coresNote().c_str());
     std::printf("load average at start: %s", [] {
         static char line[128] = {};
         if (FILE* f = std::fopen("/proc/loadavg", "r")) {

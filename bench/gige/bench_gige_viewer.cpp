@@ -597,13 +597,12 @@ double ratio(double Figures::*field)
 
 void report()
 {
-    const int cores = benchsupport::usableCores();
     std::printf("\nOne GigE Vision camera (fake, %dx%d Mono8 asked at %d frames/s, over a veth pair) shown by Tavrin "
                 "(window %dx%d) and by arv-viewer-0.8 (%s) on Xvfb 1920x1080; %d s measured after %d s warm-up, medians of "
-                "%zu rounds; %d cores usable (not pinned)\n",
+                "%zu rounds; %s\n",
                 g_width, g_height, g_rate, kWindowW, kWindowH,
                 g_viewerWindow ? "window at Tavrin's window size" : "picture widget at the size of Tavrin's pane", g_seconds,
-                g_warmup, std::min(g_ours.size(), g_viewer.size()), cores);
+                g_warmup, std::min(g_ours.size(), g_viewer.size()), benchsupport::coresNote().c_str());
     if (g_ours.empty() || g_viewer.empty()) {
         std::printf("no round completed on both sides\n");
     } else {

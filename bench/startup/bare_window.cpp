@@ -1,6 +1,8 @@
 // A bare Qt window: the application object, one shown window, and one line in
 // Log/ under the current directory once that window has been painted. Runs until
 // it is ended. "--raster": plain raster windows without GL support, as Tavrin asks.
+// "--main-window": the window is a QMainWindow (its layout, an empty central
+// widget, a status bar) as Tavrin's is, not a bare QWidget.
 // The window asks the window system for what Tavrin's main window asks: frameless,
 // three quarters of the screen's work area, centred (the same backing store to make,
 // fill and send).
@@ -9,8 +11,12 @@
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
+#include <QStatusBar>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 class FirstPaint : public QObject {
@@ -37,11 +43,24 @@ protected:
 
 int main(int argc, char* argv[])
 {
-    for (int i = 1; i < argc; ++i)
+    bool mainWindow = false;
+    for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--raster")
             QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+        if (QByteArray(argv[i]) == "--main-window")
+            mainWindow = true;
+    }
     QApplication app(argc, argv);
-    QWidget window;
+    std::unique_ptr<QWidget> top;
+    if (mainWindow) {
+        auto* m = new QMainWindow;
+        m->setCentralWidget(new QWidget);
+        m->statusBar();
+        top.reset(m);
+    } else {
+        top.reset(new QWidget);
+    }
+    QWidget& window = *top;
     window.setWindowFlags(window.windowFlags() | Qt::FramelessWindowHint);
     window.setWindowTitle(QStringLiteral("bare window"));
     FirstPaint watcher;

@@ -67,17 +67,38 @@ int64_t monotonicNs()
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// With `live`: also the seconds from the start to the readers listed ("Connect all"
+// usable) and to the first live picture after pressing it (-1 when none came).
+struct Live {
+    double listed = -1, picture = -1;
+};
+
+// The first line of `path` once it is whole, else empty.
+QByteArray wholeLine(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = f.readLine();
+    return line.endsWith('\n') ? line.trimmed() : QByteArray();
+}
+
 // Seconds from the start of `program` to the first drawing of its main window;
 // -1 when none came.
-double timeToFirstDrawing(const Scratch& scratch, const QString& program, const QStringList& args, int readers)
+double timeToFirstDrawing(const Scratch& scratch, const QString& program, const QStringList& args, int readers,
+                          Live* live = nullptr)
 {
     const QString out = scratch.folders.root() + QStringLiteral("/first-paint");
+    const QString liveOut = scratch.folders.root() + QStringLiteral("/first-live");
     QFile::remove(out);
+    QFile::remove(liveOut);
     QProcess p;
     QProcessEnvironment env = scratch.environment();
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FIRST_PAINT_PROBE));
     env.insert(QStringLiteral("FIRST_PAINT_OUT"), out);
     env.insert(QStringLiteral("OSTRAKAM_SIMULATED_CAMERAS"), QString::number(readers));
+    if (live)
+        env.insert(QStringLiteral("FIRST_LIVE_OUT"), liveOut);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(scratch.start());
     p.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -88,13 +109,16 @@ double timeToFirstDrawing(const Scratch& scratch, const QString& program, const 
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < kTimeoutMs && p.state() != QProcess::NotRunning) {
-            QFile f(out);
-            if (f.open(QIODevice::ReadOnly)) {
-                const QByteArray line = f.readLine();
-                if (line.endsWith('\n')) {
-                    seconds = (line.trimmed().toLongLong() - t0) / 1e9;
-                    break;
-                }
+            const QByteArray line = wholeLine(out);
+            if (!line.isEmpty() && seconds < 0)
+                seconds = (line.toLongLong() - t0) / 1e9;
+            if (seconds >= 0 && !live)
+                break;
+            const QList<QByteArray> stamps = live ? wholeLine(liveOut).split(' ') : QList<QByteArray>();
+            if (stamps.size() == 2) {
+                live->listed = (stamps[0].toLongLong() - t0) / 1e9;
+                live->picture = (stamps[1].toLongLong() - t0) / 1e9;
+                break;
             }
             ::usleep(2000); // the stamp is taken in the program: this wait adds nothing to it
         }
@@ -144,10 +168,13 @@ int main(int argc, char* argv[])
         QStringList args;
         int readers;
         std::vector<double> seconds;
+        bool live = false;
+        std::vector<double> listed, picture;
     };
     std::vector<Program> programs = {
         {"Tavrin", tavrin, {}, 0, {}},
-        {"Tavrin, 2 simulated readers", tavrin, {}, 2, {}},
+        {"Tavrin, 2 simulated readers", tavrin, {}, 2, {}, true, {}, {}},
+        {"bare raster QMainWindow", bare, {QStringLiteral("--raster"), QStringLiteral("--main-window")}, 0, {}},
         {"bare Qt window, raster", bare, {QStringLiteral("--raster")}, 0, {}},
         {"bare Qt window, OpenGL", bare, {}, 0, {}},
     };
@@ -162,25 +189,41 @@ int main(int argc, char* argv[])
     for (int i = 0; i < rounds; ++i)
         for (size_t k = 0; k < programs.size(); ++k) {
             Program& p = programs[(k + size_t(i)) % programs.size()];
-            const double t = timeToFirstDrawing(scratch, p.path, p.args, p.readers);
+            Live live;
+            const double t = timeToFirstDrawing(scratch, p.path, p.args, p.readers, p.live ? &live : nullptr);
             if (t < 0) {
                 std::fprintf(stderr, "%s did not draw its main window in round %d\n", p.name, i + 1);
                 return 1;
             }
             p.seconds.push_back(t);
+            if (p.live && live.picture < 0)
+                std::fprintf(stderr, "%s: no live picture in round %d\n", p.name, i + 1);
+            if (p.live && live.picture >= 0) {
+                p.listed.push_back(live.listed);
+                p.picture.push_back(live.picture);
+            }
         }
-    const int cores = benchsupport::usableCores();
-    std::printf("start to the first drawing of the main window, %d rounds, %s, %s, %d cores (not pinned)\n", rounds,
+    std::printf("start to the first drawing of the main window, %d rounds, %s, %s, %s\n", rounds,
                 scratch.display.isEmpty() ? "offscreen" : "Xvfb",
-                scratch.bus.isEmpty() ? "no session bus" : "private session bus", cores);
+                scratch.bus.isEmpty() ? "no session bus" : "private session bus", benchsupport::coresNote().c_str());
     std::printf("%-32s %9s %9s\n", "", "median ms", "min ms");
     for (const Program& p : programs)
         std::printf("%-32s %9.1f %9.1f\n", p.name, benchsupport::median(p.seconds) * 1e3,
                     *std::min_element(p.seconds.begin(), p.seconds.end()) * 1e3);
-    const double raster = benchsupport::median(programs[2].seconds), gl = benchsupport::median(programs[3].seconds);
-    std::printf("ratio Tavrin / bare raster:              %.2fx (goal <= 2.50x)\n", benchsupport::median(programs[0].seconds) / raster);
-    std::printf("ratio Tavrin, 2 readers / bare raster:   %.2fx\n", benchsupport::median(programs[1].seconds) / raster);
-    std::printf("ratio Tavrin / bare OpenGL:              %.2fx\n", benchsupport::median(programs[0].seconds) / gl);
+    for (const Program& p : programs)
+        if (p.live && !p.listed.empty()) {
+            std::printf("%-32s %9.1f %9.1f\n", "  readers listed", benchsupport::median(p.listed) * 1e3,
+                        *std::min_element(p.listed.begin(), p.listed.end()) * 1e3);
+            std::printf("%-32s %9.1f %9.1f\n", "  first live picture", benchsupport::median(p.picture) * 1e3,
+                        *std::min_element(p.picture.begin(), p.picture.end()) * 1e3);
+        }
+    const double mainWindow = benchsupport::median(programs[2].seconds);
+    const double raster = benchsupport::median(programs[3].seconds), gl = benchsupport::median(programs[4].seconds);
+    const double tavrin0 = benchsupport::median(programs[0].seconds), tavrin2 = benchsupport::median(programs[1].seconds);
+    std::printf("ratio Tavrin / bare raster QMainWindow:  %.2fx (goal <= 2.00x)\n", tavrin0 / mainWindow);
+    std::printf("ratio Tavrin, 2 readers / QMainWindow:   %.2fx\n", tavrin2 / mainWindow);
+    std::printf("ratio Tavrin / bare raster QWidget:      %.2fx\n", tavrin0 / raster);
+    std::printf("ratio Tavrin / bare OpenGL QWidget:      %.2fx\n", tavrin0 / gl);
     std::printf("load average at the start: %s\nload average at the end:   %s\n", load0.c_str(),
                 benchsupport::loadAverage().c_str());
     return 0;

@@ -4,8 +4,14 @@
 // CLOCK_MONOTONIC nanoseconds into $FIRST_PAINT_OUT. The main window is the first
 // top-level window shown that is not a splash or pop-up; for Tavrin, its
 // "MainWindow".
+// With $FIRST_LIVE_OUT set (Tavrin with simulated readers), it goes on: stamps when
+// the readers are listed ("Connect all" usable), presses it, and stamps the first
+// live picture (the first paint of a shown video surface); both as one line
+// "<listed ns> <live ns>" into $FIRST_LIVE_OUT.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QFile>
 #include <QWidget>
 #include <QWindow>
@@ -14,15 +20,31 @@
 
 namespace {
 
+int64_t nowNs()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QString out) : m_out(std::move(out)) {}
+    FirstPaint(QString out, QString liveOut) : m_out(std::move(out)), m_liveOut(std::move(liveOut)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (m_done)
+        if (m_done) {
+            // The first live picture: a video surface shown and painted after "Connect all".
+            if (m_clicked && !m_liveDone && event->type() == QEvent::Paint && watched->isWidgetType() &&
+                watched->inherits("DisplayWidget") && static_cast<QWidget*>(watched)->isVisible()) {
+                m_liveDone = true;
+                QFile f(m_liveOut);
+                if (f.open(QIODevice::WriteOnly))
+                    f.write(QByteArray::number(qint64(m_listedNs)) + ' ' + QByteArray::number(qint64(nowNs())) + '\n');
+            }
             return false;
+        }
         const QEvent::Type type = event->type();
         if (type == QEvent::Paint) {
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == m_handling)
@@ -48,13 +70,33 @@ protected:
         m_handling = nullptr;
         if (!m_painted)
             return true;
-        timespec t;
-        clock_gettime(CLOCK_MONOTONIC, &t);
+        const int64_t painted = nowNs();
         m_done = true;
         QFile f(m_out);
         if (f.open(QIODevice::WriteOnly))
-            f.write(QByteArray::number(qint64(t.tv_sec) * 1000000000 + t.tv_nsec) + '\n');
+            f.write(QByteArray::number(qint64(painted)) + '\n');
+        if (!m_liveOut.isEmpty())
+            watchForReaders();
         return true;
+    }
+
+    // Polls for a usable "Connect all", stamps it and presses it.
+    void watchForReaders()
+    {
+        auto* timer = new QTimer(this);
+        timer->setInterval(2);
+        connect(timer, &QTimer::timeout, this, [this, timer] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = w->findChild<QAbstractButton*>(QStringLiteral("btnConnectAll")))
+                    if (b->isEnabled() && b->isVisible()) {
+                        m_listedNs = nowNs();
+                        timer->stop();
+                        m_clicked = true;
+                        b->click();
+                        return;
+                    }
+        });
+        timer->start();
     }
 
 private:
@@ -70,6 +112,10 @@ private:
     }
 
     QString m_out;
+    QString m_liveOut;
+    int64_t m_listedNs = 0;
+    bool m_clicked = false;
+    bool m_liveDone = false;
     QWidget* m_handling = nullptr;
     bool m_painted = false;
     bool m_done = false;
@@ -80,7 +126,7 @@ void startProbe()
     const QString out = QString::fromLocal8Bit(qgetenv("FIRST_PAINT_OUT"));
     if (out.isEmpty() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
-    qApp->installEventFilter(new FirstPaint(out));
+    qApp->installEventFilter(new FirstPaint(out, QString::fromLocal8Bit(qgetenv("FIRST_LIVE_OUT"))));
 }
 
 }  // namespace

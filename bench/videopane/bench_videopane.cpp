@@ -2,7 +2,8 @@
 // with N codes, 16 code regions, five rectangle layers and the crosshair, against a
 // plain QPainter drawing of the same outlines and texts on the same render pass
 // (the same lines under their contrast outline, the same texts on their dark
-// backing, the same rectangles and crosshair), and beside the render without any
+// backing, the same rectangles and crosshair, drawn as a good Qt program would:
+// fills for upright lines, line segments, texts laid out once), and beside the render without any
 // overlay. Interleaved rounds; prints the ratios, the load average and the cores.
 //   bench_videopane [--rounds N] [google benchmark flags]
 #include "UnitVideoDisplay/DisplayLayer.h"
@@ -24,8 +25,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
+#include <QStaticText>
 #include <QWidget>
 
 #include <sched.h>
@@ -123,6 +125,11 @@ struct PlainOverlay {
     QRect display;  // the image rectangle shown, inclusive corners
     int lineWidth = 1;
     int textSize = 20;
+    // Kept from frame to frame, as a Qt program drawing every frame would: the font
+    // of the last size and the laid-out texts.
+    int fontPixels = -1;
+    QFont font;
+    QHash<QByteArray, QStaticText> texts;
 };
 
 QColor outlineOf(const QColor& c)
@@ -131,12 +138,24 @@ QColor outlineOf(const QColor& c)
     return luma < 128 ? QColor(255, 255, 255, 110) : QColor(0, 0, 0, 150);
 }
 
-// Everything the adapter draws for one frame, with QPainter calls a Qt program
-// would make: each outline a closed polygon stroked twice (contrast outline, then
-// the colour), each text measured, put on its dark backing and drawn.
+// A rectangle's outline `width` pixels wide around its edges, as four fills.
+void fillOutline(QPainter* p, const QRect& r, int width, const QColor& colour)
+{
+    const int h = width / 2;
+    const QRect o = r.adjusted(-h, -h, h, h);
+    p->fillRect(QRect(o.left(), o.top(), o.width(), width), colour);
+    p->fillRect(QRect(o.left(), o.bottom() - width + 1, o.width(), width), colour);
+    p->fillRect(QRect(o.left(), o.top() + width, width, o.height() - 2 * width), colour);
+    p->fillRect(QRect(o.right() - width + 1, o.top() + width, width, o.height() - 2 * width), colour);
+}
+
+// Everything the adapter draws for one frame, with the QPainter calls a good Qt
+// program would make: upright outlines and the crosshair filled, slanted outlines
+// as line segments (contrast outline, then the colour), texts laid out once and
+// kept (QStaticText) and drawn on their dark backing.
 void drawPlain(void* hWnd, void* hDC, void* user, CQtHybridFramePtr frame)
 {
-    const PlainOverlay& o = *static_cast<const PlainOverlay*>(user);
+    PlainOverlay& o = *static_cast<PlainOverlay*>(user);
     QPainter* p = Pl_GetPainter(hDC);
     const auto* record = frame ? static_cast<const CFrameChunkData*>(frame->getUserData()) : nullptr;
     if (!p || !record)
@@ -151,25 +170,40 @@ void drawPlain(void* hWnd, void* hDC, void* user, CQtHybridFramePtr frame)
                       int((int64_t(y) - o.display.top()) * (window.height() + e) / dh));
     };
     auto point = [&](const SChunkPoint& c) { return map(int(float(c.x) / sx), int(float(c.y) / sy), false); };
-    QFont font = p->font();
-    font.setPixelSize(CRender::fittedTextSize(o.textSize, window.height()));
-    p->setFont(font);
-    const QFontMetrics metrics(font);
+    const int pixels = CRender::fittedTextSize(o.textSize, window.height());
+    if (pixels != o.fontPixels) {
+        o.font = p->font();
+        o.font.setPixelSize(pixels);
+        o.fontPixels = pixels;
+        o.texts.clear();
+    }
+    p->setFont(o.font);
     p->setBrush(Qt::NoBrush);
-    auto stroke = [&](const QColor& colour, auto&& shape) {
+    auto strokeLines = [&](const QColor& colour, const QLine* lines, int count) {
         p->setPen(QPen(outlineOf(colour), o.lineWidth + 2, Qt::SolidLine, Qt::FlatCap));
-        shape();
+        p->drawLines(lines, count);
         p->setPen(QPen(colour, o.lineWidth, Qt::SolidLine, Qt::FlatCap));
-        shape();
+        p->drawLines(lines, count);
+    };
+    auto quad = [&](const QColor& colour, const QPoint (&c)[4]) {
+        const QLine lines[4] = {QLine(c[0], c[1]), QLine(c[1], c[2]), QLine(c[2], c[3]), QLine(c[3], c[0])};
+        strokeLines(colour, lines, 4);
     };
     auto text = [&](QPoint at, const char* bytes, const QColor& colour) {
-        const QString s = QString::fromUtf8(bytes);
-        const int w = metrics.horizontalAdvance(s), h = metrics.height();
-        at.setX(qBound(0, at.x(), qMax(0, window.width() - w)));
-        at.setY(qBound(0, at.y(), qMax(0, window.height() - h)));
-        p->fillRect(QRect(at.x() - 2, at.y(), w + 4, h), QColor(0, 0, 0, 150));
+        const QByteArray key(bytes);
+        auto it = o.texts.find(key);
+        if (it == o.texts.end()) {
+            QStaticText st(QString::fromUtf8(bytes));
+            st.setTextFormat(Qt::PlainText);
+            st.prepare(QTransform(), o.font);
+            it = o.texts.insert(key, st);
+        }
+        const QSize size = it->size().toSize();
+        at.setX(qBound(0, at.x(), qMax(0, window.width() - size.width())));
+        at.setY(qBound(0, at.y(), qMax(0, window.height() - size.height())));
+        p->fillRect(QRect(at.x() - 2, at.y(), size.width() + 4, size.height()), QColor(0, 0, 0, 150));
         p->setPen(colour);
-        p->drawText(at.x(), at.y() + metrics.ascent(), s);
+        p->drawStaticText(at, *it);
     };
     for (const auto* set : {&record->m_barCode.m_codeResults, &record->m_qrCode.m_codeResults})
         for (const SCodeResult& code : *set) {
@@ -186,30 +220,36 @@ void drawPlain(void* hWnd, void* hDC, void* user, CQtHybridFramePtr frame)
                 text(map(int(float(code.corners[top].x) / sx), int(float(code.corners[top].y - 40) / sy), true),
                      code.codeData.c_str(), colour);
             }
-            stroke(colour, [&] { p->drawPolygon(corners, 4); });
+            quad(colour, corners);
         }
     for (int k = 0; k < 5; ++k)
         for (const QRect& r : layerRects(k, sx, sy)) {
             const QRect shown(map(r.left(), r.top(), true), map(r.right(), r.bottom(), true));
-            stroke(QColor(0, 160, 255), [&] { p->drawRect(shown.adjusted(0, 0, -1, -1)); });
+            const QColor colour(0, 160, 255);
+            fillOutline(p, shown.adjusted(0, 0, -1, -1), o.lineWidth + 2, outlineOf(colour));
+            fillOutline(p, shown.adjusted(0, 0, -1, -1), o.lineWidth, colour);
         }
     for (const SCodeRegionItem& item : record->m_codeRegion.m_regions) {
         const SChunkPoint& p0 = item.corners[0];
         text(map(int(float(p0.x + 10) / sx), int(float(p0.y) / sy), true), item.name.c_str(), QColor(0, 255, 0));
         const QPoint corners[4] = {point(item.corners[0]), point(item.corners[1]), point(item.corners[2]),
                                    point(item.corners[3])};
-        stroke(CCodeRegionLayer::statusColor(item.status), [&] { p->drawPolygon(corners, 4); });
+        quad(CCodeRegionLayer::statusColor(item.status), corners);
     }
-    // The crosshair, as the cross layer sizes it.
+    // The crosshair, as the cross layer sizes it: two filled bars under two.
     const uint32_t w = frame->getConvertedWidth(), h = frame->getConvertedHeight();
     const int a = CCrossLayer::halfLength(w, h);
     const int cx = int(w / 2), cy = int(h / 2);
     const std::shared_ptr<const SDisplaySettings> c = CConfiguration::instance()->displaySettings();
     const QColor colour(c->redCrosshair & 0xFF, c->greenCrosshair & 0xFF, c->blueCrosshair & 0xFF);
-    stroke(colour, [&] {
-        p->drawLine(map(cx - a, cy, false), map(cx + a, cy, false));
-        p->drawLine(map(cx, cy - a, false), map(cx, cy + a, false));
-    });
+    const QPoint l = map(cx - a, cy, false), r = map(cx + a, cy, false);
+    const QPoint t = map(cx, cy - a, false), b = map(cx, cy + a, false);
+    for (int pass = 0; pass < 2; ++pass) {
+        const int width = pass == 0 ? o.lineWidth + 2 : o.lineWidth;
+        const QColor fill = pass == 0 ? outlineOf(colour) : colour;
+        p->fillRect(QRect(l.x(), l.y() - width / 2, r.x() - l.x() + 1, width), fill);
+        p->fillRect(QRect(t.x() - width / 2, t.y(), width, b.y() - t.y() + 1), fill);
+    }
 }
 
 // ---- one pane's render pass -------------------------------------------------------

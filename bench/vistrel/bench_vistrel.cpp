@@ -11,6 +11,8 @@
 
 #include <QThreadPool>
 
+#include "UsableCpus.h"
+
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
@@ -119,12 +121,7 @@ const int kWarmUp = 3;
 // Cores this process may run on (taskset narrows them).
 int allCores()
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return CPU_COUNT(&set);
-    const unsigned n = std::thread::hardware_concurrency();
-    return n ? int(n) : 1;
+    return tavrin::usableCpuCountNow();
 }
 
 // Threads our banded kernels use, the caller included.

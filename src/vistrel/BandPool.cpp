@@ -1,5 +1,9 @@
 #include "BandPool.h"
 
+#include "UsableCpus.h"
+
+#include <QThreadPool>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include <pthread.h>
+#include <stdlib.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -97,7 +102,9 @@ public:
 
     void run(int count, int threads, BandTask task, void* context)
     {
-        const int helpers = std::min(std::min(threads, kMaxThreads) - 1, count - 1);
+        // Never more threads than the CPUs the process may use: more only take
+        // turns on the same cores and wait for each other.
+        const int helpers = std::min(std::min({threads, kMaxThreads, tavrin::usableCpuCount()}) - 1, count - 1);
         Slot* s = helpers > 0 && startThreads(helpers) > 0 ? takeSlot() : nullptr;
         if (!s) {
             for (int i = 0; i < count; ++i)
@@ -144,6 +151,26 @@ public:
     void setSpin(std::chrono::microseconds spin) { m_spinUs.store(int(spin.count())); }
 
 private:
+    // The spin of an idle band thread: none unless asked for, and none when the
+    // callers and band threads fill every usable core or the machine is busy (a
+    // spinning thread then takes a core another thread of work would have had).
+    int spinNow()
+    {
+        const int spin = m_spinUs.load(std::memory_order_relaxed);
+        if (spin <= 0)
+            return 0;
+        const int cores = tavrin::usableCpuCount();
+        if (m_started.load(std::memory_order_relaxed) + 1 >= cores)
+            return 0;
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        if (now - m_loadCheckedAt.load(std::memory_order_relaxed) > 1000000000LL) {
+            double load = 0;
+            m_busy.store(getloadavg(&load, 1) != 1 || load >= cores - 1, std::memory_order_relaxed);
+            m_loadCheckedAt.store(now, std::memory_order_relaxed);
+        }
+        return m_busy.load(std::memory_order_relaxed) ? 0 : spin;
+    }
+
     // Starts band threads up to `wanted`; returns how many run.
     int startThreads(int wanted)
     {
@@ -199,8 +226,8 @@ private:
             uint64_t seen = m_epoch.load();
             if (scan(part))
                 continue;
-            // Nothing open: look for a new job for the spin time, then sleep.
-            const auto until = Clock::now() + std::chrono::microseconds(m_spinUs.load(std::memory_order_relaxed));
+            // Nothing open: look for a new job for the spin time, if any, then sleep.
+            const auto until = Clock::now() + std::chrono::microseconds(spinNow());
             bool found = false;
             for (int n = 0; !found; ++n) {
                 for (int k = 0; k < 32 && !found; ++k) {
@@ -223,7 +250,9 @@ private:
     alignas(64) std::atomic<uint64_t> m_epoch{0};
     alignas(64) std::atomic<int> m_sleepers{0};
     std::atomic<bool> m_stop{false};
-    std::atomic<int> m_spinUs{100};
+    std::atomic<int> m_spinUs{0};
+    std::atomic<int64_t> m_loadCheckedAt{INT64_MIN / 2};
+    std::atomic<bool> m_busy{true};
     std::atomic<int> m_started{0};
     std::mutex m_mutex;  // sleeping band threads and callers waiting for their last index
     std::condition_variable m_wake;
@@ -245,6 +274,11 @@ void runBands(int count, int threads, BandTask task, void* context)
     if (count <= 0)
         return;
     pool().run(count, threads, task, context);
+}
+
+int bandThreads()
+{
+    return std::max(1, std::min({kMaxThreads, tavrin::usableCpuCount(), QThreadPool::globalInstance()->maxThreadCount()}));
 }
 
 int bandThreadCount()

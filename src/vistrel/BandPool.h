@@ -15,16 +15,20 @@ using BandTask = void (*)(void* context, int index);
 // of the others', so a thread that starts late or never only loses its run to
 // the others and the caller never waits for a thread to start. Band thread k
 // always gets run k, so what it writes stays in its caches from one call to
-// the next. Band threads that finished a job keep looking for the next one
-// for a short while before they sleep, so frames that follow each other
-// closely do not pay a wake-up each.
+// the next. `threads` is capped at the CPUs the process may use.
 void runBands(int count, int threads, BandTask task, void* context);
+
+// Threads of a banded kernel: the shared pool's maxThreadCount() (programs set it
+// to the usable CPUs at start; tests and benches lower it), never more than the
+// usable CPUs, at most 16.
+int bandThreads();
 
 // Band threads running now (started on first use, joined at exit).
 int bandThreadCount();
 
-// How long an idle band thread looks for the next job before it sleeps
-// (default 100 us; 0 sleeps at once).
+// How long an idle band thread looks for the next job before it sleeps (default
+// 0: it sleeps at once). A spin is skipped while the band threads and their
+// caller fill every usable CPU or the load average is near the usable CPUs.
 void setBandSpin(std::chrono::microseconds spin);
 
 }  // namespace vistrel

@@ -1,12 +1,27 @@
 #include "DisplayThread.h"
 
+#include "FaultLog.h"
 #include "Pellor.h"
 
 #include <QMutexLocker>
 
+#include <cstdio>
+
 #define DT_LOG(level, function, ...) LogPrint((level), "Vistrel/DisplayThread", __LINE__, function, __VA_ARGS__)
 
-DisplayThread::DisplayThread(QObject* parent) : QThread(parent)
+namespace {
+uint64_t frameBytes(const CQtHybridFramePtr& frame)
+{
+    return frame ? uint64_t(frame->getConvertedDataSize()) + frame->getRawDataSize() : 0;
+}
+
+void writeFull(const std::string& line)
+{
+    DT_LOG(1, "DisplayThread::addFrame", "%s", line.c_str());
+}
+}  // namespace
+
+DisplayThread::DisplayThread(QObject* parent) : QThread(parent), m_faults(new tavrin::FaultLog(&writeFull))
 {
     connect(&m_render, &CRender::signalDispWndEmpty, this, &DisplayThread::signalDispWndEmpty);
     emit signalDispWndEmpty(true);
@@ -16,14 +31,19 @@ DisplayThread::~DisplayThread() { stopDisplay(); }
 
 bool DisplayThread::addFrame(const CQtHybridFramePtr& frame)
 {
+    const uint64_t bytes = frameBytes(frame);
     QMutexLocker lock(&m_queueMutex);
     m_idle.store(false);
-    if (m_queue.size() >= kMaxQueued) {
+    if (m_queue.size() >= kMaxQueued || (!m_queue.isEmpty() && m_queuedBytes + bytes > kMaxQueuedBytes)) {
         m_wake.wakeAll();
-        DT_LOG(1, "DisplayThread::addFrame", "display list is full. block id: %u.",
-               unsigned(frame ? frame->getBlockId() : 0));
+        ++m_refused;
+        lock.unlock();
+        char text[96];
+        std::snprintf(text, sizeof text, "display list is full. block id: %u.", unsigned(frame ? frame->getBlockId() : 0));
+        m_faults->report("full", text);
         return false;
     }
+    m_queuedBytes += bytes;
     m_queue.append(frame);
     m_wake.wakeAll();
     return true;
@@ -35,14 +55,17 @@ int DisplayThread::addNewestFrame(const CQtHybridFramePtr& frame, int depth)
     QMutexLocker lock(&m_queueMutex);
     m_idle.store(false);
     const int limit = qBound(1, depth, kMaxQueued);
+    const uint64_t bytes = frameBytes(frame);
     int count = 0;
-    if (m_queue.size() >= limit) {
+    if (m_queue.size() >= limit || (!m_queue.isEmpty() && m_queuedBytes + bytes > kMaxQueuedBytes)) {
         replaced = m_queue.last();
+        m_queuedBytes -= frameBytes(replaced);
         m_queue.last() = frame;
         count = 1;
     } else {
         m_queue.append(frame);
     }
+    m_queuedBytes += bytes;
     m_wake.wakeAll();
     lock.unlock();
     return count;
@@ -82,6 +105,7 @@ void DisplayThread::clear()
     {
         QMutexLocker lock(&m_queueMutex);
         m_queue.clear();
+        m_queuedBytes = 0;
     }
     clearRenderer();
 }
@@ -137,6 +161,12 @@ int DisplayThread::getTextSize()
     return m_render.getTextSize();
 }
 
+uint64_t DisplayThread::queuedBytes()
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_queuedBytes;
+}
+
 int DisplayThread::queuedCount()
 {
     QMutexLocker lock(&m_queueMutex);
@@ -170,8 +200,10 @@ void DisplayThread::run()
                 m_idle.store(true);
                 m_wake.wait(&m_queueMutex);
             }
-            if (!m_queue.isEmpty())
+            if (!m_queue.isEmpty()) {
                 frame = m_queue.takeFirst();
+                m_queuedBytes -= frameBytes(frame);
+            }
         }
         if (!m_running.load())
             break;

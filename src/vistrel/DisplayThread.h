@@ -1,5 +1,5 @@
-// Display thread of one display window: a queue of at most 8 converted frames,
-// rendered in arrival order through the window's renderer.
+// Display thread of one display window: a queue of at most 8 converted frames and
+// 64 MiB, rendered in arrival order through the window's renderer.
 #pragma once
 
 #include "QtHybridFrame.h"
@@ -14,11 +14,19 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+
+namespace tavrin {
+class FaultLog;
+}
 
 class VISTREL_API DisplayThread : public QThread {
     Q_OBJECT
 public:
     static constexpr int kMaxQueued = 8;
+    // Bytes of the waiting frames (converted image and payload) at most; a frame
+    // alone in the queue may pass it.
+    static constexpr uint64_t kMaxQueuedBytes = uint64_t(64) << 20;
 
     explicit DisplayThread(QObject* parent = nullptr);
     ~DisplayThread() override;
@@ -26,6 +34,7 @@ public:
     void setWindowHandle(void* hWnd) { m_hWnd = hWnd; }
     void* windowHandle() const { return m_hWnd; }
 
+    // Queues the frame; false (counted, logged once a second) when the queue is full.
     bool addFrame(const CQtHybridFramePtr& frame);
     // Queues the frame unless `depth` frames already wait: then it replaces the
     // newest of them (the display shows the latest picture, not a backlog).
@@ -43,6 +52,8 @@ public:
     void setDisplayRect(const QRect& rect) { m_render.setDisplayRect(rect); }
     CQtHybridFramePtr currentFrame() { return m_render.currentFrame(); }
     int queuedCount();
+    uint64_t queuedBytes();
+    uint64_t refusedCount() const { return m_refused.load(); }
     bool isIdle();
     // How long a size announcement waits between polls for the acknowledgement.
     void setHandshakePollMs(int ms) { m_pollMs = ms > 0 ? ms : 1; }
@@ -80,6 +91,9 @@ private:
     void clearRenderer();
 
     QList<CQtHybridFramePtr> m_queue;
+    uint64_t m_queuedBytes = 0;  // guarded by m_queueMutex
+    std::atomic<uint64_t> m_refused{0};
+    std::unique_ptr<tavrin::FaultLog> m_faults;
     QMutex m_queueMutex;
     QWaitCondition m_wake;
     std::atomic<bool> m_running{false};

@@ -1,5 +1,6 @@
 #include "QtHybridFrame.h"
 
+#include "FrameFaults.h"
 #include "Pellor.h"
 #include "RGBConverter.h"
 
@@ -45,7 +46,8 @@ CQtHybridFrame::Impl::Impl(const SFrameInfo& info)
 
     if (!m_converter.setConverter(info.nPixelType, info.nPayloadType)) {
         m_nStatus = FrameStatus::NoConverter;
-        LOG_AT(PELLOR_LEVEL_ERROR, "Converter not found! PixelType:[%0x] PayloadType:[%0x]", info.nPixelType, info.nPayloadType);
+        vistrel::reportFrameFaultf("no converter", "Converter not found! PixelType:[%0x] PayloadType:[%0x]", info.nPixelType,
+                                   info.nPayloadType);
         return;
     }
     {
@@ -53,7 +55,7 @@ CQtHybridFrame::Impl::Impl(const SFrameInfo& info)
         m_converter.setDemosaic(g_demosaic);
     }
     if (!m_bJpeg && (m_nWidth <= 0 || m_nHeight <= 0)) {
-        LOG_AT(PELLOR_LEVEL_ERROR, "m_nWidth:[%d] m_nHeight:[%d]", m_nWidth, m_nHeight);
+        vistrel::reportFrameFaultf("bad size", "m_nWidth:[%d] m_nHeight:[%d]", m_nWidth, m_nHeight);
         m_nStatus = FrameStatus::ConvertFailed;
     }
     // The picture is written straight from the caller's buffer, valid for this call.
@@ -63,10 +65,10 @@ CQtHybridFrame::Impl::Impl(const SFrameInfo& info)
         break;
     case RGBConverter::SourceRefused:
         m_nStatus = FrameStatus::ConvertFailed;
-        LOG_AT(PELLOR_LEVEL_ERROR, "setSource fail");
+        vistrel::reportFrameFault("setSource fail", "setSource fail");
         break;
     case RGBConverter::ConvertFailed:
-        LOG_AT(PELLOR_LEVEL_ERROR, "convert fail");
+        vistrel::reportFrameFault("convert fail", "convert fail");
         m_nStatus = FrameStatus::ConvertFailed;
         break;
     }

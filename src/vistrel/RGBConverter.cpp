@@ -2,6 +2,7 @@
 
 #include "BandPool.h"
 #include "BayerDemosaic.h"
+#include "FrameFaults.h"
 #include "MemoryPool.h"
 #include "Pellor.h"
 
@@ -17,8 +18,8 @@
 #include <cstdio>
 #include <cstring>
 
-#define CONV_LOG(function, fmt, ...) \
-    LogPrint(PELLOR_LEVEL_ERROR, __FILE__, __LINE__, function, "[ERROR] " fmt, ##__VA_ARGS__)
+// Per-frame faults: one line per camera, kind and second, with the count.
+#define CONV_LOG(function, fmt, ...) vistrel::reportFrameFaultf(fmt, "%s: " fmt, function, ##__VA_ARGS__)
 
 namespace {
 
@@ -62,7 +63,7 @@ constexpr size_t kBandCopyRun = size_t(1) << 18;
 void copyPayload(unsigned char* dst, const unsigned char* src, size_t size)
 {
     countCopy(size);
-    const int threads = std::min(16, QThreadPool::globalInstance()->maxThreadCount());
+    const int threads = vistrel::bandThreads();
     if (size < kBandCopyBytes || threads < 2) {
         std::memcpy(dst, src, size);
         return;
@@ -497,7 +498,7 @@ void jpegOutputMessage(j_common_ptr cinfo)
 {
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
-    LogPrint(PELLOR_LEVEL_WARN, __FILE__, __LINE__, "RGBConverter::convertJpeg", "[WARN] jpeg: %s", text);
+    vistrel::reportFrameFaultf("jpeg warning", "RGBConverter::convertJpeg: jpeg: %s", text);
 }
 
 bool convertJpeg(RGBConverter* c, const unsigned char* src, uint32_t size, int32_t, int32_t)

@@ -5,6 +5,7 @@
 #include "SafeWrite.h"
 #include "SignalPipe.h"
 #include "StartUp.h"
+#include "ThreadPoolFit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +16,7 @@ void wendaxInitResources();
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    tavrin::fitGlobalThreadPool();
     wendaxInitResources();
     QDir::setCurrent(QString::fromLocal8Bit(wendax::getExeDirectory()));
     const bool externalStart = argc > 1 && QString::fromUtf8(argv[1]) == QLatin1String(wendax::ExternalStartArgument);

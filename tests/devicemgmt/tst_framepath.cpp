@@ -115,11 +115,27 @@ public:
     }
 };
 
-bool queueFrame(FrameThread& thread, uint64_t blockId)
+bool queueFrame(FrameThread& thread, uint64_t blockId, size_t bytes = 0)
 {
     auto* info = new SFrameInfo();
     info->nBlockId = blockId;
-    return thread.addFrame(new CFrame(), info, new CFrameChunkData());
+    auto* frame = new CFrame();
+    if (bytes) {
+        auto buffer = std::make_shared<Corvan::GenICam::Backend::SFrameBuffer>();
+        buffer->blockId = blockId;
+        buffer->data.resize(bytes);
+        frame->m_data = buffer;
+    }
+    return thread.addFrame(frame, info, new CFrameChunkData());
+}
+
+// Starts `thread` and holds it inside the arrival of frame `blockId`: what is queued
+// next waits.
+bool startHeld(FrameThread& thread, HoldingListener& listener, uint64_t blockId = 100, size_t bytes = 0)
+{
+    thread.setStreamListener(&listener);
+    thread.startThread();
+    return queueFrame(thread, blockId, bytes) && listener.entered.tryAcquire(1, 10000);
 }
 
 }  // namespace
@@ -201,10 +217,17 @@ private slots:
         QVERIFY(rig.device->startStream());
         FrameThread* frames = rig.device->getStreamRetrieveThread()->frameThread();
         QTRY_VERIFY_WITH_TIMEOUT(frames->droppedCount() >= 2, 20000);
-        QVERIFY(frames->queuedCount() <= FrameThread::kMaxQueued);
-        QCOMPARE(sink.frameCount(), 1);
-        QVERIFY(sink.resultCount() >= 1 + FrameThread::kMaxQueued + 2);
-        gate.release();
+        const int queued = frames->queuedCount();
+        const int dropped = int(frames->droppedCount());
+        const bool bounded = queued <= FrameThread::kMaxQueued && frames->queuedBytes() <= FrameThread::kMaxQueuedBytes;
+        const int frameCount = sink.frameCount(), results = sink.resultCount();
+        gate.release();  // before any check: a held frame thread would hang the rig's end
+        QVERIFY(bounded);
+        QCOMPARE(frameCount, 1);
+        // The held frame, the dropped ones and the newer one each drop made room
+        // for: each had its result (counted before it was queued).
+        QVERIFY2(results >= 2 + dropped, qPrintable(QString("%1 results, %2 queued, %3 dropped")
+                                                        .arg(results).arg(queued).arg(dropped)));
         rig.device->stopStream();
         QCOMPARE(frames->queuedCount(), 0);
     }
@@ -213,10 +236,7 @@ private slots:
     {
         HoldingListener listener;
         FrameThread thread;
-        thread.setStreamListener(&listener);
-        thread.startThread();
-        QVERIFY(queueFrame(thread, 100));
-        QVERIFY(listener.entered.tryAcquire(1, 10000));
+        QVERIFY(startHeld(thread, listener));
         for (uint64_t id = 1; id <= 6; ++id)
             QVERIFY(queueFrame(thread, id));
         QCOMPARE(thread.queuedCount(), 5);
@@ -224,6 +244,78 @@ private slots:
         listener.release.release();
         QTRY_COMPARE(listener.ids(), (QList<uint64_t>{100, 2, 3, 4, 5, 6}));
         QTRY_COMPARE(listener.completes.load(), 6);
+        thread.stopThread();
+    }
+
+    // The queue is bounded in bytes as well: large frames wait fewer at once
+    // (the oldest go), and a frame over the whole bound still enters alone.
+    void queueBoundedInBytes_data()
+    {
+        QTest::addColumn<int>("mib");
+        QTest::addColumn<int>("queued");
+        QTest::newRow("1 MiB frames: five") << 1 << 5;
+        QTest::newRow("5 MiB frames: three") << 5 << 3;
+        QTest::newRow("12 MiB frames: one") << 12 << 1;
+        QTest::newRow("20 MiB frames: the newest alone") << 20 << 1;
+    }
+    void queueBoundedInBytes()
+    {
+        QFETCH(int, mib);
+        QFETCH(int, queued);
+        HoldingListener listener;
+        FrameThread thread;
+        QVERIFY(startHeld(thread, listener));
+        const size_t bytes = size_t(mib) << 20;
+        for (uint64_t id = 1; id <= 8; ++id) {
+            QVERIFY(queueFrame(thread, id, bytes));
+            QVERIFY(thread.queuedBytes() <= std::max<uint64_t>(FrameThread::kMaxQueuedBytes, bytes));
+        }
+        QCOMPARE(thread.queuedCount(), queued);
+        QCOMPARE(thread.queuedBytes(), uint64_t(queued) * bytes);
+        QCOMPARE(thread.droppedCount(), uint64_t(8 - queued));
+        listener.release.release();
+        QList<uint64_t> expected{100};
+        for (int id = 9 - queued; id <= 8; ++id)
+            expected << uint64_t(id);
+        QTRY_COMPARE(listener.ids(), expected);
+        QCOMPARE(thread.queuedBytes(), uint64_t(0));
+        thread.stopThread();
+    }
+
+    // A reader whose frames pile up writes one line a second with the count, not
+    // one per dropped frame.
+    void dropsLoggedOnceASecond()
+    {
+        HoldingListener listener;
+        FrameThread thread;
+        std::atomic<int64_t> now{0};
+        QStringList lines;
+        QMutex linesLock;
+        thread.setFaultWriter(
+            [&](const std::string& line) {
+                QMutexLocker l(&linesLock);
+                lines << QString::fromStdString(line);
+            },
+            [&] { return now.load(); });
+        QVERIFY(startHeld(thread, listener, 1, 1));
+        for (uint64_t id = 2; id <= 1005; ++id)
+            QVERIFY(queueFrame(thread, id, 1));
+        QCOMPARE(thread.droppedCount(), uint64_t(999));
+        {
+            QMutexLocker l(&linesLock);
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines[0].startsWith("FrameThread buffer frame list >= 5, buffer list to delete a frame.Block ID: 2."),
+                     qPrintable(lines[0]));
+            QVERIFY2(lines[0].endsWith("(1)"), qPrintable(lines[0]));
+        }
+        now = 1000000000;
+        QVERIFY(queueFrame(thread, 1006, 1));
+        {
+            QMutexLocker l(&linesLock);
+            QCOMPARE(lines.size(), 2);
+            QVERIFY2(lines[1].endsWith("(999 since the last report)"), qPrintable(lines[1]));
+        }
+        listener.release.release();
         thread.stopThread();
     }
 

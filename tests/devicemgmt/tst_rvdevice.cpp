@@ -537,6 +537,9 @@ private slots:
         QVERIFY(b.device->startStream());
         QCOMPARE(framepool::openStreams(), 2);
         QCOMPARE(pool.capacity(), 2 * per);
+        // Many readers share a bounded pool.
+        QCOMPARE(framepool::capacityFor(16), framepool::kMaxBytes);
+        QVERIFY(framepool::capacityFor(3) == 3 * per && 3 * per <= framepool::kMaxBytes);
 
         // Fill the pool to its bound with frame-sized blocks.
         std::vector<unsigned char*> blocks;

@@ -72,11 +72,35 @@ private slots:
     void hiddenFramesConsumedWithoutRendering();
     void sizeHandshakeOnlyOnChange();
     void clearDisplayAnnouncesSizeAgain();
+    void queueBoundInBytes();
     void idleRedrawRendersOnCaller();
     void framesRenderedInOrder();
     void frameOfferedAtStartIsKept();
     void repeatedStartStop();
 };
+
+// Large frames wait fewer at once: the queue holds at most kMaxQueuedBytes of
+// them; the ones refused are counted.
+void TestDisplayThread::queueBoundInBytes()
+{
+    Rig rig(false);
+    testsupport::ThreadSafeSpy displayed(rig.thread.get(), &DisplayThread::signalNewFrameDisplayed);
+    QVERIFY(rig.thread->addFrame(disptest::flat(3000, 3000, 1, 1)));
+    QTRY_COMPARE(rig.sizeAnnouncements.load(), 1);
+    QTRY_COMPARE(rig.thread->queuedCount(), 0);
+    const CQtHybridFramePtr probe = disptest::flat(3000, 3000);
+    const uint64_t bytes = uint64_t(probe->getConvertedDataSize()) + probe->getRawDataSize();
+    const int fit = int(std::min<uint64_t>(DisplayThread::kMaxQueued, DisplayThread::kMaxQueuedBytes / bytes));
+    QVERIFY(fit < DisplayThread::kMaxQueued);
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(rig.thread->addFrame(disptest::flat(3000, 3000, 1, uint64_t(2 + i))), i < fit);
+    QCOMPARE(rig.thread->queuedCount(), fit);
+    QCOMPARE(rig.thread->queuedBytes(), uint64_t(fit) * bytes);
+    QCOMPARE(rig.thread->refusedCount(), uint64_t(8 - fit));
+    rig.thread->sizeAcknowledged();
+    QTRY_COMPARE(displayed.count(), 1 + fit);
+    QCOMPARE(rig.thread->queuedBytes(), uint64_t(0));
+}
 
 void TestDisplayThread::queueBoundDuringHandshake()
 {

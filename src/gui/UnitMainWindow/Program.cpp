@@ -1,5 +1,7 @@
 #include "UnitMainWindow/Program.h"
 
+#include "ThreadPoolFit.h"
+
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/LumoEventCenter.h"
 #include "LogicProcessor/Core/ApplicationState.h"
@@ -135,6 +137,7 @@ int runTavrin(int argc, char* argv[], const STavrinHooks& hooks)
         // Before the configuration, which makes "Conf" in a writable program folder.
         const QList<tavrin::SInstallFault> installFaults =
             tavrin::programFolderFaults(QCoreApplication::applicationDirPath());
+        tavrin::fitGlobalThreadPool();
 
         // Files written while the program runs: beside it, or below the user's data
         // folder when the program folder is not writable (a copy installed by root).

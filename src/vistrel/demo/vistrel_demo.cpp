@@ -7,6 +7,7 @@
 #include "FrameChunkData.h"
 #include "QtDisplayWndEx.h"
 #include "QtHybridFrame.h"
+#include "ThreadPoolFit.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -140,6 +141,7 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     display.release(); // Qt's connection is open: the check's may go
+    tavrin::fitGlobalThreadPool();
 
     QCommandLineParser parser;
     parser.addHelpOption();

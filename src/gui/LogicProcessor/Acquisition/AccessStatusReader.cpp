@@ -1,5 +1,7 @@
 #include "LogicProcessor/Acquisition/AccessStatusReader.h"
 
+#include "UsableCpus.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -38,8 +40,7 @@ std::shared_ptr<AccessStatusReader> AccessStatusReader::shared()
     std::lock_guard<std::mutex> lock(r.mutex);
     std::shared_ptr<AccessStatusReader> reader = r.reader.lock();
     if (!reader) {
-        const int cores = static_cast<int>(std::thread::hardware_concurrency());
-        reader = std::make_shared<AccessStatusReader>(std::min(4, std::max(1, cores)));
+        reader = std::make_shared<AccessStatusReader>(std::min(4, tavrin::usableCpuCount()));
         r.reader = reader;
     }
     return reader;

@@ -13,7 +13,7 @@ int g_open = 0;
 
 uint64_t capacityFor(int streams)
 {
-    return kBytesPerReader * uint64_t(std::max(1, streams));
+    return std::min(kMaxBytes, kBytesPerReader * uint64_t(std::max(1, streams)));
 }
 
 namespace {

@@ -11,6 +11,10 @@ namespace framepool {
 // or one and a half colour frames at 2448x2048. At least one reader's worth is
 // kept while no stream is open (snapshots, image files).
 constexpr uint64_t kBytesPerReader = uint64_t(32) << 20;
+// At most this in all, however many readers stream: a steady stream hands its
+// buffers back as fast as it takes them, so a few per reader are enough, and 16
+// readers' worth (512 MiB) would be memory kept for nothing.
+constexpr uint64_t kMaxBytes = uint64_t(128) << 20;
 
 // Pool capacity for that many open streams.
 uint64_t capacityFor(int openStreams);

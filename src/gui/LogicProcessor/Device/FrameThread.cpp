@@ -1,13 +1,32 @@
 #include "LogicProcessor/Device/FrameThread.h"
 
+#include "LogicProcessor/Device/CameraDevice.h"
 #include "LogicProcessor/Device/StreamListener.h"
 #include "LogicProcessor/Core/ThreadFault.h"
 
 #include "Pellor.h"
+#include "FrameFaults.h"
+
+#include <cstdio>
 
 using Corvan::GenICam::CFrame;
 
-FrameThread::FrameThread(QObject* parent) : QThread(parent) {}
+namespace {
+void writeWarning(const std::string& line)
+{
+    LOG_WARN("%s", line.c_str());
+}
+}  // namespace
+
+FrameThread::FrameThread(QObject* parent)
+    : QThread(parent), m_faults(new tavrin::FaultLog(&writeWarning))
+{
+}
+
+void FrameThread::setFaultWriter(tavrin::FaultLog::Writer writer, tavrin::FaultLog::Clock clock)
+{
+    m_faults.reset(new tavrin::FaultLog(std::move(writer), {}, std::move(clock)));
+}
 
 FrameThread::~FrameThread()
 {
@@ -22,26 +41,41 @@ bool FrameThread::addFrame(CFrame* frame, SFrameInfo* info, CFrameChunkData* rec
     entry.frame.reset(frame);
     entry.info.reset(info);
     entry.record.reset(record);
-    Entry dropped;
+    entry.bytes = frame->getImageSize();
+    std::list<Entry> dropped;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_queue.size() >= static_cast<size_t>(kMaxQueued)) {
-            dropped = std::move(m_queue.front());
-            m_queue.pop_front();
+        while (!m_queue.empty() && (m_queue.size() >= static_cast<size_t>(kMaxQueued) ||
+                                    m_queuedBytes + entry.bytes > kMaxQueuedBytes)) {
+            m_queuedBytes -= m_queue.front().bytes;
+            dropped.splice(dropped.end(), m_queue, m_queue.begin());
             ++m_dropped;
-            LOG_WARN("FrameThread buffer frame list >= %d, buffer list to delete a frame.Block ID: %d.", kMaxQueued,
-                     static_cast<int>(dropped.frame->getBlockId()));
         }
+        m_queuedBytes += entry.bytes;
         m_queue.push_back(std::move(entry));
         m_cond.wakeAll();
     }
-    return true;  // `dropped` is freed outside the lock
+    // Logged once a second with the count (the block id of the latest drop);
+    // the dropped frames are freed outside the lock.
+    if (!dropped.empty()) {
+        char text[160];
+        std::snprintf(text, sizeof text, "FrameThread buffer frame list >= %d, buffer list to delete a frame.Block ID: %d.",
+                      kMaxQueued, static_cast<int>(dropped.back().frame->getBlockId()));
+        m_faults->report("dropped", text, dropped.size());
+    }
+    return true;
 }
 
 int FrameThread::queuedCount()
 {
     QMutexLocker lock(&m_mutex);
     return static_cast<int>(m_queue.size());
+}
+
+uint64_t FrameThread::queuedBytes()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_queuedBytes;
 }
 
 void FrameThread::stopThread()
@@ -56,7 +90,9 @@ void FrameThread::stopThread()
     {
         QMutexLocker lock(&m_mutex);
         rest.swap(m_queue);
+        m_queuedBytes = 0;
     }
+    m_faults->flush();
 }
 
 void FrameThread::startThread()
@@ -74,6 +110,9 @@ void FrameThread::startThread()
 
 void FrameThread::run()
 {
+    // Faults of this camera's frames (conversion, JPEG) are logged under its name.
+    if (CCameraDevice* device = m_device)
+        vistrel::setFaultSource(device->getCameraKey().toStdString());
     while (m_run) {
         Entry entry;
         {
@@ -84,6 +123,7 @@ void FrameThread::run()
                 break;
             entry = std::move(m_queue.front());
             m_queue.pop_front();
+            m_queuedBytes -= entry.bytes;
         }
         IStreamListener* listener = m_listener;
         if (listener && entry.info && entry.record) {

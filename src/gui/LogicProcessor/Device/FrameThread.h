@@ -2,6 +2,7 @@
 // thread and the device, which builds the frame objects.
 #pragma once
 
+#include "FaultLog.h"
 #include "FrameChunkData.h"
 #include "FrameInfo.h"
 #include "Ostrakam/Stream.h"
@@ -20,8 +21,11 @@ class IStreamListener;
 class FrameThread : public QThread {
     Q_OBJECT
 public:
-    // Frames waiting at most; the oldest waiting frame is dropped for a new one.
+    // Frames waiting at most, and their camera buffers' bytes: the oldest waiting
+    // frames are dropped for a new one (which always enters), so a reader whose
+    // frames are not taken in time holds a few frames, not a backlog.
     static constexpr int kMaxQueued = 5;
+    static constexpr uint64_t kMaxQueuedBytes = uint64_t(16) << 20;
 
     explicit FrameThread(QObject* parent = nullptr);
     ~FrameThread() override;
@@ -34,7 +38,11 @@ public:
     // Ends the thread and frees every queued frame with its record.
     void stopThread();
     int queuedCount();
+    uint64_t queuedBytes();
     uint64_t droppedCount() const { return m_dropped; }
+    // Where the drops are logged (once a second with their count); tests
+    // read the lines.
+    void setFaultWriter(tavrin::FaultLog::Writer writer, tavrin::FaultLog::Clock clock = {});
 
 protected:
     void run() override;
@@ -44,6 +52,7 @@ private:
         std::unique_ptr<Corvan::GenICam::CFrame> frame;
         std::unique_ptr<SFrameInfo> info;
         std::unique_ptr<CFrameChunkData> record;
+        uint64_t bytes = 0;
     };
 
     std::atomic<CCameraDevice*> m_device{nullptr};
@@ -52,5 +61,7 @@ private:
     std::atomic<uint64_t> m_dropped{0};
     QMutex m_mutex;
     std::list<Entry> m_queue;
+    uint64_t m_queuedBytes = 0;  // guarded by m_mutex
     QWaitCondition m_cond;
+    std::unique_ptr<tavrin::FaultLog> m_faults;
 };

@@ -6,6 +6,7 @@
 #include "Gvsp.h"
 
 #include "Ostrakam/Backend.h"
+#include "FaultLog.h"
 
 #include <atomic>
 #include <chrono>
@@ -54,19 +55,7 @@ public:
     void flush();
 
 private:
-    struct Kind {
-        CString text;
-        uint64_t pending = 0;
-        int64_t lastWritten = 0;
-        bool written = false;
-    };
-    int64_t now() const;
-    void write(const Kind& k, int64_t now);
-    CString m_who;
-    Clock m_clock;
-    Writer m_writer;
-    std::mutex m_lock;
-    std::map<CString, Kind> m_kinds;
+    tavrin::FaultLog m_log;
 };
 
 // How the receiver waits between reads of its socket. While packets flow it sleeps a short
