@@ -25,6 +25,8 @@ enum : uint16_t {
     kCmdEventData = 0x00C2,
     kCmdReadReg = 0x0080,
     kAckReadReg = 0x0081,
+    kCmdWriteReg = 0x0082,
+    kAckWriteReg = 0x0083,
     kAckEventData = 0x00C3,
 };
 
@@ -36,6 +38,7 @@ enum : uint32_t {
     kRegIpConfigCurrent = 0x0014,
     kRegMessageChannels = 0x0900,
     kRegStreamChannels = 0x0904,
+    kRegGvcpCapability = 0x0934,
     kRegHeartbeatTimeout = 0x0938,
     kRegControlPrivilege = 0x0A00,
     kRegPrimaryApplicationIp = 0x0A14,
@@ -45,6 +48,8 @@ enum : uint32_t {
     kRegMessageRetries = 0x0B18,
     kRegStreamChannelPort = 0x0D00,
 };
+// GVCP capability: PACKETRESEND served (bit 29, counted from the most significant).
+constexpr uint32_t kCapabilityPacketResend = 0x4;
 // The bootstrap register space every GigE Vision device serves.
 constexpr uint64_t kBootstrapEnd = 0x10000;
 
@@ -77,6 +82,8 @@ TVector<uint8_t> forceIpCommand(uint16_t requestId, const uint8_t mac[6], uint32
 // Read of one 32-bit register; the answer's value through parseReadRegAck.
 TVector<uint8_t> readRegCommand(uint16_t requestId, uint32_t address);
 bool parseReadRegAck(const uint8_t* data, std::size_t length, uint16_t requestId, uint32_t& value, uint16_t& status);
+// Write of one 32-bit register; the answer through parseAckHeader (kAckWriteReg).
+TVector<uint8_t> writeRegCommand(uint16_t requestId, uint32_t address, uint32_t value);
 TVector<uint8_t> eventAck(uint16_t answer, uint16_t ackId);
 
 // Acknowledge header check: false when the packet is not an answer `answer` to `requestId`.
