@@ -3,6 +3,7 @@
 // buffers whatever arrives. Also the stream's fault log (once per kind and second), the
 // receiver's wait between socket reads and the IPv4 packets a packet ring hands over.
 #include "GigEStream.h"
+#include "GigEStreamPool.h"
 #include "Gvsp.h"
 #include "PacketRing.h"
 
@@ -391,6 +392,34 @@ private slots:
         r.now += r.config.resendDelayNs + 1;
         r.a->tick(r.now);
         QCOMPARE(int(r.requests.size()), 2); // the first request and a retry, both for block 2
+    }
+
+    // The receive buffers of all streams within one total: a stream that would pass it is
+    // refused with the sizes, keeps what it held, and what a stream gives back is free again.
+    void streamMemoryWithinItsTotal()
+    {
+        CStreamMemory memory;
+        memory.setLimit(100u << 20);
+        int a = 0, b = 0;
+        CString why;
+        QVERIFY(memory.reserve(&a, 60u << 20, why));
+        QVERIFY(!memory.reserve(&b, 50u << 20, why));
+        QVERIFY2(QString::fromStdString(why).contains("50 MiB") && QString::fromStdString(why).contains("100 MiB") &&
+                     QString::fromStdString(why).contains("60 MiB taken by other cameras"),
+                 why.c_str());
+        QCOMPARE(memory.total(), uint64_t(60u << 20));
+        QVERIFY(memory.reserve(&b, 40u << 20, why)); // what fits
+        QVERIFY(!memory.reserve(&a, 70u << 20, why)); // a larger payload of a running stream
+        QCOMPARE(memory.total(), uint64_t(100u << 20)); // it keeps what it had
+        memory.release(&a);
+        QVERIFY(memory.reserve(&b, 100u << 20, why)); // in place of its own, not beside it
+        QCOMPARE(memory.total(), uint64_t(100u << 20));
+        QVERIFY(!memory.reserve(&a, 1, why));
+        memory.release(&b);
+        QCOMPARE(memory.total(), uint64_t(0));
+        // One camera alone larger than the total.
+        QVERIFY(!memory.reserve(&a, 101u << 20, why));
+        QVERIFY(!QString::fromStdString(why).contains("other cameras"));
     }
 
     void withoutResendNothingAsked()

@@ -486,6 +486,32 @@ private slots:
         QVERIFY2(asked <= qint64(kFrames) * (payloads + 2) / 10, qPrintable(QString::number(asked)));
     }
 
+    // A camera whose frames would take more than the streams' total is refused, with the
+    // reason; within it, it grabs.
+    void streamMemoryBounded()
+    {
+        if (!m_cam)
+            QSKIP("no camera");
+        setSize(640, 480); // 307,200 bytes a frame, 10 buffers: about 3 MiB
+        CInternalCameraPtr internal = m_cam->getInternalCamera();
+        Guard limit{[] { GigEVision::setStreamMemoryLimit(512ull << 20); }};
+        GigEVision::setStreamMemoryLimit(2u << 20);
+        {
+            CInternalStreamSource source(internal, 0);
+            QVERIFY(source.setBufferCount(8));
+            QVERIFY(!source.startGrabbing());
+            const QString why = QString::fromStdString(Corvan::Infra::getLastError().message);
+            QVERIFY2(why.contains("receive buffers would take 3 MiB") && why.contains("may take 2 MiB"), qPrintable(why));
+            QVERIFY(!source.isGrabbing());
+        }
+        GigEVision::setStreamMemoryLimit(4u << 20);
+        CInternalStreamSource source(internal, 0);
+        QVERIFY(source.setBufferCount(8));
+        QVERIFY(source.startGrabbing());
+        QCOMPARE(goodFrames(source, 3, 5000), 3);
+        QVERIFY(source.stopGrabbing());
+    }
+
     // Width raised while grabbing: frames at the new size follow, with new buffers.
     void widthRaisedWhileGrabbing()
     {
