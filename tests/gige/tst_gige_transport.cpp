@@ -596,7 +596,12 @@ private slots:
         QTest::qWait(300); // streaming now
         ::kill(pid_t(holder.processId()), SIGKILL);
         QVERIFY(holder.waitForFinished(5000));
-        // Control ends with the holder's heartbeat.
+        // Control ends with the holder's heartbeat (3 s). The fake camera counts any packet as
+        // its controller's heartbeat, so it is left alone that long: asked meanwhile, it is
+        // held, and the connect is refused at once.
+        QVERIFY(!cam->connect(eAccessControl));
+        QCOMPARE(Corvan::Infra::getLastError().code, int(eErrAccessDenied));
+        QTest::qWait(4500);
         QTRY_VERIFY_WITH_TIMEOUT(cam->connect(eAccessControl), 15000);
         CInternalCameraPtr internal = cam->getInternalCamera();
         CInternalStreamSource source(internal, 0);

@@ -125,7 +125,6 @@ private:
     enum class EGvcpRead { Answered, Refused, Silent, NotSent };
     EGvcpRead gvcpReadRegister(uint32_t address, uint32_t& value, int timeoutMs = 0, int attempts = 2,
                                CString* why = nullptr) const;
-    EGvcpRead gvcpWriteRegister(uint32_t address, uint32_t value, int timeoutMs = 0, int attempts = 1) const;
     // One request and its answer on a socket of our own; `answer` checks a packet and says
     // whether it is the answer and what it told.
     EGvcpRead gvcpExchange(const std::function<TVector<uint8_t>(uint16_t id)>& request,

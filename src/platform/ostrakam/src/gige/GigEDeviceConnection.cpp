@@ -114,19 +114,6 @@ CGigEDevice::EGvcpRead CGigEDevice::gvcpReadRegister(uint32_t address, uint32_t&
                         timeoutMs, attempts, why);
 }
 
-CGigEDevice::EGvcpRead CGigEDevice::gvcpWriteRegister(uint32_t address, uint32_t value, int timeoutMs, int attempts) const
-{
-    return gvcpExchange([address, value](uint16_t id) { return writeRegCommand(id, address, value); },
-                        [](const TVector<uint8_t>& p, uint16_t id, EGvcpRead& told) {
-                            uint16_t status = 0, length = 0;
-                            if (!parseAckHeader(p.data(), p.size(), kAckWriteReg, id, status, length))
-                                return false;
-                            told = status == 0 ? EGvcpRead::Answered : EGvcpRead::Refused;
-                            return true;
-                        },
-                        timeoutMs, attempts, nullptr);
-}
-
 bool CGigEDevice::connect(int32_t access)
 {
     if (access < eAccessReadOnly || access > eAccessExclusive)
@@ -177,19 +164,11 @@ bool CGigEDevice::connect(int32_t access)
         return "another host";
     };
     m_online = true;
-    // Control held elsewhere shows in the register just read; a controller whose heartbeat ran
-    // out may still show there until someone asks. One request of our own tells which: refused,
-    // the device is told held at once (Aravis would ask through all its retries); granted, it is
-    // given back for the connection below.
-    if (access >= eAccessControl && (ccp & 0x3) != 0) {
-        const int ms = int(clampMs(m_answerTimeoutMs, 50, 500));
-        switch (gvcpWriteRegister(kRegControlPrivilege, 0x2, ms)) {
-        case EGvcpRead::Refused: return refuse(eErrAccessDenied, at + " is controlled by " + heldBy());
-        case EGvcpRead::Answered: gvcpWriteRegister(kRegControlPrivilege, 0, ms); break;
-        case EGvcpRead::Silent:
-        case EGvcpRead::NotSent: break;
-        }
-    }
+    // Control held elsewhere shows in the register just read (a device clears it when the
+    // controller's heartbeat runs out): refused at once, where Aravis would ask for control
+    // through all its retries.
+    if (access >= eAccessControl && (ccp & 0x3) != 0)
+        return refuse(eErrAccessDenied, at + " is controlled by " + heldBy());
     GInetAddress* ifaceAddress = inetAddress(ifaceIp);
     GInetAddress* deviceAddress = inetAddress(deviceIp);
     GError* error = nullptr;

@@ -21,10 +21,11 @@ constexpr std::size_t kMaxDatagram = 9216; // jumbo frames; longer ones arrive c
 class CStreamMemory {
 public:
     static constexpr uint64_t kDefaultLimit = 512ull * 1024 * 1024;
+    // Never destroyed: a stream let go at the process's exit still gives its share back.
     static CStreamMemory& instance()
     {
-        static CStreamMemory memory;
-        return memory;
+        static CStreamMemory* memory = new CStreamMemory;
+        return *memory;
     }
     void setLimit(uint64_t bytes)
     {

@@ -59,14 +59,6 @@ TVector<uint8_t> readRegCommand(uint16_t requestId, uint32_t address)
     return b;
 }
 
-TVector<uint8_t> writeRegCommand(uint16_t requestId, uint32_t address, uint32_t value)
-{
-    TVector<uint8_t> b = command(kFlagAckRequired, kCmdWriteReg, 8, requestId);
-    put32(b, 8, address);
-    put32(b, 12, value);
-    return b;
-}
-
 bool parseReadRegAck(const uint8_t* data, std::size_t length, uint16_t requestId, uint32_t& value, uint16_t& status)
 {
     uint16_t payload = 0;

@@ -25,8 +25,6 @@ enum : uint16_t {
     kCmdEventData = 0x00C2,
     kCmdReadReg = 0x0080,
     kAckReadReg = 0x0081,
-    kCmdWriteReg = 0x0082,
-    kAckWriteReg = 0x0083,
     kAckEventData = 0x00C3,
 };
 
@@ -82,8 +80,6 @@ TVector<uint8_t> forceIpCommand(uint16_t requestId, const uint8_t mac[6], uint32
 // Read of one 32-bit register; the answer's value through parseReadRegAck.
 TVector<uint8_t> readRegCommand(uint16_t requestId, uint32_t address);
 bool parseReadRegAck(const uint8_t* data, std::size_t length, uint16_t requestId, uint32_t& value, uint16_t& status);
-// Write of one 32-bit register; the answer through parseAckHeader (kAckWriteReg).
-TVector<uint8_t> writeRegCommand(uint16_t requestId, uint32_t address, uint32_t value);
 TVector<uint8_t> eventAck(uint16_t answer, uint16_t ackId);
 
 // Acknowledge header check: false when the packet is not an answer `answer` to `requestId`.
