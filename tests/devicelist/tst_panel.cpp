@@ -52,7 +52,7 @@ private slots:
         QCOMPARE(spy.count(), passed ? 1 : 0);
     }
 
-    void connectFailedShowsKeyAndRefreshesIcon()
+    void connectFailedNamesTheCameraAndRefreshesIcon()
     {
         testsupport::SimReaders readers;
         const QString key = readers.addGigE("PNL0001", "127.0.31.1");
@@ -68,7 +68,10 @@ private slots:
         });
         panel.form->OnUpdateReceive(devlist::message(EN_MSG_CONNECT_FAILED, readers.device(key)));
         QCOMPARE(answerer.count(), 1);
-        QVERIFY2(text.contains(key + " Connection failed!"), qPrintable(text));
+        QString name; // as the list names it: model or user ID, and the address
+        QVERIFY(readers.device(key)->generateDeviceNameByUserID(name));
+        QVERIFY2(name.contains("[127.0.31.1]"), qPrintable(name));
+        QVERIFY2(text.contains(name + " Connection failed!"), qPrintable(text));
         QCOMPARE(panel.form->rowIcon(row), int(CDiscoveryDevicesForm::IconNormal));
     }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,12 +13,15 @@
 #include <QThread>
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -131,6 +135,40 @@ private:
     QProcess m_process;
 };
 
+// Stops a process and returns once every thread of it has stopped. kill() only queues the
+// signal: until the thread it picked has run, the others go on (on a busy machine for many
+// milliseconds), and a camera stopped that way could still answer the next request.
+inline bool stopProcess(qint64 pid, int timeoutMs = 10000)
+{
+    if (pid <= 0 || ::kill(pid_t(pid), SIGSTOP) != 0)
+        return false;
+    QElapsedTimer t;
+    t.start();
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    while (t.elapsed() < timeoutMs) {
+        bool all = true;
+        const QStringList ids = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& id : ids) {
+            QFile stat(tasks + '/' + id + "/stat");
+            if (!stat.open(QIODevice::ReadOnly)) {
+                all = false;
+                break;
+            }
+            const QByteArray line = stat.readAll();
+            const int close = line.lastIndexOf(')'); // the name may hold blanks
+            const char state = close > 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
+            if (state != 'T' && state != 't') {
+                all = false;
+                break;
+            }
+        }
+        if (all && !ids.isEmpty())
+            return true;
+        QThread::msleep(1);
+    }
+    return false;
+}
+
 inline bool runQuiet(const QString& program, const QStringList& args, QString* output = nullptr)
 {
     QProcess p;
@@ -243,8 +281,53 @@ public:
         return ok;
     }
 
-    // A UDP socket in the camera's namespace bound to the camera's address, or -1.
-    int cameraSocket() const
+    // PACKETRESEND commands reaching the camera's control port, counted by an nftables
+    // counter in its namespace (command 0x0040 at bytes 10-11 of the datagram); `redirectTo`
+    // other than 0 also hands them to that port of the camera's address (a resend server of
+    // the test's own). The table goes with the returned guard, whatever fails.
+    struct ResendCounter {
+        const CameraNamespace* net = nullptr;
+        bool ok = false;
+        ~ResendCounter()
+        {
+            if (net)
+                net->camera({"nft", "delete", "table", "ip", "tavrin_resends"});
+        }
+        // Requests counted so far, -1 when unreadable.
+        qint64 count() const
+        {
+            QString out;
+            if (!net || !net->camera({"nft", "list", "chain", "ip", "tavrin_resends", "count"}, &out))
+                return -1;
+            const int at = out.indexOf(QStringLiteral("counter packets "));
+            return at < 0 ? -1 : out.mid(at + 16).section(' ', 0, 0).toLongLong();
+        }
+    };
+    std::unique_ptr<ResendCounter> countResends(quint16 redirectTo = 0, QString* error = nullptr) const
+    {
+        auto c = std::make_unique<ResendCounter>();
+        camera({"nft", "delete", "table", "ip", "tavrin_resends"});
+        c->net = this;
+        QString out;
+        const QStringList match{"udp", "dport", "3956", "@th,80,16", "0x0040"};
+        // Counted as they arrive, before any address translation (which sees only a flow's first).
+        c->ok = camera({"nft", "add", "table", "ip", "tavrin_resends"}, &out) &&
+                camera({"nft", "add", "chain", "ip", "tavrin_resends", "count", "{ type filter hook prerouting priority -300; }"},
+                       &out) &&
+                camera(QStringList{"nft", "add", "rule", "ip", "tavrin_resends", "count"} + match + QStringList{"counter"}, &out);
+        if (c->ok && redirectTo)
+            c->ok = camera({"nft", "add", "chain", "ip", "tavrin_resends", "pre",
+                            "{ type nat hook prerouting priority -100; }"}, &out) &&
+                    camera(QStringList{"nft", "add", "rule", "ip", "tavrin_resends", "pre"} + match +
+                               QStringList{"redirect", "to", ":" + QString::number(redirectTo)},
+                           &out);
+        if (!c->ok && error)
+            *error = out;
+        return c;
+    }
+
+    // A UDP socket in the camera's namespace bound to the camera's address (and `port`), or -1.
+    int cameraSocket(quint16 port = 0) const
     {
         int fd = -1;
         const QByteArray path = m_netns.toLocal8Bit();
@@ -259,6 +342,7 @@ public:
             fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
             sockaddr_in a{};
             a.sin_family = AF_INET;
+            a.sin_port = htons(port);
             ::inet_pton(AF_INET, kCameraIp, &a.sin_addr);
             if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
                 ::close(fd);

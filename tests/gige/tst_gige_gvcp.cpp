@@ -489,14 +489,43 @@ private slots:
         GigEVision::setInterfaces("");
     }
 
+    // An answer with a MAC address no single device owns (broadcast, group) is not listed;
+    // all zeros is listed, keyed by the serial number.
+    void discoveryDropsGroupMacs_data()
+    {
+        QTest::addColumn<QString>("mac");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("own") << "02:00:00:00:00:01" << "GEV:020000000001";
+        QTest::newRow("all zero") << "00:00:00:00:00:00" << "GEV:SN-P1";
+        QTest::newRow("broadcast") << "FF:FF:FF:FF:FF:FF" << "";
+        QTest::newRow("group") << "01:00:5E:00:00:01" << "";
+    }
+    void discoveryDropsGroupMacs()
+    {
+        GIGE_SKIP_OUTSIDE_NAMESPACE();
+        QFETCH(QString, mac);
+        QFETCH(QString, key);
+        ScriptedPeer peer;
+        QVERIFY(parseMac(mac.toStdString(), peer.mac));
+        QVERIFY(peer.start());
+        GigEVision::setDiscoveryTimeout(150);
+        QVERIFY(GigEVision::setInterfaces("lo"));
+        TVector<ICameraPtr> cams;
+        _DiscoveryModeInfo m{};
+        m.mode = eDiscoveryStandard;
+        QVERIFY(CSystem::getInstance().discoveryEx(cams, m));
+        QCOMPARE(int(cams.size()), key.isEmpty() ? 0 : 1);
+        if (!key.isEmpty())
+            QCOMPARE(QString::fromLatin1(cams[0]->getKey()), key);
+        GigEVision::setInterfaces("");
+    }
+
     // Force IP goes by broadcast to the MAC address the device reported: one no single
     // device owns is refused before anything is sent.
     void forceIpNeedsADeviceMac_data()
     {
         QTest::addColumn<QString>("mac");
-        QTest::newRow("all zero") << "00:00:00:00:00:00";
-        QTest::newRow("broadcast") << "FF:FF:FF:FF:FF:FF";
-        QTest::newRow("group") << "01:00:5E:00:00:01";
+        QTest::newRow("all zero") << "00:00:00:00:00:00"; // broadcast and group ones are not even listed
     }
     void forceIpNeedsADeviceMac()
     {

@@ -3,11 +3,13 @@
 // buffers whatever arrives. Also the stream's fault log (once per kind and second), the
 // receiver's wait between socket reads and the IPv4 packets a packet ring hands over.
 #include "GigEStream.h"
+#include "GigEStreamPool.h"
 #include "Gvsp.h"
 #include "PacketRing.h"
 
 #include <QtTest>
 
+#include <map>
 #include <random>
 #include <set>
 
@@ -115,11 +117,12 @@ struct Rig {
     std::unique_ptr<CGvspAssembler> a;
     int64_t now = 1;
 
-    explicit Rig(std::size_t bufferSize = 4096, bool resend = true)
+    explicit Rig(std::size_t bufferSize = 4096, bool resend = true, bool extendedResend = true)
     {
         config.packetSize = kPacketSize;
         config.bufferSize = bufferSize;
         config.resend = resend;
+        config.extendedResend = extendedResend;
         a.reset(new CGvspAssembler(
             config,
             [this]() -> std::unique_ptr<Bytes> {
@@ -333,6 +336,90 @@ private slots:
         QCOMPARE(r.a->counters().framesIncomplete, 1u);
         QCOMPARE(r.a->counters().packetsMissing, 1u);
         QCOMPARE(r.buffersTaken, 0);
+    }
+
+    // Each missing packet is asked for once when its gap shows, then again at most the
+    // retries allowed, one delay apart; a frame given up is not asked for any more.
+    void eachPacketAskedABoundedNumberOfTimes()
+    {
+        Rig r(16 * 1024);
+        r.frame(1, 16 * 1024, false, {3, 4, 9, 20, 21, 22});
+        QCOMPARE(int(r.requests.size()), 3); // one per range: 3-4, 9, 20-22
+        QCOMPARE(r.a->counters().resendRequests, 3u);
+        for (int i = 0; i < 20; ++i) {
+            r.now += r.config.resendDelayNs + 1;
+            r.a->tick(r.now);
+        }
+        std::map<uint32_t, int> asked;
+        for (const auto& q : r.requests)
+            for (uint32_t p = q[0]; p <= q[1]; ++p)
+                ++asked[p];
+        QCOMPARE(int(asked.size()), 6);
+        for (const auto& a : asked)
+            QCOMPARE(a.second, int(1 + r.config.resendRetries));
+        const std::size_t before = r.requests.size();
+        r.now += r.config.frameTimeoutNs + 1;
+        r.a->tick(r.now);
+        QCOMPARE(int(r.frames.size()), 1);
+        QVERIFY(!r.frames[0].complete);
+        r.a->tick(r.now += r.config.resendDelayNs + 1);
+        QCOMPARE(r.requests.size(), before);
+    }
+
+    // Frames with a gap each, many more than the cap allows in a second: the requests of all
+    // frames together stay within it, and the frames keep coming.
+    void requestsCappedPerSecond()
+    {
+        Rig r(4096);
+        const int64_t start = r.now;
+        for (uint64_t block = 1; block <= 3000; ++block) {
+            r.frame(1 + (block % 60000), 4096, false, {2});
+            r.a->tick(r.now += 100000); // 10,000 frames a second
+        }
+        const double seconds = double(r.now - start) / 1e9;
+        const double cap = r.config.resendPerSecond * seconds + r.config.resendPerSecond / 10.0 + 1;
+        QVERIFY2(double(r.requests.size()) <= cap, qPrintable(QString("%1 > %2").arg(r.requests.size()).arg(cap)));
+        QVERIFY(r.a->counters().resendsHeld > 0);
+        QCOMPARE(int(r.frames.size()), 3000 - 2); // two still open
+    }
+
+    // Extended-id blocks from a device without the extended form of the request: nothing asked.
+    void extendedFormOnlyWhereServed()
+    {
+        Rig r(4096, true, false);
+        r.frame(1, 4096, true, {2, 3});
+        r.frame(2, 4096, false, {2, 3});
+        r.now += r.config.resendDelayNs + 1;
+        r.a->tick(r.now);
+        QCOMPARE(int(r.requests.size()), 2); // the first request and a retry, both for block 2
+    }
+
+    // The receive buffers of all streams within one total: a stream that would pass it is
+    // refused with the sizes, keeps what it held, and what a stream gives back is free again.
+    void streamMemoryWithinItsTotal()
+    {
+        CStreamMemory memory;
+        memory.setLimit(100u << 20);
+        int a = 0, b = 0;
+        CString why;
+        QVERIFY(memory.reserve(&a, 60u << 20, why));
+        QVERIFY(!memory.reserve(&b, 50u << 20, why));
+        QVERIFY2(QString::fromStdString(why).contains("50 MiB") && QString::fromStdString(why).contains("100 MiB") &&
+                     QString::fromStdString(why).contains("60 MiB taken by other cameras"),
+                 why.c_str());
+        QCOMPARE(memory.total(), uint64_t(60u << 20));
+        QVERIFY(memory.reserve(&b, 40u << 20, why)); // what fits
+        QVERIFY(!memory.reserve(&a, 70u << 20, why)); // a larger payload of a running stream
+        QCOMPARE(memory.total(), uint64_t(100u << 20)); // it keeps what it had
+        memory.release(&a);
+        QVERIFY(memory.reserve(&b, 100u << 20, why)); // in place of its own, not beside it
+        QCOMPARE(memory.total(), uint64_t(100u << 20));
+        QVERIFY(!memory.reserve(&a, 1, why));
+        memory.release(&b);
+        QCOMPARE(memory.total(), uint64_t(0));
+        // One camera alone larger than the total.
+        QVERIFY(!memory.reserve(&a, 101u << 20, why));
+        QVERIFY(!QString::fromStdString(why).contains("other cameras"));
     }
 
     void withoutResendNothingAsked()

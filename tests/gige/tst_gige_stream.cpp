@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -52,6 +53,12 @@ Bytes gvsp(uint8_t format, uint64_t block, uint32_t pid, bool extended, std::siz
     }
     return b;
 }
+
+// Runs its function when it goes (undoing what a test changed, whatever fails).
+struct Guard {
+    std::function<void()> undo;
+    ~Guard() { undo(); }
+};
 
 struct StreamEvents {
     std::mutex lock;
@@ -160,6 +167,13 @@ class TestGigEStream : public QObject {
                 ++*incomplete;
         }
         return good;
+    }
+
+    static uint32_t capability(const CInternalCameraPtr& internal)
+    {
+        uint64_t reg = 0;
+        auto access = CInternalAssistant::getInstance(internal);
+        return access && access->readReg(0x0934, reg) ? fromRegBuffer(reg) : 0;
     }
 
 private slots:
@@ -297,6 +311,11 @@ private slots:
         setSize(320, 240); // 56 packets a frame: at 1 % about 4 in 10 frames lose one
         CInternalCameraPtr internal = m_cam->getInternalCamera();
         QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(100));
+        // The fake camera's GVCP capabilities offer no packet resend: it must get no request.
+        const bool servesResend = (capability(internal) & 0x4) != 0;
+        QString error;
+        auto requests = m_net.countResends(0, &error);
+        QVERIFY2(requests->ok, qPrintable(error));
         setLoss(perThousand);
         CInternalStreamSource source(internal, 0);
         QVERIFY(startOnPath(source, ring));
@@ -313,6 +332,8 @@ private slots:
               good, incomplete, (unsigned long long)stats.imageReceived, (unsigned long long)stats.imageError,
               (unsigned long long)stats.missingPacket, (unsigned long long)stats.resentPacket);
         QVERIFY(good > 0);
+        if (!servesResend)
+            QCOMPARE(requests->count(), qint64(0));
         if (stats.resentPacket == 0) {
             // The fake camera does not answer resend requests: lost packets stay lost.
             QVERIFY(stats.imageError > 0);
@@ -320,6 +341,175 @@ private slots:
             QVERIFY(stats.missingPacket > 0);
         }
         QVERIFY(stats.imageReceived >= uint64_t(good + incomplete));
+    }
+
+    // A camera that serves packet resend (its capability register says so) and loses 1 % of its
+    // stream packets: the receiver asks for what is missing and frames come whole. The
+    // frames come from a sender of the test's own on the camera's address (the fake camera
+    // waits for a trigger), which also answers the requests handed to it from the camera's
+    // control port.
+    void resendServedCompletesFrames_data() { receivePath_data(); }
+    void resendServedCompletesFrames()
+    {
+        if (!m_cam)
+            QSKIP("no camera");
+        QFETCH(bool, ring);
+        if (QStandardPaths::findExecutable("nft").isEmpty())
+            QSKIP("nft is not installed (package nftables)");
+        setSize(320, 240);
+        CInternalCameraPtr internal = m_cam->getInternalCamera();
+        if (!CInternalParameterNode(internal, "TriggerMode").setEnumValueBySymbol("On"))
+            QSKIP("the fake camera has no TriggerMode: its own frames would mix with the test's");
+        auto access = CInternalAssistant::getInstance(internal);
+        QVERIFY(access);
+        const uint32_t caps = capability(internal);
+        Guard restore{[&] { // the camera as it was, whatever fails
+            m_net.setLoss(0);
+            access->writeReg(0x0934, toRegBuffer(caps));
+            CInternalParameterNode(internal, "TriggerMode").setEnumValueBySymbol("Off");
+        }};
+        QVERIFY(access->writeReg(0x0934, toRegBuffer(caps | 0x4)));
+        if ((capability(internal) & 0x4) == 0)
+            QSKIP("the fake camera keeps its capability register");
+        constexpr quint16 kServer = 3957;
+        QString error;
+        auto requests = m_net.countResends(kServer, &error);
+        QVERIFY2(requests->ok, qPrintable(error));
+        const int fd = m_net.cameraSocket(kServer);
+        QVERIFY(fd >= 0);
+        Guard closeFd{[fd] { ::close(fd); }};
+        setLoss(10); // 1 % of the packets leaving the camera's namespace, resent ones too
+
+        CInternalStreamSource source(internal, 0);
+        QVERIFY(source.setBufferCount(64)); // every frame kept until the test takes it
+        QVERIFY(startOnPath(source, ring));
+        uint64_t reg = 0;
+        QVERIFY(access->readReg(0x0D00, reg));
+        const uint16_t port = uint16_t(fromRegBuffer(reg) & 0xFFFF);
+        QVERIFY(access->readReg(0x0D04, reg));
+        const std::size_t chunk = (fromRegBuffer(reg) & 0xFFFF) - 28 - 8;
+        QVERIFY(port != 0 && chunk > 500);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(0x0A470001);
+
+        constexpr int kFrames = 60;
+        constexpr uint32_t kW = 320, kH = 240;
+        const std::size_t bytes = std::size_t(kW) * kH;
+        const uint32_t payloads = uint32_t((bytes + chunk - 1) / chunk);
+        auto packet = [&](uint16_t block, uint32_t pid, bool again) {
+            if (pid == 0) {
+                Bytes b = gvsp(1, block, 0, false, 36);
+                put16(b, 8 + 2, 1);
+                put32(b, 8 + 12, 0x01080001);
+                put32(b, 8 + 16, kW);
+                put32(b, 8 + 20, kH);
+                return b;
+            }
+            if (pid > payloads) {
+                Bytes b = gvsp(2, block, pid, false, 8);
+                put16(b, 8 + 2, 1);
+                put32(b, 8 + 4, kH);
+                return b;
+            }
+            const std::size_t off = std::size_t(pid - 1) * chunk, n = std::min(chunk, bytes - off);
+            Bytes b = gvsp(3, block, pid, false, n);
+            for (std::size_t i = 0; i < n; ++i)
+                b[8 + i] = uint8_t((off + i) * 7 + block);
+            if (again)
+                put16(b, 0, 0x0100);
+            return b;
+        };
+        int served = 0;
+        auto serve = [&](int ms) { // answers the requests that come within `ms`
+            QElapsedTimer t;
+            t.start();
+            for (;;) {
+                const int left = ms - int(t.elapsed());
+                pollfd p{fd, POLLIN, 0};
+                if (left <= 0 || ::poll(&p, 1, left) <= 0)
+                    return;
+                uint8_t q[64];
+                const ssize_t n = ::recv(fd, q, sizeof q, 0);
+                if (n < 20 || q[0] != 0x42 || ((q[2] << 8) | q[3]) != 0x0040)
+                    continue;
+                const uint16_t block = uint16_t((q[10] << 8) | q[11]);
+                const uint32_t first = (uint32_t(q[13]) << 16) | (q[14] << 8) | q[15];
+                const uint32_t last = (uint32_t(q[17]) << 16) | (q[18] << 8) | q[19];
+                for (uint32_t pid = first; pid <= last && pid <= payloads + 1; ++pid) {
+                    const Bytes b = packet(block, pid, true);
+                    ::sendto(fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+                    ++served;
+                }
+            }
+        };
+        for (int k = 0; k < kFrames; ++k) {
+            const uint16_t block = uint16_t(20000 + k);
+            for (uint32_t pid = 0; pid <= payloads + 1; ++pid) {
+                const Bytes b = packet(block, pid, false);
+                ::sendto(fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            }
+            serve(20);
+        }
+        serve(300);
+        int good = 0, incomplete = 0;
+        QElapsedTimer t;
+        t.start();
+        while (good + incomplete < kFrames && t.elapsed() < 3000) {
+            CFrame frame;
+            if (!source.getFrame(frame, 100))
+                continue;
+            if (!frame.valid()) {
+                ++incomplete;
+                continue;
+            }
+            const uint8_t* image = static_cast<const uint8_t*>(frame.getImage());
+            const uint8_t block = uint8_t(frame.getBlockId());
+            bool intact = frame.getImageWidth() == kW && frame.getImageHeight() == kH;
+            for (std::size_t i = 0; intact && i < bytes; i += 97)
+                intact = image[i] == uint8_t(i * 7 + block);
+            QVERIFY2(intact, "a frame completed by resent packets holds the wrong bytes");
+            ++good;
+        }
+        const qint64 asked = requests->count();
+        QVERIFY(source.stopGrabbing());
+        setLoss(0);
+        qInfo("%d of %d frames whole, %d incomplete; %lld requests, %d packets sent again", good, kFrames, incomplete,
+              asked, served);
+        QVERIFY(asked > 0);
+        QVERIFY(served > 0);
+        // Lost leaders or trailers cannot be asked for (about 2 frames in 100 at this loss);
+        // without resend about 4 frames in 10 would be incomplete.
+        QVERIFY2(good >= kFrames - 10, qPrintable(QString::number(good)));
+        // One request per missing range and a few retries: far fewer requests than packets.
+        QVERIFY2(asked <= qint64(kFrames) * (payloads + 2) / 10, qPrintable(QString::number(asked)));
+    }
+
+    // A camera whose frames would take more than the streams' total is refused, with the
+    // reason; within it, it grabs.
+    void streamMemoryBounded()
+    {
+        if (!m_cam)
+            QSKIP("no camera");
+        setSize(640, 480); // 307,200 bytes a frame, 10 buffers: about 3 MiB
+        CInternalCameraPtr internal = m_cam->getInternalCamera();
+        Guard limit{[] { GigEVision::setStreamMemoryLimit(512ull << 20); }};
+        GigEVision::setStreamMemoryLimit(2u << 20);
+        {
+            CInternalStreamSource source(internal, 0);
+            QVERIFY(source.setBufferCount(8));
+            QVERIFY(!source.startGrabbing());
+            const QString why = QString::fromStdString(Corvan::Infra::getLastError().message);
+            QVERIFY2(why.contains("receive buffers would take 3 MiB") && why.contains("may take 2 MiB"), qPrintable(why));
+            QVERIFY(!source.isGrabbing());
+        }
+        GigEVision::setStreamMemoryLimit(4u << 20);
+        CInternalStreamSource source(internal, 0);
+        QVERIFY(source.setBufferCount(8));
+        QVERIFY(source.startGrabbing());
+        QCOMPARE(goodFrames(source, 3, 5000), 3);
+        QVERIFY(source.stopGrabbing());
     }
 
     // Width raised while grabbing: frames at the new size follow, with new buffers.

@@ -14,6 +14,7 @@
 #include "UnitDeviceProperty/PropertyForm.h"
 
 #include "Ostrakam/GigEVision.h"
+#include "Ostrakam/Ostrakam.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -94,6 +95,9 @@ private slots:
         for (int c = 0; c < row->columnCount(); ++c)
             rowText += row->text(c) + ' ';
         QVERIFY2(rowText.contains("Fake") && rowText.contains("127.0.0.1"), qPrintable(rowText));
+        // Notices name it the same way, not by its key.
+        const QString listName = QStringLiteral("Fake [127.0.0.1]");
+        QVERIFY2(rowText.contains(listName), qPrintable(rowText));
 
         e2e::connectFromDeviceList(rig, device);
         if (QTest::currentTestFailed())
@@ -156,7 +160,7 @@ private slots:
                                                "udp", "dport", "!=", "3956", "drop"}));
             QTRY_VERIFY_WITH_TIMEOUT(silent().size() == 1, 5000);
             auto* text = silent().first()->findChild<QLabel*>(QStringLiteral("lbMsg"));
-            QVERIFY(text && text->text().contains(device->getCameraKey() + " stopped sending images"));
+            QVERIFY(text && text->text().contains(listName + " stopped sending images"));
             QVERIFY(device->isConnected());
             pane->onTimerUpdateTitle();
             QLabel* rate = pane->findChild<QLabel*>(QStringLiteral("lbRecvFPS"));
@@ -183,12 +187,36 @@ private slots:
                                  closedOffline = true;
                          },
                          Qt::DirectConnection);
-        QElapsedTimer killed;
-        killed.start();
+        // Stopped in the middle of the work: a feature written on the GUI thread right after
+        // waits the call bound at most, the check whether the camera is busy or silent
+        // included (it was a further 300 ms on this thread).
+        {
+            struct Timing { // the watcher out of the way, so that the write alone finds the silence
+                Timing() { Corvan::GenICam::GigEVision::setLinkTiming(5000, 60000, 1500); }
+                ~Timing() { Corvan::GenICam::GigEVision::setLinkTiming(100, 1500, 1500); }
+            } timing;
+            QVERIFY(device->isConnected());
+            struct Resume { // a failure below leaves no stopped camera to the next test
+                gigetest::FakeCamera& fake;
+                ~Resume() { ::kill(pid_t(fake.pid()), SIGCONT); }
+            } resume{m_fake};
+            QVERIFY(gigetest::stopProcess(m_fake.pid()));
+            QElapsedTimer write;
+            write.start();
+            QVERIFY(!Corvan::GenICam::CInternalParameterNode(device->getInternalCamera(), "AcquisitionFrameRate")
+                         .setFloatValue(12));
+            const qint64 waited = write.elapsed();
+            const QString why = QString::fromStdString(Corvan::Infra::getLastError().message);
+            qInfo("the GUI thread waited %lld ms on the silent camera (bound 1500 ms): %s", static_cast<long long>(waited),
+                  qPrintable(why));
+            // The write met the silence itself, or the loss the link's watch told meanwhile.
+            QVERIFY2(why.contains("does not answer") || why.contains("stopped answering"), qPrintable(why));
+            QVERIFY2(waited < 1500 + 250, qPrintable(QString::number(waited))); // the bound and a busy machine's slack
+        }
         m_fake.kill();
         // Told, naming the camera, within about three seconds of its silence; a notice
         // without a modal loop.
-        const QString lost = device->getCameraKey() + " stopped answering and has been closed.";
+        const QString lost = listName + " stopped answering and has been closed.";
         auto notices = [&lost] {
             QList<QDialog*> out;
             for (QWidget* top : QApplication::topLevelWidgets())

@@ -217,7 +217,12 @@ private slots:
         holder.start(holderProgram, {"-n", "127.0.0.1", "--duration", "60"});
         QVERIFY(holder.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(info.getAccessPermission(permission) && permission == CInternalGigECameraInfo::eAccessPermissionControl, 10000);
+        // Told at once from the control-privilege register (Aravis's own attempt took 5 s).
+        QElapsedTimer refused;
+        refused.start();
         QVERIFY(!cam->connect(eAccessControl));
+        qInfo("control refused after %lld ms", static_cast<long long>(refused.elapsed()));
+        QVERIFY2(refused.elapsed() < 2500, qPrintable(QString::number(refused.elapsed())));
         QCOMPARE(Corvan::Infra::getLastError().code, int(eErrAccessDenied));
         const QString why = QString::fromStdString(Corvan::Infra::getLastError().message);
         QVERIFY2(why.contains("GEV:SN-TVR0001") && why.contains("controlled by another host"), qPrintable(why));
@@ -508,7 +513,7 @@ private slots:
         CInternalParameterNode widthNode(internal, "Width");
         QVERIFY(widthNode.getIntMaxMin(widthMax, widthMin) && widthNode.getIntIncrement(widthInc));
         const int64_t other = width != widthMin ? widthMin : widthMin + widthInc; // a write that changes something
-        ::kill(pid_t(m_fake.pid()), SIGSTOP); // silent, as a camera whose link went
+        QVERIFY(gigetest::stopProcess(m_fake.pid())); // silent, as a camera whose link went
         QElapsedTimer t;
         t.start();
         QVERIFY(!CInternalParameterNode(internal, "Width").setIntValue(other));
@@ -538,7 +543,7 @@ private slots:
         CInternalCameraPtr internal = cam->getInternalCamera();
         {
             CInternalStreamSource source(internal, 0);
-            ::kill(pid_t(m_fake.pid()), SIGSTOP);
+            QVERIFY(gigetest::stopProcess(m_fake.pid()));
             QElapsedTimer t;
             t.start();
             QVERIFY(!source.startGrabbing());
@@ -558,7 +563,7 @@ private slots:
             QVERIFY(source.startGrabbing());
             CFrame frame;
             QVERIFY(source.getFrame(frame, 10000)); // the first frame: seconds on a busy sanitized build
-            ::kill(pid_t(m_fake.pid()), SIGSTOP);
+            QVERIFY(gigetest::stopProcess(m_fake.pid()));
             QElapsedTimer t;
             t.start();
             source.stopGrabbing();
@@ -591,7 +596,12 @@ private slots:
         QTest::qWait(300); // streaming now
         ::kill(pid_t(holder.processId()), SIGKILL);
         QVERIFY(holder.waitForFinished(5000));
-        // Control ends with the holder's heartbeat.
+        // Control ends with the holder's heartbeat (3 s). The fake camera counts any packet as
+        // its controller's heartbeat, so it is left alone that long: asked meanwhile, it is
+        // held, and the connect is refused at once.
+        QVERIFY(!cam->connect(eAccessControl));
+        QCOMPARE(Corvan::Infra::getLastError().code, int(eErrAccessDenied));
+        QTest::qWait(4500);
         QTRY_VERIFY_WITH_TIMEOUT(cam->connect(eAccessControl), 15000);
         CInternalCameraPtr internal = cam->getInternalCamera();
         CInternalStreamSource source(internal, 0);

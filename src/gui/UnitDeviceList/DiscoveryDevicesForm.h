@@ -225,8 +225,9 @@ public slots:
     void on_rootItem_rightClicked(const QPoint& pos);
     void onActionSetDevUserIDTriggered();
     // A non-modal notice that a connected camera stopped answering and was closed.
-    void showLostNotice(const QString& cameraKey);
-    void showSilentStreamNotice(const QString& cameraKey);
+    // Notices name the camera as the list does ("model [address]").
+    void showLostNotice(const QString& cameraName);
+    void showSilentStreamNotice(const QString& cameraKey, const QString& cameraName);
     void onActionSaveGenICamXml();
     void on_btn_Copyinfo_clicked();
     void onActionConnectTriggered();

@@ -14,6 +14,18 @@
 
 using namespace devicelist;
 
+namespace {
+// A camera named as the list names it (model or user ID, and its address); its key when
+// that cannot be had.
+QString listName(const CRvDevicePtr& device)
+{
+    QString name;
+    if (!device->generateDeviceNameByUserID(name) || name.isEmpty())
+        return device->getCameraKey();
+    return name;
+}
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Device messages
 
@@ -61,7 +73,7 @@ void CDiscoveryDevicesForm::OnUpdateReceive(CRvMessagePtr message)
     case EN_MSG_CONNECT_FAILED: {
         if (!device)
             break;
-        QString text = tavrin::escapeMessageText(device->getCameraKey()) + tr(" Connection failed!");
+        QString text = tavrin::escapeMessageText(listName(device)) + tr(" Connection failed!");
         const QString reason = device->connectError();
         if (!reason.isEmpty())
             text += tavrin::escapeMessageText(QStringLiteral("\n") + reason);
@@ -75,7 +87,7 @@ void CDiscoveryDevicesForm::OnUpdateReceive(CRvMessagePtr message)
     case EN_MSG_CLOSED_OFFLINE:
         armEarlyRefresh();
         if (device && device->takeLostNotice())
-            showLostNotice(device->getCameraKey());
+            showLostNotice(listName(device));
         break;
     case EN_MSG_STREAM_STARTED:
     case EN_MSG_STREAM_STARTED_2:
@@ -90,7 +102,7 @@ void CDiscoveryDevicesForm::OnUpdateReceive(CRvMessagePtr message)
         break;
     case EN_MSG_STREAM_EVENT:
         if (device && message->getStreamArg().eventId == Corvan::GenICam::eStreamSilent)
-            showSilentStreamNotice(device->getCameraKey());
+            showSilentStreamNotice(device->getCameraKey(), listName(device));
         break;
     default:
         break;
@@ -98,7 +110,7 @@ void CDiscoveryDevicesForm::OnUpdateReceive(CRvMessagePtr message)
 }
 
 // A camera that answers but sends no images while grabbing: one notice per camera at a time.
-void CDiscoveryDevicesForm::showSilentStreamNotice(const QString& cameraKey)
+void CDiscoveryDevicesForm::showSilentStreamNotice(const QString& cameraKey, const QString& cameraName)
 {
     const QString name = QStringLiteral("silentStreamNotice:") + cameraKey;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -108,7 +120,7 @@ void CDiscoveryDevicesForm::showSilentStreamNotice(const QString& cameraKey)
     box->setObjectName(name);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
-    box->setText(tavrin::escapeMessageText(tr("%1 stopped sending images; it still answers.").arg(cameraKey)));
+    box->setText(tavrin::escapeMessageText(tr("%1 stopped sending images; it still answers.").arg(cameraName)));
     box->setButtons(tavrin::MsgOk);
     box->setIcon(tavrin::MsgWarning);
     connect(box, &QDialog::finished, box, &QObject::deleteLater);
@@ -117,13 +129,13 @@ void CDiscoveryDevicesForm::showSilentStreamNotice(const QString& cameraKey)
 
 // Told without a modal loop: nothing waits on the notice, and dialogs about the work of
 // the gone camera close as they would without it.
-void CDiscoveryDevicesForm::showLostNotice(const QString& cameraKey)
+void CDiscoveryDevicesForm::showLostNotice(const QString& cameraName)
 {
     auto* box = new CCommonMessageBox(window());
     box->setObjectName(QStringLiteral("deviceLostNotice"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
-    box->setText(tavrin::escapeMessageText(tr("%1 stopped answering and has been closed.").arg(cameraKey)));
+    box->setText(tavrin::escapeMessageText(tr("%1 stopped answering and has been closed.").arg(cameraName)));
     box->setButtons(tavrin::MsgOk);
     box->setIcon(tavrin::MsgWarning);
     connect(box, &QDialog::finished, box, &QObject::deleteLater);

@@ -138,6 +138,7 @@ void CDiscoveryDevicesThread::runPass(CameraList& result)
     const QString discoveryName = settings->discoveryName;
     // Real cameras are reached only through the interfaces the configuration names.
     const CString interfaces = settings->gigeInterfaces.toStdString();
+    GigEVision::setStreamMemoryLimit(uint64_t(settings->gigeStreamMemoryMiB) << 20);
     if (interfaces != GigEVision::interfaces()) {
         CString error;
         if (!GigEVision::setInterfaces(interfaces, &error))

@@ -314,6 +314,7 @@ void CConfiguration::readAppConfig(const QString& app)
     discovery.discoveryName = ini->value(QStringLiteral("DiscoveryConfig/DiscoveryName")).toString();
     const QString vendor = ini->value(QStringLiteral("CustomizedType/Vendortype")).toString();
     discovery.gigeInterfaces = ini->value(QStringLiteral("GigEVision/Interfaces")).toString().trimmed().left(1024);
+    discovery.gigeStreamMemoryMiB = number(QStringLiteral("GigEVision/StreamMemoryMiB"), 512, 16, 1024 * 1024);
     autoSnapShot = number(QStringLiteral("AutoSnapShotEnable/AutoSnapShot"), 0, 0, 1);
     autoReconnect = ini->value(QStringLiteral("AutoReconnectEnable/AutoReconncet")).toString().toUpper();
     // The shipped file holds 0, which means 1.

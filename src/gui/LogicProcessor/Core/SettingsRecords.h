@@ -53,6 +53,7 @@ struct SDiscoverySettings {
     QString discoveryName;                        // "DiscoveryConfig/DiscoveryName"
     QString vendorTypes;                          // "CustomizedType/Vendortype", unscrambled
     QString gigeInterfaces;                       // "GigEVision/Interfaces"
+    int gigeStreamMemoryMiB = 512;                // "GigEVision/StreamMemoryMiB": all streams' receive buffers
 };
 
 // One record behind a lock: get() from any thread, set() hands a new record over.

@@ -25,6 +25,7 @@ struct SModule {
     uint32_t timeoutMs = 0;  // a timeout set before the module was loaded
     uint32_t timing[3] = {}; // link timing set before the module was loaded
     uint32_t silenceMs = 0;  // stream silence set before the module was loaded
+    uint64_t memoryLimit = 0; // stream memory limit set before the module was loaded
     CString asked;           // the setting asked for while there is no module
 };
 
@@ -73,6 +74,8 @@ const GigE::SGigEModuleEntry* entryLocked(SModule& m)
                 entry->setLinkTiming(m.timing[0], m.timing[1], m.timing[2]);
             if (m.silenceMs)
                 entry->setStreamSilence(m.silenceMs);
+            if (m.memoryLimit)
+                entry->setStreamMemoryLimit(m.memoryLimit);
             return entry;
         }
     }
@@ -146,6 +149,17 @@ void setStreamSilence(uint32_t ms)
         m.entry->setStreamSilence(ms);
     else
         m.silenceMs = ms;
+}
+
+void setStreamMemoryLimit(uint64_t bytes)
+{
+    SModule& m = module();
+    std::lock_guard<std::mutex> l(m.lock);
+    bytes = std::max<uint64_t>(bytes, 1);
+    if (m.entry)
+        m.entry->setStreamMemoryLimit(bytes);
+    else
+        m.memoryLimit = bytes;
 }
 
 } // namespace GigEVision

@@ -27,6 +27,9 @@ OSTRAKAM_API void setLinkTiming(uint32_t watchIntervalMs, uint32_t lostAfterMs, 
 // A free-running stream that gets no packet for `ms` (default 3000; three frame periods of a
 // slower camera) while its camera still answers is reported (stream event eStreamSilent).
 OSTRAKAM_API void setStreamSilence(uint32_t ms);
+// The receive buffers of all GigE streams together stay within `bytes` (default 512 MiB): a
+// start whose buffers (payload size times buffer count) would pass it is refused with the reason.
+OSTRAKAM_API void setStreamMemoryLimit(uint64_t bytes);
 // Whether the transport module is there (loads it).
 OSTRAKAM_API bool available();
 

@@ -3,6 +3,7 @@
 #include "GigEDevice.h"
 
 #include "GigEModule.h"
+#include "GigEStreamPool.h"
 #include "Reaper.h"
 
 #include "Ostrakam/Backend.h"
@@ -115,6 +116,11 @@ void CGigEBackend::collect(CUdpSocket& socket, uint16_t requestId, const SHostIn
         const CString bad = discoveryAddressFault(a.ack.ip, from, iface.loopback);
         if (!bad.empty()) {
             fault("addr:" + ipText(from), "answer from " + ipText(from) + " on " + iface.name + " dropped: " + bad);
+            continue;
+        }
+        if (a.ack.mac[0] & 0x01) { // the group bit, broadcast included: no device owns such an address
+            fault("mac:" + ipText(from), "answer from " + ipText(from) + " on " + iface.name + " dropped: its MAC address " +
+                                             macText(a.ack.mac) + " is a broadcast or group address");
             continue;
         }
         if (!error.empty())
@@ -288,8 +294,10 @@ void setSilence(uint32_t ms)
     setLinkTiming(t);
 }
 
+void setMemoryLimit(uint64_t bytes) { CStreamMemory::instance().setLimit(bytes); }
+
 const SGigEModuleEntry kEntry = {kGigEModuleVersion, &setInterfaces, &interfaces, &setDiscoveryTimeout, &setTiming,
-                                 &setSilence};
+                                 &setSilence, &setMemoryLimit};
 
 } // namespace
 } // namespace GigE

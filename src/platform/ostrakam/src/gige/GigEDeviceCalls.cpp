@@ -137,28 +137,31 @@ bool CGigEDevice::runBounded(const CString& what, std::function<bool()> call)
         m_calls.push_back(c);
     }
     m_callCond.notify_all();
+    // One bound for the whole wait, the probe included: the call gets most of it, a read of
+    // our own the rest (a quarter, at most 300 ms) to tell a silent device from a slow call.
     const uint32_t bound = linkTiming().callBoundMs;
+    const uint32_t probeMs = std::min<uint32_t>(300, bound / 4);
     std::unique_lock<std::mutex> l(m_callLock);
-    bool done = m_callCond.wait_for(l, std::chrono::milliseconds(bound), [this, &c] { return c->done || !m_connected; });
-    if (!done && !m_connected) {
-        // Lost meanwhile: no use waiting for a silent device.
+    m_callCond.wait_for(l, std::chrono::milliseconds(bound - probeMs), [this, &c] { return c->done || !m_connected; });
+    auto unqueue = [this, &c] { // not begun: it never will be
         auto it = std::find(m_calls.begin(), m_calls.end(), c);
         if (it != m_calls.end())
             m_calls.erase(it);
+    };
+    if (!c->done && !m_connected) {
+        // Lost meanwhile: no use waiting for a silent device.
+        unqueue();
         l.unlock();
         return refuse(eErrOffline, "camera " + identity().key + " stopped answering; the connection is lost");
     }
-    if (!done) {
+    if (!c->done) {
         l.unlock();
         // Silent, or only slow? A read of our own tells.
         uint32_t ccp = 0;
-        const bool answers = m_online && gvcpReadRegister(kRegControlPrivilege, ccp, 300, 1) == EGvcpRead::Answered;
+        const bool answers = m_online && gvcpReadRegister(kRegControlPrivilege, ccp, int(probeMs), 1) == EGvcpRead::Answered;
         l.lock();
-        done = c->done;
-        if (!done) {
-            auto it = std::find(m_calls.begin(), m_calls.end(), c);
-            if (it != m_calls.end())
-                m_calls.erase(it); // not begun: it never will
+        if (!c->done) {
+            unqueue();
             l.unlock();
             const CString key = identity().key;
             const CString waited = std::to_string(bound) + " ms";

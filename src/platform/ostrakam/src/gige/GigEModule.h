@@ -10,7 +10,7 @@ namespace Corvan {
 namespace GenICam {
 namespace GigE {
 
-constexpr uint32_t kGigEModuleVersion = 3;
+constexpr uint32_t kGigEModuleVersion = 4;
 constexpr const char* kGigEModuleFile = "libostrakam_gige.so";
 constexpr const char* kGigEModuleEntry = "ostrakam_gige_entry";
 
@@ -21,6 +21,7 @@ struct SGigEModuleEntry {
     void (*setDiscoveryTimeout)(uint32_t ms);
     void (*setLinkTiming)(uint32_t watchIntervalMs, uint32_t lostAfterMs, uint32_t callBoundMs);
     void (*setStreamSilence)(uint32_t ms);
+    void (*setStreamMemoryLimit)(uint64_t bytes);
 };
 
 } // namespace GigE

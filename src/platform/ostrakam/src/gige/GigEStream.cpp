@@ -256,6 +256,21 @@ bool CGigEStream::startNow()
     CString error;
     if (!readPayloadSize(channel.payload, error))
         return refuse(eErrRefused, error);
+    // Buffers for the queued frames and those being received, within the total of all streams.
+    if (!CStreamMemory::instance().reserve(this, uint64_t(channel.payload) * (m_bufferCount + kInFlight), error)) {
+        LOG_WARN("GigE stream of %s not started: %s", m_who.c_str(), error.c_str());
+        return refuse(eErrRefused, "the camera's frames of " + std::to_string(channel.payload) +
+                                        " bytes cannot be received: " + error);
+    }
+    struct SRelease { // every refusal below gives the memory back
+        const void* owner;
+        bool keep = false;
+        ~SRelease()
+        {
+            if (!keep)
+                CStreamMemory::instance().release(owner);
+        }
+    } release{this};
     ArvDevice* d = device->arvDevice();
     if (!d)
         return refuse(eErrNotConnected, "the camera is not connected");
@@ -315,6 +330,16 @@ bool CGigEStream::startNow()
         }
         if (ok && readRegister(d, 0x093C, high, error) && readRegister(d, 0x0940, low, error))
             channel.tickFrequency = (uint64_t(high) << 32) | low;
+        // Lost packets are asked for again only where the device serves PACKETRESEND; the
+        // extended-id form only from a device of version 2 or later (which has that form).
+        uint32_t capability = 0, version = 0;
+        CString unread;
+        if (ok && readRegister(d, kRegGvcpCapability, capability, unread)) {
+            channel.resend = (capability & kCapabilityPacketResend) != 0;
+            channel.extendedResend = channel.resend && readRegister(d, kRegVersion, version, unread) && (version >> 16) >= 2;
+        }
+        LOG_INFO("GigE stream of %s: lost packets %s", m_who.c_str(),
+                 channel.resend ? "are asked for again" : "are not asked for again (the camera does not serve packet resend)");
         ok = ok && writeRegister(d, kRegStreamDestination, hostIp, error) &&
              writeRegister(d, kRegStreamPort, port, error);
         if (!ok) {
@@ -325,13 +350,14 @@ bool CGigEStream::startNow()
     channel.fd = fd;
     m_fd = fd;
     m_channel = channel;
+    release.keep = true; // until the channel closes
     m_pool->reset(channel.payload, m_bufferCount + kInFlight);
     {
         std::lock_guard<std::mutex> l(m_lock);
         m_queue.clear();
         m_stats = SStreamStatisticsInfo();
         m_carried = SGvspCounters();
-        m_ownDrops = m_bytes = m_dropped = 0;
+        m_ownDrops = m_bytes = m_dropped = m_resendRequests = 0;
         m_windowStart = std::chrono::steady_clock::now();
         m_lastFrame = m_windowStart;
         m_windowFrames = m_windowBytes = m_lastBytes = 0;
@@ -401,6 +427,17 @@ void CGigEStream::payloadMayHaveChanged()
         arv_device_execute_command(d, "AcquisitionStop", nullptr);
     }
     joinWorker();
+    CString why;
+    if (!CStreamMemory::instance().reserve(this, uint64_t(payload) * (m_bufferCount + kInFlight), why)) {
+        g_object_unref(d);
+        LOG_WARN("GigE stream of %s: stopped, the new frames of %zu bytes cannot be received: %s", m_who.c_str(),
+                 payload, why.c_str());
+        stopWorker();
+        closeChannel(device->isOnline());
+        m_running = false;
+        event(eStreamChannelError, 0, "the new frames exceed the stream memory");
+        return;
+    }
     m_channel.payload = payload;
     m_pool->reset(payload, m_bufferCount + kInFlight);
     startWorker();
@@ -467,6 +504,7 @@ void CGigEStream::stopWorker()
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
+        CStreamMemory::instance().release(this);
     }
 }
 
@@ -590,6 +628,12 @@ uint64_t CGigEStream::droppedPackets() const
 {
     std::lock_guard<std::mutex> l(m_lock);
     return m_dropped;
+}
+
+uint64_t CGigEStream::resendRequests() const
+{
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_resendRequests;
 }
 
 bool CGigEStream::feedImage(const TVector<uint8_t>&)

@@ -106,6 +106,8 @@ public:
     void modeMayHaveChanged();
     // Packets dropped since start (they fit no frame); for tests and the bench.
     uint64_t droppedPackets() const;
+    // Requests to send packets again since start.
+    uint64_t resendRequests() const;
 
 private:
     struct SChannel {
@@ -115,6 +117,7 @@ private:
         uint32_t packetSize = 1500;
         uint64_t tickFrequency = 0;
         std::size_t payload = 0;
+        bool resend = false, extendedResend = false; // what the device's GVCP capabilities serve
     };
     // start / stop on the device's call thread, m_control held.
     bool startNow();
@@ -165,6 +168,7 @@ private:
     SGvspCounters m_carried; // totals of the receiver threads before a restart
     uint64_t m_bytes = 0;   // stream bytes from the wire, whole frames or not
     uint64_t m_dropped = 0; // packets that fit no frame
+    uint64_t m_resendRequests = 0;
     // Rates over the last second; they fall to 0 a second after the last frame.
     std::chrono::steady_clock::time_point m_windowStart, m_lastFrame;
     uint64_t m_windowFrames = 0, m_windowBytes = 0, m_lastBytes = 0;

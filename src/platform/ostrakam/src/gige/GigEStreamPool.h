@@ -5,6 +5,7 @@
 #include "GigEStream.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -15,6 +16,65 @@ namespace GigE {
 // Buffers beyond the queued frames that the receiver may hold; the longest datagram taken.
 constexpr uint32_t kInFlight = 2;
 constexpr std::size_t kMaxDatagram = 9216; // jumbo frames; longer ones arrive cut and are dropped
+
+// The receive buffers of all streams of the process within one total.
+class CStreamMemory {
+public:
+    static constexpr uint64_t kDefaultLimit = 512ull * 1024 * 1024;
+    // Never destroyed: a stream let go at the process's exit still gives its share back.
+    static CStreamMemory& instance()
+    {
+        static CStreamMemory* memory = new CStreamMemory;
+        return *memory;
+    }
+    void setLimit(uint64_t bytes)
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_limit = bytes ? bytes : kDefaultLimit;
+    }
+    // Takes `bytes` for `owner` in place of what it held; false, with the reason and what it
+    // held kept, when the total would pass the limit.
+    bool reserve(const void* owner, uint64_t bytes, CString& why)
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        auto it = m_held.find(owner);
+        const uint64_t mine = it == m_held.end() ? 0 : it->second;
+        const uint64_t others = m_total - mine;
+        if (bytes > m_limit || others + bytes > m_limit) {
+            why = "its receive buffers would take " + mib(bytes) + " while the streams of all cameras may take " +
+                  mib(m_limit) + (others ? " (" + mib(others) + " taken by other cameras)" : CString()) +
+                  "; a smaller image or fewer buffers fit";
+            return false;
+        }
+        m_total = others + bytes;
+        m_held[owner] = bytes;
+        return true;
+    }
+    void release(const void* owner)
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        auto it = m_held.find(owner);
+        if (it == m_held.end())
+            return;
+        m_total -= it->second;
+        m_held.erase(it);
+    }
+    uint64_t total() const
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_total;
+    }
+
+private:
+    static CString mib(uint64_t bytes)
+    {
+        return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB";
+    }
+    mutable std::mutex m_lock;
+    uint64_t m_limit = kDefaultLimit;
+    uint64_t m_total = 0;
+    std::map<const void*, uint64_t> m_held;
+};
 
 // Receive buffers of one payload size, at most `count` of them at once. A frame handed
 // on keeps its buffer; the buffer comes back when the last holder lets go of the frame.

@@ -109,6 +109,8 @@ void CGigEStream::run(SChannel channel)
     config.inFlight = kInFlight;
     if (m_packetTimeoutUs > 0)
         config.resendDelayNs = int64_t(m_packetTimeoutUs) * 1000;
+    config.resend = channel.resend;
+    config.extendedResend = channel.extendedResend;
     uint16_t requestId = 0;
     std::atomic<bool> resize{false};
     std::unique_ptr<CGvspAssembler> assembler;
@@ -127,6 +129,7 @@ void CGigEStream::run(SChannel channel)
         m_stats.underrun = before.framesNoBuffer + c.framesNoBuffer;
         m_stats.missingPacket = before.packetsMissing + c.packetsMissing;
         m_stats.resentPacket = before.packetsResent + c.packetsResent;
+        m_resendRequests = before.resendRequests + c.resendRequests;
         m_bytes = before.bytes + c.bytes;
         m_dropped = before.droppedTotal() + c.droppedTotal() + foreign + truncated + fragmented + malformed;
     };
@@ -146,6 +149,7 @@ void CGigEStream::run(SChannel channel)
                 to.sin_port = htons(kGvcpPort);
                 to.sin_addr.s_addr = htonl(channel.deviceIp);
                 ::sendto(channel.fd, cmd.data(), cmd.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to), sizeof to);
+                m_faults->report("resend", "requests to send lost packets again");
             },
             [&](EGvspDrop kind, const SGvspHeader&) {
                 m_faults->report(CString("drop ") + gvspDropName(kind), CString(gvspDropName(kind)) + " dropped");
@@ -283,6 +287,11 @@ void CGigEStream::run(SChannel channel)
             CString error;
             if (!readPayloadSize(payload, error)) {
                 m_faults->report("payload size", "frames do not fit the receive buffers and " + error);
+            } else if (payload != channel.payload &&
+                       !CStreamMemory::instance().reserve(this, uint64_t(payload) * (m_bufferCount + kInFlight), error)) {
+                m_faults->report("stream memory", "frames of " + std::to_string(payload) +
+                                                      " bytes do not fit the receive buffers, and larger ones cannot be had: " +
+                                                      error);
             } else if (payload != channel.payload) {
                 LOG_INFO("GigE stream of %s: payload size changed from %zu to %zu bytes while grabbing; receive buffers "
                          "renewed",
@@ -300,6 +309,7 @@ void CGigEStream::run(SChannel channel)
                 before.bytes += old.bytes;
                 before.packetsMissing += old.packetsMissing;
                 before.packetsResent += old.packetsResent;
+                before.resendRequests += old.resendRequests;
                 assembler = makeAssembler();
             }
         }
@@ -316,6 +326,7 @@ void CGigEStream::run(SChannel channel)
     before.bytes += c.bytes;
     before.packetsMissing += c.packetsMissing;
     before.packetsResent += c.packetsResent;
+    before.resendRequests += c.resendRequests;
     std::lock_guard<std::mutex> l(m_lock);
     m_carried = before;
 }

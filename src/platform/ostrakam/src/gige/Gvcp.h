@@ -36,6 +36,7 @@ enum : uint32_t {
     kRegIpConfigCurrent = 0x0014,
     kRegMessageChannels = 0x0900,
     kRegStreamChannels = 0x0904,
+    kRegGvcpCapability = 0x0934,
     kRegHeartbeatTimeout = 0x0938,
     kRegControlPrivilege = 0x0A00,
     kRegPrimaryApplicationIp = 0x0A14,
@@ -45,6 +46,8 @@ enum : uint32_t {
     kRegMessageRetries = 0x0B18,
     kRegStreamChannelPort = 0x0D00,
 };
+// GVCP capability: PACKETRESEND served (bit 29, counted from the most significant).
+constexpr uint32_t kCapabilityPacketResend = 0x4;
 // The bootstrap register space every GigE Vision device serves.
 constexpr uint64_t kBootstrapEnd = 0x10000;
 

@@ -155,6 +155,7 @@ struct CGvspAssembler::Slot {
     uint32_t trailerId = 0; // 0 until the trailer came
     std::size_t end = 0;    // end of the furthest payload written
     int64_t lastPacket = 0, lastRequest = 0;
+    bool held = false; // a range not asked for: the cap was reached
     uint64_t age = 0;
 };
 
@@ -167,7 +168,10 @@ CGvspAssembler::CGvspAssembler(const SConfig& config, BufferSource buffers, Fram
     m_config.packetSize = std::max<uint32_t>(m_config.packetSize, 576);
     m_config.packetSize = std::min<uint32_t>(m_config.packetSize, 65535);
     m_config.inFlight = std::max<uint32_t>(1, std::min<uint32_t>(m_config.inFlight, 8));
-    m_config.resendTries = std::min<uint32_t>(m_config.resendTries, 16);
+    m_config.resendRetries = std::min<uint32_t>(m_config.resendRetries, 8);
+    m_config.resendPerSecond = std::min<uint32_t>(m_config.resendPerSecond, 100000);
+    m_config.resendDelayNs = std::max<int64_t>(m_config.resendDelayNs, 1000000);
+    m_requestTokens = std::max(1.0, m_config.resendPerSecond / 10.0);
     m_finished.fill(~uint64_t(0));
     const std::size_t states = std::size_t(maxPacketId(true)) + 1;
     for (uint32_t i = 0; i < m_config.inFlight; ++i) {
@@ -301,6 +305,7 @@ void CGvspAssembler::openBlock(const SGvspHeader& h, int64_t now)
     slot->highest = slot->received = slot->trailerId = 0;
     slot->end = 0;
     slot->lastPacket = slot->lastRequest = now;
+    slot->held = false;
     slot->age = ++m_sequence;
 }
 
@@ -326,19 +331,10 @@ void CGvspAssembler::payload(Slot& s, const SGvspHeader& h, int64_t now)
     ++s.received;
     s.end = std::max(s.end, offset + h.bodySize);
     s.lastPacket = now;
-    if (pid > s.highest + 1 && m_config.resend && m_resend) {
-        // A gap: ask at once for what is missing before this packet.
-        uint32_t first = s.highest + 1;
-        while (first < pid && s.state[first] != 0)
-            ++first;
-        if (first < pid) {
-            for (uint32_t i = first; i < pid; ++i)
-                if (s.state[i] == 0)
-                    s.state[i] = 1;
-            m_counters.packetsRequested += pid - first;
-            m_resend(s.blockId, first, pid - 1, s.extended);
-            s.lastRequest = now;
-        }
+    if (pid > s.highest + 1 && mayAsk(s)) {
+        // A gap: what is missing before this packet is asked for at once (once; retries
+        // come from tick).
+        requestMissing(s, s.highest + 1, pid - 1, false, now);
     }
     s.highest = std::max(s.highest, pid);
     if (s.trailerId && s.received + 1 == s.trailerId)
@@ -358,30 +354,63 @@ void CGvspAssembler::trailer(Slot& s, const SGvspHeader& h, int64_t now)
     s.lastPacket = now;
     if (s.received + 1 == pid)
         return finish(s, true);
-    if (m_config.resend && m_resend)
-        requestMissing(s, pid - 1, now);
+    if (mayAsk(s))
+        requestMissing(s, s.highest + 1, pid - 1, false, now);
 }
 
-void CGvspAssembler::requestMissing(Slot& s, uint32_t upTo, int64_t now)
+bool CGvspAssembler::mayAsk(const Slot& s) const
 {
-    s.lastRequest = now;
+    return m_config.resend && m_resend && (!s.extended || m_config.extendedResend);
+}
+
+bool CGvspAssembler::takeRequest(int64_t now)
+{
+    const double cap = std::max(1.0, m_config.resendPerSecond / 10.0); // a tenth of a second's worth at once
+    if (m_tokensAt != 0 && now > m_tokensAt)
+        m_requestTokens = std::min(cap, m_requestTokens + double(now - m_tokensAt) * m_config.resendPerSecond / 1e9);
+    m_tokensAt = now;
+    if (m_requestTokens < 1.0)
+        return false;
+    m_requestTokens -= 1.0;
+    return true;
+}
+
+void CGvspAssembler::requestMissing(Slot& s, uint32_t from, uint32_t upTo, bool retry, int64_t now)
+{
+    const uint32_t asks = 1 + m_config.resendRetries;
+    auto wanted = [&](uint32_t pid) {
+        const uint8_t st = s.state[pid];
+        return st == 0 || (retry && st != kReceived && st < asks);
+    };
+    if (from <= 1)
+        s.held = false; // a whole pass: what it cannot ask for sets it again
     uint32_t ranges = 0;
-    uint32_t pid = 1;
+    uint32_t pid = std::max<uint32_t>(from, 1);
+    upTo = std::min<uint32_t>(upTo, uint32_t(s.state.size() - 1));
     while (pid <= upTo && ranges < kMaxRangesPerRequest) {
-        if (s.state[pid] == kReceived || s.state[pid] > m_config.resendTries) {
+        if (!wanted(pid)) {
             ++pid;
             continue;
         }
         uint32_t last = pid;
-        while (last + 1 <= upTo && s.state[last + 1] != kReceived && s.state[last + 1] <= m_config.resendTries)
+        while (last + 1 <= upTo && wanted(last + 1))
             ++last;
+        if (!takeRequest(now)) {
+            ++m_counters.resendsHeld; // asked later, when the cap allows
+            s.held = true;
+            return;
+        }
         for (uint32_t i = pid; i <= last; ++i)
             ++s.state[i];
         m_counters.packetsRequested += last - pid + 1;
+        ++m_counters.resendRequests;
         m_resend(s.blockId, pid, last, s.extended);
+        s.lastRequest = now;
         ++ranges;
         pid = last + 1;
     }
+    if (pid <= upTo)
+        s.held = true; // more ranges than one pass asks for
 }
 
 void CGvspAssembler::tick(int64_t now)
@@ -394,11 +423,14 @@ void CGvspAssembler::tick(int64_t now)
             finish(s, false);
             continue;
         }
-        if (!m_config.resend || !m_resend || now - s.lastRequest < m_config.resendDelayNs)
+        if (!mayAsk(s))
             continue;
         const uint32_t known = s.trailerId ? s.trailerId - 1 : s.highest;
-        if (s.received < known)
-            requestMissing(s, known, now);
+        const bool retry = now - s.lastRequest >= m_config.resendDelayNs;
+        if (s.received >= known || (!retry && !s.held))
+            continue;
+        // Gaps the cap held back as soon as it allows; the others again after the delay.
+        requestMissing(s, 1, known, retry, now);
     }
 }
 

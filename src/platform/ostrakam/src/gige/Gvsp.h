@@ -91,7 +91,9 @@ struct SGvspCounters {
     uint64_t bytes = 0;          // their size
     uint64_t packetsMissing = 0; // never arrived in a frame given up
     uint64_t packetsRequested = 0;
-    uint64_t packetsResent = 0; // arrived after being asked for again
+    uint64_t packetsResent = 0;  // arrived after being asked for again
+    uint64_t resendRequests = 0; // PACKETRESEND commands sent
+    uint64_t resendsHeld = 0;    // ranges not asked for: the requests of the second were used up
     std::array<uint64_t, std::size_t(EGvspDrop::Count)> dropped{};
     uint64_t droppedTotal() const;
 };
@@ -111,9 +113,13 @@ public:
         uint32_t packetSize = 1500;     // the stream channel's packet size (IP header included)
         std::size_t bufferSize = 0;     // bytes of each buffer
         uint32_t inFlight = 2;          // blocks received at once
+        // Whether missing packets are asked for: only when the device serves PACKETRESEND
+        // (its GVCP capability register says so), in the extended-id form only where served.
         bool resend = true;
-        int64_t resendDelayNs = 5000000;    // before asking again for the same packets
-        uint32_t resendTries = 3;           // per packet
+        bool extendedResend = true;
+        int64_t resendDelayNs = 20000000;   // before asking again for the same packets
+        uint32_t resendRetries = 2;         // requests for a packet after its first one
+        uint32_t resendPerSecond = 500;     // requests of all blocks together
         int64_t frameTimeoutNs = 200000000; // without a packet, a block is given up
     };
     // A free buffer of at least bufferSize bytes, or null when none is free.
@@ -146,7 +152,11 @@ private:
     void openBlock(const SGvspHeader& h, int64_t now);
     void payload(Slot& s, const SGvspHeader& h, int64_t now);
     void trailer(Slot& s, const SGvspHeader& h, int64_t now);
-    void requestMissing(Slot& s, uint32_t upTo, int64_t now);
+    // Asks for the missing packets from..upTo: those never asked for, and with `retry` those
+    // asked for fewer than 1 + resendRetries times. Each range one request, within the cap.
+    void requestMissing(Slot& s, uint32_t from, uint32_t upTo, bool retry, int64_t now);
+    bool mayAsk(const Slot& s) const;
+    bool takeRequest(int64_t now);
     void finish(Slot& s, bool complete);
     void drop(EGvspDrop kind, const SGvspHeader& h);
     bool recentlyFinished(uint64_t blockId) const;
@@ -162,6 +172,8 @@ private:
     uint64_t m_lastLeader = 0;
     bool m_haveLeader = false;
     uint64_t m_sequence = 0; // age of the slots
+    double m_requestTokens = 0; // the global cap on requests: a bucket refilled per second
+    int64_t m_tokensAt = 0;
     SGvspCounters m_counters;
 };
 
