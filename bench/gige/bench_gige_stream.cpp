@@ -6,6 +6,12 @@
 // default kernel path (as root a packet socket ring) and on a UDP socket (the baseline's
 // --no-packet-socket, ours with TAVRIN_GIGE_PACKET_RING=0), each compared with its like.
 //
+// Socket buffers of up to 64 MiB are asked for in both namespaces (net.core.rmem_max /
+// wmem_max there; a kernel that keeps them read-only outside the first namespace is said):
+// with 4 MiB the baseline's UDP receiver may complete no frame of this size, and the UDP
+// line then says so instead of a ratio. The camera runs on cores of its own, apart from
+// both receivers (which share the rest).
+//
 // CPU is counted for the whole receiving process, every thread, user and system time:
 // ours from this process's CPU clock, the baseline's from /proc/<pid>/stat, both over the
 // same measured seconds (the baseline's between its first and last per-second line, so its
@@ -22,6 +28,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QThread>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -54,6 +63,75 @@ struct Side {
 
 int g_width = 0, g_height = 0;
 gigetest::CameraNamespace* g_net = nullptr;
+QString g_receiverCores; // taskset list for the baseline, the cores this process keeps
+
+// Socket buffer limits of the calling thread's namespace (and, by nsenter, the camera's).
+bool raiseSocketLimits(QString& error)
+{
+    constexpr const char* kBytes = "67108864";
+    for (const char* name : {"rmem_max", "wmem_max"}) {
+        QFile f(QStringLiteral("/proc/sys/net/core/") + name);
+        if (!f.open(QIODevice::WriteOnly) || f.write(kBytes) < 0) {
+            error = QStringLiteral("net.core.%1 could not be raised here").arg(name);
+            return false;
+        }
+    }
+    QString out;
+    if (!g_net->camera({"sysctl", "-q", "-w", QStringLiteral("net.core.rmem_max=") + kBytes,
+                        QStringLiteral("net.core.wmem_max=") + kBytes},
+                       &out)) {
+        error = QStringLiteral("the camera's namespace kept its limits: ") + out;
+        return false;
+    }
+    return true;
+}
+
+QString listOf(const std::vector<int>& cores)
+{
+    QStringList parts;
+    for (int c : cores)
+        parts << QString::number(c);
+    return parts.join(',');
+}
+
+// The camera on the last cores this process may use (two, or one of three or fewer), the
+// receivers on the others: neither takes the other's time.
+bool separateCores(qint64 cameraPid, QString& cameraCores)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return false;
+    std::vector<int> all;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &set))
+            all.push_back(c);
+    if (all.size() < 2)
+        return false;
+    const std::size_t forCamera = all.size() > 3 ? 2 : 1;
+    const std::vector<int> camera(all.end() - std::ptrdiff_t(forCamera), all.end());
+    const std::vector<int> receivers(all.begin(), all.end() - std::ptrdiff_t(forCamera));
+    cpu_set_t cam, rec;
+    CPU_ZERO(&cam);
+    CPU_ZERO(&rec);
+    for (int c : camera)
+        CPU_SET(c, &cam);
+    for (int c : receivers)
+        CPU_SET(c, &rec);
+    // Every thread of the camera; then this process, whose later threads inherit it.
+    const QStringList tasks = QDir(QStringLiteral("/proc/%1/task").arg(cameraPid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (tasks.isEmpty())
+        return false;
+    for (const QString& t : tasks)
+        if (sched_setaffinity(pid_t(t.toInt()), sizeof cam, &cam) != 0)
+            return false;
+    const QStringList own = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& t : own)
+        sched_setaffinity(pid_t(t.toInt()), sizeof rec, &rec);
+    cameraCores = listOf(camera);
+    g_receiverCores = listOf(receivers);
+    return true;
+}
 
 double processCpuSeconds()
 {
@@ -157,7 +235,7 @@ bool baseline(Run& out, bool packetSocket)
                      QString::number(g_height), "-f", QString::number(kRate), "--duration", QString::number(int(kSeconds) + 3)};
     if (!packetSocket)
         args << QStringLiteral("--no-packet-socket");
-    p.start(QStringLiteral("stdbuf"), args);
+    p.start(QStringLiteral("taskset"), QStringList{"-c", g_receiverCores, "stdbuf"} + args);
     // "  25 frames/s -  100 MiB/s - 3 errors", once a second while streaming.
     const QRegularExpression perSecond(QStringLiteral("^\\s*(\\d+) frames?/s\\s*-\\s*[\\d.]+ MiB/s(?:\\s*-\\s*(\\d+) errors?)?"));
     QByteArray pending;
@@ -273,9 +351,9 @@ void compare(benchmark::State& state, int lossPerThousand)
     state.counters["fps_ratio_udp"] = benchsupport::middleSample(fpsRatioUdp);
     state.counters["cpu_ratio_udp"] = benchsupport::middleSample(cpuRatioUdp);
     const char* what = lossPerThousand ? "1 %" : "no";
-    const double cpuGoal = lossPerThousand ? 2.0 : 1.2;
+    const double cpuGoal = lossPerThousand ? 1.0 : 0.8; // on an idle machine
     std::printf("%s loss, packet socket rings: good frames/s ours/baseline %.2f (median of "
-                "rounds; >= 0.95 wanted), CPU per frame sent ours/baseline %.2f (<= %.1f wanted); ours %.1f frames/s "
+                "rounds; >= 0.98 wanted), CPU per frame sent ours/baseline %.2f (<= %.1f wanted); ours %.1f frames/s "
                 "%.2f ms, baseline %.1f frames/s %.2f ms\n",
                 what, benchsupport::middleSample(fpsRatio), benchsupport::middleSample(cpuRatio), cpuGoal, med(a, &Run::fps), med(a, &Run::cpuMsPerFrame),
                 med(b, &Run::fps), med(b, &Run::cpuMsPerFrame));
@@ -312,9 +390,21 @@ int main(int argc, char** argv)
         return 1;
     }
     g_net = &net;
+    QString cameraCores;
+    const bool raised = raiseSocketLimits(error);
+    if (!raised)
+        std::printf("socket buffer limits kept (%s): the system's net.core.rmem_max applies to both sides\n",
+                    qPrintable(error));
+    QThread::msleep(300); // the camera's threads are up
+    if (!separateCores(net.fakePid(), cameraCores)) {
+        std::fprintf(stderr, "bench_gige_stream: the camera could not be given cores of its own (two or more needed)\n");
+        return 1;
+    }
     GigEVision::setDiscoveryTimeout(300);
     GigEVision::setInterfaces(gigetest::CameraNamespace::kHostInterface);
-    std::printf("cores: %s, the camera process shares them\n", benchsupport::coresNote().c_str());
+    std::printf("cores: the camera on %s, both receivers on %s (of %ld online)%s\n", qPrintable(cameraCores),
+                qPrintable(g_receiverCores), sysconf(_SC_NPROCESSORS_ONLN),
+                raised ? "; socket buffers up to 64 MiB on both sides" : "");
     std::printf("load average at start: %s", [] {
         static char line[128] = {};
         if (FILE* f = std::fopen("/proc/loadavg", "r")) {

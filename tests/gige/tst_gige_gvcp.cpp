@@ -459,53 +459,33 @@ private slots:
         QVERIFY2(text.contains(fault), qPrintable(text));
     }
 
-    // The same answers through a discovery pass: dropped, the pass itself goes on.
+    // The same answers through a discovery pass: dropped, the pass itself goes on. So are
+    // answers with a MAC address no single device owns (broadcast, group); all zeros is
+    // listed, keyed by the serial number.
     void discoveryDropsAddressesNoDeviceOwns_data()
     {
         QTest::addColumn<QString>("claimed");
-        QTest::addColumn<bool>("listed");
-        QTest::newRow("its own") << "127.0.0.1" << true;
-        QTest::newRow("zero") << "0.0.0.0" << false;
-        QTest::newRow("broadcast") << "255.255.255.255" << false;
-        QTest::newRow("another host's") << "127.0.0.9" << false;
+        QTest::addColumn<QString>("mac");
+        QTest::addColumn<QString>("key"); // empty: not listed
+        const QString own = QStringLiteral("02:00:00:00:00:01");
+        QTest::newRow("its own") << "127.0.0.1" << own << "GEV:020000000001";
+        QTest::newRow("zero") << "0.0.0.0" << own << "";
+        QTest::newRow("broadcast") << "255.255.255.255" << own << "";
+        QTest::newRow("another host's") << "127.0.0.9" << own << "";
+        QTest::newRow("MAC all zero") << "127.0.0.1" << "00:00:00:00:00:00" << "GEV:SN-P1";
+        QTest::newRow("MAC broadcast") << "127.0.0.1" << "FF:FF:FF:FF:FF:FF" << "";
+        QTest::newRow("MAC group") << "127.0.0.1" << "01:00:5E:00:00:01" << "";
     }
     void discoveryDropsAddressesNoDeviceOwns()
     {
         GIGE_SKIP_OUTSIDE_NAMESPACE();
         QFETCH(QString, claimed);
-        QFETCH(bool, listed);
+        QFETCH(QString, mac);
+        QFETCH(QString, key);
         ScriptedPeer peer;
         uint32_t ip = 0;
         QVERIFY(parseIp(claimed.toStdString(), ip));
         peer.claimedIp = ip;
-        QVERIFY(peer.start());
-        GigEVision::setDiscoveryTimeout(150);
-        QVERIFY(GigEVision::setInterfaces("lo"));
-        TVector<ICameraPtr> cams;
-        _DiscoveryModeInfo m{};
-        m.mode = eDiscoveryStandard;
-        QVERIFY(CSystem::getInstance().discoveryEx(cams, m));
-        QCOMPARE(int(cams.size()), listed ? 1 : 0);
-        GigEVision::setInterfaces("");
-    }
-
-    // An answer with a MAC address no single device owns (broadcast, group) is not listed;
-    // all zeros is listed, keyed by the serial number.
-    void discoveryDropsGroupMacs_data()
-    {
-        QTest::addColumn<QString>("mac");
-        QTest::addColumn<QString>("key");
-        QTest::newRow("own") << "02:00:00:00:00:01" << "GEV:020000000001";
-        QTest::newRow("all zero") << "00:00:00:00:00:00" << "GEV:SN-P1";
-        QTest::newRow("broadcast") << "FF:FF:FF:FF:FF:FF" << "";
-        QTest::newRow("group") << "01:00:5E:00:00:01" << "";
-    }
-    void discoveryDropsGroupMacs()
-    {
-        GIGE_SKIP_OUTSIDE_NAMESPACE();
-        QFETCH(QString, mac);
-        QFETCH(QString, key);
-        ScriptedPeer peer;
         QVERIFY(parseMac(mac.toStdString(), peer.mac));
         QVERIFY(peer.start());
         GigEVision::setDiscoveryTimeout(150);
