@@ -397,7 +397,11 @@ private slots:
                 CFrame frame;
                 QVERIFY2(source.getFrame(frame, 3000), Corvan::Infra::getLastError().getErrMsg());
                 QVERIFY(frame.valid());
-                QVERIFY2(i == 0 || frame.getBlockId() > last, qPrintable(QString("block %1 after %2").arg(frame.getBlockId()).arg(last)));
+                // Ids grow, but a 16-bit block id wraps from 65535 to 1 (the fake camera
+                // starts near the wrap, and a holder that streamed before moves it on).
+                const bool wrapped = last >= 0xFF00 && last <= 0xFFFF && frame.getBlockId() >= 1 && frame.getBlockId() < 0x100;
+                QVERIFY2(i == 0 || frame.getBlockId() > last || wrapped,
+                         qPrintable(QString("block %1 after %2").arg(frame.getBlockId()).arg(last)));
                 last = frame.getBlockId();
                 QCOMPARE(frame.getImageWidth(), 320u);
                 QCOMPARE(frame.getImageHeight(), 240u);

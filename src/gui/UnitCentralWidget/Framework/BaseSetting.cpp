@@ -97,8 +97,8 @@ bool CBaseSetting::readConfigFile(const QString& path)
     QByteArray bytes;
     QString why;
     if (!tavrin::readFileBounded(path, kMaxPageDescriptionBytes, bytes, &why)) {
-        SETTING_LOG("CBaseSetting::readConfigFile", "[ERROR] Read %s the failed: %s", name.constData(),
-                    why.toLocal8Bit().constData());
+        SETTING_LOG("CBaseSetting::readConfigFile", "[ERROR] Read %s the failed.", name.constData());
+        SETTING_LOG("CBaseSetting::readConfigFile", "[ERROR] %s: %s", name.constData(), why.toLocal8Bit().constData());
         return false;
     }
     const QString content = QString::fromUtf8(bytes);
