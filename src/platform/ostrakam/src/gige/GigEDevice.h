@@ -125,11 +125,6 @@ private:
     enum class EGvcpRead { Answered, Refused, Silent, NotSent };
     EGvcpRead gvcpReadRegister(uint32_t address, uint32_t& value, int timeoutMs = 0, int attempts = 2,
                                CString* why = nullptr) const;
-    // One request and its answer on a socket of our own; `answer` checks a packet and says
-    // whether it is the answer and what it told.
-    EGvcpRead gvcpExchange(const std::function<TVector<uint8_t>(uint16_t id)>& request,
-                           const std::function<bool(const TVector<uint8_t>& packet, uint16_t id, EGvcpRead& told)>& answer,
-                           int timeoutMs, int attempts, CString* why) const;
     void closeNow(); // m_openClose held
     TVector<std::pair<uint64_t, uint64_t>> describedRegisters(ArvDevice* device);
     bool addressAllowed(uint64_t address, uint64_t length);

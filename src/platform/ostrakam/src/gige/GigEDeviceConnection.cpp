@@ -53,10 +53,8 @@ GInetAddress* inetAddress(uint32_t hostOrder)
 // ---------------------------------------------------------------------------
 // Connection
 
-CGigEDevice::EGvcpRead CGigEDevice::gvcpExchange(
-    const std::function<TVector<uint8_t>(uint16_t id)>& request,
-    const std::function<bool(const TVector<uint8_t>& packet, uint16_t id, EGvcpRead& told)>& answer, int timeoutMs,
-    int attempts, CString* why) const
+CGigEDevice::EGvcpRead CGigEDevice::gvcpReadRegister(uint32_t address, uint32_t& value, int timeoutMs, int attempts,
+                                                     CString* why) const
 {
     uint32_t ifaceIp, deviceIp;
     {
@@ -77,7 +75,7 @@ CGigEDevice::EGvcpRead CGigEDevice::gvcpExchange(
         uint16_t id = ++requests;
         if (id == 0)
             id = ++requests;
-        if (!socket.sendTo(deviceIp, kGvcpPort, request(id), 0, error)) {
+        if (!socket.sendTo(deviceIp, kGvcpPort, readRegCommand(id, address), 0, error)) {
             if (why)
                 *why = error;
             return EGvcpRead::NotSent;
@@ -90,28 +88,14 @@ CGigEDevice::EGvcpRead CGigEDevice::gvcpExchange(
             const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
             if (!socket.receive(packet, from, port, std::max(left, 1)))
                 break;
-            EGvcpRead told = EGvcpRead::Silent;
-            if (from == deviceIp && answer(packet, id, told))
-                return told;
+            uint16_t status = 0;
+            if (from == deviceIp && parseReadRegAck(packet.data(), packet.size(), id, value, status))
+                return status == 0 ? EGvcpRead::Answered : EGvcpRead::Refused;
         }
     }
     if (why)
         *why = "no answer within " + std::to_string(timeout * std::max(attempts, 1)) + " ms";
     return EGvcpRead::Silent;
-}
-
-CGigEDevice::EGvcpRead CGigEDevice::gvcpReadRegister(uint32_t address, uint32_t& value, int timeoutMs, int attempts,
-                                                     CString* why) const
-{
-    return gvcpExchange([address](uint16_t id) { return readRegCommand(id, address); },
-                        [&value](const TVector<uint8_t>& p, uint16_t id, EGvcpRead& told) {
-                            uint16_t status = 0;
-                            if (!parseReadRegAck(p.data(), p.size(), id, value, status))
-                                return false;
-                            told = status == 0 ? EGvcpRead::Answered : EGvcpRead::Refused;
-                            return true;
-                        },
-                        timeoutMs, attempts, why);
 }
 
 bool CGigEDevice::connect(int32_t access)
