@@ -111,6 +111,7 @@ void CGigEStream::run(SChannel channel)
         config.resendDelayNs = int64_t(m_packetTimeoutUs) * 1000;
     config.resend = channel.resend;
     config.extendedResend = channel.extendedResend;
+    config.budget = CResendBudget::global(); // one cap for the streams of all cameras
     uint16_t requestId = 0;
     std::atomic<bool> resize{false};
     std::unique_ptr<CGvspAssembler> assembler;

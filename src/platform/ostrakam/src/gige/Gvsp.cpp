@@ -171,7 +171,7 @@ CGvspAssembler::CGvspAssembler(const SConfig& config, BufferSource buffers, Fram
     m_config.resendRetries = std::min<uint32_t>(m_config.resendRetries, 8);
     m_config.resendPerSecond = std::min<uint32_t>(m_config.resendPerSecond, 100000);
     m_config.resendDelayNs = std::max<int64_t>(m_config.resendDelayNs, 1000000);
-    m_requestTokens = std::max(1.0, m_config.resendPerSecond / 10.0);
+    m_budget = m_config.budget ? m_config.budget : std::make_shared<CResendBudget>(m_config.resendPerSecond);
     m_finished.fill(~uint64_t(0));
     const std::size_t states = std::size_t(maxPacketId(true)) + 1;
     for (uint32_t i = 0; i < m_config.inFlight; ++i) {
@@ -363,17 +363,31 @@ bool CGvspAssembler::mayAsk(const Slot& s) const
     return m_config.resend && m_resend && (!s.extended || m_config.extendedResend);
 }
 
-bool CGvspAssembler::takeRequest(int64_t now)
+CResendBudget::CResendBudget(uint32_t perSecond)
+    : m_perSecond(std::max<uint32_t>(1, std::min<uint32_t>(perSecond, 100000))), m_tokens(std::max(1.0, m_perSecond / 10.0))
 {
-    const double cap = std::max(1.0, m_config.resendPerSecond / 10.0); // a tenth of a second's worth at once
-    if (m_tokensAt != 0 && now > m_tokensAt)
-        m_requestTokens = std::min(cap, m_requestTokens + double(now - m_tokensAt) * m_config.resendPerSecond / 1e9);
-    m_tokensAt = now;
-    if (m_requestTokens < 1.0)
+}
+
+std::shared_ptr<CResendBudget> CResendBudget::global()
+{
+    static const std::shared_ptr<CResendBudget> budget = std::make_shared<CResendBudget>(500);
+    return budget;
+}
+
+bool CResendBudget::take(int64_t now)
+{
+    const double cap = std::max(1.0, m_perSecond / 10.0); // a tenth of a second's worth at once
+    std::lock_guard<std::mutex> l(m_lock);
+    if (m_at != 0 && now > m_at)
+        m_tokens = std::min(cap, m_tokens + double(now - m_at) * m_perSecond / 1e9);
+    m_at = std::max(m_at, now);
+    if (m_tokens < 1.0)
         return false;
-    m_requestTokens -= 1.0;
+    m_tokens -= 1.0;
     return true;
 }
+
+bool CGvspAssembler::takeRequest(int64_t now) { return m_budget->take(now); }
 
 void CGvspAssembler::requestMissing(Slot& s, uint32_t from, uint32_t upTo, bool retry, int64_t now)
 {
