@@ -180,6 +180,30 @@ inline bool runQuiet(const QString& program, const QStringList& args, QString* o
     return ok;
 }
 
+// An nftables table of the caller's network namespace that goes with the guard, whatever
+// fails between. `dropStream()` fills it with a rule dropping every UDP packet but GVCP's.
+class NftTable {
+public:
+    explicit NftTable(QString name) : m_name(std::move(name)) { remove(); }
+    ~NftTable() { remove(); }
+    NftTable(const NftTable&) = delete;
+    NftTable& operator=(const NftTable&) = delete;
+    bool dropStream()
+    {
+        // Rules of their own: nft merges `udp sport != X udp dport != X` into one compare of
+        // both ports, which then drops GVCP commands from any other port too.
+        return runQuiet("nft", {"add", "table", "ip", m_name}) &&
+               runQuiet("nft", {"add", "chain", "ip", m_name, "out", "{ type filter hook output priority 0; }"}) &&
+               runQuiet("nft", {"add", "rule", "ip", m_name, "out", "udp", "sport", "3956", "accept"}) &&
+               runQuiet("nft", {"add", "rule", "ip", m_name, "out", "udp", "dport", "3956", "accept"}) &&
+               runQuiet("nft", {"add", "rule", "ip", m_name, "out", "meta", "l4proto", "udp", "drop"});
+    }
+    void remove() { runQuiet("nft", {"delete", "table", "ip", m_name}); }
+
+private:
+    QString m_name;
+};
+
 // A second network namespace for the camera, joined to the caller's (already private)
 // namespace by a veth pair: host 10.71.0.1 on "tvh71", camera 10.71.0.2 on "tvc71".
 // Aravis's fake camera runs there; nftables rules there drop its stream packets.
