@@ -2,10 +2,11 @@
 // counted and dropped, resend requests for gaps, time-outs, and memory bounded by the
 // buffers whatever arrives. Also the stream's fault log (once per kind and second), the
 // receiver's wait between socket reads and the IPv4 packets a packet ring hands over.
-#include "GigEStream.h"
+#include "GigEFaultLog.h"
 #include "GigEStreamPool.h"
 #include "Gvsp.h"
-#include "PacketRing.h"
+#include "ReceivePacer.h"
+#include "UdpPacket.h"
 
 #include <QtTest>
 
@@ -695,7 +696,7 @@ private slots:
     {
         int64_t t = 5000000000LL;
         QStringList lines;
-        CStreamFaultLog log("GEV:T", [&] { return t; }, [&](const CString& l) { lines << QString::fromStdString(l); });
+        CGigEFaultLog log("GigE stream of GEV:T: ", [&] { return t; }, [&](const CString& l) { lines << QString::fromStdString(l); });
         for (int i = 0; i < 100; ++i) {
             log.report("incomplete", "frames incomplete");
             log.report("drop", "packets dropped");

@@ -316,6 +316,7 @@ private slots:
         QString error;
         auto requests = m_net.countResends(0, &error);
         QVERIFY2(requests->ok, qPrintable(error));
+        Guard noLoss{[this] { m_net.setLoss(0); }}; // whatever fails
         setLoss(perThousand);
         CInternalStreamSource source(internal, 0);
         QVERIFY(startOnPath(source, ring));
@@ -610,6 +611,10 @@ private slots:
             QSKIP("no camera");
         if (QStandardPaths::findExecutable("nft").isEmpty())
             QSKIP("nft is not installed (package nftables)");
+        Guard restore{[this] { // whatever fails
+            m_net.setLoss(0);
+            GigEVision::setStreamSilence(3000);
+        }};
         GigEVision::setStreamSilence(600);
         setSize(320, 240);
         CInternalCameraPtr internal = m_cam->getInternalCamera();
@@ -641,7 +646,32 @@ private slots:
             qInfo("the fake camera has no TriggerMode: the triggered case is not checked");
         }
         manager.unsubscribeStreamArg(StreamArgProc(&StreamEvents::onStream, &events));
-        GigEVision::setStreamSilence(3000);
+    }
+
+    // Frames nobody takes: each one dropped for a newer is told by a lost-frame event, as
+    // many as the statistics count.
+    void everyDroppedFrameTold()
+    {
+        if (!m_cam)
+            QSKIP("no camera");
+        setSize(320, 240);
+        CInternalCameraPtr internal = m_cam->getInternalCamera();
+        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(50));
+        StreamEvents events;
+        CInternalEventManager manager(internal);
+        QVERIFY(manager.subscribeStreamArg(StreamArgProc(&StreamEvents::onStream, &events)));
+        Guard unsubscribe{[&] { manager.unsubscribeStreamArg(StreamArgProc(&StreamEvents::onStream, &events)); }};
+        CInternalStreamSource source(internal, 0);
+        QVERIFY(source.setBufferCount(2));
+        QVERIFY(source.startGrabbing());
+        SStreamStatisticsInfo stats;
+        QTRY_VERIFY_WITH_TIMEOUT(source.getStatisticsInfo(stats) && stats.imageReceived >= 20, 5000);
+        QVERIFY(source.stopGrabbing());
+        QVERIFY(source.getStatisticsInfo(stats));
+        qInfo("%llu frames received, %llu lost; %d lost-frame events", (unsigned long long)stats.imageReceived,
+              (unsigned long long)stats.lostPacket, events.count(eStreamFrameLost));
+        QVERIFY(stats.lostPacket >= 15); // 2 kept of 20 or more
+        QCOMPARE(uint64_t(events.count(eStreamFrameLost)), stats.lostPacket);
     }
 
     // The camera killed mid-stream: the frame rate falls to 0 within about a second.

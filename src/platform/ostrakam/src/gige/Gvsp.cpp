@@ -1,5 +1,7 @@
 #include "Gvsp.h"
 
+#include "ByteOrder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,21 +10,6 @@ namespace GenICam {
 namespace GigE {
 
 namespace {
-uint16_t be16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
-uint32_t be24(const uint8_t* p) { return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]; }
-uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-uint64_t be64(const uint8_t* p) { return (uint64_t(be32(p)) << 32) | be32(p + 4); }
-void put16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-void put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (24 - 8 * i));
-}
-
 constexpr uint8_t kReceived = 0xFF; // packet map: 0 not asked for, 1..n asked for n times
 constexpr uint32_t kMaxRangesPerRequest = 32;
 constexpr uint64_t kLostWindow = 64; // block gaps up to this are frames lost; larger ones a resync
@@ -99,20 +86,20 @@ TVector<uint8_t> packetResendCommand(uint16_t requestId, uint64_t blockId, uint3
     TVector<uint8_t> b(8 + length, 0);
     b[0] = 0x42;
     b[1] = extended ? 0x10 : 0x00; // no acknowledge: the answer is the packets themselves
-    put16(&b[2], kCmdPacketResend);
-    put16(&b[4], length);
-    put16(&b[6], requestId);
+    putBe16(&b[2], kCmdPacketResend);
+    putBe16(&b[4], length);
+    putBe16(&b[6], requestId);
     uint8_t* p = b.data() + 8;
-    put16(p, 0); // stream channel
+    putBe16(p, 0); // stream channel
     if (extended) {
-        put32(p + 4, first);
-        put32(p + 8, last);
-        put32(p + 12, uint32_t(blockId >> 32));
-        put32(p + 16, uint32_t(blockId));
+        putBe32(p + 4, first);
+        putBe32(p + 8, last);
+        putBe32(p + 12, uint32_t(blockId >> 32));
+        putBe32(p + 16, uint32_t(blockId));
     } else {
-        put16(p + 2, uint16_t(blockId));
-        put32(p + 4, first & 0xFFFFFF);
-        put32(p + 8, last & 0xFFFFFF);
+        putBe16(p + 2, uint16_t(blockId));
+        putBe32(p + 4, first & 0xFFFFFF);
+        putBe32(p + 8, last & 0xFFFFFF);
     }
     return b;
 }

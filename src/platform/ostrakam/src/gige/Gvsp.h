@@ -7,6 +7,7 @@
 // buffer source plus a fixed packet map per block in flight, whatever arrives.
 #pragma once
 
+#include "Bootstrap.h"
 #include "Ostrakam/Defs.h"
 
 #include <array>
@@ -26,12 +27,6 @@ enum : uint16_t {
     kGvspPayloadChunkDataOld = 0x0005,
     kGvspPayloadJpeg = 0x0006,
     kGvspExtendedChunk = 0x4000, // image followed by chunks
-};
-// Bootstrap registers of stream channel 0.
-enum : uint32_t {
-    kRegStreamPort = 0x0D00,
-    kRegStreamPacketSize = 0x0D04,
-    kRegStreamDestination = 0x0D18,
 };
 constexpr uint16_t kCmdPacketResend = 0x0040;
 constexpr std::size_t kIpUdpOverhead = 28;
