@@ -2,7 +2,8 @@
 // namespace of its own, joined to the test's namespace by a veth pair the test makes.
 // A hostile sender on the camera's address, packet loss from nftables drop rules in the
 // camera's namespace, Width raised while grabbing, the camera killed mid-stream.
-// Nothing leaves the two namespaces; without root the tests skip.
+// Nothing leaves the two namespaces. A normal user runs the camera inside this process on
+// the machine's loopback (UDP socket path only) and skips what needs the namespaces.
 #include "GigEFixture.h"
 
 #include "Ostrakam/GigEVision.h"
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -81,11 +83,12 @@ class TestGigEStream : public QObject {
     Q_OBJECT
 
     gigetest::CameraNamespace m_net;
+    gigetest::FakeCamera m_local; // a normal user's camera, inside this process
     ICameraPtr m_cam;
 
     bool startFake(QString& error)
     {
-        if (!m_net.startFake("TVR0071", error))
+        if (gigetest::privateNetwork() ? !m_net.startFake("TVR0071", error) : !m_local.start({"-s", "TVR0071"}, &error))
             return false;
         QElapsedTimer t;
         t.start();
@@ -94,14 +97,20 @@ class TestGigEStream : public QObject {
             if (m_cam)
                 return true;
         }
-        error = "the fake camera did not answer discovery on the veth pair";
+        error = "the fake camera did not answer discovery";
         return false;
     }
+    // By broadcast over the veth pair in the private namespace, else by its address on lo.
     static ICameraPtr findCamera()
     {
         TVector<ICameraPtr> out;
         _DiscoveryModeInfo m{};
         m.mode = eDiscoveryStandard;
+        if (!gigetest::privateNetwork()) {
+            m.mode = eDiscoveryUnicast;
+            std::strncpy(m.vendorName, "General", sizeof m.vendorName - 1);
+            std::strncpy(m.address, "127.0.0.1", sizeof m.address - 1);
+        }
         CSystem::getInstance().discoveryEx(out, m);
         for (const ICameraPtr& c : out)
             if (CString(c->getSerialNumber()) == "TVR0071")
@@ -133,7 +142,8 @@ class TestGigEStream : public QObject {
     static void receivePath_data()
     {
         QTest::addColumn<bool>("ring");
-        QTest::newRow("packet ring") << true;
+        if (gigetest::privateNetwork()) // a packet ring needs CAP_NET_RAW
+            QTest::newRow("packet ring") << true;
         QTest::newRow("UDP socket") << false;
     }
     // Starts grabbing on the path the row names and checks that it is the one taken.
@@ -179,17 +189,22 @@ class TestGigEStream : public QObject {
 private slots:
     void initTestCase()
     {
-        GIGE_SKIP_OUTSIDE_NAMESPACE();
-        if (gigetest::fakeCameraProgram().isEmpty())
-            QSKIP("arv-fake-gv-camera-0.8 is not installed (package aravis-tools)");
-        QString error;
-        if (!m_net.open(error))
-            QSKIP(qPrintable(error));
+        if (gigetest::privateNetwork()) {
+            if (gigetest::fakeCameraProgram().isEmpty())
+                QSKIP("arv-fake-gv-camera-0.8 is not installed (package aravis-tools)");
+            QString error;
+            if (!m_net.open(error))
+                QSKIP(qPrintable(error));
+        }
         QVERIFY(GigEVision::available());
         GigEVision::setDiscoveryTimeout(300);
-        QVERIFY(GigEVision::setInterfaces(gigetest::CameraNamespace::kHostInterface));
-        if (!startFake(error))
-            QFAIL(qPrintable(error));
+        QVERIFY(GigEVision::setInterfaces(gigetest::privateNetwork() ? gigetest::CameraNamespace::kHostInterface : "lo"));
+        QString error;
+        if (!startFake(error)) {
+            if (gigetest::privateNetwork())
+                QFAIL(qPrintable(error));
+            QSKIP(qPrintable(error)); // the machine's loopback: another camera may hold the port
+        }
         QVERIFY(m_cam->connect(eAccessControl));
     }
 
@@ -201,6 +216,7 @@ private slots:
             m_cam->disConnect();
         m_cam.reset();
         GigEVision::setInterfaces("");
+        m_local.kill();
         m_net.close(); // the namespace and the veth pair go with its holder
     }
 
@@ -211,6 +227,7 @@ private slots:
     void hostilePackets_data() { receivePath_data(); }
     void hostilePackets()
     {
+        GIGE_SKIP_WITHOUT_ROOT("the camera's own namespace");
         if (!m_cam)
             QSKIP("no camera");
         QFETCH(bool, ring);
@@ -302,6 +319,7 @@ private slots:
     }
     void lossCounted()
     {
+        GIGE_SKIP_WITHOUT_ROOT("the camera's own namespace");
         if (!m_cam)
             QSKIP("no camera");
         QFETCH(int, perThousand);
@@ -352,6 +370,7 @@ private slots:
     void resendServedCompletesFrames_data() { receivePath_data(); }
     void resendServedCompletesFrames()
     {
+        GIGE_SKIP_WITHOUT_ROOT("the camera's own namespace");
         if (!m_cam)
             QSKIP("no camera");
         QFETCH(bool, ring);
@@ -541,6 +560,7 @@ private slots:
     // frames: each arrives as a frame of its own, its data the whole block.
     void jpegFrames()
     {
+        GIGE_SKIP_WITHOUT_ROOT("the camera's own namespace");
         if (!m_cam)
             QSKIP("no camera");
         setSize(320, 240);
@@ -607,6 +627,7 @@ private slots:
     // A triggered camera may rightly stay quiet: nothing is told then.
     void silentStreamTold()
     {
+        GIGE_SKIP_WITHOUT_ROOT("the camera's own namespace");
         if (!m_cam)
             QSKIP("no camera");
         if (QStandardPaths::findExecutable("nft").isEmpty())
@@ -687,7 +708,10 @@ private slots:
         QCOMPARE(goodFrames(source, 60, 5000), 60);
         SStreamStatisticsInfo stats;
         QTRY_VERIFY_WITH_TIMEOUT(source.getStatisticsInfo(stats) && stats.fps > 20, 3000);
-        m_net.stopFake();
+        if (gigetest::privateNetwork())
+            m_net.stopFake();
+        else
+            m_local.kill();
         QTRY_VERIFY_WITH_TIMEOUT(source.getStatisticsInfo(stats) && stats.fps == 0 && stats.bandwidth == 0, 2000);
         source.stopGrabbing();
         m_cam->disConnect();
