@@ -39,7 +39,7 @@ ICameraPtr fakeCamera()
     const TVector<ICameraPtr> found = gigetest::privateNetwork() ? discover(eDiscoveryStandard)
                                                                   : discover(eDiscoveryUnicast, "General", address.constData());
     for (const ICameraPtr& c : found)
-        if (CString(c->getModelName()) == "Fake")
+        if (CString(c->getModelName()) == "Fake" && CString(c->getSerialNumber()) == "TVR0001")
             return c;
     return nullptr;
 }
