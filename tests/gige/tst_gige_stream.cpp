@@ -129,6 +129,15 @@ class TestGigEStream : public QObject {
         QVERIFY(CInternalParameterNode(internal, "Height").setIntValue(h));
         QVERIFY(CInternalParameterNode(internal, "PixelFormat").setEnumValueBySymbol("Mono8"));
     }
+    // 320x240 Mono8 frames at `rate` a second.
+    bool smallFrames(double rate)
+    {
+        CInternalCameraPtr internal = m_cam->getInternalCamera();
+        return CInternalParameterNode(internal, "Width").setIntValue(320) &&
+               CInternalParameterNode(internal, "Height").setIntValue(240) &&
+               CInternalParameterNode(internal, "PixelFormat").setEnumValueBySymbol("Mono8") &&
+               CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(rate);
+    }
     // The receive path of the next stream: a packet ring, or the UDP socket.
     static void usePacketRing(bool ring) { qputenv("TAVRIN_GIGE_PACKET_RING", ring ? "1" : "0"); }
     // Packet sockets open in this network namespace.
@@ -231,9 +240,8 @@ private slots:
         if (!m_cam)
             QSKIP("no camera");
         QFETCH(bool, ring);
-        setSize(320, 240);
+        QVERIFY(smallFrames(50));
         CInternalCameraPtr internal = m_cam->getInternalCamera();
-        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(50));
         CInternalStreamSource source(internal, 0);
         QVERIFY(source.setBufferCount(8));
         QVERIFY(startOnPath(source, ring));
@@ -326,9 +334,8 @@ private slots:
         QFETCH(bool, ring);
         if (QStandardPaths::findExecutable("nft").isEmpty())
             QSKIP("nft is not installed (package nftables)");
-        setSize(320, 240); // 56 packets a frame: at 1 % about 4 in 10 frames lose one
+        QVERIFY(smallFrames(100)); // 56 packets a frame: at 1 % about 4 in 10 frames lose one
         CInternalCameraPtr internal = m_cam->getInternalCamera();
-        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(100));
         // The fake camera's GVCP capabilities offer no packet resend: it must get no request.
         const bool servesResend = (capability(internal) & 0x4) != 0;
         QString error;
@@ -537,9 +544,8 @@ private slots:
     {
         if (!m_cam)
             QSKIP("no camera");
-        setSize(320, 240);
+        QVERIFY(smallFrames(25));
         CInternalCameraPtr internal = m_cam->getInternalCamera();
-        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(25));
         CInternalStreamSource source(internal, 0);
         QVERIFY(source.startGrabbing());
         QCOMPARE(goodFrames(source, 3, 5000, nullptr, 320), 3);
@@ -563,9 +569,8 @@ private slots:
         GIGE_SKIP_WITHOUT_ROOT("the camera's own namespace");
         if (!m_cam)
             QSKIP("no camera");
-        setSize(320, 240);
+        QVERIFY(smallFrames(5));
         CInternalCameraPtr internal = m_cam->getInternalCamera();
-        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(5));
         CInternalStreamSource source(internal, 0);
         QVERIFY(source.startGrabbing());
         QCOMPARE(goodFrames(source, 1, 5000), 1);
@@ -637,9 +642,8 @@ private slots:
             GigEVision::setStreamSilence(3000);
         }};
         GigEVision::setStreamSilence(600);
-        setSize(320, 240);
+        QVERIFY(smallFrames(50));
         CInternalCameraPtr internal = m_cam->getInternalCamera();
-        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(50));
         StreamEvents events;
         CInternalEventManager manager(internal);
         QVERIFY(manager.subscribeStreamArg(StreamArgProc(&StreamEvents::onStream, &events)));
@@ -675,9 +679,8 @@ private slots:
     {
         if (!m_cam)
             QSKIP("no camera");
-        setSize(320, 240);
+        QVERIFY(smallFrames(50));
         CInternalCameraPtr internal = m_cam->getInternalCamera();
-        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(50));
         StreamEvents events;
         CInternalEventManager manager(internal);
         QVERIFY(manager.subscribeStreamArg(StreamArgProc(&StreamEvents::onStream, &events)));
@@ -700,9 +703,8 @@ private slots:
     {
         if (!m_cam)
             QSKIP("no camera");
-        setSize(320, 240);
+        QVERIFY(smallFrames(50));
         CInternalCameraPtr internal = m_cam->getInternalCamera();
-        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(50));
         CInternalStreamSource source(internal, 0);
         QVERIFY(source.startGrabbing());
         QCOMPARE(goodFrames(source, 60, 5000), 60);

@@ -51,19 +51,8 @@ private slots:
 
     void listOpenWatchAndEditFeatures()
     {
-        // Real cameras off again before the rig checks that every device has gone.
-        struct Off {
-            ~Off()
-            {
-                CConfiguration::instance()->editDiscovery()->gigeInterfaces.clear();
-                Corvan::GenICam::GigEVision::setInterfaces("");
-            }
-        };
-        mwtest::Rig rig([](CConfiguration* c) {
-            c->editDiscovery()->gigeInterfaces = QStringLiteral("lo");
-            c->deviceCtrlVisibility = 2;
-        });
-        Off off;
+        mwtest::Rig rig(onLo([](CConfiguration* c) { c->deviceCtrlVisibility = 2; }));
+        InterfacesOff off;
         MainWindow* w = rig.show();
         CDeviceManager::instance()->refreshDevices();
         CRvDevicePtr device;
@@ -245,15 +234,8 @@ private slots:
             QSKIP("nft is not installed (package nftables)");
         if (!m_fake.running())
             QVERIFY(m_fake.start({"-s", "TVRGUI1"}));
-        struct Off {
-            ~Off()
-            {
-                CConfiguration::instance()->editDiscovery()->gigeInterfaces.clear();
-                Corvan::GenICam::GigEVision::setInterfaces("");
-            }
-        };
-        mwtest::Rig rig([](CConfiguration* c) { c->editDiscovery()->gigeInterfaces = QStringLiteral("lo"); });
-        Off off;
+        mwtest::Rig rig(onLo());
+        InterfacesOff off;
         MainWindow* w = rig.show();
         CDeviceManager::instance()->refreshDevices();
         CRvDevicePtr device;
@@ -293,15 +275,8 @@ private slots:
             QSKIP("arv-camera-test-0.8 is not installed");
         if (!m_fake.running())
             QVERIFY(m_fake.start({"-s", "TVRGUI1"}));
-        struct Off {
-            ~Off()
-            {
-                CConfiguration::instance()->editDiscovery()->gigeInterfaces.clear();
-                Corvan::GenICam::GigEVision::setInterfaces("");
-            }
-        };
-        mwtest::Rig rig([](CConfiguration* c) { c->editDiscovery()->gigeInterfaces = QStringLiteral("lo"); });
-        Off off;
+        mwtest::Rig rig(onLo());
+        InterfacesOff off;
         MainWindow* w = rig.show();
         QProcess holder;
         holder.setProcessChannelMode(QProcess::MergedChannels);
@@ -348,6 +323,24 @@ private slots:
     }
 
 private:
+    // GigEVision/Interfaces = lo for the rig's window, and what else `more` sets.
+    static std::function<void(CConfiguration*)> onLo(std::function<void(CConfiguration*)> more = {})
+    {
+        return [more](CConfiguration* c) {
+            c->editDiscovery()->gigeInterfaces = QStringLiteral("lo");
+            if (more)
+                more(c);
+        };
+    }
+    // Real cameras off again before the rig checks that every device has gone.
+    struct InterfacesOff {
+        ~InterfacesOff()
+        {
+            CConfiguration::instance()->editDiscovery()->gigeInterfaces.clear();
+            Corvan::GenICam::GigEVision::setInterfaces("");
+        }
+    };
+
     static CRvDevicePtr fakeDevice()
     {
         for (const CRvDevicePtr& d : CDeviceManager::instance()->getDeviceMap())
