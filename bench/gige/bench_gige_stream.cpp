@@ -3,14 +3,15 @@
 // released) against arv-camera-test-0.8 (each buffer taken and given back) on the same
 // camera, in interleaved rounds, without loss and with 1 % of the stream packets dropped
 // by an nftables rule in the camera's namespace. Both sides run twice per round: with their
-// default kernel path (as root a packet socket ring) and on a UDP socket (the baseline's
-// --no-packet-socket, ours with TAVRIN_GIGE_PACKET_RING=0), each compared with its like.
-//
-// Socket buffers of up to 64 MiB are asked for in both namespaces (net.core.rmem_max /
-// wmem_max there; a kernel that keeps them read-only outside the first namespace is said):
-// with 4 MiB the baseline's UDP receiver may complete no frame of this size, and the UDP
-// line then says so instead of a ratio. The camera runs on cores of its own, apart from
-// both receivers (which share the rest).
+// default kernel path (as root a packet socket ring) and on a UDP socket, each compared
+// with its like. On UDP both run as a normal user (uid 65534: ours with
+// TAVRIN_GIGE_PACKET_RING=0 and the effective user switched, the baseline with
+// --no-packet-socket -a under setpriv), so that both size their socket buffer to the
+// frame within the same system limit (net.core.rmem_max, printed; raised to 64 MiB where
+// the namespace allows it, which kernels that keep it read-only outside the first
+// namespace do not): as root ours would force a larger buffer, and the baseline without
+// -a keeps the default buffer, in which no frame of this size completes. The camera runs
+// on cores of its own, apart from both receivers (which share the rest).
 //
 // CPU is counted for the whole receiving process, every thread, user and system time:
 // ours from this process's CPU clock, the baseline's from /proc/<pid>/stat, both over the
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <sched.h>
@@ -172,9 +174,26 @@ ICameraPtr fake()
     return nullptr;
 }
 
+constexpr uid_t kNormalUser = 65534;
+
+// The process's effective user (every thread) for a scope: a normal user's, whose socket
+// buffers the system's limit caps; root's again at its end.
+struct AsNormalUser {
+    bool ok;
+    explicit AsNormalUser(bool on) : ok(!on || (::setegid(kNormalUser) == 0 && ::seteuid(kNormalUser) == 0)) {}
+    ~AsNormalUser()
+    {
+        if (::geteuid() != 0 && (::seteuid(0) != 0 || ::setegid(0) != 0))
+            std::abort(); // the bench cannot go on without root
+    }
+};
+
 bool ours(Run& out, bool ring)
 {
     qputenv("TAVRIN_GIGE_PACKET_RING", ring ? "1" : "0");
+    const AsNormalUser user(!ring);
+    if (!user.ok)
+        return false;
     ICameraPtr cam = fake();
     if (!cam || !cam->connect(eAccessControl))
         return false;
@@ -233,9 +252,13 @@ bool baseline(Run& out, bool packetSocket)
     // Line-buffered output (stdbuf execs the program: same process id), read as it comes.
     QStringList args{"-oL", program, "-n", gigetest::CameraNamespace::kCameraIp, "-w", QString::number(g_width), "-h",
                      QString::number(g_height), "-f", QString::number(kRate), "--duration", QString::number(int(kSeconds) + 3)};
-    if (!packetSocket)
-        args << QStringLiteral("--no-packet-socket");
-    p.start(QStringLiteral("taskset"), QStringList{"-c", g_receiverCores, "stdbuf"} + args);
+    QStringList user;
+    if (!packetSocket) {
+        args << QStringLiteral("--no-packet-socket") << QStringLiteral("-a"); // its buffer sized to the frame
+        const QString id = QString::number(kNormalUser);
+        user = QStringList{"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+    }
+    p.start(QStringLiteral("taskset"), QStringList{"-c", g_receiverCores} + user + QStringList{"stdbuf"} + args);
     // "  25 frames/s -  100 MiB/s - 3 errors", once a second while streaming.
     const QRegularExpression perSecond(QStringLiteral("^\\s*(\\d+) frames?/s\\s*-\\s*[\\d.]+ MiB/s(?:\\s*-\\s*(\\d+) errors?)?"));
     QByteArray pending;
@@ -362,7 +385,7 @@ void compare(benchmark::State& state, int lossPerThousand)
         std::snprintf(udpFps, sizeof udpFps, "%.2f", benchsupport::middleSample(fpsRatioUdp));
     else
         std::snprintf(udpFps, sizeof udpFps, "- (it completed no frame)");
-    std::printf("%s loss, UDP sockets (ours with TAVRIN_GIGE_PACKET_RING=0, the baseline's --no-packet-socket): good "
+    std::printf("%s loss, UDP sockets as a normal user (ours with TAVRIN_GIGE_PACKET_RING=0, the baseline's --no-packet-socket -a): good "
                 "frames/s ours/baseline %s, CPU per frame sent ours/baseline %.2f; ours %.1f frames/s %.2f ms, baseline "
                 "%.1f frames/s %.2f ms\n",
                 what, udpFps, benchsupport::middleSample(cpuRatioUdp), med(d, &Run::fps), med(d, &Run::cpuMsPerFrame), med(c, &Run::fps),
@@ -402,9 +425,12 @@ int main(int argc, char** argv)
     }
     GigEVision::setDiscoveryTimeout(300);
     GigEVision::setInterfaces(gigetest::CameraNamespace::kHostInterface);
-    std::printf("cores: the camera on %s, both receivers on %s (of %ld online)%s\n", qPrintable(cameraCores),
-                qPrintable(g_receiverCores), sysconf(_SC_NPROCESSORS_ONLN),
-                raised ? "; socket buffers up to 64 MiB on both sides" : "");
+    QFile limit(QStringLiteral("/proc/sys/net/core/rmem_max"));
+    const QByteArray rmemMax = limit.open(QIODevice::ReadOnly) ? limit.readAll().trimmed() : QByteArray("?");
+    std::printf("cores: the camera on %s, both receivers on %s (of %ld online); UDP socket buffers of both within "
+                "net.core.rmem_max %s bytes%s\n",
+                qPrintable(cameraCores), qPrintable(g_receiverCores), sysconf(_SC_NPROCESSORS_ONLN), rmemMax.constData(),
+                raised ? " (raised here)" : "");
     std::printf("load average at start: %s", [] {
         static char line[128] = {};
         if (FILE* f = std::fopen("/proc/loadavg", "r")) {

@@ -8,13 +8,13 @@
 //
 // Each run is a fresh process: Tavrin with "Connect all" pressed by a preloaded probe
 // (tavrin_probe.cpp; its pane shows the stream), or the viewer with its camera row
-// selected and its play button clicked by a preloaded probe (viewer_probe.cpp). The
-// viewer's picture widget is then given the size of Tavrin's pane, as measured in
-// Tavrin's warm-up run, so that both scale the picture to about the same size (the
-// viewer's window cannot get narrower than its header bar: its widget may stay larger;
-// both sizes are printed); with --viewer-window the viewer's window gets Tavrin's window
-// size instead. Once the picture is live, a warm-up, then the measured seconds; the same
-// for both:
+// selected and its play button clicked by a preloaded probe (viewer_probe.cpp). Both
+// probes then resize their program's window until the widget painting the picture has
+// the same size (--picture, 640x640 by default: the viewer's window cannot get narrower
+// than its header bar, about 640 pixels), so that both scale the camera's image to the
+// same picture; both sizes are printed. With --viewer-window the viewer's window gets
+// Tavrin's window size instead and Tavrin keeps its own. Once the picture is live, a
+// warm-up, then the measured seconds; the same for both:
 //   - frames shown per second: the smaller of the picture widget's paints and the frames
 //     handed to it (Tavrin: its pane's display thread; the viewer: buffers reaching its
 //     gtksink), counted by the probes, read by this bench at the window's two ends;
@@ -33,7 +33,7 @@
 // alternates; medians of each side and of the per-round ratios ours/viewer, the load
 // average at every run and the cores. Root is needed (network namespaces, nftables).
 //   bench_gige_viewer [--rounds N] [--seconds S] [--warmup S] [--width W] [--height H] [--rate R]
-//                     [--viewer-window] [--screens DIR] [benchmark flags]
+//                     [--picture WxH] [--viewer-window] [--screens DIR] [benchmark flags]
 // (3 rounds of 10 s after 3 s of warm-up, 2048x2048 at 25 frames/s by default)
 // --screens: a PNG of the display of each side's first measured run goes there.
 #include "GigEFixture.h"
@@ -93,7 +93,8 @@ int g_seconds = 10;
 int g_warmup = 3;
 int g_width = 2048, g_height = 2048, g_rate = 25;
 QString g_screens;
-bool g_viewerWindow = false; // the viewer's window at Tavrin's window size, not its picture at the pane's
+int g_pictureW = 640, g_pictureH = 640; // the picture widget of both sides
+bool g_viewerWindow = false; // the viewer's window at Tavrin's window size, not both pictures at g_picture
 constexpr const char* kSerial = "VIEWB01";
 constexpr int kLiveTimeoutMs = 60000; // start to a live picture
 constexpr int kWindowW = 1440, kWindowH = 810; // Tavrin's window on a 1920x1080 screen
@@ -401,10 +402,10 @@ public:
         env.insert(QStringLiteral("OSTRAKAM_SIMULATED_CAMERAS"), QStringLiteral("0"));
         env.insert(QString::fromLatin1(gigeviewer::kCountsEnv), m_countsFile);
         env.insert(QString::fromLatin1(gigeviewer::kSerialEnv), QString::fromLatin1(kSerial));
-        if (!tavrin)
-            env.insert(QString::fromLatin1(gigeviewer::kSizeEnv),
-                       g_viewerWindow || !m_paneW ? QStringLiteral("window:%1x%2").arg(kWindowW).arg(kWindowH)
-                                                  : QStringLiteral("picture:%1x%2").arg(m_paneW).arg(m_paneH));
+        if (!g_viewerWindow)
+            env.insert(QString::fromLatin1(gigeviewer::kSizeEnv), QStringLiteral("picture:%1x%2").arg(g_pictureW).arg(g_pictureH));
+        else if (!tavrin)
+            env.insert(QString::fromLatin1(gigeviewer::kSizeEnv), QStringLiteral("window:%1x%2").arg(kWindowW).arg(kWindowH));
         env.insert(QStringLiteral("LD_PRELOAD"), tavrin ? QStringLiteral(TAVRIN_PROBE) : QStringLiteral(VIEWER_PROBE));
         QProcess p;
         p.setProcessEnvironment(env);
@@ -512,10 +513,6 @@ private:
         f.widgetW = int(m_counts->width);
         f.widgetH = int(m_counts->height);
         f.what = QString::fromLocal8Bit(m_counts->what);
-        if (tavrin && f.widgetW > 0 && f.widgetH > 0) {
-            m_paneW = f.widgetW;
-            m_paneH = f.widgetH;
-        }
         f.ok = cpu0 >= 0 && cpu1 >= 0 && shown > 0;
         if (!f.ok)
             f.error = QStringLiteral("%1: no frame shown in the measured seconds").arg(side);
@@ -538,7 +535,6 @@ private:
     benchsupport::ScratchProgram m_folders;
     benchsupport::SessionBus m_bus;
     QString m_busAddress;
-    int m_paneW = 0, m_paneH = 0; // Tavrin's pane, the viewer's picture size
     QString m_countsFile;
     gigeviewer::SCounts* m_counts = nullptr;
 };
@@ -597,12 +593,13 @@ double ratio(double Figures::*field)
 
 void report()
 {
+    const QString sizes = g_viewerWindow ? QStringLiteral("Tavrin's window %1x%2, the viewer's window the same").arg(kWindowW).arg(kWindowH)
+                                         : QStringLiteral("both picture widgets asked at %1x%2").arg(g_pictureW).arg(g_pictureH);
     std::printf("\nOne GigE Vision camera (fake, %dx%d Mono8 asked at %d frames/s, over a veth pair) shown by Tavrin "
-                "(window %dx%d) and by arv-viewer-0.8 (%s) on Xvfb 1920x1080; %d s measured after %d s warm-up, medians of "
+                "and by arv-viewer-0.8 (%s) on Xvfb 1920x1080; %d s measured after %d s warm-up, medians of "
                 "%zu rounds; %s\n",
-                g_width, g_height, g_rate, kWindowW, kWindowH,
-                g_viewerWindow ? "window at Tavrin's window size" : "picture widget at the size of Tavrin's pane", g_seconds,
-                g_warmup, std::min(g_ours.size(), g_viewer.size()), benchsupport::coresNote().c_str());
+                g_width, g_height, g_rate, qPrintable(sizes), g_seconds, g_warmup, std::min(g_ours.size(), g_viewer.size()),
+                benchsupport::coresNote().c_str());
     if (g_ours.empty() || g_viewer.empty()) {
         std::printf("no round completed on both sides\n");
     } else {
@@ -669,6 +666,11 @@ int main(int argc, char** argv)
     g_height = intArg(args, "--height", g_height);
     g_rate = intArg(args, "--rate", g_rate);
     g_screens = stringArg(args, "--screens");
+    const QString picture = stringArg(args, "--picture");
+    if (!picture.isEmpty() && std::sscanf(qPrintable(picture), "%dx%d", &g_pictureW, &g_pictureH) != 2) {
+        std::fprintf(stderr, "bench_gige_viewer: --picture wants WxH, as 640x640\n");
+        return 1;
+    }
     for (auto it = args.begin() + 1; it != args.end();)
         if (std::strcmp(*it, "--viewer-window") == 0) {
             g_viewerWindow = true;

@@ -3,8 +3,10 @@
 // all" as a user does (the connected camera's pane starts its stream), and counts that
 // pane as bench_e2e16's probe does: frames its display thread handed to the painting
 // widget and that widget's paint events; frames shown are the smaller of the two over a
-// window. The counts go to the bench's shared file (ViewerCounts.h); the bench does the
-// timing, CPU and memory from outside, as for the viewer.
+// window. With a picture size asked (GIGE_VIEWER_SIZE "picture:WxH") the main window is
+// resized until that widget has it, as the viewer's probe does for the viewer, and the
+// counts are marked live after that. The counts go to the bench's shared file
+// (ViewerCounts.h); the bench does the timing, CPU and memory from outside, as for the viewer.
 #include "ViewerCounts.h"
 
 #include "UnitVideoDisplay/MultiVideoForm.h"
@@ -30,6 +32,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,6 +44,9 @@ class Probe : public QObject {
 public:
     explicit Probe(SCounts* counts) : m_counts(counts)
     {
+        const QByteArray size = qgetenv(gigeviewer::kSizeEnv);
+        if (size.startsWith("picture:"))
+            std::sscanf(size.constData() + 8, "%dx%d", &m_wantW, &m_wantH);
         m_step.setInterval(100);
         connect(&m_step, &QTimer::timeout, this, [this] { step(); });
         m_step.start();
@@ -115,11 +121,15 @@ private:
             return;
         }
         case 1:
-            if (watchPane()) {
-                m_counts->state = gigeviewer::kPlaying;
+            if (watchPane())
                 m_phase = 2;
-            }
             return;
+        case 2: // the picture at the size asked: counted from here
+            if (fitted()) {
+                m_counts->state = gigeviewer::kPlaying;
+                m_phase = 3;
+            }
+            [[fallthrough]];
         default:
             if (m_surface) {
                 m_counts->width = uint64_t(m_surface->width());
@@ -129,7 +139,28 @@ private:
         }
     }
 
+    // Resizes the main window until the painting widget has the size asked (a few tries,
+    // each once the last one is laid out); true when it has it or the tries are used up.
+    bool fitted()
+    {
+        if (m_wantW <= 0 || m_wantH <= 0 || !m_surface)
+            return true;
+        const QSize now = m_surface->size();
+        if ((std::abs(now.width() - m_wantW) <= 1 && std::abs(now.height() - m_wantH) <= 1) || ++m_fitTries > 40)
+            return true;
+        if (now == m_lastSize && m_fitTries % 5 != 0)
+            return false;
+        m_lastSize = now;
+        QWidget* window = m_surface->window();
+        window->resize(std::max(1, window->width() + m_wantW - now.width()),
+                       std::max(1, window->height() + m_wantH - now.height()));
+        return false;
+    }
+
     SCounts* m_counts;
+    int m_wantW = 0, m_wantH = 0;
+    int m_fitTries = 0;
+    QSize m_lastSize;
     QTimer m_step;
     int m_phase = 0;
     QPointer<QWidget> m_surface;

@@ -1,7 +1,7 @@
 // Fuzz target: the chunk data of a GigE Vision frame, walked back from its end. The first
 // four bytes give the image's length at the front of the payload; the rest is the payload.
 // Chunks read stay within the payload, their count and texts within their bounds.
-#include "gige/GigEStream.h"
+#include "gige/GigEPayload.h"
 
 #include <cstddef>
 #include <cstdint>

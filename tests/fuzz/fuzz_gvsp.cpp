@@ -3,7 +3,7 @@
 // configuration they are IPv4 packets as a packet ring hands them over, their UDP payload
 // fed on. The receiver may never hold more buffers than it is given nor write past one.
 #include "gige/Gvsp.h"
-#include "gige/PacketRing.h"
+#include "gige/UdpPacket.h"
 
 #include <cstddef>
 #include <cstdint>

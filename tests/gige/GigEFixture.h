@@ -1,7 +1,12 @@
 // Tests of the GigE Vision transport run in a network namespace of their own, made
 // before the first thread starts: only loopback exists there, so no packet of the
 // test can leave it. The device is Aravis's fake GigE Vision camera on 127.0.0.1.
+// A normal user cannot make a namespace: the camera then runs inside the test process
+// on the machine's loopback, reached by unicast discovery to its address (no broadcast),
+// and what needs root (namespaces, nftables, a camera process to stop) is skipped.
 #pragma once
+
+#include "InProcessCamera.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,6 +44,27 @@ inline QString& skipReason()
     return reason;
 }
 
+// True inside the private namespace (root); false for a normal user.
+inline bool& privateNetwork()
+{
+    static bool inside = false;
+    return inside;
+}
+
+// Where the fake camera answers: 127.0.0.1 (Aravis's fake camera listens only at an
+// address an interface has: lo's own, in the private namespace or on the machine).
+inline QString& cameraAddress()
+{
+    static QString address = QStringLiteral("127.0.0.1");
+    return address;
+}
+
+#define GIGE_SKIP_WITHOUT_ROOT(what)                                                                   \
+    do {                                                                                                \
+        if (!gigetest::privateNetwork())                                                                \
+            QSKIP(what " needs the private network namespace (root)");                                  \
+    } while (0)
+
 // Leaves the machine's network for a namespace with loopback only. Call first in main.
 inline QString enterPrivateNetwork()
 {
@@ -69,7 +95,7 @@ inline QString enterPrivateNetwork()
 inline QString fakeCameraProgram() { return QStandardPaths::findExecutable(QStringLiteral("arv-fake-gv-camera-0.8")); }
 inline QString cameraTestProgram() { return QStandardPaths::findExecutable(QStringLiteral("arv-camera-test-0.8")); }
 
-// True when a GVCP discovery sent to 127.0.0.1 is answered within `timeoutMs`.
+// True when a GVCP discovery sent to the camera's address is answered within `timeoutMs`.
 inline bool gvcpAnswers(int timeoutMs)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -78,7 +104,7 @@ inline bool gvcpAnswers(int timeoutMs)
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(3956);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::inet_pton(AF_INET, cameraAddress().toLatin1().constData(), &to.sin_addr);
     const unsigned char discovery[8] = {0x42, 0x01, 0x00, 0x02, 0x00, 0x00, 0x12, 0x34};
     bool answered = false;
     QElapsedTimer t;
@@ -95,7 +121,8 @@ inline bool gvcpAnswers(int timeoutMs)
     return answered;
 }
 
-// Aravis's fake GigE Vision camera, started on 127.0.0.1 and killed at the end.
+// Aravis's fake GigE Vision camera at the camera's address, killed at the end: its program
+// in the private namespace, else inside this process.
 class FakeCamera {
 public:
     ~FakeCamera() { kill(); }
@@ -103,6 +130,8 @@ public:
     bool start(const QStringList& extra = {}, QString* error = nullptr)
     {
         kill();
+        if (!privateNetwork())
+            return startInProcess(extra, error);
         const QString program = fakeCameraProgram();
         if (program.isEmpty()) {
             if (error)
@@ -111,28 +140,58 @@ public:
         }
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(program, QStringList{"-i", "127.0.0.1"} + extra);
+        m_process.start(program, QStringList{"-i", cameraAddress()} + extra);
         if (!m_process.waitForStarted(5000) || !gvcpAnswers(5000)) {
             if (error)
-                *error = QStringLiteral("the fake camera did not answer on 127.0.0.1");
+                *error = QStringLiteral("the fake camera did not answer on ") + cameraAddress();
             kill();
             return false;
         }
         return true;
     }
-    // SIGKILL: the camera vanishes without a word, as when its power goes.
+    // SIGKILL: the camera vanishes without a word, as when its power goes (in this
+    // process: its threads stop and its sockets close).
     void kill()
     {
+        if (m_inProcess) {
+            stopInProcessCamera(m_inProcess);
+            m_inProcess = nullptr;
+        }
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.kill();
         m_process.waitForFinished(5000);
     }
-    bool running() const { return m_process.state() == QProcess::Running; }
-    qint64 pid() const { return m_process.processId(); }
+    bool running() const { return m_inProcess || m_process.state() == QProcess::Running; }
+    // The camera's process, 0 when it runs inside this one.
+    qint64 pid() const { return m_inProcess ? 0 : m_process.processId(); }
 
 private:
+    bool startInProcess(const QStringList& extra, QString* error)
+    {
+        QString serial = QStringLiteral("GV01");
+        for (int i = 0; i + 1 < extra.size(); i += 2) {
+            if (extra.at(i) == QLatin1String("-s")) {
+                serial = extra.at(i + 1);
+            } else {
+                if (error)
+                    *error = QStringLiteral("option %1 of the fake camera needs its program (root)").arg(extra.at(i));
+                return false;
+            }
+        }
+        m_inProcess = startInProcessCamera(cameraAddress().toLatin1().constData(), serial.toLatin1().constData());
+        if (!m_inProcess || !gvcpAnswers(5000)) {
+            if (error)
+                *error = QStringLiteral("the fake camera did not answer on %1 (another may hold its port there)")
+                             .arg(cameraAddress());
+            kill();
+            return false;
+        }
+        return true;
+    }
+
     QProcess m_process;
+    void* m_inProcess = nullptr;
 };
 
 // Stops a process and returns once every thread of it has stopped. kill() only queues the
@@ -179,6 +238,30 @@ inline bool runQuiet(const QString& program, const QStringList& args, QString* o
         *output = QString::fromLocal8Bit(p.readAll());
     return ok;
 }
+
+// An nftables table of the caller's network namespace that goes with the guard, whatever
+// fails between. `dropStream()` fills it with a rule dropping every UDP packet but GVCP's.
+class NftTable {
+public:
+    explicit NftTable(QString name) : m_name(std::move(name)) { remove(); }
+    ~NftTable() { remove(); }
+    NftTable(const NftTable&) = delete;
+    NftTable& operator=(const NftTable&) = delete;
+    bool dropStream()
+    {
+        // Rules of their own: nft merges `udp sport != X udp dport != X` into one compare of
+        // both ports, which then drops GVCP commands from any other port too.
+        return runQuiet("nft", {"add", "table", "ip", m_name}) &&
+               runQuiet("nft", {"add", "chain", "ip", m_name, "out", "{ type filter hook output priority 0; }"}) &&
+               runQuiet("nft", {"add", "rule", "ip", m_name, "out", "udp", "sport", "3956", "accept"}) &&
+               runQuiet("nft", {"add", "rule", "ip", m_name, "out", "udp", "dport", "3956", "accept"}) &&
+               runQuiet("nft", {"add", "rule", "ip", m_name, "out", "meta", "l4proto", "udp", "drop"});
+    }
+    void remove() { runQuiet("nft", {"delete", "table", "ip", m_name}); }
+
+private:
+    QString m_name;
+};
 
 // A second network namespace for the camera, joined to the caller's (already private)
 // namespace by a veth pair: host 10.71.0.1 on "tvh71", camera 10.71.0.2 on "tvc71".
@@ -361,6 +444,7 @@ private:
 
 } // namespace gigetest
 
+// Skips unless in the private namespace (tests that have no normal user's form).
 #define GIGE_SKIP_OUTSIDE_NAMESPACE()                                                                   \
     do {                                                                                                \
         if (!gigetest::skipReason().isEmpty())                                                          \
@@ -372,6 +456,7 @@ private:
     int main(int argc, char** argv)                                                                     \
     {                                                                                                   \
         gigetest::skipReason() = gigetest::enterPrivateNetwork();                                       \
+        gigetest::privateNetwork() = gigetest::skipReason().isEmpty();                                  \
         App app(argc, argv);                                                                            \
         TestClass tc;                                                                                   \
         QTEST_SET_MAIN_SOURCE_PATH                                                                      \

@@ -4,7 +4,7 @@
 #include "GigEFixture.h"
 
 #include "EventChannel.h"
-#include "GigEStream.h"
+#include "GigEPayload.h"
 #include "Gvcp.h"
 #include "NetIo.h"
 

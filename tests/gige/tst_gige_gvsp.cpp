@@ -2,10 +2,11 @@
 // counted and dropped, resend requests for gaps, time-outs, and memory bounded by the
 // buffers whatever arrives. Also the stream's fault log (once per kind and second), the
 // receiver's wait between socket reads and the IPv4 packets a packet ring hands over.
-#include "GigEStream.h"
+#include "GigEFaultLog.h"
 #include "GigEStreamPool.h"
 #include "Gvsp.h"
-#include "PacketRing.h"
+#include "ReceivePacer.h"
+#include "UdpPacket.h"
 
 #include <QtTest>
 
@@ -117,8 +118,10 @@ struct Rig {
     std::unique_ptr<CGvspAssembler> a;
     int64_t now = 1;
 
-    explicit Rig(std::size_t bufferSize = 4096, bool resend = true, bool extendedResend = true)
+    explicit Rig(std::size_t bufferSize = 4096, bool resend = true, bool extendedResend = true,
+                 std::shared_ptr<CResendBudget> budget = {})
     {
+        config.budget = std::move(budget);
         config.packetSize = kPacketSize;
         config.bufferSize = bufferSize;
         config.resend = resend;
@@ -381,6 +384,31 @@ private slots:
         QVERIFY2(double(r.requests.size()) <= cap, qPrintable(QString("%1 > %2").arg(r.requests.size()).arg(cap)));
         QVERIFY(r.a->counters().resendsHeld > 0);
         QCOMPARE(int(r.frames.size()), 3000 - 2); // two still open
+    }
+
+    // Two streams with loss share one budget: their requests together stay within it, each
+    // gets a share, and a stream of its own budget is not held back by theirs.
+    void requestsCappedAcrossStreams()
+    {
+        auto shared = std::make_shared<CResendBudget>(500);
+        Rig a(4096, true, true, shared), b(4096, true, true, shared), alone(4096);
+        const int64_t start = a.now;
+        for (uint64_t block = 1; block <= 2000; ++block) {
+            Rig* first = block % 2 ? &a : &b; // neither always asks first
+            for (Rig* r : {first, first == &a ? &b : &a, &alone}) {
+                r->now = start + int64_t(block) * 100000; // each 10,000 frames a second
+                r->frame(block, 4096, false, {2});
+                r->a->tick(r->now);
+            }
+        }
+        const double seconds = double(a.now - start) / 1e9;
+        const double cap = 500 * seconds + 500 / 10.0 + 1;
+        const double both = double(a.requests.size() + b.requests.size());
+        QVERIFY2(both <= cap, qPrintable(QString("%1 > %2").arg(both).arg(cap)));
+        QVERIFY2(both >= 500 * seconds, qPrintable(QString("%1 of %2").arg(both).arg(cap)));
+        QVERIFY(a.requests.size() > both / 4 && b.requests.size() > both / 4);
+        QCOMPARE(a.a->counters().resendRequests + b.a->counters().resendRequests, uint64_t(both));
+        QVERIFY(double(alone.requests.size()) >= 500 * seconds); // its own budget, not theirs
     }
 
     // Extended-id blocks from a device without the extended form of the request: nothing asked.
@@ -668,7 +696,7 @@ private slots:
     {
         int64_t t = 5000000000LL;
         QStringList lines;
-        CStreamFaultLog log("GEV:T", [&] { return t; }, [&](const CString& l) { lines << QString::fromStdString(l); });
+        CGigEFaultLog log("GigE stream of GEV:T: ", [&] { return t; }, [&](const CString& l) { lines << QString::fromStdString(l); });
         for (int i = 0; i < 100; ++i) {
             log.report("incomplete", "frames incomplete");
             log.report("drop", "packets dropped");

@@ -2,7 +2,8 @@
 // namespace of its own, joined to the test's namespace by a veth pair the test makes.
 // A hostile sender on the camera's address, packet loss from nftables drop rules in the
 // camera's namespace, Width raised while grabbing, the camera killed mid-stream.
-// Nothing leaves the two namespaces; without root the tests skip.
+// Nothing leaves the two namespaces. A normal user runs the camera inside this process on
+// the machine's loopback (UDP socket path only) and skips what needs the namespaces.
 #include "GigEFixture.h"
 
 #include "Ostrakam/GigEVision.h"
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -81,11 +83,12 @@ class TestGigEStream : public QObject {
     Q_OBJECT
 
     gigetest::CameraNamespace m_net;
+    gigetest::FakeCamera m_local; // a normal user's camera, inside this process
     ICameraPtr m_cam;
 
     bool startFake(QString& error)
     {
-        if (!m_net.startFake("TVR0071", error))
+        if (gigetest::privateNetwork() ? !m_net.startFake("TVR0071", error) : !m_local.start({"-s", "TVR0071"}, &error))
             return false;
         QElapsedTimer t;
         t.start();
@@ -94,14 +97,20 @@ class TestGigEStream : public QObject {
             if (m_cam)
                 return true;
         }
-        error = "the fake camera did not answer discovery on the veth pair";
+        error = "the fake camera did not answer discovery";
         return false;
     }
+    // By broadcast over the veth pair in the private namespace, else by its address on lo.
     static ICameraPtr findCamera()
     {
         TVector<ICameraPtr> out;
         _DiscoveryModeInfo m{};
         m.mode = eDiscoveryStandard;
+        if (!gigetest::privateNetwork()) {
+            m.mode = eDiscoveryUnicast;
+            std::strncpy(m.vendorName, "General", sizeof m.vendorName - 1);
+            std::strncpy(m.address, "127.0.0.1", sizeof m.address - 1);
+        }
         CSystem::getInstance().discoveryEx(out, m);
         for (const ICameraPtr& c : out)
             if (CString(c->getSerialNumber()) == "TVR0071")
@@ -120,6 +129,15 @@ class TestGigEStream : public QObject {
         QVERIFY(CInternalParameterNode(internal, "Height").setIntValue(h));
         QVERIFY(CInternalParameterNode(internal, "PixelFormat").setEnumValueBySymbol("Mono8"));
     }
+    // 320x240 Mono8 frames at `rate` a second.
+    bool smallFrames(double rate)
+    {
+        CInternalCameraPtr internal = m_cam->getInternalCamera();
+        return CInternalParameterNode(internal, "Width").setIntValue(320) &&
+               CInternalParameterNode(internal, "Height").setIntValue(240) &&
+               CInternalParameterNode(internal, "PixelFormat").setEnumValueBySymbol("Mono8") &&
+               CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(rate);
+    }
     // The receive path of the next stream: a packet ring, or the UDP socket.
     static void usePacketRing(bool ring) { qputenv("TAVRIN_GIGE_PACKET_RING", ring ? "1" : "0"); }
     // Packet sockets open in this network namespace.
@@ -133,7 +151,8 @@ class TestGigEStream : public QObject {
     static void receivePath_data()
     {
         QTest::addColumn<bool>("ring");
-        QTest::newRow("packet ring") << true;
+        if (gigetest::privateNetwork()) // a packet ring needs CAP_NET_RAW
+            QTest::newRow("packet ring") << true;
         QTest::newRow("UDP socket") << false;
     }
     // Starts grabbing on the path the row names and checks that it is the one taken.
@@ -179,17 +198,22 @@ class TestGigEStream : public QObject {
 private slots:
     void initTestCase()
     {
-        GIGE_SKIP_OUTSIDE_NAMESPACE();
-        if (gigetest::fakeCameraProgram().isEmpty())
-            QSKIP("arv-fake-gv-camera-0.8 is not installed (package aravis-tools)");
-        QString error;
-        if (!m_net.open(error))
-            QSKIP(qPrintable(error));
+        if (gigetest::privateNetwork()) {
+            if (gigetest::fakeCameraProgram().isEmpty())
+                QSKIP("arv-fake-gv-camera-0.8 is not installed (package aravis-tools)");
+            QString error;
+            if (!m_net.open(error))
+                QSKIP(qPrintable(error));
+        }
         QVERIFY(GigEVision::available());
         GigEVision::setDiscoveryTimeout(300);
-        QVERIFY(GigEVision::setInterfaces(gigetest::CameraNamespace::kHostInterface));
-        if (!startFake(error))
-            QFAIL(qPrintable(error));
+        QVERIFY(GigEVision::setInterfaces(gigetest::privateNetwork() ? gigetest::CameraNamespace::kHostInterface : "lo"));
+        QString error;
+        if (!startFake(error)) {
+            if (gigetest::privateNetwork())
+                QFAIL(qPrintable(error));
+            QSKIP(qPrintable(error)); // the machine's loopback: another camera may hold the port
+        }
         QVERIFY(m_cam->connect(eAccessControl));
     }
 
@@ -201,6 +225,7 @@ private slots:
             m_cam->disConnect();
         m_cam.reset();
         GigEVision::setInterfaces("");
+        m_local.kill();
         m_net.close(); // the namespace and the veth pair go with its holder
     }
 
@@ -211,12 +236,12 @@ private slots:
     void hostilePackets_data() { receivePath_data(); }
     void hostilePackets()
     {
+        GIGE_SKIP_WITHOUT_ROOT("the camera's own namespace");
         if (!m_cam)
             QSKIP("no camera");
         QFETCH(bool, ring);
-        setSize(320, 240);
+        QVERIFY(smallFrames(50));
         CInternalCameraPtr internal = m_cam->getInternalCamera();
-        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(50));
         CInternalStreamSource source(internal, 0);
         QVERIFY(source.setBufferCount(8));
         QVERIFY(startOnPath(source, ring));
@@ -302,20 +327,21 @@ private slots:
     }
     void lossCounted()
     {
+        GIGE_SKIP_WITHOUT_ROOT("the camera's own namespace");
         if (!m_cam)
             QSKIP("no camera");
         QFETCH(int, perThousand);
         QFETCH(bool, ring);
         if (QStandardPaths::findExecutable("nft").isEmpty())
             QSKIP("nft is not installed (package nftables)");
-        setSize(320, 240); // 56 packets a frame: at 1 % about 4 in 10 frames lose one
+        QVERIFY(smallFrames(100)); // 56 packets a frame: at 1 % about 4 in 10 frames lose one
         CInternalCameraPtr internal = m_cam->getInternalCamera();
-        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(100));
         // The fake camera's GVCP capabilities offer no packet resend: it must get no request.
         const bool servesResend = (capability(internal) & 0x4) != 0;
         QString error;
         auto requests = m_net.countResends(0, &error);
         QVERIFY2(requests->ok, qPrintable(error));
+        Guard noLoss{[this] { m_net.setLoss(0); }}; // whatever fails
         setLoss(perThousand);
         CInternalStreamSource source(internal, 0);
         QVERIFY(startOnPath(source, ring));
@@ -351,6 +377,7 @@ private slots:
     void resendServedCompletesFrames_data() { receivePath_data(); }
     void resendServedCompletesFrames()
     {
+        GIGE_SKIP_WITHOUT_ROOT("the camera's own namespace");
         if (!m_cam)
             QSKIP("no camera");
         QFETCH(bool, ring);
@@ -517,9 +544,8 @@ private slots:
     {
         if (!m_cam)
             QSKIP("no camera");
-        setSize(320, 240);
+        QVERIFY(smallFrames(25));
         CInternalCameraPtr internal = m_cam->getInternalCamera();
-        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(25));
         CInternalStreamSource source(internal, 0);
         QVERIFY(source.startGrabbing());
         QCOMPARE(goodFrames(source, 3, 5000, nullptr, 320), 3);
@@ -540,11 +566,11 @@ private slots:
     // frames: each arrives as a frame of its own, its data the whole block.
     void jpegFrames()
     {
+        GIGE_SKIP_WITHOUT_ROOT("the camera's own namespace");
         if (!m_cam)
             QSKIP("no camera");
-        setSize(320, 240);
+        QVERIFY(smallFrames(5));
         CInternalCameraPtr internal = m_cam->getInternalCamera();
-        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(5));
         CInternalStreamSource source(internal, 0);
         QVERIFY(source.startGrabbing());
         QCOMPARE(goodFrames(source, 1, 5000), 1);
@@ -606,14 +632,18 @@ private slots:
     // A triggered camera may rightly stay quiet: nothing is told then.
     void silentStreamTold()
     {
+        GIGE_SKIP_WITHOUT_ROOT("the camera's own namespace");
         if (!m_cam)
             QSKIP("no camera");
         if (QStandardPaths::findExecutable("nft").isEmpty())
             QSKIP("nft is not installed (package nftables)");
+        Guard restore{[this] { // whatever fails
+            m_net.setLoss(0);
+            GigEVision::setStreamSilence(3000);
+        }};
         GigEVision::setStreamSilence(600);
-        setSize(320, 240);
+        QVERIFY(smallFrames(50));
         CInternalCameraPtr internal = m_cam->getInternalCamera();
-        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(50));
         StreamEvents events;
         CInternalEventManager manager(internal);
         QVERIFY(manager.subscribeStreamArg(StreamArgProc(&StreamEvents::onStream, &events)));
@@ -641,7 +671,31 @@ private slots:
             qInfo("the fake camera has no TriggerMode: the triggered case is not checked");
         }
         manager.unsubscribeStreamArg(StreamArgProc(&StreamEvents::onStream, &events));
-        GigEVision::setStreamSilence(3000);
+    }
+
+    // Frames nobody takes: each one dropped for a newer is told by a lost-frame event, as
+    // many as the statistics count.
+    void everyDroppedFrameTold()
+    {
+        if (!m_cam)
+            QSKIP("no camera");
+        QVERIFY(smallFrames(50));
+        CInternalCameraPtr internal = m_cam->getInternalCamera();
+        StreamEvents events;
+        CInternalEventManager manager(internal);
+        QVERIFY(manager.subscribeStreamArg(StreamArgProc(&StreamEvents::onStream, &events)));
+        Guard unsubscribe{[&] { manager.unsubscribeStreamArg(StreamArgProc(&StreamEvents::onStream, &events)); }};
+        CInternalStreamSource source(internal, 0);
+        QVERIFY(source.setBufferCount(2));
+        QVERIFY(source.startGrabbing());
+        SStreamStatisticsInfo stats;
+        QTRY_VERIFY_WITH_TIMEOUT(source.getStatisticsInfo(stats) && stats.imageReceived >= 20, 5000);
+        QVERIFY(source.stopGrabbing());
+        QVERIFY(source.getStatisticsInfo(stats));
+        qInfo("%llu frames received, %llu lost; %d lost-frame events", (unsigned long long)stats.imageReceived,
+              (unsigned long long)stats.lostPacket, events.count(eStreamFrameLost));
+        QVERIFY(stats.lostPacket >= 15); // 2 kept of 20 or more
+        QCOMPARE(uint64_t(events.count(eStreamFrameLost)), stats.lostPacket);
     }
 
     // The camera killed mid-stream: the frame rate falls to 0 within about a second.
@@ -649,15 +703,17 @@ private slots:
     {
         if (!m_cam)
             QSKIP("no camera");
-        setSize(320, 240);
+        QVERIFY(smallFrames(50));
         CInternalCameraPtr internal = m_cam->getInternalCamera();
-        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(50));
         CInternalStreamSource source(internal, 0);
         QVERIFY(source.startGrabbing());
         QCOMPARE(goodFrames(source, 60, 5000), 60);
         SStreamStatisticsInfo stats;
         QTRY_VERIFY_WITH_TIMEOUT(source.getStatisticsInfo(stats) && stats.fps > 20, 3000);
-        m_net.stopFake();
+        if (gigetest::privateNetwork())
+            m_net.stopFake();
+        else
+            m_local.kill();
         QTRY_VERIFY_WITH_TIMEOUT(source.getStatisticsInfo(stats) && stats.fps == 0 && stats.bandwidth == 0, 2000);
         source.stopGrabbing();
         m_cam->disConnect();

@@ -2,7 +2,7 @@
 // the fake GigE Vision camera appears under "GigE" in the device list, opens on a
 // double-click, shows live frames in a pane, expert mode's feature tree lists the
 // camera's own features, and a camera that goes silent is closed as an offline one. Screens: gige-tavrin-live, gige-tavrin-expert,
-// gige-tavrin-features.
+// gige-tavrin-features, gige-tavrin-nomodes.
 #include "GigEFixture.h"
 
 #include "../mainwindow/EndToEnd.h"
@@ -51,29 +51,12 @@ private slots:
 
     void listOpenWatchAndEditFeatures()
     {
-        // Real cameras off again before the rig checks that every device has gone.
-        struct Off {
-            ~Off()
-            {
-                CConfiguration::instance()->editDiscovery()->gigeInterfaces.clear();
-                Corvan::GenICam::GigEVision::setInterfaces("");
-            }
-        };
-        mwtest::Rig rig([](CConfiguration* c) {
-            c->editDiscovery()->gigeInterfaces = QStringLiteral("lo");
-            c->deviceCtrlVisibility = 2;
-        });
-        Off off;
+        mwtest::Rig rig(onLo([](CConfiguration* c) { c->deviceCtrlVisibility = 2; }));
+        InterfacesOff off;
         MainWindow* w = rig.show();
         CDeviceManager::instance()->refreshDevices();
         CRvDevicePtr device;
-        QTRY_VERIFY_WITH_TIMEOUT(testsupport::rediscoveredUntil([&] {
-                                     for (const CRvDevicePtr& d : CDeviceManager::instance()->getDeviceMap())
-                                         if (d->getModelName() == QLatin1String("Fake"))
-                                             device = d;
-                                     return bool(device);
-                                 }),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(testsupport::rediscoveredUntil([&] { return bool(device = fakeDevice()); }), 15000);
         QVERIFY(device->getCameraKey().startsWith("GEV:"));
         QCOMPARE(device->getCameraType(), 1);
 
@@ -153,11 +136,11 @@ private slots:
                         out << qobject_cast<QDialog*>(top);
                 return out;
             };
-            QVERIFY(gigetest::runQuiet("nft", {"add", "table", "ip", "tavrin_silence"}));
-            QVERIFY(gigetest::runQuiet("nft", {"add", "chain", "ip", "tavrin_silence", "out",
-                                               "{ type filter hook output priority 0; }"}));
-            QVERIFY(gigetest::runQuiet("nft", {"add", "rule", "ip", "tavrin_silence", "out", "udp", "sport", "!=", "3956",
-                                               "udp", "dport", "!=", "3956", "drop"}));
+            struct Silence { // the bound back whatever fails
+                ~Silence() { Corvan::GenICam::GigEVision::setStreamSilence(3000); }
+            } silenceBound;
+            gigetest::NftTable silence(QStringLiteral("tavrin_silence"));
+            QVERIFY(silence.dropStream());
             QTRY_VERIFY_WITH_TIMEOUT(silent().size() == 1, 5000);
             auto* text = silent().first()->findChild<QLabel*>(QStringLiteral("lbMsg"));
             QVERIFY(text && text->text().contains(listName + " stopped sending images"));
@@ -168,12 +151,11 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT((pane->onTimerUpdateTitle(), rate->text().contains("no frames")), 3000);
             testsupport::saveScreen(silent().first(), QStringLiteral("gige-tavrin-silent"));
             testsupport::saveScreen(w, QStringLiteral("gige-tavrin-silent-pane"));
-            QVERIFY(gigetest::runQuiet("nft", {"delete", "table", "ip", "tavrin_silence"}));
+            silence.remove();
             // Frames again: the rate line says so.
             QTRY_VERIFY_WITH_TIMEOUT((pane->onTimerUpdateTitle(), !rate->text().contains("no frames")), 10000);
             QTest::mouseClick(silent().first()->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
             QTRY_VERIFY(silent().isEmpty());
-            Corvan::GenICam::GigEVision::setStreamSilence(3000);
         } else {
             qInfo("nft is not installed (package nftables): the silent stream is not checked");
         }
@@ -242,6 +224,49 @@ private slots:
         e2e::checkAllClosed();
     }
 
+    // The fake camera has no "TriggerType", so its mode list is empty and the pane shows
+    // "Get AcquisitionMode Param failed." from the connection; the first frame hides the
+    // panel. While no frame completes (every stream packet lost here; at 2048x2048 under
+    // loss from a camera without resend) the panel stays.
+    void modeListOfACameraWithoutTriggerType()
+    {
+        if (QStandardPaths::findExecutable("nft").isEmpty())
+            QSKIP("nft is not installed (package nftables)");
+        if (!m_fake.running())
+            QVERIFY(m_fake.start({"-s", "TVRGUI1"}));
+        mwtest::Rig rig(onLo());
+        InterfacesOff off;
+        MainWindow* w = rig.show();
+        CDeviceManager::instance()->refreshDevices();
+        CRvDevicePtr device;
+        QTRY_VERIFY_WITH_TIMEOUT(testsupport::rediscoveredUntil([&] { return bool(device = fakeDevice()); }), 15000);
+        gigetest::NftTable noFrames(QStringLiteral("tavrin_noframes"));
+        QVERIFY(noFrames.dropStream());
+        e2e::connectFromDeviceList(rig, device);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(device->getModeList().isEmpty());
+        QString symbol;
+        QVERIFY(!device->getParamEnumValue(QStringLiteral("TriggerType"), symbol)); // the cause: no such feature
+        CMultiVideoForm* grid = rig.ui().videoManagerForm->ui()->videoGridForm;
+        CVideoForm* pane = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pane = e2e::paneOf(grid, device)) != nullptr, 10000);
+        CVideoBackgroundForm* panel = pane->displayForm()->backgroundPanel();
+        QTRY_COMPARE(panel->errorType(), 4);
+        auto* label = panel->findChild<QLabel*>(QStringLiteral("label_ErrMsg"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("Get AcquisitionMode Param failed."));
+        QTRY_VERIFY_WITH_TIMEOUT(device->isGrabbing(), 10000);
+        QTest::qWait(1000); // grabbing, no frame whole: the panel stays
+        QVERIFY(panel->isVisibleTo(pane) && label->isVisibleTo(pane));
+        testsupport::saveScreen(w, QStringLiteral("gige-tavrin-nomodes"));
+        noFrames.remove();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisibleTo(pane), 10000); // the first frame hides it
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 15000);
+        e2e::checkAllClosed();
+    }
+
     // Another host holds the camera: the connect's message says so, naming the camera.
     void connectRefusedNamesTheReason()
     {
@@ -250,15 +275,8 @@ private slots:
             QSKIP("arv-camera-test-0.8 is not installed");
         if (!m_fake.running())
             QVERIFY(m_fake.start({"-s", "TVRGUI1"}));
-        struct Off {
-            ~Off()
-            {
-                CConfiguration::instance()->editDiscovery()->gigeInterfaces.clear();
-                Corvan::GenICam::GigEVision::setInterfaces("");
-            }
-        };
-        mwtest::Rig rig([](CConfiguration* c) { c->editDiscovery()->gigeInterfaces = QStringLiteral("lo"); });
-        Off off;
+        mwtest::Rig rig(onLo());
+        InterfacesOff off;
         MainWindow* w = rig.show();
         QProcess holder;
         holder.setProcessChannelMode(QProcess::MergedChannels);
@@ -266,13 +284,7 @@ private slots:
         QVERIFY(holder.waitForStarted(5000));
         CDeviceManager::instance()->refreshDevices();
         CRvDevicePtr device;
-        QTRY_VERIFY_WITH_TIMEOUT(testsupport::rediscoveredUntil([&] {
-                                     for (const CRvDevicePtr& d : CDeviceManager::instance()->getDeviceMap())
-                                         if (d->getModelName() == QLatin1String("Fake"))
-                                             device = d;
-                                     return bool(device);
-                                 }),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(testsupport::rediscoveredUntil([&] { return bool(device = fakeDevice()); }), 15000);
         auto* list = w->findChild<CDiscoveryDevicesForm*>();
         QTRY_VERIFY_WITH_TIMEOUT(list->findDeviceItem(device), 10000);
         // Held by the other client before the connect is tried.
@@ -311,6 +323,32 @@ private slots:
     }
 
 private:
+    // GigEVision/Interfaces = lo for the rig's window, and what else `more` sets.
+    static std::function<void(CConfiguration*)> onLo(std::function<void(CConfiguration*)> more = {})
+    {
+        return [more](CConfiguration* c) {
+            c->editDiscovery()->gigeInterfaces = QStringLiteral("lo");
+            if (more)
+                more(c);
+        };
+    }
+    // Real cameras off again before the rig checks that every device has gone.
+    struct InterfacesOff {
+        ~InterfacesOff()
+        {
+            CConfiguration::instance()->editDiscovery()->gigeInterfaces.clear();
+            Corvan::GenICam::GigEVision::setInterfaces("");
+        }
+    };
+
+    static CRvDevicePtr fakeDevice()
+    {
+        for (const CRvDevicePtr& d : CDeviceManager::instance()->getDeviceMap())
+            if (d->getModelName() == QLatin1String("Fake"))
+                return d;
+        return {};
+    }
+
     Corvan::GenICam::CInternalGigECameraInfo::ECameraAccessPermission permission =
         Corvan::GenICam::CInternalGigECameraInfo::eAccessPermissionUnknown;
 };

@@ -1,6 +1,8 @@
 // The GigE Vision transport against Aravis's fake camera, through the SDK classes:
 // discovery, identity, access held by a second process, features, registers and
 // memory, the image stream (plain, with packet loss, device killed mid-stream).
+// As root in a private namespace with the camera's program; as a normal user with the
+// camera inside this process on an address of its own (what needs root is skipped).
 #include "GigEFixture.h"
 
 #include "Ostrakam/GigEVision.h"
@@ -30,10 +32,14 @@ TVector<ICameraPtr> discover(uint32_t mode, const char* vendor = "", const char*
     return out;
 }
 
+// The fake camera: by broadcast on lo in the private namespace, else by its address.
 ICameraPtr fakeCamera()
 {
-    for (const ICameraPtr& c : discover(eDiscoveryStandard))
-        if (CString(c->getModelName()) == "Fake")
+    const QByteArray address = gigetest::cameraAddress().toLatin1();
+    const TVector<ICameraPtr> found = gigetest::privateNetwork() ? discover(eDiscoveryStandard)
+                                                                  : discover(eDiscoveryUnicast, "General", address.constData());
+    for (const ICameraPtr& c : found)
+        if (CString(c->getModelName()) == "Fake" && CString(c->getSerialNumber()) == "TVR0001")
             return c;
     return nullptr;
 }
@@ -95,8 +101,7 @@ class TestGigETransport : public QObject {
 private slots:
     void initTestCase()
     {
-        GIGE_SKIP_OUTSIDE_NAMESPACE();
-        if (gigetest::fakeCameraProgram().isEmpty())
+        if (gigetest::privateNetwork() && gigetest::fakeCameraProgram().isEmpty())
             QSKIP("arv-fake-gv-camera-0.8 is not installed (package aravis-tools)");
         QVERIFY(GigEVision::available());
         GigEVision::setDiscoveryTimeout(300);
@@ -118,12 +123,13 @@ private slots:
         QTest::addColumn<QString>("vendor");
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("found");
-        QTest::newRow("broadcast on lo") << uint(eDiscoveryStandard) << "" << "" << true;
-        QTest::newRow("broadcast, every vendor") << uint(eDiscoveryVendor) << "General" << "" << true;
-        QTest::newRow("broadcast, the device's maker") << uint(eDiscoveryVendor) << "aravis" << "" << true;
-        QTest::newRow("broadcast, another maker") << uint(eDiscoveryVendor) << "Nobody" << "" << false;
-        QTest::newRow("unicast to the device") << uint(eDiscoveryUnicast) << "General" << "127.0.0.1" << true;
-        QTest::newRow("unicast where no device is") << uint(eDiscoveryUnicast) << "General" << "127.0.0.9" << false;
+        QTest::addColumn<bool>("broadcast");
+        QTest::newRow("broadcast on lo") << uint(eDiscoveryStandard) << "" << "" << true << true;
+        QTest::newRow("broadcast, every vendor") << uint(eDiscoveryVendor) << "General" << "" << true << true;
+        QTest::newRow("broadcast, the device's maker") << uint(eDiscoveryVendor) << "aravis" << "" << true << true;
+        QTest::newRow("broadcast, another maker") << uint(eDiscoveryVendor) << "Nobody" << "" << false << true;
+        QTest::newRow("unicast to the device") << uint(eDiscoveryUnicast) << "General" << gigetest::cameraAddress() << true << false;
+        QTest::newRow("unicast where no device is") << uint(eDiscoveryUnicast) << "General" << "127.0.0.9" << false << false;
     }
     void discovery()
     {
@@ -131,6 +137,9 @@ private slots:
         QFETCH(QString, vendor);
         QFETCH(QString, address);
         QFETCH(bool, found);
+        QFETCH(bool, broadcast);
+        if (broadcast)
+            GIGE_SKIP_WITHOUT_ROOT("broadcast discovery"); // other cameras may answer on the machine's lo
         const TVector<ICameraPtr> cams = discover(mode, vendor.toLatin1().constData(), address.toLatin1().constData());
         QCOMPARE(int(cams.size()), found ? 1 : 0);
         if (!found)
@@ -144,7 +153,7 @@ private slots:
         QVERIFY(info.getVenderName(v)); QCOMPARE(QString::fromStdString(v), QStringLiteral("Aravis"));
         QVERIFY(info.getModelName(v)); QCOMPARE(QString::fromStdString(v), QStringLiteral("Fake"));
         QVERIFY(info.getSerialNum(v)); QCOMPARE(QString::fromStdString(v), QStringLiteral("TVR0001"));
-        QVERIFY(info.getIpAddress(v)); QCOMPARE(QString::fromStdString(v), QStringLiteral("127.0.0.1"));
+        QVERIFY(info.getIpAddress(v)); QCOMPARE(QString::fromStdString(v), gigetest::cameraAddress());
         QVERIFY(info.getMacAddress(v));
         QVERIFY(QRegularExpression("^([0-9A-F]{2}:){5}[0-9A-F]{2}$").match(QString::fromStdString(v)).hasMatch());
         // The fake camera's MAC address is all zeros: its serial number keys it.
@@ -183,7 +192,8 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<bool>("found");
         QTest::newRow("off") << "" << true << false;
-        QTest::newRow("all") << "all" << true << true;
+        if (gigetest::privateNetwork()) // else it would reach the machine's own interfaces
+            QTest::newRow("all") << "all" << true << true;
         QTest::newRow("list with blanks") << " lo , " << true << true;
         QTest::newRow("unknown interface") << "eth9" << false << false;
         QTest::newRow("unknown beside lo") << "eth9,lo" << false << true;
@@ -214,7 +224,7 @@ private slots:
 
         QProcess holder;
         holder.setProcessChannelMode(QProcess::MergedChannels);
-        holder.start(holderProgram, {"-n", "127.0.0.1", "--duration", "60"});
+        holder.start(holderProgram, {"-n", gigetest::cameraAddress(), "--duration", "60"});
         QVERIFY(holder.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(info.getAccessPermission(permission) && permission == CInternalGigECameraInfo::eAccessPermissionControl, 10000);
         // Told at once from the control-privilege register (Aravis's own attempt took 5 s).
@@ -425,6 +435,7 @@ private slots:
 
     void streamWithPacketLoss()
     {
+        GIGE_SKIP_WITHOUT_ROOT("the camera program's packet loss");
         startFake({"-r", "50"}); // 50 of every 1000 stream packets lost
         ICameraPtr cam = fakeCamera();
         QVERIFY(cam && cam->connect(eAccessControl));
@@ -472,6 +483,7 @@ private slots:
     }
     void toolReachesTheCamera()
     {
+        GIGE_SKIP_WITHOUT_ROOT("the tool's broadcast discovery");
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
         QFETCH(QString, output);
@@ -505,6 +517,7 @@ private slots:
     // bound, no longer, learns why, and the camera is reported offline.
     void callOnASilentCameraIsBounded()
     {
+        GIGE_SKIP_WITHOUT_ROOT("a camera process to stop");
         SilentCameraTiming resume(m_fake);
         ICameraPtr cam = fakeCamera();
         QVERIFY(cam && cam->connect(eAccessControl));
@@ -541,6 +554,7 @@ private slots:
     // most (they run on the camera's call thread), says why, and the stream is left stopped.
     void startAndStopOnASilentCameraAreBounded()
     {
+        GIGE_SKIP_WITHOUT_ROOT("a camera process to stop");
         SilentCameraTiming resume(m_fake);
         ICameraPtr cam = fakeCamera();
         QVERIFY(cam && cam->connect(eAccessControl));
@@ -594,7 +608,7 @@ private slots:
         CInternalGigECameraInfo::ECameraAccessPermission permission = CInternalGigECameraInfo::eAccessPermissionUnknown;
         QProcess holder;
         holder.setProcessChannelMode(QProcess::MergedChannels);
-        holder.start(holderProgram, {"-n", "127.0.0.1", "--duration", "60"});
+        holder.start(holderProgram, {"-n", gigetest::cameraAddress(), "--duration", "60"});
         QVERIFY(holder.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(info.getAccessPermission(permission) && permission == CInternalGigECameraInfo::eAccessPermissionControl, 10000);
         QTest::qWait(300); // streaming now

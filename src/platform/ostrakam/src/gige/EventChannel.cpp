@@ -14,6 +14,7 @@ bool CEventChannel::start(uint32_t localIp, uint32_t peerIp, Handler handler, CS
     if (!m_socket.open(localIp, error))
         return false;
     m_peer = peerIp;
+    m_log = std::make_unique<CGigEFaultLog>("GigE message channel of " + ipText(peerIp) + ": ");
     m_port = m_socket.localPort();
     m_handler = std::move(handler);
     m_stop = false;
@@ -30,15 +31,10 @@ void CEventChannel::stop()
     m_port = 0;
 }
 
-void CEventChannel::fault(int kind, const CString& text)
+void CEventChannel::fault(const CString& kind, const CString& text)
 {
     ++m_faults;
-    const uint32_t bit = 1u << kind;
-    if (m_loggedKinds & bit)
-        return;
-    m_loggedKinds |= bit;
-    LOG_WARN("GigE message channel of %s: %s (further faults of this kind are not logged)", ipText(m_peer).c_str(),
-             text.c_str());
+    m_log->report(kind, text);
 }
 
 void CEventChannel::run()
@@ -53,20 +49,20 @@ void CEventChannel::run()
         if (!m_socket.receive(packet, from, fromPort, 100) || packet.empty())
             continue;
         if (from != m_peer) {
-            fault(0, "a packet from " + ipText(from) + " was dropped");
+            fault("foreign", "a packet from " + ipText(from) + " was dropped");
             continue;
         }
         bool ack = false;
         uint16_t command = 0, request = 0;
         CString error;
         if (!parseEventCommand(packet.data(), packet.size(), events, ack, command, request, error)) {
-            fault(1, error);
+            fault("malformed", error);
             continue;
         }
         if (ack) {
             CString sendError;
             if (!m_socket.sendTo(from, fromPort, eventAck(uint16_t(command + 1), request), 0, sendError))
-                fault(2, sendError);
+                fault("ack", sendError);
         }
         // A repeated request is the device sending again after a lost acknowledge.
         if (haveLast && request == lastRequest && request != 0)

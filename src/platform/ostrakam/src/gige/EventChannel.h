@@ -2,11 +2,13 @@
 // acknowledged when the device asks for it.
 #pragma once
 
+#include "GigEFaultLog.h"
 #include "Gvcp.h"
 #include "NetIo.h"
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -28,7 +30,7 @@ public:
 
 private:
     void run();
-    void fault(int kind, const CString& text);
+    void fault(const CString& kind, const CString& text);
 
     CUdpSocket m_socket;
     uint32_t m_peer = 0;
@@ -37,7 +39,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<uint64_t> m_faults{0};
-    uint32_t m_loggedKinds = 0; // receiver thread only
+    std::unique_ptr<CGigEFaultLog> m_log; // made at start: it names the peer
 };
 
 } // namespace GigE

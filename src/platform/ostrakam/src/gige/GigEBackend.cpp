@@ -1,6 +1,7 @@
 // The GigE Vision transport: discovery by our own GVCP packets on the chosen
 // interfaces, devices kept by key for the life of the process.
 #include "GigEDevice.h"
+#include "GigEFaultLog.h"
 
 #include "GigEModule.h"
 #include "GigEStreamPool.h"
@@ -67,7 +68,7 @@ private:
     CString m_setting;
     std::map<CString, std::shared_ptr<CGigEDevice>> m_devices;
     std::set<CString> m_loggedMissing;
-    std::set<CString> m_loggedFaults;
+    CGigEFaultLog m_faults{"GigE discovery: "};
     uint16_t m_request = 0;
 };
 
@@ -84,12 +85,7 @@ std::shared_ptr<CGigEBackend>& instance()
 
 void CGigEBackend::fault(const CString& kind, const CString& text)
 {
-    {
-        std::lock_guard<std::mutex> l(m_lock);
-        if (m_loggedFaults.size() > 256 || !m_loggedFaults.insert(kind).second)
-            return;
-    }
-    LOG_WARN("GigE discovery: %s", text.c_str());
+    m_faults.report(kind, text);
 }
 
 void CGigEBackend::collect(CUdpSocket& socket, uint16_t requestId, const SHostInterface& iface, uint32_t onlyFrom,

@@ -56,16 +56,6 @@ CString descriptionName(const CString& url)
 }
 } // namespace
 
-void CFaultLog::report(const CString& kind, const CString& text)
-{
-    {
-        std::lock_guard<std::mutex> l(m_lock);
-        if (!m_kinds.insert(kind).second || m_kinds.size() > 256)
-            return;
-    }
-    LOG_WARN("GigE device %s: %s", m_who.c_str(), text.c_str());
-}
-
 // ---------------------------------------------------------------------------
 
 CString CGigEDevice::keyFor(const SDiscoveryAck& ack)
@@ -87,7 +77,7 @@ CString CGigEDevice::keyFor(const SDiscoveryAck& ack)
     return buf;
 }
 
-CGigEDevice::CGigEDevice(const SDiscoveryAck& ack, const SHostInterface& iface) : m_faults(keyFor(ack))
+CGigEDevice::CGigEDevice(const SDiscoveryAck& ack, const SHostInterface& iface) : m_faults("GigE device " + keyFor(ack) + ": ")
 {
     update(ack, iface);
 }

@@ -39,18 +39,6 @@ struct SLinkTiming {
 SLinkTiming linkTiming();
 void setLinkTiming(const SLinkTiming& timing);
 
-// Faults of device data are logged once per device and kind.
-class CFaultLog {
-public:
-    explicit CFaultLog(CString who) : m_who(std::move(who)) {}
-    void report(const CString& kind, const CString& text);
-
-private:
-    CString m_who;
-    std::mutex m_lock;
-    std::set<CString> m_kinds;
-};
-
 class CGigEDevice : public Backend::IDevice, public std::enable_shared_from_this<CGigEDevice> {
 public:
     CGigEDevice(const SDiscoveryAck& ack, const SHostInterface& iface);
@@ -91,7 +79,7 @@ public:
     std::shared_ptr<Backend::IDeviceEventSink> sink() const;
     ArvDevice* arvDevice() const; // a new reference, or null when closed
     std::recursive_mutex& nodeLock() const { return m_nodeLock; }
-    CFaultLog& faults() const { return m_faults; }
+    CGigEFaultLog& faults() const { return m_faults; }
     bool isController() const { return m_access >= 2; }
     uint32_t interfaceIp() const;
 
@@ -189,7 +177,7 @@ private:
 
     mutable std::recursive_mutex m_nodeLock; // every call into Aravis's feature tree
     mutable std::unique_ptr<Index> m_index;
-    mutable CFaultLog m_faults;
+    mutable CGigEFaultLog m_faults;
 };
 
 } // namespace GigE

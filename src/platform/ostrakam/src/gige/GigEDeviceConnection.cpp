@@ -155,14 +155,12 @@ bool CGigEDevice::connect(int32_t access)
         return refuse(eErrAccessDenied, at + " is controlled by " + heldBy());
     GInetAddress* ifaceAddress = inetAddress(ifaceIp);
     GInetAddress* deviceAddress = inetAddress(deviceIp);
-    GError* error = nullptr;
-    ArvDevice* device = arv_gv_device_new(ifaceAddress, deviceAddress, &error);
+    CGError error;
+    ArvDevice* device = arv_gv_device_new(ifaceAddress, deviceAddress, error.out());
     g_object_unref(ifaceAddress);
     g_object_unref(deviceAddress);
     if (!device)
-        return refuse(eErrRefused, at + " could not be opened: " + errorText(error, "no answer"));
-    if (error)
-        g_error_free(error);
+        return refuse(eErrRefused, at + " could not be opened: " + error.text("no answer"));
     ArvGvDevice* gv = ARV_GV_DEVICE(device);
     const bool controller = arv_gv_device_is_controller(gv);
     if (access >= eAccessControl && !controller) {
@@ -172,19 +170,19 @@ bool CGigEDevice::connect(int32_t access)
     if (access == eAccessReadOnly && controller)
         arv_gv_device_leave_control(gv, nullptr);
     if (access == eAccessExclusive) {
-        GError* e = nullptr;
-        if (!arv_device_write_register(device, kRegControlPrivilege, 0x1, &e)) {
+        CGError e;
+        if (!arv_device_write_register(device, kRegControlPrivilege, 0x1, e.out())) {
             arv_gv_device_leave_control(gv, nullptr);
             g_object_unref(device);
-            return refuse(eErrAccessDenied, at + " refused exclusive access: " + errorText(e, "refused"));
+            return refuse(eErrAccessDenied, at + " refused exclusive access: " + e.text("refused"));
         }
     }
     arv_device_set_range_check_policy(device, ARV_RANGE_CHECK_POLICY_ENABLE);
     arv_device_set_access_check_policy(device, ARV_ACCESS_CHECK_POLICY_ENABLE);
     if (access >= eAccessControl) {
-        GError* e = nullptr;
-        if (!arv_device_write_register(device, kRegHeartbeatTimeout, m_heartbeatMs, &e))
-            m_faults.report("heartbeat", "heartbeat time-out not accepted: " + errorText(e, "refused"));
+        CGError e;
+        if (!arv_device_write_register(device, kRegHeartbeatTimeout, m_heartbeatMs, e.out()))
+            m_faults.report("heartbeat", "heartbeat time-out not accepted: " + e.text("refused"));
         stopLeftoverStream(device);
     }
     TVector<std::pair<uint64_t, uint64_t>> ranges = describedRegisters(device);
@@ -226,16 +224,12 @@ void CGigEDevice::stopLeftoverStream(ArvDevice* device)
              identity().key.c_str(), port & 0xFFFF);
     {
         std::lock_guard<std::recursive_mutex> n(m_nodeLock);
-        GError* e = nullptr;
-        arv_device_execute_command(device, "AcquisitionStop", &e);
-        if (e)
-            g_error_free(e);
+        CGError ignored;
+        arv_device_execute_command(device, "AcquisitionStop", ignored.out());
     }
-    GError* e = nullptr;
-    if (!arv_device_write_register(device, kRegStreamChannelPort, 0, &e))
-        m_faults.report("scp", "stream channel 0 could not be closed: " + errorText(e, "refused"));
-    else if (e)
-        g_error_free(e);
+    CGError e;
+    if (!arv_device_write_register(device, kRegStreamChannelPort, 0, e.out()))
+        m_faults.report("scp", "stream channel 0 could not be closed: " + e.text("refused"));
 }
 
 // Whole close, outside m_lock: what the connection holds is taken under the lock at once,

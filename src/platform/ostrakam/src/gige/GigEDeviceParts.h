@@ -1,8 +1,9 @@
-// Private to a GigE Vision device's files: the helpers they share (refusals, texts bounded,
-// GLib references, clamps).
+// Private to a GigE Vision device's files: the helpers they share (GLib references, clamps;
+// refusals and errors in GigEError.h).
 #pragma once
 
 #include "GigEDevice.h"
+#include "GigEError.h"
 
 #include <arv.h>
 
@@ -13,32 +14,6 @@ namespace Corvan {
 namespace GenICam {
 namespace GigE {
 namespace deviceparts {
-
-using Infra::setLastError;
-
-inline bool refuse(int code, const CString& text)
-{
-    setLastError(code, text);
-    return false;
-}
-
-// Bound on texts taken from the device's description.
-constexpr std::size_t kMaxText = 4096;
-
-inline CString bounded(const char* text)
-{
-    if (!text)
-        return CString();
-    return CString(text, strnlen(text, kMaxText));
-}
-
-inline CString errorText(GError* error, const char* fallback)
-{
-    CString out = error && error->message ? bounded(error->message) : CString(fallback);
-    if (error)
-        g_error_free(error);
-    return out;
-}
 
 struct GObjectRef {
     explicit GObjectRef(gpointer p = nullptr) : p(p) {}

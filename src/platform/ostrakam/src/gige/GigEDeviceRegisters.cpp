@@ -38,17 +38,13 @@ TVector<std::pair<uint64_t, uint64_t>> CGigEDevice::describedRegisters(ArvDevice
          e = arv_dom_node_get_next_sibling(e)) {
         if (!ARV_IS_GC_REGISTER(e))
             continue;
-        GError* error = nullptr;
-        const guint64 address = arv_gc_register_get_address(ARV_GC_REGISTER(e), &error);
-        if (error) {
-            g_error_free(error);
+        CGError error;
+        const guint64 address = arv_gc_register_get_address(ARV_GC_REGISTER(e), error.out());
+        if (error)
             continue;
-        }
-        const guint64 length = arv_gc_register_get_length(ARV_GC_REGISTER(e), &error);
-        if (error) {
-            g_error_free(error);
+        const guint64 length = arv_gc_register_get_length(ARV_GC_REGISTER(e), error.out());
+        if (error)
             continue;
-        }
         if (length == 0 || length > (1u << 24) || address > 0xFFFFFFFFull)
             continue;
         out.emplace_back(address, std::min<uint64_t>(address + length, 0x100000000ull));
@@ -99,9 +95,9 @@ bool CGigEDevice::readRegisterNow(uint64_t address, uint32_t& value)
     NEED_DEVICE(d);
     if (!addressAllowed(address, 4))
         return false;
-    GError* error = nullptr;
-    if (!arv_device_read_register(d, address, &value, &error))
-        return refuse(eErrRefused, "register read refused: " + errorText(error, "refused"));
+    CGError error;
+    if (!arv_device_read_register(d, address, &value, error.out()))
+        return refuse(eErrRefused, "register read refused: " + error.text("refused"));
     return true;
 }
 
@@ -114,9 +110,9 @@ bool CGigEDevice::writeRegisterNow(uint64_t address, uint32_t value)
     NEED_DEVICE(d);
     if (!addressAllowed(address, 4))
         return false;
-    GError* error = nullptr;
-    if (!arv_device_write_register(d, address, value, &error))
-        return refuse(eErrRefused, "register write refused: " + errorText(error, "refused"));
+    CGError error;
+    if (!arv_device_write_register(d, address, value, error.out()))
+        return refuse(eErrRefused, "register write refused: " + error.text("refused"));
     return true;
 }
 
@@ -127,9 +123,9 @@ bool CGigEDevice::readMemoryNow(uint64_t address, uint8_t* buffer, uint32_t leng
     NEED_DEVICE(d);
     if (!addressAllowed(address, length))
         return false;
-    GError* error = nullptr;
-    if (!arv_device_read_memory(d, address, length, buffer, &error))
-        return refuse(eErrRefused, "memory read refused: " + errorText(error, "refused"));
+    CGError error;
+    if (!arv_device_read_memory(d, address, length, buffer, error.out()))
+        return refuse(eErrRefused, "memory read refused: " + error.text("refused"));
     return true;
 }
 
@@ -140,9 +136,9 @@ bool CGigEDevice::writeMemoryNow(uint64_t address, const uint8_t* buffer, uint32
     NEED_DEVICE(d);
     if (!addressAllowed(address, length))
         return false;
-    GError* error = nullptr;
-    if (!arv_device_write_memory(d, address, length, const_cast<uint8_t*>(buffer), &error))
-        return refuse(eErrRefused, "memory write refused: " + errorText(error, "refused"));
+    CGError error;
+    if (!arv_device_write_memory(d, address, length, const_cast<uint8_t*>(buffer), error.out()))
+        return refuse(eErrRefused, "memory write refused: " + error.text("refused"));
     return true;
 }
 
@@ -237,14 +233,14 @@ bool CGigEDevice::openMessageChannel(bool open)
                        },
                        error))
         return refuse(eErrRefused, "message channel: " + error);
-    GError* e = nullptr;
+    CGError e;
     const uint32_t timeout = std::min<uint32_t>(std::max<uint32_t>(m_answerTimeoutMs, 50), 5000);
-    if (!arv_device_write_register(d, kRegMessageDestination, interfaceIp(), &e)
-        || !arv_device_write_register(d, kRegMessageTimeout, timeout, &e)
-        || !arv_device_write_register(d, kRegMessageRetries, 2, &e)
-        || !arv_device_write_register(d, kRegMessagePort, events->port(), &e)) {
+    if (!arv_device_write_register(d, kRegMessageDestination, interfaceIp(), e.out())
+        || !arv_device_write_register(d, kRegMessageTimeout, timeout, e.out())
+        || !arv_device_write_register(d, kRegMessageRetries, 2, e.out())
+        || !arv_device_write_register(d, kRegMessagePort, events->port(), e.out())) {
         events->stop();
-        return refuse(eErrRefused, "message channel refused: " + errorText(e, "refused"));
+        return refuse(eErrRefused, "message channel refused: " + e.text("refused"));
     }
     std::lock_guard<std::mutex> l(m_lock);
     m_events = std::move(events);

@@ -1,5 +1,7 @@
 // GigE Vision payloads: the SDK's pixel formats and the chunk data of a frame.
-#include "GigEStream.h"
+#include "GigEPayload.h"
+
+#include "ByteOrder.h"
 
 #include <string>
 
@@ -10,7 +12,6 @@ namespace GigE {
 namespace {
 constexpr std::size_t kMaxChunks = 256;
 constexpr std::size_t kMaxChunkText = 256;
-uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
 } // namespace
 
 uint32_t bitsPerPixel(uint32_t pfnc) { return (pfnc >> 16) & 0xFF; }

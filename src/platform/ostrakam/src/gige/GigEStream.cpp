@@ -3,6 +3,8 @@
 #include "GigEStream.h"
 
 #include "GigEDevice.h"
+#include "ByteOrder.h"
+#include "GigEError.h"
 #include "GigEStreamPool.h"
 #include "NetIo.h"
 #include "PacketRing.h"
@@ -29,50 +31,31 @@ namespace Corvan {
 namespace GenICam {
 namespace GigE {
 
-using Infra::setLastError;
-
 namespace {
-bool refuse(int code, const CString& text)
-{
-    setLastError(code, text);
-    return false;
-}
 constexpr gint64 kMaxPayload = 256ll * 1024 * 1024;
-
-CString takeError(GError* error, const char* fallback)
-{
-    CString out = error && error->message ? CString(error->message, strnlen(error->message, 1024)) : CString(fallback);
-    if (error)
-        g_error_free(error);
-    return out;
-}
 } // namespace
 
 namespace {
 
 bool readRegister(ArvDevice* d, uint32_t address, uint32_t& value, CString& error)
 {
-    GError* e = nullptr;
+    CGError e;
     guint32 v = 0;
-    if (!arv_device_read_register(d, address, &v, &e)) {
-        error = takeError(e, "no answer");
+    if (!arv_device_read_register(d, address, &v, e.out())) {
+        error = e.text("no answer");
         return false;
     }
-    if (e)
-        g_error_free(e);
     value = v;
     return true;
 }
 
 bool writeRegister(ArvDevice* d, uint32_t address, uint32_t value, CString& error)
 {
-    GError* e = nullptr;
-    if (!arv_device_write_register(d, address, value, &e)) {
-        error = takeError(e, "no answer");
+    CGError e;
+    if (!arv_device_write_register(d, address, value, e.out())) {
+        error = e.text("no answer");
         return false;
     }
-    if (e)
-        g_error_free(e);
     return true;
 }
 
@@ -94,7 +77,7 @@ uint32_t deviceAddress(ArvDevice* d)
     if (!a || g_inet_address_get_family(a) != G_SOCKET_FAMILY_IPV4)
         return 0;
     const guint8* b = g_inet_address_to_bytes(a);
-    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+    return be32(b);
 }
 
 } // namespace
@@ -104,7 +87,7 @@ CGigEStream::CGigEStream(const std::shared_ptr<CGigEDevice>& device)
 {
     if (device)
         m_who = device->identity().key;
-    m_faults.reset(new CStreamFaultLog(m_who));
+    m_faults.reset(new CGigEFaultLog("GigE stream of " + m_who + ": "));
 }
 
 CGigEStream::SDeviceRef CGigEStream::owner() const
@@ -137,7 +120,7 @@ CGigEStream::~CGigEStream()
         if (ArvDevice* d = dev->arvDevice()) {
             std::lock_guard<std::recursive_mutex> n(dev->nodeLock());
             arv_device_execute_command(d, "AcquisitionStop", nullptr);
-            arv_device_write_register(d, kRegStreamPort, 0, nullptr);
+            arv_device_write_register(d, kRegStreamChannelPort, 0, nullptr);
             g_object_unref(d);
         }
         return true;
@@ -187,16 +170,16 @@ bool CGigEStream::readPayloadSize(std::size_t& out, CString& error)
         error = "the camera is not connected";
         return false;
     }
-    GError* e = nullptr;
+    CGError e;
     gint64 payload = 0;
     {
         std::lock_guard<std::recursive_mutex> n(device->nodeLock());
-        payload = arv_device_get_integer_feature_value(d, "PayloadSize", &e);
+        payload = arv_device_get_integer_feature_value(d, "PayloadSize", e.out());
     }
     g_object_unref(d);
     if (e || payload <= 0 || payload > kMaxPayload) {
         error = "the camera reports no usable payload size: " +
-                (e ? takeError(e, "") : std::to_string(payload) + " bytes (at most " + std::to_string(kMaxPayload) + ")");
+                (e ? e.text("") : std::to_string(payload) + " bytes (at most " + std::to_string(kMaxPayload) + ")");
         return false;
     }
     out = std::size_t(payload);
@@ -318,7 +301,7 @@ bool CGigEStream::startNow()
     }
     {
         std::lock_guard<std::recursive_mutex> n(device->nodeLock());
-        uint32_t size = 0, high = 0, low = 0;
+        uint32_t size = 0;
         bool ok = readRegister(d, kRegStreamPacketSize, size, error);
         if (ok) {
             size &= 0xFFFF;
@@ -328,8 +311,10 @@ bool CGigEStream::startNow()
             }
             channel.packetSize = size;
         }
-        if (ok && readRegister(d, 0x093C, high, error) && readRegister(d, 0x0940, low, error))
-            channel.tickFrequency = (uint64_t(high) << 32) | low;
+        if (ok && ARV_IS_GV_DEVICE(d)) {
+            CGError unread;
+            channel.tickFrequency = arv_gv_device_get_timestamp_tick_frequency(ARV_GV_DEVICE(d), unread.out());
+        }
         // Lost packets are asked for again only where the device serves PACKETRESEND; the
         // extended-id form only from a device of version 2 or later (which has that form).
         uint32_t capability = 0, version = 0;
@@ -341,7 +326,7 @@ bool CGigEStream::startNow()
         LOG_INFO("GigE stream of %s: lost packets %s", m_who.c_str(),
                  channel.resend ? "are asked for again" : "are not asked for again (the camera does not serve packet resend)");
         ok = ok && writeRegister(d, kRegStreamDestination, hostIp, error) &&
-             writeRegister(d, kRegStreamPort, port, error);
+             writeRegister(d, kRegStreamChannelPort, port, error);
         if (!ok) {
             ::close(fd);
             return refuse(eErrRefused, "the stream channel could not be opened: " + error);
@@ -364,13 +349,13 @@ bool CGigEStream::startNow()
     }
     m_silentNs = silenceBoundNs();
     startWorker();
-    GError* e = nullptr;
+    CGError e;
     {
         std::lock_guard<std::recursive_mutex> n(device->nodeLock());
-        arv_device_execute_command(d, "AcquisitionStart", &e);
+        arv_device_execute_command(d, "AcquisitionStart", e.out());
     }
     if (e) {
-        const CString text = takeError(e, "refused");
+        const CString text = e.text("refused");
         stopWorker();
         closeChannel(device->isOnline());
         return refuse(eErrRefused, "the camera refused to start acquisition: " + text);
@@ -441,14 +426,14 @@ void CGigEStream::payloadMayHaveChanged()
     m_channel.payload = payload;
     m_pool->reset(payload, m_bufferCount + kInFlight);
     startWorker();
-    GError* e = nullptr;
+    CGError e;
     {
         std::lock_guard<std::recursive_mutex> n(device->nodeLock());
-        arv_device_execute_command(d, "AcquisitionStart", &e);
+        arv_device_execute_command(d, "AcquisitionStart", e.out());
     }
     g_object_unref(d);
     if (e) {
-        const CString text = takeError(e, "refused");
+        const CString text = e.text("refused");
         LOG_WARN("GigE stream of %s: the camera refused to start again after the payload size changed: %s",
                  m_who.c_str(), text.c_str());
         event(eStreamChannelError, 0, "acquisition did not restart");
@@ -465,22 +450,16 @@ int64_t CGigEStream::silenceBoundNs()
     double rate = 0;
     {
         std::lock_guard<std::recursive_mutex> n(device->nodeLock());
-        GError* e = nullptr;
-        const char* m = arv_device_get_string_feature_value(d, "AcquisitionMode", &e);
+        CGError e;
+        const char* m = arv_device_get_string_feature_value(d, "AcquisitionMode", e.out());
         if (!e && m)
             mode = CString(m, strnlen(m, 64));
-        if (e)
-            g_clear_error(&e);
-        const char* t = arv_device_get_string_feature_value(d, "TriggerMode", &e);
+        const char* t = arv_device_get_string_feature_value(d, "TriggerMode", e.out());
         if (!e && t)
             trigger = CString(t, strnlen(t, 64));
+        rate = arv_device_get_float_feature_value(d, "AcquisitionFrameRate", e.out());
         if (e)
-            g_clear_error(&e);
-        rate = arv_device_get_float_feature_value(d, "AcquisitionFrameRate", &e);
-        if (e) {
-            g_clear_error(&e);
             rate = 0;
-        }
     }
     g_object_unref(d);
     // Only a free-running camera sends on its own: a triggered one may rightly stay quiet.
@@ -515,7 +494,7 @@ void CGigEStream::closeChannel(bool deviceOnline)
         return;
     if (ArvDevice* d = device->arvDevice()) {
         std::lock_guard<std::recursive_mutex> n(device->nodeLock());
-        arv_device_write_register(d, kRegStreamPort, 0, nullptr);
+        arv_device_write_register(d, kRegStreamChannelPort, 0, nullptr);
         g_object_unref(d);
     }
 }

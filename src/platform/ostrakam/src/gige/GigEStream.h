@@ -6,7 +6,7 @@
 #include "Gvsp.h"
 
 #include "Ostrakam/Backend.h"
-#include "FaultLog.h"
+#include "GigEFaultLog.h"
 
 #include <atomic>
 #include <chrono>
@@ -25,60 +25,6 @@ namespace GigE {
 
 class CGigEDevice;
 class CPacketRing;
-
-// Frame conversion, without Aravis: the parts of a received payload.
-struct SPayload {
-    const uint8_t* data = nullptr; // whole payload
-    std::size_t size = 0;
-    std::size_t imageSize = 0;     // image bytes at the start of the payload
-    bool hasChunks = false;
-    uint32_t width = 0, height = 0, pixelFormat = 0, paddingX = 0;
-};
-// The SDK's pixel format for a PFNC code (aliases mapped; unknown codes kept).
-uint32_t sdkPixelFormat(uint32_t pfnc, bool& known);
-// Bytes per pixel times 8 of a PFNC code (bits per pixel), 0 when unknown.
-uint32_t bitsPerPixel(uint32_t pfnc);
-// GigE Vision chunk layout: each chunk's data followed by its id and length (big-endian),
-// walked back from the end. False when the trailer is inconsistent; chunks read before
-// the fault are kept.
-bool parseChunks(const uint8_t* data, std::size_t size, std::size_t imageEnd, TVector<Backend::SFrameBuffer::SChunk>& out,
-                 CString& error);
-
-// Faults of a stream logged at most once per kind and second, with their count.
-class CStreamFaultLog {
-public:
-    using Clock = std::function<int64_t()>;            // nanoseconds, monotonic
-    using Writer = std::function<void(const CString&)>; // one log line
-    explicit CStreamFaultLog(CString who, Clock clock = {}, Writer writer = {});
-    void report(const CString& kind, const CString& text, uint64_t count = 1);
-    // Writes what is counted but not yet written (stream stop).
-    void flush();
-
-private:
-    tavrin::FaultLog m_log;
-};
-
-// How the receiver waits between reads of its socket. While packets flow it sleeps a short
-// interval and then reads everything gathered in one go: one wake-up per interval instead of
-// one per packet (and no wake-up in the sender's path, which feeds the socket). The interval
-// is kept short enough that the socket buffer, filling at the rate last seen, stays at most a
-// quarter full. When nothing came it waits in poll for the first packet.
-class CReceivePacer {
-public:
-    // socketBytes: the receive buffer the system granted (SO_RCVBUF).
-    explicit CReceivePacer(std::size_t socketBytes, int64_t maxSleepNs = 1000000);
-    // After a read of the socket at `now`: `packets` datagrams of `bytes` taken, `empty` when
-    // the socket had no more.
-    void read(uint64_t packets, uint64_t bytes, bool empty, int64_t now);
-    // Before the next read: > 0 sleep this long, 0 read at once, -1 wait in poll.
-    int64_t nextSleepNs() const { return m_next; }
-
-private:
-    std::size_t m_room;
-    int64_t m_maxSleep;
-    int64_t m_last = 0;
-    int64_t m_next = -1;
-};
 
 class CStreamBufferPool;
 
@@ -126,6 +72,7 @@ private:
     void stopLocal(bool wasRunning);
     // How long a free-running stream may go without a packet (0: not watched).
     int64_t silenceBoundNs();
+    class CReceiver; // the receiver thread's state and loops
     void run(SChannel channel);
     void deliver(SGvspFrame&& frame, const SChannel& channel);
     std::unique_ptr<TVector<uint8_t>> freeBuffer();
@@ -158,7 +105,7 @@ private:
     std::atomic<uint32_t> m_packetTimeoutUs{0};
     std::atomic<int64_t> m_silentNs{0}; // silence told after this long; 0 not watched
     std::shared_ptr<CStreamBufferPool> m_pool;
-    std::unique_ptr<CStreamFaultLog> m_faults;
+    std::unique_ptr<CGigEFaultLog> m_faults;
 
     mutable std::mutex m_lock; // queue and statistics
     std::condition_variable m_cond;

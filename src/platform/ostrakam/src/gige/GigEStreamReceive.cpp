@@ -4,7 +4,10 @@
 
 #include "GigEDevice.h"
 #include "GigEStreamPool.h"
+#include "GigEPayload.h"
 #include "PacketRing.h"
+#include "ReceivePacer.h"
+#include "UdpPacket.h"
 
 #include "Pellor.h"
 
@@ -52,34 +55,6 @@ CString hex32(uint32_t v)
 }
 } // namespace
 
-CReceivePacer::CReceivePacer(std::size_t socketBytes, int64_t maxSleepNs)
-    : m_room(socketBytes / 4), m_maxSleep(std::max<int64_t>(maxSleepNs, 0))
-{
-}
-
-void CReceivePacer::read(uint64_t packets, uint64_t bytes, bool empty, int64_t now)
-{
-    const int64_t since = m_last ? now - m_last : 0;
-    m_last = now;
-    if (!empty) {
-        m_next = 0;
-        return;
-    }
-    if (packets == 0 || since <= 0 || m_maxSleep == 0) {
-        m_next = -1;
-        return;
-    }
-    // What these packets took of the socket buffer: the kernel's bookkeeping adds about as
-    // much again as the data, and at least 2 KiB a datagram.
-    const double used = double(packets) * 2048 + double(bytes) * 2;
-    const double fill = double(since) * double(m_room) / used; // until a quarter is full
-    if (fill < 20000) {
-        m_next = -1; // too fast for this buffer: woken by each packet again
-        return;
-    }
-    m_next = fill >= double(m_maxSleep) ? m_maxSleep : int64_t(fill);
-}
-
 std::unique_ptr<TVector<uint8_t>> CGigEStream::freeBuffer()
 {
     uint32_t generation = 0;
@@ -101,122 +76,75 @@ std::unique_ptr<TVector<uint8_t>> CGigEStream::freeBuffer()
     return m_pool->take(generation);
 }
 
-void CGigEStream::run(SChannel channel)
+// The totals of one assembler added to those carried over (a new assembler, a restart).
+static void carryCounters(SGvspCounters& into, const SGvspCounters& c)
 {
-    CGvspAssembler::SConfig config;
-    config.packetSize = channel.packetSize;
-    config.bufferSize = channel.payload;
-    config.inFlight = kInFlight;
-    if (m_packetTimeoutUs > 0)
-        config.resendDelayNs = int64_t(m_packetTimeoutUs) * 1000;
-    config.resend = channel.resend;
-    config.extendedResend = channel.extendedResend;
-    uint16_t requestId = 0;
-    std::atomic<bool> resize{false};
-    std::unique_ptr<CGvspAssembler> assembler;
-    SGvspCounters before;
-    {
-        std::lock_guard<std::mutex> l(m_lock);
-        before = m_carried;
-    }
-    uint64_t foreign = 0, truncated = 0, fragmented = 0, malformed = 0;
-    // The counters as the statistics show them; before a frame is handed on too, so that
-    // whoever takes an incomplete frame finds its missing packets counted.
-    auto publish = [&] {
-        const SGvspCounters& c = assembler->counters();
-        std::lock_guard<std::mutex> l(m_lock);
-        m_stats.lostPacket = before.framesLost + c.framesLost + before.framesNoBuffer + c.framesNoBuffer + m_ownDrops;
-        m_stats.underrun = before.framesNoBuffer + c.framesNoBuffer;
-        m_stats.missingPacket = before.packetsMissing + c.packetsMissing;
-        m_stats.resentPacket = before.packetsResent + c.packetsResent;
-        m_resendRequests = before.resendRequests + c.resendRequests;
-        m_bytes = before.bytes + c.bytes;
-        m_dropped = before.droppedTotal() + c.droppedTotal() + foreign + truncated + fragmented + malformed;
-    };
-    auto makeAssembler = [&] {
-        return std::make_unique<CGvspAssembler>(
-            config, [this] { return freeBuffer(); },
-            [&](SGvspFrame&& f) {
-                publish();
-                deliver(std::move(f), channel);
-            },
-            [&](uint64_t block, uint32_t first, uint32_t last, bool extended) {
-                if (++requestId == 0)
-                    requestId = 1;
-                const TVector<uint8_t> cmd = packetResendCommand(requestId, block, first, last, extended);
-                sockaddr_in to{};
-                to.sin_family = AF_INET;
-                to.sin_port = htons(kGvcpPort);
-                to.sin_addr.s_addr = htonl(channel.deviceIp);
-                ::sendto(channel.fd, cmd.data(), cmd.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to), sizeof to);
-                m_faults->report("resend", "requests to send lost packets again");
-            },
-            [&](EGvspDrop kind, const SGvspHeader&) {
-                m_faults->report(CString("drop ") + gvspDropName(kind), CString(gvspDropName(kind)) + " dropped");
-                if (kind == EGvspDrop::TooLarge || kind == EGvspDrop::OutOfRange)
-                    resize = true;
-            });
-    };
-    assembler = makeAssembler();
-    int64_t lastSizeCheck = 0;
-    int64_t lastPacket = monotonicNs(); // from the camera, fitting or not
-    bool silenceTold = false;
-    int64_t toldAt = 0;
-    int64_t silenceRead = 0, silenceSet = 3000000000LL;
+    for (std::size_t k = 0; k < c.dropped.size(); ++k)
+        into.dropped[k] += c.dropped[k];
+    into.framesLost += c.framesLost;
+    into.framesNoBuffer += c.framesNoBuffer;
+    into.bytes += c.bytes;
+    into.packetsMissing += c.packetsMissing;
+    into.packetsResent += c.packetsResent;
+    into.resendRequests += c.resendRequests;
+}
 
-    TVector<uint8_t> scratch(kBatch * kMaxDatagram);
-    mmsghdr msgs[kBatch];
-    iovec iov[kBatch];
-    sockaddr_in from[kBatch];
-    int granted = 0;
-    socklen_t grantedLen = sizeof granted;
-    if (::getsockopt(channel.fd, SOL_SOCKET, SO_RCVBUF, &granted, &grantedLen) != 0 || granted < 0)
-        granted = 0;
-    CReceivePacer pacer{std::size_t(granted)};
-    auto fromRing = [&](const uint8_t* ip, std::size_t captured, int64_t now) {
-        const uint8_t* data = nullptr;
-        std::size_t size = 0;
-        switch (ringUdpPayload(ip, captured, data, size)) {
-        case ERingPacket::Fragment:
-            ++fragmented;
-            lastPacket = now;
-            m_faults->report("fragmented", "fragmented stream packets dropped (longer than the link carries)");
-            return;
-        case ERingPacket::Malformed:
-            ++malformed;
-            m_faults->report("malformed", "malformed IP packets dropped");
-            return;
-        case ERingPacket::Udp: break;
+// The receiver thread's state: the two read loops (packet ring, UDP socket) hand each
+// datagram to one handler and run one housekeeping step between reads.
+class CGigEStream::CReceiver {
+public:
+    CReceiver(CGigEStream& stream, SChannel channel) : s(stream), m_channel(std::move(channel))
+    {
+        m_config.packetSize = m_channel.packetSize;
+        m_config.bufferSize = m_channel.payload;
+        m_config.inFlight = kInFlight;
+        if (s.m_packetTimeoutUs > 0)
+            m_config.resendDelayNs = int64_t(s.m_packetTimeoutUs) * 1000;
+        m_config.resend = m_channel.resend;
+        m_config.extendedResend = m_channel.extendedResend;
+        m_config.budget = CResendBudget::global(); // one cap for the streams of all cameras
+        {
+            std::lock_guard<std::mutex> l(s.m_lock);
+            m_before = s.m_carried;
         }
-        lastPacket = now;
-        if (size > kMaxDatagram) {
-            ++truncated;
-            m_faults->report("truncated", "packets longer than " + std::to_string(kMaxDatagram) + " bytes dropped");
-            resize = true;
-            return;
+        m_assembler = makeAssembler();
+    }
+
+    void ringLoop()
+    {
+        while (!s.m_stop) {
+            m_channel.ring->wait(5);
+            const int64_t now = monotonicNs();
+            m_channel.ring->drain([&](const uint8_t* ip, std::size_t captured, std::size_t) { fromRing(ip, captured, now); },
+                                  kRingBlocks);
+            housekeeping(now);
         }
-        assembler->packet(data, size, now);
-    };
-    while (!m_stop) {
-        int64_t now = 0;
-        if (channel.ring) {
-            channel.ring->wait(5);
-            now = monotonicNs();
-            channel.ring->drain([&](const uint8_t* ip, std::size_t captured, std::size_t) { fromRing(ip, captured, now); },
-                                kRingBlocks);
-        } else {
+    }
+
+    void socketLoop()
+    {
+        TVector<uint8_t> scratch(kBatch * kMaxDatagram);
+        mmsghdr msgs[kBatch];
+        iovec iov[kBatch];
+        sockaddr_in from[kBatch];
+        int granted = 0;
+        socklen_t grantedLen = sizeof granted;
+        if (::getsockopt(m_channel.fd, SOL_SOCKET, SO_RCVBUF, &granted, &grantedLen) != 0 || granted < 0)
+            granted = 0;
+        CReceivePacer pacer{std::size_t(granted)};
+        while (!s.m_stop) {
             const int64_t sleepNs = pacer.nextSleepNs();
             if (sleepNs < 0) {
-                pollfd p{channel.fd, POLLIN, 0};
+                pollfd p{m_channel.fd, POLLIN, 0};
                 ::poll(&p, 1, 5);
             } else if (sleepNs > 0) {
                 const timespec t{time_t(sleepNs / 1000000000), long(sleepNs % 1000000000)};
                 ::clock_nanosleep(CLOCK_MONOTONIC, 0, &t, nullptr);
             }
-            now = monotonicNs();
+            int64_t now = monotonicNs();
             uint64_t readPackets = 0, readBytes = 0;
             bool empty = false;
-            for (int round = 0; round < kRounds && !m_stop; ++round) {
+            for (int round = 0; round < kRounds && !s.m_stop; ++round) {
                 for (std::size_t i = 0; i < kBatch; ++i) {
                     iov[i] = {scratch.data() + i * kMaxDatagram, kMaxDatagram};
                     msgs[i].msg_hdr = msghdr{};
@@ -226,7 +154,7 @@ void CGigEStream::run(SChannel channel)
                     msgs[i].msg_hdr.msg_iovlen = 1;
                     msgs[i].msg_len = 0;
                 }
-                const int n = ::recvmmsg(channel.fd, msgs, kBatch, MSG_DONTWAIT, nullptr);
+                const int n = ::recvmmsg(m_channel.fd, msgs, kBatch, MSG_DONTWAIT, nullptr);
                 if (n <= 0) {
                     empty = true;
                     break;
@@ -235,19 +163,13 @@ void CGigEStream::run(SChannel channel)
                 readPackets += uint64_t(n);
                 for (int i = 0; i < n; ++i) {
                     readBytes += msgs[i].msg_len;
-                    if (from[i].sin_family != AF_INET || ntohl(from[i].sin_addr.s_addr) != channel.deviceIp) {
-                        ++foreign;
-                        m_faults->report("foreign", "packets from another host than the camera dropped");
+                    if (from[i].sin_family != AF_INET || ntohl(from[i].sin_addr.s_addr) != m_channel.deviceIp) {
+                        ++m_foreign;
+                        s.m_faults->report("foreign", "packets from another host than the camera dropped");
                         continue;
                     }
-                    lastPacket = now;
-                    if (msgs[i].msg_hdr.msg_flags & MSG_TRUNC) {
-                        ++truncated;
-                        m_faults->report("truncated", "packets longer than " + std::to_string(kMaxDatagram) + " bytes dropped");
-                        resize = true;
-                        continue;
-                    }
-                    assembler->packet(scratch.data() + i * kMaxDatagram, msgs[i].msg_len, now);
+                    datagram(scratch.data() + i * kMaxDatagram, msgs[i].msg_len, (msgs[i].msg_hdr.msg_flags & MSG_TRUNC) != 0,
+                             now);
                 }
                 if (std::size_t(n) < kBatch) {
                     empty = true;
@@ -255,80 +177,182 @@ void CGigEStream::run(SChannel channel)
                 }
             }
             pacer.read(readPackets, readBytes, empty, now);
+            housekeeping(now);
         }
-        assembler->tick(now);
+    }
 
-        // A free-running stream gone quiet while the camera still answers (a lost camera
-        // ends this thread first): told once, until packets come again.
-        if (now - silenceRead > 100000000LL) {
-            silenceRead = now;
-            silenceSet = int64_t(linkTiming().streamSilentMs) * 1000000;
-        }
-        const int64_t watched = m_silentNs;
-        const int64_t silentNs = watched > 0 ? std::max(watched, silenceSet) : 0;
-        if (silenceTold && lastPacket > toldAt) {
-            silenceTold = false;
-            LOG_INFO("GigE stream of %s: stream packets arrive again", m_who.c_str());
-        } else if (!silenceTold && silentNs > 0 && now - lastPacket >= silentNs && !m_stop) {
-            silenceTold = true;
-            toldAt = now;
-            const int64_t ms = (now - lastPacket) / 1000000;
-            LOG_WARN("GigE stream of %s: no stream packet for %lld ms while grabbing, although the camera answers",
-                     m_who.c_str(), static_cast<long long>(ms));
-            event(eStreamSilent, 0, "no stream packets");
-        }
+    // The frames in flight given up; the totals go on in the next receiver thread (a restart).
+    void finish()
+    {
+        m_assembler->flush();
+        carryCounters(m_before, m_assembler->counters());
+        std::lock_guard<std::mutex> l(s.m_lock);
+        s.m_carried = m_before;
+    }
 
-        // A frame larger than the buffers: the payload size may have changed while grabbing
-        // (Width raised); new buffers of the new size, or the reason in the log.
-        if (resize && now - lastSizeCheck > 500000000LL) {
-            resize = false;
-            lastSizeCheck = now;
-            std::size_t payload = 0;
-            CString error;
-            if (!readPayloadSize(payload, error)) {
-                m_faults->report("payload size", "frames do not fit the receive buffers and " + error);
-            } else if (payload != channel.payload &&
-                       !CStreamMemory::instance().reserve(this, uint64_t(payload) * (m_bufferCount + kInFlight), error)) {
-                m_faults->report("stream memory", "frames of " + std::to_string(payload) +
-                                                      " bytes do not fit the receive buffers, and larger ones cannot be had: " +
-                                                      error);
-            } else if (payload != channel.payload) {
-                LOG_INFO("GigE stream of %s: payload size changed from %zu to %zu bytes while grabbing; receive buffers "
-                         "renewed",
-                         m_who.c_str(), channel.payload, payload);
-                assembler->flush();
-                channel.payload = payload;
-                config.bufferSize = payload;
-                m_pool->reset(payload, m_bufferCount + kInFlight);
-                // The totals go on across the new assembler.
-                const SGvspCounters& old = assembler->counters();
-                for (std::size_t k = 0; k < old.dropped.size(); ++k)
-                    before.dropped[k] += old.dropped[k];
-                before.framesLost += old.framesLost;
-                before.framesNoBuffer += old.framesNoBuffer;
-                before.bytes += old.bytes;
-                before.packetsMissing += old.packetsMissing;
-                before.packetsResent += old.packetsResent;
-                before.resendRequests += old.resendRequests;
-                assembler = makeAssembler();
-            }
-        }
+private:
+    std::unique_ptr<CGvspAssembler> makeAssembler()
+    {
+        return std::make_unique<CGvspAssembler>(
+            m_config, [this] { return s.freeBuffer(); },
+            [this](SGvspFrame&& f) {
+                publish();
+                s.deliver(std::move(f), m_channel);
+            },
+            [this](uint64_t block, uint32_t first, uint32_t last, bool extended) { askAgain(block, first, last, extended); },
+            [this](EGvspDrop kind, const SGvspHeader&) {
+                s.m_faults->report(CString("drop ") + gvspDropName(kind), CString(gvspDropName(kind)) + " dropped");
+                if (kind == EGvspDrop::TooLarge || kind == EGvspDrop::OutOfRange)
+                    m_resize = true;
+            });
+    }
 
+    void askAgain(uint64_t block, uint32_t first, uint32_t last, bool extended)
+    {
+        if (++m_requestId == 0)
+            m_requestId = 1;
+        const TVector<uint8_t> cmd = packetResendCommand(m_requestId, block, first, last, extended);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(kGvcpPort);
+        to.sin_addr.s_addr = htonl(m_channel.deviceIp);
+        ::sendto(m_channel.fd, cmd.data(), cmd.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        s.m_faults->report("resend", "requests to send lost packets again");
+    }
+
+    void fromRing(const uint8_t* ip, std::size_t captured, int64_t now)
+    {
+        const uint8_t* data = nullptr;
+        std::size_t size = 0;
+        switch (ringUdpPayload(ip, captured, data, size)) {
+        case ERingPacket::Fragment:
+            ++m_fragmented;
+            m_lastPacket = now;
+            s.m_faults->report("fragmented", "fragmented stream packets dropped (longer than the link carries)");
+            return;
+        case ERingPacket::Malformed:
+            ++m_malformed;
+            s.m_faults->report("malformed", "malformed IP packets dropped");
+            return;
+        case ERingPacket::Udp: break;
+        }
+        datagram(data, size, false, now);
+    }
+
+    // A datagram from the camera; `cut` when it did not fit the read.
+    void datagram(const uint8_t* data, std::size_t size, bool cut, int64_t now)
+    {
+        m_lastPacket = now;
+        if (cut || size > kMaxDatagram) {
+            ++m_truncated;
+            s.m_faults->report("truncated", "packets longer than " + std::to_string(kMaxDatagram) + " bytes dropped");
+            m_resize = true;
+            return;
+        }
+        m_assembler->packet(data, size, now);
+    }
+
+    // Between reads: time-outs and resend requests, a silent stream told, new buffers for a
+    // payload grown while grabbing, the statistics.
+    void housekeeping(int64_t now)
+    {
+        m_assembler->tick(now);
+        watchSilence(now);
+        if (m_resize && now - m_lastSizeCheck > 500000000LL)
+            renewBuffers(now);
         publish();
     }
-    assembler->flush();
-    // The totals go on in the next receiver thread (a restart).
-    const SGvspCounters& c = assembler->counters();
-    for (std::size_t k = 0; k < c.dropped.size(); ++k)
-        before.dropped[k] += c.dropped[k];
-    before.framesLost += c.framesLost;
-    before.framesNoBuffer += c.framesNoBuffer;
-    before.bytes += c.bytes;
-    before.packetsMissing += c.packetsMissing;
-    before.packetsResent += c.packetsResent;
-    before.resendRequests += c.resendRequests;
-    std::lock_guard<std::mutex> l(m_lock);
-    m_carried = before;
+
+    // A free-running stream gone quiet while the camera still answers (a lost camera
+    // ends this thread first): told once, until packets come again.
+    void watchSilence(int64_t now)
+    {
+        if (now - m_silenceRead > 100000000LL) {
+            m_silenceRead = now;
+            m_silenceSet = int64_t(linkTiming().streamSilentMs) * 1000000;
+        }
+        const int64_t watched = s.m_silentNs;
+        const int64_t silentNs = watched > 0 ? std::max(watched, m_silenceSet) : 0;
+        if (m_silenceTold && m_lastPacket > m_toldAt) {
+            m_silenceTold = false;
+            LOG_INFO("GigE stream of %s: stream packets arrive again", s.m_who.c_str());
+        } else if (!m_silenceTold && silentNs > 0 && now - m_lastPacket >= silentNs && !s.m_stop) {
+            m_silenceTold = true;
+            m_toldAt = now;
+            const int64_t ms = (now - m_lastPacket) / 1000000;
+            LOG_WARN("GigE stream of %s: no stream packet for %lld ms while grabbing, although the camera answers",
+                     s.m_who.c_str(), static_cast<long long>(ms));
+            s.event(eStreamSilent, 0, "no stream packets");
+        }
+    }
+
+    // A frame larger than the buffers: the payload size may have changed while grabbing
+    // (Width raised); new buffers of the new size, or the reason in the log.
+    void renewBuffers(int64_t now)
+    {
+        m_resize = false;
+        m_lastSizeCheck = now;
+        std::size_t payload = 0;
+        CString error;
+        if (!s.readPayloadSize(payload, error)) {
+            s.m_faults->report("payload size", "frames do not fit the receive buffers and " + error);
+        } else if (payload != m_channel.payload &&
+                   !CStreamMemory::instance().reserve(&s, uint64_t(payload) * (s.m_bufferCount + kInFlight), error)) {
+            s.m_faults->report("stream memory", "frames of " + std::to_string(payload) +
+                                                    " bytes do not fit the receive buffers, and larger ones cannot be had: " +
+                                                    error);
+        } else if (payload != m_channel.payload) {
+            LOG_INFO("GigE stream of %s: payload size changed from %zu to %zu bytes while grabbing; receive buffers "
+                     "renewed",
+                     s.m_who.c_str(), m_channel.payload, payload);
+            m_assembler->flush();
+            m_channel.payload = payload;
+            m_config.bufferSize = payload;
+            s.m_pool->reset(payload, s.m_bufferCount + kInFlight);
+            carryCounters(m_before, m_assembler->counters()); // the totals go on across the new assembler
+            m_assembler = makeAssembler();
+        }
+    }
+
+    // The counters as the statistics show them; before a frame is handed on too, so that
+    // whoever takes an incomplete frame finds its missing packets counted.
+    void publish()
+    {
+        const SGvspCounters& c = m_assembler->counters();
+        std::lock_guard<std::mutex> l(s.m_lock);
+        s.m_stats.lostPacket = m_before.framesLost + c.framesLost + m_before.framesNoBuffer + c.framesNoBuffer + s.m_ownDrops;
+        s.m_stats.underrun = m_before.framesNoBuffer + c.framesNoBuffer;
+        s.m_stats.missingPacket = m_before.packetsMissing + c.packetsMissing;
+        s.m_stats.resentPacket = m_before.packetsResent + c.packetsResent;
+        s.m_resendRequests = m_before.resendRequests + c.resendRequests;
+        s.m_bytes = m_before.bytes + c.bytes;
+        s.m_dropped = m_before.droppedTotal() + c.droppedTotal() + m_foreign + m_truncated + m_fragmented + m_malformed;
+    }
+
+    CGigEStream& s;
+    SChannel m_channel;
+    CGvspAssembler::SConfig m_config;
+    std::unique_ptr<CGvspAssembler> m_assembler;
+    SGvspCounters m_before; // totals of earlier assemblers
+    uint16_t m_requestId = 0;
+    std::atomic<bool> m_resize{false};
+    uint64_t m_foreign = 0, m_truncated = 0, m_fragmented = 0, m_malformed = 0;
+    int64_t m_lastSizeCheck = 0;
+    int64_t m_lastPacket = monotonicNs(); // from the camera, fitting or not
+    bool m_silenceTold = false;
+    int64_t m_toldAt = 0;
+    int64_t m_silenceRead = 0, m_silenceSet = 3000000000LL;
+};
+
+void CGigEStream::run(SChannel channel)
+{
+    const bool ring = channel.ring != nullptr;
+    CReceiver receiver(*this, std::move(channel));
+    if (ring)
+        receiver.ringLoop();
+    else
+        receiver.socketLoop();
+    receiver.finish();
 }
 
 void CGigEStream::deliver(SGvspFrame&& f, const SChannel& channel)
@@ -410,9 +434,11 @@ void CGigEStream::deliver(SGvspFrame&& f, const SChannel& channel)
         m_pool->giveBack(std::move(*f.buffer), generation);
     frame->valid = valid;
     const auto now = std::chrono::steady_clock::now();
+    std::shared_ptr<const Backend::SFrameBuffer> dropped; // let go outside the lock
     {
         std::lock_guard<std::mutex> l(m_lock);
         if (m_queue.size() >= m_bufferCount) {
+            dropped = std::move(m_queue.front());
             m_queue.pop_front();
             ++m_ownDrops;
         }
@@ -436,6 +462,11 @@ void CGigEStream::deliver(SGvspFrame&& f, const SChannel& channel)
         }
     }
     m_cond.notify_all();
+    if (dropped) {
+        const uint64_t id = dropped->blockId;
+        dropped.reset();
+        event(eStreamFrameLost, id, "frame dropped: the host fell behind");
+    }
     if (!valid)
         event(eStreamFrameInvalid, f.blockId, "frame incomplete");
 }

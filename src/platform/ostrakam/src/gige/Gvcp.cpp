@@ -1,5 +1,7 @@
 #include "Gvcp.h"
 
+#include "ByteOrder.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -8,28 +10,15 @@ namespace GenICam {
 namespace GigE {
 
 namespace {
-void put16(TVector<uint8_t>& b, std::size_t at, uint16_t v)
-{
-    b[at] = uint8_t(v >> 8);
-    b[at + 1] = uint8_t(v);
-}
-void put32(TVector<uint8_t>& b, std::size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = uint8_t(v >> (24 - 8 * i));
-}
-uint16_t get16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
-uint32_t get32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-uint64_t get64(const uint8_t* p) { return (uint64_t(get32(p)) << 32) | get32(p + 4); }
 
 TVector<uint8_t> command(uint8_t flags, uint16_t cmd, uint16_t payload, uint16_t requestId)
 {
     TVector<uint8_t> b(8 + payload, 0);
     b[0] = kGvcpKey;
     b[1] = flags;
-    put16(b, 2, cmd);
-    put16(b, 4, payload);
-    put16(b, 6, requestId);
+    putBe16(b.data() + 2, cmd);
+    putBe16(b.data() + 4, payload);
+    putBe16(b.data() + 6, requestId);
     return b;
 }
 } // namespace
@@ -46,16 +35,16 @@ TVector<uint8_t> forceIpCommand(uint16_t requestId, const uint8_t mac[6], uint32
     p[2] = mac[0];
     p[3] = mac[1];
     std::memcpy(p + 4, mac + 2, 4);
-    put32(b, 8 + 0x14, ip);
-    put32(b, 8 + 0x24, mask);
-    put32(b, 8 + 0x34, gateway);
+    putBe32(b.data() + 8 + 0x14, ip);
+    putBe32(b.data() + 8 + 0x24, mask);
+    putBe32(b.data() + 8 + 0x34, gateway);
     return b;
 }
 
 TVector<uint8_t> readRegCommand(uint16_t requestId, uint32_t address)
 {
     TVector<uint8_t> b = command(kFlagAckRequired, kCmdReadReg, 4, requestId);
-    put32(b, 8, address);
+    putBe32(b.data() + 8, address);
     return b;
 }
 
@@ -68,15 +57,15 @@ bool parseReadRegAck(const uint8_t* data, std::size_t length, uint16_t requestId
         return true;
     if (payload < 4)
         return false;
-    value = get32(data + 8);
+    value = be32(data + 8);
     return true;
 }
 
 TVector<uint8_t> eventAck(uint16_t answer, uint16_t ackId)
 {
     TVector<uint8_t> b(8, 0);
-    put16(b, 2, answer);
-    put16(b, 6, ackId);
+    putBe16(b.data() + 2, answer);
+    putBe16(b.data() + 6, ackId);
     return b;
 }
 
@@ -85,10 +74,10 @@ bool parseAckHeader(const uint8_t* data, std::size_t length, uint16_t answer, ui
 {
     if (!data || length < 8)
         return false;
-    if (get16(data + 2) != answer || get16(data + 6) != requestId)
+    if (be16(data + 2) != answer || be16(data + 6) != requestId)
         return false;
-    status = get16(data);
-    payloadLength = get16(data + 4);
+    status = be16(data);
+    payloadLength = be16(data + 4);
     return std::size_t(payloadLength) + 8 <= length;
 }
 
@@ -127,17 +116,17 @@ bool parseDiscoveryAck(const uint8_t* data, std::size_t length, uint16_t request
         return false;
     }
     const uint8_t* p = data + 8;
-    out.versionMajor = get16(p);
-    out.versionMinor = get16(p + 2);
-    out.deviceMode = get32(p + 4);
+    out.versionMajor = be16(p);
+    out.versionMinor = be16(p + 2);
+    out.deviceMode = be32(p + 4);
     out.mac[0] = p[0x0A];
     out.mac[1] = p[0x0B];
     std::memcpy(out.mac + 2, p + 0x0C, 4);
-    out.ipConfigOptions = get32(p + 0x10);
-    out.ipConfigCurrent = get32(p + 0x14);
-    out.ip = get32(p + 0x24);
-    out.mask = get32(p + 0x34);
-    out.gateway = get32(p + 0x44);
+    out.ipConfigOptions = be32(p + 0x10);
+    out.ipConfigCurrent = be32(p + 0x14);
+    out.ip = be32(p + 0x24);
+    out.mask = be32(p + 0x34);
+    out.gateway = be32(p + 0x44);
     bool r1 = false, r2 = false, r3 = false, r4 = false, r5 = false, r6 = false;
     out.manufacturer = fieldText(p + 0x48, 32, &r1);
     out.model = fieldText(p + 0x68, 32, &r2);
@@ -159,9 +148,9 @@ bool parseEventCommand(const uint8_t* data, std::size_t length, TVector<SEvent>&
         return false;
     }
     const uint8_t flags = data[1];
-    command = get16(data + 2);
-    const std::size_t payload = get16(data + 4);
-    requestId = get16(data + 6);
+    command = be16(data + 2);
+    const std::size_t payload = be16(data + 4);
+    requestId = be16(data + 6);
     ackRequired = (flags & kFlagAckRequired) != 0;
     const bool extended = (flags & 0x10) != 0;
     if (command != kCmdEvent && command != kCmdEventData) {
@@ -180,20 +169,20 @@ bool parseEventCommand(const uint8_t* data, std::size_t length, TVector<SEvent>&
         SEvent e;
         std::size_t size = itemHeader;
         if (extended) {
-            size = get16(p + at);
+            size = be16(p + at);
             if (size < itemHeader || at + size > payload) {
                 error = "event item size " + std::to_string(size) + " outside the packet";
                 return false;
             }
-            e.eventId = get16(p + at + 2);
-            e.streamChannel = get16(p + at + 4);
-            e.blockId = get64(p + at + 8);
-            e.timeStamp = get64(p + at + 16);
+            e.eventId = be16(p + at + 2);
+            e.streamChannel = be16(p + at + 4);
+            e.blockId = be64(p + at + 8);
+            e.timeStamp = be64(p + at + 16);
         } else {
-            e.eventId = get16(p + at + 2);
-            e.streamChannel = get16(p + at + 4);
-            e.blockId = get16(p + at + 6);
-            e.timeStamp = get64(p + at + 8);
+            e.eventId = be16(p + at + 2);
+            e.streamChannel = be16(p + at + 4);
+            e.blockId = be16(p + at + 6);
+            e.timeStamp = be64(p + at + 8);
         }
         if (command == kCmdEventData) {
             // One event; its data runs to the end of the payload.

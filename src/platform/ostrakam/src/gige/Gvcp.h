@@ -2,6 +2,7 @@
 // the event channel. Everything read from the wire is bounds-checked here.
 #pragma once
 
+#include "Bootstrap.h"
 #include "Ostrakam/Defs.h"
 
 #include <cstdint>
@@ -27,29 +28,6 @@ enum : uint16_t {
     kAckReadReg = 0x0081,
     kAckEventData = 0x00C3,
 };
-
-// Bootstrap registers used by this transport.
-enum : uint32_t {
-    kRegVersion = 0x0000,
-    kRegDeviceMode = 0x0004,
-    kRegIpConfigOptions = 0x0010,
-    kRegIpConfigCurrent = 0x0014,
-    kRegMessageChannels = 0x0900,
-    kRegStreamChannels = 0x0904,
-    kRegGvcpCapability = 0x0934,
-    kRegHeartbeatTimeout = 0x0938,
-    kRegControlPrivilege = 0x0A00,
-    kRegPrimaryApplicationIp = 0x0A14,
-    kRegMessagePort = 0x0B00,
-    kRegMessageDestination = 0x0B10,
-    kRegMessageTimeout = 0x0B14,
-    kRegMessageRetries = 0x0B18,
-    kRegStreamChannelPort = 0x0D00,
-};
-// GVCP capability: PACKETRESEND served (bit 29, counted from the most significant).
-constexpr uint32_t kCapabilityPacketResend = 0x4;
-// The bootstrap register space every GigE Vision device serves.
-constexpr uint64_t kBootstrapEnd = 0x10000;
 
 constexpr uint32_t kDiscoveryAckLength = 0xF8;
 constexpr uint32_t kForceIpLength = 0x38;

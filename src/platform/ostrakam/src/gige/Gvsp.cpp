@@ -1,5 +1,7 @@
 #include "Gvsp.h"
 
+#include "ByteOrder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,21 +10,6 @@ namespace GenICam {
 namespace GigE {
 
 namespace {
-uint16_t be16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
-uint32_t be24(const uint8_t* p) { return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]; }
-uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-uint64_t be64(const uint8_t* p) { return (uint64_t(be32(p)) << 32) | be32(p + 4); }
-void put16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-void put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (24 - 8 * i));
-}
-
 constexpr uint8_t kReceived = 0xFF; // packet map: 0 not asked for, 1..n asked for n times
 constexpr uint32_t kMaxRangesPerRequest = 32;
 constexpr uint64_t kLostWindow = 64; // block gaps up to this are frames lost; larger ones a resync
@@ -99,20 +86,20 @@ TVector<uint8_t> packetResendCommand(uint16_t requestId, uint64_t blockId, uint3
     TVector<uint8_t> b(8 + length, 0);
     b[0] = 0x42;
     b[1] = extended ? 0x10 : 0x00; // no acknowledge: the answer is the packets themselves
-    put16(&b[2], kCmdPacketResend);
-    put16(&b[4], length);
-    put16(&b[6], requestId);
+    putBe16(&b[2], kCmdPacketResend);
+    putBe16(&b[4], length);
+    putBe16(&b[6], requestId);
     uint8_t* p = b.data() + 8;
-    put16(p, 0); // stream channel
+    putBe16(p, 0); // stream channel
     if (extended) {
-        put32(p + 4, first);
-        put32(p + 8, last);
-        put32(p + 12, uint32_t(blockId >> 32));
-        put32(p + 16, uint32_t(blockId));
+        putBe32(p + 4, first);
+        putBe32(p + 8, last);
+        putBe32(p + 12, uint32_t(blockId >> 32));
+        putBe32(p + 16, uint32_t(blockId));
     } else {
-        put16(p + 2, uint16_t(blockId));
-        put32(p + 4, first & 0xFFFFFF);
-        put32(p + 8, last & 0xFFFFFF);
+        putBe16(p + 2, uint16_t(blockId));
+        putBe32(p + 4, first & 0xFFFFFF);
+        putBe32(p + 8, last & 0xFFFFFF);
     }
     return b;
 }
@@ -171,7 +158,7 @@ CGvspAssembler::CGvspAssembler(const SConfig& config, BufferSource buffers, Fram
     m_config.resendRetries = std::min<uint32_t>(m_config.resendRetries, 8);
     m_config.resendPerSecond = std::min<uint32_t>(m_config.resendPerSecond, 100000);
     m_config.resendDelayNs = std::max<int64_t>(m_config.resendDelayNs, 1000000);
-    m_requestTokens = std::max(1.0, m_config.resendPerSecond / 10.0);
+    m_budget = m_config.budget ? m_config.budget : std::make_shared<CResendBudget>(m_config.resendPerSecond);
     m_finished.fill(~uint64_t(0));
     const std::size_t states = std::size_t(maxPacketId(true)) + 1;
     for (uint32_t i = 0; i < m_config.inFlight; ++i) {
@@ -363,17 +350,31 @@ bool CGvspAssembler::mayAsk(const Slot& s) const
     return m_config.resend && m_resend && (!s.extended || m_config.extendedResend);
 }
 
-bool CGvspAssembler::takeRequest(int64_t now)
+CResendBudget::CResendBudget(uint32_t perSecond)
+    : m_perSecond(std::max<uint32_t>(1, std::min<uint32_t>(perSecond, 100000))), m_tokens(std::max(1.0, m_perSecond / 10.0))
 {
-    const double cap = std::max(1.0, m_config.resendPerSecond / 10.0); // a tenth of a second's worth at once
-    if (m_tokensAt != 0 && now > m_tokensAt)
-        m_requestTokens = std::min(cap, m_requestTokens + double(now - m_tokensAt) * m_config.resendPerSecond / 1e9);
-    m_tokensAt = now;
-    if (m_requestTokens < 1.0)
+}
+
+std::shared_ptr<CResendBudget> CResendBudget::global()
+{
+    static const std::shared_ptr<CResendBudget> budget = std::make_shared<CResendBudget>(500);
+    return budget;
+}
+
+bool CResendBudget::take(int64_t now)
+{
+    const double cap = std::max(1.0, m_perSecond / 10.0); // a tenth of a second's worth at once
+    std::lock_guard<std::mutex> l(m_lock);
+    if (m_at != 0 && now > m_at)
+        m_tokens = std::min(cap, m_tokens + double(now - m_at) * m_perSecond / 1e9);
+    m_at = std::max(m_at, now);
+    if (m_tokens < 1.0)
         return false;
-    m_requestTokens -= 1.0;
+    m_tokens -= 1.0;
     return true;
 }
+
+bool CGvspAssembler::takeRequest(int64_t now) { return m_budget->take(now); }
 
 void CGvspAssembler::requestMissing(Slot& s, uint32_t from, uint32_t upTo, bool retry, int64_t now)
 {

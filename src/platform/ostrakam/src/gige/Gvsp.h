@@ -7,12 +7,14 @@
 // buffer source plus a fixed packet map per block in flight, whatever arrives.
 #pragma once
 
+#include "Bootstrap.h"
 #include "Ostrakam/Defs.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace Corvan {
 namespace GenICam {
@@ -25,12 +27,6 @@ enum : uint16_t {
     kGvspPayloadChunkDataOld = 0x0005,
     kGvspPayloadJpeg = 0x0006,
     kGvspExtendedChunk = 0x4000, // image followed by chunks
-};
-// Bootstrap registers of stream channel 0.
-enum : uint32_t {
-    kRegStreamPort = 0x0D00,
-    kRegStreamPacketSize = 0x0D04,
-    kRegStreamDestination = 0x0D18,
 };
 constexpr uint16_t kCmdPacketResend = 0x0040;
 constexpr std::size_t kIpUdpOverhead = 28;
@@ -107,6 +103,24 @@ struct SGvspFrame {
     uint32_t missing = 0; // packets missing in an incomplete frame
 };
 
+// Resend requests a second, shared by every stream that holds it: one budget for all
+// cameras of the process, so that many streams with loss do not flood the network.
+class CResendBudget {
+public:
+    explicit CResendBudget(uint32_t perSecond);
+    // The process's budget (500 a second), shared by the streams of every camera.
+    static std::shared_ptr<CResendBudget> global();
+    // One request at `nowNs` (a monotonic clock all holders share), false when used up.
+    bool take(int64_t nowNs);
+    uint32_t perSecond() const { return m_perSecond; }
+
+private:
+    const uint32_t m_perSecond;
+    std::mutex m_lock;
+    double m_tokens = 0; // a bucket of a tenth of a second's worth, refilled as time passes
+    int64_t m_at = 0;
+};
+
 class CGvspAssembler {
 public:
     struct SConfig {
@@ -119,7 +133,10 @@ public:
         bool extendedResend = true;
         int64_t resendDelayNs = 20000000;   // before asking again for the same packets
         uint32_t resendRetries = 2;         // requests for a packet after its first one
-        uint32_t resendPerSecond = 500;     // requests of all blocks together
+        uint32_t resendPerSecond = 500;     // requests of all blocks together, without `budget`
+        // A budget shared with other streams (CResendBudget::global() for cameras); null:
+        // one of the assembler's own at resendPerSecond.
+        std::shared_ptr<CResendBudget> budget;
         int64_t frameTimeoutNs = 200000000; // without a packet, a block is given up
     };
     // A free buffer of at least bufferSize bytes, or null when none is free.
@@ -172,8 +189,7 @@ private:
     uint64_t m_lastLeader = 0;
     bool m_haveLeader = false;
     uint64_t m_sequence = 0; // age of the slots
-    double m_requestTokens = 0; // the global cap on requests: a bucket refilled per second
-    int64_t m_tokensAt = 0;
+    std::shared_ptr<CResendBudget> m_budget;
     SGvspCounters m_counters;
 };
 

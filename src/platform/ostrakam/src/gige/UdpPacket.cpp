@@ -1,14 +1,12 @@
-#include "PacketRing.h"
+#include "UdpPacket.h"
+
+#include "ByteOrder.h"
 
 #include <netinet/in.h>
 
 namespace Corvan {
 namespace GenICam {
 namespace GigE {
-
-namespace {
-uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-} // namespace
 
 ERingPacket ringUdpPayload(const uint8_t* ip, std::size_t size, const uint8_t*& payload, std::size_t& payloadSize)
 {

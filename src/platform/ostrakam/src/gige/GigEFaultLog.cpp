@@ -1,5 +1,4 @@
-// GigE Vision stream: its faults, logged at most once per kind and second.
-#include "GigEStream.h"
+#include "GigEFaultLog.h"
 
 #include "Pellor.h"
 
@@ -7,19 +6,19 @@ namespace Corvan {
 namespace GenICam {
 namespace GigE {
 
-CStreamFaultLog::CStreamFaultLog(CString who, Clock clock, Writer writer)
+CGigEFaultLog::CGigEFaultLog(CString prefix, Clock clock, Writer writer)
     : m_log(writer ? tavrin::FaultLog::Writer(std::move(writer))
                    : tavrin::FaultLog::Writer([](const std::string& line) { LOG_WARN("%s", line.c_str()); }),
-            "GigE stream of " + who + ": ", std::move(clock))
+            std::move(prefix), std::move(clock))
 {
 }
 
-void CStreamFaultLog::report(const CString& kind, const CString& text, uint64_t count)
+void CGigEFaultLog::report(const CString& kind, const CString& text, uint64_t count)
 {
     m_log.report(kind, text, count);
 }
 
-void CStreamFaultLog::flush()
+void CGigEFaultLog::flush()
 {
     m_log.flush();
 }
