@@ -9,7 +9,8 @@
 // A third side copies 2448x2048 Mono8 frames as many times (memcpy, four sources
 // into four targets in turn: 40 MB, more than the caches hold, as a new frame
 // is): the reader's CPU per frame is also given in frame copies.
-//   bench_sim_frame [--rounds N] [--frames F]
+//   bench_sim_frame [--rounds N] [--frames F] [--profile F]
+// --profile runs our side alone for F frames (for a profiler), without figures.
 #include "Ostrakam/Ostrakam.h"
 #include "Ostrakam/Simulator.h"
 #include "Ostrakam/Stream.h"
@@ -98,7 +99,7 @@ int intArg(int argc, char** argv, const char* name, int fallback)
     return fallback;
 }
 
-int g_rounds = 7, g_frames = 60;
+int g_rounds = 7, g_frames = 60, g_profile = 0;
 
 // CPU ms of one frame copy, over `frames` copies.
 double copyRun(std::vector<std::vector<uint8_t>>& from, std::vector<std::vector<uint8_t>>& to, int frames)
@@ -124,6 +125,8 @@ void BM_SimFrame2448(benchmark::State& state)
     }
     // Warm-up: the belt is built on the first frame.
     run(ours, 5);
+    if (g_profile > 0)
+        run(ours, g_profile);
     run(base, 5);
     ours.codes = ours.frames = base.codes = base.frames = 0;
     const std::string loadBefore = benchsupport::loadAverage();
@@ -132,9 +135,15 @@ void BM_SimFrame2448(benchmark::State& state)
     copyRun(copyFrom, copyTo, 5);
     benchsupport::SRatio r, c;
     for (auto _ : state) {
+        if (g_profile > 0)
+            continue;
         r = benchsupport::interleaved([&] { return run(ours, g_frames); }, [&] { return run(base, g_frames); }, g_rounds);
         c = benchsupport::interleaved([&] { return run(ours, g_frames); },
                                       [&] { return copyRun(copyFrom, copyTo, g_frames); }, g_rounds);
+    }
+    if (g_profile > 0) {
+        simulator.clear();
+        return;
     }
     state.counters["cpu_ms_reuse"] = r.ours;
     state.counters["cpu_ms_full"] = r.base;
@@ -164,9 +173,11 @@ int main(int argc, char** argv)
 {
     g_rounds = intArg(argc, argv, "--rounds", g_rounds);
     g_frames = intArg(argc, argv, "--frames", g_frames);
+    g_profile = intArg(argc, argv, "--profile", 0);
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
-        if (i > 0 && i + 1 < argc && (std::strcmp(argv[i], "--rounds") == 0 || std::strcmp(argv[i], "--frames") == 0)) {
+        if (i > 0 && i + 1 < argc && (std::strcmp(argv[i], "--rounds") == 0 || std::strcmp(argv[i], "--frames") == 0 ||
+                                      std::strcmp(argv[i], "--profile") == 0)) {
             ++i;
             continue;
         }

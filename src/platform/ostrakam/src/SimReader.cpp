@@ -182,6 +182,17 @@ const TVector<CodeTypeSwitch>& codeTypeSwitches()
     return switches;
 }
 
+int symbolFormats(const CString& type)
+{
+    using F = ZXing::BarcodeFormat;
+    const int upcEan = int(F::EAN13) | int(F::EAN8) | int(F::UPCA) | int(F::UPCE);
+    const int qr = int(F::QRCode) | int(F::MicroQRCode);
+    for (const CodeTypeSwitch& t : codeTypeSwitches())
+        if (type == t.type)
+            return (t.format & upcEan) ? upcEan : (t.format & qr) ? qr : t.format;
+    return 0;
+}
+
 void logReaderFault(const char* where, const std::exception* e)
 {
     static std::mutex lock;
@@ -308,7 +319,8 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
         for (const Candidate& c : *candidates) {
             if ((int)(c.matrix ? out.matrix.size() : out.bar.size()) >= (c.matrix ? st.matrixNum : st.barNum))
                 continue; // enough codes of this kind
-            run(std::max(0, c.x0), std::max(0, c.y0), std::min(width, c.x1), std::min(height, c.y1), c.matrix ? f2 : f1, c.matrix);
+            const int formats = (c.matrix ? f2 : f1) & (c.formats ? c.formats : ~0);
+            run(std::max(0, c.x0), std::max(0, c.y0), std::min(width, c.x1), std::min(height, c.y1), formats, c.matrix);
         }
     } else {
         run(0, 0, width, height, f1 | f2, false);

@@ -740,8 +740,10 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
         std::memcpy(m_grayLut, lut, sizeof lut);
         m_grayValid = reuse && !s.flipX && !s.flipY;
         TVector<Candidate> candidates;
-        for (const auto& v : m_scene.visible(m_offset))
-            candidates.push_back({v.x0, v.y0, v.x1, v.y1, m_scene.defs()[v.def].matrix});
+        for (const auto& v : m_scene.visible(m_offset)) {
+            const SceneCodeDef& def = m_scene.defs()[v.def];
+            candidates.push_back({v.x0, v.y0, v.x1, v.y1, def.matrix, symbolFormats(def.type)});
+        }
         SReadResult r;
         ReaderSettings rs = s.reader;
         rs.triggerTsUs = nowUs();

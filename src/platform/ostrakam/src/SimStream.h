@@ -134,6 +134,7 @@ struct ReaderSettings {
 struct Candidate {
     int x0, y0, x1, y1;
     bool matrix;
+    int formats = 0; // zxing formats the box's symbol can be read as; 0: any
 };
 
 // A code-type switch of the reader ("CODE128Enable", ...) and the zxing format it stands for.
@@ -144,6 +145,9 @@ struct CodeTypeSwitch {
     const char* type; // the type text of what it reads ("Code128", ...)
 };
 const TVector<CodeTypeSwitch>& codeTypeSwitches();
+// The zxing formats a symbol of a type text can be read as: the type and its
+// kin (EAN/UPC among themselves, QR and Micro QR); 0 for an unknown type.
+int symbolFormats(const CString& type);
 
 // Reads the codes of a grey image into `out` (codes, set statuses, regions,
 // image scale). Candidates limit the search to label boxes; without them the
