@@ -78,7 +78,10 @@ public:
     int beltWidth() const { return m_beltWidth; }
 
 private:
+    // Belt row y from belt column o + x0 to frame columns [x0, x1) through `lut`
+    // (nullptr: as it is) with the noise of `nf`.
     void renderSpan(int y, int o, int x0, int x1, uint8_t* out, const uint8_t* lut, const NoiseField& nf) const;
+    static bool identity(const uint8_t* lut);
     // The labels' areas of row y at belt offset o, in frame columns, merged.
     void labelSpans(int y, int o, TVector<std::pair<int, int>>& out) const;
     void markLabels();
