@@ -44,6 +44,7 @@ struct Rig {
     ICameraPtr camera;
     std::unique_ptr<CInternalStreamSource> stream;
     uint64_t codes = 0, frames = 0;
+    double decodeUs = 0; // the decoder's own time, as the reader reports it
 };
 
 bool open(Rig& rig, const char* key, bool reuse)
@@ -84,8 +85,10 @@ double run(Rig& rig, int frames)
         if (!rig.stream->getFrame(f, 10000))
             return -1;
         Sim::SReadResult r;
-        if (rig.sim->readResult(f.getBlockId(), r))
+        if (rig.sim->readResult(f.getBlockId(), r)) {
             rig.codes += r.bar.size() + r.matrix.size();
+            rig.decodeUs += r.barTimeUs + r.matrixTimeUs;
+        }
         ++rig.frames;
     }
     return (cpuNs() - c0) / 1e6 / frames;
@@ -129,6 +132,7 @@ void BM_SimFrame2448(benchmark::State& state)
         run(ours, g_profile);
     run(base, 5);
     ours.codes = ours.frames = base.codes = base.frames = 0;
+    ours.decodeUs = base.decodeUs = 0;
     const std::string loadBefore = benchsupport::loadAverage();
     std::vector<std::vector<uint8_t>> copyFrom(4, std::vector<uint8_t>(std::size_t(2448) * 2048, 77));
     std::vector<std::vector<uint8_t>> copyTo(4, std::vector<uint8_t>(std::size_t(2448) * 2048, 0));
@@ -156,6 +160,8 @@ void BM_SimFrame2448(benchmark::State& state)
                 c.ratio, c.lowest, c.highest);
     std::printf("  codes per frame: %.2f and %.2f\n", ours.frames ? double(ours.codes) / ours.frames : 0,
                 base.frames ? double(base.codes) / base.frames : 0);
+    std::printf("  of which decoding (the decoder's wall time per frame): %.2f ms and %.2f ms\n",
+                ours.frames ? ours.decodeUs / 1000 / ours.frames : 0, base.frames ? base.decodeUs / 1000 / base.frames : 0);
     std::printf("  cores: one generator thread and the host thread per camera, %u on the machine\n",
                 std::thread::hardware_concurrency());
     std::printf("  load average before: %s\n  load average after:  %s\n", loadBefore.c_str(),

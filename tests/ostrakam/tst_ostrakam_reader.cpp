@@ -492,7 +492,7 @@ void TestOstrakamReader::streamLogsNoErrors()
 
 // A reader drawing each frame from the last one and keeping the decoder's answers
 // sends the same pictures and reads as one drawing and decoding every frame afresh,
-// through exposure, focus and mirror changes.
+// through exposure, focus, mirror, format and fault changes.
 void TestOstrakamReader::frameReuseKeepsPicturesAndReads()
 {
     StreamRig rigs[2];
@@ -517,15 +517,25 @@ void TestOstrakamReader::frameReuseKeepsPicturesAndReads()
         rig.stream.reset(new CInternalStreamSource(rig.camera->getInternalCamera(), 0));
         QVERIFY(rig.stream->startGrabbing());
     }
+    // Pictures are drawn into the buffers that go out: a format packed from a
+    // separate picture, and frames cut short on the way, come between them.
     const std::pair<const char*, const char*> changes[] = {
-        {nullptr, nullptr},         {"ExposureTime", "700"},   {"FocusPosition", "700"},
+        {nullptr, nullptr},         {"ExposureTime", "700"},     {"FocusPosition", "700"},
         {"HorizontalFlip", "true"}, {"HorizontalFlip", "false"}, {"FocusPosition", "500"},
+        {"PixelFormat", "Mono12"},  {"PixelFormat", "Mono8"},    {"invalid frames", "on"},
+        {"invalid frames", "off"},  {"VerticalFlip", "true"},    {"VerticalFlip", "false"},
+    };
+    const auto apply = [](StreamRig& rig, const char* what, const char* value) {
+        if (std::strcmp(what, "invalid frames") != 0)
+            return rig.set(what, value);
+        rig.sim->setFault(Sim::EFault::InvalidFrames, std::strcmp(value, "on") == 0);
+        return true;
     };
     int codes = 0;
     for (const auto& change : changes) {
         for (StreamRig& rig : rigs) {
             if (change.first)
-                QVERIFY(rig.set(change.first, change.second));
+                QVERIFY(apply(rig, change.first, change.second));
             // The frame after a change may have been set up before it: one each is left out.
             CFrame skipped;
             QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute());
