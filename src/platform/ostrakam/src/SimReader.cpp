@@ -298,7 +298,10 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
         hints.setFormats(ZXing::BarcodeFormats(static_cast<ZXing::BarcodeFormat>(formats)));
         hints.setTryRotate(candidates == nullptr);
         hints.setTryDownscale(candidates == nullptr);
-        hints.setTryHarder(true);
+        // A label box holds one symbol: there the matrix detectors' quick search
+        // finds what their wide one does. Linear codes keep the close row scan
+        // (their corners come from the rows they are read on).
+        hints.setTryHarder(candidates == nullptr || !matrix);
         try {
             if (st.decoderThrows)
                 throw std::out_of_range("vector::_M_range_check: __n (which is 4) >= this->size() (which is 4)");
