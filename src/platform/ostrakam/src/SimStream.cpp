@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <random>
+#include <tuple>
 
 namespace Corvan {
 namespace GenICam {
@@ -37,6 +39,7 @@ constexpr std::size_t kMaxPendingImages = 4;
 constexpr std::size_t kKeptResults = 256;
 
 constexpr int64_t kMaxImageSide = 16384;
+constexpr int kMaxReplayFrames = 64;
 
 struct StreamSettings {
     int width = 0, height = 0;
@@ -58,6 +61,16 @@ struct StreamSettings {
     CString serial;
     bool flipX = false, flipY = false; // "HorizontalFlip", "VerticalFlip"
 };
+
+// The settings that shape a replayed frame: when one changes, the frames are recorded afresh.
+auto replayKey(const StreamSettings& s)
+{
+    const ReaderSettings& r = s.reader;
+    return std::make_tuple(s.width, s.height, s.pixelFormat, s.jpeg, s.chunkMode, s.smat, s.padX, s.padY, s.brightness,
+                           s.gamma, s.noiseSigma, s.blur, s.flipX, s.flipY, s.speed, s.sel.pipeline, s.sel.barCode,
+                           s.sel.matrixCode, s.sel.codeRegion, r.barEnabled, r.matrixEnabled, r.formats1D, r.formats2D,
+                           r.barNum, r.matrixNum, r.okGrade, r.regionMatch);
+}
 
 // Mirrors a grey image (rows `stride` bytes apart) and the code corners found in it.
 void mirrorShot(uint8_t* gray, int w, int h, std::size_t stride, bool flipX, bool flipY, SReadResult& r)
@@ -281,6 +294,9 @@ private:
     // Draws the frame at m_offset into a payload buffer at its image place; the picture's first byte.
     uint8_t* drawInPlace(const StreamSettings& s, const uint8_t* lut, bool reuse, PayloadPool::Payload& payload);
     void finalCounters(SReadResult& r);
+    // Keeps a frame to replay; true once all are kept.
+    bool keepForReplay(const Backend::SFrameBuffer& frame, const SReadResult& r, int frames);
+    void replayShot(const StreamSettings& s);
     void deliver(std::shared_ptr<Backend::SFrameBuffer> frame, const SReadResult& r);
     void event(int32_t id, uint64_t blockId, const char* text)
     {
@@ -333,6 +349,14 @@ private:
     uint64_t m_grayOffset = 0;
     uint8_t m_grayLut[256] = {};
     uint64_t m_look = 1; // changes with the brightness table, the still noise or the scene
+    // Frames kept to replay (setReplayFrames): shared pictures, their reads.
+    struct Replayed {
+        std::shared_ptr<const Backend::SFrameBuffer> frame;
+        SReadResult result;
+    };
+    TVector<Replayed> m_replay;
+    std::size_t m_replayNext = 0;
+    decltype(replayKey(StreamSettings())) m_replayKey;
     SteadyClock::time_point m_windowStart = SteadyClock::now();
     uint64_t m_windowFrames = 0, m_windowBytes = 0;
 };
@@ -699,8 +723,8 @@ void SimStream::deliver(std::shared_ptr<Backend::SFrameBuffer> frame, const SRea
                 ++m_stats.imageError;
                 ++m_stats.errorPacket;
             }
-            m_windowBytes += frame->data.size();
-            m_stats.receivedBytes += frame->data.size();
+            m_windowBytes += frame->bytes().size();
+            m_stats.receivedBytes += frame->bytes().size();
             m_queue.push_back(std::move(frame));
         }
         ++m_windowFrames;
@@ -736,6 +760,20 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
         finalCounters(r);
         deliver(makeFrame(s, pc->gray.data(), pc->width, pc->height, r), r);
         return;
+    }
+    const int replay = s.phase ? 0 : std::max(0, std::min(kMaxReplayFrames, d->replayFrames.load()));
+    if (replay > 0) {
+        if (replayKey(s) != m_replayKey || int(m_replay.size()) > replay) {
+            m_replay.clear();
+            m_replayKey = replayKey(s);
+            m_replayNext = 0;
+        }
+        if (int(m_replay.size()) == replay) {
+            replayShot(s);
+            return;
+        }
+    } else if (!m_replay.empty()) {
+        m_replay.clear();
     }
     if (!m_scene.matches(s.width, s.height, s.blur)) {
         m_grayValid = false;
@@ -836,7 +874,14 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
         } else {
             finalCounters(r);
         }
-        deliver(makeFrame(s, image, s.width, s.height, r, direct ? &payload : nullptr), r);
+        auto frame = makeFrame(s, image, s.width, s.height, r, direct ? &payload : nullptr);
+        if (replay > 0 && keepForReplay(*frame, r, replay)) {
+            // All kept: the conveyor's drawing is not needed while they are replayed.
+            m_scene = Scene();
+            m_gray = TVector<uint8_t>();
+            m_grayValid = false;
+        }
+        deliver(std::move(frame), r);
         if (s.software && !s.phase) {
             Lock l(d->lock);
             d->outputReported(r);
@@ -871,6 +916,42 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
     ts.pixelFormat = ePixelMono8;
     ts.padX = ts.padY = 0;
     deliver(makeFrame(ts, tail, 2, 2, group), group);
+}
+
+bool SimStream::keepForReplay(const Backend::SFrameBuffer& frame, const SReadResult& r, int frames)
+{
+    auto kept = std::make_shared<Backend::SFrameBuffer>();
+    kept->valid = frame.valid;
+    kept->width = frame.width;
+    kept->height = frame.height;
+    kept->pixelFormat = frame.pixelFormat;
+    kept->paddingX = frame.paddingX;
+    kept->paddingY = frame.paddingY;
+    kept->payloadTypes = frame.payloadTypes;
+    kept->chunks = frame.chunks;
+    kept->shared = std::make_shared<const TVector<uint8_t>>(frame.bytes());
+    m_replay.push_back({std::move(kept), r});
+    return int(m_replay.size()) == frames;
+}
+
+void SimStream::replayShot(const StreamSettings& s)
+{
+    const Replayed& kept = m_replay[m_replayNext++ % m_replay.size()];
+    // The picture is shared; the frame around it is new (block id, time stamp).
+    auto frame = std::make_shared<Backend::SFrameBuffer>(*kept.frame);
+    SReadResult r = kept.result;
+    r.triggerTsUs = nowUs();
+    for (auto* codes : {&r.bar, &r.matrix})
+        for (SReadCode& c : *codes)
+            c.triggerTsUs = r.triggerTsUs;
+    frame->timeStamp = r.triggerTsUs;
+    r.frameId = ++m_frameId;
+    finalCounters(r);
+    deliver(std::move(frame), r);
+    if (s.software) {
+        Lock l(d->lock);
+        d->outputReported(r);
+    }
 }
 
 uint8_t* SimStream::drawInPlace(const StreamSettings& s, const uint8_t* lut, bool reuse, PayloadPool::Payload& payload)
@@ -991,6 +1072,18 @@ void CSimulatedCamera::setPhaseFrameCount(int frames)
 }
 
 void CSimulatedCamera::setFrameReuse(bool on) { d->frameReuse = on; }
+
+void CSimulatedCamera::setReplayFrames(int frames) { d->replayFrames = std::max(0, std::min(kMaxReplayFrames, frames)); }
+
+int CSimulatedCamera::Impl::replayFromEnvironment()
+{
+    const char* v = std::getenv("OSTRAKAM_SIM_REPLAY");
+    if (!v || !*v)
+        return 0;
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    return end && *end == 0 ? int(std::max(0L, std::min(long(kMaxReplayFrames), n))) : 0;
+}
 
 void CSimulatedCamera::setSceneSpeed(int pixelsPerFrame)
 {
