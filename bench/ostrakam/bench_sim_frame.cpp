@@ -1,9 +1,9 @@
 // CPU time of one simulated reader's frame at 2448x2048: the conveyor drawn, the
 // labels decoded, the result encoded and the frame handed over. Ours draws each
-// frame from the last one (only what moved) and keeps the decoder's answer for
-// label areas whose pixels it has decoded before; the baseline is the same camera
-// with that reuse off: every frame drawn whole and every label decoded afresh. Both
-// give the same pictures and the same reads (tst_ostrakam_stream checks it). The
+// frame into the buffer that goes out, from the picture that buffer last carried
+// (only what moved); the baseline is the same camera with that reuse off: every
+// frame drawn whole. Both decode every label box in view and give the same
+// pictures and the same reads (tst_ostrakam_reader checks it). The
 // camera runs flat out on software triggers; interleaved rounds, medians, ratio and
 // the load average. One generator thread per camera (plus the host taking frames).
 // A third side copies 2448x2048 Mono8 frames as many times (memcpy, four sources
@@ -162,8 +162,7 @@ void BM_SimFrame2448(benchmark::State& state)
                 base.frames ? double(base.codes) / base.frames : 0);
     std::printf("  of which decoding (the decoder's wall time per frame): %.2f ms and %.2f ms\n",
                 ours.frames ? ours.decodeUs / 1000 / ours.frames : 0, base.frames ? base.decodeUs / 1000 / base.frames : 0);
-    std::printf("  cores: one generator thread and the host thread per camera, %u on the machine\n",
-                std::thread::hardware_concurrency());
+    std::printf("  cores: one generator thread and the host thread per camera; %s\n", benchsupport::coresNote().c_str());
     std::printf("  load average before: %s\n  load average after:  %s\n", loadBefore.c_str(),
                 benchsupport::loadAverage().c_str());
     for (Rig* rig : {&ours, &base}) {
