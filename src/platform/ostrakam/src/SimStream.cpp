@@ -920,16 +920,9 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
 
 bool SimStream::keepForReplay(const Backend::SFrameBuffer& frame, const SReadResult& r, int frames)
 {
-    auto kept = std::make_shared<Backend::SFrameBuffer>();
-    kept->valid = frame.valid;
-    kept->width = frame.width;
-    kept->height = frame.height;
-    kept->pixelFormat = frame.pixelFormat;
-    kept->paddingX = frame.paddingX;
-    kept->paddingY = frame.paddingY;
-    kept->payloadTypes = frame.payloadTypes;
-    kept->chunks = frame.chunks;
-    kept->shared = std::make_shared<const TVector<uint8_t>>(frame.bytes());
+    auto kept = std::make_shared<Backend::SFrameBuffer>(frame);
+    kept->shared = std::make_shared<const TVector<uint8_t>>(std::move(kept->data));
+    kept->data = TVector<uint8_t>();
     m_replay.push_back({std::move(kept), r});
     return int(m_replay.size()) == frames;
 }
