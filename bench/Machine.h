@@ -4,6 +4,8 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include "UsableCpus.h"
+
 #include <cstdio>
 #include <string>
 
@@ -12,25 +14,12 @@ namespace benchsupport {
 // The line of /proc/loadavg ("?" when it cannot be read).
 inline std::string loadAverage()
 {
-    std::string text;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        char line[128] = {};
-        if (std::fgets(line, sizeof line, f))
-            text = line;
-        std::fclose(f);
-    }
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
+    const std::string text = tavrin::firstLine("/proc/loadavg");
     return text.empty() ? "?" : text;
 }
 
-// How many cores this process may run on (-1 when unknown).
-inline int usableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
-}
+// How many cores this process may run on.
+inline int usableCores() { return tavrin::affinityCpuCount(); }
 
 // The cores this process may run on, as "0-3,6" ("?" when unknown).
 inline std::string coreList()

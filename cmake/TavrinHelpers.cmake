@@ -121,10 +121,11 @@ function(tavrin_add_bench)
   if(NOT TARGET bench_machine_line)
     add_library(bench_machine_line OBJECT ${CMAKE_SOURCE_DIR}/bench/MachineLine.cpp)
     set_target_properties(bench_machine_line PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_link_libraries(bench_machine_line PRIVATE tavrin_runtime)
   endif()
   add_executable(${B_NAME} ${B_SOURCES} $<TARGET_OBJECTS:bench_machine_line>)
   set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-  target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark ${B_LIBS})
+  target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark tavrin_runtime ${B_LIBS})
 endfunction()
 
 # With Ninja (CMake 3.25), AUTOMOC does not rerun when a configure run adds a

@@ -13,8 +13,11 @@
 // thread's longest stall while "Connect all" runs and once all readers are live,
 // with where the GUI thread stood in the longest stalls. Medians of the rounds,
 // the load average and the cores used.
+// Each is measured with two frame sources: the simulated readers drawing and
+// reading every frame, and the same readers replaying their first frames at no
+// cost (the window's own headroom, without the readers' CPU).
 //   bench_e2e16 [--rounds N] [--seconds S] [--readers R (one count only)] [--tavrin-only (no side alone:
-//   for quick looks while working)] [benchmark flags]
+//   for quick looks while working)] [--source simulated|replayed (one only)] [benchmark flags]
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "XvfbServer.h"
@@ -53,6 +56,10 @@
 namespace {
 
 int g_rounds = 3;
+// Frame sources: readers drawing and reading every frame, or replaying a few.
+const char* const kSources[] = {"simulated", "replayed"};
+constexpr int kReplayedFrames = 4;
+std::vector<int> g_sources = {0, 1};
 int g_seconds = 12;
 int g_readers = 16;  // of the run in this process (the side alone)
 std::vector<int> g_counts = {1, 4, 9, 16};
@@ -178,10 +185,13 @@ public:
         return f.open(QIODevice::WriteOnly) && f.write(QJsonDocument(sim).toJson()) > 0;
     }
 
-    QProcessEnvironment environment(const QString& display, const QString& out) const
+    QProcessEnvironment environment(const QString& display, const QString& out, int source) const
     {
         QProcessEnvironment env = m_folders.environment(display);
         env.remove("OSTRAKAM_SIMULATED_CAMERAS");
+        env.remove("OSTRAKAM_SIM_REPLAY");
+        if (source == 1)
+            env.insert("OSTRAKAM_SIM_REPLAY", QString::number(kReplayedFrames));
         env.insert("OSTRAKAM_SIM_DIR", simDir());
         env.insert("E2E16_OUT", out);
         env.insert("E2E16_READERS", QString::number(m_readers));
@@ -192,12 +202,12 @@ public:
     }
 
     // One run of a side; its JSON object, or one with "error".
-    QJsonObject run(bool tavrin, const QString& display)
+    QJsonObject run(bool tavrin, const QString& display, int source)
     {
         const QString out = m_folders.root() + "/result.json";
         QFile::remove(out);
         QProcess p;
-        QProcessEnvironment env = environment(display, out);
+        QProcessEnvironment env = environment(display, out, source);
         if (tavrin)
             env.insert("LD_PRELOAD", QStringLiteral(E2E16_PROBE));
         p.setProcessEnvironment(env);
@@ -231,15 +241,15 @@ struct Run {
     QJsonObject result;
     double load = 0;
 };
-std::map<int, std::vector<Run>> g_tavrin, g_alone;  // by reader count
+std::map<int, std::vector<Run>> g_tavrin[2], g_alone[2];  // by frame source, by reader count
 
-void side(benchmark::State& state, bool tavrin, int readers)
+void side(benchmark::State& state, bool tavrin, int readers, int source)
 {
     Run r;
     g_scratch->setReaders(readers);
     for (auto _ : state) {
         r.load = loadAverage();
-        r.result = g_scratch->run(tavrin, QString::fromStdString(g_display->display()));
+        r.result = g_scratch->run(tavrin, QString::fromStdString(g_display->display()), source);
     }
     if (r.result.contains("error")) {
         state.SkipWithError(r.result.value("error").toString().toStdString().c_str());
@@ -250,7 +260,7 @@ void side(benchmark::State& state, bool tavrin, int readers)
         if (r.result.contains(key))
             state.counters[key] = r.result.value(key).toDouble();
     state.counters["load1"] = r.load;
-    (tavrin ? g_tavrin : g_alone)[readers].push_back(r);
+    (tavrin ? g_tavrin : g_alone)[source][readers].push_back(r);
 }
 
 double med(const std::vector<Run>& runs, const char* key)
@@ -276,87 +286,91 @@ double medConnectStall(const std::vector<Run>& runs)
     return benchsupport::median(v, -1);
 }
 
-void report()
+void report(int source)
 {
-    std::printf("\nWhole program, readers at 2448x2048, %d s windows, medians of %d rounds per side; %s, %s\n",
-                g_seconds, g_rounds, benchsupport::coresNote().c_str(),
+    const std::map<int, std::vector<Run>>& tav = g_tavrin[source];
+    const std::map<int, std::vector<Run>>& alone = g_alone[source];
+    std::printf("\nWhole program, %s readers at 2448x2048, %d s windows, medians of %d rounds per side; %s, %s\n",
+                kSources[source], g_seconds, g_rounds, benchsupport::coresNote().c_str(),
                 g_scratch->bus.isEmpty() ? "no session bus" : "private session bus");
+    if (source == 1)
+        std::printf("(each reader sends its first %d frames again in turn: no drawing, no reading)\n", kReplayedFrames);
     std::printf("%-34s", "readers");
-    for (const auto& c : g_tavrin)
+    for (const auto& c : tav)
         std::printf(" %9d", c.first);
     std::printf("\n");
-    const auto row = [](const char* name, const std::map<int, std::vector<Run>>& side, const char* key, const char* fmt) {
+    const auto row = [&](const char* name, const std::map<int, std::vector<Run>>& side, const char* key, const char* fmt) {
         std::printf("%-34s", name);
-        for (const auto& c : g_tavrin) {
+        for (const auto& c : tav) {
             auto it = side.find(c.first);
             std::printf(" ");
             std::printf(fmt, it == side.end() ? -1.0 : med(it->second, key));
         }
         std::printf("\n");
     };
-    const auto ratioRow = [](const char* name, auto ratio) {
+    const auto ratioRow = [&](const char* name, auto ratio) {
         std::printf("%-34s", name);
-        for (const auto& c : g_tavrin)
+        for (const auto& c : tav)
             std::printf(" %9.3f", ratio(c.first));
         std::printf("\n");
     };
     // The headline divides by what the readers deliver with no window beside them:
     // readers slowed down by the window would otherwise flatter it.
-    ratioRow(g_alone.empty() ? "shown / delivered (no side alone run)" : "shown / delivered alone (>= 0.95)", [](int n) {
-        const auto alone = g_alone.find(n);
-        const double d = alone == g_alone.end() ? -1 : med(alone->second, "stream_fps");
-        return d > 0 ? med(g_tavrin[n], "shown_fps") / d : 0.0;
+    ratioRow(alone.empty() ? "shown / delivered (no side alone run)" : "shown / delivered alone (>= 0.95)", [&](int n) {
+        const auto it = alone.find(n);
+        const double d = it == alone.end() ? -1 : med(it->second, "stream_fps");
+        return d > 0 ? med(tav.at(n), "shown_fps") / d : 0.0;
     });
-    ratioRow("  shown / delivered in Tavrin", [](int n) {
-        const double d = med(g_tavrin[n], "stream_fps");
-        return d > 0 ? med(g_tavrin[n], "shown_fps") / d : 0.0;
+    ratioRow("  shown / delivered in Tavrin", [&](int n) {
+        const double d = med(tav.at(n), "stream_fps");
+        return d > 0 ? med(tav.at(n), "shown_fps") / d : 0.0;
     });
-    ratioRow("  slowest pane / delivered", [](int n) {
-        const double d = med(g_tavrin[n], "stream_fps");
-        return d > 0 ? med(g_tavrin[n], "shown_min_fps") / d : 0.0;
+    ratioRow("  slowest pane / delivered", [&](int n) {
+        const double d = med(tav.at(n), "stream_fps");
+        return d > 0 ? med(tav.at(n), "shown_min_fps") / d : 0.0;
     });
-    ratioRow("  shown / due", [](int n) {
-        const double d = med(g_tavrin[n], "due_fps");
-        return d > 0 ? med(g_tavrin[n], "shown_fps") / d : 0.0;
+    ratioRow("  shown / due", [&](int n) {
+        const double d = med(tav.at(n), "due_fps");
+        return d > 0 ? med(tav.at(n), "shown_fps") / d : 0.0;
     });
-    row("frames delivered / reader/s", g_tavrin, "stream_fps", "%9.1f");
-    row("  alone", g_alone, "stream_fps", "%9.1f");
-    row("frames due for display / reader/s", g_tavrin, "due_fps", "%9.1f");
-    row("frames shown / pane/s", g_tavrin, "shown_fps", "%9.1f");
-    row("window CPU ms / shown frame", g_tavrin, "window_ms_per_shown", "%9.2f");
-    row("  GUI thread", g_tavrin, "gui_ms_per_shown", "%9.2f");
-    row("  display threads", g_tavrin, "display_ms_per_shown", "%9.2f");
-    row("readers+devices CPU ms / frame", g_tavrin, "others_ms_per_frame", "%9.2f");
-    row("  alone (whole process)", g_alone, "others_ms_per_frame", "%9.2f");
-    row("CPU cores busy", g_tavrin, "cpu_cores", "%9.2f");
-    row("  alone", g_alone, "cpu_cores", "%9.2f");
-    row("peak memory MiB (< 1024)", g_tavrin, "peak_mib", "%9.0f");
-    row("  alone", g_alone, "peak_mib", "%9.0f");
-    row("  resident at the end", g_tavrin, "rss_mib", "%9.0f");
-    row("  frame pool kept, MiB (end)", g_tavrin, "pool_cached_mib", "%9.0f");
+    row("frames delivered / reader/s", tav, "stream_fps", "%9.1f");
+    row("  alone", alone, "stream_fps", "%9.1f");
+    row("frames due for display / reader/s", tav, "due_fps", "%9.1f");
+    row("frames shown / pane/s", tav, "shown_fps", "%9.1f");
+    row("window CPU ms / shown frame", tav, "window_ms_per_shown", "%9.2f");
+    row("  GUI thread", tav, "gui_ms_per_shown", "%9.2f");
+    row("  display threads", tav, "display_ms_per_shown", "%9.2f");
+    row("readers+devices CPU ms / frame", tav, "others_ms_per_frame", "%9.2f");
+    row("  alone (whole process)", alone, "others_ms_per_frame", "%9.2f");
+    row("CPU cores busy", tav, "cpu_cores", "%9.2f");
+    row("  alone", alone, "cpu_cores", "%9.2f");
+    row("peak memory MiB (< 1024)", tav, "peak_mib", "%9.0f");
+    row("  alone", alone, "peak_mib", "%9.0f");
+    row("  resident at the end", tav, "rss_mib", "%9.0f");
+    row("  frame pool kept, MiB (end)", tav, "pool_cached_mib", "%9.0f");
     std::printf("%-34s", "GUI stall max ms, connect (< 100)");
-    for (const auto& c : g_tavrin)
+    for (const auto& c : tav)
         std::printf(" %9.1f", medConnectStall(c.second));
     std::printf("\n");
-    row("GUI stall max ms, live (< 50)", g_tavrin, "stall_max_ms", "%9.1f");
-    row("GUI stall p99 ms, live", g_tavrin, "stall_p99_ms", "%9.1f");
-    row("connect all -> all live ms", g_tavrin, "connect_to_live_ms", "%9.0f");
+    row("GUI stall max ms, live (< 50)", tav, "stall_max_ms", "%9.1f");
+    row("GUI stall p99 ms, live", tav, "stall_p99_ms", "%9.1f");
+    row("connect all -> all live ms", tav, "connect_to_live_ms", "%9.0f");
     std::vector<double> loads;
-    for (const auto* sides : {&g_tavrin, &g_alone})
+    for (const auto* sides : {&tav, &alone})
         for (const auto& c : *sides)
             for (const Run& r : c.second)
                 loads.push_back(r.load);
     std::printf("load average (1 min) at the runs: %.2f .. %.2f\n",
                 loads.empty() ? 0 : *std::min_element(loads.begin(), loads.end()),
                 loads.empty() ? 0 : *std::max_element(loads.begin(), loads.end()));
-    for (const auto& c : g_tavrin)
+    for (const auto& c : tav)
         for (const Run& r : c.second)
             if (r.result.contains("error"))
                 std::printf("  %d readers: a run failed: %s\n", c.first, qPrintable(r.result.value("error").toString()));
     // Where the GUI thread stood in the longest stalls of the last run with the most readers.
-    if (!g_tavrin.empty() && !g_tavrin.rbegin()->second.empty()) {
-        const Run& last = g_tavrin.rbegin()->second.back();
-        std::printf("\nlongest GUI stalls by phase (last Tavrin run, %d readers):\n", g_tavrin.rbegin()->first);
+    if (!tav.empty() && !tav.rbegin()->second.empty()) {
+        const Run& last = tav.rbegin()->second.back();
+        std::printf("\nlongest GUI stalls by phase (last Tavrin run, %d readers):\n", tav.rbegin()->first);
         for (const QJsonValue& v : last.result.value("stalls").toArray()) {
             const QJsonObject s = v.toObject();
             std::printf("  %-8s %8.1f ms at %8.0f ms\n", qPrintable(s.value("phase").toString()),
@@ -393,6 +407,18 @@ int main(int argc, char** argv)
     g_rounds = intArg(args, "--rounds", g_rounds);
     g_seconds = intArg(args, "--seconds", g_seconds);
     const int only = intArg(args, "--readers", 0);
+    for (auto it = args.begin() + 1; it != args.end();)
+        if (std::strcmp(*it, "--source") == 0 && it + 1 != args.end()) {
+            const bool replayed = std::strcmp(*(it + 1), kSources[1]) == 0;
+            if (!replayed && std::strcmp(*(it + 1), kSources[0]) != 0) {
+                std::fprintf(stderr, "--source is \"%s\" or \"%s\"\n", kSources[0], kSources[1]);
+                return 2;
+            }
+            g_sources = {replayed ? 1 : 0};
+            it = args.erase(it, it + 2);
+        } else {
+            ++it;
+        }
     if (only > 0)
         g_counts = {only};
     g_readers = only > 0 ? only : g_readers;
@@ -418,35 +444,37 @@ int main(int argc, char** argv)
     if (g_scratch->bus.isEmpty())
         std::fprintf(stderr, "no dbus-daemon: no session bus (each program forks to look for one)\n");
     benchmark::Initialize(&argc, argv);
-    // Per reader count: a warm-up run of each side (page cache, font cache,
-    // first-start files), then rounds that alternate the two.
-    for (int n : g_counts) {
-        const std::string tag = std::to_string(n) + "readers/";
-        if (!tavrinOnly)
-            benchmark::RegisterBenchmark((tag + "warmup/alone").c_str(), [n](benchmark::State& s) {
-                g_scratch->setReaders(n);
-                for (auto _ : s)
-                    g_scratch->run(false, QString::fromStdString(g_display->display()));
-            })->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-        benchmark::RegisterBenchmark((tag + "warmup/tavrin").c_str(), [n](benchmark::State& s) {
-            g_scratch->setReaders(n);
-            for (auto _ : s)
-                g_scratch->run(true, QString::fromStdString(g_display->display()));
-        })->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-        for (int r = 1; r <= g_rounds; ++r) {
-            // Alternate which side goes first.
-            for (bool tavrinFirst : {r % 2 == 0, r % 2 != 0}) {
-                const bool tavrin = tavrinFirst;
+    // Per frame source and reader count: a warm-up run of each side (page cache,
+    // font cache, first-start files), then rounds that alternate the two.
+    for (int source : g_sources)
+        for (int n : g_counts) {
+            const std::string tag = std::string(kSources[source]) + "/" + std::to_string(n) + "readers/";
+            for (bool tavrin : {false, true}) {
                 if (tavrinOnly && !tavrin)
                     continue;
-                benchmark::RegisterBenchmark((tag + "round" + std::to_string(r) + (tavrin ? "/tavrin" : "/alone")).c_str(),
-                                             [n, tavrin](benchmark::State& s) { side(s, tavrin, n); })
+                benchmark::RegisterBenchmark((tag + "warmup/" + (tavrin ? "tavrin" : "alone")).c_str(),
+                                             [n, tavrin, source](benchmark::State& s) {
+                                                 g_scratch->setReaders(n);
+                                                 for (auto _ : s)
+                                                     g_scratch->run(tavrin, QString::fromStdString(g_display->display()),
+                                                                    source);
+                                             })
                     ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
             }
+            for (int r = 1; r <= g_rounds; ++r) {
+                // Alternate which side goes first.
+                for (bool tavrin : {r % 2 == 0, r % 2 != 0}) {
+                    if (tavrinOnly && !tavrin)
+                        continue;
+                    benchmark::RegisterBenchmark((tag + "round" + std::to_string(r) + (tavrin ? "/tavrin" : "/alone")).c_str(),
+                                                 [n, tavrin, source](benchmark::State& s) { side(s, tavrin, n, source); })
+                        ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+                }
+            }
         }
-    }
     benchmark::RunSpecifiedBenchmarks();
-    report();
+    for (int source : g_sources)
+        report(source);
     benchmark::Shutdown();
     g_scratch.reset();
     g_display.reset();

@@ -431,15 +431,7 @@ int main(int argc, char** argv)
                 "net.core.rmem_max %s bytes%s\n",
                 qPrintable(cameraCores), qPrintable(g_receiverCores), sysconf(_SC_NPROCESSORS_ONLN), rmemMax.constData(),
                 raised ? " (raised here)" : "");
-    std::printf("load average at start: %s", [] {
-        static char line[128] = {};
-        if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-            if (!std::fgets(line, sizeof line, f))
-                line[0] = 0;
-            std::fclose(f);
-        }
-        return line;
-    }());
+    std::printf("load average at start: %s\n", benchsupport::loadAverage().c_str());
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("GigE/ours_vs_arv-camera-test/no_loss", BM_NoLoss)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("GigE/ours_vs_arv-camera-test/loss_1pct", BM_Loss1Percent)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

@@ -1,15 +1,16 @@
 // CPU time of one simulated reader's frame at 2448x2048: the conveyor drawn, the
 // labels decoded, the result encoded and the frame handed over. Ours draws each
-// frame from the last one (only what moved) and keeps the decoder's answer for
-// label areas whose pixels it has decoded before; the baseline is the same camera
-// with that reuse off: every frame drawn whole and every label decoded afresh. Both
-// give the same pictures and the same reads (tst_ostrakam_stream checks it). The
+// frame into the buffer that goes out, from the picture that buffer last carried
+// (only what moved); the baseline is the same camera with that reuse off: every
+// frame drawn whole. Both decode every label box in view and give the same
+// pictures and the same reads (tst_ostrakam_reader checks it). The
 // camera runs flat out on software triggers; interleaved rounds, medians, ratio and
 // the load average. One generator thread per camera (plus the host taking frames).
 // A third side copies 2448x2048 Mono8 frames as many times (memcpy, four sources
 // into four targets in turn: 40 MB, more than the caches hold, as a new frame
 // is): the reader's CPU per frame is also given in frame copies.
-//   bench_sim_frame [--rounds N] [--frames F]
+//   bench_sim_frame [--rounds N] [--frames F] [--profile F]
+// --profile runs our side alone for F frames (for a profiler), without figures.
 #include "Ostrakam/Ostrakam.h"
 #include "Ostrakam/Simulator.h"
 #include "Ostrakam/Stream.h"
@@ -43,6 +44,7 @@ struct Rig {
     ICameraPtr camera;
     std::unique_ptr<CInternalStreamSource> stream;
     uint64_t codes = 0, frames = 0;
+    double decodeUs = 0; // the decoder's own time, as the reader reports it
 };
 
 bool open(Rig& rig, const char* key, bool reuse)
@@ -83,8 +85,10 @@ double run(Rig& rig, int frames)
         if (!rig.stream->getFrame(f, 10000))
             return -1;
         Sim::SReadResult r;
-        if (rig.sim->readResult(f.getBlockId(), r))
+        if (rig.sim->readResult(f.getBlockId(), r)) {
             rig.codes += r.bar.size() + r.matrix.size();
+            rig.decodeUs += r.barTimeUs + r.matrixTimeUs;
+        }
         ++rig.frames;
     }
     return (cpuNs() - c0) / 1e6 / frames;
@@ -98,7 +102,7 @@ int intArg(int argc, char** argv, const char* name, int fallback)
     return fallback;
 }
 
-int g_rounds = 7, g_frames = 60;
+int g_rounds = 7, g_frames = 60, g_profile = 0;
 
 // CPU ms of one frame copy, over `frames` copies.
 double copyRun(std::vector<std::vector<uint8_t>>& from, std::vector<std::vector<uint8_t>>& to, int frames)
@@ -124,17 +128,26 @@ void BM_SimFrame2448(benchmark::State& state)
     }
     // Warm-up: the belt is built on the first frame.
     run(ours, 5);
+    if (g_profile > 0)
+        run(ours, g_profile);
     run(base, 5);
     ours.codes = ours.frames = base.codes = base.frames = 0;
+    ours.decodeUs = base.decodeUs = 0;
     const std::string loadBefore = benchsupport::loadAverage();
     std::vector<std::vector<uint8_t>> copyFrom(4, std::vector<uint8_t>(std::size_t(2448) * 2048, 77));
     std::vector<std::vector<uint8_t>> copyTo(4, std::vector<uint8_t>(std::size_t(2448) * 2048, 0));
     copyRun(copyFrom, copyTo, 5);
     benchsupport::SRatio r, c;
     for (auto _ : state) {
+        if (g_profile > 0)
+            continue;
         r = benchsupport::interleaved([&] { return run(ours, g_frames); }, [&] { return run(base, g_frames); }, g_rounds);
         c = benchsupport::interleaved([&] { return run(ours, g_frames); },
                                       [&] { return copyRun(copyFrom, copyTo, g_frames); }, g_rounds);
+    }
+    if (g_profile > 0) {
+        simulator.clear();
+        return;
     }
     state.counters["cpu_ms_reuse"] = r.ours;
     state.counters["cpu_ms_full"] = r.base;
@@ -147,8 +160,9 @@ void BM_SimFrame2448(benchmark::State& state)
                 c.ratio, c.lowest, c.highest);
     std::printf("  codes per frame: %.2f and %.2f\n", ours.frames ? double(ours.codes) / ours.frames : 0,
                 base.frames ? double(base.codes) / base.frames : 0);
-    std::printf("  cores: one generator thread and the host thread per camera, %u on the machine\n",
-                std::thread::hardware_concurrency());
+    std::printf("  of which decoding (the decoder's wall time per frame): %.2f ms and %.2f ms\n",
+                ours.frames ? ours.decodeUs / 1000 / ours.frames : 0, base.frames ? base.decodeUs / 1000 / base.frames : 0);
+    std::printf("  cores: one generator thread and the host thread per camera; %s\n", benchsupport::coresNote().c_str());
     std::printf("  load average before: %s\n  load average after:  %s\n", loadBefore.c_str(),
                 benchsupport::loadAverage().c_str());
     for (Rig* rig : {&ours, &base}) {
@@ -164,9 +178,11 @@ int main(int argc, char** argv)
 {
     g_rounds = intArg(argc, argv, "--rounds", g_rounds);
     g_frames = intArg(argc, argv, "--frames", g_frames);
+    g_profile = intArg(argc, argv, "--profile", 0);
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
-        if (i > 0 && i + 1 < argc && (std::strcmp(argv[i], "--rounds") == 0 || std::strcmp(argv[i], "--frames") == 0)) {
+        if (i > 0 && i + 1 < argc && (std::strcmp(argv[i], "--rounds") == 0 || std::strcmp(argv[i], "--frames") == 0 ||
+                                      std::strcmp(argv[i], "--profile") == 0)) {
             ++i;
             continue;
         }

@@ -12,9 +12,7 @@
 #include <vector>
 
 namespace tavrin {
-namespace {
 
-// The first line of a small file ("" when it cannot be read).
 std::string firstLine(const std::string& path)
 {
     std::string text;
@@ -28,6 +26,8 @@ std::string firstLine(const std::string& path)
         text.pop_back();
     return text;
 }
+
+namespace {
 
 bool parseNumber(const std::string& text, long long& out)
 {
@@ -108,7 +108,9 @@ bool hasController(const std::string& list, const char* name)
     return false;
 }
 
-int affinityCount()
+}  // namespace
+
+int affinityCpuCount()
 {
     // Masks of machines with more CPUs than CPU_SETSIZE need a larger set.
     for (size_t cpus = CPU_SETSIZE; cpus <= 65536; cpus *= 4) {
@@ -123,8 +125,6 @@ int affinityCount()
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? int(online) : 1;
 }
-
-}  // namespace
 
 int cpusFromQuota(long long quota, long long period)
 {
@@ -176,7 +176,7 @@ int cgroupCpuLimit(const std::string& root)
 
 int usableCpuCountNow()
 {
-    return combineCpuLimits(affinityCount(), cgroupCpuLimit("/"));
+    return combineCpuLimits(affinityCpuCount(), cgroupCpuLimit("/"));
 }
 
 int usableCpuCount()

@@ -29,4 +29,10 @@ int cpusFromQuota(long long quota, long long period);
 // The smaller of an affinity count and a cgroup limit (0: none), at least 1.
 int combineCpuLimits(int affinityCount, int cgroupLimit);
 
+// CPUs in this process's affinity mask (the online count when it cannot be read).
+int affinityCpuCount();
+
+// The first line of a small file without its line end ("" when it cannot be read).
+std::string firstLine(const std::string& path);
+
 }  // namespace tavrin

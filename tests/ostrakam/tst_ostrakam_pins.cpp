@@ -73,13 +73,18 @@ void TestOstrakamPins::frames_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("frames");
     QTest::addColumn<int>("padding"); // bytes after each row, and 16 after the image
+    QTest::addColumn<QString>("exposure"); // "ExposureTime" (empty: the reader's own)
     for (const char* form : {"chunk", "smat"}) {
         for (const char* format : {"Mono8", "BayerRG8"}) {
-            QTest::newRow(qPrintable(QString("%1 %2 640x480").arg(form, format))) << form << format << 640 << 480 << 12 << 0;
-            QTest::newRow(qPrintable(QString("%1 %2 2448x2048").arg(form, format))) << form << format << 2448 << 2048 << 6 << 0;
+            QTest::newRow(qPrintable(QString("%1 %2 640x480").arg(form, format))) << form << format << 640 << 480 << 12 << 0 << QString();
+            QTest::newRow(qPrintable(QString("%1 %2 2448x2048").arg(form, format))) << form << format << 2448 << 2048 << 6 << 0
+                                                                                 << QString();
         }
         for (const char* format : {"Mono8", "Mono12Packed", "BayerGB10"})
-            QTest::newRow(qPrintable(QString("%1 %2 padded 320x240").arg(form, format))) << form << format << 320 << 240 << 6 << 3;
+            QTest::newRow(qPrintable(QString("%1 %2 padded 320x240").arg(form, format))) << form << format << 320 << 240 << 6 << 3 << QString();
+        // A brightness other than 1: the grey values go through the brightness table.
+        QTest::newRow(qPrintable(QString("%1 Mono8 640x480 exposure 1400").arg(form)))
+            << form << "Mono8" << 640 << 480 << 12 << 0 << QString("1400");
     }
 }
 
@@ -91,6 +96,7 @@ void TestOstrakamPins::frames()
     QFETCH(int, height);
     QFETCH(int, frames);
     QFETCH(int, padding);
+    QFETCH(QString, exposure);
     StreamRig rig;
     QVERIFY(rig.open("pins", "SimReader-G3.json", width, height));
     if (padding)
@@ -98,6 +104,8 @@ void TestOstrakamPins::frames()
     rig.sim->setResultForm(form.toStdString());
     QVERIFY(rig.set("PixelFormat", format.toStdString()));
     QVERIFY(rig.set("TriggerType", "SoftTrigger"));
+    if (!exposure.isEmpty())
+        QVERIFY(rig.set("ExposureTime", exposure.toStdString()));
     rig.sim->setSceneSpeed(37);
     QVERIFY(rig.stream->startGrabbing());
     CCmdNode trigger(rig.camera, "TriggerSoftware");

@@ -84,6 +84,7 @@ private slots:
     void streamLogsNoErrors();
     void statisticsSwitch();
     void frameReuseKeepsPicturesAndReads();
+    void replayedFramesRepeatInTurn();
 };
 
 void TestOstrakamReader::roundTrip_data()
@@ -492,7 +493,7 @@ void TestOstrakamReader::streamLogsNoErrors()
 
 // A reader drawing each frame from the last one and keeping the decoder's answers
 // sends the same pictures and reads as one drawing and decoding every frame afresh,
-// through exposure, focus and mirror changes.
+// through exposure, focus, mirror, format and fault changes.
 void TestOstrakamReader::frameReuseKeepsPicturesAndReads()
 {
     StreamRig rigs[2];
@@ -517,15 +518,25 @@ void TestOstrakamReader::frameReuseKeepsPicturesAndReads()
         rig.stream.reset(new CInternalStreamSource(rig.camera->getInternalCamera(), 0));
         QVERIFY(rig.stream->startGrabbing());
     }
+    // Pictures are drawn into the buffers that go out: a format packed from a
+    // separate picture, and frames cut short on the way, come between them.
     const std::pair<const char*, const char*> changes[] = {
-        {nullptr, nullptr},         {"ExposureTime", "700"},   {"FocusPosition", "700"},
+        {nullptr, nullptr},         {"ExposureTime", "700"},     {"FocusPosition", "700"},
         {"HorizontalFlip", "true"}, {"HorizontalFlip", "false"}, {"FocusPosition", "500"},
+        {"PixelFormat", "Mono12"},  {"PixelFormat", "Mono8"},    {"invalid frames", "on"},
+        {"invalid frames", "off"},  {"VerticalFlip", "true"},    {"VerticalFlip", "false"},
+    };
+    const auto apply = [](StreamRig& rig, const char* what, const char* value) {
+        if (std::strcmp(what, "invalid frames") != 0)
+            return rig.set(what, value);
+        rig.sim->setFault(Sim::EFault::InvalidFrames, std::strcmp(value, "on") == 0);
+        return true;
     };
     int codes = 0;
     for (const auto& change : changes) {
         for (StreamRig& rig : rigs) {
             if (change.first)
-                QVERIFY(rig.set(change.first, change.second));
+                QVERIFY(apply(rig, change.first, change.second));
             // The frame after a change may have been set up before it: one each is left out.
             CFrame skipped;
             QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute());
@@ -557,6 +568,83 @@ void TestOstrakamReader::frameReuseKeepsPicturesAndReads()
         }
     }
     QVERIFY(codes > 40); // the frames carried codes to compare
+}
+
+// A reader set to replay sends its first frames again in turn: the same
+// pictures (shared, not drawn again) and reads under new block ids, recorded
+// afresh when a setting changes; a reader not set to replay never repeats.
+void TestOstrakamReader::replayedFramesRepeatInTurn()
+{
+    StreamRig replaying, plain;
+    QVERIFY(replaying.open("replay", "SimReader-G3.json", 640, 480));
+    QVERIFY(plain.open("plain", "SimReader-G3.json", 640, 480));
+    const int kept = 3;
+    replaying.sim->setReplayFrames(kept);
+    for (StreamRig* rig : {&replaying, &plain}) {
+        rig->sim->setResultForm("smat");
+        QVERIFY(rig->set("TriggerType", "SoftTrigger"));
+        QVERIFY(rig->stream->startGrabbing());
+    }
+    struct Shot {
+        QByteArray picture;
+        const void* at = nullptr;
+        uint64_t blockId = 0;
+        QString reads;
+    };
+    const auto take = [](StreamRig& rig, int n, std::vector<Shot>& out) {
+        for (int k = 0; k < n; ++k) {
+            CFrame f;
+            if (!CCmdNode(rig.camera, "TriggerSoftware").execute() || !rig.stream->getFrame(f, 5000))
+                return false;
+            Sim::SReadResult r;
+            if (!rig.sim->readResult(f.getBlockId(), r))
+                return false;
+            Shot shot;
+            shot.picture = QByteArray(static_cast<const char*>(f.getImage()), int(f.getImageSize()));
+            shot.at = f.getImage();
+            shot.blockId = f.getBlockId();
+            for (const auto* list : {&r.bar, &r.matrix})
+                for (const Sim::SReadCode& c : *list) {
+                    shot.reads += QString::fromStdString(c.text);
+                    for (const auto& p : c.corners)
+                        shot.reads += QStringLiteral(" %1:%2").arg(p.first).arg(p.second);
+                }
+            out.push_back(shot);
+        }
+        return true;
+    };
+    QByteArray firstRecorded;
+    for (const char* exposure : {"1000", "1400"}) {
+        QVERIFY(replaying.set("ExposureTime", exposure));
+        std::vector<Shot> shots;
+        // The frame after a change may have been set up before it.
+        QVERIFY(take(replaying, 1, shots));
+        shots.clear();
+        QVERIFY(take(replaying, 3 * kept, shots));
+        int reads = 0;
+        for (int k = 0; k < 3 * kept; ++k) {
+            reads += !shots[k].reads.isEmpty();
+            if (k > 0)
+                QVERIFY(shots[k].blockId > shots[k - 1].blockId);
+            if (k < kept) {
+                QVERIFY2(shots[k].picture != shots[(k + 1) % kept].picture, "the conveyor moved while recording");
+                continue;
+            }
+            QVERIFY2(shots[k].picture == shots[k - kept].picture, qPrintable(QStringLiteral("frame %1").arg(k)));
+            QCOMPARE(shots[k].reads, shots[k - kept].reads);
+            if (k >= 2 * kept)
+                QCOMPARE(shots[k].at, shots[k - kept].at); // one picture, shared
+        }
+        QVERIFY(reads > 0);
+        if (firstRecorded.isEmpty())
+            firstRecorded = shots[0].picture;
+        else
+            QVERIFY2(shots[0].picture != firstRecorded, "recorded afresh after the exposure changed");
+    }
+    std::vector<Shot> shots;
+    QVERIFY(take(plain, 2 * kept, shots));
+    for (int k = kept; k < 2 * kept; ++k)
+        QVERIFY(shots[k].picture != shots[k - kept].picture);
 }
 
 #include "tst_ostrakam_reader.moc"

@@ -128,7 +128,7 @@ void TestOstrakamVistrel::convert()
 }
 
 // Bytes copied as they are from the reader's drawing to the displayed picture,
-// per frame, against the picture's size: the reader writes its picture once
+// per frame, against the picture's size: the reader draws its picture straight
 // into the buffer it sends (in a multi-part buffer as well); the display
 // library demosaics straight from that buffer, and copies a Mono8 picture once.
 void TestOstrakamVistrel::copiesPerFrame_data()
@@ -138,8 +138,8 @@ void TestOstrakamVistrel::copiesPerFrame_data()
     QTest::addColumn<double>("readerCopies");
     QTest::addColumn<double>("displayCopies");
     for (const char* form : {"chunk", "smat"}) {
-        QTest::newRow(qPrintable(QString("%1 BayerRG8").arg(form))) << form << "BayerRG8" << 1.0 << 0.0;
-        QTest::newRow(qPrintable(QString("%1 Mono8").arg(form))) << form << "Mono8" << 1.0 << 1.0;
+        QTest::newRow(qPrintable(QString("%1 BayerRG8").arg(form))) << form << "BayerRG8" << 0.0 << 0.0;
+        QTest::newRow(qPrintable(QString("%1 Mono8").arg(form))) << form << "Mono8" << 0.0 << 1.0;
         QTest::newRow(qPrintable(QString("%1 BayerRG12").arg(form))) << form << "BayerRG12" << 0.0 << 0.0;
     }
 }

@@ -122,6 +122,8 @@ struct CSimulatedCamera::Impl {
     int phaseFrames = 3;
     int sceneSpeed = -1; // -1: by image width
     std::atomic<bool> frameReuse{true}; // frames drawn from the last one, decoder answers kept
+    std::atomic<int> replayFrames{replayFromEnvironment()}; // setReplayFrames
+    static int replayFromEnvironment();
     CString resultForm = "chunk";
     std::deque<SReadResult> results; // newest last
     // The stream, to be released without the lock; `accepted`: a grabbing stream took the trigger.

@@ -182,6 +182,17 @@ const TVector<CodeTypeSwitch>& codeTypeSwitches()
     return switches;
 }
 
+int symbolFormats(const CString& type)
+{
+    using F = ZXing::BarcodeFormat;
+    const int upcEan = int(F::EAN13) | int(F::EAN8) | int(F::UPCA) | int(F::UPCE);
+    const int qr = int(F::QRCode) | int(F::MicroQRCode);
+    for (const CodeTypeSwitch& t : codeTypeSwitches())
+        if (type == t.type)
+            return (t.format & upcEan) ? upcEan : (t.format & qr) ? qr : t.format;
+    return 0;
+}
+
 void logReaderFault(const char* where, const std::exception* e)
 {
     static std::mutex lock;
@@ -287,7 +298,10 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
         hints.setFormats(ZXing::BarcodeFormats(static_cast<ZXing::BarcodeFormat>(formats)));
         hints.setTryRotate(candidates == nullptr);
         hints.setTryDownscale(candidates == nullptr);
-        hints.setTryHarder(true);
+        // A label box holds one symbol: there the matrix detectors' quick search
+        // finds what their wide one does. Linear codes keep the close row scan
+        // (their corners come from the rows they are read on).
+        hints.setTryHarder(candidates == nullptr || !matrix);
         try {
             if (st.decoderThrows)
                 throw std::out_of_range("vector::_M_range_check: __n (which is 4) >= this->size() (which is 4)");
@@ -308,7 +322,8 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
         for (const Candidate& c : *candidates) {
             if ((int)(c.matrix ? out.matrix.size() : out.bar.size()) >= (c.matrix ? st.matrixNum : st.barNum))
                 continue; // enough codes of this kind
-            run(std::max(0, c.x0), std::max(0, c.y0), std::min(width, c.x1), std::min(height, c.y1), c.matrix ? f2 : f1, c.matrix);
+            const int formats = (c.matrix ? f2 : f1) & (c.formats ? c.formats : ~0);
+            run(std::max(0, c.x0), std::max(0, c.y0), std::min(width, c.x1), std::min(height, c.y1), formats, c.matrix);
         }
     } else {
         run(0, 0, width, height, f1 | f2, false);

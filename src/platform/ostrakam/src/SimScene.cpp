@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Corvan {
 namespace GenICam {
@@ -338,6 +341,29 @@ void Scene::makeNoiseField(const TVector<int8_t>& noise, int width, int height, 
     }
 }
 
+namespace {
+
+// d[i] = clamp(v[i] + z[i], 0, 255).
+void addNoise(const uint8_t* v, const int8_t* z, uint8_t* d, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // Biased to signed, a saturating signed add clamps to 0..255 once biased back.
+    const __m128i bias = _mm_set1_epi8(char(0x80));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)), bias);
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_xor_si128(_mm_adds_epi8(a, b), bias));
+    }
+#endif
+    for (; i < n; ++i) {
+        const int x = v[i] + z[i];
+        d[i] = uint8_t(x < 0 ? 0 : x > 255 ? 255 : x);
+    }
+}
+
+} // namespace
+
 void Scene::renderSpan(int y, int o, int x0, int x1, uint8_t* out, const uint8_t* lut, const NoiseField& nf) const
 {
     const uint8_t* src = m_belt.data() + std::size_t(y) * m_beltWidth;
@@ -346,14 +372,23 @@ void Scene::renderSpan(int y, int o, int x0, int x1, uint8_t* out, const uint8_t
     if (c >= m_beltWidth)
         c -= m_beltWidth;
     int x = x0;
+    constexpr int kChunk = 512;
+    uint8_t mapped[kChunk];
     while (x < x1) {
         const int n = std::min(x1 - x, m_beltWidth - c);
         const uint8_t* s = src + c;
         const int8_t* z = nz + x;
         uint8_t* d = out + x;
-        for (int i = 0; i < n; ++i) {
-            const int v = lut[s[i]] + z[i];
-            d[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+        if (!lut) {
+            addNoise(s, z, d, n);
+        } else {
+            // The table first, then the noise over whole chunks at once.
+            for (int k = 0; k < n; k += kChunk) {
+                const int m = std::min(kChunk, n - k);
+                for (int i = 0; i < m; ++i)
+                    mapped[i] = lut[s[k + i]];
+                addNoise(mapped, z + k, d + k, m);
+            }
         }
         x += n;
         c = 0;
@@ -384,9 +419,18 @@ void Scene::labelSpans(int y, int o, TVector<std::pair<int, int>>& out) const
     out.resize(n + 1);
 }
 
+bool Scene::identity(const uint8_t* lut)
+{
+    for (int v = 0; v < 256; ++v)
+        if (lut[v] != v)
+            return false;
+    return true;
+}
+
 void Scene::renderFixed(uint64_t offset, uint8_t* dst, int stride, const uint8_t* lut, const NoiseField& still,
                         const NoiseField& moving) const
 {
+    lut = identity(lut) ? nullptr : lut;
     const int o = int(offset % uint64_t(m_beltWidth));
     TVector<std::pair<int, int>> spans;
     for (int y = 0; y < m_height; ++y) {
@@ -401,6 +445,7 @@ void Scene::renderFixed(uint64_t offset, uint8_t* dst, int stride, const uint8_t
 void Scene::renderMoved(uint64_t from, uint64_t to, uint8_t* dst, int stride, const uint8_t* lut, const NoiseField& still,
                         const NoiseField& moving) const
 {
+    lut = identity(lut) ? nullptr : lut;
     const int oFrom = int(from % uint64_t(m_beltWidth)), oTo = int(to % uint64_t(m_beltWidth));
     TVector<std::pair<int, int>> was, now;
     for (int y = 0; y < m_height; ++y) {

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <random>
+#include <tuple>
 
 namespace Corvan {
 namespace GenICam {
@@ -37,6 +39,7 @@ constexpr std::size_t kMaxPendingImages = 4;
 constexpr std::size_t kKeptResults = 256;
 
 constexpr int64_t kMaxImageSide = 16384;
+constexpr int kMaxReplayFrames = 64;
 
 struct StreamSettings {
     int width = 0, height = 0;
@@ -59,15 +62,25 @@ struct StreamSettings {
     bool flipX = false, flipY = false; // "HorizontalFlip", "VerticalFlip"
 };
 
-// Mirrors a grey image and the code corners found in it.
-void mirrorShot(uint8_t* gray, int w, int h, bool flipX, bool flipY, SReadResult& r)
+// The settings that shape a replayed frame: when one changes, the frames are recorded afresh.
+auto replayKey(const StreamSettings& s)
+{
+    const ReaderSettings& r = s.reader;
+    return std::make_tuple(s.width, s.height, s.pixelFormat, s.jpeg, s.chunkMode, s.smat, s.padX, s.padY, s.brightness,
+                           s.gamma, s.noiseSigma, s.blur, s.flipX, s.flipY, s.speed, s.sel.pipeline, s.sel.barCode,
+                           s.sel.matrixCode, s.sel.codeRegion, r.barEnabled, r.matrixEnabled, r.formats1D, r.formats2D,
+                           r.barNum, r.matrixNum, r.okGrade, r.regionMatch);
+}
+
+// Mirrors a grey image (rows `stride` bytes apart) and the code corners found in it.
+void mirrorShot(uint8_t* gray, int w, int h, std::size_t stride, bool flipX, bool flipY, SReadResult& r)
 {
     if (flipX)
         for (int y = 0; y < h; ++y)
-            std::reverse(gray + std::size_t(y) * w, gray + std::size_t(y + 1) * w);
+            std::reverse(gray + stride * y, gray + stride * y + w);
     if (flipY)
         for (int y = 0; y < h / 2; ++y)
-            std::swap_ranges(gray + std::size_t(y) * w, gray + std::size_t(y + 1) * w, gray + std::size_t(h - 1 - y) * w);
+            std::swap_ranges(gray + stride * y, gray + stride * y + w, gray + stride * (h - 1 - y));
     for (auto* codes : {&r.bar, &r.matrix})
         for (SReadCode& c : *codes)
             for (auto& p : c.corners) {
@@ -78,32 +91,62 @@ void mirrorShot(uint8_t* gray, int w, int h, bool flipX, bool flipY, SReadResult
             }
 }
 
+// Pixel formats whose payload is the grey picture itself (a grey scene gives
+// every Bayer site the grey value): drawn straight into the buffer that goes out.
+bool drawnInPlace(uint32_t format)
+{
+    switch (format) {
+    case ePixelMono8:
+    case ePixelBayerGR8:
+    case ePixelBayerRG8:
+    case ePixelBayerGB8:
+    case ePixelBayerBG8: return true;
+    default: return false;
+    }
+}
+
+// Room kept after a picture drawn in place for what follows it (a multi-part
+// buffer's JSON part), so it is added without moving the picture.
+constexpr std::size_t kTailRoom = 64 * 1024;
+
 } // namespace
 
 // Frame payloads come back here when the host lets go of a frame; a new frame
 // takes one instead of faulting in megabytes of fresh pages.
 class PayloadPool {
 public:
-    TVector<uint8_t> take()
+    // The picture a buffer holds, so the next one is drawn from it (only what moved).
+    struct Drawn {
+        bool valid = false;
+        uint64_t look = 0;   // brightness table, still noise and scene it was drawn with
+        uint64_t offset = 0; // conveyor position
+        std::size_t at = 0, stride = 0;
+        int width = 0, height = 0;
+    };
+    struct Payload {
+        TVector<uint8_t> bytes;
+        Drawn drawn;
+    };
+    Payload take()
     {
         std::lock_guard<std::mutex> l(m_lock);
         if (m_free.empty())
             return {};
-        TVector<uint8_t> out = std::move(m_free.back());
+        Payload out = std::move(m_free.back());
         m_free.pop_back();
         return out;
     }
-    void give(TVector<uint8_t>&& buffer)
+    void give(TVector<uint8_t>&& buffer, const Drawn& drawn)
     {
         std::lock_guard<std::mutex> l(m_lock);
         if (m_free.size() < kKept && buffer.capacity() > 0)
-            m_free.push_back(std::move(buffer));
+            m_free.push_back({std::move(buffer), drawn});
     }
 
 private:
     static constexpr std::size_t kKept = 1; // a frame in flight and one ready: memory stays small with 16 readers
     std::mutex m_lock;
-    TVector<TVector<uint8_t>> m_free;
+    TVector<Payload> m_free;
 };
 
 class SimStream : public Backend::IStream, public std::enable_shared_from_this<SimStream> {
@@ -245,9 +288,15 @@ private:
     void run();
     void shot(const StreamSettings& s, const Pending* pc);
     void frameFailed(); // a frame that failed at the thread's edge counts as lost
+    // `drawn`: the picture is already in that buffer (drawnInPlace), not packed from `gray`.
     std::shared_ptr<Backend::SFrameBuffer> makeFrame(const StreamSettings& s, const uint8_t* gray, int w, int h,
-                                                     SReadResult& r);
+                                                     SReadResult& r, PayloadPool::Payload* drawn = nullptr);
+    // Draws the frame at m_offset into a payload buffer at its image place; the picture's first byte.
+    uint8_t* drawInPlace(const StreamSettings& s, const uint8_t* lut, bool reuse, PayloadPool::Payload& payload);
     void finalCounters(SReadResult& r);
+    // Keeps a frame to replay; true once all are kept.
+    bool keepForReplay(const Backend::SFrameBuffer& frame, const SReadResult& r, int frames);
+    void replayShot(const StreamSettings& s);
     void deliver(std::shared_ptr<Backend::SFrameBuffer> frame, const SReadResult& r);
     void event(int32_t id, uint64_t blockId, const char* text)
     {
@@ -299,6 +348,15 @@ private:
     bool m_grayValid = false;
     uint64_t m_grayOffset = 0;
     uint8_t m_grayLut[256] = {};
+    uint64_t m_look = 1; // changes with the brightness table, the still noise or the scene
+    // Frames kept to replay (setReplayFrames): shared pictures, their reads.
+    struct Replayed {
+        std::shared_ptr<const Backend::SFrameBuffer> frame;
+        SReadResult result;
+    };
+    TVector<Replayed> m_replay;
+    std::size_t m_replayNext = 0;
+    decltype(replayKey(StreamSettings())) m_replayKey;
     SteadyClock::time_point m_windowStart = SteadyClock::now();
     uint64_t m_windowFrames = 0, m_windowBytes = 0;
 };
@@ -561,11 +619,12 @@ void SimStream::finalCounters(SReadResult& r)
 }
 
 std::shared_ptr<Backend::SFrameBuffer> SimStream::makeFrame(const StreamSettings& s, const uint8_t* gray, int w, int h,
-                                                             SReadResult& r)
+                                                             SReadResult& r, PayloadPool::Payload* drawn)
 {
     std::shared_ptr<PayloadPool> pool = m_pool;
-    std::shared_ptr<Backend::SFrameBuffer> frame(new Backend::SFrameBuffer, [pool](Backend::SFrameBuffer* f) {
-        pool->give(std::move(f->data));
+    const PayloadPool::Drawn was = drawn ? drawn->drawn : PayloadPool::Drawn();
+    std::shared_ptr<Backend::SFrameBuffer> frame(new Backend::SFrameBuffer, [pool, was](Backend::SFrameBuffer* f) {
+        pool->give(std::move(f->data), was);
         delete f;
     });
     frame->width = uint32_t(w);
@@ -575,7 +634,7 @@ std::shared_ptr<Backend::SFrameBuffer> SimStream::makeFrame(const StreamSettings
     const bool smat = s.chunkMode && s.smat;
     // Pixels are packed straight into the buffer that goes out: in a multi-part
     // buffer at its image part. A JPEG is encoded aside and copied (it is small).
-    TVector<uint8_t> payload = smat && s.jpeg ? std::move(m_payload) : pool->take();
+    TVector<uint8_t> payload = drawn ? std::move(drawn->bytes) : smat && s.jpeg ? std::move(m_payload) : pool->take().bytes;
     const std::size_t at = smat && !s.jpeg ? kSmatImageAt : 0;
     QByteArray json;
     if (smat) {
@@ -586,7 +645,11 @@ std::shared_ptr<Backend::SFrameBuffer> SimStream::makeFrame(const StreamSettings
     // The JSON part follows the image, 8-byte aligned, with a closing zero.
     const std::size_t tail = smat ? std::size_t(json.size()) + 8 : 0;
     bool packed = false;
-    if (s.jpeg) {
+    if (drawn) {
+        packed = true;
+        frame->paddingX = s.padX;
+        frame->paddingY = s.padY;
+    } else if (s.jpeg) {
         packed = encodeJpeg(gray, w, h, 85, payload);
     } else {
         packed = packPixels(gray, w, h, s.pixelFormat, s.padX, s.padY, payload, at, tail);
@@ -601,7 +664,7 @@ std::shared_ptr<Backend::SFrameBuffer> SimStream::makeFrame(const StreamSettings
     if (smat) {
         const bool beyond = d->fault(EFault::PartOffsetBeyond);
         if (s.jpeg) {
-            frame->data = pool->take();
+            frame->data = pool->take().bytes;
             buildSmat(payload.data(), payload.size(), uint32_t(w), uint32_t(h), true, frame->pixelFormat, json, beyond,
                       frame->data);
             m_payload = std::move(payload);
@@ -660,8 +723,8 @@ void SimStream::deliver(std::shared_ptr<Backend::SFrameBuffer> frame, const SRea
                 ++m_stats.imageError;
                 ++m_stats.errorPacket;
             }
-            m_windowBytes += frame->data.size();
-            m_stats.receivedBytes += frame->data.size();
+            m_windowBytes += frame->bytes().size();
+            m_stats.receivedBytes += frame->bytes().size();
             m_queue.push_back(std::move(frame));
         }
         ++m_windowFrames;
@@ -698,8 +761,23 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
         deliver(makeFrame(s, pc->gray.data(), pc->width, pc->height, r), r);
         return;
     }
+    const int replay = s.phase ? 0 : std::max(0, std::min(kMaxReplayFrames, d->replayFrames.load()));
+    if (replay > 0) {
+        if (replayKey(s) != m_replayKey || int(m_replay.size()) > replay) {
+            m_replay.clear();
+            m_replayKey = replayKey(s);
+            m_replayNext = 0;
+        }
+        if (int(m_replay.size()) == replay) {
+            replayShot(s);
+            return;
+        }
+    } else if (!m_replay.empty()) {
+        m_replay.clear();
+    }
     if (!m_scene.matches(s.width, s.height, s.blur)) {
         m_grayValid = false;
+        ++m_look;
         if (!m_scene.build(s.width, s.height, s.blur, Scene::seedFor(s.serial), Scene::defaultCodes(s.serial)))
             return;
     }
@@ -713,41 +791,58 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
         uint32_t seed = 7;
         Scene::makeNoiseField(m_noise, s.width, s.height, seed, m_still);
         m_grayValid = false;
+        ++m_look;
     }
     // Frames are drawn from the last one (only the labels' areas) unless the
     // picture's look changed or the last frame was mirrored in place.
     const bool reuse = d->frameReuse.load();
-    if (!reuse || std::memcmp(lut, m_grayLut, sizeof lut) != 0)
+    if (std::memcmp(lut, m_grayLut, sizeof lut) != 0) {
         m_grayValid = false;
+        ++m_look;
+        std::memcpy(m_grayLut, lut, sizeof lut);
+    }
+    if (!reuse)
+        m_grayValid = false;
+    const bool direct = !s.jpeg && drawnInPlace(s.pixelFormat);
     const int frames = s.phase ? s.phaseFrames : 1;
     const int speed = s.speed >= 0 ? s.speed : std::max(8, s.width / 12);
     if (s.phase)
         ++m_groupId;
     SReadResult group;
-    if (m_gray.size() != std::size_t(s.width) * s.height) {
+    if (!direct && m_gray.size() != std::size_t(s.width) * s.height) {
         m_gray.resize(std::size_t(s.width) * s.height);
         m_grayValid = false;
     }
     for (int k = 0; k < frames; ++k) {
-        const uint64_t from = m_grayOffset;
         m_offset += uint64_t(speed);
         Scene::makeNoiseField(m_noise, s.width, s.height, m_rng, m_moving);
-        if (m_grayValid)
-            m_scene.renderMoved(from, m_offset, m_gray.data(), s.width, lut, m_still, m_moving);
-        else
-            m_scene.renderFixed(m_offset, m_gray.data(), s.width, lut, m_still, m_moving);
-        m_grayOffset = m_offset;
-        std::memcpy(m_grayLut, lut, sizeof lut);
-        m_grayValid = reuse && !s.flipX && !s.flipY;
+        PayloadPool::Payload payload;
+        uint8_t* image = nullptr;
+        std::size_t stride = std::size_t(s.width);
+        if (direct) {
+            image = drawInPlace(s, lut, reuse, payload);
+            stride = payload.drawn.stride;
+            payload.drawn.valid = reuse && !s.flipX && !s.flipY;
+        } else {
+            if (m_grayValid)
+                m_scene.renderMoved(m_grayOffset, m_offset, m_gray.data(), s.width, lut, m_still, m_moving);
+            else
+                m_scene.renderFixed(m_offset, m_gray.data(), s.width, lut, m_still, m_moving);
+            m_grayOffset = m_offset;
+            m_grayValid = reuse && !s.flipX && !s.flipY;
+            image = m_gray.data();
+        }
         TVector<Candidate> candidates;
-        for (const auto& v : m_scene.visible(m_offset))
-            candidates.push_back({v.x0, v.y0, v.x1, v.y1, m_scene.defs()[v.def].matrix});
+        for (const auto& v : m_scene.visible(m_offset)) {
+            const SceneCodeDef& def = m_scene.defs()[v.def];
+            candidates.push_back({v.x0, v.y0, v.x1, v.y1, def.matrix, symbolFormats(def.type)});
+        }
         SReadResult r;
         ReaderSettings rs = s.reader;
         rs.triggerTsUs = nowUs();
         rs.decoderThrows = d->fault(EFault::DecoderThrows);
-        readImage(m_gray.data(), s.width, s.height, s.width, rs, &candidates, r);
-        mirrorShot(m_gray.data(), s.width, s.height, s.flipX, s.flipY, r);
+        readImage(image, s.width, s.height, int(stride), rs, &candidates, r);
+        mirrorShot(image, s.width, s.height, stride, s.flipX, s.flipY, r);
         r.frameId = ++m_frameId;
         r.groupId = s.phase ? m_groupId : 0;
         r.status = pipelineStatus(r, rs.barNum, rs.matrixNum, "");
@@ -779,7 +874,14 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
         } else {
             finalCounters(r);
         }
-        deliver(makeFrame(s, m_gray.data(), s.width, s.height, r), r);
+        auto frame = makeFrame(s, image, s.width, s.height, r, direct ? &payload : nullptr);
+        if (replay > 0 && keepForReplay(*frame, r, replay)) {
+            // All kept: the conveyor's drawing is not needed while they are replayed.
+            m_scene = Scene();
+            m_gray = TVector<uint8_t>();
+            m_grayValid = false;
+        }
+        deliver(std::move(frame), r);
         if (s.software && !s.phase) {
             Lock l(d->lock);
             d->outputReported(r);
@@ -814,6 +916,72 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
     ts.pixelFormat = ePixelMono8;
     ts.padX = ts.padY = 0;
     deliver(makeFrame(ts, tail, 2, 2, group), group);
+}
+
+bool SimStream::keepForReplay(const Backend::SFrameBuffer& frame, const SReadResult& r, int frames)
+{
+    auto kept = std::make_shared<Backend::SFrameBuffer>(frame);
+    kept->shared = std::make_shared<const TVector<uint8_t>>(std::move(kept->data));
+    kept->data = TVector<uint8_t>();
+    m_replay.push_back({std::move(kept), r});
+    return int(m_replay.size()) == frames;
+}
+
+void SimStream::replayShot(const StreamSettings& s)
+{
+    const Replayed& kept = m_replay[m_replayNext++ % m_replay.size()];
+    // The picture is shared; the frame around it is new (block id, time stamp).
+    auto frame = std::make_shared<Backend::SFrameBuffer>(*kept.frame);
+    SReadResult r = kept.result;
+    r.triggerTsUs = nowUs();
+    for (auto* codes : {&r.bar, &r.matrix})
+        for (SReadCode& c : *codes)
+            c.triggerTsUs = r.triggerTsUs;
+    frame->timeStamp = r.triggerTsUs;
+    r.frameId = ++m_frameId;
+    finalCounters(r);
+    deliver(std::move(frame), r);
+    if (s.software) {
+        Lock l(d->lock);
+        d->outputReported(r);
+    }
+}
+
+uint8_t* SimStream::drawInPlace(const StreamSettings& s, const uint8_t* lut, bool reuse, PayloadPool::Payload& payload)
+{
+    payload = m_pool->take();
+    TVector<uint8_t>& out = payload.bytes;
+    PayloadPool::Drawn& was = payload.drawn;
+    const std::size_t at = s.chunkMode && s.smat ? kSmatImageAt : 0;
+    const std::size_t stride = std::size_t(s.width) + s.padX;
+    const std::size_t bytes = stride * std::size_t(s.height) + s.padY;
+    // The buffer still holds the picture it went out with (a truncated or
+    // resized one does not).
+    bool moved = reuse && was.valid && was.look == m_look && was.at == at && was.stride == stride &&
+        was.width == s.width && was.height == s.height && out.size() >= at + bytes;
+    const std::size_t need = at + bytes + kTailRoom;
+    if (out.capacity() < need) {
+        out.clear();
+        out.reserve(need + need / 64 + 4096);
+        moved = false;
+    }
+    out.resize(at + bytes);
+    uint8_t* image = out.data() + at;
+    for (int y = 0; s.padX && y < s.height; ++y)
+        std::memset(image + stride * y + s.width, 0, s.padX);
+    std::memset(image + stride * s.height, 0, s.padY);
+    if (moved)
+        m_scene.renderMoved(was.offset, m_offset, image, int(stride), lut, m_still, m_moving);
+    else
+        m_scene.renderFixed(m_offset, image, int(stride), lut, m_still, m_moving);
+    was.valid = true;
+    was.look = m_look;
+    was.offset = m_offset;
+    was.at = at;
+    was.stride = stride;
+    was.width = s.width;
+    was.height = s.height;
+    return image;
 }
 
 // ---------------------------------------------------------------------------
@@ -897,6 +1065,18 @@ void CSimulatedCamera::setPhaseFrameCount(int frames)
 }
 
 void CSimulatedCamera::setFrameReuse(bool on) { d->frameReuse = on; }
+
+void CSimulatedCamera::setReplayFrames(int frames) { d->replayFrames = std::max(0, std::min(kMaxReplayFrames, frames)); }
+
+int CSimulatedCamera::Impl::replayFromEnvironment()
+{
+    const char* v = std::getenv("OSTRAKAM_SIM_REPLAY");
+    if (!v || !*v)
+        return 0;
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    return end && *end == 0 ? int(std::max(0L, std::min(long(kMaxReplayFrames), n))) : 0;
+}
 
 void CSimulatedCamera::setSceneSpeed(int pixelsPerFrame)
 {

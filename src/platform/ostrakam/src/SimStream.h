@@ -78,7 +78,10 @@ public:
     int beltWidth() const { return m_beltWidth; }
 
 private:
+    // Belt row y from belt column o + x0 to frame columns [x0, x1) through `lut`
+    // (nullptr: as it is) with the noise of `nf`.
     void renderSpan(int y, int o, int x0, int x1, uint8_t* out, const uint8_t* lut, const NoiseField& nf) const;
+    static bool identity(const uint8_t* lut);
     // The labels' areas of row y at belt offset o, in frame columns, merged.
     void labelSpans(int y, int o, TVector<std::pair<int, int>>& out) const;
     void markLabels();
@@ -134,6 +137,7 @@ struct ReaderSettings {
 struct Candidate {
     int x0, y0, x1, y1;
     bool matrix;
+    int formats = 0; // zxing formats the box's symbol can be read as; 0: any
 };
 
 // A code-type switch of the reader ("CODE128Enable", ...) and the zxing format it stands for.
@@ -144,6 +148,9 @@ struct CodeTypeSwitch {
     const char* type; // the type text of what it reads ("Code128", ...)
 };
 const TVector<CodeTypeSwitch>& codeTypeSwitches();
+// The zxing formats a symbol of a type text can be read as: the type and its
+// kin (EAN/UPC among themselves, QR and Micro QR); 0 for an unknown type.
+int symbolFormats(const CString& type);
 
 // Reads the codes of a grey image into `out` (codes, set statuses, regions,
 // image scale). Candidates limit the search to label boxes; without them the

@@ -22,8 +22,8 @@ CFrame::~CFrame() = default;
 void CFrame::reset() { m_data.reset(); }
 bool CFrame::valid() const { return m_data && m_data->valid; }
 uint64_t CFrame::getBlockId() const { return m_data ? m_data->blockId : 0; }
-const void* CFrame::getImage() const { return m_data && !m_data->data.empty() ? m_data->data.data() : nullptr; }
-uint32_t CFrame::getImageSize() const { return m_data ? static_cast<uint32_t>(m_data->data.size()) : 0; }
+const void* CFrame::getImage() const { return m_data && !m_data->bytes().empty() ? m_data->bytes().data() : nullptr; }
+uint32_t CFrame::getImageSize() const { return m_data ? static_cast<uint32_t>(m_data->bytes().size()) : 0; }
 uint32_t CFrame::getImageWidth() const { return m_data ? m_data->width : 0; }
 uint32_t CFrame::getImageHeight() const { return m_data ? m_data->height : 0; }
 uint32_t CFrame::getImagePixelFormat() const { return m_data ? m_data->pixelFormat : 0; }

@@ -92,6 +92,10 @@ struct SFrameBuffer {
     uint32_t paddingX = 0, paddingY = 0;
     TVector<uint32_t> payloadTypes;
     TVector<uint8_t> data; // image data (a multi-part buffer for "SMAT" frames)
+    // Image data shared with other frames (a replayed picture); when set, it
+    // stands for `data`.
+    std::shared_ptr<const TVector<uint8_t>> shared;
+    const TVector<uint8_t>& bytes() const { return shared ? *shared : data; }
     struct SChunk {
         uint32_t id = 0;
         TVector<CString> texts;

@@ -243,6 +243,12 @@ public:
     // Off: every frame drawn whole and every label decoded afresh (the same
     // pictures and reads, at the full cost).
     void setFrameReuse(bool on);
+    // For benchmarks of the host side: the first `frames` frames (0..64) are
+    // kept, pictures and reads, and sent again in turn at no cost; a change of
+    // the picture's or the reader's settings records them afresh. 0 (the
+    // default) draws and reads every frame. A new camera takes the value of the
+    // environment variable OSTRAKAM_SIM_REPLAY (unset: 0).
+    void setReplayFrames(int frames);
     TVector<SSceneCode> sceneCodes() const;           // the codes on the conveyor
     bool readResult(uint64_t blockId, SReadResult& out) const; // of the last 256 frames
     CString resultForm() const;                       // "chunk" or "smat"
