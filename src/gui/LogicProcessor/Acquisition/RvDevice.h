@@ -3,7 +3,10 @@
 // listener of the stream threads, display throttle and stream statistics.
 #pragma once
 
-#include "LogicProcessor/Acquisition/AccessStatusReader.h"
+#include "LogicProcessor/Acquisition/AccessStatusThread.h"
+#include "LogicProcessor/Acquisition/DeviceConnectThread.h"
+#include "LogicProcessor/Acquisition/DeviceResetThread.h"
+#include "LogicProcessor/Acquisition/StreamStartThread.h"
 #include "LogicProcessor/Results/AlgorithmResult.h"
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "LogicProcessor/Images/CaptureImage.h"
@@ -56,101 +59,6 @@ Q_DECLARE_METATYPE(SParamWRErrArg)
 Q_DECLARE_METATYPE(TMsgEventArg)
 Q_DECLARE_METATYPE(Corvan::GenICam::SStreamArg)
 Q_DECLARE_METATYPE(Corvan::GenICam::CInternalGigECameraInfo::ECameraAccessPermission)
-
-// Runs the SDK connect or disconnect off the caller's thread.
-class CDeviceConnectThread : public QThread {
-    Q_OBJECT
-public:
-    enum Mode { Connect = 0, Disconnect = 1 };
-    explicit CDeviceConnectThread(QObject* parent = nullptr) : QThread(parent) {}
-    ~CDeviceConnectThread() override { wait(); }
-    void setCamera(const Corvan::GenICam::ICameraPtr& camera, int mode);
-    // The SDK's reason when the last connect failed.
-    QString error() const;
-
-signals:
-    void device_connect(bool connected);
-    void device_disconnect(bool disconnected);
-
-protected:
-    void run() override;
-
-private:
-    Corvan::GenICam::ICameraPtr m_spCamera;
-    int m_mode = Connect;
-    mutable QMutex m_errorLock;
-    QString m_error;
-};
-
-// Reads a GigE camera's access permission off the caller's thread, on the
-// workers shared by every device.
-class AccessStatusThread : public QObject {
-    Q_OBJECT
-public:
-    explicit AccessStatusThread(QObject* parent = nullptr);
-    // A read still queued is dropped; one running is waited for.
-    ~AccessStatusThread() override;
-    void RefreshAccessStatus(const Corvan::GenICam::ICameraPtr& camera);
-    bool isBusy() const { return m_busy; }
-
-signals:
-    void signalRefreshAccessStatus(Corvan::GenICam::CInternalGigECameraInfo::ECameraAccessPermission eAccessStatus);
-
-private:
-    void run();
-
-    std::shared_ptr<AccessStatusReader> m_reader;
-    std::atomic<bool> m_busy{false};
-    QMutex m_mutex;
-    QString m_key;
-};
-
-class CRvDevice;
-
-// Restores the camera's factory configuration after a short delay.
-class CDeviceResetThread : public QThread {
-    Q_OBJECT
-public:
-    explicit CDeviceResetThread(QObject* parent = nullptr) : QThread(parent) {}
-    ~CDeviceResetThread() override { wait(); }
-    void setDevice(const CRvDevicePtr& device);
-    // Delay before the restore (2000 ms unless changed).
-    void setDelayMs(int ms) { m_delayMs = ms; }
-
-signals:
-    void device_reset(int result);
-
-protected:
-    void run() override;
-
-private:
-    QMutex m_mutex;
-    CRvDevicePtr m_device;
-    std::atomic<int> m_delayMs{2000};
-};
-
-class CRvDevice;
-
-// Opens a device's stream off the caller's thread (the stream start waits on the
-// camera); the outcome (CRvDevice::EStreamStart) comes back by signal.
-class CStreamStartThread : public QThread {
-    Q_OBJECT
-public:
-    explicit CStreamStartThread(CRvDevice* device) : m_device(device) {}
-    ~CStreamStartThread() override { wait(); }
-    // The stop count the start was asked under: a stop since cancels it.
-    void setEpoch(uint64_t epoch) { m_epoch = epoch; }
-
-signals:
-    void streamOpened(int outcome);
-
-protected:
-    void run() override;
-
-private:
-    CRvDevice* m_device;
-    std::atomic<uint64_t> m_epoch{0};
-};
 
 class CRvDevice : public CCameraDevice,
                   public IStreamListener,
