@@ -70,7 +70,9 @@ TMsgEventArg TMsgEventArg::fromSdk(const SMsgChannelArg& arg)
 
 // --- CRvDevice
 
-CRvDevice::CRvDevice() : m_captureImage(this)
+CRvDevice::CRvDevice()
+    : m_captureImage(this),
+      m_configSave([this](const std::string& feature, std::string& text) { return readValueText(feature, text); })
 {
     registerDeviceMetaTypes();
     connect(this, &CRvDevice::increaseVistrel, &m_statistic, &StreamStatistic::increaseVistrel);
@@ -650,84 +652,19 @@ CRvDevice::EOpenRefusal CRvDevice::openRefusal() const
     return EOpenRefusal::None;
 }
 
-namespace {
-// Commands that leave the running configuration as it is: triggers, time and statistics
-// services, the link refresh, and the saves themselves.
-bool keepsConfiguration(const std::string& command)
-{
-    static const char* const kinds[] = {"TriggerSoftware", "SimulatedTrigger", "NTPShowSysTime",
-                                        "NTPSynTriggerOnce", "ResultStatisticsReset", "RefleshLinkMsg",
-                                        "UserSetSave", "ConfigSave"};
-    for (const char* k : kinds)
-        if (command == k)
-            return true;
-    return false;
-}
-
-// Features whose value is no part of the configuration: selectors (they pick the entry
-// that the next access addresses) and the PC image input's address, which the program
-// fills in by itself.
-bool outsideConfiguration(const std::string& feature)
-{
-    static const std::string selector = "Selector";
-    if (feature.size() > selector.size()
-        && feature.compare(feature.size() - selector.size(), selector.size(), selector) == 0)
-        return true;
-    return feature == "ConfigIndex" || feature == "SwitchCfgIndex" || feature == "ImageUrl";
-}
-} // namespace
-
 bool CRvDevice::isConfigSaved()
 {
-    std::map<std::string, std::string> written;
-    {
-        std::lock_guard<std::mutex> lock(m_savedStateMutex);
-        if (m_unsavedChange)
-            return false;
-        written = m_savedValues;
-    }
-    for (const auto& kv : written) {
-        std::string now;
-        if (!readValueText(kv.first, now) || now != kv.second) {
-            LOG_AT(PELLOR_LEVEL_INFO, "[INFO] configuration not saved: %s was %s, now %s", kv.first.c_str(),
-                   kv.second.c_str(), now.c_str());
-            return false;
-        }
-    }
-    return true;
+    return m_configSave.isSaved();
 }
 
 void CRvDevice::setConfigSaved(bool saved)
 {
-    std::lock_guard<std::mutex> lock(m_savedStateMutex);
-    m_savedValues.clear();
-    m_unsavedChange = !saved;
+    m_configSave.setSaved(saved);
 }
 
 void CRvDevice::noteBeforeWrite(const char* name, bool command)
 {
-    const std::string feature = name ? name : "";
-    if (feature == "RefleshLinkMsg" || feature == "DeviceRunningMode" || outsideConfiguration(feature))
-        return;
-    if (command) {
-        if (!keepsConfiguration(feature)) {
-            std::lock_guard<std::mutex> lock(m_savedStateMutex);
-            m_unsavedChange = true;
-        }
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_savedStateMutex);
-        if (m_unsavedChange || m_savedValues.count(feature))
-            return;
-    }
-    std::string text;
-    const bool known = readValueText(feature, text);
-    std::lock_guard<std::mutex> lock(m_savedStateMutex);
-    if (!known)
-        m_unsavedChange = true;
-    else
-        m_savedValues.emplace(feature, text);
+    m_configSave.noteBeforeWrite(name ? name : "", command);
 }
 
 bool CRvDevice::afterWrite(const char* name, bool result)

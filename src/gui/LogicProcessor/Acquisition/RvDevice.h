@@ -4,6 +4,7 @@
 #pragma once
 
 #include "LogicProcessor/Acquisition/AccessStatusThread.h"
+#include "LogicProcessor/Acquisition/ConfigSaveTracker.h"
 #include "LogicProcessor/Acquisition/DeviceConnectThread.h"
 #include "LogicProcessor/Acquisition/DeviceResetThread.h"
 #include "LogicProcessor/Acquisition/StreamStartThread.h"
@@ -213,8 +214,7 @@ private:
     CRvDevicePtr self();
     void report(EN_MESSAGE_TYPE code);
     bool afterWrite(const char* name, bool result);
-    // Keeps the saved-state value of a feature about to be written (or notes a command
-    // that may change the configuration).
+    // Tells the saved-state bookkeeping of a feature about to be written (or a command).
     void noteBeforeWrite(const char* name, bool command);
     void reportWriteError(const QString& name);
     void stopPollingThreads();
@@ -256,12 +256,7 @@ private:
     CCaptureImage m_captureImage;
     Corvan::Memory::TSharedPtr<CMultiCfgManager> m_multiCfg;
     QMutex m_multiCfgMutex;
-    // The saved state: the value each feature written since the last save point had
-    // then; a change that cannot be compared (a command, an unreadable feature) marks
-    // the configuration unsaved. Nothing unsaved before the first write.
-    std::mutex m_savedStateMutex;
-    std::map<std::string, std::string> m_savedValues;
-    bool m_unsavedChange = false;
+    CConfigSaveTracker m_configSave;
     std::atomic<int> m_autoCycleMs{4000};
     std::atomic<int> m_autoIdleMs{50};
     std::atomic<bool> m_streamCounted{false};
