@@ -4,6 +4,8 @@
 #include "LogCapture.h"
 
 #include "LogicProcessor/MultiConfig/MultiCfgManager.h"
+#include "LogicProcessor/Acquisition/AccessStatusThread.h"
+#include "LogicProcessor/Acquisition/DeviceConnectThread.h"
 #include "LogicProcessor/Acquisition/ParamUpdateThread.h"
 #include "LogicProcessor/Device/StreamRetrieveThread.h"
 #include "LogicProcessor/Acquisition/FramePoolBudget.h"

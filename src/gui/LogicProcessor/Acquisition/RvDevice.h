@@ -3,14 +3,8 @@
 // listener of the stream threads, display throttle and stream statistics.
 #pragma once
 
-#include "LogicProcessor/Acquisition/AccessStatusThread.h"
-#include "LogicProcessor/Acquisition/ConfigSaveTracker.h"
-#include "LogicProcessor/Acquisition/DeviceConnectThread.h"
-#include "LogicProcessor/Acquisition/DeviceResetThread.h"
-#include "LogicProcessor/Acquisition/StreamStartThread.h"
 #include "LogicProcessor/Results/AlgorithmResult.h"
 #include "LogicProcessor/Device/CameraDevice.h"
-#include "LogicProcessor/Images/CaptureImage.h"
 #include "LogicProcessor/Images/FrameDevice.h"
 #include "LogicProcessor/Device/UpdateParamItem.h"
 #include "LogicProcessor/Core/RvMessageFwd.h"
@@ -20,18 +14,19 @@
 #include "QtHybridFrame.h"
 
 #include <QMetaType>
-#include <QMutex>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <functional>
-#include <map>
-#include <mutex>
+#include <memory>
 
+class AccessStatusThread;
+class AutoUpdateThread;
+class CCaptureImage;
+class CDeviceConnectThread;
 class CMultiCfgManager;
 class CParamUpdateThread;
-class AutoUpdateThread;
+struct CRvDevicePrivate;
 
 struct SParamWRErrArg {
     QString name;
@@ -82,10 +77,10 @@ public:
     bool startStreamInBackground();
     // A background start asked for (or announced) and not yet ended, or ended with its
     // streamStartFinished not yet emitted here.
-    bool isStreamStarting() const { return m_startPending.load() || m_startOutcomeQueued.load(); }
+    bool isStreamStarting() const;
     // The window is about to start the stream (its message is on the way): work that
     // would delay the start holds off as during it. Withdrawn when no start follows.
-    void announceStreamStart(bool coming) { m_startPending = coming; }
+    void announceStreamStart(bool coming);
     void stopStream();
     bool isStreamOpened() const;
     enum class EStreamStart { Opened, AlreadyOpen, Cancelled, Failed };
@@ -94,7 +89,7 @@ public:
     void setDisplayRate(int fps);
     // False, with the outputs untouched, when the statistics were busy.
     bool getStreamStatistic(QString& acquisitionRate, QString& displayRate, int64_t& frameCount, QString& bandwidth);
-    StreamStatistic::SHealth streamHealth() { return m_statistic.health(); }
+    StreamStatistic::SHealth streamHealth();
     void refreshAccessPermission();
     int getAccessPermission();
     int checkCommandRunning(const QString& command, QString& message);
@@ -113,7 +108,7 @@ public:
     // The SDK's reason for the last failed connect (empty when it gave none).
     QString connectError() const;
     // True once after a close caused by the camera going silent while connected.
-    bool takeLostNotice() { return m_lostNotice.exchange(false); }
+    bool takeLostNotice();
 
     // Why the reader cannot be opened from this computer, by what discovery reports of
     // it; the one rule of every connect path (a row's connect, "Connect all").
@@ -168,21 +163,17 @@ public:
     QObject* frameSignalSource() override { return this; }
 
     // Companions, threads and timing (tests and the video area).
-    StreamStatistic& streamStatistic() { return m_statistic; }
-    CDisplayCounter& displayCounter() { return m_displayCounter; }
-    CCaptureImage& captureImage() { return m_captureImage; }
-    CParamUpdateThread* paramUpdateThread() const { return m_paramUpdateThread; }
-    AutoUpdateThread* autoUpdateThread() const { return m_autoUpdateThread; }
-    AccessStatusThread* accessThread() const { return m_accessThread; }
-    CDeviceConnectThread* connectThread() const { return m_connectThread; }
+    StreamStatistic& streamStatistic();
+    CDisplayCounter& displayCounter();
+    CCaptureImage& captureImage();
+    CParamUpdateThread* paramUpdateThread() const;
+    AutoUpdateThread* autoUpdateThread() const;
+    AccessStatusThread* accessThread() const;
+    CDeviceConnectThread* connectThread() const;
     // Cycle and idle sleep of the auto update thread made at the next connect.
-    void setAutoUpdateTiming(int cycleMs, int idleMs)
-    {
-        m_autoCycleMs = cycleMs;
-        m_autoIdleMs = idleMs;
-    }
+    void setAutoUpdateTiming(int cycleMs, int idleMs);
     // "IsUseCameraTimeEnable"; the program's configuration unless set.
-    void setUseCameraTimeSource(std::function<bool()> source) { m_useCameraTime = std::move(source); }
+    void setUseCameraTimeSource(std::function<bool()> source);
 
 signals:
     void increaseVistrel();
@@ -232,33 +223,6 @@ private:
     friend class CStreamStartThread;
 
     void setConnectError(const QString& text);
-    mutable QMutex m_connectErrorLock;
-    QString m_connectError;
-    std::atomic<bool> m_lostNotice{false};
 
-    StreamStatistic m_statistic;
-    CDisplayCounter m_displayCounter;
-    CDeviceConnectThread* m_connectThread = nullptr;
-    CStreamStartThread* m_startThread = nullptr;
-    CParamUpdateThread* m_paramUpdateThread = nullptr;
-    AutoUpdateThread* m_autoUpdateThread = nullptr;
-    AccessStatusThread* m_accessThread = nullptr;
-    QMutex m_deviceLock;
-    // A stream's start and its stop or close run one at a time (the GUI may start
-    // one while a close runs on another thread); never held while reporting.
-    std::mutex m_streamStateMutex;
-    std::atomic<uint64_t> m_stopEpoch{0};  // stops so far; written under m_streamStateMutex
-    std::atomic<bool> m_startPending{false};
-    std::atomic<bool> m_startOutcomeQueued{false}; // the worker's end on its way to this thread
-    std::mutex m_gateMutex;
-    std::function<void()> m_startGate;
-    QMutex m_paramThreadMutex;  // guards both polling-thread pointers across the SDK event and GUI threads
-    CCaptureImage m_captureImage;
-    Corvan::Memory::TSharedPtr<CMultiCfgManager> m_multiCfg;
-    QMutex m_multiCfgMutex;
-    CConfigSaveTracker m_configSave;
-    std::atomic<int> m_autoCycleMs{4000};
-    std::atomic<int> m_autoIdleMs{50};
-    std::atomic<bool> m_streamCounted{false};
-    std::function<bool()> m_useCameraTime;
+    std::unique_ptr<CRvDevicePrivate> d;
 };
