@@ -2,6 +2,7 @@
 #include "LogicProcessor/Acquisition/RvDevice_p.h"
 
 #include "LogicProcessor/Acquisition/AccessStatusThread.h"
+#include "LogicProcessor/Acquisition/DeviceAttachments.h"
 #include "LogicProcessor/Acquisition/DeviceConnectThread.h"
 #include "LogicProcessor/Acquisition/StreamStartThread.h"
 
@@ -28,8 +29,6 @@ namespace {
 constexpr uint64_t kRegMessageChannel = 0xB00;
 constexpr uint64_t kRegWriteErrorReason = 0xE0001000;
 constexpr uint32_t kMaxMessageData = 16u * 1024u * 1024u;
-// Installed while the library loads (MultiCfgManager.cpp), before any device exists.
-CRvDevice::SMultiCfgHooks g_multiCfgHooks;
 
 void registerDeviceMetaTypes()
 {
@@ -269,13 +268,9 @@ void CRvDevice::onDeviceConnect(bool connected)
         LOG_ERROR("onDeviceConnect get some error");
         stopPollingThreads();
     }
-    {
-        Corvan::Memory::TSharedPtr<CMultiCfgManager> model;
-        if (g_multiCfgHooks.make)
-            model = g_multiCfgHooks.make(self());
-        QMutexLocker modelLock(&d->m_multiCfgMutex);
-        d->m_multiCfg = model;
-    }
+    // A new model each connect, made by its attachment (none without one).
+    setMultiCfgManager(nullptr, nullptr);
+    CDeviceAttachments::instance().connected(*this);
     emit CSignalCenter::instance()->sigCameraConnect(this);
     m_connecting = false;
     m_closing = false;
@@ -327,6 +322,7 @@ bool CRvDevice::closeDevice(bool synchronous)
         if (isOnline()) {
             onDeviceDisConnect(true);
         } else {
+            CDeviceAttachments::instance().disconnected(*this);
             m_closing = false;
             report(EN_MSG_CLOSED_OFFLINE);
         }
@@ -340,6 +336,7 @@ bool CRvDevice::closeDevice(bool synchronous)
 
 void CRvDevice::onDeviceDisConnect(bool)
 {
+    CDeviceAttachments::instance().disconnected(*this);
     onDeviceDisconnected();
     m_closing = false;
     m_accessStatus = 254;
@@ -580,15 +577,21 @@ Corvan::Memory::TSharedPtr<CMultiCfgManager> CRvDevice::getMultiCfgManager()
     return d->m_multiCfg;
 }
 
-void CRvDevice::setMultiCfgHooks(const SMultiCfgHooks& hooks)
+void CRvDevice::setMultiCfgManager(Corvan::Memory::TSharedPtr<CMultiCfgManager> model, std::function<bool()> loaded)
 {
-    g_multiCfgHooks = hooks;
+    QMutexLocker lock(&d->m_multiCfgMutex);
+    d->m_multiCfg = std::move(model);
+    d->m_multiCfgLoaded = d->m_multiCfg ? std::move(loaded) : std::function<bool()>();
 }
 
 bool CRvDevice::isMultiConfigLoaded()
 {
-    const auto model = getMultiCfgManager();
-    return model && g_multiCfgHooks.isLoaded && g_multiCfgHooks.isLoaded(model.get());
+    std::function<bool()> loaded;
+    {
+        QMutexLocker lock(&d->m_multiCfgMutex);
+        loaded = d->m_multiCfgLoaded;
+    }
+    return loaded && loaded();
 }
 
 void CRvDevice::startParamUpdateThread()

@@ -94,14 +94,10 @@ public:
     int getAccessPermission();
     int checkCommandRunning(const QString& command, QString& message);
     Corvan::Memory::TSharedPtr<CMultiCfgManager> getMultiCfgManager();
-    // The multi-configuration model (CMultiCfgManager) sits in LogicProcessor/MultiConfig,
-    // above this layer, and reads and writes through the device: that layer installs how
-    // the model is made at each connect and asked whether it loaded (none made without).
-    struct SMultiCfgHooks {
-        Corvan::Memory::TSharedPtr<CMultiCfgManager> (*make)(const CRvDevicePtr& device) = nullptr;
-        bool (*isLoaded)(const CMultiCfgManager* model) = nullptr;
-    };
-    static void setMultiCfgHooks(const SMultiCfgHooks& hooks);
+    // The multi-configuration model (CMultiCfgManager, a layer above) is made at each
+    // connect by its attachment (CDeviceAttachments), which hands it over here with how
+    // to ask whether it has loaded; a null model clears it.
+    void setMultiCfgManager(Corvan::Memory::TSharedPtr<CMultiCfgManager> model, std::function<bool()> loaded);
     void startParamUpdateThread();
     void stopParamUpdateThread();
 

@@ -48,6 +48,7 @@ struct CRvDevicePrivate {
     CCaptureImage m_captureImage;
     Corvan::Memory::TSharedPtr<CMultiCfgManager> m_multiCfg;
     QMutex m_multiCfgMutex;
+    std::function<bool()> m_multiCfgLoaded; // guarded by m_multiCfgMutex
     CConfigSaveTracker m_configSave;
     std::atomic<int> m_autoCycleMs{4000};
     std::atomic<int> m_autoIdleMs{50};
