@@ -2,7 +2,7 @@
 #include "SimFixture.h"
 
 #include "LogicProcessor/Device/CameraState.h"
-#include "LogicProcessor/Acquisition/LumoEventCenter.h"
+#include "LogicProcessor/Device/LumoEventCenter.h"
 #include "LogicProcessor/Device/StreamRetrieveThread.h"
 
 #include <atomic>
@@ -238,6 +238,29 @@ private slots:
         emit CLumoEventCenter::instance()->eventUpdataProperty(name);
         QCoreApplication::processEvents(); // queued
         QCOMPARE(device.getCameraState()->isStale("Width"), stale);
+    }
+
+    // The notice reaches a device along one path: one queued call per update.
+    void updatePropertyNoticeArrivesOnce()
+    {
+        struct CallCounter : QObject {
+            int calls = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::MetaCall)
+                    ++calls;
+                return false;
+            }
+        } counter;
+        CCameraDevice device;
+        Attached a = attach(device, gigeSpec());
+        QCoreApplication::processEvents();
+        device.installEventFilter(&counter);
+        for (const char* name : {"AutoTune", "AutoFocus", "AutoTune"})
+            emit CLumoEventCenter::instance()->eventUpdataProperty(QString::fromLatin1(name));
+        QCoreApplication::processEvents();
+        QCOMPARE(counter.calls, 3);
+        device.removeEventFilter(&counter);
     }
 
     void streamOpensAndCloses()

@@ -3,6 +3,7 @@
 #include "PanelFixture.h"
 
 #include "LogicProcessor/Acquisition/AccessStatusReader.h"
+#include "LogicProcessor/Acquisition/AccessStatusThread.h"
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
 #include "LogicProcessor/Core/Preferences.h"

@@ -2,7 +2,7 @@
 
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
-#include "LogicProcessor/Acquisition/LumoEventCenter.h"
+#include "LogicProcessor/Device/LumoEventCenter.h"
 
 #include <QSignalSpy>
 

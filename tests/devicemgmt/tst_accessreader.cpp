@@ -3,6 +3,7 @@
 #include "DeviceFixture.h"
 
 #include "LogicProcessor/Acquisition/AccessStatusReader.h"
+#include "LogicProcessor/Acquisition/AccessStatusThread.h"
 
 #include <QSemaphore>
 

@@ -4,6 +4,9 @@
 #include "LogCapture.h"
 
 #include "LogicProcessor/MultiConfig/MultiCfgManager.h"
+#include "LogicProcessor/Acquisition/AccessStatusThread.h"
+#include "LogicProcessor/Acquisition/DeviceAttachments.h"
+#include "LogicProcessor/Acquisition/DeviceConnectThread.h"
 #include "LogicProcessor/Acquisition/ParamUpdateThread.h"
 #include "LogicProcessor/Device/StreamRetrieveThread.h"
 #include "LogicProcessor/Acquisition/FramePoolBudget.h"
@@ -404,6 +407,70 @@ private slots:
         QVERIFY(rig.device->getMultiCfgManager() != first);
         QVERIFY(!rig.device->isMultiConfigLoaded());
         QVERIFY(rig.device->closeDevice(true));
+    }
+
+    // Attachments hear each connect and each end of a connection once, whatever ends it,
+    // and nothing of a refused connect; a removed one hears nothing more.
+    void attachmentsFollowConnectAndDisconnect_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("heard");
+        QTest::newRow("close") << "open close" << "+-";
+        QTest::newRow("asynchronous") << "openAsync closeAsync" << "+-";
+        QTest::newRow("offline") << "open offline" << "+-";
+        QTest::newRow("reconnect") << "open close open close" << "+-+-";
+        QTest::newRow("refused") << "refuse open" << "";
+        QTest::newRow("removed") << "open remove close" << "+";
+        QTest::newRow("destroyed while open") << "open destroy" << "+-";
+    }
+    void attachmentsFollowConnectAndDisconnect()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, heard);
+        struct Recorder : IDeviceAttachment {
+            const CRvDevice* expected = nullptr;
+            QString heard;
+            bool modelSeen = true;
+            void attach(CRvDevice& device) override
+            {
+                heard += device.isConnected() && &device == expected ? '+' : '?';
+                modelSeen = modelSeen && device.getMultiCfgManager(); // the model is made first
+            }
+            void detach(CRvDevice& device) override { heard += &device == expected ? '-' : '?'; }
+        };
+        Rig rig;
+        QVERIFY(rig.make());
+        auto recorder = std::make_shared<Recorder>();
+        recorder->expected = rig.device.get();
+        int id = CDeviceAttachments::instance().add(recorder);
+        for (const QString& step : path.split(' ')) {
+            if (step == "open") {
+                rig.device->openDevice(true);
+            } else if (step == "close") {
+                QVERIFY(rig.device->closeDevice(true));
+            } else if (step == "openAsync") {
+                rig.device->openDevice(false);
+                QTRY_VERIFY(rig.device->isConnected() && !rig.device->isConnecting());
+            } else if (step == "closeAsync") {
+                QVERIFY(rig.device->closeDevice(false));
+                QTRY_VERIFY(!rig.device->isClosing());
+            } else if (step == "offline") {
+                rig.sim->setOnline(false);
+                QVERIFY(flushEvents(5000));
+                QTRY_VERIFY(!rig.device->paramUpdateThread());
+            } else if (step == "refuse") {
+                rig.sim->setFault(Sim::EFault::RefuseConnect, true);
+            } else if (step == "remove") {
+                CDeviceAttachments::instance().remove(id);
+                id = 0;
+            } else if (step == "destroy") {
+                rig.device.reset();
+            }
+        }
+        if (id)
+            CDeviceAttachments::instance().remove(id);
+        QCOMPARE(recorder->heard, heard);
+        QVERIFY(recorder->modelSeen);
     }
 
     // A background start held before it opens the stream, while the window or the

@@ -3,6 +3,7 @@
 #include "HistoryFixture.h"
 #include "SimReaders.h"
 
+#include "LogicProcessor/Images/CaptureImage.h"
 #include "LogicProcessor/Device/StreamRetrieveThread.h"
 #include "LogicProcessor/Images/InputImageFile.h"
 #include "UIComponent/Services/LoadImageThread.h"

@@ -12,6 +12,7 @@
 #include "ViewWidgets.h"
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Acquisition/DeviceConnectThread.h"
 #include "LogicProcessor/Acquisition/ParamUpdateThread.h"
 #include "LogicProcessor/Device/StreamRetrieveThread.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"

@@ -2,6 +2,7 @@
 // shown as running until the done-status thread marks them; the reset button.
 #include "TreeFixture.h"
 
+#include "LogicProcessor/Acquisition/DeviceResetThread.h"
 #include "UIComponent/Modal/WaitDialog.h"
 
 #include "ThreadSafeSpy.h"

@@ -2,6 +2,7 @@
 // live picture and the detailed page.
 #include "ReaderPagesFixture.h"
 
+#include "LogicProcessor/Images/CaptureImage.h"
 #include "UnitCentralWidget/Pages/AlgorithmAreaWidget.h"
 #include "UnitCentralWidget/Pages/AlgorithmDetailedSetting.h"
 #include "UnitCentralWidget/Pages/AlgorithmSettings.h"

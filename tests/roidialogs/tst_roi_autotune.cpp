@@ -3,6 +3,7 @@
 #include "Screens.h"
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/Images/CaptureImage.h"
 #include "UIComponent/RegionEdit/MultiRectView.h"
 #include "UIComponent/RegionEdit/MutilCodeAutoTuneRoidialog.h"
 

@@ -2,6 +2,7 @@
 // tuning, and the trigger type around the region editor.
 #include "ReaderPagesFixture.h"
 
+#include "LogicProcessor/Images/CaptureImage.h"
 #include "UnitCentralWidget/Pages/AutoSetting.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "Screens.h"
 #include "SimReaders.h"
 
-#include "LogicProcessor/Acquisition/LumoEventCenter.h"
+#include "LogicProcessor/Device/LumoEventCenter.h"
 #include "LogicProcessor/MultiConfig/MultiCfgJsonData.h"
 #include "LogicProcessor/MultiConfig/MultiCfgManager.h"
 #include "UnitClientSetting/TrainingStartPrompt.h"

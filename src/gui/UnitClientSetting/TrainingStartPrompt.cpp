@@ -1,6 +1,6 @@
 #include "UnitClientSetting/TrainingStartPrompt.h"
 
-#include "LogicProcessor/Acquisition/LumoEventCenter.h"
+#include "LogicProcessor/Device/LumoEventCenter.h"
 #include "LogicProcessor/MultiConfig/MultiCfgManager.h"
 #include "UIComponent/Dialogs/CommonTitleBar.h"
 #include "UIComponent/Dialogs/FormHelpers.h"

@@ -5,7 +5,7 @@
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "LogicProcessor/Core/CustomEvent.h"
 #include "LogicProcessor/Acquisition/DeviceManager.h"
-#include "LogicProcessor/Acquisition/LumoEventCenter.h"
+#include "LogicProcessor/Device/LumoEventCenter.h"
 #include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UIComponent/Modal/CommonMessageBox.h"

@@ -1,4 +1,6 @@
 #include "UnitDeviceProperty/PropertyFeaturesForm.h"
+
+#include "LogicProcessor/Acquisition/DeviceResetThread.h"
 #include "UnitDeviceProperty/PropertyFeaturesFormUi.h"
 
 #include "LogicProcessor/Core/Preferences.h"

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <memory>
 
+class CDeviceResetThread;
 class QtProperty;
 class QtBrowserItem;
 class QtAbstractPropertyManager;

@@ -1,5 +1,7 @@
 // CPropertyFeaturesForm: edits written to the camera, commands and reset.
 #include "UnitDeviceProperty/PropertyFeaturesForm.h"
+
+#include "LogicProcessor/Acquisition/DeviceResetThread.h"
 #include "UnitDeviceProperty/PropertyFeaturesFormUi.h"
 
 #include "LogicProcessor/Core/Preferences.h"

@@ -3,7 +3,7 @@
 #include "ThreadPoolFit.h"
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
-#include "LogicProcessor/Acquisition/LumoEventCenter.h"
+#include "LogicProcessor/Device/LumoEventCenter.h"
 #include "LogicProcessor/Core/ApplicationState.h"
 #include "LogicProcessor/Core/AppSettings.h"
 #include "LogicProcessor/Core/CrashHandler.h"

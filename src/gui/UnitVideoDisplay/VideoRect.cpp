@@ -1,6 +1,6 @@
 #include "UnitVideoDisplay/VideoRect.h"
 
-#include "LogicProcessor/Acquisition/LumoEventCenter.h"
+#include "LogicProcessor/Device/LumoEventCenter.h"
 #include "LogicProcessor/Device/ParamInfo.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Acquisition/RvMessage.h"

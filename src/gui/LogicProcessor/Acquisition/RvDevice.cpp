@@ -1,4 +1,10 @@
 #include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/Acquisition/RvDevice_p.h"
+
+#include "LogicProcessor/Acquisition/AccessStatusThread.h"
+#include "LogicProcessor/Acquisition/DeviceAttachments.h"
+#include "LogicProcessor/Acquisition/DeviceConnectThread.h"
+#include "LogicProcessor/Acquisition/StreamStartThread.h"
 
 #include "LogicProcessor/Acquisition/FramePoolBudget.h"
 
@@ -23,8 +29,6 @@ namespace {
 constexpr uint64_t kRegMessageChannel = 0xB00;
 constexpr uint64_t kRegWriteErrorReason = 0xE0001000;
 constexpr uint32_t kMaxMessageData = 16u * 1024u * 1024u;
-// Installed while the library loads (MultiCfgManager.cpp), before any device exists.
-CRvDevice::SMultiCfgHooks g_multiCfgHooks;
 
 void registerDeviceMetaTypes()
 {
@@ -68,127 +72,28 @@ TMsgEventArg TMsgEventArg::fromSdk(const SMsgChannelArg& arg)
     return out;
 }
 
-// --- CDeviceConnectThread
-
-void CDeviceConnectThread::setCamera(const ICameraPtr& camera, int mode)
-{
-    m_spCamera = camera;
-    m_mode = mode;
-}
-
-void CDeviceConnectThread::run()
-{
-    if (!m_spCamera) {
-        LOG_AT(PELLOR_LEVEL_ERROR, "m_spCamera.get() is NULL!");
-    } else if (m_mode == Connect) {
-        LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDeviceConnectThread connect run begin id = %d",
-               static_cast<int>(thread_id()));
-        const bool connected = m_spCamera->connect(2);
-        {
-            QMutexLocker lock(&m_errorLock);
-            m_error = connected ? QString() : lastSdkErrorText();
-        }
-        emit device_connect(connected);
-    } else {
-        LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDeviceConnectThread disconnect run begin id = %d",
-               static_cast<int>(thread_id()));
-        emit device_disconnect(m_spCamera->disconnect());
-    }
-    LOG_TRACE("CDeviceConnectThread run end");
-}
-
-void CStreamStartThread::run()
-{
-    emit streamOpened(m_device->runBackgroundStart(m_epoch.load()));
-}
-
-QString CDeviceConnectThread::error() const
-{
-    QMutexLocker lock(&m_errorLock);
-    return m_error;
-}
-
-// --- AccessStatusThread
-
-AccessStatusThread::AccessStatusThread(QObject* parent) : QObject(parent), m_reader(AccessStatusReader::shared()) {}
-
-AccessStatusThread::~AccessStatusThread() { m_reader->cancel(this); }
-
-void AccessStatusThread::RefreshAccessStatus(const ICameraPtr& camera)
-{
-    if (!camera) {
-        LOG_AT(PELLOR_LEVEL_ERROR, "sptrDevice is NULL!");
-        return;
-    }
-    bool expected = false;
-    if (!m_busy.compare_exchange_strong(expected, true))
-        return;  // one refresh at a time
-    {
-        QMutexLocker lock(&m_mutex);
-        const char* key = camera->getKey();
-        m_key = QString::fromLocal8Bit(key ? key : "");
-    }
-    if (!m_reader->post(this, [this] { run(); }))
-        m_busy = false;
-}
-
-void AccessStatusThread::run()
-{
-    {
-        QMutexLocker lock(&m_mutex);
-        const QByteArray key = m_key.toLocal8Bit();
-        const CInternalCameraPtr camera = CInternalSystem::getInstance().getCameraPtr(key.constData());
-        if (camera) {
-            CInternalGigECameraInfo info(camera);
-            CInternalGigECameraInfo::ECameraAccessPermission permission = CInternalGigECameraInfo::eAccessPermissionUnknown;
-            info.getAccessPermission(permission);
-            emit signalRefreshAccessStatus(permission);
-        } else {
-            LOG_AT(PELLOR_LEVEL_ERROR, "ptrInternalCamera.get() is NULL!");
-        }
-    }
-    m_busy = false;
-}
-
-// --- CDeviceResetThread
-
-void CDeviceResetThread::setDevice(const CRvDevicePtr& device)
-{
-    QMutexLocker lock(&m_mutex);
-    m_device = device;
-}
-
-void CDeviceResetThread::run()
-{
-    LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDeviceResetThread run begin id = %d", static_cast<int>(thread_id()));
-    QThread::msleep(static_cast<unsigned long>(m_delayMs.load()));
-    QMutexLocker lock(&m_mutex);
-    LOG_AT(PELLOR_LEVEL_INFO, "CDeviceResetThread run begin");
-    if (m_device) {
-        emit device_reset(m_device->restoreDefaultConfig());
-    } else {
-        LOG_AT(PELLOR_LEVEL_ERROR, "m_spCamera.get() is NULL!");
-        emit device_reset(1); // the waiting side always hears an end
-    }
-    LOG_AT(PELLOR_LEVEL_INFO, "CDeviceResetThread run end");
-}
-
 // --- CRvDevice
 
-CRvDevice::CRvDevice() : m_captureImage(this)
+CRvDevicePrivate::CRvDevicePrivate(CRvDevice* q)
+    : m_captureImage(q),
+      m_configSave([q](const std::string& feature, std::string& text) { return q->readValueText(feature, text); })
+{
+}
+
+CRvDevice::CRvDevice() : d(new CRvDevicePrivate(this))
 {
     registerDeviceMetaTypes();
-    connect(this, &CRvDevice::increaseVistrel, &m_statistic, &StreamStatistic::increaseVistrel);
-    m_connectThread = new CDeviceConnectThread();
-    connect(m_connectThread, &CDeviceConnectThread::device_connect, this, [this](bool connected) {
+    connect(this, &CRvDevice::increaseVistrel, &d->m_statistic, &StreamStatistic::increaseVistrel);
+    d->m_connectThread = new CDeviceConnectThread();
+    connect(d->m_connectThread, &CDeviceConnectThread::device_connect, this, [this](bool connected) {
         if (!connected)
-            setConnectError(m_connectThread->error());
+            setConnectError(d->m_connectThread->error());
         onDeviceConnect(connected);
     });
-    connect(m_connectThread, &CDeviceConnectThread::device_disconnect, this, &CRvDevice::onDeviceDisConnect);
-    m_startThread = new CStreamStartThread(this);
+    connect(d->m_connectThread, &CDeviceConnectThread::device_disconnect, this, &CRvDevice::onDeviceDisConnect);
+    d->m_startThread = new CStreamStartThread(this);
     // Reported here, on this object's thread: the worker holds no pointer of its own to the device.
-    connect(m_startThread, &CStreamStartThread::streamOpened, this, [this](int outcome) {
+    connect(d->m_startThread, &CStreamStartThread::streamOpened, this, [this](int outcome) {
         const auto result = EStreamStart(outcome);
         // A stop since the opening has reported the stop: no late start after it.
         const bool running = isStreamOpened();
@@ -196,10 +101,10 @@ CRvDevice::CRvDevice() : m_captureImage(this)
             report(EN_MSG_STREAM_STARTED);
         const bool started = result == EStreamStart::Opened || result == EStreamStart::AlreadyOpen;
         emit streamStartFinished(started && running, result == EStreamStart::Cancelled || (started && !running));
-        m_startOutcomeQueued = false;
+        d->m_startOutcomeQueued = false;
     }, Qt::QueuedConnection);
-    m_accessThread = new AccessStatusThread();
-    connect(m_accessThread, &AccessStatusThread::signalRefreshAccessStatus, this,
+    d->m_accessThread = new AccessStatusThread();
+    connect(d->m_accessThread, &AccessStatusThread::signalRefreshAccessStatus, this,
             static_cast<void (CRvDevice::*)(CInternalGigECameraInfo::ECameraAccessPermission)>(
                 &CRvDevice::onRefreshAccessStatusFinished));
     setOnlineState();
@@ -219,9 +124,9 @@ CRvDevice::~CRvDevice()
     {
         CStreamStartThread* start = nullptr;
         {
-            std::lock_guard<std::mutex> lock(m_streamStateMutex);
-            start = m_startThread;
-            m_startThread = nullptr;
+            std::lock_guard<std::mutex> lock(d->m_streamStateMutex);
+            start = d->m_startThread;
+            d->m_startThread = nullptr;
         }
         delete start;
     }
@@ -231,27 +136,27 @@ CRvDevice::~CRvDevice()
     countStream(false);
     setStreamListener(nullptr);
     {
-        QMutexLocker lock(&m_deviceLock);
-        m_connectThread->wait();
-        delete m_connectThread;
-        m_connectThread = nullptr;
-        if (m_paramUpdateThread) {
-            m_paramUpdateThread->setRunFlag(false);
-            m_paramUpdateThread->wait();
-            delete m_paramUpdateThread;
-            m_paramUpdateThread = nullptr;
+        QMutexLocker lock(&d->m_deviceLock);
+        d->m_connectThread->wait();
+        delete d->m_connectThread;
+        d->m_connectThread = nullptr;
+        if (d->m_paramUpdateThread) {
+            d->m_paramUpdateThread->setRunFlag(false);
+            d->m_paramUpdateThread->wait();
+            delete d->m_paramUpdateThread;
+            d->m_paramUpdateThread = nullptr;
         }
-        if (m_autoUpdateThread) {
-            m_autoUpdateThread->setRunFlag(false);
-            m_autoUpdateThread->wait();
-            delete m_autoUpdateThread;
-            m_autoUpdateThread = nullptr;
+        if (d->m_autoUpdateThread) {
+            d->m_autoUpdateThread->setRunFlag(false);
+            d->m_autoUpdateThread->wait();
+            delete d->m_autoUpdateThread;
+            d->m_autoUpdateThread = nullptr;
         }
-        delete m_accessThread;
-        m_accessThread = nullptr;
+        delete d->m_accessThread;
+        d->m_accessThread = nullptr;
     }
-    QMutexLocker lock(&m_multiCfgMutex);
-    m_multiCfg.reset();
+    QMutexLocker lock(&d->m_multiCfgMutex);
+    d->m_multiCfg.reset();
 }
 
 CRvDevicePtr CRvDevice::self()
@@ -280,7 +185,7 @@ void CRvDevice::setDevice(const ICameraPtr& camera)
         if (m_ptrDevice) {
             const char* key = m_ptrDevice->getKey();
             LOG_AT(PELLOR_LEVEL_INFO, "device disconnect. [%s]", key ? key : "");
-            m_statistic.reset();
+            d->m_statistic.reset();
             subscribeCameraEvents(false);
             {
                 std::lock_guard<std::mutex> streamLock(m_streamMutex);
@@ -302,12 +207,12 @@ void CRvDevice::setDevice(const ICameraPtr& camera)
 bool CRvDevice::openDevice(bool synchronous)
 {
     setOnlineState();
-    if (m_connectThread->isRunning())
+    if (d->m_connectThread->isRunning())
         return false;
     const QByteArray key = getCameraKey().toLocal8Bit();
     LOG_INFO("begin to openDevice. [%s]", key.constData());
     m_connecting = true;
-    m_lostNotice = false;
+    d->m_lostNotice = false;
     setConnectError(QString());
     bool result = false;
     const ICameraPtr camera = getCamera();
@@ -320,8 +225,8 @@ bool CRvDevice::openDevice(bool synchronous)
         result = connected;
     } else {
         report(EN_MSG_OPEN_BEGIN);
-        m_connectThread->setCamera(camera, CDeviceConnectThread::Connect);
-        m_connectThread->start(QThread::InheritPriority);
+        d->m_connectThread->setCamera(camera, CDeviceConnectThread::Connect);
+        d->m_connectThread->start(QThread::InheritPriority);
     }
     LOG_INFO("end to openDevice. [%s]", key.constData());
     return result;
@@ -333,9 +238,9 @@ void CRvDevice::stopPollingThreads()
     CParamUpdateThread* thread = nullptr;
     AutoUpdateThread* autoThread = nullptr;
     {
-        QMutexLocker lock(&m_paramThreadMutex);
-        std::swap(thread, m_paramUpdateThread);
-        std::swap(autoThread, m_autoUpdateThread);
+        QMutexLocker lock(&d->m_paramThreadMutex);
+        std::swap(thread, d->m_paramUpdateThread);
+        std::swap(autoThread, d->m_autoUpdateThread);
     }
     if (autoThread) {
         autoThread->setRunFlag(false);
@@ -351,25 +256,21 @@ void CRvDevice::stopPollingThreads()
 
 void CRvDevice::onDeviceConnect(bool connected)
 {
-    QMutexLocker lock(&m_deviceLock);
+    QMutexLocker lock(&d->m_deviceLock);
     if (!connected) {
         m_connecting = false;
         report(EN_MSG_CONNECT_FAILED);
         return;
     }
-    if (m_paramUpdateThread || m_autoUpdateThread) {
+    if (d->m_paramUpdateThread || d->m_autoUpdateThread) {
         // Threads of an earlier connection are still there: end them so this
         // connect can complete instead of leaving the device "connecting".
         LOG_ERROR("onDeviceConnect get some error");
         stopPollingThreads();
     }
-    {
-        Corvan::Memory::TSharedPtr<CMultiCfgManager> model;
-        if (g_multiCfgHooks.make)
-            model = g_multiCfgHooks.make(self());
-        QMutexLocker modelLock(&m_multiCfgMutex);
-        m_multiCfg = model;
-    }
+    // A new model each connect, made by its attachment (none without one).
+    setMultiCfgManager(nullptr, nullptr);
+    CDeviceAttachments::instance().connected(*this);
     emit CSignalCenter::instance()->sigCameraConnect(this);
     m_connecting = false;
     m_closing = false;
@@ -378,28 +279,28 @@ void CRvDevice::onDeviceConnect(bool connected)
     if (writeReg(kRegMessageChannel, 1) != 0)
         LOG_ERROR("open message channel fail.");
     {
-        QMutexLocker threadLock(&m_paramThreadMutex);
-        m_paramUpdateThread = new CParamUpdateThread();
-        m_autoUpdateThread = new AutoUpdateThread();
+        QMutexLocker threadLock(&d->m_paramThreadMutex);
+        d->m_paramUpdateThread = new CParamUpdateThread();
+        d->m_autoUpdateThread = new AutoUpdateThread();
     }
-    m_autoUpdateThread->setTiming(m_autoCycleMs, m_autoIdleMs);
-    connect(m_paramUpdateThread, &CParamUpdateThread::device_param_update, this, &CRvDevice::on_device_param_update,
+    d->m_autoUpdateThread->setTiming(d->m_autoCycleMs, d->m_autoIdleMs);
+    connect(d->m_paramUpdateThread, &CParamUpdateThread::device_param_update, this, &CRvDevice::on_device_param_update,
             Qt::QueuedConnection);
-    connect(m_autoUpdateThread, &AutoUpdateThread::device_param_update, this, &CRvDevice::on_device_param_update,
+    connect(d->m_autoUpdateThread, &AutoUpdateThread::device_param_update, this, &CRvDevice::on_device_param_update,
             Qt::QueuedConnection);
     report(EN_MSG_CONNECTED);
-    m_captureImage.start();
-    m_paramUpdateThread->setDevice(this);
-    m_paramUpdateThread->addExclusions(getChunkPropertyNames());
-    m_paramUpdateThread->start(QThread::HighestPriority);
-    m_autoUpdateThread->setDevice(this);
-    m_autoUpdateThread->start(QThread::InheritPriority);
+    d->m_captureImage.start();
+    d->m_paramUpdateThread->setDevice(this);
+    d->m_paramUpdateThread->addExclusions(getChunkPropertyNames());
+    d->m_paramUpdateThread->start(QThread::HighestPriority);
+    d->m_autoUpdateThread->setDevice(this);
+    d->m_autoUpdateThread->start(QThread::InheritPriority);
 }
 
 bool CRvDevice::closeDevice(bool synchronous)
 {
-    QMutexLocker lock(&m_deviceLock);
-    if (!m_connectThread || m_connectThread->isRunning())
+    QMutexLocker lock(&d->m_deviceLock);
+    if (!d->m_connectThread || d->m_connectThread->isRunning())
         return false;
     const QByteArray key = getCameraKey().toLocal8Bit();
     LOG_AT(PELLOR_LEVEL_INFO, "begin to closeDevice. [%s]", key.constData());
@@ -411,7 +312,7 @@ bool CRvDevice::closeDevice(bool synchronous)
     }
     if (stopStreamGuarded())
         report(EN_MSG_STREAM_STOPPED);
-    m_captureImage.stop();
+    d->m_captureImage.stop();
     subscribeCameraEvents(false);
     stopPollingThreads();
     const ICameraPtr camera = getCamera();
@@ -421,12 +322,13 @@ bool CRvDevice::closeDevice(bool synchronous)
         if (isOnline()) {
             onDeviceDisConnect(true);
         } else {
+            CDeviceAttachments::instance().disconnected(*this);
             m_closing = false;
             report(EN_MSG_CLOSED_OFFLINE);
         }
     } else {
-        m_connectThread->setCamera(camera, CDeviceConnectThread::Disconnect);
-        m_connectThread->start(QThread::InheritPriority);
+        d->m_connectThread->setCamera(camera, CDeviceConnectThread::Disconnect);
+        d->m_connectThread->start(QThread::InheritPriority);
     }
     LOG_AT(PELLOR_LEVEL_INFO, "end to closeDevice. [%s]", key.constData());
     return true;
@@ -434,6 +336,7 @@ bool CRvDevice::closeDevice(bool synchronous)
 
 void CRvDevice::onDeviceDisConnect(bool)
 {
+    CDeviceAttachments::instance().disconnected(*this);
     onDeviceDisconnected();
     m_closing = false;
     m_accessStatus = 254;
@@ -443,14 +346,14 @@ void CRvDevice::onDeviceDisConnect(bool)
 
 void CRvDevice::setConnectError(const QString& text)
 {
-    QMutexLocker lock(&m_connectErrorLock);
-    m_connectError = text;
+    QMutexLocker lock(&d->m_connectErrorLock);
+    d->m_connectError = text;
 }
 
 QString CRvDevice::connectError() const
 {
-    QMutexLocker lock(&m_connectErrorLock);
-    return m_connectError;
+    QMutexLocker lock(&d->m_connectErrorLock);
+    return d->m_connectError;
 }
 
 void CRvDevice::onDeviceStatus(const SConnectArg& arg)
@@ -461,11 +364,11 @@ void CRvDevice::onDeviceStatus(const SConnectArg& arg)
         // closed by the user: the closing message tells the user.
         bool open = false;
         {
-            QMutexLocker threadLock(&m_paramThreadMutex);
-            open = m_paramUpdateThread != nullptr;
+            QMutexLocker threadLock(&d->m_paramThreadMutex);
+            open = d->m_paramUpdateThread != nullptr;
         }
         if (open && !m_closing)
-            m_lostNotice = true;
+            d->m_lostNotice = true;
         LOG_AT(PELLOR_LEVEL_INFO, "Device offline.Device Key[%s]", getCameraKey().toLocal8Bit().constData());
         closeDevice(true);
     }
@@ -475,12 +378,12 @@ void CRvDevice::onParamUpdateArg(const SParamUpdataArg& arg)
 {
     CCameraDevice::onParamUpdateArg(arg);
     // Not the device lock: a close holding it may wait for this SDK thread.
-    QMutexLocker lock(&m_paramThreadMutex);
-    if (!m_paramUpdateThread)
+    QMutexLocker lock(&d->m_paramThreadMutex);
+    if (!d->m_paramUpdateThread)
         return;
     const QString key = getCameraKey();
     for (const CString& name : arg.paramNames)
-        m_paramUpdateThread->addParam(QString::fromLocal8Bit(name.c_str()), key);
+        d->m_paramUpdateThread->addParam(QString::fromLocal8Bit(name.c_str()), key);
 }
 
 void CRvDevice::onStreamArg(const SStreamArg& arg)
@@ -496,30 +399,30 @@ void CRvDevice::onMsgChannelArg(const SMsgChannelArg& arg)
 void CRvDevice::countStream(bool open)
 {
     if (open) {
-        if (!m_streamCounted.exchange(true))
+        if (!d->m_streamCounted.exchange(true))
             framepool::streamOpened();
-    } else if (m_streamCounted.exchange(false)) {
+    } else if (d->m_streamCounted.exchange(false)) {
         framepool::streamClosed();
     }
 }
 
 CRvDevice::EStreamStart CRvDevice::openStreamForStart(const uint64_t* epoch)
 {
-    std::lock_guard<std::mutex> lock(m_streamStateMutex);
+    std::lock_guard<std::mutex> lock(d->m_streamStateMutex);
     // A start that meets a close gives way to it, and a background start a stop asked after it.
     if (isClosing()) {
         LOG_AT(PELLOR_LEVEL_INFO, "open stream skipped: the device is closing. [%s]",
                getCameraKey().toLocal8Bit().constData());
         return EStreamStart::Cancelled;
     }
-    if (epoch && *epoch != m_stopEpoch.load())
+    if (epoch && *epoch != d->m_stopEpoch.load())
         return EStreamStart::Cancelled;
-    if (m_captureImage.isRunning())
+    if (d->m_captureImage.isRunning())
         return EStreamStart::AlreadyOpen;
     if (!openStream())
         return EStreamStart::Failed;
     countStream(true);
-    m_captureImage.setRunning();
+    d->m_captureImage.setRunning();
     return EStreamStart::Opened;
 }
 
@@ -527,28 +430,28 @@ int CRvDevice::runBackgroundStart(uint64_t epoch)
 {
     std::function<void()> gate;
     {
-        std::lock_guard<std::mutex> lock(m_gateMutex);
-        gate = m_startGate;
+        std::lock_guard<std::mutex> lock(d->m_gateMutex);
+        gate = d->m_startGate;
     }
     if (gate)
         gate();
     const EStreamStart outcome = openStreamForStart(&epoch);
-    m_startOutcomeQueued = true; // until the outcome is emitted on the device's thread
-    m_startPending = false;
+    d->m_startOutcomeQueued = true; // until the outcome is emitted on the device's thread
+    d->m_startPending = false;
     return int(outcome);
 }
 
 void CRvDevice::setBackgroundStartGate(std::function<void()> gate)
 {
-    std::lock_guard<std::mutex> lock(m_gateMutex);
-    m_startGate = std::move(gate);
+    std::lock_guard<std::mutex> lock(d->m_gateMutex);
+    d->m_startGate = std::move(gate);
 }
 
 bool CRvDevice::startStream()
 {
     const EStreamStart outcome = openStreamForStart(nullptr);
-    if (!m_startThread || !m_startThread->isRunning())
-        m_startPending = false;  // an announced start made here
+    if (!d->m_startThread || !d->m_startThread->isRunning())
+        d->m_startPending = false;  // an announced start made here
     switch (outcome) {
     case EStreamStart::Opened:
         report(EN_MSG_STREAM_STARTED);
@@ -562,11 +465,11 @@ bool CRvDevice::startStream()
 
 bool CRvDevice::startStreamInBackground()
 {
-    if (!m_startThread || m_startThread->isRunning())
+    if (!d->m_startThread || d->m_startThread->isRunning())
         return false;
-    m_startThread->setEpoch(m_stopEpoch.load());
-    m_startPending = true;
-    m_startThread->start(QThread::InheritPriority);
+    d->m_startThread->setEpoch(d->m_stopEpoch.load());
+    d->m_startPending = true;
+    d->m_startThread->start(QThread::InheritPriority);
     return true;
 }
 
@@ -578,11 +481,11 @@ void CRvDevice::stopStream()
 
 bool CRvDevice::stopStreamGuarded()
 {
-    std::lock_guard<std::mutex> lock(m_streamStateMutex);
-    ++m_stopEpoch;
-    if (!m_startThread || !m_startThread->isRunning())
-        m_startPending = false;  // an announced start that a stop or close overtook
-    m_captureImage.clearRunning();
+    std::lock_guard<std::mutex> lock(d->m_streamStateMutex);
+    ++d->m_stopEpoch;
+    if (!d->m_startThread || !d->m_startThread->isRunning())
+        d->m_startPending = false;  // an announced start that a stop or close overtook
+    d->m_captureImage.clearRunning();
     const bool stopped = closeStream();
     countStream(false);
     return stopped;
@@ -590,18 +493,18 @@ bool CRvDevice::stopStreamGuarded()
 
 bool CRvDevice::isStreamOpened() const
 {
-    return m_captureImage.isRunning();
+    return d->m_captureImage.isRunning();
 }
 
 void CRvDevice::setDisplayRate(int fps)
 {
-    m_displayCounter.setInterval(fps);
+    d->m_displayCounter.setInterval(fps);
 }
 
 bool CRvDevice::getStreamStatistic(QString& acquisitionRate, QString& displayRate, int64_t& frameCount,
                                    QString& bandwidth)
 {
-    return m_statistic.getStatistics(acquisitionRate, displayRate, frameCount, bandwidth);
+    return d->m_statistic.getStatistics(acquisitionRate, displayRate, frameCount, bandwidth);
 }
 
 void CRvDevice::refreshAccessPermission()
@@ -611,7 +514,7 @@ void CRvDevice::refreshAccessPermission()
         LOG_ERROR("refreshAccessPermission get camera fail");
         return;
     }
-    m_accessThread->RefreshAccessStatus(m_ptrDevice);
+    d->m_accessThread->RefreshAccessStatus(m_ptrDevice);
 }
 
 int CRvDevice::getAccessPermission()
@@ -670,35 +573,41 @@ int CRvDevice::checkCommandRunning(const QString& command, QString& message)
 
 Corvan::Memory::TSharedPtr<CMultiCfgManager> CRvDevice::getMultiCfgManager()
 {
-    QMutexLocker lock(&m_multiCfgMutex);
-    return m_multiCfg;
+    QMutexLocker lock(&d->m_multiCfgMutex);
+    return d->m_multiCfg;
 }
 
-void CRvDevice::setMultiCfgHooks(const SMultiCfgHooks& hooks)
+void CRvDevice::setMultiCfgManager(Corvan::Memory::TSharedPtr<CMultiCfgManager> model, std::function<bool()> loaded)
 {
-    g_multiCfgHooks = hooks;
+    QMutexLocker lock(&d->m_multiCfgMutex);
+    d->m_multiCfg = std::move(model);
+    d->m_multiCfgLoaded = d->m_multiCfg ? std::move(loaded) : std::function<bool()>();
 }
 
 bool CRvDevice::isMultiConfigLoaded()
 {
-    const auto model = getMultiCfgManager();
-    return model && g_multiCfgHooks.isLoaded && g_multiCfgHooks.isLoaded(model.get());
+    std::function<bool()> loaded;
+    {
+        QMutexLocker lock(&d->m_multiCfgMutex);
+        loaded = d->m_multiCfgLoaded;
+    }
+    return loaded && loaded();
 }
 
 void CRvDevice::startParamUpdateThread()
 {
-    if (!m_paramUpdateThread || m_paramUpdateThread->isRunning())
+    if (!d->m_paramUpdateThread || d->m_paramUpdateThread->isRunning())
         return;
-    m_paramUpdateThread->setRunFlag(true);
-    m_paramUpdateThread->start(QThread::HighestPriority);
+    d->m_paramUpdateThread->setRunFlag(true);
+    d->m_paramUpdateThread->start(QThread::HighestPriority);
 }
 
 void CRvDevice::stopParamUpdateThread()
 {
-    if (!m_paramUpdateThread || !m_paramUpdateThread->isRunning())
+    if (!d->m_paramUpdateThread || !d->m_paramUpdateThread->isRunning())
         return;
-    m_paramUpdateThread->setRunFlag(false);
-    m_paramUpdateThread->wait();
+    d->m_paramUpdateThread->setRunFlag(false);
+    d->m_paramUpdateThread->wait();
 }
 
 void CRvDevice::on_device_param_update(bool isAuto)
@@ -706,12 +615,12 @@ void CRvDevice::on_device_param_update(bool isAuto)
     QList<updateParamItemPtr> items;
     {
         // A reconnect may end and delete the threads on the camera's event thread.
-        QMutexLocker lock(&m_paramThreadMutex);
+        QMutexLocker lock(&d->m_paramThreadMutex);
         if (isAuto) {
-            if (m_autoUpdateThread)
-                items = m_autoUpdateThread->takeResults();
-        } else if (m_paramUpdateThread) {
-            items = m_paramUpdateThread->takeResults();
+            if (d->m_autoUpdateThread)
+                items = d->m_autoUpdateThread->takeResults();
+        } else if (d->m_paramUpdateThread) {
+            items = d->m_paramUpdateThread->takeResults();
         }
     }
     for (const updateParamItemPtr& item : items)
@@ -755,84 +664,19 @@ CRvDevice::EOpenRefusal CRvDevice::openRefusal() const
     return EOpenRefusal::None;
 }
 
-namespace {
-// Commands that leave the running configuration as it is: triggers, time and statistics
-// services, the link refresh, and the saves themselves.
-bool keepsConfiguration(const std::string& command)
-{
-    static const char* const kinds[] = {"TriggerSoftware", "SimulatedTrigger", "NTPShowSysTime",
-                                        "NTPSynTriggerOnce", "ResultStatisticsReset", "RefleshLinkMsg",
-                                        "UserSetSave", "ConfigSave"};
-    for (const char* k : kinds)
-        if (command == k)
-            return true;
-    return false;
-}
-
-// Features whose value is no part of the configuration: selectors (they pick the entry
-// that the next access addresses) and the PC image input's address, which the program
-// fills in by itself.
-bool outsideConfiguration(const std::string& feature)
-{
-    static const std::string selector = "Selector";
-    if (feature.size() > selector.size()
-        && feature.compare(feature.size() - selector.size(), selector.size(), selector) == 0)
-        return true;
-    return feature == "ConfigIndex" || feature == "SwitchCfgIndex" || feature == "ImageUrl";
-}
-} // namespace
-
 bool CRvDevice::isConfigSaved()
 {
-    std::map<std::string, std::string> written;
-    {
-        std::lock_guard<std::mutex> lock(m_savedStateMutex);
-        if (m_unsavedChange)
-            return false;
-        written = m_savedValues;
-    }
-    for (const auto& kv : written) {
-        std::string now;
-        if (!readValueText(kv.first, now) || now != kv.second) {
-            LOG_AT(PELLOR_LEVEL_INFO, "[INFO] configuration not saved: %s was %s, now %s", kv.first.c_str(),
-                   kv.second.c_str(), now.c_str());
-            return false;
-        }
-    }
-    return true;
+    return d->m_configSave.isSaved();
 }
 
 void CRvDevice::setConfigSaved(bool saved)
 {
-    std::lock_guard<std::mutex> lock(m_savedStateMutex);
-    m_savedValues.clear();
-    m_unsavedChange = !saved;
+    d->m_configSave.setSaved(saved);
 }
 
 void CRvDevice::noteBeforeWrite(const char* name, bool command)
 {
-    const std::string feature = name ? name : "";
-    if (feature == "RefleshLinkMsg" || feature == "DeviceRunningMode" || outsideConfiguration(feature))
-        return;
-    if (command) {
-        if (!keepsConfiguration(feature)) {
-            std::lock_guard<std::mutex> lock(m_savedStateMutex);
-            m_unsavedChange = true;
-        }
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_savedStateMutex);
-        if (m_unsavedChange || m_savedValues.count(feature))
-            return;
-    }
-    std::string text;
-    const bool known = readValueText(feature, text);
-    std::lock_guard<std::mutex> lock(m_savedStateMutex);
-    if (!known)
-        m_unsavedChange = true;
-    else
-        m_savedValues.emplace(feature, text);
+    d->m_configSave.noteBeforeWrite(name ? name : "", command);
 }
 
 bool CRvDevice::afterWrite(const char* name, bool result)
@@ -893,32 +737,32 @@ bool CRvDevice::setParamDoubleValue(const char* name, double value)
 
 void CRvDevice::resetStatistic()
 {
-    m_statistic.reset();
+    d->m_statistic.reset();
 }
 
 void CRvDevice::increaseReceivedBytes(uint32_t bytes)
 {
-    m_statistic.addFrameBytes(bytes);
+    d->m_statistic.addFrameBytes(bytes);
 }
 
 void CRvDevice::increaseIncompleteFrames()
 {
-    m_statistic.addIncompleteFrame();
+    d->m_statistic.addIncompleteFrame();
 }
 
 void CRvDevice::setStreamTotals(uint64_t receivedBytes, uint64_t lostFrames)
 {
-    m_statistic.setStreamTotals(receivedBytes, lostFrames);
+    d->m_statistic.setStreamTotals(receivedBytes, lostFrames);
 }
 
 void CRvDevice::setStreamStatusText(const QString& text)
 {
-    m_statistic.setStatusText(text);
+    d->m_statistic.setStatusText(text);
 }
 
 void CRvDevice::setStreamStatusValue(uint64_t value)
 {
-    m_statistic.setStatusValue(value);
+    d->m_statistic.setStatusValue(value);
 }
 
 void CRvDevice::onFrameArrived(const SFrameInfo& info, CFrameChunkData* record)
@@ -931,7 +775,7 @@ void CRvDevice::onFrameArrived(const SFrameInfo& info, CFrameChunkData* record)
 
 bool CRvDevice::isTimeToDisplay(int64_t)
 {
-    return m_displayCounter.isTimeToDisplay();
+    return d->m_displayCounter.isTimeToDisplay();
 }
 
 void CRvDevice::signalProjectRunResultProc(CFrameChunkData* record)
@@ -950,8 +794,8 @@ void CRvDevice::onGrabComplete()
 
 bool CRvDevice::isUseCameraTime()
 {
-    if (m_useCameraTime)
-        return m_useCameraTime();
+    if (d->m_useCameraTime)
+        return d->m_useCameraTime();
     CConfiguration* config = CConfiguration::instance();
     return config && config->isUseCameraTimeEnable();
 }
@@ -960,4 +804,72 @@ bool CRvDevice::isUseCameraTime()
 void CRvDevice::onNewFrameDisplayed()
 {
     emit increaseVistrel();
+}
+
+// --- accessors
+
+bool CRvDevice::isStreamStarting() const
+{
+    return d->m_startPending.load() || d->m_startOutcomeQueued.load();
+}
+
+void CRvDevice::announceStreamStart(bool coming)
+{
+    d->m_startPending = coming;
+}
+
+StreamStatistic::SHealth CRvDevice::streamHealth()
+{
+    return d->m_statistic.health();
+}
+
+bool CRvDevice::takeLostNotice()
+{
+    return d->m_lostNotice.exchange(false);
+}
+
+StreamStatistic& CRvDevice::streamStatistic()
+{
+    return d->m_statistic;
+}
+
+CDisplayCounter& CRvDevice::displayCounter()
+{
+    return d->m_displayCounter;
+}
+
+CCaptureImage& CRvDevice::captureImage()
+{
+    return d->m_captureImage;
+}
+
+CParamUpdateThread* CRvDevice::paramUpdateThread() const
+{
+    return d->m_paramUpdateThread;
+}
+
+AutoUpdateThread* CRvDevice::autoUpdateThread() const
+{
+    return d->m_autoUpdateThread;
+}
+
+AccessStatusThread* CRvDevice::accessThread() const
+{
+    return d->m_accessThread;
+}
+
+CDeviceConnectThread* CRvDevice::connectThread() const
+{
+    return d->m_connectThread;
+}
+
+void CRvDevice::setAutoUpdateTiming(int cycleMs, int idleMs)
+{
+    d->m_autoCycleMs = cycleMs;
+    d->m_autoIdleMs = idleMs;
+}
+
+void CRvDevice::setUseCameraTimeSource(std::function<bool()> source)
+{
+    d->m_useCameraTime = std::move(source);
 }

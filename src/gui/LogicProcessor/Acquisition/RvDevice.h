@@ -3,10 +3,8 @@
 // listener of the stream threads, display throttle and stream statistics.
 #pragma once
 
-#include "LogicProcessor/Acquisition/AccessStatusReader.h"
 #include "LogicProcessor/Results/AlgorithmResult.h"
 #include "LogicProcessor/Device/CameraDevice.h"
-#include "LogicProcessor/Images/CaptureImage.h"
 #include "LogicProcessor/Images/FrameDevice.h"
 #include "LogicProcessor/Device/UpdateParamItem.h"
 #include "LogicProcessor/Core/RvMessageFwd.h"
@@ -16,18 +14,19 @@
 #include "QtHybridFrame.h"
 
 #include <QMetaType>
-#include <QMutex>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <functional>
-#include <map>
-#include <mutex>
+#include <memory>
 
+class AccessStatusThread;
+class AutoUpdateThread;
+class CCaptureImage;
+class CDeviceConnectThread;
 class CMultiCfgManager;
 class CParamUpdateThread;
-class AutoUpdateThread;
+struct CRvDevicePrivate;
 
 struct SParamWRErrArg {
     QString name;
@@ -57,101 +56,6 @@ Q_DECLARE_METATYPE(TMsgEventArg)
 Q_DECLARE_METATYPE(Corvan::GenICam::SStreamArg)
 Q_DECLARE_METATYPE(Corvan::GenICam::CInternalGigECameraInfo::ECameraAccessPermission)
 
-// Runs the SDK connect or disconnect off the caller's thread.
-class CDeviceConnectThread : public QThread {
-    Q_OBJECT
-public:
-    enum Mode { Connect = 0, Disconnect = 1 };
-    explicit CDeviceConnectThread(QObject* parent = nullptr) : QThread(parent) {}
-    ~CDeviceConnectThread() override { wait(); }
-    void setCamera(const Corvan::GenICam::ICameraPtr& camera, int mode);
-    // The SDK's reason when the last connect failed.
-    QString error() const;
-
-signals:
-    void device_connect(bool connected);
-    void device_disconnect(bool disconnected);
-
-protected:
-    void run() override;
-
-private:
-    Corvan::GenICam::ICameraPtr m_spCamera;
-    int m_mode = Connect;
-    mutable QMutex m_errorLock;
-    QString m_error;
-};
-
-// Reads a GigE camera's access permission off the caller's thread, on the
-// workers shared by every device.
-class AccessStatusThread : public QObject {
-    Q_OBJECT
-public:
-    explicit AccessStatusThread(QObject* parent = nullptr);
-    // A read still queued is dropped; one running is waited for.
-    ~AccessStatusThread() override;
-    void RefreshAccessStatus(const Corvan::GenICam::ICameraPtr& camera);
-    bool isBusy() const { return m_busy; }
-
-signals:
-    void signalRefreshAccessStatus(Corvan::GenICam::CInternalGigECameraInfo::ECameraAccessPermission eAccessStatus);
-
-private:
-    void run();
-
-    std::shared_ptr<AccessStatusReader> m_reader;
-    std::atomic<bool> m_busy{false};
-    QMutex m_mutex;
-    QString m_key;
-};
-
-class CRvDevice;
-
-// Restores the camera's factory configuration after a short delay.
-class CDeviceResetThread : public QThread {
-    Q_OBJECT
-public:
-    explicit CDeviceResetThread(QObject* parent = nullptr) : QThread(parent) {}
-    ~CDeviceResetThread() override { wait(); }
-    void setDevice(const CRvDevicePtr& device);
-    // Delay before the restore (2000 ms unless changed).
-    void setDelayMs(int ms) { m_delayMs = ms; }
-
-signals:
-    void device_reset(int result);
-
-protected:
-    void run() override;
-
-private:
-    QMutex m_mutex;
-    CRvDevicePtr m_device;
-    std::atomic<int> m_delayMs{2000};
-};
-
-class CRvDevice;
-
-// Opens a device's stream off the caller's thread (the stream start waits on the
-// camera); the outcome (CRvDevice::EStreamStart) comes back by signal.
-class CStreamStartThread : public QThread {
-    Q_OBJECT
-public:
-    explicit CStreamStartThread(CRvDevice* device) : m_device(device) {}
-    ~CStreamStartThread() override { wait(); }
-    // The stop count the start was asked under: a stop since cancels it.
-    void setEpoch(uint64_t epoch) { m_epoch = epoch; }
-
-signals:
-    void streamOpened(int outcome);
-
-protected:
-    void run() override;
-
-private:
-    CRvDevice* m_device;
-    std::atomic<uint64_t> m_epoch{0};
-};
-
 class CRvDevice : public CCameraDevice,
                   public IStreamListener,
                   public IFrameDevice,
@@ -173,10 +77,10 @@ public:
     bool startStreamInBackground();
     // A background start asked for (or announced) and not yet ended, or ended with its
     // streamStartFinished not yet emitted here.
-    bool isStreamStarting() const { return m_startPending.load() || m_startOutcomeQueued.load(); }
+    bool isStreamStarting() const;
     // The window is about to start the stream (its message is on the way): work that
     // would delay the start holds off as during it. Withdrawn when no start follows.
-    void announceStreamStart(bool coming) { m_startPending = coming; }
+    void announceStreamStart(bool coming);
     void stopStream();
     bool isStreamOpened() const;
     enum class EStreamStart { Opened, AlreadyOpen, Cancelled, Failed };
@@ -185,26 +89,22 @@ public:
     void setDisplayRate(int fps);
     // False, with the outputs untouched, when the statistics were busy.
     bool getStreamStatistic(QString& acquisitionRate, QString& displayRate, int64_t& frameCount, QString& bandwidth);
-    StreamStatistic::SHealth streamHealth() { return m_statistic.health(); }
+    StreamStatistic::SHealth streamHealth();
     void refreshAccessPermission();
     int getAccessPermission();
     int checkCommandRunning(const QString& command, QString& message);
     Corvan::Memory::TSharedPtr<CMultiCfgManager> getMultiCfgManager();
-    // The multi-configuration model (CMultiCfgManager) sits in LogicProcessor/MultiConfig,
-    // above this layer, and reads and writes through the device: that layer installs how
-    // the model is made at each connect and asked whether it loaded (none made without).
-    struct SMultiCfgHooks {
-        Corvan::Memory::TSharedPtr<CMultiCfgManager> (*make)(const CRvDevicePtr& device) = nullptr;
-        bool (*isLoaded)(const CMultiCfgManager* model) = nullptr;
-    };
-    static void setMultiCfgHooks(const SMultiCfgHooks& hooks);
+    // The multi-configuration model (CMultiCfgManager, a layer above) is made at each
+    // connect by its attachment (CDeviceAttachments), which hands it over here with how
+    // to ask whether it has loaded; a null model clears it.
+    void setMultiCfgManager(Corvan::Memory::TSharedPtr<CMultiCfgManager> model, std::function<bool()> loaded);
     void startParamUpdateThread();
     void stopParamUpdateThread();
 
     // The SDK's reason for the last failed connect (empty when it gave none).
     QString connectError() const;
     // True once after a close caused by the camera going silent while connected.
-    bool takeLostNotice() { return m_lostNotice.exchange(false); }
+    bool takeLostNotice();
 
     // Why the reader cannot be opened from this computer, by what discovery reports of
     // it; the one rule of every connect path (a row's connect, "Connect all").
@@ -259,21 +159,17 @@ public:
     QObject* frameSignalSource() override { return this; }
 
     // Companions, threads and timing (tests and the video area).
-    StreamStatistic& streamStatistic() { return m_statistic; }
-    CDisplayCounter& displayCounter() { return m_displayCounter; }
-    CCaptureImage& captureImage() { return m_captureImage; }
-    CParamUpdateThread* paramUpdateThread() const { return m_paramUpdateThread; }
-    AutoUpdateThread* autoUpdateThread() const { return m_autoUpdateThread; }
-    AccessStatusThread* accessThread() const { return m_accessThread; }
-    CDeviceConnectThread* connectThread() const { return m_connectThread; }
+    StreamStatistic& streamStatistic();
+    CDisplayCounter& displayCounter();
+    CCaptureImage& captureImage();
+    CParamUpdateThread* paramUpdateThread() const;
+    AutoUpdateThread* autoUpdateThread() const;
+    AccessStatusThread* accessThread() const;
+    CDeviceConnectThread* connectThread() const;
     // Cycle and idle sleep of the auto update thread made at the next connect.
-    void setAutoUpdateTiming(int cycleMs, int idleMs)
-    {
-        m_autoCycleMs = cycleMs;
-        m_autoIdleMs = idleMs;
-    }
+    void setAutoUpdateTiming(int cycleMs, int idleMs);
     // "IsUseCameraTimeEnable"; the program's configuration unless set.
-    void setUseCameraTimeSource(std::function<bool()> source) { m_useCameraTime = std::move(source); }
+    void setUseCameraTimeSource(std::function<bool()> source);
 
 signals:
     void increaseVistrel();
@@ -305,8 +201,7 @@ private:
     CRvDevicePtr self();
     void report(EN_MESSAGE_TYPE code);
     bool afterWrite(const char* name, bool result);
-    // Keeps the saved-state value of a feature about to be written (or notes a command
-    // that may change the configuration).
+    // Tells the saved-state bookkeeping of a feature about to be written (or a command).
     void noteBeforeWrite(const char* name, bool command);
     void reportWriteError(const QString& name);
     void stopPollingThreads();
@@ -324,38 +219,6 @@ private:
     friend class CStreamStartThread;
 
     void setConnectError(const QString& text);
-    mutable QMutex m_connectErrorLock;
-    QString m_connectError;
-    std::atomic<bool> m_lostNotice{false};
 
-    StreamStatistic m_statistic;
-    CDisplayCounter m_displayCounter;
-    CDeviceConnectThread* m_connectThread = nullptr;
-    CStreamStartThread* m_startThread = nullptr;
-    CParamUpdateThread* m_paramUpdateThread = nullptr;
-    AutoUpdateThread* m_autoUpdateThread = nullptr;
-    AccessStatusThread* m_accessThread = nullptr;
-    QMutex m_deviceLock;
-    // A stream's start and its stop or close run one at a time (the GUI may start
-    // one while a close runs on another thread); never held while reporting.
-    std::mutex m_streamStateMutex;
-    std::atomic<uint64_t> m_stopEpoch{0};  // stops so far; written under m_streamStateMutex
-    std::atomic<bool> m_startPending{false};
-    std::atomic<bool> m_startOutcomeQueued{false}; // the worker's end on its way to this thread
-    std::mutex m_gateMutex;
-    std::function<void()> m_startGate;
-    QMutex m_paramThreadMutex;  // guards both polling-thread pointers across the SDK event and GUI threads
-    CCaptureImage m_captureImage;
-    Corvan::Memory::TSharedPtr<CMultiCfgManager> m_multiCfg;
-    QMutex m_multiCfgMutex;
-    // The saved state: the value each feature written since the last save point had
-    // then; a change that cannot be compared (a command, an unreadable feature) marks
-    // the configuration unsaved. Nothing unsaved before the first write.
-    std::mutex m_savedStateMutex;
-    std::map<std::string, std::string> m_savedValues;
-    bool m_unsavedChange = false;
-    std::atomic<int> m_autoCycleMs{4000};
-    std::atomic<int> m_autoIdleMs{50};
-    std::atomic<bool> m_streamCounted{false};
-    std::function<bool()> m_useCameraTime;
+    std::unique_ptr<CRvDevicePrivate> d;
 };

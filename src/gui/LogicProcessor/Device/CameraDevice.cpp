@@ -3,7 +3,7 @@
 
 #include "LogicProcessor/Device/CameraState.h"
 #include "LogicProcessor/Device/CameraTranslator.h"
-#include "LogicProcessor/Device/PropertyUpdateNotice.h"
+#include "LogicProcessor/Device/LumoEventCenter.h"
 #include "LogicProcessor/Device/StreamRetrieveThread.h"
 
 #include "Utils/Utils.h"
@@ -25,7 +25,7 @@ CCameraDevice::CCameraDevice() : QObject(nullptr)
     m_translator = new CameraTranslator();
     m_lastConnectArg.state = eOnLine;
     m_instanceNumber = g_instanceCounter++;
-    connect(CPropertyUpdateNotice::instance(), &CPropertyUpdateNotice::updated, this,
+    connect(CLumoEventCenter::instance(), &CLumoEventCenter::eventUpdataProperty, this,
             &CCameraDevice::onEventUpdataProperty, Qt::QueuedConnection);
 }
 

@@ -1,6 +1,7 @@
 #include "LogicProcessor/MultiConfig/MultiCfgManager.h"
 #include "Utils/DataFolders.h"
 
+#include "LogicProcessor/Acquisition/DeviceAttachments.h"
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Acquisition/RvMessage.h"
@@ -15,14 +16,25 @@ constexpr uint32_t kBlockMultiConfig = 0x70001;
 constexpr uint32_t kBlockMultiConfigChange = 0x70002;
 std::atomic<bool> g_traceFile{false};
 
-// The device sits below this layer: it makes and asks its model through these.
-[[maybe_unused]] const bool g_hooksInstalled = [] {
-    CRvDevice::SMultiCfgHooks hooks;
-    hooks.make = [](const CRvDevicePtr& device) { return std::make_shared<CMultiCfgManager>(device); };
-    hooks.isLoaded = [](const CMultiCfgManager* model) { return model->isDataLoaded(); };
-    CRvDevice::setMultiCfgHooks(hooks);
-    return true;
-}();
+// Each device gets a new model as its connect completes; the model stays with the
+// device after a close (its records are shown until the next connect).
+class CMultiCfgAttachment : public IDeviceAttachment {
+public:
+    void attach(CRvDevice& device) override
+    {
+        auto model = std::make_shared<CMultiCfgManager>(device.weak_from_this().lock());
+        std::weak_ptr<CMultiCfgManager> weak = model;
+        device.setMultiCfgManager(model, [weak] {
+            const auto held = weak.lock();
+            return held && held->isDataLoaded();
+        });
+    }
+    void detach(CRvDevice&) override {}
+};
+
+// Registered as the library loads, before any device can connect.
+[[maybe_unused]] const int g_attachmentId =
+    CDeviceAttachments::instance().add(std::make_shared<CMultiCfgAttachment>());
 }  // namespace
 
 // Ends a change whose camera write failed: the camera may have taken part of it,

@@ -2,6 +2,7 @@
 
 #include "LogicProcessor/Images/QImageParam.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/Images/CaptureImage.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/RegionEdit/MultiRectView.h"
 

@@ -5,7 +5,7 @@
 #include "UnitCentralWidget/Groups/GroupConfigWithGridLayout.h"
 #include "UnitDeviceList/CommunicationStatusDialog.h"
 
-#include "LogicProcessor/Acquisition/LumoEventCenter.h"
+#include "LogicProcessor/Device/LumoEventCenter.h"
 #include "LogicProcessor/Results/MsgChannelEvent.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Acquisition/RvMessage.h"

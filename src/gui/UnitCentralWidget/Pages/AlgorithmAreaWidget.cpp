@@ -3,7 +3,7 @@
 #include "UnitCentralWidget/Groups/GroupConfig.h"
 #include "UnitCentralWidget/Groups/PageGroups.h"
 
-#include "LogicProcessor/Acquisition/LumoEventCenter.h"
+#include "LogicProcessor/Device/LumoEventCenter.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Acquisition/RvMessage.h"
 

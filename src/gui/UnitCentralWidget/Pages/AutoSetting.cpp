@@ -9,6 +9,7 @@
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Images/QImageParam.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/Images/CaptureImage.h"
 #include "LogicProcessor/Acquisition/RvMessage.h"
 
 #include <QCheckBox>

@@ -1,25 +1,10 @@
-#include "LogicProcessor/Acquisition/LumoEventCenter.h"
+// CLumoEventCenter: its discovery of its own (for the set-IP worker).
+#include "LogicProcessor/Device/LumoEventCenter.h"
 
 #include "LogicProcessor/Device/CameraDevice.h"
-#include "LogicProcessor/Device/PropertyUpdateNotice.h"
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
 
 using namespace Corvan::GenICam;
-
-CLumoEventCenter::CLumoEventCenter()
-{
-    // Camera devices sit below this layer and follow the notice through the relay,
-    // on the thread that sends it (they take it queued).
-    connect(this, &CLumoEventCenter::eventUpdataProperty, CPropertyUpdateNotice::instance(),
-            &CPropertyUpdateNotice::updated, Qt::DirectConnection);
-}
-
-CLumoEventCenter* CLumoEventCenter::instance()
-{
-    // Never deleted before exit: devices may disconnect from it during shutdown.
-    static CLumoEventCenter* center = new CLumoEventCenter();
-    return center;
-}
 
 std::vector<std::string> CLumoEventCenter::discoveryDevices(int kind, const std::string& text)
 {

@@ -1,6 +1,7 @@
 // Process-wide carrier of the property-update notice (the name of a command that
-// changed many features, such as "AutoTune") to camera devices and pages; also runs
-// a synchronous discovery of its own for the set-IP worker.
+// changed many features, such as "AutoTune"): camera devices and pages listen to
+// eventUpdataProperty here, the one path of the notice. Also runs a synchronous
+// discovery of its own for the set-IP worker (defined with the acquisition layer).
 #pragma once
 
 #include <QObject>
@@ -29,6 +30,7 @@ public:
     void releaseDevices();
 
 signals:
+    // Emitted on the sender's thread: receivers on other threads connect queued.
     void eventUpdataProperty(QString name);
 
 private:

@@ -1,0 +1,42 @@
+#include "LogicProcessor/Acquisition/DeviceConnectThread.h"
+
+#include "Utils/Utils.h"
+
+#include "Pellor.h"
+
+#include <QMutexLocker>
+
+using namespace Corvan::GenICam;
+
+void CDeviceConnectThread::setCamera(const ICameraPtr& camera, int mode)
+{
+    m_spCamera = camera;
+    m_mode = mode;
+}
+
+void CDeviceConnectThread::run()
+{
+    if (!m_spCamera) {
+        LOG_AT(PELLOR_LEVEL_ERROR, "m_spCamera.get() is NULL!");
+    } else if (m_mode == Connect) {
+        LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDeviceConnectThread connect run begin id = %d",
+               static_cast<int>(thread_id()));
+        const bool connected = m_spCamera->connect(2);
+        {
+            QMutexLocker lock(&m_errorLock);
+            m_error = connected ? QString() : lastSdkErrorText();
+        }
+        emit device_connect(connected);
+    } else {
+        LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDeviceConnectThread disconnect run begin id = %d",
+               static_cast<int>(thread_id()));
+        emit device_disconnect(m_spCamera->disconnect());
+    }
+    LOG_TRACE("CDeviceConnectThread run end");
+}
+
+QString CDeviceConnectThread::error() const
+{
+    QMutexLocker lock(&m_errorLock);
+    return m_error;
+}
