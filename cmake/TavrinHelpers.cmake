@@ -75,6 +75,11 @@ function(tavrin_share_test_pch)
     endif()
     target_precompile_headers(${t} REUSE_FROM ${_donor})
     target_compile_options(${t} PRIVATE -Winvalid-pch)
+    # A test's moc source is mostly empty (its classes' moc output is included by the
+    # test source): loading the header would cost it seconds.
+    get_target_property(_bin ${t} BINARY_DIR)
+    set_source_files_properties(${_bin}/${t}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${t}
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endforeach()
 endfunction()
 
