@@ -28,6 +28,61 @@ function(tavrin_add_subdirs parent)
   endforeach()
 endfunction()
 
+# Precompiled headers (TAVRIN_PCH): the Qt and standard headers that most sources of
+# the two big libraries and of the test programs include, parsed once per library and
+# once for all test programs. Kept to what most sources use: a precompiled header is
+# loaded whole by every source, and a large one costs more than the parse it saves.
+# System headers only: a change to one of our headers rebuilds what it did before.
+# -Winvalid-pch says when a target cannot use its header (it then parses as usual).
+set(TAVRIN_PCH_STD <algorithm> <atomic> <cstdint> <cstring> <functional> <map> <memory>
+  <mutex> <string> <thread> <vector>)
+set(TAVRIN_PCH_QT_CORE <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo>
+  <QList> <QMap> <QMetaType> <QMutex> <QObject> <QReadWriteLock> <QString> <QStringList>
+  <QThread> <QVariant> <QVector>)
+set(TAVRIN_PCH_QT_WIDGETS <QApplication> <QCheckBox> <QComboBox> <QDialog> <QFrame>
+  <QGridLayout> <QHBoxLayout> <QImage> <QLabel> <QLineEdit> <QMouseEvent> <QPointer>
+  <QPushButton> <QTimer> <QToolButton> <QVBoxLayout> <QWidget>)
+function(tavrin_precompile_headers target)
+  if(TAVRIN_PCH)
+    target_precompile_headers(${target} PRIVATE ${TAVRIN_PCH_STD} ${ARGN})
+    target_compile_options(${target} PRIVATE -Winvalid-pch)
+  endif()
+endfunction()
+
+# Called once after every test is added: the test programs on TavrinCore built
+# without a sanitizer of their own share one precompiled header, made by a stub
+# program with the same flags. Sanitized variants and the tests on smaller
+# libraries compile their headers as before.
+function(tavrin_share_test_pch)
+  if(NOT TAVRIN_PCH OR NOT TARGET TavrinCore)
+    return()
+  endif()
+  set(_donor tavrin_test_pch)
+  add_executable(${_donor} ${CMAKE_SOURCE_DIR}/tests/common/PchDonor.cpp)
+  set_target_properties(${_donor} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/lib)
+  target_link_libraries(${_donor} PRIVATE Qt5::Test TavrinCore)
+  target_include_directories(${_donor} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
+  target_compile_definitions(${_donor} PRIVATE
+    TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TAVRIN_PROGRAM_DIR="${TAVRIN_PROGRAM_DIR}")
+  tavrin_precompile_headers(${_donor} <QtTest> <QSignalSpy> <QTemporaryDir> ${TAVRIN_PCH_QT_WIDGETS})
+  get_property(_tests GLOBAL PROPERTY TAVRIN_TEST_TARGETS)
+  foreach(t IN LISTS _tests)
+    get_target_property(_libs ${t} LINK_LIBRARIES)
+    get_target_property(_opts ${t} COMPILE_OPTIONS)
+    if(NOT "TavrinCore" IN_LIST _libs OR "${_opts}" MATCHES "-fsanitize" OR "${_libs}" MATCHES "_(a|t)san(;|$)")
+      continue()
+    endif()
+    target_precompile_headers(${t} REUSE_FROM ${_donor})
+    target_compile_options(${t} PRIVATE -Winvalid-pch)
+    # A test's moc source is mostly empty (its classes' moc output is included by the
+    # test source): loading the header would cost it seconds.
+    get_target_property(_bin ${t} BINARY_DIR)
+    set_source_files_properties(${_bin}/${t}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${t}
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endforeach()
+endfunction()
+
 # tavrin_add_test(NAME name SOURCES ... LIBS ... [ENV k=v ...] [LABELS ...] [TIMEOUT s])
 # A Qt Test executable run by CTest with the offscreen platform, through
 # tavrin_scratch_command: a temporary and a working folder of its own per ctest run.
@@ -51,6 +106,7 @@ function(tavrin_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  set_property(GLOBAL APPEND PROPERTY TAVRIN_TEST_TARGETS ${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE Qt5::Test ${T_LIBS})
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
   target_compile_definitions(${T_NAME} PRIVATE
@@ -75,8 +131,11 @@ function(tavrin_add_test)
     # Qt Test's own limit per test function (300 s) is too short for sanitized runs.
     string(APPEND _preload "QTEST_FUNCTION_TIMEOUT=1200000;")
   endif()
+  # COST: without timings of an earlier run (a clean build), ctest starts the tests
+  # with the longest limits first instead of leaving them for the end.
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
+    COST ${T_TIMEOUT}
     FIXTURES_REQUIRED scratch_tmp
     # The simulated readers keep no state between tests unless a test gives them a folder.
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OSTRAKAM_STATE_DIR=;${_preload}${T_ENV}")

@@ -172,6 +172,24 @@ private slots:
         QCOMPARE(none.saveUserSet(), int(0x80000004u));
     }
 
+    // A cancel set before a step leaves the reader's sets alone: 0x8000000F.
+    void cancelledSaveUserSet()
+    {
+        const std::atomic<bool> cancel{true};
+        CCameraDevice device;
+        Attached a = attach(device, gigeSpec());
+        QVERIFY(a.camera);
+        CCameraDevice older;
+        Attached b = attach(older, olderSpec());
+        QVERIFY(b.camera);
+        for (const Attached* at : {&a, &b})
+            at->sim->clearWriteLog();
+        QCOMPARE(device.saveUserSet(&cancel), int(0x8000000Fu));
+        QCOMPARE(older.saveUserSet(&cancel), int(0x8000000Fu));
+        QVERIFY(userSetLines(a.sim).isEmpty());
+        QVERIFY(userSetLines(b.sim).isEmpty());
+    }
+
     void restoreDefaultConfigByGeneration()
     {
         CCameraDevice device;

@@ -292,6 +292,35 @@ private slots:
         QFile::remove("cancel.xml");
     }
 
+    // A cancel while the camera is read stops the reads at once: 0x8000000F, the file
+    // there before is left as it was and nothing is left beside it. Without the
+    // cancel the same export writes the file.
+    void cancelledExport()
+    {
+        CCameraDevice a;
+        Attached ca = attach(a, gigeSpec());
+        QVERIFY(ca.camera);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("export.xml"));
+        writeFile(path, "before");
+        std::atomic<bool> cancel{false};
+        int looked = 0;
+        const CCameraDevice::ParamNameFilter cancelAtFifth = [&](const std::string&) {
+            if (++looked == 5)
+                cancel = true;
+            return false;
+        };
+        QCOMPARE(a.saveParamsToFile(path.toStdString(), false, cancelAtFifth, &cancel), int(0x8000000Fu));
+        QCOMPARE(looked, 5);
+        QCOMPARE(fileText(path), QStringLiteral("before"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("export.xml")});
+
+        cancel = false;
+        QCOMPARE(a.saveParamsToFile(path.toStdString(), false, CCameraDevice::ParamNameFilter(), &cancel), 0);
+        QVERIFY(fileText(path).contains(QStringLiteral("<CameraConfig>")));
+    }
+
     void resultCodes_data()
     {
         QTest::addColumn<QByteArray>("content"); // empty: no file

@@ -3,6 +3,7 @@
 
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "LogicProcessor/Results/RunLogJsonData.h"
+#include "LogCapture.h"
 
 #include <QtTest>
 
@@ -87,6 +88,25 @@ private slots:
         QVERIFY(table.getItemName("A", text));
         QCOMPARE(text, QStringLiteral("a2"));
         QCOMPARE(table.getItemType("B"), 1);
+    }
+
+    // A table past the size bound is refused whole and leaves the earlier one; one at
+    // the bound is read.
+    void sizeBound()
+    {
+        CRunLogJsonData table;
+        QByteArray atBound(R"({"A": {"Eng": "a"}})");
+        atBound.append(QByteArray(kRunLogMaxTableBytes - atBound.size(), ' '));
+        QVERIFY(table.setData(atBound));
+        QByteArray past(R"({"A": {"Eng": "a2"}, "B": {"Eng": "b"}})");
+        past.append(QByteArray(kRunLogMaxTableBytes + 1 - past.size(), ' '));
+        LogCapture log;
+        QVERIFY(!table.setData(past));
+        QCOMPARE(LogCapture::countContaining(log.take(), QStringLiteral("above the limit of 4194304")), 1);
+        QString text;
+        QVERIFY(table.getItemName("A", text));
+        QCOMPARE(text, QStringLiteral("a"));
+        QCOMPARE(table.getItemType("B"), 0);
     }
 
     void tableFromReader()

@@ -4,6 +4,7 @@
 // As root in a private namespace with the camera's program; as a normal user with the
 // camera inside this process on an address of its own (what needs root is skipped).
 #include "GigEFixture.h"
+#include "LogCapture.h"
 
 #include "Ostrakam/GigEVision.h"
 #include "Ostrakam/Ostrakam.h"
@@ -668,6 +669,73 @@ private slots:
         QVERIFY2(t.elapsed() < 5000, "closing a lost device hung");
         CInternalGigECameraInfo::ECameraAccessPermission permission;
         QVERIFY(!CInternalGigECameraInfo(internal).getAccessPermission(permission)); // offline until it answers again
+        startFake();
+        QVERIFY(fakeCamera());
+    }
+
+    // A description naming more than the feature index keeps in all (200,000 names,
+    // 16 MiB of them), each node within its own bounds: the index stops at the total,
+    // says so once, and the device's features still work.
+    void featureIndexTotals_data()
+    {
+        QTest::addColumn<int>("nodes");
+        QTest::addColumn<int>("nameBytes");
+        // 80,000 is the number of top-level elements looked at; 3 names each.
+        QTest::newRow("names in all") << 79000 << 8;
+        QTest::newRow("bytes of names in all") << 1500 << 3900;
+    }
+    void featureIndexTotals()
+    {
+        QFETCH(int, nodes);
+        QFETCH(int, nameBytes);
+        const QString gresource = QStandardPaths::findExecutable(QStringLiteral("gresource"));
+        if (gresource.isEmpty())
+            QSKIP("gresource is not installed (package libglib2.0-bin)");
+        QProcess extract;
+        extract.start(gresource, {QStringLiteral("extract"), QStringLiteral(ARAVIS_LIBRARY), QStringLiteral("/org/aravis/arv-fake-camera.xml")});
+        QVERIFY(extract.waitForFinished(10000) && extract.exitCode() == 0);
+        QByteArray xml = extract.readAllStandardOutput();
+        const int end = xml.lastIndexOf("</RegisterDescription>");
+        QVERIFY(end > 0);
+        QByteArray extra;
+        const auto name = [&](char kind, int i) {
+            const QByteArray n = kind + QByteArray::number(i) + 'x';
+            return n + QByteArray(std::max(0, nameBytes - n.size()), 'x');
+        };
+        for (int i = 0; i < nodes; ++i)
+            extra += "<Integer Name=\"TvrN" + QByteArray::number(i) + "\"><pValue>" + name('V', i) + "</pValue><pMin>" +
+                     name('M', i) + "</pMin><pMax>" + name('X', i) + "</pMax></Integer>\n";
+        xml.insert(end, extra);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("hostile.xml"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size());
+        file.close();
+
+        QString error;
+        // A serial of its own per row: the device object, and what it logged, are new.
+        const QString serial = QStringLiteral("TVR9%1").arg(nameBytes);
+        QVERIFY2(m_fake.start({"-s", serial, "-g", path}, &error), qPrintable(error));
+        // The first call reads and indexes the large description: more time than the
+        // short bounds set for the silent-camera tests.
+        GigEVision::setLinkTiming(400, 15000, 15000);
+        struct Restore {
+            ~Restore() { GigEVision::setLinkTiming(100, 1500, 1500); }
+        } restore;
+        LogCapture log;
+        ICameraPtr cam = fakeCamera();
+        QVERIFY(cam && cam->connect(eAccessControl));
+        CInternalCameraPtr internal = cam->getInternalCamera();
+        CInternalParameterNode root(internal, "Root");
+        TVector<CString> children;
+        QVERIFY(root.getChildren(children) && !children.empty());
+        int64_t width = 0;
+        QVERIFY(intValue(internal, "Width", width));
+        QVERIFY(width > 0);
+        QVERIFY(cam->disConnect());
+        const QStringList lines = log.take();
+        QCOMPARE(LogCapture::countContaining(lines, QStringLiteral("more than 200000 features and links, or more than 16777216 bytes")), 1);
         startFake();
         QVERIFY(fakeCamera());
     }

@@ -162,6 +162,20 @@ private slots:
         QTest::newRow("parse error names its code") << QByteArray("{\"SwitchCfgManage\":") << QStringLiteral("fail.[");
         QTest::newRow("empty document") << QByteArray() << QStringLiteral("fail.[");
         QTest::newRow("top-level array") << QByteArray("[1,2]") << QStringLiteral("not an object");
+        // A valid document one byte past the bound: refused before it is parsed.
+        QByteArray large("{\"SwitchCfgManage\":{}}");
+        large.append(QByteArray(kMultiCfgMaxDocumentBytes + 1 - large.size(), ' '));
+        QTest::newRow("one byte past the size bound") << large << QStringLiteral("above the limit of 4194304");
+    }
+    // The same document at the bound itself is decoded.
+    void documentAtTheSizeBound()
+    {
+        QByteArray text("{\"SwitchCfgManage\":{\"currCfgId\":{\"value\":2}}}");
+        text.append(QByteArray(kMultiCfgMaxDocumentBytes - text.size(), ' '));
+        SMultiCfgData out;
+        QVERIFY(CMultiCfgJsonData().parseJsonData(text, out));
+        QCOMPARE(int(out.configs.size()), kMultiCfgSlotCount);
+        QVERIFY(out.configs[2].isCurrent && !out.configs[0].isCurrent);
     }
     void refusedDocuments()
     {

@@ -189,7 +189,8 @@ public:
     bool isCombineImageOrderedResult() const { return m_combineImageOrderedResult; }
     bool isCodeRegionMatchAvailable() const;
     bool isOcrAvailable() const;
-    int saveUserSet();
+    // `cancel` set, or a quit requested, before a step: DeviceResult::Cancelled.
+    int saveUserSet(const std::atomic<bool>* cancel = nullptr);
     int restoreDefaultConfig();
     int syncCameraTime();
     // Camera clock source for syncCameraTime (milliseconds since 1970 UTC); empty = system clock.
@@ -218,7 +219,10 @@ public:
 
     // Parameter files. An empty filter uses the default one.
     using ParamNameFilter = std::function<bool(const std::string&)>;
-    int saveParamsToFile(const std::string& path, bool mainSwitchOn, const ParamNameFilter& filter = ParamNameFilter());
+    // `cancel` set, or a quit requested, stops reading the camera: DeviceResult::Cancelled,
+    // and the file is not written (a file there before stays as it was).
+    int saveParamsToFile(const std::string& path, bool mainSwitchOn, const ParamNameFilter& filter = ParamNameFilter(),
+                         const std::atomic<bool>* cancel = nullptr);
     // A load parses the file first, without the camera (nothing waits for the parse),
     // then writes it under the camera's lock. `cancel` set (from any thread), or a quit
     // requested (tavrin::requestQuit), abandons the writes still to come:

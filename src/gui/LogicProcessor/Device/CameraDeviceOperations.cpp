@@ -4,6 +4,7 @@
 #include "LogicProcessor/Device/CameraDeviceAccess.h"
 
 #include "LogicProcessor/Device/CameraState.h"
+#include "LogicProcessor/Core/QuitSignals.h"
 
 #include "Pellor.h"
 
@@ -112,13 +113,16 @@ bool CCameraDevice::isOcrAvailable() const
     return m_cameraState->isOcrAvailable();
 }
 
-int CCameraDevice::saveUserSet()
+int CCameraDevice::saveUserSet(const std::atomic<bool>* cancel)
 {
     const CInternalCameraPtr camera = m_weakCamera.lock();
     if (!camera) {
         LOG_AT(PELLOR_LEVEL_ERROR, "%s camera is invalid.\n", "CCameraDevice::saveUserSet");
         return static_cast<int>(DeviceResult::NoCamera);
     }
+    const auto cancelled = [&] { return (cancel && cancel->load()) || tavrin::quitRequested(); };
+    if (cancelled())
+        return static_cast<int>(DeviceResult::Cancelled);
     if (getDeviceVersionCode() <= 2) {
         // Older firmware saves into the selected set: select the start-up set first.
         uint64_t value = 0;
@@ -131,6 +135,8 @@ int CCameraDevice::saveUserSet()
             return static_cast<int>(DeviceResult::WriteFailed);
         }
     }
+    if (cancelled())
+        return static_cast<int>(DeviceResult::Cancelled);
     CInternalParameterNode save(camera, "UserSetSave");
     if (!save.execute()) {
         LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR]%s failed to set property: UserSetSave", "CCameraDevice::saveUserSet");

@@ -47,11 +47,14 @@ struct XmlWriter {
     std::set<std::string>& written;
     const CCameraDevice::ParamNameFilter& filter;
     bool mainSwitchOn;
+    const std::atomic<bool>* cancel = nullptr;
     int depth = 0;
+
+    bool cancelled() const { return (cancel && cancel->load()) || tavrin::quitRequested(); }
 
     void write(TiXmlElement* parent, const std::string& name, bool nested)
     {
-        if (!parent || name.empty() || depth > kMaxTreeDepth)
+        if (!parent || name.empty() || depth > kMaxTreeDepth || cancelled())
             return;
         if (filter(name)) {
             LOG_AT(PELLOR_LEVEL_INFO, "Filter: %s", name.c_str());
@@ -111,7 +114,7 @@ struct XmlWriter {
         entries.erase(it);
         entries.push_back(last);
         const std::set<std::string>& selectedNames = selected.at(name);
-        for (std::size_t i = 0; i < entries.size(); ++i) {
+        for (std::size_t i = 0; i < entries.size() && !cancelled(); ++i) {
             const bool lastEntry = i + 1 == entries.size();
             auto* group = new TiXmlElement("Selector");
             group->SetAttribute("name", name);
@@ -156,7 +159,8 @@ const char* attributeOrNull(const char* value)
 
 } // namespace
 
-int CCameraDevice::saveParamsToFile(const std::string& path, bool mainSwitchOn, const ParamNameFilter& filter)
+int CCameraDevice::saveParamsToFile(const std::string& path, bool mainSwitchOn, const ParamNameFilter& filter,
+                                    const std::atomic<bool>* cancel)
 {
     QReadLocker lock(&m_cameraLock);
     if (!internalConnected())
@@ -186,9 +190,13 @@ int CCameraDevice::saveParamsToFile(const std::string& path, bool mainSwitchOn, 
 
     const ParamNameFilter useFilter = filter ? filter : ParamNameFilter(defaultFilter);
     std::set<std::string> written;
-    XmlWriter writer{internalPtr, selected, written, useFilter, mainSwitchOn};
+    XmlWriter writer{internalPtr, selected, written, useFilter, mainSwitchOn, cancel};
     for (const CString& child : children)
         writer.write(config, child, false);
+    if (writer.cancelled()) {
+        LOG_AT(PELLOR_LEVEL_WARN, "Save params-cfg[%s] abandoned.\n", path.c_str());
+        return static_cast<int>(DeviceResult::Cancelled);
+    }
 
     // Written whole or not at all: a file it replaces stays when the disk is full.
     // The callers tell the user.

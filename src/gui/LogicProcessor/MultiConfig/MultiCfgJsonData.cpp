@@ -94,6 +94,11 @@ QByteArray SMultiCfgParamValue::toJson() const
 
 bool CMultiCfgJsonData::parseJsonData(const QByteArray& data, SMultiCfgData& out)
 {
+    if (data.size() > kMultiCfgMaxDocumentBytes) {
+        LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR] Parse mtlti config json data fail: %d bytes, above the limit of %d.",
+               int(data.size()), kMultiCfgMaxDocumentBytes);
+        return false;
+    }
     QJsonParseError error;
     const QJsonDocument doc = tavrin::parseJson(data, &error);
     if (error.error != QJsonParseError::NoError) {

@@ -12,6 +12,9 @@
 
 // Number of configuration slots a camera holds.
 constexpr int kMultiCfgSlotCount = 8;
+// Largest multi-configuration document decoded (the block transfer allows 64 MiB):
+// a reader's document is some tens of KiB.
+constexpr int kMultiCfgMaxDocumentBytes = 4 * 1024 * 1024;
 
 // A node value: the float member when the node's type is "Float", else the integer one.
 struct SMultiCfgNodeValue {

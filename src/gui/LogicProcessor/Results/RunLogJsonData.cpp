@@ -10,6 +10,10 @@ CRunLogJsonData::CRunLogJsonData(QObject* parent) : QObject(parent) {}
 
 bool CRunLogJsonData::setData(const QByteArray& json)
 {
+    if (json.size() > kRunLogMaxTableBytes) {
+        LOG_ERROR("Parse runlog map table fail: %d bytes, above the limit of %d.", int(json.size()), kRunLogMaxTableBytes);
+        return false;
+    }
     QJsonParseError error;
     const QJsonDocument doc = tavrin::parseJson(json, &error);
     if (error.error != QJsonParseError::NoError) {

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+// Largest run-log map table decoded (the block transfer allows 64 MiB): a reader's
+// table is some tens of KiB.
+constexpr int kRunLogMaxTableBytes = 4 * 1024 * 1024;
+
 class CRunLogJsonData : public QObject {
 public:
     explicit CRunLogJsonData(QObject* parent = nullptr);

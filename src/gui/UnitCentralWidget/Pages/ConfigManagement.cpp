@@ -728,12 +728,17 @@ void CConfigManagement::on_btn_Export_clicked()
     if (gone() || path.isEmpty())
         return;
     const bool wasOn = guard.savedSwitch();
-    bool failed = false;
-    LoadingWidget::runTask(this, tr("Export Config"), tr("Exporting param to File, Please wait..."), [&] {
-        failed = camera->saveParamsToFile(path.toLocal8Bit().toStdString(), wasOn) != 0;
+    int code = 0;
+    LoadingWidget::runTask(this, tr("Export Config"), tr("Exporting param to File, Please wait..."),
+                           [&](const std::atomic<bool>& cancelled) {
+        code = camera->saveParamsToFile(path.toLocal8Bit().toStdString(), wasOn, CCameraDevice::ParamNameFilter(),
+                                        &cancelled);
     });
+    if (code == int(DeviceResult::Cancelled))
+        return; // the program quits
     if (gone())
         return;
+    const bool failed = code != 0;
     message(failed ? tr("Export config failed.") : tr("Export config succeed."), this, failed);
     gone();
 }
@@ -805,8 +810,9 @@ void CConfigManagement::askSaveUserSet()
         return;
     CRvDevicePtr camera = device;
     int code = 0;
-    LoadingWidget::runTask(this, tr("Saving"), tr("Saving, please wait..."), [&] { code = camera->saveUserSet(); });
-    if (!stillThere(live))
+    LoadingWidget::runTask(this, tr("Saving"), tr("Saving, please wait..."),
+                           [&](const std::atomic<bool>& cancelled) { code = camera->saveUserSet(&cancelled); });
+    if (code == int(DeviceResult::Cancelled) || !stillThere(live))
         return;
     message(code != 0 ? tr("Failed to save data.") : tr("Save data successfully."), this, code != 0);
 }

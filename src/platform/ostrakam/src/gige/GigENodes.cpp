@@ -24,6 +24,31 @@ constexpr std::size_t kMaxNodes = 20000;
 constexpr std::size_t kMaxChildren = 4096;
 constexpr std::size_t kMaxEntries = 4096;
 constexpr int kMaxDepth = 64;
+// In all, over the index of one device: names kept (nodes, selector and invalidator
+// links, names other nodes point at) and their bytes.
+constexpr std::size_t kMaxIndexEntries = 200000;
+constexpr std::size_t kMaxIndexTextBytes = 16u * 1024u * 1024u;
+
+// Takes each name kept in the index from the device's totals.
+class IndexBudget {
+public:
+    bool take(const CString& name)
+    {
+        if (m_exhausted || m_entries >= kMaxIndexEntries || m_bytes + name.size() > kMaxIndexTextBytes) {
+            m_exhausted = true;
+            return false;
+        }
+        ++m_entries;
+        m_bytes += name.size();
+        return true;
+    }
+    bool exhausted() const { return m_exhausted; }
+
+private:
+    std::size_t m_entries = 0;
+    std::size_t m_bytes = 0;
+    bool m_exhausted = false;
+};
 
 bool refuse(int code, const CString& text)
 {
@@ -107,6 +132,7 @@ void CGigEDevice::buildIndex() const
         return;
     Index& ix = *m_index;
     bool truncated = false;
+    IndexBudget budget;
     // Depth-first from "Root"; a category seen twice is walked once.
     std::function<void(const CString&, int)> walk = [&](const CString& name, int depth) {
         if (ix.nodes.size() >= kMaxNodes || depth > kMaxDepth) {
@@ -116,24 +142,26 @@ void CGigEDevice::buildIndex() const
         if (ix.nodes.count(name))
             return;
         ArvGcNode* node = arv_gc_get_node(gc, name.c_str());
-        if (!node || !ARV_IS_GC_FEATURE_NODE(node))
+        if (!node || !ARV_IS_GC_FEATURE_NODE(node) || !budget.take(name))
             return;
         ix.nodes[name] = node;
-        for (ArvDomNode* c = arv_dom_node_get_first_child(ARV_DOM_NODE(node)); c; c = arv_dom_node_get_next_sibling(c)) {
+        for (ArvDomNode* c = arv_dom_node_get_first_child(ARV_DOM_NODE(node)); c && !budget.exhausted();
+             c = arv_dom_node_get_next_sibling(c)) {
             const char* tag = arv_dom_node_get_node_name(c);
             if (tag && std::strcmp(tag, "pInvalidator") == 0) {
                 const CString by = childText(c);
-                if (!by.empty() && ix.invalidates[by].size() < kMaxChildren)
+                if (!by.empty() && ix.invalidates[by].size() < kMaxChildren && budget.take(by))
                     ix.invalidates[by].push_back(name);
             }
         }
         if (ARV_IS_GC_SELECTOR(node) && arv_gc_selector_is_selector(ARV_GC_SELECTOR(node))) {
             std::size_t n = 0;
-            for (const GSList* s = arv_gc_selector_get_selected_features(ARV_GC_SELECTOR(node)); s && n < kMaxChildren;
-                 s = s->next, ++n) {
+            for (const GSList* s = arv_gc_selector_get_selected_features(ARV_GC_SELECTOR(node));
+                 s && n < kMaxChildren && !budget.exhausted(); s = s->next, ++n) {
                 if (s->data && ARV_IS_GC_FEATURE_NODE(s->data)) {
                     const CString selected = bounded(arv_gc_feature_node_get_name(ARV_GC_FEATURE_NODE(s->data)));
-                    ix.selectedBy[selected].push_back(name);
+                    if (budget.take(selected))
+                        ix.selectedBy[selected].push_back(name);
                 }
             }
         }
@@ -157,12 +185,15 @@ void CGigEDevice::buildIndex() const
     ArvDomElement* rootElement = arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(gc));
     std::size_t seen = 0;
     for (ArvDomNode* e = rootElement ? arv_dom_node_get_first_child(ARV_DOM_NODE(rootElement)) : nullptr;
-         e && ++seen < 4 * kMaxNodes; e = arv_dom_node_get_next_sibling(e)) {
+         e && ++seen < 4 * kMaxNodes && !budget.exhausted(); e = arv_dom_node_get_next_sibling(e)) {
         topLevel.push_back(e);
-        for (ArvDomNode* c = arv_dom_node_get_first_child(e); c; c = arv_dom_node_get_next_sibling(c)) {
+        for (ArvDomNode* c = arv_dom_node_get_first_child(e); c && !budget.exhausted(); c = arv_dom_node_get_next_sibling(c)) {
             const char* tag = arv_dom_node_get_node_name(c);
-            if (tag && tag[0] == 'p' && tag[1] >= 'A' && tag[1] <= 'Z')
-                referenced.insert(childText(c));
+            if (tag && tag[0] == 'p' && tag[1] >= 'A' && tag[1] <= 'Z') {
+                CString target = childText(c);
+                if (!referenced.count(target) && budget.take(target))
+                    referenced.insert(std::move(target));
+            }
         }
     }
     TVector<CString> others;
@@ -172,6 +203,8 @@ void CGigEDevice::buildIndex() const
         const CString name = bounded(arv_gc_feature_node_get_name(ARV_GC_FEATURE_NODE(e)));
         if (name.empty() || name == "Root" || ix.nodes.count(name) || referenced.count(name))
             continue;
+        if (!budget.take(name))
+            break;
         others.push_back(name);
     }
     if (!others.empty()) {
@@ -186,6 +219,10 @@ void CGigEDevice::buildIndex() const
                 ix.others.push_back(name);
         }
     }
+    if (budget.exhausted())
+        m_faults.report("index", "the feature tree names more than " + std::to_string(kMaxIndexEntries) +
+                                     " features and links, or more than " + std::to_string(kMaxIndexTextBytes) +
+                                     " bytes of names, in all; the rest is left out");
     if (truncated)
         m_faults.report("tree", "the feature tree is larger than " + std::to_string(kMaxNodes) +
                                     " nodes or deeper than " + std::to_string(kMaxDepth) + "; the rest is left out");
