@@ -7,9 +7,13 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <filesystem>
+#include <system_error>
+
 namespace testsupport {
 
-// Copies every file below `from` into `to`.
+// Copies every file below `from` into `to`. A plain copy: QFile::copy syncs every file
+// to disk, which for a program folder of a few hundred files takes seconds on a busy disk.
 inline bool copyTree(const QString& from, const QString& to)
 {
     QDir source(from);
@@ -20,8 +24,10 @@ inline bool copyTree(const QString& from, const QString& to)
         const QString file = it.next();
         const QString target = to + "/" + source.relativeFilePath(file);
         QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::remove(target);
-        if (!QFile::copy(file, target))
+        std::error_code error;
+        std::filesystem::copy_file(QFile::encodeName(file).toStdString(), QFile::encodeName(target).toStdString(),
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        if (error)
             return false;
     }
     return true;

@@ -461,8 +461,13 @@ private slots:
         panel.form->on_deviceList_itemClicked(row, 1);
         QTRY_COMPARE(readers.device(key)->getAccessPermission(), 0);
         readers.camera(key)->setForeignAccess(2);
-        // The change comes by the reader's event; sanitized builds may take a while.
-        QTRY_COMPARE_WITH_TIMEOUT(panel.form->rowIcon(row), int(Icon::IconError), 60000);
+        // The change comes by the reader's event once the status is read again, as a
+        // discovery pass does; a read that was under way may still see the old status.
+        const auto refreshedIcon = [&] {
+            readers.device(key)->refreshAccessPermission();
+            return panel.form->rowIcon(row);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(refreshedIcon(), int(Icon::IconError), 60000);
         QString value;
         for (int i = 0; i < panel.form->deviceSection()->childCount(); ++i)
             if (panel.form->deviceSection()->child(i)->text(0) == "Access Status")
