@@ -105,7 +105,10 @@ public:
     QString getDeviceTag() const override { return tag; }
     bool isCombineImageResult() const override { return combine.load(); }
     bool isCombineImageOrderedResult() const override { return combineOrdered.load(); }
-    QObject* frameSignalSource() override { return this; }
+    QMetaObject::Connection connectNewFrame(QObject* context, FrameSlot slot) override
+    {
+        return connect(this, &FakeDevice::newFrame, context, std::move(slot), Qt::DirectConnection);
+    }
 
     void deliver(const CQtHybridFramePtr& frame) { emit newFrame(frame, true); }
 

@@ -248,6 +248,24 @@ private slots:
         QCOMPARE(answers, 1);
     }
 
+    // A second start while started keeps one connection to the frames: one stop ends
+    // them, and a start after it takes frames again.
+    void oneStopEndsFramesAfterTwoStarts()
+    {
+        m_capture->start();
+        m_capture->stop();
+        runStream();
+        QTRY_VERIFY(m_stream->sent() > 3);
+        QImageParam none;
+        QCOMPARE(m_capture->captureImage(none), 1);
+        QCOMPARE(none.status, 2);
+
+        m_capture->start();
+        QImageParam taken;
+        QCOMPARE(m_capture->captureImage(taken), 0);
+        QCOMPARE(taken.image.size(), QSize(24, 6));
+    }
+
     void recordFileNameIsSafe()
     {
         LogCapture log;

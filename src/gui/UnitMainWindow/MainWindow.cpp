@@ -114,11 +114,11 @@ MainWindow::MainWindow(QWidget* parent, const SMainWindowEnv& env)
     connect(title, &CCustomTitleWidget::onActionAboutTriggered, this, &MainWindow::onActionAboutTriggered);
     connect(title, &CCustomTitleWidget::signalContextHelp, this, &MainWindow::onContextHelp);
     connect(title, &CCustomTitleWidget::sig_TrainingStartPrompt, this, &MainWindow::on_TrainingStartPrompt);
-    connect(title, SIGNAL(sig_CloseWnd()), this, SLOT(onCloseWnd()));
+    connect(title, &CCustomTitleWidget::sig_CloseWnd, this, &MainWindow::onCloseWnd);
     connect(title, &CCustomTitleWidget::sigChangeModel, this, &MainWindow::changeModel);
     connect(CChooseDeviceNotifier::instance(), &CChooseDeviceNotifier::modeChanged, this, &MainWindow::changeModel);
     connect(ui->videoManagerForm, &CVideoManagerForm::sigChangeModel, this, &MainWindow::changeModel);
-    connect(this, SIGNAL(closeWnd()), this, SLOT(onCloseWnd()), Qt::QueuedConnection);
+    connect(this, &MainWindow::closeWnd, this, &MainWindow::onCloseWnd, Qt::QueuedConnection);
 
     // From here on this window carries out every quit request (the lock dialog of
     // postSetup runs a modal loop in which a quit signal may arrive).
@@ -397,8 +397,8 @@ void MainWindow::onCloseWnd()
         close();
         return;
     }
-    connect(manager, SIGNAL(closeAllBegin()), this, SLOT(onCloseAllBegin()), Qt::UniqueConnection);
-    connect(manager, SIGNAL(closeAllFinished(int)), this, SLOT(onCloseAllFinished(int)), Qt::UniqueConnection);
+    connect(manager, &CDeviceManager::closeAllBegin, this, &MainWindow::onCloseAllBegin, Qt::UniqueConnection);
+    connect(manager, &CDeviceManager::closeAllFinished, this, &MainWindow::onCloseAllFinished, Qt::UniqueConnection);
     manager->disconnectAll(1);
     waitDialog()->showWithText(tr("Disconnecting cameras..."));
 }
@@ -408,8 +408,8 @@ void MainWindow::onCloseAllBegin() {}
 void MainWindow::onCloseAllFinished(int tag)
 {
     CDeviceManager* manager = CDeviceManager::instance();
-    disconnect(manager, SIGNAL(closeAllBegin()), this, SLOT(onCloseAllBegin()));
-    disconnect(manager, SIGNAL(closeAllFinished(int)), this, SLOT(onCloseAllFinished(int)));
+    disconnect(manager, &CDeviceManager::closeAllBegin, this, &MainWindow::onCloseAllBegin);
+    disconnect(manager, &CDeviceManager::closeAllFinished, this, &MainWindow::onCloseAllFinished);
     waitDialog()->close();
     if (tag == 1) {
         m_closeAllowed = true;

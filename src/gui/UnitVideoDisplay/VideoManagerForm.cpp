@@ -84,17 +84,16 @@ CVideoManagerForm::CVideoManagerForm(QWidget* parent)
     buildMenus();
 
     CConfiguration* config = CConfiguration::instance();
-    connect(m_ui->btn_One, SIGNAL(triggered(QAction*)), this, SLOT(onLayoutBtnClicked(QAction*)));
-    connect(m_chunkDataAction, SIGNAL(triggered()), this, SLOT(onActionDisplayChunkData()));
-    connect(m_textAction, SIGNAL(triggered()), this, SLOT(onActionDisplayTxt()));
-    connect(m_crosshairAction, SIGNAL(triggered()), this, SLOT(onActionDisplayCrosshair()));
-    connect(m_crosshairColorAction, SIGNAL(triggered()), this, SLOT(onActionCrosshairColorConfig()));
-    connect(this, SIGNAL(update_receive(CRvMessagePtr)), this, SLOT(OnUpdateReceive(CRvMessagePtr)),
-            Qt::QueuedConnection);
+    connect(m_ui->btn_One, &QToolButton::triggered, this, &CVideoManagerForm::onLayoutBtnClicked);
+    connect(m_chunkDataAction, &QAction::triggered, this, &CVideoManagerForm::onActionDisplayChunkData);
+    connect(m_textAction, &QAction::triggered, this, &CVideoManagerForm::onActionDisplayTxt);
+    connect(m_crosshairAction, &QAction::triggered, this, &CVideoManagerForm::onActionDisplayCrosshair);
+    connect(m_crosshairColorAction, &QAction::triggered, this, &CVideoManagerForm::onActionCrosshairColorConfig);
+    connect(this, &CVideoManagerForm::update_receive, this, &CVideoManagerForm::OnUpdateReceive, Qt::QueuedConnection);
     m_drainTimer.setSingleShot(true);
     m_drainTimer.setInterval(0);
     connect(&m_drainTimer, &QTimer::timeout, this, &CVideoManagerForm::drainMessages);
-    connect(m_ui->videoGridForm, SIGNAL(layout_changed()), this, SLOT(OnLayoutChanged()));
+    connect(m_ui->videoGridForm, &CMultiVideoForm::layout_changed, this, &CVideoManagerForm::OnLayoutChanged);
     // The record button follows the pane: a refused or self-stopped recording unticks it.
     connect(m_ui->videoGridForm, &CMultiVideoForm::recordChanged, this, [this](CRvDevicePtr device, bool on) {
         if (!device)
@@ -105,13 +104,12 @@ CVideoManagerForm::CVideoManagerForm(QWidget* parent)
     });
     connect(m_ui->videoGridForm, &CMultiVideoForm::sendSaveImageInfo, m_ui->historyWidget,
             &CHistoryWidget::slotSaveImageInfo);
-    connect(this, SIGNAL(singalDeviceConnect(CRvDevicePtr)), m_ui->videoGridForm,
-            SIGNAL(signalDeviceConnected(CRvDevicePtr)));
+    connect(this, &CVideoManagerForm::singalDeviceConnect, m_ui->videoGridForm, &CMultiVideoForm::signalDeviceConnected);
     connect(m_ui->btnTriggerOnce, &QToolButton::clicked, m_ui->videoGridForm, &CMultiVideoForm::singalOneTriggerClicked);
-    connect(m_ui->videoGridForm, SIGNAL(select_device(CRvDevicePtr)), this, SIGNAL(select_device(CRvDevicePtr)));
-    connect(m_ui->btnMultiDevice, SIGNAL(clicked()), this, SLOT(on_btnChooseDeviceConfigClicked()));
-    connect(m_ui->btnSingleDevice, SIGNAL(clicked()), this, SLOT(on_btnChooseModeConfigClicked()));
-    connect(config, SIGNAL(signalConfigLockChanged(bool)), this, SLOT(onConfigLockStatusChanged(bool)));
+    connect(m_ui->videoGridForm, &CMultiVideoForm::select_device, this, &CVideoManagerForm::select_device);
+    connect(m_ui->btnMultiDevice, &QPushButton::clicked, this, &CVideoManagerForm::on_btnChooseDeviceConfigClicked);
+    connect(m_ui->btnSingleDevice, &QPushButton::clicked, this, &CVideoManagerForm::on_btnChooseModeConfigClicked);
+    connect(config, &CConfiguration::signalConfigLockChanged, this, &CVideoManagerForm::onConfigLockStatusChanged);
     CDeviceManager::instance()->attach(this);
 
     onConfigLockStatusChanged(config->configLock);

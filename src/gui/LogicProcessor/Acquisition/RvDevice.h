@@ -156,7 +156,10 @@ public:
     QString getDeviceTag() const override { return CCameraDevice::getDeviceTag(); }
     bool isCombineImageResult() const override { return CCameraDevice::isCombineImageResult(); }
     bool isCombineImageOrderedResult() const override { return CCameraDevice::isCombineImageOrderedResult(); }
-    QObject* frameSignalSource() override { return this; }
+    QMetaObject::Connection connectNewFrame(QObject* context, FrameSlot slot) override
+    {
+        return connect(this, &CRvDevice::newFrame, context, std::move(slot), Qt::DirectConnection);
+    }
 
     // Companions, threads and timing (tests and the video area).
     StreamStatistic& streamStatistic();

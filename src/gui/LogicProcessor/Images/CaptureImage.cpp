@@ -23,9 +23,12 @@ EventCallback CCaptureImage::callback()
 
 void CCaptureImage::start()
 {
-    if (m_device && m_device->frameSignalSource())
-        connect(m_device->frameSignalSource(), SIGNAL(newFrame(CQtHybridFramePtr,bool)), this,
-                SLOT(onNewFrame(CQtHybridFramePtr,bool)), Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
+    if (m_device) {
+        QMutexLocker l(&m_connectionLock);
+        if (!m_frameConnection)
+            m_frameConnection = m_device->connectNewFrame(
+                this, [this](const CQtHybridFramePtr& frame, bool shown) { onNewFrame(frame, shown); });
+    }
     CEventCenter::instance()->subscribeEvent(eventName(), callback());
     m_running.store(false);
     QMutexLocker l(&m_lock);
@@ -35,9 +38,9 @@ void CCaptureImage::start()
 void CCaptureImage::stop()
 {
     CEventCenter::instance()->unsubscribeEvent(eventName(), callback());
-    if (m_device && m_device->frameSignalSource())
-        disconnect(m_device->frameSignalSource(), SIGNAL(newFrame(CQtHybridFramePtr,bool)), this,
-                   SLOT(onNewFrame(CQtHybridFramePtr,bool)));
+    QMutexLocker l(&m_connectionLock);
+    disconnect(m_frameConnection);
+    m_frameConnection = QMetaObject::Connection();
 }
 
 void CCaptureImage::onNewFrame(CQtHybridFramePtr frame, bool shown)

@@ -53,6 +53,9 @@ private:
     EventCallback callback();
 
     IFrameDevice* m_device;
+    // The connection to the device's frames: one at most, whichever thread starts or stops.
+    QMutex m_connectionLock;
+    QMetaObject::Connection m_frameConnection;
     std::atomic<bool> m_running{false};
     QImage m_image;
     std::atomic<int> m_armed{0};

@@ -1,5 +1,5 @@
 // What the image capture and the image savers need from a device: its state,
-// identity, result mode and the object that emits its live frames.
+// identity, result mode and its live frames.
 #pragma once
 
 #include "QtHybridFrame.h"
@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class IFrameDevice {
@@ -21,9 +22,10 @@ public:
     virtual QString getDeviceTag() const = 0;
     virtual bool isCombineImageResult() const = 0;
     virtual bool isCombineImageOrderedResult() const = 0;
-    // Object with the signal newFrame(CQtHybridFramePtr,bool), emitted on the
-    // frame thread for every live frame; null when the device has none.
-    virtual QObject* frameSignalSource() = 0;
+    // Calls `slot` on the frame thread for every live frame (the device's newFrame), until
+    // the connection is broken or `context` is destroyed.
+    using FrameSlot = std::function<void(const CQtHybridFramePtr& frame, bool shown)>;
+    virtual QMetaObject::Connection connectNewFrame(QObject* context, FrameSlot slot) = 0;
 };
 
 using IFrameDevicePtr = std::shared_ptr<IFrameDevice>;

@@ -1,5 +1,5 @@
 // Fuzz target: chunk texts in the fixture format, parsed with every setting off and on.
-#include "../ChunkFixture.h"
+#include "ChunkFixture.h"
 #include "LogicProcessor/Results/AlgorithmResult.h"
 
 #include <cstddef>
