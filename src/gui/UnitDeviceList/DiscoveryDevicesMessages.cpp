@@ -5,14 +5,15 @@
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
+#include "UnitDeviceList/DeviceInfoPane.h"
+#include "UnitDeviceList/DeviceListRefresh.h"
+#include "UnitDeviceList/DeviceRowStrip.h"
 
 #include "Pellor.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTreeWidget>
-
-using namespace devicelist;
 
 namespace {
 // A camera named as the list names it (model or user ID, and its address); its key when
@@ -85,7 +86,7 @@ void CDiscoveryDevicesForm::OnUpdateReceive(CRvMessagePtr message)
         emit closeDeviceSuccess(device);
         break;
     case EN_MSG_CLOSED_OFFLINE:
-        armEarlyRefresh();
+        m_refresh->armEarly();
         if (device && device->takeLostNotice())
             showLostNotice(listName(device));
         break;
@@ -156,7 +157,7 @@ void CDiscoveryDevicesForm::refreshDeviceState(const CRvDevicePtr& device)
         return;
     loadItemIcon(item);
     refleshDeviceInfo(item);
-    if (item == m_hoveredRow)
+    if (item == m_strip->hovered())
         on_deviceList_itemEntered(item, 0);
 }
 
@@ -175,7 +176,7 @@ void CDiscoveryDevicesForm::onRefreshAccessStatus(CRvDevicePtr device)
     QTreeWidgetItem* item = findDeviceItem(device);
     if (item && item->type() == 1001) {
         loadItemIcon(item);
-        if (item == m_hoveredRow)
+        if (item == m_strip->hovered())
             on_deviceList_itemEntered(item, 0);
     }
     QTreeWidgetItem* current = ui->deviceList->currentItem();
@@ -188,13 +189,5 @@ void CDiscoveryDevicesForm::onRefreshAccessStatus(CRvDevicePtr device)
     }
     if (currentDevice.get() != device.get())
         return;
-    const QString label = QStringLiteral("Access Status");
-    for (int i = 0; i < m_deviceSection->childCount(); ++i) {
-        QTreeWidgetItem* row = m_deviceSection->child(i);
-        if (row->data(0, kInfoLabelRole).toString() != label)
-            continue;
-        row->setText(1, accessStatusName(device->getAccessPermission()));
-        showInfoLabel(row);
-        break;
-    }
+    m_infoPane->updateField(QStringLiteral("Access Status"), accessStatusName(device->getAccessPermission()));
 }

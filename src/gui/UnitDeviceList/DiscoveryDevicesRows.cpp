@@ -3,6 +3,7 @@
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UnitDeviceList/DeviceFavourites.h"
 #include "Utils/Utils.h"
 
 #include "Pellor.h"
@@ -95,7 +96,7 @@ bool CDiscoveryDevicesForm::isRootItem(QTreeWidgetItem* item) const
         LOG_AT(PELLOR_LEVEL_ERROR, "pItem is null.");
         return false;
     }
-    return m_interfaceGroups.values().contains(item) || m_collectRoots.contains(item);
+    return m_interfaceGroups.values().contains(item) || m_favourites->isRoot(item);
 }
 
 namespace {
