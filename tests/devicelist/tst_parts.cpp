@@ -1,21 +1,21 @@
 // The parts the device list panel holds, on their own: the favourites file read into
 // lists within bounds, the refresh timing on an injected clock, the information pane's
-// field rows and the choice of a row's action strip.
-#include "LogCapture.h"
-#include "Screens.h"
+// field rows, the choice of a row's action strip and the notices about a camera.
+#include "PanelFixture.h"
+
+#include "UIComponent/Modal/CommonMessageBox.h"
 
 #include "UnitDeviceList/DeviceFavourites.h"
 #include "UnitDeviceList/DeviceInfoPane.h"
 #include "UnitDeviceList/DeviceListRefresh.h"
+#include "UnitDeviceList/DeviceNotices.h"
 #include "UnitDeviceList/DeviceRowStrip.h"
 #include "UnitDeviceList/DiscoveryRowForms.h"
 
-#include <QFile>
 #include <QJsonArray>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QtTest>
 
 namespace {
 // An object of `lists` lists holding `devices` devices in all, spread over them.
@@ -211,6 +211,32 @@ private slots:
         tree.expandAll();
         tree.resize(300, 220);
         QVERIFY(!testsupport::saveScreen(&tree, "devicelist_info_pane_fields").isEmpty());
+    }
+
+    // One silent-stream notice per camera while it is shown; a closed one lets the next come.
+    void silentStreamNoticeOncePerCamera()
+    {
+        QWidget owner;
+        owner.resize(480, 320);
+        owner.show();
+        CDeviceNotices notices(&owner);
+        QPointer<CCommonMessageBox> first = notices.showSilentStream("K1", "SimReader-G1 [127.0.0.5]");
+        QVERIFY(first);
+        QCOMPARE(first->parentWidget(), &owner);
+        QVERIFY(devlist::dialogText(first).contains("SimReader-G1 [127.0.0.5] stopped sending images; it still answers."));
+        QVERIFY(!notices.showSilentStream("K1", "SimReader-G1 [127.0.0.5]"));
+        QPointer<CCommonMessageBox> other = notices.showSilentStream("K2", "SimReader-G3 [127.0.0.6]");
+        QVERIFY(other);
+        QPointer<CCommonMessageBox> lost = notices.showLost("SimReader-G3 [127.0.0.6]");
+        QVERIFY(lost && devlist::dialogText(lost).contains("SimReader-G3 [127.0.0.6] stopped answering and has been closed."));
+        QVERIFY(!testsupport::saveScreen(first, "devicelist_silent_stream_notice").isEmpty());
+        first->close();
+        QTRY_VERIFY(!first);
+        QPointer<CCommonMessageBox> again = notices.showSilentStream("K1", "SimReader-G1 [127.0.0.5]");
+        QVERIFY(again);
+        for (CCommonMessageBox* box : {again.data(), other.data(), lost.data()})
+            box->close();
+        QTRY_VERIFY(!again && !other && !lost);
     }
 
     void stripChoice_data()

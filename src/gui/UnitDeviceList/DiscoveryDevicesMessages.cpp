@@ -1,5 +1,5 @@
-// Device list: device messages (connection, stream, access) and the notices of a camera
-// that stopped answering or stopped sending images.
+// Device list: device messages (connection, stream, access); the notices they lead to
+// are CDeviceNotices.
 #include "UnitDeviceList/DiscoveryDevicesFormParts.h"
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
@@ -7,6 +7,7 @@
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UnitDeviceList/DeviceInfoPane.h"
 #include "UnitDeviceList/DeviceListRefresh.h"
+#include "UnitDeviceList/DeviceNotices.h"
 #include "UnitDeviceList/DeviceRowStrip.h"
 
 #include "Pellor.h"
@@ -110,38 +111,12 @@ void CDiscoveryDevicesForm::OnUpdateReceive(CRvMessagePtr message)
     }
 }
 
-// A camera that answers but sends no images while grabbing: one notice per camera at a time.
 void CDiscoveryDevicesForm::showSilentStreamNotice(const QString& cameraKey, const QString& cameraName)
 {
-    const QString name = QStringLiteral("silentStreamNotice:") + cameraKey;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return;
-    auto* box = new CCommonMessageBox(window());
-    box->setObjectName(name);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->setText(tavrin::escapeMessageText(tr("%1 stopped sending images; it still answers.").arg(cameraName)));
-    box->setButtons(tavrin::MsgOk);
-    box->setIcon(tavrin::MsgWarning);
-    connect(box, &QDialog::finished, box, &QObject::deleteLater);
-    box->show();
+    CDeviceNotices(this).showSilentStream(cameraKey, cameraName);
 }
 
-// Told without a modal loop: nothing waits on the notice, and dialogs about the work of
-// the gone camera close as they would without it.
-void CDiscoveryDevicesForm::showLostNotice(const QString& cameraName)
-{
-    auto* box = new CCommonMessageBox(window());
-    box->setObjectName(QStringLiteral("deviceLostNotice"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->setText(tavrin::escapeMessageText(tr("%1 stopped answering and has been closed.").arg(cameraName)));
-    box->setButtons(tavrin::MsgOk);
-    box->setIcon(tavrin::MsgWarning);
-    connect(box, &QDialog::finished, box, &QObject::deleteLater);
-    box->show();
-}
+void CDiscoveryDevicesForm::showLostNotice(const QString& cameraName) { CDeviceNotices(this).showLost(cameraName); }
 
 void CDiscoveryDevicesForm::on_OpenDeviceSuccess(CRvDevicePtr device) { refreshDeviceState(device); }
 void CDiscoveryDevicesForm::on_CloseDeviceSuccess(CRvDevicePtr device) { refreshDeviceState(device); }
