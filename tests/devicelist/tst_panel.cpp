@@ -461,7 +461,11 @@ private slots:
         panel.form->on_deviceList_itemClicked(row, 1);
         QTRY_COMPARE(readers.device(key)->getAccessPermission(), 0);
         readers.camera(key)->setForeignAccess(2);
-        // The change comes by the reader's event; sanitized builds may take a while.
+        // The reader tells no one: the change is seen when the access is read again, as
+        // each rebuild does. Read here, not by the panel's next refresh, whose 20 s gap and
+        // discovery pass a loaded machine stretches past the wait.
+        readers.device(key)->refreshAccessPermission();
+        // The answer comes by the access reader's event; sanitized builds may take a while.
         QTRY_COMPARE_WITH_TIMEOUT(panel.form->rowIcon(row), int(Icon::IconError), 60000);
         QString value;
         for (int i = 0; i < panel.form->deviceSection()->childCount(); ++i)

@@ -263,24 +263,17 @@ private slots:
     }
     void stripChoice()
     {
-        CDeviceRowStrip::SRowState state;
         QFETCH(int, type);
-        state.itemType = type;
         QFETCH(bool, validIp);
-        state.validIp = validIp;
         QFETCH(bool, usbReady);
-        state.usbReady = usbReady;
         QFETCH(bool, known);
-        state.known = known;
         QFETCH(bool, connected);
-        state.connected = connected;
         QFETCH(bool, busy);
-        state.busy = busy;
         QFETCH(int, access);
-        state.accessPermission = access;
         QFETCH(int, layout);
         QFETCH(bool, enabled);
-        const CDeviceRowStrip::SChoice choice = CDeviceRowStrip::choose(state);
+        const CDeviceRowStrip::SChoice choice =
+            CDeviceRowStrip::choose({type, validIp, usbReady, known, connected, busy, access});
         QCOMPARE(choice.layout, layout);
         QCOMPARE(choice.enabled, enabled);
     }

@@ -1,10 +1,10 @@
 #include "UnitDeviceList/DeviceInfoPane.h"
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
-#include "UnitDeviceList/DiscoveryDevicesForm.h"
-#include "UnitDeviceList/DiscoveryDevicesFormParts.h"
+#include "UnitDeviceList/SdkText.h"
 #include "UnitDeviceList/DiscoveryRowForms.h"
 
+#include <QCoreApplication>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -36,6 +36,18 @@ void putFiveFields(const Info& info, Put put)
 }
 } // namespace
 
+QString CDeviceInfoPane::accessStatusName(int status)
+{
+    switch (status) {
+    case 0: return QStringLiteral("Open");
+    case 1: return QStringLiteral("Exclusive");
+    case 2: return QStringLiteral("Control");
+    case 3: return QStringLiteral("ControlWithSwitchover");
+    case 255: return QStringLiteral("Undefined");
+    default: return QStringLiteral("Unknown");
+    }
+}
+
 CDeviceInfoPane::CDeviceInfoPane(QTreeWidget* tree, QObject* parent) : QObject(parent), m_tree(tree)
 {
     m_interfaceHeader = new CDiscoveryRootForm;
@@ -53,8 +65,8 @@ CDeviceInfoPane::CDeviceInfoPane(QTreeWidget* tree, QObject* parent) : QObject(p
 void CDeviceInfoPane::retranslateUi()
 {
     // The panel's texts.
-    m_interfaceHeader->setText(CDiscoveryDevicesForm::tr("Interface Info"));
-    m_deviceHeader->setText(CDiscoveryDevicesForm::tr("Device Info"));
+    m_interfaceHeader->setText(QCoreApplication::translate("CDiscoveryDevicesForm", "Interface Info"));
+    m_deviceHeader->setText(QCoreApplication::translate("CDiscoveryDevicesForm", "Device Info"));
     for (QTreeWidgetItem* section : {m_interfaceSection, m_deviceSection})
         for (int i = 0; i < section->childCount(); ++i)
             showLabel(section->child(i));
@@ -209,7 +221,7 @@ void CDeviceInfoPane::fillDevice(const CRvDevicePtr& device)
         put("Serial Number", infoText(info, &I::getSerialNum));
         put("Protocol Version", infoText(info, &I::getProtocolVersion));
         put("IP Configuration", infoText(info, &I::getIpconfig));
-        put("Access Status", CDiscoveryDevicesForm::accessStatusName(device->getAccessPermission()));
+        put("Access Status", accessStatusName(device->getAccessPermission()));
         break;
     }
     case eTypeUsb3: {

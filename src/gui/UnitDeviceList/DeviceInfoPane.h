@@ -39,6 +39,9 @@ public:
     void updateField(const QString& label, const QString& value);
     void retranslateUi();
 
+    // The name of a GigE access status, as the "Access Status" field shows it.
+    static QString accessStatusName(int status);
+
 private:
     void fillInterface(const CRvDevicePtr& device);
     void fillDevice(const CRvDevicePtr& device);

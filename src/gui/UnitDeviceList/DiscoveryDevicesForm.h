@@ -1,6 +1,9 @@
 // The device list panel: cameras by interface and favourites list, their status
 // icons and action strips, the information pane of the selected camera, sorting,
-// searching, multi-selection, the refresh cycle and the favourites file.
+// searching, multi-selection, the refresh cycle and the favourites file. Favourites,
+// refresh timing, information pane, action strip and notices are classes of their own
+// (DeviceFavourites.h, DeviceListRefresh.h, DeviceInfoPane.h, DeviceRowStrip.h,
+// DeviceNotices.h) that the panel holds and wires.
 #pragma once
 
 #include "LogicProcessor/Acquisition/Observer.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
+#include "UnitDeviceList/SdkText.h"
 
 #include <QString>
 #include <QTreeWidgetItem>
@@ -27,18 +28,3 @@ struct CDiscoveryDevicesForm::Form {
     QPushButton* btn_Copyinfo = nullptr;
     QTreeWidget* deviceInfo = nullptr;
 };
-
-namespace devicelist {
-
-using Corvan::GenICam::CString;
-
-inline QString local(const CString& text) { return QString::fromLocal8Bit(text.c_str()); }
-
-template <typename Info, typename Getter>
-QString infoText(const Info& info, Getter getter)
-{
-    CString text;
-    return (info.*getter)(text) ? local(text) : QString();
-}
-
-} // namespace devicelist
