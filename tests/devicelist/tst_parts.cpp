@@ -189,7 +189,7 @@ private slots:
         auto fill = [&](const QStringList& labels) {
             CDeviceInfoPane::hideFields(section);
             for (const QString& label : labels)
-                CDeviceInfoPane::setField(section, label, label.toLower() + " value");
+                CDeviceInfoPane::updateDeviceInfoItem(section, label, label.toLower() + " value");
         };
         fill({"MAC", "IP Address", "Vendor", "Model", "Version"});
         fill({"Vendor", "Model", "Version", "Manufacture"});
@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(model->toolTip(0), QString("Model     SimReader-G3"));
         QCOMPARE(model->toolTip(1), model->toolTip(0));
         // A field row is never made at the top level or under a field row.
-        CDeviceInfoPane::setField(model, "Nested", "x");
+        CDeviceInfoPane::updateDeviceInfoItem(model, "Nested", "x");
         QCOMPARE(model->childCount(), 0);
 
         pane.setSectionsVisible(true);

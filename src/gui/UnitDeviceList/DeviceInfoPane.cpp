@@ -84,7 +84,7 @@ void CDeviceInfoPane::hideFields(QTreeWidgetItem* section)
         section->child(i)->setHidden(true);
 }
 
-void CDeviceInfoPane::setField(QTreeWidgetItem* section, const QString& label, const QString& value)
+void CDeviceInfoPane::updateDeviceInfoItem(QTreeWidgetItem* section, const QString& label, const QString& value)
 {
     if (!section || section->parent())
         return;
@@ -161,7 +161,7 @@ void CDeviceInfoPane::fillInterface(const CRvDevicePtr& device)
     hideFields(m_interfaceSection);
     const CInternalCameraPtr camera = device->getInternalCamera();
     auto put = [this](const char* label, const QString& value) {
-        setField(m_interfaceSection, QLatin1String(label), value);
+        updateDeviceInfoItem(m_interfaceSection, QLatin1String(label), value);
     };
     CInternalSystem& system = CInternalSystem::getInstance();
     switch (camera->getType()) {
@@ -204,7 +204,7 @@ void CDeviceInfoPane::fillDevice(const CRvDevicePtr& device)
     hideFields(m_deviceSection);
     const CInternalCameraPtr camera = device->getInternalCamera();
     auto put = [this](const char* label, const QString& value) {
-        setField(m_deviceSection, QLatin1String(label), value);
+        updateDeviceInfoItem(m_deviceSection, QLatin1String(label), value);
     };
     switch (camera->getType()) {
     case eTypeGigE: {

@@ -32,7 +32,7 @@ public:
     void showNothing();
     // Sets the value of the field row of `label` in a section, reusing the row of that label
     // and placing it after the rows shown; a row not set since the last fill stays hidden.
-    static void setField(QTreeWidgetItem* section, const QString& label, const QString& value);
+    static void updateDeviceInfoItem(QTreeWidgetItem* section, const QString& label, const QString& value);
     // Hides every field row of a section.
     static void hideFields(QTreeWidgetItem* section);
     // The value of a field already shown (the access status follows its message).

@@ -139,7 +139,7 @@ void CDiscoveryDevicesForm::on_connectDevice()
                        tavrin::MsgCritical);
         return;
     }
-    m_strip->disable(item);
+    disableButtonStrip(item);
     device->openDevice(false);
     refleshDeviceInfo(item);
 }
@@ -155,7 +155,7 @@ void CDiscoveryDevicesForm::on_disconnectDevice()
     LOG_AT(PELLOR_LEVEL_INFO, "start off device [%s].", qPrintable(key));
     if (isGroupItemType(item->type()) || item->isDisabled())
         return;
-    m_strip->disable(item);
+    disableButtonStrip(item);
     const CRvDevicePtr device = key.isEmpty() ? CRvDevicePtr() : CDeviceManager::instance()->getDevice(key);
     if (!device) {
         showMessageBox(wrapped(tavrin::escapeMessageText(item->data(1, KeyRole).toString()) + tr(" Device does not exist!")),

@@ -72,6 +72,8 @@ public:
     CRvDevicePtr findDevice(const QString& key) const;
     void loadItemIcon(QTreeWidgetItem* item);
     void refleshDeviceInfo(QTreeWidgetItem* item);
+    // Shows a field row of an information section (CDeviceInfoPane::updateDeviceInfoItem).
+    void updateDeviceInfoItem(QTreeWidgetItem* section, const QString& label, const QString& value);
     bool isRootItem(QTreeWidgetItem* item) const;
     bool isValidIp(QTreeWidgetItem* item) const;
     bool isUsbInstallDriver(QTreeWidgetItem* item) const;
@@ -259,6 +261,9 @@ private:
     void loadCLItemIcon(QTreeWidgetItem* item);
     void loadPCIeItemIcon(QTreeWidgetItem* item);
     void loadConnectedIcon(QTreeWidgetItem* item, const CRvDevicePtr& device);
+    void clearOtherButtonStrips(QTreeWidgetItem* keep);
+    void removeButtonStrip(QTreeWidgetItem* item);
+    void disableButtonStrip(QTreeWidgetItem* item);
     void refleshConnectStatInfo(QTreeWidgetItem* item);
     void refleshDisconnectStatInfo(QTreeWidgetItem* item);
     void refleshDeviceAccessControlInfo(QTreeWidgetItem* item);

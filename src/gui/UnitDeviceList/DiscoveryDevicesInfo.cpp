@@ -79,3 +79,8 @@ void CDiscoveryDevicesForm::refleshDeviceInfo(QTreeWidgetItem* item)
         LOG_AT(PELLOR_LEVEL_ERROR, "refleshDeviceInfo getCamera by Key failed.");
     m_infoPane->show(device);
 }
+
+void CDiscoveryDevicesForm::updateDeviceInfoItem(QTreeWidgetItem* section, const QString& label, const QString& value)
+{
+    CDeviceInfoPane::updateDeviceInfoItem(section, label, value);
+}

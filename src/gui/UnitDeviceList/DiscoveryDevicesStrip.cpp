@@ -8,6 +8,10 @@
 
 #include "Pellor.h"
 
+void CDiscoveryDevicesForm::clearOtherButtonStrips(QTreeWidgetItem* keep) { m_strip->removeAllBut(keep); }
+void CDiscoveryDevicesForm::removeButtonStrip(QTreeWidgetItem* item) { m_strip->remove(item); }
+void CDiscoveryDevicesForm::disableButtonStrip(QTreeWidgetItem* item) { m_strip->disable(item); }
+
 void CDiscoveryDevicesForm::refleshConnectStatInfo(QTreeWidgetItem* item)
 {
     if (!item) {
@@ -55,7 +59,7 @@ void CDiscoveryDevicesForm::refleshUsbDisconnectStatInfo(QTreeWidgetItem* item)
 
 void CDiscoveryDevicesForm::on_deviceList_itemEntered(QTreeWidgetItem* item, int)
 {
-    m_strip->removeAllBut(item);
+    clearOtherButtonStrips(item);
     m_strip->setHovered(item);
     if (!item) {
         LOG_AT(PELLOR_LEVEL_ERROR, "pItem is null.");
@@ -65,7 +69,7 @@ void CDiscoveryDevicesForm::on_deviceList_itemEntered(QTreeWidgetItem* item, int
         m_strip->drop();
         return;
     }
-    m_strip->remove(m_strip->row());
+    removeButtonStrip(m_strip->row());
     CDeviceRowStrip::SRowState state;
     state.itemType = item->type();
     // Only what the layout looks at is asked, in the order the checks fall.
@@ -92,7 +96,7 @@ void CDiscoveryDevicesForm::on_deviceList_itemEntered(QTreeWidgetItem* item, int
     default: refleshDisconnectStatInfo(item); break;
     }
     if (!choice.enabled)
-        m_strip->disable(item);
+        disableButtonStrip(item);
     m_strip->setRow(item);
 }
 
