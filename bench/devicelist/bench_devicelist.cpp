@@ -5,6 +5,7 @@
 // place and sorted (rebuild). Interleaved rounds, medians.
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UnitDeviceList/UsbAdapterTool.h"
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
 
 #include "Ostrakam/Simulator.h"

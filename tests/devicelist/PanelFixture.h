@@ -9,6 +9,7 @@
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Acquisition/RvMessage.h"
+#include "UnitDeviceList/UsbAdapterTool.h"
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
 #include "UnitDeviceList/DiscoveryRowForms.h"
 #include "Utils/ChildProcess.h"

@@ -12,7 +12,9 @@
 #include "UIComponent/Modal/WaitDialog.h"
 #include "UnitDeviceIPConfig/SetIPDlg.h"
 #include "UnitDeviceList/BatchThread.h"
+#include "UnitDeviceList/DeviceFavourites.h"
 #include "UnitDeviceList/DeviceInputDialogs.h"
+#include "UnitDeviceList/DeviceRowStrip.h"
 #include "UnitDeviceList/DiscoveryRowForms.h"
 #include "Utils/Utils.h"
 
@@ -99,8 +101,8 @@ void CDiscoveryDevicesForm::on_connectDevice()
             return;
     }
     QTreeWidgetItem* item = nullptr;
-    if (m_hoveredRow && m_hoveredRow->type() >= 1001)
-        item = m_hoveredRow;
+    if (m_strip->hovered() && m_strip->hovered()->type() >= 1001)
+        item = m_strip->hovered();
     else if (m_selectedRow && m_selectedRow->type() >= 1001)
         item = m_selectedRow;
     if (!item || isGroupItemType(item->type()) || item->isDisabled())
@@ -144,7 +146,7 @@ void CDiscoveryDevicesForm::on_connectDevice()
 
 void CDiscoveryDevicesForm::on_disconnectDevice()
 {
-    QTreeWidgetItem* item = m_hoveredRow;
+    QTreeWidgetItem* item = m_strip->hovered();
     if (!item) {
         LOG_AT(PELLOR_LEVEL_ERROR, "currentItem is NULL!");
         return;
@@ -303,7 +305,7 @@ void CDiscoveryDevicesForm::modifyIP(QTreeWidgetItem* item)
         CDeviceManager::instance()->refreshDevices();
 }
 
-void CDiscoveryDevicesForm::on_modifyIp() { modifyIP(m_hoveredRow); }
+void CDiscoveryDevicesForm::on_modifyIp() { modifyIP(m_strip->hovered()); }
 void CDiscoveryDevicesForm::on_ActionForceIpTriggered() { modifyIP(m_selectedRow); }
 
 namespace {
@@ -374,7 +376,7 @@ void CDiscoveryDevicesForm::on_btn_Copyinfo_clicked()
 
 void CDiscoveryDevicesForm::on_singleDeviceConfig()
 {
-    QTreeWidgetItem* item = m_stripRow;
+    QTreeWidgetItem* item = m_strip->row();
     if (!item || item->type() <= 1000)
         return;
     const QString key = getDeviceKey(item);
@@ -424,7 +426,7 @@ void CDiscoveryDevicesForm::ShowContextMenu(const QPoint& pos)
         delete action;
     }
     const bool underInterface = m_interfaceGroups.values().contains(item->parent());
-    for (QTreeWidgetItem* root : qAsConst(m_collectRoots)) {
+    for (QTreeWidgetItem* root : m_favourites->roots()) {
         auto* action = new QAction(rootForm(root) ? rootForm(root)->text() : QString(), m_collectMenu);
         m_collectMenu->insertAction(m_actionCreateList, action);
         connect(action, &QAction::triggered, this, &CDiscoveryDevicesForm::onActionAddToCollectListTriggerd);

@@ -1,154 +1,48 @@
-// Device list: favourite device lists and their file.
+// Device list: favourite device lists and their file (the lists themselves are
+// CDeviceFavourites).
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
-#include "Utils/DataFolders.h"
-#include "JsonReader.h"
 
+#include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Modal/ModalSeam.h"
 #include "UnitDeviceList/CollectDeviceDialog.h"
+#include "SafeWrite.h"
+#include "UnitDeviceList/DeviceFavourites.h"
 #include "UnitDeviceList/DiscoveryRowForms.h"
 #include "Utils/Utils.h"
-#include "LogicProcessor/Core/SaveNotice.h"
-#include "SafeWrite.h"
-#include "UIComponent/Modal/CommonMessageBox.h"
-
-#include "Pellor.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QDir>
 #include <QTreeWidget>
 
-namespace {
-constexpr int kCollectRoot = 1009;
-const char* const kCollectFile = "./Conf/collect.json";
-} // namespace
+static_assert(CDiscoveryDevicesForm::kMaxCollectBytes == CDeviceFavourites::kMaxBytes &&
+                  CDiscoveryDevicesForm::kMaxCollectLists == CDeviceFavourites::kMaxLists &&
+                  CDiscoveryDevicesForm::kMaxCollectDevices == CDeviceFavourites::kMaxDevices,
+              "the panel's bounds are those of its favourites");
 
-QString CDiscoveryDevicesForm::defaultCollectPath() { return tavrin::dataFilePath(QString::fromLatin1(kCollectFile)); }
+QString CDiscoveryDevicesForm::defaultCollectPath() { return CDeviceFavourites::defaultPath(); }
 
 QJsonObject CDiscoveryDevicesForm::getCollectItemFromConf(const QString& path)
 {
     // The user's lists, else the shipped ones.
-    const QString file = path.isEmpty() ? tavrin::dataFileToRead(QString::fromLatin1(kCollectFile)) : path;
-    if (!QFileInfo::exists(file))
-        return QJsonObject();
-    QByteArray bytes;
-    QString why;
-    if (!tavrin::readFileBounded(file, kMaxCollectBytes, bytes, &why)) {
-        LOG_ERROR("Load CollectItem Conf failed: %s.", why.toLocal8Bit().constData());
-        return QJsonObject();
-    }
-    QJsonParseError error;
-    const QJsonDocument doc = tavrin::parseJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError) {
-        LOG_ERROR("Load CollectItem Conf failed.");
-        return QJsonObject();
-    }
-    return doc.object();
-}
-
-QTreeWidgetItem* CDiscoveryDevicesForm::createCollectRoot(const QString& name)
-{
-    auto* item = new QTreeWidgetItem(deviceList(), kCollectRoot);
-    item->setFirstColumnSpanned(true);
-    auto* form = new CDiscoveryRootForm;
-    form->setText(name);
-    deviceList()->setItemWidget(item, 0, form);
-    connect(form, &CDiscoveryRootForm::signalCheckBoxClicked, this, &CDiscoveryDevicesForm::onRootItemClicked);
-    m_collectRoots.append(item);
-    return item;
+    return CDeviceFavourites::readObject(CDeviceFavourites::pathToRead(path));
 }
 
 bool CDiscoveryDevicesForm::readCollectRootsByConf(const QString& path)
 {
-    const QJsonObject lists = getCollectItemFromConf(path);
-    if (lists.isEmpty()) {
-        const QString file = path.isEmpty() ? tavrin::dataFileToRead(QString::fromLatin1(kCollectFile)) : path;
-        return tavrin::fileSize(file) <= kMaxCollectBytes;
-    }
-    // Each list is a row with its own widget: the counts are checked before any is made.
-    qint64 devices = 0;
-    for (auto it = lists.begin(); it != lists.end(); ++it)
-        devices += it.value().toArray().size();
-    if (lists.size() > kMaxCollectLists || devices > kMaxCollectDevices) {
-        LOG_ERROR("Load CollectItem Conf failed: %d lists and %lld devices, at most %d and %d.", int(lists.size()),
-                  static_cast<long long>(devices), kMaxCollectLists, kMaxCollectDevices);
+    const QJsonObject object = getCollectItemFromConf(path);
+    if (object.isEmpty())
+        return tavrin::fileSize(CDeviceFavourites::pathToRead(path)) <= kMaxCollectBytes;
+    QVector<SFavouriteList> lists;
+    if (!CDeviceFavourites::toLists(object, lists))
         return false;
-    }
-    for (QTreeWidgetItem* root : qAsConst(m_collectRoots)) {
-        for (QTreeWidgetItem* row : root->takeChildren()) {
-            forgetRow(row);
-            delete row;
-        }
-        forgetRow(root);
-        delete deviceList()->takeTopLevelItem(deviceList()->indexOfTopLevelItem(root));
-    }
-    m_collectRoots.clear();
-
-    QStringList names = lists.keys();
-    std::sort(names.begin(), names.end());
-    for (const QString& name : qAsConst(names)) {
-        QTreeWidgetItem* root = createCollectRoot(name);
-        const QJsonArray cameras = lists.value(name).toArray();
-        for (const QJsonValue& value : cameras) {
-            const QJsonObject camera = value.toObject();
-            const QString key = camera.value(QStringLiteral("key")).toString();
-            const SDeviceSortInfo info(camera.value(QStringLiteral("model")).toString(),
-                                       camera.value(QStringLiteral("sn")).toString(),
-                                       camera.value(QStringLiteral("mac")).toString(),
-                                       camera.value(QStringLiteral("ip")).toString());
-            addCollectDeviceItem(root, camera.value(QStringLiteral("devicename")).toString(), key, info);
-            for (QTreeWidgetItem* group : m_interfaceGroups) {
-                for (int c = 0; c < group->childCount(); ++c) {
-                    if (!key.isEmpty() && getDeviceKey(group->child(c)) == key) {
-                        QTreeWidgetItem* row = group->takeChild(c);
-                        forgetRow(row);
-                        delete row;
-                        break;
-                    }
-                }
-            }
-        }
-    }
+    m_favourites->setLists(lists);
     return true;
 }
 
 void CDiscoveryDevicesForm::writeCollectRootsToConf(const QString& path)
 {
-    QJsonObject lists;
-    for (QTreeWidgetItem* root : qAsConst(m_collectRoots)) {
-        QJsonArray cameras;
-        for (int c = 0; c < root->childCount(); ++c) {
-            QTreeWidgetItem* row = root->child(c);
-            const SDeviceSortInfo info = SortTreeWidgetItem::sortInfo(row);
-            QJsonObject camera;
-            camera.insert(QStringLiteral("key"), row->data(1, KeyRole).toString());
-            camera.insert(QStringLiteral("sn"), info.text(SDeviceSortInfo::SerialNumber));
-            camera.insert(QStringLiteral("model"), info.text(SDeviceSortInfo::Model));
-            camera.insert(QStringLiteral("ip"), info.text(SDeviceSortInfo::Ip));
-            camera.insert(QStringLiteral("mac"), info.text(SDeviceSortInfo::Mac));
-            camera.insert(QStringLiteral("devicename"), row->text(1));
-            cameras.append(camera);
-        }
-        const CDiscoveryRootForm* form = rootForm(root);
-        lists.insert(form ? form->text() : QString(), cameras);
-    }
-    const QString file = path.isEmpty() ? defaultCollectPath() : path;
     // A failure keeps the old lists, is logged and told to the user.
-    QString why;
-    // The user's data folder may not have its "Conf" yet; a path given is taken as it is.
-    if (path.isEmpty() && tavrin::dataInUserFolder())
-        QDir().mkpath(QFileInfo(file).absolutePath());
-    if (!tavrin::writeFileSafely(file, QJsonDocument(lists).toJson(QJsonDocument::Indented), &why)) {
-        LOG_ERROR("Write CollectItem Conf failed: %s", qPrintable(why));
-        tavrin::reportSaveFailure(file, why, true);
-    } else {
-        tavrin::reportSaveSuccess();
-    }
+    CDeviceFavourites::writeObject(path, CDeviceFavourites::toObject(m_favourites->lists()));
 }
 
 void CDiscoveryDevicesForm::getSelectedDeviceItems(std::vector<QTreeWidgetItem*>& out) const
@@ -169,19 +63,7 @@ void CDiscoveryDevicesForm::getSelectedDeviceItems(std::vector<QTreeWidgetItem*>
 void CDiscoveryDevicesForm::addCollectDeviceItem(QTreeWidgetItem* root, const QString& name, const QString& key,
                                                  const SDeviceSortInfo& info)
 {
-    if (!root)
-        return;
-    for (int c = 0; c < root->childCount(); ++c) {
-        QTreeWidgetItem* row = root->child(c);
-        if (row->data(1, KeyRole).toString() == key) {
-            row->setText(1, name);
-            row->setToolTip(1, name);
-            row->setData(1, SortInfoRole, QVariant::fromValue(info));
-            return;
-        }
-    }
-    SortTreeWidgetItem* row = makeDeviceRow(root, 1001, name, key, info);
-    row->setDisabled(true);
+    m_favourites->addDevice(root, name, key, info);
 }
 
 void CDiscoveryDevicesForm::addItemsToCollectRoot(QTreeWidgetItem* root, const std::vector<QTreeWidgetItem*>& items)
@@ -193,19 +75,7 @@ void CDiscoveryDevicesForm::addItemsToCollectRoot(QTreeWidgetItem* root, const s
 bool CDiscoveryDevicesForm::updateCollectDeviceItem(int, const QString& name, const QString& key,
                                                     const SDeviceSortInfo& info)
 {
-    for (QTreeWidgetItem* root : qAsConst(m_collectRoots)) {
-        for (int c = 0; c < root->childCount(); ++c) {
-            QTreeWidgetItem* row = root->child(c);
-            if (row->data(1, KeyRole).toString() != key)
-                continue;
-            row->setText(1, name);
-            row->setToolTip(1, name);
-            row->setData(1, SortInfoRole, QVariant::fromValue(info));
-            row->setDisabled(false);
-            return true;
-        }
-    }
-    return false;
+    return m_favourites->updateDevice(name, key, info);
 }
 
 namespace {
@@ -225,15 +95,8 @@ void CDiscoveryDevicesForm::onActionAddToCollectListTriggerd()
     auto* action = qobject_cast<QAction*>(sender());
     if (selected.empty() || !action)
         return;
-    const QString name = action->text();
     detachRows(selected);
-    QTreeWidgetItem* target = nullptr;
-    for (QTreeWidgetItem* root : qAsConst(m_collectRoots)) {
-        const CDiscoveryRootForm* form = rootForm(root);
-        if (form && form->text() == name)
-            target = root;
-    }
-    if (target)
+    if (QTreeWidgetItem* target = m_favourites->rootNamed(action->text()))
         addItemsToCollectRoot(target, selected);
     for (QTreeWidgetItem* row : selected) {
         forgetRow(row);
@@ -250,18 +113,8 @@ void CDiscoveryDevicesForm::onActionRemoveDeviceTriggered()
     QStringList keys;
     for (QTreeWidgetItem* row : selected)
         keys << row->data(1, KeyRole).toString();
-    for (const QString& key : qAsConst(keys)) {
-        for (QTreeWidgetItem* root : qAsConst(m_collectRoots)) {
-            for (int c = 0; c < root->childCount(); ++c) {
-                if (root->child(c)->data(1, KeyRole).toString() == key) {
-                    QTreeWidgetItem* row = root->takeChild(c);
-                    forgetRow(row);
-                    delete row;
-                    break;
-                }
-            }
-        }
-    }
+    for (const QString& key : qAsConst(keys))
+        m_favourites->removeKey(key);
     writeCollectRootsToConf(QString());
     emit discoveryDevicesFinished();
 }
@@ -270,13 +123,9 @@ void CDiscoveryDevicesForm::on_btn_Collect_clicked()
 {
     std::vector<QTreeWidgetItem*> selected;
     getSelectedDeviceItems(selected);
-    std::vector<QString> names;
-    for (QTreeWidgetItem* root : qAsConst(m_collectRoots)) {
-        const CDiscoveryRootForm* form = rootForm(root);
-        names.push_back(form ? form->text() : QString());
-    }
+    const QStringList listNames = m_favourites->names();
     CCollectDeviceDialog dialog(nullptr);
-    dialog.setCollectLists(names);
+    dialog.setCollectLists(std::vector<QString>(listNames.begin(), listNames.end()));
     dialog.activateWindow();
     if (tavrin::execModal(&dialog) != QDialog::Accepted)
         return;
@@ -289,18 +138,13 @@ void CDiscoveryDevicesForm::on_btn_Collect_clicked()
     std::map<int, QString> rows;
     dialog.getCollectLists(rows);
 
-    const int existing = int(m_collectRoots.size());
+    const QList<QTreeWidgetItem*> roots = m_favourites->roots();
+    const int existing = int(roots.size());
     for (int index = existing; index >= 1; --index) {
-        QTreeWidgetItem* root = m_collectRoots.at(index - 1);
+        QTreeWidgetItem* root = roots.at(index - 1);
         auto found = rows.find(index);
         if (found == rows.end()) {
-            for (QTreeWidgetItem* row : root->takeChildren()) {
-                forgetRow(row);
-                delete row;
-            }
-            forgetRow(root);
-            m_collectRoots.removeAt(index - 1);
-            delete deviceList()->takeTopLevelItem(deviceList()->indexOfTopLevelItem(root));
+            m_favourites->removeRoot(root);
             continue;
         }
         if (CDiscoveryRootForm* form = rootForm(root))
@@ -311,7 +155,7 @@ void CDiscoveryDevicesForm::on_btn_Collect_clicked()
     for (const auto& entry : rows) {
         if (entry.first <= existing)
             continue;
-        QTreeWidgetItem* root = createCollectRoot(entry.second);
+        QTreeWidgetItem* root = m_favourites->createRoot(entry.second);
         if (hasCurrent && entry.first == current)
             addItemsToCollectRoot(root, selected);
     }

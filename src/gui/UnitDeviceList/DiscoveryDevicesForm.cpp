@@ -8,7 +8,11 @@
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Modal/WaitDialog.h"
 #include "UnitDeviceList/BatchThread.h"
+#include "UnitDeviceList/DeviceFavourites.h"
+#include "UnitDeviceList/DeviceInfoPane.h"
+#include "UnitDeviceList/DeviceListRefresh.h"
 #include "UnitDeviceList/DeviceNameDelegate.h"
+#include "UnitDeviceList/DeviceRowStrip.h"
 #include "UnitDeviceList/DiscoveryDevicesFormParts.h"
 #include "UnitDeviceList/DiscoveryRowForms.h"
 #include "Utils/Utils.h"
@@ -40,7 +44,6 @@ using namespace devicelist;
 
 namespace {
 constexpr int kGigEGroup = 1005;
-constexpr int kCollectRoot = 1009;
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -54,11 +57,11 @@ CDiscoveryDevicesForm::CDiscoveryDevicesForm(QWidget* parent)
                             EN_MSG_STREAM_STARTED_2, EN_MSG_STREAM_STOPPED_2, EN_MSG_STREAM_EVENT})),
       m_waitDialog([] { return new CWaitDialog(nullptr); })
 {
-    m_refreshTimer = new QTimer(this);
-    m_reconnectTimer = new QTimer(this);
-    m_reconnectTimer->setSingleShot(true);
-    connect(m_reconnectTimer, &QTimer::timeout, this, &CDiscoveryDevicesForm::reconnectNext);
+    m_refresh = new CDeviceListRefresh(this);
+    connect(m_refresh, &CDeviceListRefresh::reopened, this, &CDiscoveryDevicesForm::select_device);
     buildForm();
+    m_favourites = std::make_unique<CDeviceFavourites>(*this);
+    m_strip = std::make_unique<CDeviceRowStrip>(ui->deviceList);
     setMinimumWidth(180);
 
     qRegisterMetaType<CRvMessagePtr>("CRvMessagePtr");
@@ -92,8 +95,7 @@ CDiscoveryDevicesForm::CDiscoveryDevicesForm(QWidget* parent)
     ui->deviceInfo->setVisible(true);
     ui->frame_DevInfo->setVisible(true);
 
-    m_refreshTimer->setInterval(5000);
-    connect(m_refreshTimer, &QTimer::timeout, this, &CDiscoveryDevicesForm::onRefreshTimer);
+    connect(m_refresh->timer(), &QTimer::timeout, this, &CDiscoveryDevicesForm::onRefreshTimer);
     connect(this, &CDiscoveryDevicesForm::discoveryDevicesFinished, this,
             &CDiscoveryDevicesForm::on_discoveryDevicesFinished);
     connect(this, &CDiscoveryDevicesForm::openDeviceSuccess, this, &CDiscoveryDevicesForm::on_OpenDeviceSuccess);
@@ -109,11 +111,13 @@ CWaitDialog* CDiscoveryDevicesForm::waitDialog() const { return m_waitDialog.get
 CDiscoveryDevicesForm::~CDiscoveryDevicesForm()
 {
     CDeviceManager::instance()->detach(this);
-    m_refreshTimer->stop();
-    m_reconnectTimer->stop();
+    m_refresh->timer()->stop();
+    m_refresh->stopReconnect();
     delete m_batchThread;
     m_waitDialog.reset();
-    m_stripRow = m_hoveredRow = m_selectedRow = nullptr;
+    m_strip->setRow(nullptr);
+    m_strip->setHovered(nullptr);
+    m_selectedRow = nullptr;
     ui->deviceList->clear();
     delete ui;
 }
@@ -279,21 +283,11 @@ void CDiscoveryDevicesForm::initDeviceTree()
     createRootItem(kGigEGroup);
     readCollectRootsByConf(QString());
 
-    m_interfaceHeader = new CDiscoveryRootForm;
-    m_interfaceHeader->setText(tr("Interface Info"));
-    m_deviceHeader = new CDiscoveryRootForm;
-    m_deviceHeader->setText(tr("Device Info"));
-    connect(m_interfaceHeader, &CDiscoveryRootForm::signalCheckBoxClicked, this,
+    m_infoPane = new CDeviceInfoPane(ui->deviceInfo, this);
+    connect(m_infoPane->interfaceHeader(), &CDiscoveryRootForm::signalCheckBoxClicked, this,
             &CDiscoveryDevicesForm::onDeviceInfoInterfaceClicked);
-    connect(m_deviceHeader, &CDiscoveryRootForm::signalCheckBoxClicked, this,
+    connect(m_infoPane->deviceHeader(), &CDiscoveryRootForm::signalCheckBoxClicked, this,
             &CDiscoveryDevicesForm::onDeviceInfoDeviceClicked);
-    m_interfaceSection = new QTreeWidgetItem(ui->deviceInfo);
-    m_deviceSection = new QTreeWidgetItem(ui->deviceInfo);
-    for (auto* section : {m_interfaceSection, m_deviceSection})
-        section->setFirstColumnSpanned(true);
-    ui->deviceInfo->setItemWidget(m_interfaceSection, 0, m_interfaceHeader);
-    ui->deviceInfo->setItemWidget(m_deviceSection, 0, m_deviceHeader);
-    showInfoSections(false);
 
     QTreeWidgetItemIterator it(ui->deviceList);
     for (; *it; ++it)
@@ -350,8 +344,7 @@ void CDiscoveryDevicesForm::retranslateUi()
     ui->lineEdit_Search->setPlaceholderText(tr("Search Device"));
     ui->DInfo->setText(tr("Device Info"));
     ui->reflesh->setShortcut(QKeySequence(QStringLiteral("F5")));
-    m_interfaceHeader->setText(tr("Interface Info"));
-    m_deviceHeader->setText(tr("Device Info"));
+    m_infoPane->retranslateUi();
     for (QAction* action : m_sortGroup->actions())
         action->setText(sortKeyName(action->data().toInt()));
     if (m_actionAddRemote)
@@ -370,9 +363,6 @@ void CDiscoveryDevicesForm::retranslateUi()
         form->retranslateUi();
     for (QTreeWidgetItemIterator it(ui->deviceList); *it; ++it)
         setRowIconTip(*it);
-    for (QTreeWidgetItem* section : {m_interfaceSection, m_deviceSection})
-        for (int i = 0; section && i < section->childCount(); ++i)
-            showInfoLabel(section->child(i));
     for (CDiscoveryButtonsForm* strip : findChildren<CDiscoveryButtonsForm*>())
         strip->retranslateUi();
 }
@@ -397,6 +387,13 @@ void CDiscoveryDevicesForm::onCloseAllBegin() {}
 QTreeWidget* CDiscoveryDevicesForm::deviceList() const { return ui->deviceList; }
 QTreeWidget* CDiscoveryDevicesForm::deviceInfo() const { return ui->deviceInfo; }
 bool CDiscoveryDevicesForm::isRefreshAllowed() const { return ui->reflesh->isCheckable(); }
+const QList<QTreeWidgetItem*>& CDiscoveryDevicesForm::collectRoots() const { return m_favourites->roots(); }
+QTreeWidgetItem* CDiscoveryDevicesForm::interfaceSection() const { return m_infoPane->interfaceSection(); }
+QTreeWidgetItem* CDiscoveryDevicesForm::deviceSection() const { return m_infoPane->deviceSection(); }
+QTreeWidgetItem* CDiscoveryDevicesForm::stripRow() const { return m_strip->row(); }
+QTreeWidgetItem* CDiscoveryDevicesForm::hoveredRow() const { return m_strip->hovered(); }
+QTimer* CDiscoveryDevicesForm::refreshTimer() const { return m_refresh->timer(); }
+int CDiscoveryDevicesForm::refreshGap() const { return m_refresh->gap(); }
 QCheckBox* CDiscoveryDevicesForm::multiSelectBox() const { return ui->btn_MultiSel; }
 QCheckBox* CDiscoveryDevicesForm::allSelectBox() const { return ui->btn_AllSel; }
 QLineEdit* CDiscoveryDevicesForm::searchEdit() const { return ui->lineEdit_Search; }

@@ -1,6 +1,9 @@
 // The device list panel: cameras by interface and favourites list, their status
 // icons and action strips, the information pane of the selected camera, sorting,
-// searching, multi-selection, the refresh cycle and the favourites file.
+// searching, multi-selection, the refresh cycle and the favourites file. Favourites,
+// refresh timing, information pane, action strip and notices are classes of their own
+// (DeviceFavourites.h, DeviceListRefresh.h, DeviceInfoPane.h, DeviceRowStrip.h,
+// DeviceNotices.h) that the panel holds and wires.
 #pragma once
 
 #include "LogicProcessor/Acquisition/Observer.h"
@@ -18,7 +21,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -37,35 +39,11 @@ class CDiscoveryRootForm;
 class CDiscoveryIconForm;
 class CWaitDialog;
 class BatchThread;
-
-// The USB network adapter step before a refresh: Spindal is started when none runs.
-class IUsbAdapterTool {
-public:
-    virtual ~IUsbAdapterTool() = default;
-    // Both run on a launcher thread, never on the GUI thread.
-    // Number of running Spindal processes (-1 when unknown).
-    virtual int runningCount() = 0;
-    // Starts Spindal without waiting for it; false when it could not start.
-    virtual bool start() = 0;
-};
-
-// The program's backend: running processes by exact name under /proc, Spindal by
-// absolute path from the program folder, started and watched off the GUI thread.
-class CSpindalTool : public IUsbAdapterTool {
-public:
-    CSpindalTool();
-    int runningCount() override;
-    bool start() override;
-    // How long a started Spindal is watched (30000 ms); past it, it is left to run.
-    void setWaitBoundMs(int ms) { m_boundMs = ms; }
-    void setProgramPath(const QString& path) { m_program = path; }
-    QString programPath() const { return m_program; }
-
-private:
-    QString m_program;
-    int m_boundMs = 30000;
-    std::shared_ptr<std::atomic<bool>> m_needsRoot = std::make_shared<std::atomic<bool>>(false);
-};
+class CDeviceFavourites;
+class CDeviceInfoPane;
+class CDeviceListRefresh;
+class CDeviceRowStrip;
+class IUsbAdapterTool;
 
 class CDiscoveryDevicesForm : public QWidget, public CObserver {
     Q_OBJECT
@@ -94,6 +72,8 @@ public:
     CRvDevicePtr findDevice(const QString& key) const;
     void loadItemIcon(QTreeWidgetItem* item);
     void refleshDeviceInfo(QTreeWidgetItem* item);
+    // Shows a field row of an information section (CDeviceInfoPane::updateDeviceInfoItem).
+    void updateDeviceInfoItem(QTreeWidgetItem* section, const QString& label, const QString& value);
     bool isRootItem(QTreeWidgetItem* item) const;
     bool isValidIp(QTreeWidgetItem* item) const;
     bool isUsbInstallDriver(QTreeWidgetItem* item) const;
@@ -117,6 +97,7 @@ public:
     static constexpr qint64 kMaxCollectBytes = 1 << 20;
     static constexpr int kMaxCollectLists = 256;
     static constexpr int kMaxCollectDevices = 4096;
+    CDeviceFavourites& favourites() const { return *m_favourites; }
     QJsonObject getCollectItemFromConf(const QString& path);
     bool readCollectRootsByConf(const QString& path);
     void writeCollectRootsToConf(const QString& path);
@@ -129,7 +110,7 @@ public:
     // Seams: monotonic clock in milliseconds, USB adapter step, reconnect delay.
     void setClock(std::function<qint64()> msNow);
     void setUsbAdapterTool(std::shared_ptr<IUsbAdapterTool> tool);
-    void setReconnectDelayMs(int ms) { m_reconnectDelayMs = ms; }
+    void setReconnectDelayMs(int ms);
     // Runs a context menu at a global position (QMenu::exec unless replaced).
     void setMenuRunner(std::function<void(QMenu*, const QPoint&)> runner);
 
@@ -145,15 +126,15 @@ public:
     QTreeWidget* deviceList() const;
     QTreeWidget* deviceInfo() const;
     QTreeWidgetItem* interfaceGroup(int itemType) const { return m_interfaceGroups.value(itemType); }
-    const QList<QTreeWidgetItem*>& collectRoots() const { return m_collectRoots; }
-    QTreeWidgetItem* interfaceSection() const { return m_interfaceSection; }
-    QTreeWidgetItem* deviceSection() const { return m_deviceSection; }
-    QTreeWidgetItem* stripRow() const { return m_stripRow; }
-    QTreeWidgetItem* hoveredRow() const { return m_hoveredRow; }
+    const QList<QTreeWidgetItem*>& collectRoots() const;
+    QTreeWidgetItem* interfaceSection() const;
+    QTreeWidgetItem* deviceSection() const;
+    QTreeWidgetItem* stripRow() const;
+    QTreeWidgetItem* hoveredRow() const;
     QTreeWidgetItem* selectedRow() const { return m_selectedRow; }
     void setSelectedRow(QTreeWidgetItem* item) { m_selectedRow = item; }
-    QTimer* refreshTimer() const { return m_refreshTimer; }
-    int refreshGap() const { return m_refreshGap; }
+    QTimer* refreshTimer() const;
+    int refreshGap() const;
     bool isRefreshAllowed() const;
     QString remoteAddress() const { return m_remoteAddress; }
     QActionGroup* sortGroup() const { return m_sortGroup; }
@@ -172,6 +153,12 @@ public:
     // Icon forms made so far.
     int iconFormCount() const;
     static QString statusIconFile(StatusIcon which);
+
+    // Rows the panel's parts make and delete.
+    SortTreeWidgetItem* makeDeviceRow(QTreeWidgetItem* parent, int type, const QString& name, const QString& key,
+                                      const SDeviceSortInfo& info);
+    // Drops every reference to a row about to be deleted.
+    void forgetRow(QTreeWidgetItem* item);
 
 signals:
     void discoveryDevicesFinished();
@@ -259,7 +246,6 @@ private:
     void initContextMenus();
     void connectFormSignals();
     void createRootItem(int itemType);
-    QTreeWidgetItem* createCollectRoot(const QString& name);
     void sortDeviceItems();
     void refreshRowWidgets();
     void refreshAllIcons();
@@ -277,46 +263,29 @@ private:
     void loadConnectedIcon(QTreeWidgetItem* item, const CRvDevicePtr& device);
     void clearOtherButtonStrips(QTreeWidgetItem* keep);
     void removeButtonStrip(QTreeWidgetItem* item);
-    void dropStrip();
     void disableButtonStrip(QTreeWidgetItem* item);
     void refleshConnectStatInfo(QTreeWidgetItem* item);
     void refleshDisconnectStatInfo(QTreeWidgetItem* item);
     void refleshDeviceAccessControlInfo(QTreeWidgetItem* item);
     void refleshIpValidStatInfo(QTreeWidgetItem* item);
     void refleshUsbDisconnectStatInfo(QTreeWidgetItem* item);
-    template <typename Apply>
-    void showStrip(QTreeWidgetItem* item, Apply apply);
-    void showInfoSections(bool visible);
-    void fillInterfaceInfo(const CRvDevicePtr& device);
-    void fillDeviceInfo(const CRvDevicePtr& device);
-    void updateDeviceInfoItem(QTreeWidgetItem* section, const QString& label, const QString& value);
-    void hideSectionRows(QTreeWidgetItem* section);
     void addDeviceItem(int groupType, const QString& name, const QString& key, const SDeviceSortInfo& info);
-    SortTreeWidgetItem* makeDeviceRow(QTreeWidgetItem* parent, int type, const QString& name, const QString& key,
-                                      const SDeviceSortInfo& info);
-    void forgetRow(QTreeWidgetItem* item);
     void forEachChildRow(const std::function<void(QTreeWidgetItem*)>& fn) const;
     // Makes the icon forms of the device rows in view.
     void makeIconFormsInView();
     QList<QTreeWidgetItem*> allGroups() const;
-    void armEarlyRefresh();
     void runMenu(QMenu* menu, const QPoint& globalPos);
     void ensureBatchThread();
     QStringList selectedKeys() const;
     void runBatch(int mode, const QString& file, const QString& waitText);
-    void reconnectNext();
-    qint64 nowMs() const;
     CRvDevicePtr deviceOf(QTreeWidgetItem* item) const;
 
     Form* ui = nullptr;
     QMap<int, QTreeWidgetItem*> m_interfaceGroups;
-    QList<QTreeWidgetItem*> m_collectRoots;
-    CDiscoveryRootForm* m_interfaceHeader = nullptr;
-    CDiscoveryRootForm* m_deviceHeader = nullptr;
-    QTreeWidgetItem* m_interfaceSection = nullptr;
-    QTreeWidgetItem* m_deviceSection = nullptr;
-    QTreeWidgetItem* m_stripRow = nullptr;
-    QTreeWidgetItem* m_hoveredRow = nullptr;
+    std::unique_ptr<CDeviceFavourites> m_favourites;
+    std::unique_ptr<CDeviceRowStrip> m_strip;
+    CDeviceInfoPane* m_infoPane = nullptr;
+    CDeviceListRefresh* m_refresh = nullptr;
     QTreeWidgetItem* m_selectedRow = nullptr;
     mutable QIcon m_icons[IconCount];
     QActionGroup* m_sortGroup = nullptr;
@@ -334,20 +303,11 @@ private:
     tavrin::MadeOnUse<CWaitDialog> m_waitDialog;
     BatchThread* m_batchThread = nullptr;
 
-    QTimer* m_refreshTimer = nullptr;
     bool m_inRebuild = false;
     bool m_makingIconForms = false;
-    qint64 m_lastRefreshMs = 0;
-    bool m_refreshedOnce = false; // whether m_lastRefreshMs holds a time
-    int m_refreshGap = 20000;
-    std::function<qint64()> m_clock;
-    std::shared_ptr<IUsbAdapterTool> m_usbTool;
     QString m_remoteAddress = QStringLiteral("0.0.0.0");
     bool m_saveCfg = false;
 
-    QTimer* m_reconnectTimer = nullptr;
-    int m_reconnectDelayMs = 3000;
-    QList<CRvDevicePtr> m_reconnectQueue;
     QHash<QString, QTreeWidgetItem*> m_rowIndex; // interface-group rows by key during a rebuild
     struct SnapshotRow {
         CRvDevicePtr device;
@@ -355,7 +315,6 @@ private:
     };
     const QMap<QString, CRvDevicePtr>* m_snapshot = nullptr; // the devices of the rebuild that runs
     QHash<QString, SnapshotRow> m_snapshotRows;              // those listed, by camera key
-    CRvDevicePtr m_reconnectPending;
     CRvDevicePtr m_connectAllLast; // selected when "Connect all" is done
     QStringList m_connectAllRefusals; // the row connect's messages for readers it skipped
     // The row connect's message for a CRvDevice::EOpenRefusal; empty for none.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
+#include "UnitDeviceList/SdkText.h"
 
 #include <QString>
 #include <QTreeWidgetItem>
@@ -27,31 +28,3 @@ struct CDiscoveryDevicesForm::Form {
     QPushButton* btn_Copyinfo = nullptr;
     QTreeWidget* deviceInfo = nullptr;
 };
-
-namespace devicelist {
-
-using Corvan::GenICam::CString;
-
-constexpr int kInfoLabelRole = Qt::UserRole + 23; // an information row's field name, untranslated
-
-// An information row shows its field name as the SDK names it (field names are not
-// translated); the tool tip holds name and value.
-inline void showInfoLabel(QTreeWidgetItem* row)
-{
-    const QString label = row->data(0, kInfoLabelRole).toString();
-    row->setText(0, label);
-    const QString tip = label + QStringLiteral("     ") + row->text(1);
-    row->setToolTip(0, tip);
-    row->setToolTip(1, tip);
-}
-
-inline QString local(const CString& text) { return QString::fromLocal8Bit(text.c_str()); }
-
-template <typename Info, typename Getter>
-QString infoText(const Info& info, Getter getter)
-{
-    CString text;
-    return (info.*getter)(text) ? local(text) : QString();
-}
-
-} // namespace devicelist

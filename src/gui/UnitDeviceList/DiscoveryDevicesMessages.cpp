@@ -1,18 +1,20 @@
-// Device list: device messages (connection, stream, access) and the notices of a camera
-// that stopped answering or stopped sending images.
+// Device list: device messages (connection, stream, access); the notices they lead to
+// are CDeviceNotices.
 #include "UnitDeviceList/DiscoveryDevicesFormParts.h"
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
+#include "UnitDeviceList/DeviceInfoPane.h"
+#include "UnitDeviceList/DeviceListRefresh.h"
+#include "UnitDeviceList/DeviceNotices.h"
+#include "UnitDeviceList/DeviceRowStrip.h"
 
 #include "Pellor.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTreeWidget>
-
-using namespace devicelist;
 
 namespace {
 // A camera named as the list names it (model or user ID, and its address); its key when
@@ -85,7 +87,7 @@ void CDiscoveryDevicesForm::OnUpdateReceive(CRvMessagePtr message)
         emit closeDeviceSuccess(device);
         break;
     case EN_MSG_CLOSED_OFFLINE:
-        armEarlyRefresh();
+        m_refresh->armEarly();
         if (device && device->takeLostNotice())
             showLostNotice(listName(device));
         break;
@@ -109,38 +111,12 @@ void CDiscoveryDevicesForm::OnUpdateReceive(CRvMessagePtr message)
     }
 }
 
-// A camera that answers but sends no images while grabbing: one notice per camera at a time.
 void CDiscoveryDevicesForm::showSilentStreamNotice(const QString& cameraKey, const QString& cameraName)
 {
-    const QString name = QStringLiteral("silentStreamNotice:") + cameraKey;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return;
-    auto* box = new CCommonMessageBox(window());
-    box->setObjectName(name);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->setText(tavrin::escapeMessageText(tr("%1 stopped sending images; it still answers.").arg(cameraName)));
-    box->setButtons(tavrin::MsgOk);
-    box->setIcon(tavrin::MsgWarning);
-    connect(box, &QDialog::finished, box, &QObject::deleteLater);
-    box->show();
+    CDeviceNotices(this).showSilentStream(cameraKey, cameraName);
 }
 
-// Told without a modal loop: nothing waits on the notice, and dialogs about the work of
-// the gone camera close as they would without it.
-void CDiscoveryDevicesForm::showLostNotice(const QString& cameraName)
-{
-    auto* box = new CCommonMessageBox(window());
-    box->setObjectName(QStringLiteral("deviceLostNotice"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->setText(tavrin::escapeMessageText(tr("%1 stopped answering and has been closed.").arg(cameraName)));
-    box->setButtons(tavrin::MsgOk);
-    box->setIcon(tavrin::MsgWarning);
-    connect(box, &QDialog::finished, box, &QObject::deleteLater);
-    box->show();
-}
+void CDiscoveryDevicesForm::showLostNotice(const QString& cameraName) { CDeviceNotices(this).showLost(cameraName); }
 
 void CDiscoveryDevicesForm::on_OpenDeviceSuccess(CRvDevicePtr device) { refreshDeviceState(device); }
 void CDiscoveryDevicesForm::on_CloseDeviceSuccess(CRvDevicePtr device) { refreshDeviceState(device); }
@@ -156,7 +132,7 @@ void CDiscoveryDevicesForm::refreshDeviceState(const CRvDevicePtr& device)
         return;
     loadItemIcon(item);
     refleshDeviceInfo(item);
-    if (item == m_hoveredRow)
+    if (item == m_strip->hovered())
         on_deviceList_itemEntered(item, 0);
 }
 
@@ -175,7 +151,7 @@ void CDiscoveryDevicesForm::onRefreshAccessStatus(CRvDevicePtr device)
     QTreeWidgetItem* item = findDeviceItem(device);
     if (item && item->type() == 1001) {
         loadItemIcon(item);
-        if (item == m_hoveredRow)
+        if (item == m_strip->hovered())
             on_deviceList_itemEntered(item, 0);
     }
     QTreeWidgetItem* current = ui->deviceList->currentItem();
@@ -188,13 +164,5 @@ void CDiscoveryDevicesForm::onRefreshAccessStatus(CRvDevicePtr device)
     }
     if (currentDevice.get() != device.get())
         return;
-    const QString label = QStringLiteral("Access Status");
-    for (int i = 0; i < m_deviceSection->childCount(); ++i) {
-        QTreeWidgetItem* row = m_deviceSection->child(i);
-        if (row->data(0, kInfoLabelRole).toString() != label)
-            continue;
-        row->setText(1, accessStatusName(device->getAccessPermission()));
-        showInfoLabel(row);
-        break;
-    }
+    m_infoPane->updateField(QStringLiteral("Access Status"), accessStatusName(device->getAccessPermission()));
 }

@@ -1,5 +1,5 @@
-// Device list: refresh cycle, USB adapter step, rebuild after a discovery run,
-// auto reconnect and remote cameras.
+// Device list: refresh cycle (timing in CDeviceListRefresh), rebuild after a discovery
+// run, auto reconnect and remote cameras.
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
 
 #include "LogicProcessor/Acquisition/AccessStatusReader.h"
@@ -9,19 +9,17 @@
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Modal/ModalSeam.h"
+#include "UnitDeviceList/DeviceFavourites.h"
 #include "UnitDeviceList/DeviceInputDialogs.h"
+#include "UnitDeviceList/DeviceListRefresh.h"
+#include "UnitDeviceList/DeviceRowStrip.h"
 #include "UnitDeviceList/DiscoveryRowForms.h"
-#include "Utils/ChildProcess.h"
-#include "Utils/ProcessList.h"
 #include "Utils/Utils.h"
 
 #include "Pellor.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSet>
@@ -32,108 +30,32 @@
 
 using namespace Corvan::GenICam;
 
-namespace {
-constexpr int kNormalInterval = 5000;
-constexpr int kNormalGap = 20000;
-constexpr int kEarlyInterval = 2000;
+void CDiscoveryDevicesForm::setClock(std::function<qint64()> msNow) { m_refresh->setClock(std::move(msNow)); }
 
-qint64 monotonicMs()
+void CDiscoveryDevicesForm::setUsbAdapterTool(std::shared_ptr<IUsbAdapterTool> tool)
 {
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed();
-}
-} // namespace
-
-// ---------------------------------------------------------------------------
-// Spindal
-
-CSpindalTool::CSpindalTool()
-    : m_program(QCoreApplication::applicationDirPath() + QStringLiteral("/Spindal"))
-{
+    m_refresh->setUsbAdapterTool(std::move(tool));
 }
 
-int CSpindalTool::runningCount() { return countRunningProcesses(QFileInfo(m_program).fileName()); }
-
-bool CSpindalTool::start()
-{
-    // Without the right to change adapters (Tavrin run by a normal user) it is not
-    // started again once it said so.
-    if (m_needsRoot->load())
-        return false;
-    if (!QFileInfo(m_program).isExecutable()) {
-        LOG_ERROR("Spindal not found: %s", qPrintable(m_program));
-        return false;
-    }
-    // Past the bound the run is no longer watched; it is left to finish on its own.
-    // Spindal prints nothing when it succeeds.
-    const std::shared_ptr<std::atomic<bool>> needsRoot = m_needsRoot;
-    return tavrin::runProcess(
-        m_program, QStringList(), m_boundMs,
-        [needsRoot](const tavrin::SChildResult& r) {
-            if (!r.started) {
-                LOG_ERROR("Spindal did not start.");
-                return;
-            }
-            if (r.finished && r.exitCode == 1) {
-                if (!needsRoot->exchange(true))
-                    LOG_WARN("Spindal needs root: USB camera adapters keep their addresses (run as a normal user)");
-                return;
-            }
-            const QString output = QString::fromLocal8Bit(r.output);
-            if (r.finished && !output.trimmed().isEmpty())
-                LOG_AT(PELLOR_LEVEL_ERROR, "Failed to set virtual network card IP:%d.", r.exitCode);
-        },
-        tavrin::RunLeaveAtTimeout);
-}
-
-// ---------------------------------------------------------------------------
-// Refresh
-
-void CDiscoveryDevicesForm::setClock(std::function<qint64()> msNow) { m_clock = std::move(msNow); }
-
-void CDiscoveryDevicesForm::setUsbAdapterTool(std::shared_ptr<IUsbAdapterTool> tool) { m_usbTool = std::move(tool); }
-
-qint64 CDiscoveryDevicesForm::nowMs() const { return m_clock ? m_clock() : monotonicMs(); }
+void CDiscoveryDevicesForm::setReconnectDelayMs(int ms) { m_refresh->setReconnectDelayMs(ms); }
 
 void CDiscoveryDevicesForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_refreshTimer->start();
+    m_refresh->timer()->start();
     onRefreshTimer();
 }
 
 void CDiscoveryDevicesForm::hideEvent(QHideEvent* event)
 {
-    m_refreshTimer->stop();
+    m_refresh->timer()->stop();
     QWidget::hideEvent(event);
 }
 
 void CDiscoveryDevicesForm::onRefreshTimer()
 {
-    if (m_refreshedOnce) {
-        const qint64 elapsed = nowMs() - m_lastRefreshMs;
-        if (elapsed < m_refreshGap)
-            return;
-    }
-    if (m_refreshTimer->interval() != kNormalInterval || m_refreshGap != kNormalGap) {
-        m_refreshTimer->setInterval(kNormalInterval);
-        m_refreshGap = kNormalGap;
-    }
-    on_reflesh_clicked();
-}
-
-void CDiscoveryDevicesForm::armEarlyRefresh()
-{
-    m_refreshTimer->stop();
-    m_refreshTimer->setInterval(kEarlyInterval);
-    m_lastRefreshMs = nowMs();
-    m_refreshedOnce = true;
-    m_refreshGap = kEarlyInterval;
-    m_refreshTimer->start();
+    if (m_refresh->tickDue())
+        on_reflesh_clicked();
 }
 
 void CDiscoveryDevicesForm::on_reflesh_clicked()
@@ -143,25 +65,13 @@ void CDiscoveryDevicesForm::on_reflesh_clicked()
         LOG_AT(PELLOR_LEVEL_INFO, "[Discovery]on_reflesh_clicked called when reflesh button is false. Drop");
         return;
     }
-    m_lastRefreshMs = nowMs();
-    m_refreshedOnce = true;
+    m_refresh->markRefreshed();
     reflesh->setCheckable(false);
     refleshUSBVirtualNetCar();
     CDeviceManager::instance()->refreshDevices();
 }
 
-void CDiscoveryDevicesForm::refleshUSBVirtualNetCar()
-{
-    if (!m_usbTool)
-        m_usbTool = std::make_shared<CSpindalTool>();
-    // Off the GUI thread: the process list is read and Spindal started on a launcher
-    // thread. Spindal sets the adapter addresses once; a second instance would fight the first.
-    const std::shared_ptr<IUsbAdapterTool> tool = m_usbTool;
-    tavrin::runOnLauncher([tool] {
-        if (tool->runningCount() <= 0)
-            tool->start();
-    });
-}
+void CDiscoveryDevicesForm::refleshUSBVirtualNetCar() { m_refresh->runUsbAdapterStep(); }
 
 // ---------------------------------------------------------------------------
 // Rebuild
@@ -219,10 +129,7 @@ void CDiscoveryDevicesForm::addDeviceItem(int groupType, const QString& name, co
 
 void CDiscoveryDevicesForm::forgetRow(QTreeWidgetItem* item)
 {
-    if (item == m_stripRow)
-        m_stripRow = nullptr;
-    if (item == m_hoveredRow)
-        m_hoveredRow = nullptr;
+    m_strip->forget(item);
     if (item == m_selectedRow)
         m_selectedRow = nullptr;
 }
@@ -306,7 +213,7 @@ void CDiscoveryDevicesForm::updateDeviceList(const QMap<QString, CRvDevicePtr>& 
         if (CDiscoveryRootForm* form = rootForm(group))
             form->setCheckBoxVisible(group->childCount() > 0);
     }
-    for (QTreeWidgetItem* list : qAsConst(m_collectRoots)) {
+    for (QTreeWidgetItem* list : m_favourites->roots()) {
         if (CDiscoveryRootForm* form = rootForm(list))
             form->setCheckBoxVisible(list->childCount() > 0);
         for (int c = 0; c < list->childCount(); ++c) {
@@ -317,7 +224,7 @@ void CDiscoveryDevicesForm::updateDeviceList(const QMap<QString, CRvDevicePtr>& 
             row->setDisabled(!found);
         }
     }
-    if (deviceList()->columnCount() > 2 && !m_stripRow)
+    if (deviceList()->columnCount() > 2 && !m_strip->row())
         deviceList()->setColumnCount(2);
 
     m_rowIndex.clear();
@@ -341,38 +248,7 @@ void CDiscoveryDevicesForm::updateDeviceList(const QMap<QString, CRvDevicePtr>& 
 // ---------------------------------------------------------------------------
 // Auto reconnect
 
-void CDiscoveryDevicesForm::on_Reconnect(const QMap<QString, CRvDevicePtr>& devices)
-{
-    for (const CRvDevicePtr& device : devices) {
-        if (!device || !CDeviceManager::instance()->isPlayDevice(device->getDeviceTag()))
-            continue;
-        if (device->isConnected() || device->isConnecting())
-            continue;
-        if (device->getAccessPermission() != 0)
-            continue;
-        if (device == m_reconnectPending || m_reconnectQueue.contains(device))
-            continue;
-        m_reconnectQueue.append(device);
-    }
-    if (!m_reconnectPending)
-        reconnectNext();
-}
-
-void CDiscoveryDevicesForm::reconnectNext()
-{
-    // A device whose wait has ended is opened; then the next one starts its wait.
-    if (m_reconnectPending) {
-        const CRvDevicePtr device = m_reconnectPending;
-        m_reconnectPending = nullptr;
-        device->openDevice(false);
-        emit select_device(device);
-    }
-    if (m_reconnectQueue.isEmpty())
-        return;
-    m_reconnectPending = m_reconnectQueue.takeFirst();
-    LOG_AT(PELLOR_LEVEL_ERROR, "[ERROR] reconnect device Key: %s", qPrintable(m_reconnectPending->getCameraKey()));
-    m_reconnectTimer->start(m_reconnectDelayMs);
-}
+void CDiscoveryDevicesForm::on_Reconnect(const QMap<QString, CRvDevicePtr>& devices) { m_refresh->reconnect(devices); }
 
 // ---------------------------------------------------------------------------
 // Remote cameras

@@ -3,6 +3,8 @@
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UnitDeviceList/DeviceFavourites.h"
+#include "UnitDeviceList/DeviceInfoPane.h"
 #include "Utils/Utils.h"
 
 #include "Pellor.h"
@@ -95,7 +97,7 @@ bool CDiscoveryDevicesForm::isRootItem(QTreeWidgetItem* item) const
         LOG_AT(PELLOR_LEVEL_ERROR, "pItem is null.");
         return false;
     }
-    return m_interfaceGroups.values().contains(item) || m_collectRoots.contains(item);
+    return m_interfaceGroups.values().contains(item) || m_favourites->isRoot(item);
 }
 
 namespace {
@@ -158,17 +160,7 @@ QString CDiscoveryDevicesForm::getUSBSpeed(QTreeWidgetItem* item) const
     return infoText(CInternalUsbCameraInfo(camera), &CInternalUsbCameraInfo::getSpeedType);
 }
 
-QString CDiscoveryDevicesForm::accessStatusName(int status)
-{
-    switch (status) {
-    case 0: return QStringLiteral("Open");
-    case 1: return QStringLiteral("Exclusive");
-    case 2: return QStringLiteral("Control");
-    case 3: return QStringLiteral("ControlWithSwitchover");
-    case 255: return QStringLiteral("Undefined");
-    default: return QStringLiteral("Unknown");
-    }
-}
+QString CDiscoveryDevicesForm::accessStatusName(int status) { return CDeviceInfoPane::accessStatusName(status); }
 
 // ---------------------------------------------------------------------------
 // Status icons

@@ -1,59 +1,16 @@
-// Device list: the action strip of the row under the mouse.
-#include "UnitDeviceList/DiscoveryDevicesFormParts.h"
+// Device list: the action strip of the row under the mouse (held by CDeviceRowStrip).
+#include "UnitDeviceList/DiscoveryDevicesForm.h"
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UnitDeviceList/DeviceRowStrip.h"
 #include "UnitDeviceList/DiscoveryRowForms.h"
 #include "Utils/Utils.h"
 
 #include "Pellor.h"
 
-#include <QHeaderView>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
-
-// ---------------------------------------------------------------------------
-// Action strip
-
-void CDiscoveryDevicesForm::removeButtonStrip(QTreeWidgetItem* item)
-{
-    if (item && ui->deviceList->columnCount() > 2 && ui->deviceList->itemWidget(item, 2))
-        ui->deviceList->removeItemWidget(item, 2);
-}
-
-void CDiscoveryDevicesForm::clearOtherButtonStrips(QTreeWidgetItem* keep)
-{
-    if (ui->deviceList->columnCount() < 3)
-        return;
-    for (QTreeWidgetItemIterator it(ui->deviceList); *it; ++it)
-        if (*it != keep)
-            removeButtonStrip(*it);
-}
-
-void CDiscoveryDevicesForm::dropStrip()
-{
-    removeButtonStrip(m_stripRow);
-    m_stripRow = nullptr;
-    ui->deviceList->setColumnCount(2);
-}
-
-void CDiscoveryDevicesForm::disableButtonStrip(QTreeWidgetItem* item)
-{
-    if (QWidget* strip = ui->deviceList->itemWidget(item, 2))
-        strip->setEnabled(false);
-}
-
-template <typename Apply>
-void CDiscoveryDevicesForm::showStrip(QTreeWidgetItem* item, Apply apply)
-{
-    ui->deviceList->setColumnCount(3);
-    auto* strip = new CDiscoveryButtonsForm;
-    apply(strip);
-    // Column 2 is as wide as the strip's buttons; column 1 gives way.
-    ui->deviceList->header()->setSectionResizeMode(2, QHeaderView::Fixed);
-    ui->deviceList->header()->resizeSection(2, strip->sizeHint().width());
-    ui->deviceList->setItemWidget(item, 2, strip);
-    ui->deviceList->viewport()->update();
-}
+void CDiscoveryDevicesForm::clearOtherButtonStrips(QTreeWidgetItem* keep) { m_strip->removeAllBut(keep); }
+void CDiscoveryDevicesForm::removeButtonStrip(QTreeWidgetItem* item) { m_strip->remove(item); }
+void CDiscoveryDevicesForm::disableButtonStrip(QTreeWidgetItem* item) { m_strip->disable(item); }
 
 void CDiscoveryDevicesForm::refleshConnectStatInfo(QTreeWidgetItem* item)
 {
@@ -61,7 +18,7 @@ void CDiscoveryDevicesForm::refleshConnectStatInfo(QTreeWidgetItem* item)
         LOG_AT(PELLOR_LEVEL_INFO, "pItem is Null!.\n");
         return;
     }
-    showStrip(item, [&](CDiscoveryButtonsForm* s) { s->setConnectedState(this, item); });
+    m_strip->show(item, [&](CDiscoveryButtonsForm* s) { s->setConnectedState(this, item); });
 }
 
 void CDiscoveryDevicesForm::refleshDisconnectStatInfo(QTreeWidgetItem* item)
@@ -70,7 +27,7 @@ void CDiscoveryDevicesForm::refleshDisconnectStatInfo(QTreeWidgetItem* item)
         LOG_AT(PELLOR_LEVEL_ERROR, "pItem is null.");
         return;
     }
-    showStrip(item, [&](CDiscoveryButtonsForm* s) { s->setDisconnectedState(this, item); });
+    m_strip->show(item, [&](CDiscoveryButtonsForm* s) { s->setDisconnectedState(this, item); });
 }
 
 void CDiscoveryDevicesForm::refleshDeviceAccessControlInfo(QTreeWidgetItem* item)
@@ -79,7 +36,7 @@ void CDiscoveryDevicesForm::refleshDeviceAccessControlInfo(QTreeWidgetItem* item
         LOG_AT(PELLOR_LEVEL_INFO, "pItem is Null!.");
         return;
     }
-    showStrip(item, [&](CDiscoveryButtonsForm* s) { s->setAccessControlState(this, item); });
+    m_strip->show(item, [&](CDiscoveryButtonsForm* s) { s->setAccessControlState(this, item); });
 }
 
 void CDiscoveryDevicesForm::refleshIpValidStatInfo(QTreeWidgetItem* item)
@@ -88,7 +45,7 @@ void CDiscoveryDevicesForm::refleshIpValidStatInfo(QTreeWidgetItem* item)
         LOG_AT(PELLOR_LEVEL_INFO, "pItem is Null!.");
         return;
     }
-    showStrip(item, [&](CDiscoveryButtonsForm* s) { s->setIpInvalidState(this, item); });
+    m_strip->show(item, [&](CDiscoveryButtonsForm* s) { s->setIpInvalidState(this, item); });
 }
 
 void CDiscoveryDevicesForm::refleshUsbDisconnectStatInfo(QTreeWidgetItem* item)
@@ -97,53 +54,55 @@ void CDiscoveryDevicesForm::refleshUsbDisconnectStatInfo(QTreeWidgetItem* item)
         LOG_AT(PELLOR_LEVEL_INFO, "pItem is Null!.");
         return;
     }
-    showStrip(item, [&](CDiscoveryButtonsForm* s) { s->setUsbDisconnectedState(this, item); });
+    m_strip->show(item, [&](CDiscoveryButtonsForm* s) { s->setUsbDisconnectedState(this, item); });
 }
 
 void CDiscoveryDevicesForm::on_deviceList_itemEntered(QTreeWidgetItem* item, int)
 {
     clearOtherButtonStrips(item);
-    m_hoveredRow = item;
+    m_strip->setHovered(item);
     if (!item) {
         LOG_AT(PELLOR_LEVEL_ERROR, "pItem is null.");
         return;
     }
     if (isGroupItemType(item->type()) || item->isDisabled()) {
-        dropStrip();
+        m_strip->drop();
         return;
     }
-    if (m_stripRow)
-        removeButtonStrip(m_stripRow);
-    if (item->type() == 1001 && !isValidIp(item)) {
-        refleshIpValidStatInfo(item);
-        m_stripRow = item;
-        return;
+    removeButtonStrip(m_strip->row());
+    CDeviceRowStrip::SRowState state;
+    state.itemType = item->type();
+    // Only what the layout looks at is asked, in the order the checks fall.
+    if (state.itemType == 1001)
+        state.validIp = isValidIp(item);
+    if (state.itemType == 1002)
+        state.usbReady = isUsbInstallDriver(item) && isUSB3Interface(item);
+    const bool deviceLayout = !(state.itemType == 1001 && !state.validIp) && !(state.itemType == 1002 && !state.usbReady);
+    if (deviceLayout) {
+        if (const CRvDevicePtr device = deviceOf(item)) {
+            state.known = true;
+            state.connected = device->isConnected();
+            state.busy = device->isConnecting() || device->isClosing();
+            if (state.itemType == 1001 && !state.connected)
+                state.accessPermission = device->getAccessPermission();
+        }
     }
-    if (item->type() == 1002 && (!isUsbInstallDriver(item) || !isUSB3Interface(item))) {
-        refleshUsbDisconnectStatInfo(item);
-        m_stripRow = item;
-        return;
+    const CDeviceRowStrip::SChoice choice = CDeviceRowStrip::choose(state);
+    switch (choice.layout) {
+    case CDiscoveryButtonsForm::IpInvalid: refleshIpValidStatInfo(item); break;
+    case CDiscoveryButtonsForm::UsbDisconnected: refleshUsbDisconnectStatInfo(item); break;
+    case CDiscoveryButtonsForm::AccessControl: refleshDeviceAccessControlInfo(item); break;
+    case CDiscoveryButtonsForm::Connected: refleshConnectStatInfo(item); break;
+    default: refleshDisconnectStatInfo(item); break;
     }
-    const CRvDevicePtr device = deviceOf(item);
-    if (item->type() == 1001 && !device) {
-        refleshDisconnectStatInfo(item);
-    } else if (item->type() == 1001 && !device->isConnected() && device->getAccessPermission() == 2) {
-        refleshDeviceAccessControlInfo(item);
-        m_stripRow = item;
-        return;
-    } else if (device && device->isConnected()) {
-        refleshConnectStatInfo(item);
-    } else {
-        refleshDisconnectStatInfo(item);
-    }
-    if (device && (device->isConnecting() || device->isClosing()))
+    if (!choice.enabled)
         disableButtonStrip(item);
-    m_stripRow = item;
+    m_strip->setRow(item);
 }
 
 void CDiscoveryDevicesForm::leaveEvent(QEvent* event)
 {
-    dropStrip();
-    m_hoveredRow = nullptr;
+    m_strip->drop();
+    m_strip->setHovered(nullptr);
     QWidget::leaveEvent(event);
 }

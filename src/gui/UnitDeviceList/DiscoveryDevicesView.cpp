@@ -3,6 +3,9 @@
 #include "UnitDeviceList/DiscoveryDevicesFormParts.h"
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UnitDeviceList/DeviceFavourites.h"
+#include "UnitDeviceList/DeviceInfoPane.h"
+#include "UnitDeviceList/DeviceRowStrip.h"
 #include "UnitDeviceList/DiscoveryRowForms.h"
 
 #include <QAction>
@@ -54,7 +57,7 @@ void CDiscoveryDevicesForm::sortDeviceItems()
 QList<QTreeWidgetItem*> CDiscoveryDevicesForm::allGroups() const
 {
     QList<QTreeWidgetItem*> groups = m_interfaceGroups.values();
-    groups += m_collectRoots;
+    groups += m_favourites->roots();
     return groups;
 }
 
@@ -110,7 +113,7 @@ void CDiscoveryDevicesForm::on_btn_AllSel_clicked()
 
 void CDiscoveryDevicesForm::onRootItemClicked(bool expand)
 {
-    QTreeWidgetItem* row = m_hoveredRow;
+    QTreeWidgetItem* row = m_strip->hovered();
     // The header that was clicked belongs to the row under the mouse; fall back to the sender's row.
     if (auto* form = qobject_cast<CDiscoveryRootForm*>(sender()))
         for (QTreeWidgetItem* group : allGroups())
@@ -120,8 +123,8 @@ void CDiscoveryDevicesForm::onRootItemClicked(bool expand)
         row->setExpanded(expand);
 }
 
-void CDiscoveryDevicesForm::onDeviceInfoInterfaceClicked(bool expand) { m_interfaceSection->setExpanded(expand); }
-void CDiscoveryDevicesForm::onDeviceInfoDeviceClicked(bool expand) { m_deviceSection->setExpanded(expand); }
+void CDiscoveryDevicesForm::onDeviceInfoInterfaceClicked(bool expand) { m_infoPane->interfaceSection()->setExpanded(expand); }
+void CDiscoveryDevicesForm::onDeviceInfoDeviceClicked(bool expand) { m_infoPane->deviceSection()->setExpanded(expand); }
 
 void CDiscoveryDevicesForm::on_deviceInfo_itemDoubleClicked(QTreeWidgetItem* item, int)
 {

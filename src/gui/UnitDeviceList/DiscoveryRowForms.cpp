@@ -65,108 +65,87 @@ CDiscoveryButtonsForm::CDiscoveryButtonsForm(QWidget* parent) : QFrame(parent)
 
 CDiscoveryButtonsForm::~CDiscoveryButtonsForm() { disconnectButtons(m_receiver); }
 
-void CDiscoveryButtonsForm::begin(QObject* receiver, int layout)
-{
-    disconnectButtons(m_receiver);
-    m_receiver = receiver;
-    m_layout = layout;
-}
-
 void CDiscoveryButtonsForm::disconnectButtons(QObject* receiver)
 {
-    // A receiver past its own destructor has lost its slots, and with them its connections.
-    if (receiver && receiver->metaObject()->indexOfSlot("on_connectDevice()") >= 0) {
-        switch (m_layout) {
-        case Disconnected:
-        case IpInvalid:
-            disconnect(m_btnConnect, SIGNAL(clicked()), receiver, SLOT(on_connectDevice()));
-            disconnect(m_btnForceIP, SIGNAL(clicked()), receiver, SLOT(on_modifyIp()));
-            break;
-        case AccessControl:
-        case UsbDisconnected:
-            disconnect(m_btnConnect, SIGNAL(clicked()), receiver, SLOT(on_connectDevice()));
-            break;
-        case Connected:
-            disconnect(m_btnDisconnect, SIGNAL(clicked()), receiver, SLOT(on_disconnectDevice()));
-            disconnect(m_btnSingleCfg, SIGNAL(clicked()), receiver, SLOT(on_singleDeviceConfig()));
-            break;
-        default:
-            break;
-        }
+    // A receiver already destroyed took its connections with it; disconnecting them is harmless.
+    if (receiver && receiver == m_receiver) {
+        for (const QMetaObject::Connection& connection : qAsConst(m_connections))
+            QObject::disconnect(connection);
+        m_connections.clear();
     }
     m_layout = NoLayout;
 }
 
-void CDiscoveryButtonsForm::setDisconnectedState(QObject* receiver, QTreeWidgetItem* item)
+void CDiscoveryButtonsForm::connectButton(QPushButton* button, const Link& link, Qt::ConnectionType type)
 {
-    begin(receiver, Disconnected);
-    const bool deviceRow = item && isDeviceItemType(item->type());
-    const int kind = deviceRow ? getDeviceType(item) : 0;
-    if (deviceRow && kind == 1) {
+    m_connections.push_back(link(button, type));
+}
+
+void CDiscoveryButtonsForm::apply(int layout, const SSlots& targets, QTreeWidgetItem* item)
+{
+    disconnectButtons(m_receiver);
+    m_receiver = targets.receiver;
+    m_layout = layout;
+    switch (layout) {
+    case Disconnected: {
+        const bool deviceRow = item && isDeviceItemType(item->type());
+        const int kind = deviceRow ? getDeviceType(item) : 0;
+        if (deviceRow && kind == 1) {
+            m_btnSingleCfg->setEnabled(false);
+        } else if (deviceRow) {
+            m_btnSingleCfg->setVisible(false);
+        }
+        connectButton(m_btnForceIP, targets.modifyIp);
+        if (deviceRow) {
+            m_btnForceIP->setVisible(kind == 1);
+            m_btnForceIP->setEnabled(kind == 1);
+        }
+        const QString key = item ? item->data(1, Qt::UserRole).toString() : QString();
+        m_btnConnect->setEnabled(!isDeviceConnected(key));
+        connectButton(m_btnConnect, targets.connectDevice);
+        m_btnDisconnect->setVisible(false);
+        break;
+    }
+    case AccessControl:
         m_btnSingleCfg->setEnabled(false);
-    } else if (deviceRow) {
-        m_btnSingleCfg->setVisible(false);
-    }
-    m_btnForceIP->setToolTip(tr("Force IP"));
-    connect(m_btnForceIP, SIGNAL(clicked()), receiver, SLOT(on_modifyIp()));
-    if (deviceRow) {
-        m_btnForceIP->setVisible(kind == 1);
-        m_btnForceIP->setEnabled(kind == 1);
-    }
-    m_btnConnect->setToolTip(tr("Connect"));
-    const QString key = item ? item->data(1, Qt::UserRole).toString() : QString();
-    m_btnConnect->setEnabled(!isDeviceConnected(key));
-    connect(m_btnConnect, SIGNAL(clicked()), receiver, SLOT(on_connectDevice()));
-    m_btnDisconnect->setVisible(false);
-    retranslateUi();
-}
-
-void CDiscoveryButtonsForm::setAccessControlState(QObject* receiver, QTreeWidgetItem*)
-{
-    begin(receiver, AccessControl);
-    m_btnSingleCfg->setToolTip(tr("Single device config"));
-    m_btnSingleCfg->setEnabled(false);
-    m_btnForceIP->setToolTip(tr("Force IP"));
-    m_btnForceIP->setEnabled(false);
-    m_btnConnect->setToolTip(tr("Connect"));
-    m_btnConnect->setEnabled(true);
-    connect(m_btnConnect, SIGNAL(clicked()), receiver, SLOT(on_connectDevice()));
-    m_btnDisconnect->setVisible(false);
-    retranslateUi();
-}
-
-void CDiscoveryButtonsForm::setUsbDisconnectedState(QObject* receiver, QTreeWidgetItem*)
-{
-    begin(receiver, UsbDisconnected);
-    m_btnForceIP->setEnabled(false);
-    m_btnForceIP->setVisible(false);
-    m_btnConnect->setToolTip(tr("Connect"));
-    m_btnConnect->setEnabled(true);
-    connect(m_btnConnect, SIGNAL(clicked()), receiver, SLOT(on_connectDevice()));
-    m_btnDisconnect->setVisible(false);
-    retranslateUi();
-}
-
-void CDiscoveryButtonsForm::setConnectedState(QObject* receiver, QTreeWidgetItem* item)
-{
-    begin(receiver, Connected);
-    const bool gige = getDeviceType(item) == 1;
-    if (gige) {
-        m_btnSingleCfg->setToolTip(tr("Single device config"));
-        m_btnSingleCfg->setEnabled(true);
-        connect(m_btnSingleCfg, SIGNAL(clicked()), receiver, SLOT(on_singleDeviceConfig()), Qt::UniqueConnection);
-        m_btnForceIP->setToolTip(tr("Force IP"));
         m_btnForceIP->setEnabled(false);
-    } else {
-        // Single-device configuration serves GigE readers only.
-        m_btnSingleCfg->setVisible(false);
+        m_btnConnect->setEnabled(true);
+        connectButton(m_btnConnect, targets.connectDevice);
+        m_btnDisconnect->setVisible(false);
+        break;
+    case UsbDisconnected:
+        m_btnForceIP->setEnabled(false);
         m_btnForceIP->setVisible(false);
+        m_btnConnect->setEnabled(true);
+        connectButton(m_btnConnect, targets.connectDevice);
+        m_btnDisconnect->setVisible(false);
+        break;
+    case Connected:
+        if (getDeviceType(item) == 1) {
+            m_btnSingleCfg->setEnabled(true);
+            connectButton(m_btnSingleCfg, targets.singleDeviceConfig, Qt::UniqueConnection);
+            m_btnForceIP->setEnabled(false);
+        } else {
+            // Single-device configuration serves GigE readers only.
+            m_btnSingleCfg->setVisible(false);
+            m_btnForceIP->setVisible(false);
+        }
+        m_btnConnect->setVisible(false);
+        m_btnDisconnect->setEnabled(true);
+        m_btnDisconnect->setVisible(true);
+        connectButton(m_btnDisconnect, targets.disconnectDevice);
+        break;
+    case IpInvalid:
+        m_btnForceIP->setEnabled(true);
+        connectButton(m_btnForceIP, targets.modifyIp);
+        m_btnConnect->setEnabled(true);
+        connectButton(m_btnConnect, targets.connectDevice);
+        m_btnDisconnect->setVisible(false);
+        break;
+    default:
+        break;
     }
-    m_btnConnect->setVisible(false);
-    m_btnDisconnect->setToolTip(tr("Disconnect"));
-    m_btnDisconnect->setEnabled(true);
-    m_btnDisconnect->setVisible(true);
-    connect(m_btnDisconnect, SIGNAL(clicked()), receiver, SLOT(on_disconnectDevice()));
+    // The tool tips of every button: its name and, when disabled, why.
     retranslateUi();
 }
 
@@ -192,19 +171,6 @@ void CDiscoveryButtonsForm::retranslateUi()
         const QString reason = why(button);
         button->setToolTip(reason.isEmpty() ? name : tr("%1 (%2)").arg(name, reason));
     }
-}
-
-void CDiscoveryButtonsForm::setIpInvalidState(QObject* receiver, QTreeWidgetItem*)
-{
-    begin(receiver, IpInvalid);
-    m_btnForceIP->setToolTip(tr("Force IP"));
-    m_btnForceIP->setEnabled(true);
-    connect(m_btnForceIP, SIGNAL(clicked()), receiver, SLOT(on_modifyIp()));
-    m_btnConnect->setToolTip(tr("Connect"));
-    m_btnConnect->setEnabled(true);
-    connect(m_btnConnect, SIGNAL(clicked()), receiver, SLOT(on_connectDevice()));
-    m_btnDisconnect->setVisible(false);
-    retranslateUi();
 }
 
 QString CDiscoveryButtonsForm::getDeviceKey(QTreeWidgetItem* item) const

@@ -5,10 +5,13 @@
 #include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include <QFrame>
+#include <QPushButton>
+#include <QVector>
+
+#include <functional>
 
 class QCheckBox;
 class QLabel;
-class QPushButton;
 class QToolButton;
 class QTreeWidgetItem;
 class CDiscoveryDevicesForm;
@@ -21,12 +24,22 @@ public:
     explicit CDiscoveryButtonsForm(QWidget* parent = nullptr);
     ~CDiscoveryButtonsForm() override;
 
-    void setDisconnectedState(QObject* receiver, QTreeWidgetItem* item);
-    void setAccessControlState(QObject* receiver, QTreeWidgetItem* item);
-    void setUsbDisconnectedState(QObject* receiver, QTreeWidgetItem* item);
-    void setConnectedState(QObject* receiver, QTreeWidgetItem* item);
-    void setIpInvalidState(QObject* receiver, QTreeWidgetItem* item);
-    // Drops the connections of the current layout.
+    // The layouts connect the buttons to the receiver's slots on_connectDevice(),
+    // on_disconnectDevice(), on_modifyIp() and on_singleDeviceConfig().
+    template <typename Receiver>
+    void setDisconnectedState(Receiver* receiver, QTreeWidgetItem* item) { apply(Disconnected, slotsOf(receiver), item); }
+    template <typename Receiver>
+    void setAccessControlState(Receiver* receiver, QTreeWidgetItem* item) { apply(AccessControl, slotsOf(receiver), item); }
+    template <typename Receiver>
+    void setUsbDisconnectedState(Receiver* receiver, QTreeWidgetItem* item)
+    {
+        apply(UsbDisconnected, slotsOf(receiver), item);
+    }
+    template <typename Receiver>
+    void setConnectedState(Receiver* receiver, QTreeWidgetItem* item) { apply(Connected, slotsOf(receiver), item); }
+    template <typename Receiver>
+    void setIpInvalidState(Receiver* receiver, QTreeWidgetItem* item) { apply(IpInvalid, slotsOf(receiver), item); }
+    // Drops the connections of the current layout when they go to `receiver`.
     void disconnectButtons(QObject* receiver);
     // Tool tips of the four buttons; a disabled one also says why it is disabled.
     void retranslateUi();
@@ -42,7 +55,25 @@ public:
     QPushButton* btnDisconnect() const { return m_btnDisconnect; }
 
 private:
-    void begin(QObject* receiver, int layout);
+    // Connects a button to one slot of the receiver.
+    using Link = std::function<QMetaObject::Connection(QPushButton*, Qt::ConnectionType)>;
+    struct SSlots {
+        QObject* receiver = nullptr;
+        Link connectDevice, disconnectDevice, modifyIp, singleDeviceConfig;
+    };
+    template <typename Receiver>
+    static SSlots slotsOf(Receiver* receiver)
+    {
+        auto link = [receiver](void (Receiver::*slot)()) -> Link {
+            return [receiver, slot](QPushButton* button, Qt::ConnectionType type) {
+                return QObject::connect(button, &QPushButton::clicked, receiver, slot, type);
+            };
+        };
+        return {receiver, link(&Receiver::on_connectDevice), link(&Receiver::on_disconnectDevice),
+                link(&Receiver::on_modifyIp), link(&Receiver::on_singleDeviceConfig)};
+    }
+    void apply(int layout, const SSlots& targets, QTreeWidgetItem* item);
+    void connectButton(QPushButton* button, const Link& link, Qt::ConnectionType type = Qt::AutoConnection);
 
     QFrame* m_frame = nullptr;
     QPushButton* m_btnSingleCfg = nullptr;
@@ -51,6 +82,7 @@ private:
     QPushButton* m_btnDisconnect = nullptr;
     QObject* m_receiver = nullptr;
     int m_layout = NoLayout;
+    QVector<QMetaObject::Connection> m_connections; // those of the current layout
 };
 
 class CDiscoveryRootForm : public QFrame {
