@@ -1,6 +1,7 @@
 // Camera device object: attach, connection state, events, stream.
 #include "SimFixture.h"
 
+#include "LogicProcessor/Device/CameraDevice_p.h"
 #include "LogicProcessor/Device/CameraState.h"
 #include "LogicProcessor/Device/LumoEventCenter.h"
 #include "LogicProcessor/Device/StreamRetrieveThread.h"
@@ -37,7 +38,7 @@ std::atomic<int> g_deadDeviceEvents{0};
 // Exposes the camera lock the way the device object of the manager uses it.
 class LockingDevice : public CCameraDevice {
 public:
-    QReadWriteLock& cameraLock() { return m_cameraLock; }
+    QReadWriteLock& cameraLock() { return cd()->m_cameraLock; }
 };
 
 // Like the device object of the manager, a class that overrides the handlers

@@ -6,6 +6,7 @@
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "LogicProcessor/Device/RegisterBuffer.h"
 #include "LogicProcessor/Device/StreamRetrieveThread.h"
+#include "LogicProcessor/Device/UpdateParamItem.h"
 
 #include <QtTest>
 

@@ -6,6 +6,7 @@
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "LogicProcessor/Device/CameraState.h"
 #include "LogicProcessor/Device/CameraTranslator.h"
+#include "LogicProcessor/Device/UpdateParamItem.h"
 
 #include <QtTest>
 

@@ -1,5 +1,6 @@
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Acquisition/RvDevice_p.h"
+#include "LogicProcessor/Device/CameraDevice_p.h"
 
 #include "LogicProcessor/Acquisition/AccessStatusThread.h"
 #include "LogicProcessor/Acquisition/DeviceAttachments.h"
@@ -109,12 +110,12 @@ CRvDevice::CRvDevice() : d(new CRvDevicePrivate(this))
                 &CRvDevice::onRefreshAccessStatusFinished));
     setOnlineState();
     setStreamListener(this);
-    LOG_AT(PELLOR_LEVEL_INFO, "CRvDevice construction. m_ptrDevice=%p", static_cast<void*>(m_ptrDevice.get()));
+    LOG_AT(PELLOR_LEVEL_INFO, "CRvDevice construction. m_ptrDevice=%p", static_cast<void*>(cd()->m_ptrDevice.get()));
 }
 
 CRvDevice::~CRvDevice()
 {
-    LOG_AT(PELLOR_LEVEL_INFO, "CRvDevice destruction. m_ptrDevice=%p", static_cast<void*>(m_ptrDevice.get()));
+    LOG_AT(PELLOR_LEVEL_INFO, "CRvDevice destruction. m_ptrDevice=%p", static_cast<void*>(cd()->m_ptrDevice.get()));
     // No SDK callback may reach this object once its parts go: drop the
     // subscriptions and let a handler already running (an offline close on the
     // SDK's event thread) end first.
@@ -130,9 +131,9 @@ CRvDevice::~CRvDevice()
         }
         delete start;
     }
-    if (m_ptrDevice && m_ptrDevice->isConnected())
+    if (cd()->m_ptrDevice && cd()->m_ptrDevice->isConnected())
         closeDevice(true);
-    m_retrieveThread->stop();
+    cd()->m_retrieveThread->stop();
     countStream(false);
     setStreamListener(nullptr);
     {
@@ -171,8 +172,8 @@ void CRvDevice::report(EN_MESSAGE_TYPE code)
 
 void CRvDevice::setOnlineState()
 {
-    std::lock_guard<std::mutex> lock(m_connectArgMutex);
-    m_lastConnectArg.state = eOnLine;
+    std::lock_guard<std::mutex> lock(cd()->m_connectArgMutex);
+    cd()->m_lastConnectArg.state = eOnLine;
 }
 
 void CRvDevice::setDevice(const ICameraPtr& camera)
@@ -181,27 +182,27 @@ void CRvDevice::setDevice(const ICameraPtr& camera)
         // The write lock covers the replacement of the camera objects; the
         // layer's attach below reads through the read lock, which a holder of
         // the write lock cannot take.
-        QWriteLocker lock(&m_cameraLock);
-        if (m_ptrDevice) {
-            const char* key = m_ptrDevice->getKey();
+        QWriteLocker lock(&cd()->m_cameraLock);
+        if (cd()->m_ptrDevice) {
+            const char* key = cd()->m_ptrDevice->getKey();
             LOG_AT(PELLOR_LEVEL_INFO, "device disconnect. [%s]", key ? key : "");
             d->m_statistic.reset();
             subscribeCameraEvents(false);
             {
-                std::lock_guard<std::mutex> streamLock(m_streamMutex);
-                m_streamSource.reset();
+                std::lock_guard<std::mutex> streamLock(cd()->m_streamMutex);
+                cd()->m_streamSource.reset();
             }
-            if (m_ptrDevice->isConnected())
-                m_ptrDevice->disconnect();
+            if (cd()->m_ptrDevice->isConnected())
+                cd()->m_ptrDevice->disconnect();
         }
-        m_ptrDevice = camera;
+        cd()->m_ptrDevice = camera;
         const char* key = camera ? camera->getKey() : nullptr;
-        internalPtr = camera ? CInternalSystem::getInstance().getCameraPtr(key ? key : "") : CInternalCameraPtr();
-        m_weakCamera = internalPtr;
+        cd()->internalPtr = camera ? CInternalSystem::getInstance().getCameraPtr(key ? key : "") : CInternalCameraPtr();
+        cd()->m_weakCamera = cd()->internalPtr;
     }
     attachCamera(camera);
-    LOG_AT(PELLOR_LEVEL_INFO, "CRvDevice setCamera. m_ptrDevice=%p internalPtr=%p", static_cast<void*>(m_ptrDevice.get()),
-             static_cast<void*>(internalPtr.get()));
+    LOG_AT(PELLOR_LEVEL_INFO, "CRvDevice setCamera. m_ptrDevice=%p internalPtr=%p", static_cast<void*>(cd()->m_ptrDevice.get()),
+             static_cast<void*>(cd()->internalPtr.get()));
 }
 
 bool CRvDevice::openDevice(bool synchronous)
@@ -211,7 +212,7 @@ bool CRvDevice::openDevice(bool synchronous)
         return false;
     const QByteArray key = getCameraKey().toLocal8Bit();
     LOG_INFO("begin to openDevice. [%s]", key.constData());
-    m_connecting = true;
+    cd()->m_connecting = true;
     d->m_lostNotice = false;
     setConnectError(QString());
     bool result = false;
@@ -258,7 +259,7 @@ void CRvDevice::onDeviceConnect(bool connected)
 {
     QMutexLocker lock(&d->m_deviceLock);
     if (!connected) {
-        m_connecting = false;
+        cd()->m_connecting = false;
         report(EN_MSG_CONNECT_FAILED);
         return;
     }
@@ -272,8 +273,8 @@ void CRvDevice::onDeviceConnect(bool connected)
     setMultiCfgManager(nullptr, nullptr);
     CDeviceAttachments::instance().connected(*this);
     emit CSignalCenter::instance()->sigCameraConnect(this);
-    m_connecting = false;
-    m_closing = false;
+    cd()->m_connecting = false;
+    cd()->m_closing = false;
     onDeviceConnected();
     // Only now, subscribed: the reader sends events as soon as its channel opens.
     if (writeReg(kRegMessageChannel, 1) != 0)
@@ -304,7 +305,7 @@ bool CRvDevice::closeDevice(bool synchronous)
         return false;
     const QByteArray key = getCameraKey().toLocal8Bit();
     LOG_AT(PELLOR_LEVEL_INFO, "begin to closeDevice. [%s]", key.constData());
-    m_closing = true;
+    cd()->m_closing = true;
     if (isOnline()) {
         if (writeReg(kRegMessageChannel, 0) != 0)
             LOG_ERROR("close message channel fail.");
@@ -323,7 +324,7 @@ bool CRvDevice::closeDevice(bool synchronous)
             onDeviceDisConnect(true);
         } else {
             CDeviceAttachments::instance().disconnected(*this);
-            m_closing = false;
+            cd()->m_closing = false;
             report(EN_MSG_CLOSED_OFFLINE);
         }
     } else {
@@ -338,8 +339,8 @@ void CRvDevice::onDeviceDisConnect(bool)
 {
     CDeviceAttachments::instance().disconnected(*this);
     onDeviceDisconnected();
-    m_closing = false;
-    m_accessStatus = 254;
+    cd()->m_closing = false;
+    cd()->m_accessStatus = 254;
     refreshAccessPermission();
     report(EN_MSG_DISCONNECTED);
 }
@@ -367,7 +368,7 @@ void CRvDevice::onDeviceStatus(const SConnectArg& arg)
             QMutexLocker threadLock(&d->m_paramThreadMutex);
             open = d->m_paramUpdateThread != nullptr;
         }
-        if (open && !m_closing)
+        if (open && !cd()->m_closing)
             d->m_lostNotice = true;
         LOG_AT(PELLOR_LEVEL_INFO, "Device offline.Device Key[%s]", getCameraKey().toLocal8Bit().constData());
         closeDevice(true);
@@ -509,18 +510,18 @@ bool CRvDevice::getStreamStatistic(QString& acquisitionRate, QString& displayRat
 
 void CRvDevice::refreshAccessPermission()
 {
-    QReadLocker lock(&m_cameraLock);
-    if (!m_ptrDevice) {
+    QReadLocker lock(&cd()->m_cameraLock);
+    if (!cd()->m_ptrDevice) {
         LOG_ERROR("refreshAccessPermission get camera fail");
         return;
     }
-    d->m_accessThread->RefreshAccessStatus(m_ptrDevice);
+    d->m_accessThread->RefreshAccessStatus(cd()->m_ptrDevice);
 }
 
 int CRvDevice::getAccessPermission()
 {
     refreshAccessPermission();
-    return m_accessStatus;
+    return cd()->m_accessStatus;
 }
 
 void CRvDevice::onRefreshAccessStatusFinished(CInternalGigECameraInfo::ECameraAccessPermission eAccessStatus)
@@ -530,9 +531,9 @@ void CRvDevice::onRefreshAccessStatusFinished(CInternalGigECameraInfo::ECameraAc
 
 void CRvDevice::onRefreshAccessStatusFinished(int accessCode)
 {
-    if (accessCode == m_accessStatus)
+    if (accessCode == cd()->m_accessStatus)
         return;
-    m_accessStatus = accessCode;
+    cd()->m_accessStatus = accessCode;
     report(EN_MSG_ACCESS_CHANGED);
 }
 

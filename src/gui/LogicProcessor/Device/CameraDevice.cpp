@@ -1,5 +1,6 @@
 // CCameraDevice: lifecycle, connection, event subscription and the image stream.
 #include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Device/CameraDevice_p.h"
 
 #include "LogicProcessor/Device/CameraState.h"
 #include "LogicProcessor/Device/CameraTranslator.h"
@@ -18,22 +19,143 @@ namespace {
 std::atomic<int> g_instanceCounter{0};
 }
 
-CCameraDevice::CCameraDevice() : QObject(nullptr)
+CCameraDevice::CCameraDevice() : QObject(nullptr), d(new CCameraDevicePrivate)
 {
-    m_retrieveThread = new StreamRetrieveThread();
-    m_cameraState = new CCameraState(this);
-    m_translator = new CameraTranslator();
-    m_lastConnectArg.state = eOnLine;
-    m_instanceNumber = g_instanceCounter++;
+    d->m_retrieveThread = new StreamRetrieveThread();
+    d->m_cameraState = new CCameraState(this);
+    d->m_translator = new CameraTranslator();
+    d->m_lastConnectArg.state = eOnLine;
+    d->m_instanceNumber = g_instanceCounter++;
     connect(CLumoEventCenter::instance(), &CLumoEventCenter::eventUpdataProperty, this,
             &CCameraDevice::onEventUpdataProperty, Qt::QueuedConnection);
+}
+
+bool CCameraDevice::isConnecting() const
+{
+    return d->m_connecting;
+}
+
+bool CCameraDevice::isClosing() const
+{
+    return d->m_closing;
+}
+
+int CCameraDevice::instanceNumber() const
+{
+    return d->m_instanceNumber;
+}
+
+int64_t CCameraDevice::getCodeRegionCount() const
+{
+    return d->m_codeRegionCount;
+}
+
+CCameraState* CCameraDevice::getCameraState() const
+{
+    return d->m_cameraState;
+}
+
+CameraTranslator* CCameraDevice::getTranslator() const
+{
+    return d->m_translator;
+}
+
+StreamRetrieveThread* CCameraDevice::getStreamRetrieveThread() const
+{
+    return d->m_retrieveThread;
+}
+
+bool CCameraDevice::isCombineImageResult() const
+{
+    return d->m_combineImageResult;
+}
+
+bool CCameraDevice::isCombineImageOrderedResult() const
+{
+    return d->m_combineImageOrderedResult;
+}
+
+bool CCameraDevice::autoTuneAvailable() const
+{
+    return d->m_autoTuneAvailable;
+}
+
+bool CCameraDevice::codeTrainAvailable() const
+{
+    return d->m_codeTrainAvailable;
+}
+
+bool CCameraDevice::autoLightAvailable() const
+{
+    return d->m_autoLightAvailable;
+}
+
+bool CCameraDevice::autoFocusAvailable() const
+{
+    return d->m_autoFocusAvailable;
+}
+
+bool CCameraDevice::barCodeRoiAvailable() const
+{
+    return d->m_barCodeRoiAvailable;
+}
+
+bool CCameraDevice::matrixCodeRoiAvailable() const
+{
+    return d->m_matrixCodeRoiAvailable;
+}
+
+bool CCameraDevice::visionRoiAvailable() const
+{
+    return d->m_visionRoiAvailable;
+}
+
+bool CCameraDevice::horizontalFlipAvailable() const
+{
+    return d->m_horizontalFlipAvailable;
+}
+
+bool CCameraDevice::verticalFlipAvailable() const
+{
+    return d->m_verticalFlipAvailable;
+}
+
+bool CCameraDevice::inputProcAvailable() const
+{
+    return d->m_inputProcAvailable;
+}
+
+bool CCameraDevice::switchCfgEnableRegAvailable() const
+{
+    return d->m_switchCfgEnableRegAvailable;
+}
+
+bool CCameraDevice::exposureMeterAvailable() const
+{
+    return d->m_exposureMeterAvailable;
+}
+
+bool CCameraDevice::focusMeterAvailable() const
+{
+    return d->m_focusMeterAvailable;
+}
+
+void CCameraDevice::setLoadRetryDelayMs(int ms)
+{
+    d->m_loadRetryDelayMs = ms;
+}
+
+QString CCameraDevice::getResultModeFeatureName() const
+{
+    std::lock_guard<std::mutex> lock(d->m_modeListMutex);
+    return d->m_resultModeName;
 }
 
 CCameraDevice::~CCameraDevice()
 {
     // Nothing of the SDK may call into this object once it is gone: stop the
     // stream and drop every subscription before the members go.
-    m_retrieveThread->stop();
+    d->m_retrieveThread->stop();
     CInternalStreamSourcePtr source = streamSource();
     if (source && source->isGrabbing())
         source->stopGrabbing();
@@ -45,18 +167,18 @@ CCameraDevice::~CCameraDevice()
     // object is deleted on that thread itself).
     flushEvents(2000);
 
-    delete m_retrieveThread;
-    m_retrieveThread = nullptr;
-    delete m_cameraState;
-    m_cameraState = nullptr;
-    delete m_translator;
-    m_translator = nullptr;
-    m_eventSubscribe.reset();
-    m_eventManager.reset();
-    m_streamSource.reset();
-    m_weakCamera.reset();
-    internalPtr.reset();
-    m_ptrDevice.reset();
+    delete d->m_retrieveThread;
+    d->m_retrieveThread = nullptr;
+    delete d->m_cameraState;
+    d->m_cameraState = nullptr;
+    delete d->m_translator;
+    d->m_translator = nullptr;
+    d->m_eventSubscribe.reset();
+    d->m_eventManager.reset();
+    d->m_streamSource.reset();
+    d->m_weakCamera.reset();
+    d->internalPtr.reset();
+    d->m_ptrDevice.reset();
 }
 
 ConnectArgProc CCameraDevice::connectProc()
@@ -81,90 +203,90 @@ MsgChannelProc CCameraDevice::msgChannelProc()
 
 bool CCameraDevice::attachCamera(const ICameraPtr& camera)
 {
-    m_ptrDevice = camera;
-    internalPtr.reset();
+    d->m_ptrDevice = camera;
+    d->internalPtr.reset();
     if (camera) {
         const char* key = camera->getKey();
-        internalPtr = CInternalSystem::getInstance().getCameraPtr(key ? key : "");
+        d->internalPtr = CInternalSystem::getInstance().getCameraPtr(key ? key : "");
     }
-    m_weakCamera = internalPtr;
-    if (m_eventSubscribe)
-        m_eventSubscribe->unsubscribeMsgChannel(msgChannelProc());
-    m_eventSubscribe = camera ? CSystem::getInstance().createEventSubscribe(camera) : IEventSubscribePtr();
-    m_retrieveThread->setCameraDevice(this);
+    d->m_weakCamera = d->internalPtr;
+    if (d->m_eventSubscribe)
+        d->m_eventSubscribe->unsubscribeMsgChannel(msgChannelProc());
+    d->m_eventSubscribe = camera ? CSystem::getInstance().createEventSubscribe(camera) : IEventSubscribePtr();
+    d->m_retrieveThread->setCameraDevice(this);
     // Not through getInternalCamera: setDevice calls this holding the camera lock for writing.
-    m_cameraState->readVersionCode(internalPtr);
+    d->m_cameraState->readVersionCode(d->internalPtr);
     return true;
 }
 
 bool CCameraDevice::internalConnected() const
 {
-    return internalPtr && internalPtr->isConnected(true);
+    return d->internalPtr && d->internalPtr->isConnected(true);
 }
 
 void CCameraDevice::renewStreamSource()
 {
     CInternalStreamSourcePtr old;
     {
-        std::lock_guard<std::mutex> lock(m_streamMutex);
-        old.swap(m_streamSource);
+        std::lock_guard<std::mutex> lock(d->m_streamMutex);
+        old.swap(d->m_streamSource);
     }
     old.reset();
     CInternalStreamSourcePtr source;
-    if (internalPtr)
-        source = std::make_shared<CInternalStreamSource>(internalPtr, 0);
-    std::lock_guard<std::mutex> lock(m_streamMutex);
-    m_streamSource = source;
+    if (d->internalPtr)
+        source = std::make_shared<CInternalStreamSource>(d->internalPtr, 0);
+    std::lock_guard<std::mutex> lock(d->m_streamMutex);
+    d->m_streamSource = source;
 }
 
 CInternalStreamSourcePtr CCameraDevice::streamSource() const
 {
-    std::lock_guard<std::mutex> lock(m_streamMutex);
-    return m_streamSource;
+    std::lock_guard<std::mutex> lock(d->m_streamMutex);
+    return d->m_streamSource;
 }
 
 bool CCameraDevice::onDeviceConnected()
 {
-    m_cameraState->initAtConnect();
+    d->m_cameraState->initAtConnect();
     getCameraTranslator();
     cacheFeatureSupport();
     cacheChunkPropertyNames();
     {
-        QReadLocker lock(&m_cameraLock);
-        if (m_eventSubscribe && !m_eventSubscribe->setMaxEventQueueLength(10000))
+        QReadLocker lock(&d->m_cameraLock);
+        if (d->m_eventSubscribe && !d->m_eventSubscribe->setMaxEventQueueLength(10000))
             LOG_ERROR("Failed to set the maximum length of the event message queue.");
         if (!internalConnected())
             return false;
         if (isGigECamera()) {
-            internalPtr->setAnswerTimeout(1000);
-            internalPtr->setHeartbeatIntervel(1500);
+            d->internalPtr->setAnswerTimeout(1000);
+            d->internalPtr->setHeartbeatIntervel(1500);
         }
         subscribeCameraEvents(true);
         renewStreamSource();
     }
-    if (m_cameraState->isCodeRegionMatchAvailable()) {
+    if (d->m_cameraState->isCodeRegionMatchAvailable()) {
         int64_t count = 0;
         if (getParamIntValue(QStringLiteral("CodeRegionMatchRegionNum"), count))
-            m_codeRegionCount = count;
+            d->m_codeRegionCount = count;
     }
     return true;
 }
 
 bool CCameraDevice::onDeviceDisconnected()
 {
-    m_translator->clear();
-    m_cameraState->markAllStale();
+    d->m_translator->clear();
+    d->m_cameraState->markAllStale();
     return true;
 }
 
 void CCameraDevice::cacheChunkPropertyNames()
 {
-    QReadLocker lock(&m_cameraLock);
-    if (!internalPtr) {
+    QReadLocker lock(&d->m_cameraLock);
+    if (!d->internalPtr) {
         LOG_INFO("ChunkDataControl is not valid");
         return;
     }
-    CInternalParameterNode root(internalPtr, "ChunkDataControl");
+    CInternalParameterNode root(d->internalPtr, "ChunkDataControl");
     if (!root.isValid()) {
         LOG_INFO("ChunkDataControl is not valid");
         return;
@@ -179,7 +301,7 @@ void CCameraDevice::cacheChunkPropertyNames()
         if (!seen.insert(name).second)
             continue;
         names.append(QString::fromLocal8Bit(name.c_str()));
-        CInternalParameterNode node(internalPtr, name.c_str());
+        CInternalParameterNode node(d->internalPtr, name.c_str());
         int32_t type = 0;
         if (!node.getType(type) || type != eFeatureCategory)
             continue;
@@ -189,19 +311,19 @@ void CCameraDevice::cacheChunkPropertyNames()
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             stack.push_back(*it);
     }
-    std::lock_guard<std::mutex> namesLock(m_chunkNamesMutex);
-    m_chunkPropertyNames = names;
+    std::lock_guard<std::mutex> namesLock(d->m_chunkNamesMutex);
+    d->m_chunkPropertyNames = names;
 }
 
 QStringList CCameraDevice::getChunkPropertyNames() const
 {
-    std::lock_guard<std::mutex> lock(m_chunkNamesMutex);
-    return m_chunkPropertyNames;
+    std::lock_guard<std::mutex> lock(d->m_chunkNamesMutex);
+    return d->m_chunkPropertyNames;
 }
 
 bool CCameraDevice::reconnectCamera()
 {
-    if (!m_ptrDevice || !m_ptrDevice->connect(eAccessControl))
+    if (!d->m_ptrDevice || !d->m_ptrDevice->connect(eAccessControl))
         return false;
     onDeviceConnected(); // subscribes once, with a new stream source
     return true;
@@ -209,8 +331,8 @@ bool CCameraDevice::reconnectCamera()
 
 bool CCameraDevice::disconnectCamera()
 {
-    if (m_ptrDevice)
-        m_ptrDevice->disconnect();
+    if (d->m_ptrDevice)
+        d->m_ptrDevice->disconnect();
     subscribeCameraEvents(false);
     onDeviceDisconnected();
     return true;
@@ -222,28 +344,28 @@ void CCameraDevice::subscribeCameraEvents(bool on)
     // SDK thread, and an unsubscribe may wait for that handler to return.
     // The old manager is unsubscribed and released before a new one subscribes,
     // so an event is never delivered twice.
-    CInternalEventManagerPtr old = std::atomic_exchange(&m_eventManager, CInternalEventManagerPtr());
+    CInternalEventManagerPtr old = std::atomic_exchange(&d->m_eventManager, CInternalEventManagerPtr());
     if (old) {
         old->unsubscribeConnectArgs(connectProc());
         old->unsubscribeParamUpdate(paramUpdateProc());
         old->unsubscribeStreamArg(streamProc());
-        if (m_eventSubscribe)
-            m_eventSubscribe->unsubscribeMsgChannel(msgChannelProc());
+        if (d->m_eventSubscribe)
+            d->m_eventSubscribe->unsubscribeMsgChannel(msgChannelProc());
         old.reset();
     }
     if (!on)
         return;
-    const CInternalCameraPtr camera = internalPtr;
+    const CInternalCameraPtr camera = d->internalPtr;
     if (!camera)
         return;
     CInternalEventManagerPtr manager = std::make_shared<CInternalEventManager>(camera);
     manager->subscribeConnectArgs(connectProc());
     manager->subscribeParamUpdate(paramUpdateProc());
     manager->subscribeStreamArg(streamProc());
-    if (m_eventSubscribe)
-        m_eventSubscribe->subscribeMsgChannel(msgChannelProc());
+    if (d->m_eventSubscribe)
+        d->m_eventSubscribe->subscribeMsgChannel(msgChannelProc());
     // Another thread may have subscribed meanwhile: keep only one manager.
-    CInternalEventManagerPtr raced = std::atomic_exchange(&m_eventManager, manager);
+    CInternalEventManagerPtr raced = std::atomic_exchange(&d->m_eventManager, manager);
     if (raced) {
         raced->unsubscribeConnectArgs(connectProc());
         raced->unsubscribeParamUpdate(paramUpdateProc());
@@ -258,8 +380,8 @@ void CCameraDevice::onRefreshAccessStatusFinished(int)
 void CCameraDevice::onDeviceStatus(const SConnectArg& arg)
 {
     {
-        std::lock_guard<std::mutex> lock(m_connectArgMutex);
-        m_lastConnectArg = arg;
+        std::lock_guard<std::mutex> lock(d->m_connectArgMutex);
+        d->m_lastConnectArg = arg;
     }
     if (arg.state == eOffLine)
         subscribeCameraEvents(false);
@@ -268,7 +390,7 @@ void CCameraDevice::onDeviceStatus(const SConnectArg& arg)
 void CCameraDevice::onParamUpdateArg(const SParamUpdataArg& arg)
 {
     std::vector<std::string> names(arg.paramNames.begin(), arg.paramNames.end());
-    m_cameraState->markStale(names);
+    d->m_cameraState->markStale(names);
     for (const std::string& name : names) {
         if (name == "WorkMode")
             cacheFeatureSupport();
@@ -287,33 +409,33 @@ void CCameraDevice::onMsgChannelArg(const SMsgChannelArg&)
 
 void CCameraDevice::onEventUpdataProperty(QString name)
 {
-    if (!m_ptrDevice || !m_ptrDevice->isConnected() || !m_cameraState)
+    if (!d->m_ptrDevice || !d->m_ptrDevice->isConnected() || !d->m_cameraState)
         return;
     if (name == QLatin1String("AutoLight") || name == QLatin1String("CodeTrain") || name == QLatin1String("AutoTune"))
-        m_cameraState->markAllStale();
+        d->m_cameraState->markAllStale();
 }
 
 ICameraPtr CCameraDevice::getCamera() const
 {
-    QReadLocker lock(&m_cameraLock);
-    return m_ptrDevice;
+    QReadLocker lock(&d->m_cameraLock);
+    return d->m_ptrDevice;
 }
 
 CInternalCameraPtr CCameraDevice::getInternalCamera() const
 {
-    QReadLocker lock(&m_cameraLock);
-    return internalPtr;
+    QReadLocker lock(&d->m_cameraLock);
+    return d->internalPtr;
 }
 
 bool CCameraDevice::isConnected() const
 {
-    return m_ptrDevice && m_ptrDevice->isConnected();
+    return d->m_ptrDevice && d->m_ptrDevice->isConnected();
 }
 
 bool CCameraDevice::isOnline() const
 {
-    std::lock_guard<std::mutex> lock(m_connectArgMutex);
-    return m_ptrDevice && m_lastConnectArg.state != eOffLine;
+    std::lock_guard<std::mutex> lock(d->m_connectArgMutex);
+    return d->m_ptrDevice && d->m_lastConnectArg.state != eOffLine;
 }
 
 bool CCameraDevice::isGrabbing() const
@@ -324,7 +446,7 @@ bool CCameraDevice::isGrabbing() const
 
 bool CCameraDevice::setStreamListener(IStreamListener* listener)
 {
-    m_retrieveThread->setStreamListener(listener);
+    d->m_retrieveThread->setStreamListener(listener);
     return true;
 }
 
@@ -337,25 +459,25 @@ bool CCameraDevice::openStream()
         LOG_AT(PELLOR_LEVEL_ERROR, "open stream error. isConnected: %d.", connected ? 1 : 0);
         return false;
     }
-    m_retrieveThread->setStreamSource(source);
+    d->m_retrieveThread->setStreamSource(source);
     int64_t width = 0;
     int64_t height = 0;
     if (!getParamIntValue(QStringLiteral("Width"), width) || !getParamIntValue(QStringLiteral("Height"), height)) {
         LOG_AT(PELLOR_LEVEL_ERROR, "open stream error: the image size cannot be read.");
         return false;
     }
-    m_retrieveThread->setWidth(width);
-    m_retrieveThread->setHeight(height);
+    d->m_retrieveThread->setWidth(width);
+    d->m_retrieveThread->setHeight(height);
     if (!source->setBufferCount(8))
         LOG_AT(PELLOR_LEVEL_ERROR, "set buffer count 8 errror.");
     if (isGigECamera() && !source->setInterPacketTimeout(0))
         LOG_AT(PELLOR_LEVEL_ERROR, "set InterPacketTimeout %u errror.", 0u);
     if (source->startGrabbing(0, 0)) {
-        m_retrieveThread->startRetrieval(QThread::NormalPriority);
+        d->m_retrieveThread->startRetrieval(QThread::NormalPriority);
         return true;
     }
     LOG_AT(PELLOR_LEVEL_ERROR, "open stream error: %s", lastSdkErrorText().toLocal8Bit().constData());
-    m_retrieveThread->stop();
+    d->m_retrieveThread->stop();
     if (source->isGrabbing())
         source->stopGrabbing();
     return false;
@@ -366,7 +488,7 @@ bool CCameraDevice::closeStream()
     const CInternalStreamSourcePtr source = streamSource();
     if (!source)
         return false;
-    m_retrieveThread->stop();
+    d->m_retrieveThread->stop();
     if (!source->isGrabbing())
         return false;
     source->stopGrabbing();

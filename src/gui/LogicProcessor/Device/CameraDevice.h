@@ -3,21 +3,19 @@
 // and the camera's translations, and gives access to the camera's features.
 #pragma once
 
-#include "LogicProcessor/Device/DeviceResult.h"
 #include "LogicProcessor/Device/ParamInfo.h"
-#include "LogicProcessor/Device/UpdateParamItem.h"
+#include "LogicProcessor/Device/UpdateParamItemFwd.h"
 
 #include "Ostrakam/Ostrakam.h"
 
 #include <QObject>
-#include <QReadWriteLock>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +26,7 @@ class CameraTranslator;
 class IStreamListener;
 class TiXmlDocument;
 class TiXmlElement;
+struct CCameraDevicePrivate;
 
 // Selector name -> names of the features it selects.
 using SelectedFeatureMap = std::map<std::string, std::set<std::string>>;
@@ -52,20 +51,16 @@ public:
     bool isConnected() const;
     bool isOnline() const;
     bool isGrabbing() const;
-    bool isConnecting() const { return m_connecting; }
-    bool isClosing() const { return m_closing; }
-    int instanceNumber() const { return m_instanceNumber; }
-    int64_t getCodeRegionCount() const { return m_codeRegionCount; }
+    bool isConnecting() const;
+    bool isClosing() const;
+    int instanceNumber() const;
+    int64_t getCodeRegionCount() const;
     QStringList getChunkPropertyNames() const;
-    QString getResultModeFeatureName() const
-    {
-        std::lock_guard<std::mutex> lock(m_modeListMutex);
-        return m_resultModeName;
-    }
+    QString getResultModeFeatureName() const;
 
-    CCameraState* getCameraState() const { return m_cameraState; }
-    CameraTranslator* getTranslator() const { return m_translator; }
-    StreamRetrieveThread* getStreamRetrieveThread() const { return m_retrieveThread; }
+    CCameraState* getCameraState() const;
+    CameraTranslator* getTranslator() const;
+    StreamRetrieveThread* getStreamRetrieveThread() const;
 
     // Virtual operations; CRvDevice overrides them.
     virtual void onRefreshAccessStatusFinished(int accessCode);
@@ -185,8 +180,8 @@ public:
     // Device-side operations.
     void cacheFeatureSupport();
     void updateCombineImageFlags();
-    bool isCombineImageResult() const { return m_combineImageResult; }
-    bool isCombineImageOrderedResult() const { return m_combineImageOrderedResult; }
+    bool isCombineImageResult() const;
+    bool isCombineImageOrderedResult() const;
     bool isCodeRegionMatchAvailable() const;
     bool isOcrAvailable() const;
     // `cancel` set, or a quit requested, before a step: DeviceResult::Cancelled.
@@ -200,21 +195,21 @@ public:
     bool getCameraParamValue(const updateParamItemPtr& item);
 
     // Capability flags of the connect-time probe.
-    bool autoTuneAvailable() const { return m_autoTuneAvailable; }
-    bool codeTrainAvailable() const { return m_codeTrainAvailable; }
+    bool autoTuneAvailable() const;
+    bool codeTrainAvailable() const;
     // Probes "AutoTune" and "CodeTrain" again (their availability follows the code settings).
     void refreshTrainingSupport();
-    bool autoLightAvailable() const { return m_autoLightAvailable; }
-    bool autoFocusAvailable() const { return m_autoFocusAvailable; }
-    bool barCodeRoiAvailable() const { return m_barCodeRoiAvailable; }
-    bool matrixCodeRoiAvailable() const { return m_matrixCodeRoiAvailable; }
-    bool visionRoiAvailable() const { return m_visionRoiAvailable; }
-    bool horizontalFlipAvailable() const { return m_horizontalFlipAvailable; }
-    bool verticalFlipAvailable() const { return m_verticalFlipAvailable; }
-    bool inputProcAvailable() const { return m_inputProcAvailable; }
-    bool switchCfgEnableRegAvailable() const { return m_switchCfgEnableRegAvailable; }
-    bool exposureMeterAvailable() const { return m_exposureMeterAvailable; }
-    bool focusMeterAvailable() const { return m_focusMeterAvailable; }
+    bool autoLightAvailable() const;
+    bool autoFocusAvailable() const;
+    bool barCodeRoiAvailable() const;
+    bool matrixCodeRoiAvailable() const;
+    bool visionRoiAvailable() const;
+    bool horizontalFlipAvailable() const;
+    bool verticalFlipAvailable() const;
+    bool inputProcAvailable() const;
+    bool switchCfgEnableRegAvailable() const;
+    bool exposureMeterAvailable() const;
+    bool focusMeterAvailable() const;
     QStringList getModeList() const;
 
     // Parameter files. An empty filter uses the default one.
@@ -234,7 +229,7 @@ public:
     int loadParams(TiXmlDocument& doc, const std::string& path, std::vector<std::string>& failedNames,
                    const std::atomic<bool>* cancel = nullptr);
     // Wait between the retry passes of a load; tests pass 0.
-    void setLoadRetryDelayMs(int ms) { m_loadRetryDelayMs = ms; }
+    void setLoadRetryDelayMs(int ms);
     // ======== end of registers / operations / parameter files
 
 public slots:
@@ -271,60 +266,12 @@ protected:
     void renewStreamSource();
     Corvan::GenICam::CInternalStreamSourcePtr streamSource() const;
 
-    // Camera objects of the SDK; guarded by m_cameraLock (read for use, write to replace).
-    Corvan::GenICam::ICameraPtr m_ptrDevice;
-    Corvan::GenICam::CInternalCameraPtr internalPtr;
-    Corvan::Memory::TWeakPtr<Corvan::GenICam::CInternalCamera> m_weakCamera;
-    Corvan::GenICam::CInternalStreamSourcePtr m_streamSource;
-    Corvan::GenICam::CInternalEventManagerPtr m_eventManager;
-    Corvan::GenICam::IEventSubscribePtr m_eventSubscribe;
-    // Recursive: read-locked operations call each other on one thread.
-    mutable QReadWriteLock m_cameraLock{QReadWriteLock::Recursive};
-    // Guards the stream source pointer (never held while the SDK runs); the event
-    // manager pointer is swapped atomically.
-    mutable std::mutex m_streamMutex;
-
-    int m_instanceNumber = 0;
-    std::atomic<int> m_accessStatus{254};
-    Corvan::GenICam::SConnectArg m_lastConnectArg{};
-    mutable std::mutex m_connectArgMutex;
-    std::atomic<bool> m_connecting{false};
-    std::atomic<bool> m_closing{false};
-
-    QStringList m_chunkPropertyNames;
-    mutable std::mutex m_chunkNamesMutex;
-    QString m_resultModeName;
-    std::atomic<int64_t> m_codeRegionCount{0};
-
-    StreamRetrieveThread* m_retrieveThread = nullptr;
-    CCameraState* m_cameraState = nullptr;
-    CameraTranslator* m_translator = nullptr;
-
-    // Connect-time probe results (plain values, read by the GUI thread).
-    // Probed on the SDK event thread at connect, read by the pages: atomic.
-    std::atomic<bool> m_autoTuneAvailable{false};
-    std::atomic<bool> m_codeTrainAvailable{false};
-    std::atomic<bool> m_autoLightAvailable{false};
-    std::atomic<bool> m_autoFocusAvailable{false};
-    std::atomic<bool> m_barCodeRoiAvailable{false};
-    std::atomic<bool> m_matrixCodeRoiAvailable{false};
-    std::atomic<bool> m_visionRoiAvailable{false};
-    std::atomic<bool> m_horizontalFlipAvailable{false};
-    std::atomic<bool> m_verticalFlipAvailable{false};
-    std::atomic<bool> m_inputProcAvailable{false};
-    std::atomic<bool> m_switchCfgEnableRegAvailable{false};
-    std::atomic<bool> m_exposureMeterAvailable{false};
-    std::atomic<bool> m_focusMeterAvailable{false};
-    std::atomic<bool> m_combineImageResult{false};
-    std::atomic<bool> m_combineImageOrderedResult{false};
-    QStringList m_modeList;
-    mutable std::mutex m_modeListMutex;
-    BlockClockFn m_blockNow;
-    BlockSleepFn m_blockSleep;
-    std::function<int64_t()> m_wallClock;
-    int m_loadRetryDelayMs = 500;
+    // The state (CameraDevice_p.h), for the device object built on this class.
+    CCameraDevicePrivate* cd() const { return d.get(); }
 
 private:
+    std::unique_ptr<CCameraDevicePrivate> d;
+
     Corvan::GenICam::ConnectArgProc connectProc();
     Corvan::GenICam::ParamUpdataProc paramUpdateProc();
     Corvan::GenICam::StreamArgProc streamProc();

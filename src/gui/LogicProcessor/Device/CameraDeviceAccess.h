@@ -2,6 +2,7 @@
 #pragma once
 
 #include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Device/CameraDevice_p.h"
 
 #include "Pellor.h"
 
@@ -42,13 +43,13 @@ R CCameraDevice::withNode(const char* name, const FeatureAccess& access, const c
         LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, function, "[ERROR] %s parameter is null.\n", function);
         return failed;
     }
-    QReadLocker lock(&m_cameraLock);
+    QReadLocker lock(&d->m_cameraLock);
     const bool nameMissing = access.name == FeatureName::Required && (!name || !*name);
     if (!internalConnected() || nameMissing) {
         featureaccess::logFailure(PELLOR_LEVEL_ERROR, access.notConnected, function, name);
         return failed;
     }
-    Corvan::GenICam::CInternalParameterNode node(internalPtr, name ? name : "");
+    Corvan::GenICam::CInternalParameterNode node(d->internalPtr, name ? name : "");
     if (!featureaccess::passes(node, access.checks)) {
         featureaccess::logFailure(access.refusedLevel, access.refused, function, name);
         return failed;

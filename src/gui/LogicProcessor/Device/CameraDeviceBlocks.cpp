@@ -1,5 +1,7 @@
 // CCameraDevice: the register block transfer (files between camera and PC).
 #include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Device/CameraDevice_p.h"
+#include "LogicProcessor/Device/DeviceResult.h"
 
 #include "LogicProcessor/Device/CameraTranslator.h"
 
@@ -73,8 +75,8 @@ uint32_t CCameraDevice::calcCrc32(const uint8_t* data, uint32_t count)
 
 void CCameraDevice::setBlockClock(BlockClockFn now, BlockSleepFn sleep)
 {
-    m_blockNow = std::move(now);
-    m_blockSleep = std::move(sleep);
+    d->m_blockNow = std::move(now);
+    d->m_blockSleep = std::move(sleep);
 }
 
 // Length register, bound check, data and CRC: the part every block read shares.
@@ -158,9 +160,9 @@ int CCameraDevice::writeGeneralData(uint32_t type, const void* data, uint32_t le
         LOG_AT(PELLOR_LEVEL_ERROR, "write data error, data: %p, len: %u", data, length);
         return result;
     }
-    const BlockClockFn now = m_blockNow ? m_blockNow : BlockClockFn(steadyNowMs);
+    const BlockClockFn now = d->m_blockNow ? d->m_blockNow : BlockClockFn(steadyNowMs);
     const BlockSleepFn sleep =
-        m_blockSleep ? m_blockSleep : BlockSleepFn([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+        d->m_blockSleep ? d->m_blockSleep : BlockSleepFn([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
     const int64_t start = now();
     for (;;) {
         uint32_t status = 0;
@@ -241,12 +243,12 @@ void CCameraDevice::getCameraLedInfo(QByteArray& out)
 CameraTranslator* CCameraDevice::getCameraTranslator()
 {
     const ICameraPtr camera = getCamera();
-    if (camera && camera->isConnected() && !m_translator->hasData()) {
+    if (camera && camera->isConnected() && !d->m_translator->hasData()) {
         std::vector<uint8_t> bytes;
         if (readGeneralData(BlockType::Language, bytes) != 0)
             LOG_ERROR("read camera language package failed.");
         else
-            m_translator->setData(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())));
+            d->m_translator->setData(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())));
     }
-    return m_translator;
+    return d->m_translator;
 }

@@ -1,5 +1,6 @@
 // CCameraDevice: identity, display names and information texts.
 #include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Device/CameraDevice_p.h"
 
 #include "SafeFileName.h"
 
@@ -46,16 +47,16 @@ template <typename Info, typename Getter> CString text(const Info& info, Getter 
 
 QString CCameraDevice::getCameraKey() const
 {
-    QReadLocker lock(&m_cameraLock);
-    if (!m_ptrDevice)
+    QReadLocker lock(&d->m_cameraLock);
+    if (!d->m_ptrDevice)
         return QString();
-    const char* key = m_ptrDevice->getKey();
+    const char* key = d->m_ptrDevice->getKey();
     return QString::fromLatin1(key ? key : "");
 }
 
 QString CCameraDevice::getDeviceTag() const
 {
-    const ICameraPtr camera = m_ptrDevice;
+    const ICameraPtr camera = d->m_ptrDevice;
     if (!camera)
         return QString();
     // Model and serial number: both stay the same across connections and
@@ -92,14 +93,14 @@ int CCameraDevice::getCameraType() const
 
 bool CCameraDevice::isGigECamera() const
 {
-    QReadLocker lock(&m_cameraLock);
-    return internalPtr && internalPtr->getInterfaceType() == eInterfaceGigE;
+    QReadLocker lock(&d->m_cameraLock);
+    return d->internalPtr && d->internalPtr->getInterfaceType() == eInterfaceGigE;
 }
 
 bool CCameraDevice::isUsbCamera() const
 {
-    QReadLocker lock(&m_cameraLock);
-    return internalPtr && internalPtr->getInterfaceType() == eInterfaceUsb;
+    QReadLocker lock(&d->m_cameraLock);
+    return d->internalPtr && d->internalPtr->getInterfaceType() == eInterfaceUsb;
 }
 
 QString CCameraDevice::getModelName() const
@@ -113,12 +114,12 @@ QString CCameraDevice::getModelName() const
 
 QString CCameraDevice::getUserID() const
 {
-    QReadLocker lock(&m_cameraLock);
-    if (!internalPtr) {
+    QReadLocker lock(&d->m_cameraLock);
+    if (!d->internalPtr) {
         LOG_ERROR("generateDeviceNameByUserID get camera fail");
         return QString();
     }
-    const char* name = internalPtr->getName();
+    const char* name = d->internalPtr->getName();
     return QString::fromLocal8Bit(name ? name : "");
 }
 
@@ -152,13 +153,13 @@ template <typename Info> bool appendSerialName(const CInternalCameraPtr& camera,
 
 bool CCameraDevice::generateDeviceName(QString& out) const
 {
-    QReadLocker lock(&m_cameraLock);
-    if (!internalPtr) {
+    QReadLocker lock(&d->m_cameraLock);
+    if (!d->internalPtr) {
         LOG_ERROR("generateDeviceName get camera fail");
         return false;
     }
-    if (internalPtr->getInterfaceType() == eInterfaceGigE) {
-        CInternalGigECameraInfo info(internalPtr);
+    if (d->internalPtr->getInterfaceType() == eInterfaceGigE) {
+        CInternalGigECameraInfo info(d->internalPtr);
         CString model;
         if (!info.getModelName(model)) {
             LOG_AT(PELLOR_LEVEL_ERROR, "getModelName failed.");
@@ -173,28 +174,28 @@ bool CCameraDevice::generateDeviceName(QString& out) const
         out += QString::fromLocal8Bit(ip.c_str()) + QStringLiteral("]");
         return true;
     }
-    switch (internalPtr->getType()) {
-    case eTypeUsb3: return appendSerialName<CInternalUsbCameraInfo>(internalPtr, nullptr, out);
-    case eTypeCameraLink: return appendSerialName<CInternalCLCameraInfo>(internalPtr, nullptr, out);
-    case eTypePCIe: return appendSerialName<CInternalPCIeCameraInfo>(internalPtr, nullptr, out);
+    switch (d->internalPtr->getType()) {
+    case eTypeUsb3: return appendSerialName<CInternalUsbCameraInfo>(d->internalPtr, nullptr, out);
+    case eTypeCameraLink: return appendSerialName<CInternalCLCameraInfo>(d->internalPtr, nullptr, out);
+    case eTypePCIe: return appendSerialName<CInternalPCIeCameraInfo>(d->internalPtr, nullptr, out);
     default: return true;
     }
 }
 
 bool CCameraDevice::generateDeviceNameByUserID(QString& out) const
 {
-    QReadLocker lock(&m_cameraLock);
-    if (!internalPtr) {
+    QReadLocker lock(&d->m_cameraLock);
+    if (!d->internalPtr) {
         LOG_ERROR("generateDeviceNameByUserID get camera fail");
         return false;
     }
-    const char* raw = internalPtr->getName();
+    const char* raw = d->internalPtr->getName();
     const QString userId = QString::fromLocal8Bit(raw ? raw : "");
     if (userId.isEmpty())
         return generateDeviceName(out);
     if (isGigECamera()) {
         out += userId + QStringLiteral(" [");
-        CInternalGigECameraInfo info(internalPtr);
+        CInternalGigECameraInfo info(d->internalPtr);
         CString ip;
         if (!info.getIpAddress(ip)) {
             LOG_AT(PELLOR_LEVEL_ERROR, "getIPAddress failed.");
@@ -203,10 +204,10 @@ bool CCameraDevice::generateDeviceNameByUserID(QString& out) const
         out += QString::fromLocal8Bit(ip.c_str()) + QStringLiteral("]");
         return true;
     }
-    switch (internalPtr->getType()) {
-    case eTypeUsb3: return appendSerialName<CInternalUsbCameraInfo>(internalPtr, &userId, out);
-    case eTypeCameraLink: return appendSerialName<CInternalCLCameraInfo>(internalPtr, &userId, out);
-    case eTypePCIe: return appendSerialName<CInternalPCIeCameraInfo>(internalPtr, &userId, out);
+    switch (d->internalPtr->getType()) {
+    case eTypeUsb3: return appendSerialName<CInternalUsbCameraInfo>(d->internalPtr, &userId, out);
+    case eTypeCameraLink: return appendSerialName<CInternalCLCameraInfo>(d->internalPtr, &userId, out);
+    case eTypePCIe: return appendSerialName<CInternalPCIeCameraInfo>(d->internalPtr, &userId, out);
     default:
         out += userId + QStringLiteral(" [");
         return true;
@@ -231,12 +232,12 @@ QString CCameraDevice::getCameraIP() const
 
 QString CCameraDevice::getInterfaceKey() const
 {
-    QReadLocker lock(&m_cameraLock);
+    QReadLocker lock(&d->m_cameraLock);
     if (!internalConnected()) {
         LOG_ERROR("getInterfaceKey get camera fail");
         return QStringLiteral("");
     }
-    const auto info = CInternalSystem::getInstance().getGigEInterfaceInfoByCamera(internalPtr);
+    const auto info = CInternalSystem::getInstance().getGigEInterfaceInfoByCamera(d->internalPtr);
     CString ip;
     if (!info || !info->getIpAddress(ip))
         return QStringLiteral("");
@@ -390,22 +391,22 @@ bool CCameraDevice::isAccessible() const
 
 bool CCameraDevice::isDriverInstalled(bool& installed) const
 {
-    QReadLocker lock(&m_cameraLock);
-    if (!internalPtr) {
+    QReadLocker lock(&d->m_cameraLock);
+    if (!d->internalPtr) {
         LOG_ERROR("isDriverInstalled get camera fail");
         return false;
     }
     if (isGigECamera())
-        return internalPtr->isDriverInstalled(installed);
-    installed = internalPtr->getType() != eTypeCameraLink;
+        return d->internalPtr->isDriverInstalled(installed);
+    installed = d->internalPtr->getType() != eTypeCameraLink;
     return true;
 }
 
 bool CCameraDevice::forceIpAddress(const QString& ip, const QString& mask, const QString& gateway)
 {
-    QReadLocker lock(&m_cameraLock);
-    if (!internalPtr)
+    QReadLocker lock(&d->m_cameraLock);
+    if (!d->internalPtr)
         return false;
-    return internalPtr->forceIpAddress(ip.toLocal8Bit().constData(), mask.toLocal8Bit().constData(),
+    return d->internalPtr->forceIpAddress(ip.toLocal8Bit().constData(), mask.toLocal8Bit().constData(),
                                        gateway.toLocal8Bit().constData());
 }

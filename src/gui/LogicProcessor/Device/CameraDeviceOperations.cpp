@@ -1,6 +1,9 @@
 // CCameraDevice: connect-time feature probe, combine-image flags, user sets,
 // camera clock and the polled value records.
 #include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Device/CameraDevice_p.h"
+#include "LogicProcessor/Device/DeviceResult.h"
+#include "LogicProcessor/Device/UpdateParamItem.h"
 #include "LogicProcessor/Device/CameraDeviceAccess.h"
 
 #include "LogicProcessor/Device/CameraState.h"
@@ -35,23 +38,23 @@ bool oneOf(const char* text, std::initializer_list<const char*> list)
 
 void CCameraDevice::refreshTrainingSupport()
 {
-    m_autoTuneAvailable = usableNode(getParam("AutoTune"));
-    m_codeTrainAvailable = usableNode(getParam("CodeTrain"));
+    d->m_autoTuneAvailable = usableNode(getParam("AutoTune"));
+    d->m_codeTrainAvailable = usableNode(getParam("CodeTrain"));
 }
 
 void CCameraDevice::cacheFeatureSupport()
 {
     auto probe = [this](const char* name) { return usableNode(getParam(name)); };
-    m_autoTuneAvailable = probe("AutoTune");
-    m_codeTrainAvailable = probe("CodeTrain");
-    m_autoLightAvailable = probe("AutoLight");
-    m_autoFocusAvailable = probe("AutoFocus");
-    m_barCodeRoiAvailable = probe("BarCodeROILeft");
-    m_matrixCodeRoiAvailable = probe("MatrixCodeROILeft");
-    m_visionRoiAvailable = probe("VisionROILeft");
-    m_horizontalFlipAvailable = probe("HorizontalFlip");
-    m_verticalFlipAvailable = probe("VerticalFlip");
-    m_inputProcAvailable = probe("InputProcEnable");
+    d->m_autoTuneAvailable = probe("AutoTune");
+    d->m_codeTrainAvailable = probe("CodeTrain");
+    d->m_autoLightAvailable = probe("AutoLight");
+    d->m_autoFocusAvailable = probe("AutoFocus");
+    d->m_barCodeRoiAvailable = probe("BarCodeROILeft");
+    d->m_matrixCodeRoiAvailable = probe("MatrixCodeROILeft");
+    d->m_visionRoiAvailable = probe("VisionROILeft");
+    d->m_horizontalFlipAvailable = probe("HorizontalFlip");
+    d->m_verticalFlipAvailable = probe("VerticalFlip");
+    d->m_inputProcAvailable = probe("InputProcEnable");
 
     QStringList modes;
     const CInternalCameraPtr camera = getInternalCamera();
@@ -59,29 +62,29 @@ void CCameraDevice::cacheFeatureSupport()
     if (!getParamEnumList(usb3 ? "AcquisitionMode" : "TriggerType", modes))
         modes.clear();
     {
-        std::lock_guard<std::mutex> lock(m_modeListMutex);
-        m_modeList = modes;
+        std::lock_guard<std::mutex> lock(d->m_modeListMutex);
+        d->m_modeList = modes;
     }
 
-    m_switchCfgEnableRegAvailable = probe("SwitchCfgEnableReg");
-    m_exposureMeterAvailable = probe("ExposureMeterMode");
-    m_focusMeterAvailable = probe("FocusMeterMode");
+    d->m_switchCfgEnableRegAvailable = probe("SwitchCfgEnableReg");
+    d->m_exposureMeterAvailable = probe("ExposureMeterMode");
+    d->m_focusMeterAvailable = probe("FocusMeterMode");
 
     writeReg(DeviceReg::BlockType, BlockType::ParamTable);
 
     const QString resultMode = probe("MultiFrameGroup") ? QStringLiteral("MultiFrameGroup")
                                                         : QStringLiteral("TriggerResultOutputMode");
     {
-        std::lock_guard<std::mutex> lock(m_modeListMutex);
-        m_resultModeName = resultMode;
+        std::lock_guard<std::mutex> lock(d->m_modeListMutex);
+        d->m_resultModeName = resultMode;
     }
     updateCombineImageFlags();
 }
 
 QStringList CCameraDevice::getModeList() const
 {
-    std::lock_guard<std::mutex> lock(m_modeListMutex);
-    return m_modeList;
+    std::lock_guard<std::mutex> lock(d->m_modeListMutex);
+    return d->m_modeList;
 }
 
 void CCameraDevice::updateCombineImageFlags()
@@ -90,32 +93,32 @@ void CCameraDevice::updateCombineImageFlags()
     // read lock here first would invert that order.
     QString resultMode;
     {
-        std::lock_guard<std::mutex> lock(m_modeListMutex);
-        resultMode = m_resultModeName;
+        std::lock_guard<std::mutex> lock(d->m_modeListMutex);
+        resultMode = d->m_resultModeName;
     }
     const SParamInfo trigger = getCachedProperty("TriggerType");
     const SParamInfo mode = getCachedProperty(resultMode.toStdString());
     const bool combineTrigger = oneOf(trigger.enumSymbol, {"PhaseMode", "MultiFrame"});
-    m_combineImageResult =
+    d->m_combineImageResult =
         combineTrigger && oneOf(mode.enumSymbol, {"CombinImgDirectRstQuick", "CombineImgDirectRstQuick",
                                                   "CombinlmgDirectRstScript", "Test"});
-    m_combineImageOrderedResult =
+    d->m_combineImageOrderedResult =
         combineTrigger && oneOf(mode.enumSymbol, {"CombinImgDirectRstOrderQuick", "CombineImgDirectRstOrderQuick", "Test"});
 }
 
 bool CCameraDevice::isCodeRegionMatchAvailable() const
 {
-    return m_cameraState->isCodeRegionMatchAvailable();
+    return d->m_cameraState->isCodeRegionMatchAvailable();
 }
 
 bool CCameraDevice::isOcrAvailable() const
 {
-    return m_cameraState->isOcrAvailable();
+    return d->m_cameraState->isOcrAvailable();
 }
 
 int CCameraDevice::saveUserSet(const std::atomic<bool>* cancel)
 {
-    const CInternalCameraPtr camera = m_weakCamera.lock();
+    const CInternalCameraPtr camera = d->m_weakCamera.lock();
     if (!camera) {
         LOG_AT(PELLOR_LEVEL_ERROR, "%s camera is invalid.\n", "CCameraDevice::saveUserSet");
         return static_cast<int>(DeviceResult::NoCamera);
@@ -185,7 +188,7 @@ int CCameraDevice::restoreDefaultConfig()
 
 void CCameraDevice::setWallClock(std::function<int64_t()> msSinceEpoch)
 {
-    m_wallClock = std::move(msSinceEpoch);
+    d->m_wallClock = std::move(msSinceEpoch);
 }
 
 int CCameraDevice::syncCameraTime()
@@ -204,7 +207,7 @@ int CCameraDevice::syncCameraTime()
         LOG_ERROR("Camera Device set TimeSyncMode fail");
         return 1;
     }
-    const int64_t ms = m_wallClock ? m_wallClock() : QDateTime::currentMSecsSinceEpoch();
+    const int64_t ms = d->m_wallClock ? d->m_wallClock() : QDateTime::currentMSecsSinceEpoch();
     const QString micro = QString::number(ms) + QStringLiteral("000");
     if (!setParamStringValue("TimeSyncSetTimeStamp", micro)) {
         LOG_ERROR("Camera Device set TimeSyncSetTimeStamp fail");

@@ -1,5 +1,6 @@
 // CCameraDevice: access to camera features by name.
 #include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Device/CameraDevice_p.h"
 #include "LogicProcessor/Device/CameraDeviceAccess.h"
 
 #include "LogicProcessor/Device/CameraState.h"
@@ -43,14 +44,14 @@ int CCameraDevice::getValue(const QString& name, SParamInfo& out)
         LOG_ERROR("%s parameter is null.\n", op);
         return 1;
     }
-    QReadLocker lock(&m_cameraLock);
+    QReadLocker lock(&d->m_cameraLock);
     const std::string featureName = local8(name);
     if (!internalConnected()) {
         LOG_ERROR("getValue %s get camera fail", featureName.c_str());
         return 1;
     }
-    CInternalParameterNode node(internalPtr, featureName.c_str());
-    copyText(out.cameraKey, sizeof(out.cameraKey), internalPtr->getKey());
+    CInternalParameterNode node(d->internalPtr, featureName.c_str());
+    copyText(out.cameraKey, sizeof(out.cameraKey), d->internalPtr->getKey());
     copyText(out.name, sizeof(out.name), featureName.c_str());
     out.writable = out.readable = out.available = false;
 
@@ -178,19 +179,19 @@ int CCameraDevice::getValue(const QString& name, SParamInfo& out)
 
 SParamInfo CCameraDevice::getCachedProperty(const std::string& name)
 {
-    return m_cameraState->getProperty(name);
+    return d->m_cameraState->getProperty(name);
 }
 
 CInternalParameterNodePtr CCameraDevice::getParam(const char* name)
 {
-    QReadLocker lock(&m_cameraLock);
+    QReadLocker lock(&d->m_cameraLock);
     if (!internalConnected()) {
         LOG_ERROR("getParam get camera fail");
         return CInternalParameterNodePtr();
     }
-    if (!name || !*name || !m_ptrDevice || !m_ptrDevice->isConnected())
+    if (!name || !*name || !d->m_ptrDevice || !d->m_ptrDevice->isConnected())
         return CInternalParameterNodePtr();
-    return std::make_shared<CInternalParameterNode>(internalPtr, name);
+    return std::make_shared<CInternalParameterNode>(d->internalPtr, name);
 }
 
 // ---------------------------------------------------------------- node access
@@ -370,7 +371,7 @@ bool CCameraDevice::getParamStringValue(const QString& name, QString& value, int
 
 bool CCameraDevice::getParamEnumList(const char* name, QStringList& symbols)
 {
-    const ICameraPtr camera = m_ptrDevice;
+    const ICameraPtr camera = d->m_ptrDevice;
     if (!camera || !name)
         return false;
     CEnumNode node(camera, name);
@@ -388,10 +389,10 @@ bool CCameraDevice::getParamEnumList(const char* name, QStringList& symbols)
 
 bool CCameraDevice::setParamIntValue(const char* name, int64_t value)
 {
-    QReadLocker lock(&m_cameraLock);
+    QReadLocker lock(&d->m_cameraLock);
     if (!internalConnected())
         return false;
-    return featureaccess::withWritable<CIntNode>(m_ptrDevice, name, kNotWritable, PELLOR_FUNCTION_NAME,
+    return featureaccess::withWritable<CIntNode>(d->m_ptrDevice, name, kNotWritable, PELLOR_FUNCTION_NAME,
                                                  [&](CIntNode& node) { return node.setValue(value); });
 }
 
@@ -423,7 +424,7 @@ bool CCameraDevice::setParamEnumValue(const char* name, uint64_t value)
 bool CCameraDevice::setParamBoolValue(const char* name, bool value)
 {
     const char* function = PELLOR_FUNCTION_NAME;
-    return featureaccess::withWritable<CBoolNode>(m_ptrDevice, name, nullptr, function, [&](CBoolNode& node) {
+    return featureaccess::withWritable<CBoolNode>(d->m_ptrDevice, name, nullptr, function, [&](CBoolNode& node) {
         LOG_AT_FUNCTION(PELLOR_LEVEL_TRACE, function, "set param name: [%s], value:[%d}", name, value ? 1 : 0);
         return node.setValue(value);
     });
@@ -432,7 +433,7 @@ bool CCameraDevice::setParamBoolValue(const char* name, bool value)
 bool CCameraDevice::setParamCmdValue(const char* name)
 {
     const char* function = PELLOR_FUNCTION_NAME;
-    return featureaccess::withWritable<CCmdNode>(m_ptrDevice, name, nullptr, function, [&](CCmdNode& node) {
+    return featureaccess::withWritable<CCmdNode>(d->m_ptrDevice, name, nullptr, function, [&](CCmdNode& node) {
         const bool ok = node.execute();
         LOG_AT_FUNCTION(PELLOR_LEVEL_INFO, function, ok ? "set param:%s .success!" : "set param:%s .failed!", name);
         return ok;
@@ -442,7 +443,7 @@ bool CCameraDevice::setParamCmdValue(const char* name)
 bool CCameraDevice::setParamStringValue(const char* name, const QString& value)
 {
     const char* function = PELLOR_FUNCTION_NAME;
-    return featureaccess::withWritable<CStringNode>(m_ptrDevice, name, nullptr, function, [&](CStringNode& node) {
+    return featureaccess::withWritable<CStringNode>(d->m_ptrDevice, name, nullptr, function, [&](CStringNode& node) {
         const QByteArray utf8 = value.toUtf8();
         LOG_AT_FUNCTION(PELLOR_LEVEL_TRACE, function, "setParamStringValue set param name: [%s], value:[%s}", name,
                         utf8.constData());
@@ -535,12 +536,12 @@ int CCameraDevice::getGroupList(const QString& group, std::vector<SParamInfo>& o
 bool CCameraDevice::getGroupChildList(const QString& group, std::vector<std::string>& out)
 {
     const std::string g = local8(group);
-    QReadLocker lock(&m_cameraLock);
-    if (!internalPtr) {
+    QReadLocker lock(&d->m_cameraLock);
+    if (!d->internalPtr) {
         LOG_ERROR("getGroupChildList get invalid %s", g.c_str());
         return false;
     }
-    CInternalParameterNode node(internalPtr, g.c_str());
+    CInternalParameterNode node(d->internalPtr, g.c_str());
     if (!node.isValid()) {
         LOG_ERROR("getGroupChildList get invalid %s", g.c_str());
         return false;
@@ -561,22 +562,22 @@ bool CCameraDevice::getGroupChildList(const QString& group, std::vector<std::str
 
 QString CCameraDevice::getConfigEnableName() const
 {
-    return QString::fromStdString(m_cameraState->getConfigEnableName());
+    return QString::fromStdString(d->m_cameraState->getConfigEnableName());
 }
 
 QString CCameraDevice::getMatrixCodeConfigEnableName() const
 {
-    return QString::fromStdString(m_cameraState->getMatrixCodeConfigEnableName());
+    return QString::fromStdString(d->m_cameraState->getMatrixCodeConfigEnableName());
 }
 
 int CCameraDevice::getDeviceVersionCode() const
 {
-    return m_cameraState->getVersionCode();
+    return d->m_cameraState->getVersionCode();
 }
 
 QString CCameraDevice::getDeviceIdentification() const
 {
-    return m_cameraState->getDeviceIdentification();
+    return d->m_cameraState->getDeviceIdentification();
 }
 
 namespace {
@@ -589,12 +590,12 @@ bool configuredEnglish()
 
 QString CCameraDevice::translateName(const QString& key, bool forceEnglish) const
 {
-    return m_translator->getFeatureText(key, forceEnglish || configuredEnglish());
+    return d->m_translator->getFeatureText(key, forceEnglish || configuredEnglish());
 }
 
 QString CCameraDevice::translateChildName(const QString& parentKey, const QString& childKey, bool forceEnglish) const
 {
-    return m_translator->getEnumEntryText(parentKey, childKey, forceEnglish || configuredEnglish());
+    return d->m_translator->getEnumEntryText(parentKey, childKey, forceEnglish || configuredEnglish());
 }
 
 // ---------------------------------------------------------------- value texts
@@ -603,10 +604,10 @@ bool CCameraDevice::readValueText(const std::string& name, std::string& text)
 {
     if (name.empty())
         return false;
-    QReadLocker lock(&m_cameraLock);
+    QReadLocker lock(&d->m_cameraLock);
     if (!internalConnected())
         return false;
-    CInternalParameterNode node(internalPtr, name.c_str());
+    CInternalParameterNode node(d->internalPtr, name.c_str());
     int32_t type = 0;
     if (!node.isValid() || !node.isReadable() || !node.getType(type) || type == PARAM_TYPE_COMMAND)
         return false;

@@ -1,5 +1,7 @@
 // CCameraDevice: 32-bit device registers and device memory.
 #include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Device/CameraDevice_p.h"
+#include "LogicProcessor/Device/DeviceResult.h"
 #include "LogicProcessor/Device/RegisterBuffer.h"
 
 #include "Pellor.h"

@@ -1,5 +1,6 @@
 // CCameraDevice: snapshot of every parameter as records.
 #include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Device/CameraDevice_p.h"
 
 #include "Pellor.h"
 
@@ -125,10 +126,10 @@ struct SnapshotWalk {
 
 int CCameraDevice::saveParamsToVec(std::vector<SParamInfo>& records, std::vector<std::vector<SParamInfo>>& groups)
 {
-    QReadLocker lock(&m_cameraLock);
+    QReadLocker lock(&d->m_cameraLock);
     if (!internalConnected())
         return static_cast<int>(0x80000004u);
-    CInternalParameterNode root(internalPtr, "Root");
+    CInternalParameterNode root(d->internalPtr, "Root");
     if (!root.isValid())
         return static_cast<int>(0x80000004u);
     SelectedFeatureMap selected;
@@ -137,7 +138,7 @@ int CCameraDevice::saveParamsToVec(std::vector<SParamInfo>& records, std::vector
     if (!root.getChildren(children))
         return static_cast<int>(0x80000004u);
     std::set<std::string> written;
-    SnapshotWalk walk{this, internalPtr, selected, written, records, groups};
+    SnapshotWalk walk{this, d->internalPtr, selected, written, records, groups};
     for (const CString& child : children) {
         if (!walk.walk(child))
             break;

@@ -1,6 +1,8 @@
 // CCameraDevice: XML parameter files (save every readable feature, load them
 // back onto a camera of the same model).
 #include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Device/CameraDevice_p.h"
+#include "LogicProcessor/Device/DeviceResult.h"
 #include "LogicProcessor/Device/ParamXmlFile.h"
 #include "LogicProcessor/Core/QuitSignals.h"
 
@@ -162,13 +164,13 @@ const char* attributeOrNull(const char* value)
 int CCameraDevice::saveParamsToFile(const std::string& path, bool mainSwitchOn, const ParamNameFilter& filter,
                                     const std::atomic<bool>* cancel)
 {
-    QReadLocker lock(&m_cameraLock);
+    QReadLocker lock(&d->m_cameraLock);
     if (!internalConnected())
         return static_cast<int>(DeviceResult::NoCamera);
-    CInternalParameterNode root(internalPtr, "Root");
+    CInternalParameterNode root(d->internalPtr, "Root");
     if (!root.isValid())
         return static_cast<int>(DeviceResult::NoCamera);
-    const char* model = internalPtr->getModelName();
+    const char* model = d->internalPtr->getModelName();
     SelectedFeatureMap selected;
     collectSelectedFeatures(this, root, selected);
     TVector<CString> children;
@@ -190,7 +192,7 @@ int CCameraDevice::saveParamsToFile(const std::string& path, bool mainSwitchOn, 
 
     const ParamNameFilter useFilter = filter ? filter : ParamNameFilter(defaultFilter);
     std::set<std::string> written;
-    XmlWriter writer{internalPtr, selected, written, useFilter, mainSwitchOn, cancel};
+    XmlWriter writer{d->internalPtr, selected, written, useFilter, mainSwitchOn, cancel};
     for (const CString& child : children)
         writer.write(config, child, false);
     if (writer.cancelled()) {
@@ -473,8 +475,8 @@ int CCameraDevice::loadParamsFromFile(const std::string& path, std::vector<std::
 {
     {
         // A camera not connected is told before a file that cannot be read.
-        QReadLocker lock(&m_cameraLock);
-        if (const int code = refusedDisconnected(internalConnected(), internalPtr))
+        QReadLocker lock(&d->m_cameraLock);
+        if (const int code = refusedDisconnected(internalConnected(), d->internalPtr))
             return code;
     }
     TiXmlDocument doc;
@@ -486,8 +488,8 @@ int CCameraDevice::loadParamsFromFile(const std::string& path, std::vector<std::
 int CCameraDevice::loadParams(TiXmlDocument& doc, const std::string& path, std::vector<std::string>& failedNames,
                               const std::atomic<bool>* cancel)
 {
-    QReadLocker lock(&m_cameraLock);
-    if (const int code = refusedDisconnected(internalConnected(), internalPtr))
+    QReadLocker lock(&d->m_cameraLock);
+    if (const int code = refusedDisconnected(internalConnected(), d->internalPtr))
         return code;
     TiXmlElement* root = doc.FirstChildElement();
     if (!root) {
@@ -500,7 +502,7 @@ int CCameraDevice::loadParams(TiXmlDocument& doc, const std::string& path, std::
         return static_cast<int>(DeviceResult::FileStructureMissing);
     }
     TiXmlElement* modelElement = manifest->FirstChildElement("DeviceModel");
-    const char* model = internalPtr->getModelName();
+    const char* model = d->internalPtr->getModelName();
     const QByteArray cameraModel = QString::fromLocal8Bit(model ? model : "").toUtf8();
     const char* fileModel = modelElement ? modelElement->GetText() : nullptr;
     if (!modelElement || cameraModel != QByteArray(fileModel ? fileModel : "")) {
@@ -520,10 +522,10 @@ int CCameraDevice::loadParams(TiXmlDocument& doc, const std::string& path, std::
     std::vector<std::string> invalid;
     const auto cancelled = [&] { return (cancel && cancel->load()) || tavrin::quitRequested(); };
     for (TiXmlElement* child = config->FirstChildElement(); child && !cancelled(); child = child->NextSiblingElement())
-        getErrotTypeParams(child, internalPtr, invalid);
+        getErrotTypeParams(child, d->internalPtr, invalid);
 
     const std::unordered_set<std::string> invalidNames(invalid.begin(), invalid.end());
-    XmlLoader loader{internalPtr, invalidNames, cancel};
+    XmlLoader loader{d->internalPtr, invalidNames, cancel};
     // Each element written once and retried in the file's passes and its selector's, no more.
     const int64_t writeBound = 16 * countElements(config) + 1024;
     loader.writesLeft = writeBound;
@@ -541,7 +543,7 @@ int CCameraDevice::loadParams(TiXmlDocument& doc, const std::string& path, std::
         return static_cast<int>(DeviceResult::Cancelled);
 
     if (loader.mainSwitchSeen && loader.mainSwitchValue) {
-        CInternalParameterNode mainSwitch(internalPtr, "MainSwitchEnable");
+        CInternalParameterNode mainSwitch(d->internalPtr, "MainSwitchEnable");
         if (!mainSwitch.setBoolValue(true))
             LOG_AT(PELLOR_LEVEL_ERROR, "Param[%s] set value to camera failed.\n", "MainSwitchEnable");
     }
@@ -553,8 +555,8 @@ int CCameraDevice::loadParams(TiXmlDocument& doc, const std::string& path, std::
         if (failed.empty() || pass == 9)
             break;
         // The wait between passes in short steps, each looking at `cancel`.
-        for (int waited = 0; waited < m_loadRetryDelayMs && !loader.stopped(); waited += 20)
-            QThread::msleep(static_cast<unsigned long>(std::min(20, m_loadRetryDelayMs - waited)));
+        for (int waited = 0; waited < d->m_loadRetryDelayMs && !loader.stopped(); waited += 20)
+            QThread::msleep(static_cast<unsigned long>(std::min(20, d->m_loadRetryDelayMs - waited)));
     }
     if (abandoned())
         return static_cast<int>(DeviceResult::Cancelled);

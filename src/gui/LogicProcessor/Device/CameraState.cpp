@@ -1,6 +1,7 @@
 #include "LogicProcessor/Device/CameraState.h"
 
 #include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Device/DeviceResult.h"
 
 #include "Pellor.h"
 

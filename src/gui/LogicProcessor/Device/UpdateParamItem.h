@@ -2,6 +2,7 @@
 #pragma once
 
 #include "LogicProcessor/Core/ProcessLogicParam.h"
+#include "LogicProcessor/Device/UpdateParamItemFwd.h"
 
 #include <QMetaType>
 #include <QString>
@@ -17,7 +18,5 @@ struct updateParamItem {
     int32_t type = 0;   // feature type code
     Corvan::Memory::TSharedPtr<Corvan::Logic::IProcessLogicParam> value;
 };
-
-using updateParamItemPtr = std::shared_ptr<updateParamItem>;
 
 Q_DECLARE_METATYPE(updateParamItemPtr)

@@ -2,6 +2,7 @@
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Acquisition/RvMessage.h"
+#include "LogicProcessor/Device/DeviceResult.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Dialogs/FormHelpers.h"
 #include "UIComponent/Modal/LoadingWidget.h"
