@@ -34,13 +34,13 @@ TVector<ICameraPtr> discover(uint32_t mode, const char* vendor = "", const char*
 }
 
 // The fake camera: by broadcast on lo in the private namespace, else by its address.
-ICameraPtr fakeCamera()
+ICameraPtr fakeCamera(const char* serial = "TVR0001")
 {
     const QByteArray address = gigetest::cameraAddress().toLatin1();
     const TVector<ICameraPtr> found = gigetest::privateNetwork() ? discover(eDiscoveryStandard)
                                                                   : discover(eDiscoveryUnicast, "General", address.constData());
     for (const ICameraPtr& c : found)
-        if (CString(c->getModelName()) == "Fake" && CString(c->getSerialNumber()) == "TVR0001")
+        if (CString(c->getModelName()) == "Fake" && CString(c->getSerialNumber()) == serial)
             return c;
     return nullptr;
 }
@@ -713,6 +713,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size());
         file.close();
 
+        if (!gigetest::privateNetwork())
+            QSKIP("a camera description of the test's own needs the fake camera's program (root)");
         QString error;
         // A serial of its own per row: the device object, and what it logged, are new.
         const QString serial = QStringLiteral("TVR9%1").arg(nameBytes);
@@ -724,7 +726,7 @@ private slots:
             ~Restore() { GigEVision::setLinkTiming(100, 1500, 1500); }
         } restore;
         LogCapture log;
-        ICameraPtr cam = fakeCamera();
+        ICameraPtr cam = fakeCamera(serial.toLatin1().constData());
         QVERIFY(cam && cam->connect(eAccessControl));
         CInternalCameraPtr internal = cam->getInternalCamera();
         CInternalParameterNode root(internal, "Root");
