@@ -1,16 +1,20 @@
 // CPU time of one simulated reader's frame at 2448x2048: the conveyor drawn, the
 // labels decoded, the result encoded and the frame handed over. Ours draws each
 // frame into the buffer that goes out, from the picture that buffer last carried
-// (only what moved); the baseline is the same camera with that reuse off: every
-// frame drawn whole. Both decode every label box in view and give the same
-// pictures and the same reads (tst_ostrakam_reader checks it). The
+// (only what moved) and reads a linear code from its middle rows outwards to its
+// first and last reading rows; the baseline is the same camera with both off:
+// every frame drawn whole, every row of a linear code's box decoded. Both decode
+// every label box in view and give the same pictures and the same reads
+// (tst_ostrakam_reader checks it). The
 // camera runs flat out on software triggers; interleaved rounds, medians, ratio and
 // the load average. One generator thread per camera (plus the host taking frames).
 // A third side copies 2448x2048 Mono8 frames as many times (memcpy, four sources
 // into four targets in turn: 40 MB, more than the caches hold, as a new frame
 // is): the reader's CPU per frame is also given in frame copies.
-//   bench_sim_frame [--rounds N] [--frames F] [--profile F]
-// --profile runs our side alone for F frames (for a profiler), without figures.
+//   bench_sim_frame [--rounds N] [--frames F] [--profile F] [--every-row]
+// --profile runs our side alone for F frames (for a profiler), without figures;
+// --every-row has our side decode every row of a linear box too (the reader before
+// the row search).
 #include "Ostrakam/Ostrakam.h"
 #include "Ostrakam/Simulator.h"
 #include "Ostrakam/Stream.h"
@@ -47,6 +51,9 @@ struct Rig {
     double decodeUs = 0; // the decoder's own time, as the reader reports it
 };
 
+int g_rounds = 7, g_frames = 60, g_profile = 0;
+bool g_everyRow = false;
+
 bool open(Rig& rig, const char* key, bool reuse)
 {
     Sim::SCameraSpec spec;
@@ -68,6 +75,7 @@ bool open(Rig& rig, const char* key, bool reuse)
         return false;
     rig.sim->setImageSize(2448, 2048);
     rig.sim->setFrameReuse(reuse);
+    rig.sim->setRowSearch(reuse && !g_everyRow);
     rig.sim->setValueFromOtherClient("TriggerType", "SoftTrigger");
     rig.stream.reset(new CInternalStreamSource(rig.camera->getInternalCamera(), 0));
     rig.stream->setBufferCount(4);
@@ -102,7 +110,6 @@ int intArg(int argc, char** argv, const char* name, int fallback)
     return fallback;
 }
 
-int g_rounds = 7, g_frames = 60, g_profile = 0;
 
 // CPU ms of one frame copy, over `frames` copies.
 double copyRun(std::vector<std::vector<uint8_t>>& from, std::vector<std::vector<uint8_t>>& to, int frames)
@@ -154,8 +161,8 @@ void BM_SimFrame2448(benchmark::State& state)
     state.counters["ratio"] = r.ratio;
     state.counters["frame_copies"] = c.ratio;
     std::printf("\nSimulated reader frame at 2448x2048, %d rounds of %d frames, one camera flat out\n", g_rounds, g_frames);
-    std::printf("  CPU ms per frame: frame reuse %.2f, drawn whole and decoded afresh %.2f, ratio %.2f (%.2f .. %.2f)\n",
-                r.ours, r.base, r.ratio, r.lowest, r.highest);
+    std::printf("  CPU ms per frame: frame reuse%s %.2f, drawn whole and every row decoded %.2f, ratio %.2f (%.2f .. %.2f)\n",
+                g_everyRow ? " (every row decoded)" : " and row search", r.ours, r.base, r.ratio, r.lowest, r.highest);
     std::printf("  against a copy of the frame (memcpy, %.3f CPU ms): %.2f frame copies (%.2f .. %.2f)\n", c.base,
                 c.ratio, c.lowest, c.highest);
     std::printf("  codes per frame: %.2f and %.2f\n", ours.frames ? double(ours.codes) / ours.frames : 0,
@@ -179,6 +186,7 @@ int main(int argc, char** argv)
     g_rounds = intArg(argc, argv, "--rounds", g_rounds);
     g_frames = intArg(argc, argv, "--frames", g_frames);
     g_profile = intArg(argc, argv, "--profile", 0);
+    g_everyRow = std::find_if(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--every-row") == 0; }) != argv + argc;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (i > 0 && i + 1 < argc && (std::strcmp(argv[i], "--rounds") == 0 || std::strcmp(argv[i], "--frames") == 0 ||
@@ -186,6 +194,8 @@ int main(int argc, char** argv)
             ++i;
             continue;
         }
+        if (i > 0 && std::strcmp(argv[i], "--every-row") == 0)
+            continue;
         args.push_back(argv[i]);
     }
     int n = int(args.size());

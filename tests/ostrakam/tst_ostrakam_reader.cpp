@@ -60,6 +60,39 @@ bool writeQrPng(const QString& path, const std::string& text, int scale)
     return image.save(path, "PNG");
 }
 
+// Every field of a read (the decoder's timings and the trigger time aside).
+QString readFields(const Sim::SReadResult& r)
+{
+    QString s = QStringLiteral("%1 bar %2/%3/%4 matrix %5/%6/%7 in %8x%9 out %10x%11\n")
+                    .arg(QString::fromStdString(r.status))
+                    .arg(r.barEnabled)
+                    .arg(QString::fromStdString(r.barStatus), QString::fromStdString(r.barError))
+                    .arg(r.matrixEnabled)
+                    .arg(QString::fromStdString(r.matrixStatus), QString::fromStdString(r.matrixError))
+                    .arg(r.inWidth)
+                    .arg(r.inHeight)
+                    .arg(r.outWidth)
+                    .arg(r.outHeight);
+    const auto grades = [](const TVector<Sim::SGradeValue>& g) {
+        QString t;
+        for (const auto& v : g)
+            t += QStringLiteral(" %1%2").arg(QString::fromStdString(v.grade)).arg(v.score);
+        return t;
+    };
+    for (const auto* list : {&r.bar, &r.matrix})
+        for (const Sim::SReadCode& c : *list) {
+            s += QStringLiteral("%1 %2 %3 ppm %4").arg(QString::fromStdString(c.type), QString::fromStdString(c.text)).arg(c.matrix).arg(c.ppm);
+            for (const auto& p : c.corners)
+                s += QStringLiteral(" %1:%2").arg(p.first).arg(p.second);
+            s += grades(c.iso15416) + grades(c.iso15415) + grades(c.dpm);
+            s += QStringLiteral(" %1 %2 %3\n").arg(QString::fromStdString(c.gradeOk15416), QString::fromStdString(c.gradeOk15415),
+                                                  QString::fromStdString(c.gradeOk29158));
+        }
+    for (const auto& g : r.regions)
+        s += QStringLiteral("region %1 %2\n").arg(QString::fromStdString(g.name), QString::fromStdString(g.status));
+    return s;
+}
+
 } // namespace
 
 class TestOstrakamReader : public QObject {
@@ -84,6 +117,8 @@ private slots:
     void streamLogsNoErrors();
     void statisticsSwitch();
     void frameReuseKeepsPicturesAndReads();
+    void rowSearchKeepsReads_data();
+    void rowSearchKeepsReads();
     void replayedFramesRepeatInTurn();
 };
 
@@ -568,6 +603,103 @@ void TestOstrakamReader::frameReuseKeepsPicturesAndReads()
         }
     }
     QVERIFY(codes > 40); // the frames carried codes to compare
+}
+
+// A reader finding a linear code's first and last reading rows outwards from its
+// middle rows reads what one scanning every row of the code's box reads, field for
+// field, on conveyors of varied labels (linear codes tilted up to 10 degrees either
+// way, some upside down; matrix codes at any angle) moving at varied speeds,
+// through exposure, gamma and focus changes and mirrored pictures: 2,000 frames
+// over the rows of this test.
+void TestOstrakamReader::rowSearchKeepsReads_data()
+{
+    QTest::addColumn<QString>("serial"); // the conveyor
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("frames");
+    const struct {
+        const char* serial;
+        int width, height, speed, frames;
+    } rows[] = {
+        {"S-ROWS-1", 640, 480, 23, 300},     {"S-ROWS-2", 640, 480, 57, 300},   {"S-ROWS-3", 800, 600, 31, 300},
+        {"S-ROWS-4", 1024, 768, 47, 300},    {"S-ROWS-5", 1280, 1024, 61, 250}, {"S-ROWS-6", 1280, 1024, 113, 250},
+        {"S-ROWS-7", 2448, 2048, 97, 150},   {"S-ROWS-8", 2448, 2048, 211, 150},
+    };
+    for (const auto& r : rows)
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2x%3").arg(r.serial).arg(r.width).arg(r.height)))
+            << QString(r.serial) << r.width << r.height << r.speed << r.frames;
+}
+
+void TestOstrakamReader::rowSearchKeepsReads()
+{
+    QFETCH(QString, serial);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, speed);
+    QFETCH(int, frames);
+    StreamRig rigs[2];
+    for (int k = 0; k < 2; ++k) {
+        Sim::SCameraSpec spec;
+        spec.key = k ? "every-row" : "row-search";
+        spec.description = "SimReader-G3.json";
+        spec.ipAddress = k ? "127.0.20.22" : "127.0.20.21";
+        spec.serialNumber = serial.toStdString();
+        spec.macAddress = k ? "02:00:00:00:00:22" : "02:00:00:00:00:21";
+        StreamRig& rig = rigs[k];
+        rig.sim = Sim::CSimulator::instance().addCamera(spec);
+        QVERIFY(rig.sim);
+        rig.camera = discoverByKey(spec.key);
+        QVERIFY(rig.camera && rig.camera->connect(eAccessControl));
+        QVERIFY(rig.sim->setImageSize(width, height));
+        rig.sim->setResultForm("chunk");
+        rig.sim->setRowSearch(k == 0);
+        rig.sim->setSceneSpeed(speed);
+        QVERIFY(rig.set("TriggerType", "SoftTrigger"));
+        QVERIFY(rig.set("BarCodeDeCodeNum", "8"));
+        QVERIFY(rig.set("DecodeNum", "8"));
+        QVERIFY(rig.set("ISO15416Enable", "true"));
+        rig.stream.reset(new CInternalStreamSource(rig.camera->getInternalCamera(), 0));
+        QVERIFY(rig.stream->startGrabbing());
+    }
+    const std::pair<const char*, const char*> changes[] = {
+        {"ExposureTime", "700"},  {"ExposureTime", "1500"}, {"Gamma", "0.6"},           {"FocusPosition", "540"},
+        {"Gamma", "1.8"},         {"FocusPosition", "500"}, {"HorizontalFlip", "true"}, {"ExposureTime", "450"},
+        {"VerticalFlip", "true"}, {"Gamma", "1"},           {"HorizontalFlip", "false"}, {"ExposureTime", "1000"},
+        {"VerticalFlip", "false"},
+    };
+    const int perChange = std::max(1, frames / int(std::size(changes) + 1));
+    int linear = 0, matrix = 0, compared = 0;
+    std::size_t next = 0;
+    for (int n = 0; n < frames; ++n) {
+        if (n && n % perChange == 0 && next < std::size(changes)) {
+            for (StreamRig& rig : rigs) {
+                QVERIFY(rig.set(changes[next].first, changes[next].second));
+                // The frame after a change may have been set up before it.
+                CFrame skipped;
+                QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute());
+                QVERIFY(rig.stream->getFrame(skipped, 5000));
+            }
+            ++next;
+        }
+        CFrame f[2];
+        Sim::SReadResult r[2];
+        for (int k = 0; k < 2; ++k) {
+            QVERIFY(CCmdNode(rigs[k].camera, "TriggerSoftware").execute());
+            QVERIFY(rigs[k].stream->getFrame(f[k], 5000));
+            QVERIFY(rigs[k].sim->readResult(f[k].getBlockId(), r[k]));
+        }
+        QCOMPARE(f[0].getImageSize(), f[1].getImageSize());
+        QVERIFY2(std::memcmp(f[0].getImage(), f[1].getImage(), f[0].getImageSize()) == 0, qPrintable(QStringLiteral("picture %1").arg(n)));
+        const QString a = readFields(r[0]), b = readFields(r[1]);
+        QVERIFY2(a == b, qPrintable(QStringLiteral("frame %1\nrow search:\n%2every row:\n%3").arg(n).arg(a, b)));
+        linear += int(r[0].bar.size());
+        matrix += int(r[0].matrix.size());
+        ++compared;
+    }
+    QCOMPARE(compared, frames);
+    QVERIFY2(linear > frames / 2, qPrintable(QStringLiteral("%1 linear codes read").arg(linear))); // codes to compare
+    QVERIFY(matrix > 0);
 }
 
 // A reader set to replay sends its first frames again in turn: the same

@@ -122,6 +122,7 @@ struct CSimulatedCamera::Impl {
     int phaseFrames = 3;
     int sceneSpeed = -1; // -1: by image width
     std::atomic<bool> frameReuse{true}; // frames drawn from the last one, decoder answers kept
+    std::atomic<bool> rowSearch{true};  // linear boxes read outwards from their middle rows
     std::atomic<int> replayFrames{replayFromEnvironment()}; // setReplayFrames
     static int replayFromEnvironment();
     CString resultForm = "chunk";

@@ -162,6 +162,111 @@ void finishSet(bool enabled, int wanted, TVector<SReadCode>& codes, CString& sta
 
 bool inside(int x, int y, const int roi[4]) { return x >= roi[0] && x <= roi[2] && y >= roi[1] && y <= roi[3]; }
 
+// A linear code in a box, read as the scan of every row of the box reads it but on
+// few rows. That scan goes from the middle row outwards, alternating up and down,
+// and keeps one result per symbol whose two ends follow the rows read last on each
+// side: once its ends are apart, they are the first and the last row the code
+// reads on. So the middle rows are scanned as that scan scans them (which fixes
+// which end follows the upper rows), then the rows from the box's edges inwards,
+// up to the first reading row on each side. Where the scene says which rows may
+// cross every bar, only those are looked at. A row is read on its own: the
+// decoder's row threshold depends on that row alone.
+// False where the box does not fit this form (no symbol or more than one in the
+// middle rows, a row reading something else, a box so tall the full scan skips
+// rows, a code not read on half the box's rows): the caller scans every row.
+class LinearRowSearch {
+public:
+    LinearRowSearch(const uint8_t* gray, int stride, int x0, int y0, int x1, int y1, int rows0, int rows1,
+                    const ZXing::DecodeHints& hints)
+        : m_gray(gray), m_stride(stride), m_x0(x0), m_y0(y0), m_w(x1 - x0), m_h(y1 - y0), m_hints(hints), m_rowHints(hints)
+    {
+        m_rowHints.setMinLineCount(1);
+        m_lo = rows1 > rows0 ? std::max(0, rows0 - y0) : 0;
+        m_hi = rows1 > rows0 ? std::min(m_h, rows1 - y0) : m_h;
+    }
+
+    bool read(ZXing::Result& out)
+    {
+        // From 1024 rows on the full scan steps over rows.
+        if (m_h >= 1024 || m_hints.minLineCount() < 2)
+            return false;
+        const int mid = m_h / 2;
+        int k = kBand;
+        for (;; k *= 2) {
+            if (2 * k + 1 > m_h / 2)
+                return false; // as dear as the full scan by now (a code that does not read)
+            ZXing::Results band = decode(mid - k, 2 * k + 1, m_hints);
+            if (band.size() > 1)
+                return false;
+            if (band.size() == 1 && std::abs(band.front().position()[0].y - band.front().position()[3].y) >= kApart) {
+                m_found = std::move(band.front());
+                break;
+            }
+        }
+        const int top = mid - k, bottom = mid + k;
+        ZXing::Position pos = m_found.position();
+        for (auto& p : pos)
+            p.y += top;
+        const bool upperIsTop = pos[0].y < pos[3].y;
+        if (std::min(pos[0].y, pos[3].y) < m_lo || std::max(pos[0].y, pos[3].y) >= m_hi)
+            return false; // read on a row the scene rules out
+        ZXing::Position row;
+        for (int y = m_lo; y < std::min(top, m_hi); ++y) {
+            const int r = probe(y, row);
+            if (r < 0)
+                return false;
+            if (r) {
+                (upperIsTop ? pos[0] : pos[2]) = row[upperIsTop ? 0 : 2];
+                (upperIsTop ? pos[1] : pos[3]) = row[upperIsTop ? 1 : 3];
+                break;
+            }
+        }
+        for (int y = m_hi - 1; y > std::max(bottom, m_lo - 1); --y) {
+            const int r = probe(y, row);
+            if (r < 0)
+                return false;
+            if (r) {
+                (upperIsTop ? pos[2] : pos[0]) = row[upperIsTop ? 2 : 0];
+                (upperIsTop ? pos[3] : pos[1]) = row[upperIsTop ? 3 : 1];
+                break;
+            }
+        }
+        m_found.setPosition(pos);
+        out = std::move(m_found);
+        return true;
+    }
+
+private:
+    static constexpr int kBand = 8;   // first band: this many rows each side of the middle
+    static constexpr int kApart = 12; // rows between the band result's ends that settle which end is which
+
+    ZXing::Results decode(int row, int rows, const ZXing::DecodeHints& hints) const
+    {
+        ZXing::ImageView view(m_gray + std::size_t(m_y0 + row) * m_stride + m_x0, m_w, rows, ZXing::ImageFormat::Lum, m_stride);
+        return ZXing::ReadBarcodes(view, hints);
+    }
+
+    // 1: row `y` reads the symbol (its points in `out`); 0: it reads nothing; -1: it
+    // reads something else.
+    int probe(int y, ZXing::Position& out) const
+    {
+        const ZXing::Results res = decode(y, 1, m_rowHints);
+        if (res.empty())
+            return 0;
+        if (res.size() != 1 || res.front().format() != m_found.format() || res.front().text() != m_found.text())
+            return -1;
+        out = res.front().position();
+        for (auto& p : out)
+            p.y += y;
+        return 1;
+    }
+
+    const uint8_t* m_gray;
+    int m_stride, m_x0, m_y0, m_w, m_h, m_lo = 0, m_hi = 0;
+    ZXing::DecodeHints m_hints, m_rowHints;
+    ZXing::Result m_found;
+};
+
 } // namespace
 
 const TVector<CodeTypeSwitch>& codeTypeSwitches()
@@ -289,7 +394,7 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
         list.push_back(std::move(code));
     };
 
-    auto run = [&](int x0, int y0, int x1, int y1, int formats, bool matrix) {
+    auto run = [&](int x0, int y0, int x1, int y1, int formats, bool matrix, int rows0 = 0, int rows1 = 0) {
         if (!formats || x1 - x0 < 8 || y1 - y0 < 8)
             return;
         const auto t0 = Clock::now();
@@ -305,8 +410,13 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
         try {
             if (st.decoderThrows)
                 throw std::out_of_range("vector::_M_range_check: __n (which is 4) >= this->size() (which is 4)");
-            for (const auto& res : ZXing::ReadBarcodes(view, hints))
-                take(res, x0, y0, formats);
+            ZXing::Result found;
+            if (candidates && !matrix && st.rowSearch
+                && LinearRowSearch(gray, stride, x0, y0, x1, y1, rows0, rows1, hints).read(found))
+                take(found, x0, y0, formats);
+            else
+                for (const auto& res : ZXing::ReadBarcodes(view, hints))
+                    take(res, x0, y0, formats);
         } catch (const std::exception& e) {
             logReaderFault("code decoder (the frame reads nothing)", &e);
         } catch (...) {
@@ -323,7 +433,11 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
             if ((int)(c.matrix ? out.matrix.size() : out.bar.size()) >= (c.matrix ? st.matrixNum : st.barNum))
                 continue; // enough codes of this kind
             const int formats = (c.matrix ? f2 : f1) & (c.formats ? c.formats : ~0);
-            run(std::max(0, c.x0), std::max(0, c.y0), std::min(width, c.x1), std::min(height, c.y1), formats, c.matrix);
+            // Interleaved 2 of 5 has no check digit: a row crossing part of its bars
+            // can read a shorter one (the full scan reports it), so all its rows count.
+            const bool partial = (formats & int(ZXing::BarcodeFormat::ITF)) != 0;
+            run(std::max(0, c.x0), std::max(0, c.y0), std::min(width, c.x1), std::min(height, c.y1), formats, c.matrix,
+                partial ? 0 : c.rows0, partial ? 0 : c.rows1);
         }
     } else {
         run(0, 0, width, height, f1 | f2, false);

@@ -53,6 +53,35 @@ struct ModuleBitmap {
     bool at(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && dark[y * width + x]; }
 };
 
+// The rows a horizontal scan line may cross every bar of a linear code on: those
+// meeting both the first and the last bar (each widened by a module for the soft
+// edges of the drawing), widened again by the blur and two rows.
+void crossingRows(const ModuleBitmap& bmp, double module, double cy, double ca, double sa, int blur, PlacedCode& pc)
+{
+    int c0 = bmp.width, c1 = -1, r0 = bmp.height, r1 = -1;
+    for (int y = 0; y < bmp.height; ++y)
+        for (int x = 0; x < bmp.width; ++x)
+            if (bmp.at(x, y)) {
+                c0 = std::min(c0, x);
+                c1 = std::max(c1, x);
+                r0 = std::min(r0, y);
+                r1 = std::max(r1, y);
+            }
+    if (c1 < 0)
+        return;
+    const double cw = bmp.width * module, ch = bmp.height * module;
+    const double v0 = r0 * module - ch / 2 - module, v1 = (r1 + 1) * module - ch / 2 + module;
+    double lo = -1e9, hi = 1e9;
+    for (const double u : {c0 * module - cw / 2 - module, (c1 + 1) * module - cw / 2 + module}) {
+        const double a = cy + u * sa + v0 * ca, b = cy + u * sa + v1 * ca;
+        lo = std::max(lo, std::min(a, b));
+        hi = std::min(hi, std::max(a, b));
+    }
+    const double margin = blur + 2;
+    pc.rows0 = std::max(pc.y0, int(std::floor(lo - margin)));
+    pc.rows1 = std::max(pc.rows0 + 1, std::min(pc.y1, int(std::ceil(hi + margin)) + 1));
+}
+
 bool renderSymbol(const SceneCodeDef& def, double barHeightModules, ModuleBitmap& out)
 {
     zint_symbol* symbol = ZBarcode_Create();
@@ -280,6 +309,8 @@ bool Scene::build(int width, int height, int blurRadius, uint32_t seed, const TV
                 row[x] = uint8_t(std::lround(232 - dark * 200));
             }
         }
+        if (!defs[it.def].matrix)
+            crossingRows(it.bmp, it.module, cy, ca, sa, blurRadius, pc);
         m_placed.push_back(pc);
     }
     if (blurRadius > 0) {
@@ -500,7 +531,7 @@ TVector<Scene::Visible> Scene::visible(uint64_t offset) const
     for (const PlacedCode& p : m_placed) {
         const int rel = ((p.x0 - o) % m_beltWidth + m_beltWidth) % m_beltWidth;
         if (rel + (p.x1 - p.x0) <= m_width)
-            out.push_back({p.def, rel, p.y0, rel + (p.x1 - p.x0), p.y1, p.module});
+            out.push_back({p.def, rel, p.y0, rel + (p.x1 - p.x0), p.y1, p.module, p.rows0, p.rows1});
     }
     return out;
 }

@@ -835,12 +835,13 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
         TVector<Candidate> candidates;
         for (const auto& v : m_scene.visible(m_offset)) {
             const SceneCodeDef& def = m_scene.defs()[v.def];
-            candidates.push_back({v.x0, v.y0, v.x1, v.y1, def.matrix, symbolFormats(def.type)});
+            candidates.push_back({v.x0, v.y0, v.x1, v.y1, def.matrix, symbolFormats(def.type), v.rows0, v.rows1});
         }
         SReadResult r;
         ReaderSettings rs = s.reader;
         rs.triggerTsUs = nowUs();
         rs.decoderThrows = d->fault(EFault::DecoderThrows);
+        rs.rowSearch = d->rowSearch.load();
         readImage(image, s.width, s.height, int(stride), rs, &candidates, r);
         mirrorShot(image, s.width, s.height, stride, s.flipX, s.flipY, r);
         r.frameId = ++m_frameId;
@@ -1065,6 +1066,7 @@ void CSimulatedCamera::setPhaseFrameCount(int frames)
 }
 
 void CSimulatedCamera::setFrameReuse(bool on) { d->frameReuse = on; }
+void CSimulatedCamera::setRowSearch(bool on) { d->rowSearch = on; }
 
 void CSimulatedCamera::setReplayFrames(int frames) { d->replayFrames = std::max(0, std::min(kMaxReplayFrames, frames)); }
 

@@ -33,6 +33,9 @@ struct PlacedCode {
     int def = 0;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // label box on the belt (x1, y1 exclusive)
     double module = 1;
+    // A linear code's rows that may cross all of its bars, with room for the
+    // modules' soft edges and the blur (rows1 exclusive); 0, 0: any row of the box.
+    int rows0 = 0, rows1 = 0;
 };
 
 // A conveyor belt with labels, rendered once per size and focus and moved under
@@ -72,6 +75,7 @@ public:
         int def;
         int x0, y0, x1, y1;
         double module;
+        int rows0, rows1; // see PlacedCode
     };
     TVector<Visible> visible(uint64_t offset) const;
     const TVector<SceneCodeDef>& defs() const { return m_defs; }
@@ -132,12 +136,14 @@ struct ReaderSettings {
     TVector<Region> regions;
     uint64_t triggerTsUs = 0;
     bool decoderThrows = false; // fault injection: the decoder fails as a damaged one would
+    bool rowSearch = true; // a linear box read outwards from its middle rows, not on every row
 };
 
 struct Candidate {
     int x0, y0, x1, y1;
     bool matrix;
     int formats = 0; // zxing formats the box's symbol can be read as; 0: any
+    int rows0 = 0, rows1 = 0; // a linear code's rows that may read it (rows1 exclusive); 0, 0: any
 };
 
 // A code-type switch of the reader ("CODE128Enable", ...) and the zxing format it stands for.

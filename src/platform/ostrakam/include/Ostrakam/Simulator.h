@@ -243,6 +243,10 @@ public:
     // Off: every frame drawn whole and every label decoded afresh (the same
     // pictures and reads, at the full cost).
     void setFrameReuse(bool on);
+    // Off: a linear code's box is decoded on every row instead of from its middle
+    // rows outwards to the first and last rows it reads on (the same reads, at
+    // the full cost).
+    void setRowSearch(bool on);
     // For benchmarks of the host side: the first `frames` frames (0..64) are
     // kept, pictures and reads, and sent again in turn at no cost; a change of
     // the picture's or the reader's settings records them afresh. 0 (the
