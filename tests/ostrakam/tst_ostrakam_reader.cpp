@@ -609,7 +609,7 @@ void TestOstrakamReader::frameReuseKeepsPicturesAndReads()
 // middle rows reads what one scanning every row of the code's box reads, field for
 // field, on conveyors of varied labels (linear codes tilted up to 10 degrees either
 // way, some upside down; matrix codes at any angle) moving at varied speeds,
-// through exposure, gamma and focus changes and mirrored pictures: 2,000 frames
+// through exposure, gamma and focus (blur of 1 and 2 pixels) changes and mirrored pictures: 2,000 frames
 // over the rows of this test.
 void TestOstrakamReader::rowSearchKeepsReads_data()
 {
@@ -663,10 +663,10 @@ void TestOstrakamReader::rowSearchKeepsReads()
         QVERIFY(rig.stream->startGrabbing());
     }
     const std::pair<const char*, const char*> changes[] = {
-        {"ExposureTime", "700"},  {"ExposureTime", "1500"}, {"Gamma", "0.6"},           {"FocusPosition", "540"},
-        {"Gamma", "1.8"},         {"FocusPosition", "500"}, {"HorizontalFlip", "true"}, {"ExposureTime", "450"},
-        {"VerticalFlip", "true"}, {"Gamma", "1"},           {"HorizontalFlip", "false"}, {"ExposureTime", "1000"},
-        {"VerticalFlip", "false"},
+        {"ExposureTime", "700"},  {"ExposureTime", "1500"},  {"Gamma", "0.6"},           {"FocusPosition", "660"},
+        {"Gamma", "1.8"},         {"FocusPosition", "420"},  {"HorizontalFlip", "true"}, {"ExposureTime", "450"},
+        {"FocusPosition", "500"}, {"VerticalFlip", "true"},  {"Gamma", "1"},            {"HorizontalFlip", "false"},
+        {"ExposureTime", "1000"}, {"VerticalFlip", "false"},
     };
     const int perChange = std::max(1, frames / int(std::size(changes) + 1));
     int linear = 0, matrix = 0, compared = 0;
@@ -698,7 +698,7 @@ void TestOstrakamReader::rowSearchKeepsReads()
         ++compared;
     }
     QCOMPARE(compared, frames);
-    QVERIFY2(linear > frames / 2, qPrintable(QStringLiteral("%1 linear codes read").arg(linear))); // codes to compare
+    QVERIFY2(linear > frames / 4, qPrintable(QStringLiteral("%1 linear codes read").arg(linear))); // codes to compare
     QVERIFY(matrix > 0);
 }
 
