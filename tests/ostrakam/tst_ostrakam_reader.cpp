@@ -12,6 +12,7 @@
 #include <zint.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 
 using namespace simtest;
@@ -58,6 +59,44 @@ bool writeQrPng(const QString& path, const std::string& text, int scale)
                         image.setPixelColor((x + q) * scale + dx, (y + q) * scale + dy, Qt::black);
     ZBarcode_Delete(symbol);
     return image.save(path, "PNG");
+}
+
+// Two connected readers on one conveyor (`serial`: the same pictures), chunk
+// results, software trigger, up to `codes` codes of each kind; `shape` sets each
+// one (0 or 1) apart before their streams start.
+bool openTwins(StreamRig (&rigs)[2], const CString& serial, int width, int height, int codes,
+               const std::function<bool(StreamRig&, int)>& shape)
+{
+    for (int k = 0; k < 2; ++k) {
+        Sim::SCameraSpec spec;
+        spec.key = k ? "twin-b" : "twin-a";
+        spec.description = "SimReader-G3.json";
+        spec.ipAddress = k ? "127.0.20.12" : "127.0.20.11";
+        spec.serialNumber = serial;
+        spec.macAddress = k ? "02:00:00:00:00:12" : "02:00:00:00:00:11";
+        StreamRig& rig = rigs[k];
+        rig.sim = Sim::CSimulator::instance().addCamera(spec);
+        if (!rig.sim)
+            return false;
+        rig.camera = discoverByKey(spec.key);
+        if (!rig.camera || !rig.camera->connect(eAccessControl) || !rig.sim->setImageSize(width, height))
+            return false;
+        rig.sim->setResultForm("chunk");
+        const CString n = std::to_string(codes);
+        if (!shape(rig, k) || !rig.set("TriggerType", "SoftTrigger") || !rig.set("BarCodeDeCodeNum", n) || !rig.set("DecodeNum", n))
+            return false;
+        rig.stream.reset(new CInternalStreamSource(rig.camera->getInternalCamera(), 0));
+        if (!rig.stream->startGrabbing())
+            return false;
+    }
+    return true;
+}
+
+// One software-triggered frame of a reader, and what it read.
+bool shoot(StreamRig& rig, CFrame& frame, Sim::SReadResult* read = nullptr)
+{
+    return CCmdNode(rig.camera, "TriggerSoftware").execute() && rig.stream->getFrame(frame, 5000)
+        && (!read || rig.sim->readResult(frame.getBlockId(), *read));
 }
 
 // Every field of a read (the decoder's timings and the trigger time aside).
@@ -532,27 +571,10 @@ void TestOstrakamReader::streamLogsNoErrors()
 void TestOstrakamReader::frameReuseKeepsPicturesAndReads()
 {
     StreamRig rigs[2];
-    for (int k = 0; k < 2; ++k) {
-        Sim::SCameraSpec spec;
-        spec.key = k ? "full" : "reuse";
-        spec.description = "SimReader-G3.json";
-        spec.ipAddress = k ? "127.0.20.12" : "127.0.20.11";
-        spec.serialNumber = "S-SAME"; // the same conveyor
-        spec.macAddress = k ? "02:00:00:00:00:12" : "02:00:00:00:00:11";
-        StreamRig& rig = rigs[k];
-        rig.sim = Sim::CSimulator::instance().addCamera(spec);
-        QVERIFY(rig.sim);
-        rig.camera = discoverByKey(spec.key);
-        QVERIFY(rig.camera && rig.camera->connect(eAccessControl));
-        QVERIFY(rig.sim->setImageSize(1280, 1024));
-        rig.sim->setResultForm("chunk");
+    QVERIFY(openTwins(rigs, "S-SAME", 1280, 1024, 4, [](StreamRig& rig, int k) {
         rig.sim->setFrameReuse(k == 0);
-        QVERIFY(rig.set("TriggerType", "SoftTrigger"));
-        QVERIFY(rig.set("BarCodeDeCodeNum", "4"));
-        QVERIFY(rig.set("DecodeNum", "4"));
-        rig.stream.reset(new CInternalStreamSource(rig.camera->getInternalCamera(), 0));
-        QVERIFY(rig.stream->startGrabbing());
-    }
+        return true;
+    }));
     // Pictures are drawn into the buffers that go out: a format packed from a
     // separate picture, and frames cut short on the way, come between them.
     const std::pair<const char*, const char*> changes[] = {
@@ -574,17 +596,13 @@ void TestOstrakamReader::frameReuseKeepsPicturesAndReads()
                 QVERIFY(apply(rig, change.first, change.second));
             // The frame after a change may have been set up before it: one each is left out.
             CFrame skipped;
-            QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute());
-            QVERIFY(rig.stream->getFrame(skipped, 5000));
+            QVERIFY(shoot(rig, skipped));
         }
         for (int n = 0; n < 12; ++n) {
             CFrame frames[2];
             Sim::SReadResult reads[2];
-            for (int k = 0; k < 2; ++k) {
-                QVERIFY(CCmdNode(rigs[k].camera, "TriggerSoftware").execute());
-                QVERIFY(rigs[k].stream->getFrame(frames[k], 5000));
-                QVERIFY(rigs[k].sim->readResult(frames[k].getBlockId(), reads[k]));
-            }
+            for (int k = 0; k < 2; ++k)
+                QVERIFY(shoot(rigs[k], frames[k], &reads[k]));
             QCOMPARE(frames[0].getImageSize(), frames[1].getImageSize());
             QVERIFY2(std::memcmp(frames[0].getImage(), frames[1].getImage(), frames[0].getImageSize()) == 0,
                      qPrintable(QStringLiteral("picture %1 after %2").arg(n).arg(change.first ? change.first : "start")));
@@ -609,8 +627,8 @@ void TestOstrakamReader::frameReuseKeepsPicturesAndReads()
 // middle rows reads what one scanning every row of the code's box reads, field for
 // field, on conveyors of varied labels (linear codes tilted up to 10 degrees either
 // way, some upside down; matrix codes at any angle) moving at varied speeds,
-// through exposure, gamma and focus (blur of 1 and 2 pixels) changes and mirrored pictures: 2,000 frames
-// over the rows of this test.
+// through exposure, gamma and focus (blur of 1 and 2 pixels) changes and
+// mirrored pictures: 2,000 frames over the rows of this test.
 void TestOstrakamReader::rowSearchKeepsReads_data()
 {
     QTest::addColumn<QString>("serial"); // the conveyor
@@ -639,29 +657,11 @@ void TestOstrakamReader::rowSearchKeepsReads()
     QFETCH(int, speed);
     QFETCH(int, frames);
     StreamRig rigs[2];
-    for (int k = 0; k < 2; ++k) {
-        Sim::SCameraSpec spec;
-        spec.key = k ? "every-row" : "row-search";
-        spec.description = "SimReader-G3.json";
-        spec.ipAddress = k ? "127.0.20.22" : "127.0.20.21";
-        spec.serialNumber = serial.toStdString();
-        spec.macAddress = k ? "02:00:00:00:00:22" : "02:00:00:00:00:21";
-        StreamRig& rig = rigs[k];
-        rig.sim = Sim::CSimulator::instance().addCamera(spec);
-        QVERIFY(rig.sim);
-        rig.camera = discoverByKey(spec.key);
-        QVERIFY(rig.camera && rig.camera->connect(eAccessControl));
-        QVERIFY(rig.sim->setImageSize(width, height));
-        rig.sim->setResultForm("chunk");
+    QVERIFY(openTwins(rigs, serial.toStdString(), width, height, 8, [speed](StreamRig& rig, int k) {
         rig.sim->setRowSearch(k == 0);
         rig.sim->setSceneSpeed(speed);
-        QVERIFY(rig.set("TriggerType", "SoftTrigger"));
-        QVERIFY(rig.set("BarCodeDeCodeNum", "8"));
-        QVERIFY(rig.set("DecodeNum", "8"));
-        QVERIFY(rig.set("ISO15416Enable", "true"));
-        rig.stream.reset(new CInternalStreamSource(rig.camera->getInternalCamera(), 0));
-        QVERIFY(rig.stream->startGrabbing());
-    }
+        return rig.set("ISO15416Enable", "true");
+    }));
     const std::pair<const char*, const char*> changes[] = {
         {"ExposureTime", "700"},  {"ExposureTime", "1500"},  {"Gamma", "0.6"},           {"FocusPosition", "660"},
         {"Gamma", "1.8"},         {"FocusPosition", "420"},  {"HorizontalFlip", "true"}, {"ExposureTime", "450"},
@@ -677,18 +677,14 @@ void TestOstrakamReader::rowSearchKeepsReads()
                 QVERIFY(rig.set(changes[next].first, changes[next].second));
                 // The frame after a change may have been set up before it.
                 CFrame skipped;
-                QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute());
-                QVERIFY(rig.stream->getFrame(skipped, 5000));
+                QVERIFY(shoot(rig, skipped));
             }
             ++next;
         }
         CFrame f[2];
         Sim::SReadResult r[2];
-        for (int k = 0; k < 2; ++k) {
-            QVERIFY(CCmdNode(rigs[k].camera, "TriggerSoftware").execute());
-            QVERIFY(rigs[k].stream->getFrame(f[k], 5000));
-            QVERIFY(rigs[k].sim->readResult(f[k].getBlockId(), r[k]));
-        }
+        for (int k = 0; k < 2; ++k)
+            QVERIFY(shoot(rigs[k], f[k], &r[k]));
         QCOMPARE(f[0].getImageSize(), f[1].getImageSize());
         QVERIFY2(std::memcmp(f[0].getImage(), f[1].getImage(), f[0].getImageSize()) == 0, qPrintable(QStringLiteral("picture %1").arg(n)));
         const QString a = readFields(r[0]), b = readFields(r[1]);

@@ -210,27 +210,10 @@ public:
         const bool upperIsTop = pos[0].y < pos[3].y;
         if (std::min(pos[0].y, pos[3].y) < m_lo || std::max(pos[0].y, pos[3].y) >= m_hi)
             return false; // read on a row the scene rules out
-        ZXing::Position row;
-        for (int y = m_lo; y < std::min(top, m_hi); ++y) {
-            const int r = probe(y, row);
-            if (r < 0)
-                return false;
-            if (r) {
-                (upperIsTop ? pos[0] : pos[2]) = row[upperIsTop ? 0 : 2];
-                (upperIsTop ? pos[1] : pos[3]) = row[upperIsTop ? 1 : 3];
-                break;
-            }
-        }
-        for (int y = m_hi - 1; y > std::max(bottom, m_lo - 1); --y) {
-            const int r = probe(y, row);
-            if (r < 0)
-                return false;
-            if (r) {
-                (upperIsTop ? pos[2] : pos[0]) = row[upperIsTop ? 2 : 0];
-                (upperIsTop ? pos[3] : pos[1]) = row[upperIsTop ? 3 : 1];
-                break;
-            }
-        }
+        // The upper rows set the result's first two points when they are its top.
+        if (!edge(m_lo, std::min(top, m_hi), 1, upperIsTop ? 0 : 2, pos)
+            || !edge(m_hi - 1, std::max(bottom, m_lo - 1), -1, upperIsTop ? 2 : 0, pos))
+            return false;
         m_found.setPosition(pos);
         out = std::move(m_found);
         return true;
@@ -244,6 +227,25 @@ private:
     {
         ZXing::ImageView view(m_gray + std::size_t(m_y0 + row) * m_stride + m_x0, m_w, rows, ZXing::ImageFormat::Lum, m_stride);
         return ZXing::ReadBarcodes(view, hints);
+    }
+
+    // Rows from `from` towards `to` (exclusive) up to the first reading the symbol,
+    // whose points `end` and `end + 1` replace those of `pos`. False when a row
+    // reads something else.
+    bool edge(int from, int to, int step, int end, ZXing::Position& pos) const
+    {
+        ZXing::Position row;
+        for (int y = from; step > 0 ? y < to : y > to; y += step) {
+            const int r = probe(y, row);
+            if (r < 0)
+                return false;
+            if (r) {
+                pos[end] = row[end];
+                pos[end + 1] = row[end + 1];
+                return true;
+            }
+        }
+        return true;
     }
 
     // 1: row `y` reads the symbol (its points in `out`); 0: it reads nothing; -1: it
