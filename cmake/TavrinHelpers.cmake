@@ -49,6 +49,16 @@ function(tavrin_precompile_headers target)
   endif()
 endfunction()
 
+# Unity builds (TAVRIN_UNITY): the two big libraries compile their sources a few to a
+# unit, which reads the Qt and project headers once per unit instead of once per
+# source. Off in the sanitizer builds, so every source still compiles on its own.
+option(TAVRIN_UNITY "Compile the big libraries' sources a few to a unit" ON)
+function(tavrin_unity_build target)
+  if(TAVRIN_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 # Called once after every test is added: the test programs on TavrinCore built
 # without a sanitizer of their own share one precompiled header, made by a stub
 # program with the same flags. Sanitized variants and the tests on smaller
@@ -102,9 +112,63 @@ function(tavrin_scratch_command out name)
   set(${out} sh ${CMAKE_SOURCE_DIR}/cmake/ScratchRun.sh ${CMAKE_BINARY_DIR}/tests ${name} ${ARGN} PARENT_SCOPE)
 endfunction()
 
+# The moc output of a test program whose sources all sit under tests/, made without
+# AUTOMOC: AUTOMOC hands moc every include folder of the target, and moc then reads
+# every header the test includes (about two seconds a test program). A test's classes
+# need nothing of those headers. A test building product sources keeps AUTOMOC.
+set(TAVRIN_TEST_MOC_PREDEFS ${CMAKE_BINARY_DIR}/tests/moc_predefs.h)
+if(NOT EXISTS ${TAVRIN_TEST_MOC_PREDEFS})
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dM -E -x c++ /dev/null
+    OUTPUT_FILE ${TAVRIN_TEST_MOC_PREDEFS} RESULT_VARIABLE _predefs_result)
+  if(NOT _predefs_result EQUAL 0)
+    file(REMOVE ${TAVRIN_TEST_MOC_PREDEFS})
+  endif()
+endif()
+function(_tavrin_test_moc target)
+  if(NOT EXISTS ${TAVRIN_TEST_MOC_PREDEFS})
+    return()
+  endif()
+  set(_files)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(_abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT _abs MATCHES "^${CMAKE_SOURCE_DIR}/tests/" OR NOT _abs MATCHES "\\.(cpp|h)$")
+      return()
+    endif()
+    list(APPEND _files ${_abs})
+    # AUTOMOC's rule: the header beside a source is read with it.
+    string(REGEX REPLACE "\\.cpp$" ".h" _header ${_abs})
+    if(NOT _header STREQUAL _abs AND EXISTS ${_header})
+      list(APPEND _files ${_header})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _files)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+  foreach(_abs IN LISTS _files)
+    file(STRINGS ${_abs} _meta REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+    if(NOT _meta)
+      continue()
+    endif()
+    get_filename_component(_name ${_abs} NAME_WE)
+    if(_abs MATCHES "\\.cpp$")
+      set(_out ${_dir}/${_name}.moc) # included by the source itself
+      set_source_files_properties(${_out} PROPERTIES HEADER_FILE_ONLY ON)
+    else()
+      set(_out ${_dir}/moc_${_name}.cpp)
+    endif()
+    add_custom_command(OUTPUT ${_out}
+      COMMAND Qt5::moc --include ${TAVRIN_TEST_MOC_PREDEFS} ${_abs} -o ${_out}
+      DEPENDS ${_abs} Qt5::moc
+      COMMENT "moc ${_name}" VERBATIM)
+    target_sources(${target} PRIVATE ${_out})
+  endforeach()
+  target_include_directories(${target} PRIVATE ${_dir})
+endfunction()
+
 function(tavrin_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  _tavrin_test_moc(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   set_property(GLOBAL APPEND PROPERTY TAVRIN_TEST_TARGETS ${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE Qt5::Test ${T_LIBS})

@@ -27,7 +27,7 @@ supp=$root/scripts/sanitize
 
 mkdir -p "$build"
 # Without precompiled headers: every source must compile on its own includes.
-cmake -S "$root" -B "$build" -G Ninja -DTAVRIN_SANITIZE=$sanitizer -DTAVRIN_BUILD_BENCH=OFF -DTAVRIN_PCH=OFF \
+cmake -S "$root" -B "$build" -G Ninja -DTAVRIN_SANITIZE=$sanitizer -DTAVRIN_BUILD_BENCH=OFF -DTAVRIN_PCH=OFF -DTAVRIN_UNITY=OFF \
   > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 nice -n 10 cmake --build "$build" -j "$jobs" || exit 1
 

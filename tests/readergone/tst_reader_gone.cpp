@@ -366,10 +366,14 @@ private slots:
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("away");
+        // The AddressSanitizer copy takes each way of going once per three dialogs, in turn:
+        // every dialog and every way are still run, in a third of the time.
+        const bool inTurn = qEnvironmentVariableIsSet("READER_GONE_AWAY_IN_TURN");
         for (int row = 0; row < cases().size(); ++row)
             for (int away : {Closed, Offline, WindowClosed})
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(cases()[row].name, kAwayNames[away])))
-                    << row << away;
+                if (!inTurn || row % 3 == away)
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(cases()[row].name, kAwayNames[away])))
+                        << row << away;
     }
 
     void dialogOpenWhenTheReaderGoes()

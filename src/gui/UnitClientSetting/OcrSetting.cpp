@@ -26,7 +26,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString tr_(const char* text) { return QCoreApplication::translate("COcrSetting", text); }
+QString trOcrSetting(const char* text) { return QCoreApplication::translate("COcrSetting", text); }
 } // namespace
 
 struct COcrSetting::Form {
@@ -99,12 +99,12 @@ struct COcrSetting::Form {
 
     void retranslateUi()
     {
-        lab_Enable->setText(tr_("OCR Enabled"));
-        check_enable->setText(tr_("CheckBox"));
-        label_8->setText(tr_("Location"));
-        labStatus->setText(tr_("Upgrade Status"));
-        btnOcrUpgrade->setText(tr_("Upgrade"));
-        btnCancle->setText(tr_("Cancle"));
+        lab_Enable->setText(trOcrSetting("OCR Enabled"));
+        check_enable->setText(trOcrSetting("CheckBox"));
+        label_8->setText(trOcrSetting("Location"));
+        labStatus->setText(trOcrSetting("Upgrade Status"));
+        btnOcrUpgrade->setText(trOcrSetting("Upgrade"));
+        btnCancle->setText(trOcrSetting("Cancle"));
     }
 };
 
@@ -138,7 +138,7 @@ void COcrSetting::retranslateUi()
 {
     ui->retranslateUi();
     if (m_device)
-        ui->widgetTitleBar->setTitle(tr_("OCR Setting"));
+        ui->widgetTitleBar->setTitle(trOcrSetting("OCR Setting"));
 }
 
 void COcrSetting::message(const QString& text, int icon) { showMessageBox(text, this, tavrin::MsgOk, icon); }
@@ -149,7 +149,7 @@ void COcrSetting::setDevice(CRvDevicePtr device)
         return;
     m_device = device;
     m_interfaceAddress = device->getInterfaceKey();
-    ui->widgetTitleBar->setTitle(tr_("OCR Setting"));
+    ui->widgetTitleBar->setTitle(trOcrSetting("OCR Setting"));
     ui->widgetTitleBar->setMinButtonVisible(false);
     ui->widgetTitleBar->setMaxButtonVisible(false);
     ui->widgetTitleBar->setCloseButtonVisible(true);
@@ -199,7 +199,7 @@ void COcrSetting::onbtnLocationClicked()
         emit processValue(0);
         ui->labProcessStatus->clear();
     }
-    const QString path = tavrin::getOpenFileName(this, tr_("Import Config"), QString(), QString());
+    const QString path = tavrin::getOpenFileName(this, trOcrSetting("Import Config"), QString(), QString());
     if (path.isEmpty()) {
         m_modelName.clear();
         m_modelFolder.clear();
@@ -219,17 +219,17 @@ void COcrSetting::onbtnLocationClicked()
 void COcrSetting::onbtnOcrUpgradeClicked()
 {
     if (m_uploading)
-        return message(tr_("OCR file is importing"));
+        return message(trOcrSetting("OCR file is importing"));
     m_lastProgress = 0;
     emit processValue(0);
     ui->labProcessStatus->clear();
     if (!m_device || !m_device->isConnected())
-        return message(tr_("camera is not connect!"), tavrin::MsgWarning);
+        return message(trOcrSetting("camera is not connect!"), tavrin::MsgWarning);
     if (m_modelName.isEmpty() || m_modelFolder.isEmpty())
-        return message(tr_("Please select ocr file!"));
+        return message(trOcrSetting("Please select ocr file!"));
     const QString model = m_modelFolder + m_modelName;
     if (!QFile::exists(model))
-        return message(tr_("OCR file is not exist!"), tavrin::MsgCritical);
+        return message(trOcrSetting("OCR file is not exist!"), tavrin::MsgCritical);
     m_timer.stop();
     endUpload();
 
@@ -248,7 +248,7 @@ void COcrSetting::onbtnOcrUpgradeClicked()
     if (!staged) {
         LOG_ERROR("COcrSetting staging the OCR model failed");
         m_staging.reset();
-        return message(tr_("Write OCR Info to camera fail!"), tavrin::MsgCritical);
+        return message(trOcrSetting("Write OCR Info to camera fail!"), tavrin::MsgCritical);
     }
     m_previousServerDir = tftp::TftpConfig::instance().serverDir();
     m_server = std::make_unique<tftp::Server>(QHostAddress(QHostAddress::Any), m_port);
@@ -262,14 +262,14 @@ void COcrSetting::onbtnOcrUpgradeClicked()
     if (!tavrin::openTftpServerFor(this, *m_server, request, reason, "COcrSetting::onbtnOcrUpgradeClicked")) {
         endUpload();
         // The reason may hold the system's own message: plain text.
-        showMessageBox(tavrin::escapeMessageText(tr_("Open TFTP Server failed!") + QLatin1Char('\n') + reason), this,
+        showMessageBox(tavrin::escapeMessageText(trOcrSetting("Open TFTP Server failed!") + QLatin1Char('\n') + reason), this,
                        tavrin::MsgOk, tavrin::MsgCritical);
         return;
     }
     m_uploading = true;
     if (!writeMemory(infoPath)) {
         endUpload();
-        return message(tr_("Write OCR Info to camera fail!"), tavrin::MsgCritical);
+        return message(trOcrSetting("Write OCR Info to camera fail!"), tavrin::MsgCritical);
     }
     m_uploadStartedMs = QDateTime::currentMSecsSinceEpoch();
     m_timer.start();
@@ -310,7 +310,7 @@ void COcrSetting::onStatusUpdateTimer()
     }
     unsigned char bytes[4] = {0, 0, 0, 0};
     if (!m_device || m_device->readMemoryNoOffset(kProgressAddress, bytes, 4) != 0) {
-        ui->labProcessStatus->setText(tr_("upgrade failed!"));
+        ui->labProcessStatus->setText(trOcrSetting("upgrade failed!"));
         m_timer.stop();
         endUpload();
         return;
@@ -319,13 +319,13 @@ void COcrSetting::onStatusUpdateTimer()
     emit processValue(int(qMin<quint32>(value, 0x7FFFFFFF)));
     m_lastProgress = value;
     if (value == 100) {
-        ui->labProcessStatus->setText(tr_("upgrade success!"));
+        ui->labProcessStatus->setText(trOcrSetting("upgrade success!"));
         m_timer.stop();
         endUpload();
         return;
     }
     if (QDateTime::currentMSecsSinceEpoch() - m_uploadStartedMs > m_uploadTimeoutMs) {
-        ui->labProcessStatus->setText(tr_("upgrade failed!"));
+        ui->labProcessStatus->setText(trOcrSetting("upgrade failed!"));
         m_timer.stop();
         endUpload();
     }
@@ -334,7 +334,7 @@ void COcrSetting::onStatusUpdateTimer()
 void COcrSetting::onClickCheckEnableOcr(bool checked)
 {
     if (!m_device)
-        return message(tr_("camera is not connect!"), tavrin::MsgWarning);
+        return message(trOcrSetting("camera is not connect!"), tavrin::MsgWarning);
     if (!m_device->setParamBoolValue("OcrEnable", checked))
         ui->check_enable->setChecked(false);
 }

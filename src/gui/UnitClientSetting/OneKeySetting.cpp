@@ -24,7 +24,7 @@
 #include <cstring>
 
 namespace {
-QString tr_(const char* text) { return QCoreApplication::translate("COneKeySetting", text); }
+QString trOneKeySetting(const char* text) { return QCoreApplication::translate("COneKeySetting", text); }
 } // namespace
 
 struct COneKeySetting::Form {
@@ -170,34 +170,34 @@ struct COneKeySetting::Form {
 
     void retranslateUi()
     {
-        titleBar->setTitle(tr_("Auto Tune"));
-        label->setText(tr_("Do you want to perform OneKeySetting Operation ?"));
-        checkBoxSetting->setText(tr_("Advanced"));
-        tabWidget->setTabText(0, tr_("General"));
-        tabWidget->setTabText(1, tr_("CodeTraining"));
-        tabWidget->setTabText(2, tr_("LightTraining"));
-        checkBoxCodeTraining->setText(tr_("CodeTrainEnable"));
-        btnCodeTraingingSetting->setText(tr_("Setting"));
-        checkBoxAutoFocusEnable->setText(tr_("AutoFocusEnable"));
-        checkBoxAutoLightEnable->setText(tr_("AutoLightEnable"));
-        btnLightTrainingSetting->setText(tr_("Setting"));
-        labTrainingSetting->setText(tr_("TrainingSetting"));
-        labTrainingMode->setText(tr_("TrainingMode"));
-        radioStandard->setText(tr_("Standard"));
-        radioComplex->setText(tr_("Complex"));
-        checkBoxPreProEnable->setText(tr_("AutoImgPreProcEnable"));
-        labelBarCodeNumb->setText(tr_("BarCodeNumb"));
-        labelMatrixCodeNumb->setText(tr_("MatrixCodeNumb"));
-        labelAutoLightStrategy->setText(tr_("AutoLightStrategy"));
-        radioExposureFirst->setText(tr_("ExposureFirst"));
-        radioGainFirst->setText(tr_("GainFirst"));
-        labelTuneMode->setText(tr_("TuneMode"));
-        radioStatic->setText(tr_("Static"));
-        radioDynamic->setText(tr_("Dynamic"));
-        LineSpeed->setText(tr_("LineSpeed"));
-        CodeResolution->setText(tr_("CodeResolution"));
-        btnOK->setText(tr_("OK"));
-        btnCancel->setText(tr_("Cancel"));
+        titleBar->setTitle(trOneKeySetting("Auto Tune"));
+        label->setText(trOneKeySetting("Do you want to perform OneKeySetting Operation ?"));
+        checkBoxSetting->setText(trOneKeySetting("Advanced"));
+        tabWidget->setTabText(0, trOneKeySetting("General"));
+        tabWidget->setTabText(1, trOneKeySetting("CodeTraining"));
+        tabWidget->setTabText(2, trOneKeySetting("LightTraining"));
+        checkBoxCodeTraining->setText(trOneKeySetting("CodeTrainEnable"));
+        btnCodeTraingingSetting->setText(trOneKeySetting("Setting"));
+        checkBoxAutoFocusEnable->setText(trOneKeySetting("AutoFocusEnable"));
+        checkBoxAutoLightEnable->setText(trOneKeySetting("AutoLightEnable"));
+        btnLightTrainingSetting->setText(trOneKeySetting("Setting"));
+        labTrainingSetting->setText(trOneKeySetting("TrainingSetting"));
+        labTrainingMode->setText(trOneKeySetting("TrainingMode"));
+        radioStandard->setText(trOneKeySetting("Standard"));
+        radioComplex->setText(trOneKeySetting("Complex"));
+        checkBoxPreProEnable->setText(trOneKeySetting("AutoImgPreProcEnable"));
+        labelBarCodeNumb->setText(trOneKeySetting("BarCodeNumb"));
+        labelMatrixCodeNumb->setText(trOneKeySetting("MatrixCodeNumb"));
+        labelAutoLightStrategy->setText(trOneKeySetting("AutoLightStrategy"));
+        radioExposureFirst->setText(trOneKeySetting("ExposureFirst"));
+        radioGainFirst->setText(trOneKeySetting("GainFirst"));
+        labelTuneMode->setText(trOneKeySetting("TuneMode"));
+        radioStatic->setText(trOneKeySetting("Static"));
+        radioDynamic->setText(trOneKeySetting("Dynamic"));
+        LineSpeed->setText(trOneKeySetting("LineSpeed"));
+        CodeResolution->setText(trOneKeySetting("CodeResolution"));
+        btnOK->setText(trOneKeySetting("OK"));
+        btnCancel->setText(trOneKeySetting("Cancel"));
     }
 };
 
@@ -255,7 +255,7 @@ bool COneKeySetting::fail(const QString& text)
 void COneKeySetting::settingEnableClicked(bool checked)
 {
     if (!connected()) {
-        showMessageBox(tr_("Please connect camera!"), this, tavrin::MsgOk, tavrin::MsgWarning);
+        showMessageBox(trOneKeySetting("Please connect camera!"), this, tavrin::MsgOk, tavrin::MsgWarning);
         ui->checkBoxSetting->setChecked(m_advanced);
         return;
     }
@@ -438,9 +438,9 @@ bool COneKeySetting::writeBool(const char* name, bool value, const char* getText
 {
     bool current = false;
     if (!m_device->getParamBoolValue(QLatin1String(name), current))
-        return fail(tr_(getText));
+        return fail(trOneKeySetting(getText));
     if (current != value && !m_device->setParamBoolValue(name, value))
-        return fail(tr_(setText));
+        return fail(trOneKeySetting(setText));
     return true;
 }
 
@@ -448,9 +448,9 @@ bool COneKeySetting::writeEnum(const char* name, const QString& value, const cha
 {
     QString current;
     if (!m_device->getParamEnumValue(QLatin1String(name), current))
-        return fail(tr_(getText));
+        return fail(trOneKeySetting(getText));
     if (current != value && !m_device->setParamEnumValue(name, value))
-        return fail(tr_(setText));
+        return fail(trOneKeySetting(setText));
     return true;
 }
 
@@ -459,7 +459,7 @@ bool COneKeySetting::writeCodeTraining()
     if (!connected())
         return false;
     if (ui->spinBoxBarCodeNumb->value() == 0 && ui->spinBoxMatrixCodeNumb->value() == 0)
-        return fail(tr_("Please ensure BarCodeNumb and MatrixCodeNumb are not 0!"));
+        return fail(trOneKeySetting("Please ensure BarCodeNumb and MatrixCodeNumb are not 0!"));
     if (ui->checkBoxPreProEnable->isEnabled() &&
         !writeBool("AutoImgPreProcEnable", ui->checkBoxPreProEnable->isChecked(), "get AutoImgPreProcEnable parm failed!",
                    "Set AutoImgPreProcEnable parm failed!"))
@@ -473,9 +473,9 @@ bool COneKeySetting::writeCodeTraining()
             continue;
         std::memset(cache, 0, sizeof *cache);
         if (m_device->getValue(QLatin1String(name), *cache) != 0)
-            return fail(tr_(getText));
+            return fail(trOneKeySetting(getText));
         if (cache->intValue != spin->value() && !m_device->setParamIntValue(name, spin->value()))
-            return fail(tr_(setText));
+            return fail(trOneKeySetting(setText));
     }
     return true;
 }
@@ -506,9 +506,9 @@ bool COneKeySetting::writeLightTraining()
             continue;
         std::memset(cache, 0, sizeof *cache);
         if (m_device->getValue(QLatin1String(name), *cache) != 0)
-            return fail(tr_(getText));
+            return fail(trOneKeySetting(getText));
         if (std::abs(cache->floatValue - spin->value()) > 1e-9 && !m_device->setParamDoubleValue(name, spin->value()))
-            return fail(tr_(setText));
+            return fail(trOneKeySetting(setText));
     }
     return true;
 }
@@ -532,7 +532,7 @@ bool COneKeySetting::writeGeneral()
 void COneKeySetting::onOK()
 {
     if (!connected()) {
-        showMessageBox(tr_("Device is invalid,autoTune fail,please try again"), this, tavrin::MsgOk, tavrin::MsgWarning);
+        showMessageBox(trOneKeySetting("Device is invalid,autoTune fail,please try again"), this, tavrin::MsgOk, tavrin::MsgWarning);
         close();
         return;
     }

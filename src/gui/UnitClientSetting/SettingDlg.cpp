@@ -24,7 +24,7 @@
 #include <QVariant>
 
 namespace {
-QString tr_(const char* text) { return QCoreApplication::translate("CSettingDlg", text); }
+QString trSettingDlg(const char* text) { return QCoreApplication::translate("CSettingDlg", text); }
 } // namespace
 
 struct CSettingDlg::Form {
@@ -165,23 +165,23 @@ struct CSettingDlg::Form {
 
     void retranslateUi(QDialog* d)
     {
-        d->setWindowTitle(tr_("CSettingDlg"));
-        labelPolicy->setText(tr_("Saving Policy"));
-        checkBox_All->setText(tr_("All"));
-        checkBox_Pass->setText(tr_("Pass"));
-        checkBox_Fail->setText(tr_("Fail"));
-        checkBox_Partial->setText(tr_("Partial"));
-        checkBox_Time->setText(tr_("Time-consuming"));
-        labelTime->setText(tr_("Time-consuming"));
+        d->setWindowTitle(trSettingDlg("CSettingDlg"));
+        labelPolicy->setText(trSettingDlg("Saving Policy"));
+        checkBox_All->setText(trSettingDlg("All"));
+        checkBox_Pass->setText(trSettingDlg("Pass"));
+        checkBox_Fail->setText(trSettingDlg("Fail"));
+        checkBox_Partial->setText(trSettingDlg("Partial"));
+        checkBox_Time->setText(trSettingDlg("Time-consuming"));
+        labelTime->setText(trSettingDlg("Time-consuming"));
         labelTo->setText(QStringLiteral("--"));
-        checkBox_grade->setText(tr_("Code Quality Grade"));
-        labelLocation->setText(tr_("Location"));
-        cbSnapLocation->setText(tr_("Specify location by path select dialog when snapshot."));
-        labelNameFormat->setText(tr_("Naming Format"));
-        labelPrefix->setText(tr_("Prefix"));
-        noDropCheck->setText(tr_("NO Drop Image"));
-        btnOk->setText(tr_("OK"));
-        btnCancel->setText(tr_("Cancel"));
+        checkBox_grade->setText(trSettingDlg("Code Quality Grade"));
+        labelLocation->setText(trSettingDlg("Location"));
+        cbSnapLocation->setText(trSettingDlg("Specify location by path select dialog when snapshot."));
+        labelNameFormat->setText(trSettingDlg("Naming Format"));
+        labelPrefix->setText(trSettingDlg("Prefix"));
+        noDropCheck->setText(trSettingDlg("NO Drop Image"));
+        btnOk->setText(trSettingDlg("OK"));
+        btnCancel->setText(trSettingDlg("Cancel"));
     }
 };
 

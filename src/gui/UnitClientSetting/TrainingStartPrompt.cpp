@@ -21,7 +21,7 @@
 #include <chrono>
 
 namespace {
-QString tr_(const char* text) { return QCoreApplication::translate("CTrainingStartPrompt", text); }
+QString trTrainingStartPrompt(const char* text) { return QCoreApplication::translate("CTrainingStartPrompt", text); }
 
 const char* const kLogo = "Skins/Default/LumoIco/img_exiting.png";
 } // namespace
@@ -149,16 +149,16 @@ struct CTrainingStartPrompt::Form {
 
     void retranslateUi(QDialog* d)
     {
-        widgetTitleBar->setTitle(tr_("Training Prompt"));
-        d->setWindowTitle(tr_("Training")); // after the bar, which titles its window
-        lbPromptInfo->setText(tr_("Prompt"));
-        lbPromptInfo_result->setText(tr_("Prompt"));
-        lbSavetInfoName->setText(tr_("Multiconfig Select"));
-        lbSaveJoinInfo->setText(tr_("JoinInfo"));
-        lbMainSwitchEnable->setText(tr_("MainSwitchEnable"));
-        btnCancelSave->setText(tr_("Cancel"));
-        btnOk->setText(tr_("OK"));
-        btnCancel->setText(tr_("Cancel"));
+        widgetTitleBar->setTitle(trTrainingStartPrompt("Training Prompt"));
+        d->setWindowTitle(trTrainingStartPrompt("Training")); // after the bar, which titles its window
+        lbPromptInfo->setText(trTrainingStartPrompt("Prompt"));
+        lbPromptInfo_result->setText(trTrainingStartPrompt("Prompt"));
+        lbSavetInfoName->setText(trTrainingStartPrompt("Multiconfig Select"));
+        lbSaveJoinInfo->setText(trTrainingStartPrompt("JoinInfo"));
+        lbMainSwitchEnable->setText(trTrainingStartPrompt("MainSwitchEnable"));
+        btnCancelSave->setText(trTrainingStartPrompt("Cancel"));
+        btnOk->setText(trTrainingStartPrompt("OK"));
+        btnCancel->setText(trTrainingStartPrompt("Cancel"));
     }
 };
 
@@ -223,7 +223,7 @@ void CTrainingStartPrompt::startCommand(CRvDevicePtr device, QString command)
     setJoinControlsVisible(false);
     ui->lbPromptInfo_result->hide();
     if (!connected()) {
-        emit msgExceptionInfo(tr_(" camera connect fail"));
+        emit msgExceptionInfo(trTrainingStartPrompt(" camera connect fail"));
         return;
     }
     static const QStringList kFocusCommands{QStringLiteral("AutoFocus"), QStringLiteral("FocusDepthClick"),
@@ -247,7 +247,7 @@ void CTrainingStartPrompt::startCommand(CRvDevicePtr device, QString command)
         ui->configName->addItems(names);
     }
     if (!m_device->setParamCmdValue(m_command.toLocal8Bit().constData())) {
-        emit msgExceptionInfo(tr_(" start command execution fails!"));
+        emit msgExceptionInfo(trTrainingStartPrompt(" start command execution fails!"));
         return;
     }
     emit msgShowDoingInfo();
@@ -288,9 +288,9 @@ void CTrainingStartPrompt::PollCommand()
     }
     emit sigCompleteTraining(m_command);
     if (completed)
-        emit msgShowFinishInfo(tr_(" command completes execution!"));
+        emit msgShowFinishInfo(trTrainingStartPrompt(" command completes execution!"));
     else
-        emit msgExceptionInfo(tr_(" wait command execution fails!"));
+        emit msgExceptionInfo(trTrainingStartPrompt(" wait command execution fails!"));
 }
 
 int CTrainingStartPrompt::getCompleteFlag(uint32_t& value)
@@ -314,14 +314,14 @@ void CTrainingStartPrompt::showDoingInfo()
 {
     if (m_aborted)
         return;
-    ui->lbPromptInfo->setText(commandText(tr_("  command is executing!")));
+    ui->lbPromptInfo->setText(commandText(trTrainingStartPrompt("  command is executing!")));
     ui->btnOk->hide();
     ui->btnCancel->show();
 }
 
 void CTrainingStartPrompt::showOkOnly()
 {
-    ui->btnOk->setText(tr_("OK"));
+    ui->btnOk->setText(trTrainingStartPrompt("OK"));
     ui->btnOk->show();
     ui->btnCancel->hide();
 }
@@ -375,7 +375,7 @@ void CTrainingStartPrompt::showFinishInfo(QString text)
     updateJoinInfo();
     loadMainSwitch();
     setJoinControlsVisible(true);
-    ui->btnOk->setText(tr_("Save"));
+    ui->btnOk->setText(trTrainingStartPrompt("Save"));
     ui->btnOk->show();
     ui->btnCancel->hide();
 }
@@ -389,11 +389,11 @@ QString CTrainingStartPrompt::getResult(uint32_t& value)
     }
     value = read;
     switch (value) {
-    case 0: return tr_("Train Success!");
-    case 1: return tr_("Train Fail, Light is not Reasonable");
-    case 2: return tr_("Train Fail, Please set ROI Area");
-    case 4: return tr_("Train Fail, Please use complex mode");
-    default: return tr_("Train Fail");
+    case 0: return trTrainingStartPrompt("Train Success!");
+    case 1: return trTrainingStartPrompt("Train Fail, Light is not Reasonable");
+    case 2: return trTrainingStartPrompt("Train Fail, Please set ROI Area");
+    case 4: return trTrainingStartPrompt("Train Fail, Please use complex mode");
+    default: return trTrainingStartPrompt("Train Fail");
     }
 }
 
@@ -412,7 +412,7 @@ void CTrainingStartPrompt::updateJoinInfo()
 {
     bool join = false;
     if (m_device && m_device->getParamBoolValue(QStringLiteral("SwitchCfgEnable"), join))
-        ui->lbSaveJoinInfo->setText(join ? tr_("Join") : tr_("NoJoin"));
+        ui->lbSaveJoinInfo->setText(join ? trTrainingStartPrompt("Join") : trTrainingStartPrompt("NoJoin"));
 }
 
 void CTrainingStartPrompt::loadMainSwitch()
@@ -442,7 +442,7 @@ void CTrainingStartPrompt::on_btnOk_clicked()
     notifyUpdate();
     if (m_join && m_saveOffered && !m_aborted) {
         if (!m_device->setParamCmdValue("SwitchCfgStore")) {
-            emit msgExceptionInfo(tr_(" training save fail"));
+            emit msgExceptionInfo(trTrainingStartPrompt(" training save fail"));
             return;
         }
         if (!m_device->setParamBoolValue("MainSwitchEnable", ui->ckmainSwitchEnable->isChecked()))
@@ -457,10 +457,10 @@ void CTrainingStartPrompt::on_btnCancel_clicked()
     stopPolling();
     notifyUpdate();
     if (!connected())
-        emit msgExceptionInfo(tr_(" camera connect fail"));
+        emit msgExceptionInfo(trTrainingStartPrompt(" camera connect fail"));
     else
-        emit msgExceptionInfo(m_device->setParamCmdValue("Cancel") ? tr_(" training cancel success")
-                                                                   : tr_(" training cancel fail"));
+        emit msgExceptionInfo(m_device->setParamCmdValue("Cancel") ? trTrainingStartPrompt(" training cancel success")
+                                                                   : trTrainingStartPrompt(" training cancel fail"));
 }
 
 void CTrainingStartPrompt::cancelSave()

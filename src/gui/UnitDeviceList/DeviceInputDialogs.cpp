@@ -2,6 +2,7 @@
 
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Dialogs/CommonTitleBar.h"
+#include "UnitDeviceList/MessageText.h"
 #include "Utils/Utils.h"
 
 #include <QFrame>
@@ -12,7 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString wrapped(const QString& text) { return QStringLiteral("<font size='8'>") + text + QStringLiteral("</font>"); }
 
 QFrame* line(QWidget* parent, const char* name)
 {
@@ -96,7 +96,7 @@ void CSetDevUserIDDlg::on_btnOk_clicked()
 {
     const int limit = m_lineEdit->maxLength();
     if (m_lineEdit->text().toLocal8Bit().size() > limit) {
-        showMessageBox(wrapped(tr("The length of DeviceUserID can not be longer than %1.").arg(limit)), this,
+        showMessageBox(devicelist::wrapped(tr("The length of DeviceUserID can not be longer than %1.").arg(limit)), this,
                        tavrin::MsgOk, tavrin::MsgCritical);
         return;
     }
@@ -149,7 +149,7 @@ void CUnicastDlg::on_btnOk_clicked()
     const QString text = m_txtDevIP->text();
     const int limit = m_txtDevIP->maxLength();
     if (text.toLocal8Bit().size() > limit) {
-        showMessageBox(wrapped(tr("The length of IP can not be longer than %1.").arg(limit)), this, tavrin::MsgOk,
+        showMessageBox(devicelist::wrapped(tr("The length of IP can not be longer than %1.").arg(limit)), this, tavrin::MsgOk,
                        tavrin::MsgCritical);
         return;
     }
@@ -157,7 +157,7 @@ void CUnicastDlg::on_btnOk_clicked()
         accept();
         return;
     }
-    showMessageBox(wrapped(tr("Invalid ip!")), this, tavrin::MsgOk, tavrin::MsgCritical);
+    showMessageBox(devicelist::wrapped(tr("Invalid ip!")), this, tavrin::MsgOk, tavrin::MsgCritical);
 }
 
 void CUnicastDlg::on_btnCancel_clicked() { reject(); }

@@ -16,6 +16,7 @@
 #include "UnitDeviceList/DeviceInputDialogs.h"
 #include "UnitDeviceList/DeviceRowStrip.h"
 #include "UnitDeviceList/DiscoveryRowForms.h"
+#include "UnitDeviceList/MessageText.h"
 #include "Utils/Utils.h"
 
 #include "Pellor.h"
@@ -37,7 +38,6 @@ using namespace Corvan::GenICam;
 namespace {
 constexpr int kMaxConnections = 16;
 
-QString wrapped(const QString& text) { return QStringLiteral("<font size='8'>") + text + QStringLiteral("</font>"); }
 } // namespace
 
 void CDiscoveryDevicesForm::setMenuRunner(std::function<void(QMenu*, const QPoint&)> runner)
@@ -96,7 +96,7 @@ void CDiscoveryDevicesForm::on_connectDevice()
         const QString question = driver == 1
                                      ? tr("Driver not installed, do you want to connect camera?")
                                      : tr("The installed driver version does not match. Do you want to connect the camera?");
-        if (showMessageBox(wrapped(question), this, tavrin::MsgOk | tavrin::MsgCancel, tavrin::MsgQuestion)
+        if (showMessageBox(devicelist::wrapped(question), this, tavrin::MsgOk | tavrin::MsgCancel, tavrin::MsgQuestion)
             != tavrin::MsgOk)
             return;
     }
@@ -118,24 +118,24 @@ void CDiscoveryDevicesForm::on_connectDevice()
     // not by the row's type (a favourites row is typed as GigE whatever it holds).
     const QString refusal = openRefusalText(int(device ? device->openRefusal() : CRvDevice::EOpenRefusal::None), rowKey);
     if (!refusal.isEmpty()) {
-        showMessageBox(wrapped(refusal), parent, tavrin::MsgOk, tavrin::MsgCritical);
+        showMessageBox(devicelist::wrapped(refusal), parent, tavrin::MsgOk, tavrin::MsgCritical);
         return;
     }
     if (device && device->getCameraType() == 2 && getUSBSpeed(item) != QLatin1String("Super")
-        && showMessageBox(wrapped(tr("Current physical link is not USB3.0. Connection maybe fail!\nAre you sure you "
+        && showMessageBox(devicelist::wrapped(tr("Current physical link is not USB3.0. Connection maybe fail!\nAre you sure you "
                                      "want to continue?")),
                           this, tavrin::MsgOk | tavrin::MsgCancel, tavrin::MsgQuestion)
                != tavrin::MsgOk)
         return;
     if (!device) {
-        showMessageBox(wrapped(tr("Connection failed. Device does not exist!\n")), parent, tavrin::MsgOk,
+        showMessageBox(devicelist::wrapped(tr("Connection failed. Device does not exist!\n")), parent, tavrin::MsgOk,
                        tavrin::MsgCritical);
         return;
     }
     if (device->isConnected())
         return;
     if (CDeviceManager::instance()->getConnectedDeviceCount() >= kMaxConnections) {
-        showMessageBox(wrapped(tr("The maximum number of connections has been reached.")), parent, tavrin::MsgOk,
+        showMessageBox(devicelist::wrapped(tr("The maximum number of connections has been reached.")), parent, tavrin::MsgOk,
                        tavrin::MsgCritical);
         return;
     }
@@ -158,7 +158,7 @@ void CDiscoveryDevicesForm::on_disconnectDevice()
     disableButtonStrip(item);
     const CRvDevicePtr device = key.isEmpty() ? CRvDevicePtr() : CDeviceManager::instance()->getDevice(key);
     if (!device) {
-        showMessageBox(wrapped(tavrin::escapeMessageText(item->data(1, KeyRole).toString()) + tr(" Device does not exist!")),
+        showMessageBox(devicelist::wrapped(tavrin::escapeMessageText(item->data(1, KeyRole).toString()) + tr(" Device does not exist!")),
                        window(), tavrin::MsgOk, tavrin::MsgCritical);
         return;
     }
@@ -245,7 +245,7 @@ void CDiscoveryDevicesForm::connectAllFinished(int)
     on_reflesh_clicked();
     const QStringList refusals = std::exchange(m_connectAllRefusals, QStringList());
     if (!refusals.isEmpty())
-        showMessageBox(wrapped(refusals.join(QStringLiteral("<br>")).replace(QLatin1Char('\n'), QStringLiteral("<br>"))),
+        showMessageBox(devicelist::wrapped(refusals.join(QStringLiteral("<br>")).replace(QLatin1Char('\n'), QStringLiteral("<br>"))),
                        window(), tavrin::MsgOk, tavrin::MsgCritical);
 }
 
@@ -294,7 +294,7 @@ void CDiscoveryDevicesForm::modifyIP(QTreeWidgetItem* item)
     const auto info = CInternalSystem::getInstance().getGigEInterfaceInfoByCamera(camera);
     if (!info) {
         LOG_AT(PELLOR_LEVEL_ERROR, "get GigEInterfaceInfo failed.");
-        showMessageBox(wrapped(tr("network card has modified! Please close and reopen Tavrin.")), window(),
+        showMessageBox(devicelist::wrapped(tr("network card has modified! Please close and reopen Tavrin.")), window(),
                        tavrin::MsgOk, tavrin::MsgCritical);
         return;
     }
@@ -338,7 +338,7 @@ void CDiscoveryDevicesForm::onActionSetDevUserIDTriggered()
         },
         [this, device](const SUserIdRead& read) {
             if (!read.ok) {
-                showMessageBox(wrapped(tavrin::escapeMessageText(device->getCameraKey() + QStringLiteral(": ") +
+                showMessageBox(devicelist::wrapped(tavrin::escapeMessageText(device->getCameraKey() + QStringLiteral(": ") +
                                                                  read.error)),
                                window(), tavrin::MsgOk, tavrin::MsgCritical);
                 return;
@@ -355,7 +355,7 @@ void CDiscoveryDevicesForm::onActionSetDevUserIDTriggered()
                 },
                 [this](const QString& error) {
                     if (!error.isEmpty())
-                        showMessageBox(wrapped(tavrin::escapeMessageText(error)), window(), tavrin::MsgOk,
+                        showMessageBox(devicelist::wrapped(tavrin::escapeMessageText(error)), window(), tavrin::MsgOk,
                                        tavrin::MsgCritical);
                     on_reflesh_clicked();
                 });
@@ -478,7 +478,7 @@ void CDiscoveryDevicesForm::onActionPlayTriggered()
     if (device->isGrabbing())
         device->stopStream();
     else if (!device->startStream())
-        showMessageBox(wrapped(tr("Open stream error.")), this, tavrin::MsgOk, tavrin::MsgCritical);
+        showMessageBox(devicelist::wrapped(tr("Open stream error.")), this, tavrin::MsgOk, tavrin::MsgCritical);
 }
 
 void CDiscoveryDevicesForm::onActionSaveGenICamXml()
@@ -514,7 +514,7 @@ void CDiscoveryDevicesForm::onActionSaveGenICamXml()
         return;
     const QString path = dialog.selectedFiles().first();
     if (!camera->downLoadGenICamXML(path.toLocal8Bit().constData()))
-        showMessageBox(wrapped(tr("Download xml file failed.")), this, tavrin::MsgOk, tavrin::MsgCritical);
+        showMessageBox(devicelist::wrapped(tr("Download xml file failed.")), this, tavrin::MsgOk, tavrin::MsgCritical);
 }
 
 // ---------------------------------------------------------------------------

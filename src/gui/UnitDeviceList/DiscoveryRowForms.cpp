@@ -2,6 +2,7 @@
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UIComponent/Dialogs/FormHelpers.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "Utils/Utils.h"
 
@@ -18,15 +19,6 @@
 #include <QTreeWidgetItem>
 
 namespace {
-void repolish(QWidget* widget)
-{
-    // A widget not yet polished takes the property when it first is.
-    if (!widget->testAttribute(Qt::WA_WState_Polished))
-        return;
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
-}
 
 QPushButton* stripButton(QWidget* parent, const char* name)
 {
@@ -245,7 +237,7 @@ void CDiscoveryRootForm::setHover(bool hover)
 {
     for (QWidget* w : {static_cast<QWidget*>(m_checkBox), static_cast<QWidget*>(m_label)}) {
         w->setProperty("hover", hover);
-        repolish(w);
+        tavrin::repolish(w);
     }
 }
 
@@ -316,7 +308,7 @@ void CDiscoveryIconForm::setConfigStatus(int status)
         return;
     m_configStatus = status;
     m_btnConfigured->setProperty("Status", status);
-    repolish(m_btnConfigured);
+    tavrin::repolish(m_btnConfigured);
 }
 
 void CDiscoveryIconForm::setCommunicationStatus(int status)
@@ -325,7 +317,7 @@ void CDiscoveryIconForm::setCommunicationStatus(int status)
         return;
     m_communicationStatus = status;
     m_btnCommun->setProperty("Status", status);
-    repolish(m_btnCommun);
+    tavrin::repolish(m_btnCommun);
 }
 
 int CDiscoveryIconForm::configStatus() const { return m_configStatus; }

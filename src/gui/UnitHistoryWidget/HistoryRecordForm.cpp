@@ -13,7 +13,7 @@
 using tavrin::makeNamed;
 
 namespace {
-QString tr_(const char* text) { return QCoreApplication::translate("QHistoryRecord", text); }
+QString trHistoryRecordForm(const char* text) { return QCoreApplication::translate("QHistoryRecord", text); }
 
 QFrame* vLine(QWidget* parent)
 {
@@ -202,25 +202,25 @@ void QHistoryRecord::setupUi(QWidget* form)
 
 void QHistoryRecord::retranslateUi(QWidget* form)
 {
-    form->setWindowTitle(tr_("Form"));
-    btnstatistic->setText(tr_("Statistics"));
-    btnHistory->setText(tr_("History"));
-    btnScoreArea->setText(tr_("Quality"));
-    btnAutoTune->setText(tr_("Train Infomation"));
-    btnOutputResult->setText(tr_("Output Results"));
-    btn_statistics_one_clear->setToolTip(tr_("Clear Statistics"));
-    btn_statistics_clear->setToolTip(tr_("Clear All Statistics"));
-    btn_history_clear->setToolTip(tr_("Clear History"));
-    btn_quality->setToolTip(tr_("Quality"));
-    btnExport->setToolTip(tr_("Export"));
-    btnFilter->setToolTip(tr_("ResultFilt"));
-    btnExpand->setToolTip(tr_("Expand"));
-    btnCollpase->setToolTip(tr_("collapse"));
-    labelQualityParam->setText(tr_("Quality Paramter"));
-    labelQualityScore->setText(tr_("Score"));
-    labelQualityGrade->setText(tr_("Grade"));
+    form->setWindowTitle(trHistoryRecordForm("Form"));
+    btnstatistic->setText(trHistoryRecordForm("Statistics"));
+    btnHistory->setText(trHistoryRecordForm("History"));
+    btnScoreArea->setText(trHistoryRecordForm("Quality"));
+    btnAutoTune->setText(trHistoryRecordForm("Train Infomation"));
+    btnOutputResult->setText(trHistoryRecordForm("Output Results"));
+    btn_statistics_one_clear->setToolTip(trHistoryRecordForm("Clear Statistics"));
+    btn_statistics_clear->setToolTip(trHistoryRecordForm("Clear All Statistics"));
+    btn_history_clear->setToolTip(trHistoryRecordForm("Clear History"));
+    btn_quality->setToolTip(trHistoryRecordForm("Quality"));
+    btnExport->setToolTip(trHistoryRecordForm("Export"));
+    btnFilter->setToolTip(trHistoryRecordForm("ResultFilt"));
+    btnExpand->setToolTip(trHistoryRecordForm("Expand"));
+    btnCollpase->setToolTip(trHistoryRecordForm("collapse"));
+    labelQualityParam->setText(trHistoryRecordForm("Quality Paramter"));
+    labelQualityScore->setText(trHistoryRecordForm("Score"));
+    labelQualityGrade->setText(trHistoryRecordForm("Grade"));
     auto caption = [](const char* text) {
-        return QStringLiteral("<html><head/><body><p>%1</p></body></html>").arg(tr_(text));
+        return QStringLiteral("<html><head/><body><p>%1</p></body></html>").arg(trHistoryRecordForm(text));
     };
     lab_ReadCodeTota->setText(caption("Total"));
     lab_ReadCodeSucceed->setText(caption("Succeed"));
@@ -229,8 +229,8 @@ void QHistoryRecord::retranslateUi(QWidget* form)
     lab_ReadNoCodeRate->setText(caption("NocodeRate"));
     retranslateScorePage();
     retranslateTunePage();
-    TuneModel_tree->setHeaderLabels({tr_("Tune Time"), tr_("Time Take"), tr_("Code Data"), tr_("Code Score"),
-                                     tr_("Output"), tr_("Connect Method"), tr_("Destination")});
+    TuneModel_tree->setHeaderLabels({trHistoryRecordForm("Tune Time"), trHistoryRecordForm("Time Take"), trHistoryRecordForm("Code Data"), trHistoryRecordForm("Code Score"),
+                                     trHistoryRecordForm("Output"), trHistoryRecordForm("Connect Method"), trHistoryRecordForm("Destination")});
 }
 
 bool QHistoryRecord::buildScorePage()
@@ -329,24 +329,24 @@ void QHistoryRecord::retranslateScorePage()
 {
     if (!scoreAreaTabWidget)
         return;
-    scoreAreaTabWidget->setTabText(0, tr_("ISO15416"));
-    scoreAreaTabWidget->setTabText(1, tr_("ISO15415"));
-    scoreAreaTabWidget->setTabText(2, tr_("DPM"));
+    scoreAreaTabWidget->setTabText(0, trHistoryRecordForm("ISO15416"));
+    scoreAreaTabWidget->setTabText(1, trHistoryRecordForm("ISO15415"));
+    scoreAreaTabWidget->setTabText(2, trHistoryRecordForm("DPM"));
     for (QTreeWidget* t : {BarTreeWidget, ISOTreeWidget, DPMTreeWidget})
-        t->setHeaderLabels({tr_("Item"), tr_("Grade"), tr_("Score")});
+        t->setHeaderLabels({trHistoryRecordForm("Item"), trHistoryRecordForm("Grade"), trHistoryRecordForm("Score")});
 }
 
 void QHistoryRecord::retranslateTunePage()
 {
     if (!AutoTune)
         return;
-    labelScanCode->setText(tr_("Scan Configuration"));
-    labelCodeReading->setText(tr_("Code Reading Configuration"));
-    labelBarCodeProcessControl->setText(tr_("BarCodeProcessControl"));
-    labelMatrixCodeProcessControl->setText(tr_("MatrixCodeProcessControl"));
-    labelLightConfig->setText(tr_("Light Configuration"));
-    labelCodeScore->setText(tr_("Code Score"));
-    labelBestScore->setText(tr_("Best Score :"));
+    labelScanCode->setText(trHistoryRecordForm("Scan Configuration"));
+    labelCodeReading->setText(trHistoryRecordForm("Code Reading Configuration"));
+    labelBarCodeProcessControl->setText(trHistoryRecordForm("BarCodeProcessControl"));
+    labelMatrixCodeProcessControl->setText(trHistoryRecordForm("MatrixCodeProcessControl"));
+    labelLightConfig->setText(trHistoryRecordForm("Light Configuration"));
+    labelCodeScore->setText(trHistoryRecordForm("Code Score"));
+    labelBestScore->setText(trHistoryRecordForm("Best Score :"));
 }
 
 } // namespace Ui

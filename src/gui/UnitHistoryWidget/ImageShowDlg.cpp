@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString tr_(const char* text) { return QCoreApplication::translate("CImageShowDlg", text); }
+QString trImageShowDlg(const char* text) { return QCoreApplication::translate("CImageShowDlg", text); }
 } // namespace
 
 CImageShowDlg::CImageShowDlg(const QString& title, QWidget* parent) : CFrameDialog(QString(), parent), m_title(title)
@@ -58,8 +58,8 @@ CImageShowDlg::~CImageShowDlg() = default;
 
 void CImageShowDlg::retranslateUi()
 {
-    m_fileDirBtn->setText(tr_("File Directory"));
-    m_saveCopyBtn->setText(tr_("Save Copy"));
+    m_fileDirBtn->setText(trImageShowDlg("File Directory"));
+    m_saveCopyBtn->setText(trImageShowDlg("Save Copy"));
 }
 
 bool CImageShowDlg::loadImage(const QString& path)
@@ -87,7 +87,7 @@ void CImageShowDlg::on_saveCopyBtn_clicked()
 {
     const QFileInfo info(m_path);
     const QString suffix = m_path.section(QLatin1Char('.'), -1);
-    const QString target = tavrin::getSaveFileName(this, tr_("Save a copy as"), info.absolutePath(),
+    const QString target = tavrin::getSaveFileName(this, trImageShowDlg("Save a copy as"), info.absolutePath(),
                                                    QStringLiteral("Config Files (*.%1)").arg(suffix));
     if (target.isEmpty())
         return;
@@ -98,7 +98,7 @@ void CImageShowDlg::on_saveCopyBtn_clicked()
     if (!tavrin::copyFileSafely(m_path, target, &reason)) {
         LOG_ERROR("copy %s to %s failed: %s", m_path.toLocal8Bit().constData(), target.toLocal8Bit().constData(),
                   reason.toLocal8Bit().constData());
-        showMessageBox(tavrin::escapeMessageText(tr_("Failed to save a copy of the picture:") + QLatin1Char('\n') + target),
+        showMessageBox(tavrin::escapeMessageText(trImageShowDlg("Failed to save a copy of the picture:") + QLatin1Char('\n') + target),
                        this, tavrin::MsgOk, tavrin::MsgWarning);
     }
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-QString tr_(const char* text) { return QCoreApplication::translate("CCustomTitleWidget", text); }
+QString trCustomTitleForm(const char* text) { return QCoreApplication::translate("CCustomTitleWidget", text); }
 
 QFont menuFont()
 {
@@ -191,22 +191,22 @@ void CCustomTitleWidget::Form::setupUi(QWidget* bar)
 
 void CCustomTitleWidget::Form::retranslateUi(QWidget* bar)
 {
-    bar->setWindowTitle(tr_("Form"));
-    btnTool->setText(tr_("Tool"));
-    btnLog->setText(tr_("ReadCode Log"));
-    btnConfig->setText(tr_("Config"));
-    btnSystem->setText(tr_("System"));
-    btnHelp->setText(tr_("Help"));
-    btnFullParam->setText(tr_("Device Config"));
-    btn_ExpertMode->setText(tr_("Expert"));
-    btn_quickMode->setText(tr_("Quick"));
-    btnExitConfig->setText(tr_("Exit Setting"));
-    btnScanSetting->setText(tr_("Scan\nSettings"));
-    btnCodeReadingSetting->setText(tr_("Code readi\nng Settings"));
-    btnCommunicationSetting->setText(tr_("Communicati-\n on Settings"));
-    btnTriggerSetting->setText(tr_("Trigger\nSetting"));
-    btnOutputSetting->setText(tr_("Output\nSettings"));
-    btnCfgManagement->setText(tr_("Config\nManagement"));
-    btnTuneModel->setText(tr_("Test mode"));
-    btnAutoTune->setText(tr_("Auto Tune"));
+    bar->setWindowTitle(trCustomTitleForm("Form"));
+    btnTool->setText(trCustomTitleForm("Tool"));
+    btnLog->setText(trCustomTitleForm("ReadCode Log"));
+    btnConfig->setText(trCustomTitleForm("Config"));
+    btnSystem->setText(trCustomTitleForm("System"));
+    btnHelp->setText(trCustomTitleForm("Help"));
+    btnFullParam->setText(trCustomTitleForm("Device Config"));
+    btn_ExpertMode->setText(trCustomTitleForm("Expert"));
+    btn_quickMode->setText(trCustomTitleForm("Quick"));
+    btnExitConfig->setText(trCustomTitleForm("Exit Setting"));
+    btnScanSetting->setText(trCustomTitleForm("Scan\nSettings"));
+    btnCodeReadingSetting->setText(trCustomTitleForm("Code readi\nng Settings"));
+    btnCommunicationSetting->setText(trCustomTitleForm("Communicati-\n on Settings"));
+    btnTriggerSetting->setText(trCustomTitleForm("Trigger\nSetting"));
+    btnOutputSetting->setText(trCustomTitleForm("Output\nSettings"));
+    btnCfgManagement->setText(trCustomTitleForm("Config\nManagement"));
+    btnTuneModel->setText(trCustomTitleForm("Test mode"));
+    btnAutoTune->setText(trCustomTitleForm("Auto Tune"));
 }

@@ -13,7 +13,7 @@
 #include <QImageReader>
 
 namespace {
-QString tr_(const char* text) { return QCoreApplication::translate("CInputImageFile", text); }
+QString trInputImageFile(const char* text) { return QCoreApplication::translate("CInputImageFile", text); }
 
 // A copy made by an earlier run is taken as it is; any other existing file is kept.
 bool sameContent(const QString& a, const QString& b)
@@ -88,7 +88,7 @@ bool CInputImageFile::withinPixelBound(qint64 width, qint64 height, const QStrin
     if (width <= maxPixelCount / qMax<qint64>(1, height))
         return true;
     tooLarge = true;
-    errorText = tr_("Image too large: %1 (%2 x %3 pixels, at most %4).")
+    errorText = trInputImageFile("Image too large: %1 (%2 x %3 pixels, at most %4).")
                     .arg(QFileInfo(source).fileName())
                     .arg(width)
                     .arg(height)
@@ -115,7 +115,7 @@ bool CInputImageFile::prepareImageFile(const QString& source)
     const qint64 bytes = qint64(w) * h;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     if (rgb.isNull()) {
-        errorText = tr_("Failed to write image file.");
+        errorText = trInputImageFile("Failed to write image file.");
         return false;
     }
     QByteArray grey(int(bytes), Qt::Uninitialized);
@@ -129,7 +129,7 @@ bool CInputImageFile::prepareImageFile(const QString& source)
     const QString target = outputFolder + name;
     // Whole or not at all: a cut file must not go out to the reader.
     if (!tavrin::writeFileSafely(target, grey)) {
-        errorText = tr_("Failed to write image file.");
+        errorText = trInputImageFile("Failed to write image file.");
         return false;
     }
     outputPath = target;
@@ -143,7 +143,7 @@ bool CInputImageFile::prepareRawFile(const QString& source)
     qint64 bytes = 0;
     int w = 0, h = 0;
     if (!parseBinFileName(source, bytes, w, h) || info.size() != bytes) {
-        errorText = tr_("Error image file format.");
+        errorText = trInputImageFile("Error image file format.");
         return false;
     }
     if (!withinPixelBound(w, h, source))
@@ -157,7 +157,7 @@ bool CInputImageFile::prepareRawFile(const QString& source)
     const QString target = outputFolder + name;
     if (QFileInfo(target).absoluteFilePath() != info.absoluteFilePath()) {
         if (!sameContent(source, target) && !QFile::copy(source, target)) {
-            errorText = tr_("Failed to copy file.");
+            errorText = trInputImageFile("Failed to copy file.");
             return false;
         }
     }

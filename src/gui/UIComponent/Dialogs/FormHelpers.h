@@ -21,6 +21,17 @@ T* makeNamed(QWidget* parent, const char* name)
     return w;
 }
 
+// Applies a changed dynamic property to the style sheet. A widget not yet polished takes
+// the property when it first is.
+inline void repolish(QWidget* widget)
+{
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
 // A sunken horizontal line one pixel high.
 inline QFrame* makeHLine(QWidget* parent, const char* name, int maxWidth = 0)
 {

@@ -19,15 +19,10 @@
 #include <QVariant>
 
 namespace {
-QString tr_(const char* text) { return QCoreApplication::translate("CConfigLockDlg", text); }
+QString trConfigLockDlg(const char* text) { return QCoreApplication::translate("CConfigLockDlg", text); }
 
 constexpr int kMaxPasswordLength = 32;
 
-void repolish(QWidget* w)
-{
-    w->style()->unpolish(w);
-    w->style()->polish(w);
-}
 } // namespace
 
 struct CConfigLockDlg::Form {
@@ -163,23 +158,23 @@ struct CConfigLockDlg::Form {
 
     void retranslateUi(QDialog* d)
     {
-        d->setWindowTitle(tr_("Config Lock"));
-        label_closeTip->setText(tr_("Please enter the correct password to shut down the device and configure the lock."));
-        label_2->setText(tr_("PassWord"));
-        label_unlockTip->setText(tr_("The current device configuration has been locked out. Enter the correct "
+        d->setWindowTitle(trConfigLockDlg("Config Lock"));
+        label_closeTip->setText(trConfigLockDlg("Please enter the correct password to shut down the device and configure the lock."));
+        label_2->setText(trConfigLockDlg("PassWord"));
+        label_unlockTip->setText(trConfigLockDlg("The current device configuration has been locked out. Enter the correct "
                                      "password to unlock it."));
-        label_oldPass->setText(tr_("Old password"));
-        label_newPass->setText(tr_("New password"));
-        label_conNewPass->setText(tr_("Confirm new password"));
-        label_7->setText(tr_("  (1) Password length not less than 8 digits\n"
+        label_oldPass->setText(trConfigLockDlg("Old password"));
+        label_newPass->setText(trConfigLockDlg("New password"));
+        label_conNewPass->setText(trConfigLockDlg("Confirm new password"));
+        label_7->setText(trConfigLockDlg("  (1) Password length not less than 8 digits\n"
                              "  (2) Do not use the last two historical passwords\n"
                              "  (3) It must include three of the following four types:\n"
                              "      English uppercase letters (from A to Z)\n"
                              "      English lowercase letters (from a to z)\n"
                              "      10 basic numbers (from 0 to 9)\n"
                              "      Special symbols (#, $, %, &, *, _, @, &)"));
-        btnOK->setText(tr_("OK"));
-        btnCancel->setText(tr_("Cancel"));
+        btnOK->setText(trConfigLockDlg("OK"));
+        btnCancel->setText(trConfigLockDlg("Cancel"));
     }
 };
 
@@ -241,7 +236,7 @@ void CConfigLockDlg::showEvent(QShowEvent* event)
             continue;
         b->setChecked(false);
         b->setProperty("Show", false);
-        repolish(b);
+        tavrin::repolish(b);
         connect(b, &QToolButton::clicked, this, &CConfigLockDlg::onPasswordHideClicked, Qt::UniqueConnection);
     }
     for (QLineEdit* e : findChildren<QLineEdit*>()) {
@@ -273,7 +268,7 @@ void CConfigLockDlg::onPasswordHideClicked()
     const bool show = button->isChecked();
     edit->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
     button->setProperty("Show", show);
-    repolish(button);
+    tavrin::repolish(button);
 }
 
 bool CConfigLockDlg::event(QEvent* event)

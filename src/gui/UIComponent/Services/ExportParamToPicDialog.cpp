@@ -20,7 +20,7 @@
 #include <QVariant>
 
 namespace {
-QString tr_(const char* text) { return QCoreApplication::translate("ExportParamToPicDialog", text); }
+QString trExportParamToPicDialog(const char* text) { return QCoreApplication::translate("ExportParamToPicDialog", text); }
 } // namespace
 
 struct ExportParamToPicDialog::Form {
@@ -118,15 +118,15 @@ struct ExportParamToPicDialog::Form {
 
     void retranslateUi(QDialog* d)
     {
-        d->setWindowTitle(tr_("Export Config To Picture"));
-        label->setText(tr_("Export Config To Picture"));
-        label_2->setText(tr_("Export Code Type"));
-        radio_DMcode->setText(tr_("DM code"));
-        radio_QRcode->setText(tr_("QR code"));
-        radio_Barcode->setText(tr_("Bar code"));
-        label_3->setText(tr_("Save Path"));
-        btnOk->setText(tr_("OK"));
-        btnCancel->setText(tr_("Cancel"));
+        d->setWindowTitle(trExportParamToPicDialog("Export Config To Picture"));
+        label->setText(trExportParamToPicDialog("Export Config To Picture"));
+        label_2->setText(trExportParamToPicDialog("Export Code Type"));
+        radio_DMcode->setText(trExportParamToPicDialog("DM code"));
+        radio_QRcode->setText(trExportParamToPicDialog("QR code"));
+        radio_Barcode->setText(trExportParamToPicDialog("Bar code"));
+        label_3->setText(trExportParamToPicDialog("Save Path"));
+        btnOk->setText(trExportParamToPicDialog("OK"));
+        btnCancel->setText(trExportParamToPicDialog("Cancel"));
     }
 };
 

@@ -42,17 +42,12 @@
 
 namespace {
 
-QString tr_(const char* text) { return QCoreApplication::translate("FtpDialog", text); }
+QString trFtpDialog(const char* text) { return QCoreApplication::translate("FtpDialog", text); }
 
 const int kMaxCredentialLength = 32;
 const int kPollMs = 20;
 const qint64 kMaxSettingsBytes = 1 << 20;
 
-void repolish(QWidget* w)
-{
-    w->style()->unpolish(w);
-    w->style()->polish(w);
-}
 
 QString textMember(const QJsonObject& object, const char* name)
 {
@@ -216,17 +211,17 @@ struct FtpDialog::Form {
 
     void retranslateUi(QDialog* d)
     {
-        d->setWindowTitle(tr_("Dialog"));
-        label->setText(tr_("FTP MODE"));
-        label_4->setText(tr_("UserName"));
-        label_7->setText(tr_("Password"));
-        label_3->setText(tr_("Root Dir"));
-        label_2->setText(tr_("FTP Port"));
-        label_5->setText(tr_("FTP Status"));
-        btn_Cancle->setText(tr_("Close"));
-        btn_Restart->setText(tr_("Restart"));
-        btn_ShowPassword->setToolTip(tr_("Show password"));
-        btn_SelectDir->setToolTip(tr_("Choose the root folder"));
+        d->setWindowTitle(trFtpDialog("Dialog"));
+        label->setText(trFtpDialog("FTP MODE"));
+        label_4->setText(trFtpDialog("UserName"));
+        label_7->setText(trFtpDialog("Password"));
+        label_3->setText(trFtpDialog("Root Dir"));
+        label_2->setText(trFtpDialog("FTP Port"));
+        label_5->setText(trFtpDialog("FTP Status"));
+        btn_Cancle->setText(trFtpDialog("Close"));
+        btn_Restart->setText(trFtpDialog("Restart"));
+        btn_ShowPassword->setToolTip(trFtpDialog("Show password"));
+        btn_SelectDir->setToolTip(trFtpDialog("Choose the root folder"));
     }
 };
 
@@ -342,7 +337,7 @@ void FtpDialog::onShowPasswordClicked(bool show)
 {
     ui->line_Password->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
     ui->btn_ShowPassword->setProperty("Show", show);
-    repolish(ui->btn_ShowPassword);
+    tavrin::repolish(ui->btn_ShowPassword);
 }
 
 void FtpDialog::selectRootDir()
@@ -374,7 +369,7 @@ void FtpDialog::startFtpServer()
     const QString password = ui->line_Password->text();
     QString port = ui->line_Port->text();
 
-    auto refuse = [this](const char* text) { showMessageBox(tr_(text), this, tavrin::MsgOk, tavrin::MsgCritical); };
+    auto refuse = [this](const char* text) { showMessageBox(trFtpDialog(text), this, tavrin::MsgOk, tavrin::MsgCritical); };
     if ((!user.isEmpty() && !isValidFtpCredential(user)) || (!password.isEmpty() && !isValidFtpCredential(password)))
         return refuse("password or userName is invalid.");
     if (root.isEmpty())
@@ -403,7 +398,7 @@ void FtpDialog::startFtpServer()
     bool started = false;
     // The old server's end, the start and the wait for the greeting run off the
     // GUI thread behind the busy dialog; the status file is written in order.
-    LoadingWidget::runTask(this, tr_("FTP Server"), tr_("Starting the FTP server, please wait..."), [&] {
+    LoadingWidget::runTask(this, trFtpDialog("FTP Server"), trFtpDialog("Starting the FTP server, please wait..."), [&] {
         killProcess(m_options.programName, programDir(), m_options.stopWaitMs);
         writeStatus(FtpUnknown);
         started = launchServer(program, args, logPath, portNumber, reason);
@@ -412,14 +407,14 @@ void FtpDialog::startFtpServer()
     if (started) {
         writeStatus(FtpStartPending);
         if (!saveConfig())
-            showMessageBox(tr_("The FTP settings cannot be saved to %1.")
+            showMessageBox(trFtpDialog("The FTP settings cannot be saved to %1.")
                                .arg(tavrin::escapeMessageText(m_options.configPath)),
                            this, tavrin::MsgOk, tavrin::MsgWarning);
-        showMessageBox(tr_("Open FTP Server Successful"), this, tavrin::MsgOk, tavrin::MsgInformation);
+        showMessageBox(trFtpDialog("Open FTP Server Successful"), this, tavrin::MsgOk, tavrin::MsgInformation);
         ui->check_Enable->setChecked(true);
     } else {
         LOG_ERROR("Open FTP Server Failed: %s", qPrintable(QString(reason).replace(QLatin1Char('\n'), QLatin1String(" | "))));
-        showMessageBox(tavrin::escapeMessageText(tr_("Open FTP Server Failed") + QLatin1Char('\n') + reason), this,
+        showMessageBox(tavrin::escapeMessageText(trFtpDialog("Open FTP Server Failed") + QLatin1Char('\n') + reason), this,
                        tavrin::MsgOk, tavrin::MsgCritical);
         ui->check_Enable->setChecked(false);
         writeStatus(FtpStopPending);
@@ -458,17 +453,17 @@ QString reasonFromLog(const QStringList& lines, const QString& port)
             continue;
         const QString kind = m.captured(1);
         if (kind == QLatin1String("permission"))
-            return tr_("No permission to open port %1: ports below 1024 need root rights. Run Tavrin as root, or "
+            return trFtpDialog("No permission to open port %1: ports below 1024 need root rights. Run Tavrin as root, or "
                        "have the administrator give the FTP server program the right to open them.")
                 .arg(port);
         if (kind == QLatin1String("port-in-use"))
-            return tr_("Port %1 is already in use by another program.").arg(port);
-        return tr_("The FTP server stopped: %1").arg(m.captured(2));
+            return trFtpDialog("Port %1 is already in use by another program.").arg(port);
+        return trFtpDialog("The FTP server stopped: %1").arg(m.captured(2));
     }
     for (int i = lines.size() - 1; i >= 0; --i)
         if (!bookkeeping.match(lines.at(i)).hasMatch())
-            return tr_("The FTP server stopped: %1").arg(lines.at(i));
-    return tr_("The FTP server stopped without a message.");
+            return trFtpDialog("The FTP server stopped: %1").arg(lines.at(i));
+    return trFtpDialog("The FTP server stopped without a message.");
 }
 
 } // namespace
@@ -478,7 +473,7 @@ bool FtpDialog::launchServer(const QString& program, const QStringList& args, co
 {
     const QString portText = QString::number(port);
     if (!QFileInfo(program).isExecutable()) {
-        reason = tr_("The FTP server program %1 is missing.").arg(program);
+        reason = trFtpDialog("The FTP server program %1 is missing.").arg(program);
         return false;
     }
     const qint64 logOffset = QFileInfo(logPath).size();
@@ -490,7 +485,7 @@ bool FtpDialog::launchServer(const QString& program, const QStringList& args, co
     if (pid <= 0) {
         if (readyFd >= 0)
             ::close(readyFd);
-        reason = tr_("The FTP server program %1 cannot be started.").arg(program);
+        reason = trFtpDialog("The FTP server program %1 cannot be started.").arg(program);
         return false;
     }
     const bool serving = waitUntilServing(quint32(pid), readyFd, port);
@@ -500,7 +495,7 @@ bool FtpDialog::launchServer(const QString& program, const QStringList& args, co
         return true;
     if (isProcessAlive(quint32(pid))) {
         terminateProcess(quint32(pid), m_options.stopWaitMs);
-        reason = tr_("The FTP server did not answer on port %1 within %2 s.")
+        reason = trFtpDialog("The FTP server did not answer on port %1 within %2 s.")
                      .arg(portText)
                      .arg(m_options.startWaitMs / 1000.0);
         return false;
@@ -569,19 +564,19 @@ bool FtpDialog::waitUntilServing(quint32 pid, int readyFd, quint16 port)
 void FtpDialog::stopFtpServer()
 {
     if (!isProcessRunning(m_options.programName, programDir())) {
-        showMessageBox(tr_("FTP service is closed!"), this, tavrin::MsgOk, tavrin::MsgInformation);
+        showMessageBox(trFtpDialog("FTP service is closed!"), this, tavrin::MsgOk, tavrin::MsgInformation);
         return;
     }
     bool stopped = false;
-    LoadingWidget::runTask(this, tr_("FTP Server"), tr_("Stopping the FTP server, please wait..."), [&] {
+    LoadingWidget::runTask(this, trFtpDialog("FTP Server"), trFtpDialog("Stopping the FTP server, please wait..."), [&] {
         stopped = killProcess(m_options.programName, programDir(), m_options.stopWaitMs);
     });
     if (stopped) {
-        showMessageBox(tr_("Close  FTP server succeed!"), this, tavrin::MsgOk, tavrin::MsgInformation);
+        showMessageBox(trFtpDialog("Close  FTP server succeed!"), this, tavrin::MsgOk, tavrin::MsgInformation);
         ui->check_Enable->setChecked(false);
     } else {
         LOG_ERROR("Close FTP server failed: the server (%s) did not end", qPrintable(m_options.programName));
-        showMessageBox(tr_("Close FTP server failed!"), this, tavrin::MsgOk, tavrin::MsgCritical);
+        showMessageBox(trFtpDialog("Close FTP server failed!"), this, tavrin::MsgOk, tavrin::MsgCritical);
     }
 }
 

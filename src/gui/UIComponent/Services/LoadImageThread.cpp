@@ -10,7 +10,7 @@
 #include <QDeadlineTimer>
 
 namespace {
-QString tr_(const char* text) { return QCoreApplication::translate("LoadImageThread", text); }
+QString trLoadImageThread(const char* text) { return QCoreApplication::translate("LoadImageThread", text); }
 
 void notify(const QString& command, EventPayload& payload)
 {
@@ -104,7 +104,7 @@ void LoadImageThread::run()
                 }
             }
             if (!answer || answer->status == 1) {
-                emit showLog(tr_("Input Happen Error"));
+                emit showLog(trLoadImageThread("Input Happen Error"));
                 break;
             }
             if (answer->status != 2)
@@ -113,10 +113,10 @@ void LoadImageThread::run()
             command = QStringLiteral("wait");
         }
         if (timeouts == notifications)
-            emit showLog(tr_("Input timeout: ") + input.loadString.section(QLatin1Char(':'), 0, 0));
+            emit showLog(trLoadImageThread("Input timeout: ") + input.loadString.section(QLatin1Char(':'), 0, 0));
         notify(QStringLiteral("stop"), payload);
         if (ended)
             return;
     }
-    emit showLog(tr_("Input Image Complete"));
+    emit showLog(trLoadImageThread("Input Image Complete"));
 }

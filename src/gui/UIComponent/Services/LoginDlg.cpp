@@ -18,7 +18,7 @@
 #include <QVariant>
 
 namespace {
-QString tr_(const char* text) { return QCoreApplication::translate("CLoginDlg", text); }
+QString trLoginDlg(const char* text) { return QCoreApplication::translate("CLoginDlg", text); }
 
 } // namespace
 
@@ -86,11 +86,11 @@ struct CLoginDlg::Form {
 
     void retranslateUi(QDialog* d)
     {
-        d->setWindowTitle(tr_("Control Password Lock"));
-        label->setText(tr_("The current window has been locked. "));
-        label_2->setText(tr_("Enter the correct control password to unlock it"));
-        labelPassWord->setText(tr_("Control Password"));
-        btnOk->setText(tr_("Unlock"));
+        d->setWindowTitle(trLoginDlg("Control Password Lock"));
+        label->setText(trLoginDlg("The current window has been locked. "));
+        label_2->setText(trLoginDlg("Enter the correct control password to unlock it"));
+        labelPassWord->setText(trLoginDlg("Control Password"));
+        btnOk->setText(trLoginDlg("Unlock"));
     }
 };
 

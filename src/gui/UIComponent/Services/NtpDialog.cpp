@@ -31,7 +31,7 @@
 #include <cstring>
 
 namespace {
-QString tr_(const char* text) { return QCoreApplication::translate("NTPDialog", text); }
+QString trNtpDialog(const char* text) { return QCoreApplication::translate("NTPDialog", text); }
 const char* const kTimeFormat = "yyyy/MM/dd hh:mm:ss";
 } // namespace
 
@@ -159,20 +159,20 @@ struct NTPDialog::Form {
 
     void retranslateUi(QDialog* d)
     {
-        d->setWindowTitle(tr_("Dialog"));
-        lab_NTP->setText(tr_("NTP"));
-        label_Mode->setText(tr_("Time Mode"));
-        radio_Automatic->setText(tr_("NTP"));
-        Radio_Manual->setText(tr_("Manual"));
-        label_CameraTime->setText(tr_("Camera Time"));
-        btn_Command->setText(tr_("Get Camera Time"));
-        label_SysTime->setText(tr_("System Time"));
-        label_Enable->setText(tr_("NTP Enabled"));
-        label_IP->setText(tr_("NTP Server IP"));
-        label_Time->setText(tr_("NTP Time Interval (s)"));
-        label->setText(tr_("Time Zone"));
-        btn_Restart->setText(tr_("Restart"));
-        btn_Cancle->setText(tr_("Cancel"));
+        d->setWindowTitle(trNtpDialog("Dialog"));
+        lab_NTP->setText(trNtpDialog("NTP"));
+        label_Mode->setText(trNtpDialog("Time Mode"));
+        radio_Automatic->setText(trNtpDialog("NTP"));
+        Radio_Manual->setText(trNtpDialog("Manual"));
+        label_CameraTime->setText(trNtpDialog("Camera Time"));
+        btn_Command->setText(trNtpDialog("Get Camera Time"));
+        label_SysTime->setText(trNtpDialog("System Time"));
+        label_Enable->setText(trNtpDialog("NTP Enabled"));
+        label_IP->setText(trNtpDialog("NTP Server IP"));
+        label_Time->setText(trNtpDialog("NTP Time Interval (s)"));
+        label->setText(trNtpDialog("Time Zone"));
+        btn_Restart->setText(trNtpDialog("Restart"));
+        btn_Cancle->setText(trNtpDialog("Cancel"));
     }
 };
 

@@ -25,7 +25,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString tr_(const char* text) { return QCoreApplication::translate("TFTPDialog", text); }
+QString trTftpDialog(const char* text) { return QCoreApplication::translate("TFTPDialog", text); }
 const int kMaxEditLength = 128;
 } // namespace
 
@@ -115,13 +115,13 @@ struct TFTPDialog::Form {
 
     void retranslateUi(QDialog* d)
     {
-        d->setWindowTitle(tr_("Dialog"));
-        label_4->setText(tr_("TFTP Config"));
-        lab_Enable->setText(tr_("TFTP Server Enabled"));
-        lab_Enable1->setText(tr_("TFTP Enabled"));
-        label_2->setText(tr_("Image Url"));
-        label_3->setText(tr_("Image Name"));
-        label_decodeTime->setText(tr_("Decode Timeout"));
+        d->setWindowTitle(trTftpDialog("Dialog"));
+        label_4->setText(trTftpDialog("TFTP Config"));
+        lab_Enable->setText(trTftpDialog("TFTP Server Enabled"));
+        lab_Enable1->setText(trTftpDialog("TFTP Enabled"));
+        label_2->setText(trTftpDialog("Image Url"));
+        label_3->setText(trTftpDialog("Image Name"));
+        label_decodeTime->setText(trTftpDialog("Decode Timeout"));
     }
 };
 
@@ -228,7 +228,7 @@ void TFTPDialog::enableImageInputs()
 void TFTPDialog::refreshFromCamera()
 {
     if (!m_device)
-        return message(tr_("camera is not connect!"), tavrin::MsgWarning);
+        return message(trTftpDialog("camera is not connect!"), tavrin::MsgWarning);
     ui->server_check_enable->setChecked(m_server.isOpen());
     for (const QString& name : m_watched)
         refreshParam(name);
@@ -309,7 +309,7 @@ bool TFTPDialog::setImageUrlFailed(const QString& url)
 void TFTPDialog::onClickServerCheckEnableTftpServer(bool checked)
 {
     if (!m_device) {
-        message(tr_("camera is not connect!"), tavrin::MsgWarning);
+        message(trTftpDialog("camera is not connect!"), tavrin::MsgWarning);
         ui->server_check_enable->setChecked(false);
         return;
     }
@@ -324,7 +324,7 @@ void TFTPDialog::onClickServerCheckEnableTftpServer(bool checked)
         m_server.setAllowedFiles({});
         QString reason;
         if (!tavrin::openTftpServerFor(this, m_server, request, reason, "TFTPDialog::onClickServerCheckEnableTftpServer")) {
-            failure(tr_("Open TFTP Server failed!"), reason);
+            failure(trTftpDialog("Open TFTP Server failed!"), reason);
             ui->server_check_enable->setChecked(false);
         }
     } else {
@@ -335,12 +335,12 @@ void TFTPDialog::onClickServerCheckEnableTftpServer(bool checked)
 void TFTPDialog::onClickCheckEnable(bool checked)
 {
     if (!connected()) {
-        message(tr_("camera is not connect!"), tavrin::MsgWarning);
+        message(trTftpDialog("camera is not connect!"), tavrin::MsgWarning);
         ui->check_enable->setChecked(false);
         return;
     }
     if (setImageSourceFailed(checked)) {
-        message(tr_("set TFTP ImageSource param failed!"), tavrin::MsgCritical);
+        message(trTftpDialog("set TFTP ImageSource param failed!"), tavrin::MsgCritical);
         ui->check_enable->setChecked(false);
         clearImageInputs();
         return;
@@ -356,7 +356,7 @@ void TFTPDialog::onClickCheckEnable(bool checked)
 void TFTPDialog::onImageURLEditFinished()
 {
     if (!connected())
-        return message(tr_("set TFTP ImageUrl param failed!"), tavrin::MsgCritical);
+        return message(trTftpDialog("set TFTP ImageUrl param failed!"), tavrin::MsgCritical);
     const QString text = ui->line_ImageUrl->text();
     if (text.isEmpty())
         return;
@@ -365,23 +365,23 @@ void TFTPDialog::onImageURLEditFinished()
     if (!url.endsWith(QLatin1String(":/")))
         url += QStringLiteral(":/");
     if (setImageUrlFailed(url))
-        message(tr_("set TFTP ImageURL param failed!"), tavrin::MsgCritical);
+        message(trTftpDialog("set TFTP ImageURL param failed!"), tavrin::MsgCritical);
 }
 
 void TFTPDialog::onClickSelectImage(bool)
 {
     if (!m_device)
-        return message(tr_("camera is not connect!"), tavrin::MsgWarning);
+        return message(trTftpDialog("camera is not connect!"), tavrin::MsgWarning);
     ui->label_log->clear();
     stopWorker();
     if (!ui->server_check_enable->isChecked())
-        return message(tr_("TFTP Server is not enable!"), tavrin::MsgWarning);
+        return message(trTftpDialog("TFTP Server is not enable!"), tavrin::MsgWarning);
     if (!ui->check_enable->isChecked())
-        return message(tr_("TFTP property is not enable!"), tavrin::MsgWarning);
+        return message(trTftpDialog("TFTP property is not enable!"), tavrin::MsgWarning);
     if (!m_device->isStreamOpened())
-        return message(tr_("Camera Stream is not play!"), tavrin::MsgWarning);
+        return message(trTftpDialog("Camera Stream is not play!"), tavrin::MsgWarning);
     const QStringList files = tavrin::getOpenFileNames(
-        this, QString(), QString(), tr_("Image Files (*.png *.jpg *.jpeg *.bmp);;Binary Files (*.bin);;All Files (*.*)"));
+        this, QString(), QString(), trTftpDialog("Image Files (*.png *.jpg *.jpeg *.bmp);;Binary Files (*.bin);;All Files (*.*)"));
     if (files.isEmpty())
         return;
     const QString folder = files.first().left(files.first().lastIndexOf(QLatin1Char('/')) + 1);
@@ -400,18 +400,18 @@ void TFTPDialog::onUpdateImageNameAndLoad(QString loadString)
 {
     if (!m_device) {
         m_worker.acknowledgeImageName(false);
-        return message(tr_("camera is not connect!"), tavrin::MsgWarning);
+        return message(trTftpDialog("camera is not connect!"), tavrin::MsgWarning);
     }
     const QString served = loadString.section(QLatin1Char(':'), 0, 0);
     m_server.addAllowedFile(served);
     if (!m_device->setParamStringValue("ImageName", loadString)) {
         m_worker.stopFlag = true;
         m_worker.acknowledgeImageName(false);
-        return message(tr_("set TFTP ImageName param failed!"), tavrin::MsgCritical);
+        return message(trTftpDialog("set TFTP ImageName param failed!"), tavrin::MsgCritical);
     }
     const QString name = loadString.section(QLatin1Char(':'), 0, 0);
     ui->line_ImageName->setText(name);
-    ui->label_log->setText(tr_("Inputing ") + name);
+    ui->label_log->setText(trTftpDialog("Inputing ") + name);
     infoToLogFile(name);
     m_worker.acknowledgeImageName(true);
 }
