@@ -373,8 +373,9 @@ void report(int source)
         std::printf("\nlongest GUI stalls by phase (last Tavrin run, %d readers):\n", tav.rbegin()->first);
         for (const QJsonValue& v : last.result.value("stalls").toArray()) {
             const QJsonObject s = v.toObject();
-            std::printf("  %-8s %8.1f ms at %8.0f ms\n", qPrintable(s.value("phase").toString()),
-                        s.value("ms").toDouble(), s.value("at_ms").toDouble());
+            std::printf("  %-8s %8.1f ms at %8.0f ms, GUI thread on CPU %5.1f ms\n",
+                        qPrintable(s.value("phase").toString()), s.value("ms").toDouble(), s.value("at_ms").toDouble(),
+                        s.value("cpu_ms").toDouble());
             for (const QJsonValue& w : s.value("where").toArray())
                 std::printf("             %s\n", qPrintable(w.toString()));
         }

@@ -194,6 +194,7 @@ struct Stall {
     int64_t startNs;
     double ms;
     QString phase;
+    double cpuMs;  // the GUI thread's own CPU time in it: the rest it waited to run or blocked
 };
 
 class Probe : public QObject {
@@ -215,6 +216,7 @@ public:
         backtrace(warm, 4);  // loads the unwinder before any signal needs it
 
         m_lastBeat = nowNs();
+        m_lastBeatCpu = threadCpuNs();
         m_beat.setTimerType(Qt::PreciseTimer);
         m_beat.setInterval(5);
         connect(&m_beat, &QTimer::timeout, this, [this] { beat(); });
@@ -263,9 +265,11 @@ private:
     void beat()
     {
         const int64_t now = nowNs();
+        const int64_t cpu = threadCpuNs();
         const double gapMs = (now - m_lastBeat.load()) / 1e6 - 5.0;
         if (gapMs > 20.0)
-            m_stalls.push_back({m_lastBeat.load(), gapMs, phaseName(m_phase)});
+            m_stalls.push_back({m_lastBeat.load(), gapMs, phaseName(m_phase), (cpu - m_lastBeatCpu) / 1e6});
+        m_lastBeatCpu = cpu;
         if (m_phase == Measuring)
             m_liveGaps.push_back(std::max(0.0, gapMs));
         m_lastBeat.store(now);
@@ -515,6 +519,7 @@ private:
             QJsonObject j;
             j["phase"] = s.phase;
             j["ms"] = s.ms;
+            j["cpu_ms"] = s.cpuMs;
             j["at_ms"] = (s.startNs - m_t0) / 1e6;
             QJsonArray w;
             auto it = where.find(s.startNs);
@@ -556,6 +561,7 @@ private:
     QTimer m_beat;
     QTimer m_step;
     std::atomic<int64_t> m_lastBeat{0};
+    int64_t m_lastBeatCpu = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_watchdog;
     Phase m_phase = Starting;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QListView>
 #include <QMovie>
 #include <QPushButton>
 #include <QScreen>
@@ -28,6 +29,7 @@ private slots:
     void waitDialogWithoutParentStays();
     void waitDialogForm();
     void waitGifType();
+    void waitGifShared();
     void statusLabel();
     void statusLabelWithoutTimeoutKeepsText();
     void searchClearButton();
@@ -130,6 +132,25 @@ void TestSmallWidgets::waitGifType()
     QCOMPARE(form.text(), QStringLiteral("Connecting the device, please wait..."));
     form.setWaitType(1);
     QCOMPARE(form.text(), QStringLiteral("Disconnecting the device, please wait..."));
+}
+
+// Wait forms shown together share one animation, running while any is shown.
+void TestSmallWidgets::waitGifShared()
+{
+    auto* first = new CWaitGifForm;
+    auto* second = new CWaitGifForm;
+    QMovie* movie = first->movie();
+    QVERIFY(movie);
+    QCOMPARE(second->movie(), movie);
+    const bool plays = movie->isValid();  // the picture is beside the program, not the test
+    QCOMPARE(movie->state() == QMovie::Running, plays);
+    delete first;
+    QCOMPARE(movie->state() == QMovie::Running, plays);
+    delete second;
+    QCOMPARE(movie->state(), QMovie::NotRunning);
+    CWaitGifForm third;
+    QCOMPARE(third.movie(), movie);
+    QCOMPARE(movie->state() == QMovie::Running, plays);
 }
 
 void TestSmallWidgets::statusLabel()
@@ -261,9 +282,16 @@ void TestSmallWidgets::comboPopup()
     combo.show();
     QSignalSpy focusOut(&combo, &CComboBoxEx::signalFocusOut);
     QVERIFY(!combo.isPopupShown());
+    // Closing a popup never opened reports nothing and makes no list.
+    combo.hidePopup();
+    QCOMPARE(focusOut.count(), 0);
+    QVERIFY(!combo.findChild<QAbstractItemView*>());
     combo.showPopup();
     QVERIFY(combo.isPopupShown());
     QVERIFY(combo.isPopupOpen());
+    // The list made on opening is a plain list view (the style sheet's item rules) with the items.
+    QCOMPARE(combo.view()->metaObject(), &QListView::staticMetaObject);
+    QCOMPARE(combo.view()->model()->rowCount(), 2);
     QTRY_VERIFY(combo.view()->isVisible());
     combo.hidePopup();
     QVERIFY(!combo.isPopupShown());

@@ -5,6 +5,9 @@
 #include "UnitVideoDisplay/VideoControlForm.h"
 #include "UnitVideoDisplay/VideoDisplayForm.h"
 #include "UnitVideoDisplay/VideoForm.h"
+#include "UnitVideoDisplay/VideoStatusForm.h"
+#include "UnitVideoDisplay/VideoTitleForm.h"
+#include "UIComponent/Widgets/WaitGifForm.h"
 
 #include "Screens.h"
 #include "SimReaders.h"
@@ -34,6 +37,31 @@ QVector<CRvDevicePtr> plainDevices(int n)
     return out;
 }
 
+// What a pane shows (its visible widgets, where) and its tab order (the widgets Tab
+// reaches, in the order of the focus chain).
+QStringList paneShape(CVideoForm* pane)
+{
+    QStringList shown, tabs;
+    QWidget* w = pane;
+    do {
+        if (w == pane || pane->isAncestorOf(w)) {
+            const QString name = QLatin1String(w->metaObject()->className()) + ' ' + w->objectName();
+            if (w->isVisibleTo(pane))
+                shown << QStringLiteral("%1 %2,%3 %4x%5")
+                             .arg(name)
+                             .arg(w->mapTo(pane, QPoint()).x())
+                             .arg(w->mapTo(pane, QPoint()).y())
+                             .arg(w->width())
+                             .arg(w->height());
+            if (w->focusPolicy() & Qt::TabFocus)
+                tabs << QStringLiteral("tab ") + name;
+        }
+        w = w->nextInFocusChain();
+    } while (w && w != pane);
+    shown.sort();
+    return shown + tabs;
+}
+
 int shownPanes(CMultiVideoForm& grid)
 {
     int n = 0;
@@ -60,6 +88,7 @@ private slots:
     void toolsActOnFirstPaneOutsideNormal();
     void hintsBelowTopCentred();
     void gridScreens();
+    void openingPaneHoldsBarsUntilWaitEnds();
 };
 
 void TestPaneGrid::growsWhenPanesRunOut()
@@ -344,4 +373,59 @@ void TestPaneGrid::gridScreens()
 }
 
 QTEST_MAIN(TestPaneGrid)
+// A pane opened under the wait form makes its picture at once and its title and status
+// bar a turn at a time, all hidden under the wait form; when the wait ends, early or
+// after every part, the pane is the one a reader bound directly gets.
+void TestPaneGrid::openingPaneHoldsBarsUntilWaitEnds()
+{
+    testsupport::SimReaders readers;
+    QVector<CRvDevicePtr> devices;
+    for (int i = 0; i < 3; ++i) {
+        devices << readers.connect(readers.addGigE(qPrintable(QString("GRD030%1").arg(i)),
+                                                   qPrintable(QString("127.0.35.4%1").arg(i))));
+        QVERIFY(devices.last());
+    }
+    std::vector<std::unique_ptr<CMultiVideoForm>> grids;
+    for (int i = 0; i < 3; ++i) {
+        grids.emplace_back(new CMultiVideoForm);
+        grids.back()->resize(640, 480);
+        grids.back()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grids.back().get()));
+    }
+    CMultiVideoForm& held = *grids[0];
+    held.onDeviceOpening(devices[0], true);
+    CVideoForm* pane = held.paneAt(0);
+    QVERIFY(pane->isShowingDevice(devices[0]));
+    QVERIFY(pane->barsHeld());
+    QVERIFY(pane->waitOverlay() && pane->waitOverlay()->isVisible());
+    QVERIFY(pane->displayForm() && !pane->displayForm()->isVisibleTo(pane));
+    QVERIFY(!pane->titleBar() && !pane->statusBar());
+    QVERIFY(held.buildHeldPane());
+    QVERIFY(pane->titleBar() && !pane->titleBar()->isVisibleTo(pane) && !pane->statusBar());
+    QVERIFY(held.buildHeldPane());
+    QVERIFY(pane->statusBar() && !pane->statusBar()->isVisibleTo(pane));
+    QVERIFY(!held.buildHeldPane());
+    testsupport::saveScreen(&held, QStringLiteral("videodisplay-grid-opening-held"));
+    held.setDeviceWaitState(devices[0], EN_MSG_CONNECTED);
+    QVERIFY(!pane->barsHeld() && !pane->waitOverlay());
+
+    // The wait ends before the title and status bar were made: made then.
+    CMultiVideoForm& early = *grids[1];
+    early.onDeviceOpening(devices[1], true);
+    early.setDeviceWaitState(devices[1], EN_MSG_CONNECTED);
+    QVERIFY(!early.buildHeldPane());
+
+    CMultiVideoForm& direct = *grids[2];
+    direct.onDeviceOpening(devices[2]);
+    for (auto& g : grids)  // one name, so that the pictures compare
+        g->paneAt(0)->titleBar()->setDeviceName(QStringLiteral("GRD0300"));
+    QCoreApplication::processEvents();
+    const QStringList expected = paneShape(direct.paneAt(0));
+    QVERIFY(expected.size() > 20);
+    QCOMPARE(paneShape(pane), expected);
+    QCOMPARE(paneShape(early.paneAt(0)), expected);
+    QCOMPARE(held.grab().toImage(), direct.grab().toImage());
+    testsupport::saveScreen(&held, QStringLiteral("videodisplay-grid-opening-shown"));
+}
+
 #include "tst_pane_grid.moc"

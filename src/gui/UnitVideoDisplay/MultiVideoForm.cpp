@@ -171,7 +171,7 @@ void CMultiVideoForm::select(int id)
     m_selected = id;
 }
 
-void CMultiVideoForm::onDeviceOpening(const CRvDevicePtr& device)
+void CMultiVideoForm::onDeviceOpening(const CRvDevicePtr& device, bool waitForm)
 {
     int id = firstFreePane();
     while (id == -1 && m_paneCount != 16) {
@@ -181,8 +181,21 @@ void CMultiVideoForm::onDeviceOpening(const CRvDevicePtr& device)
     }
     if (id == -1)
         return;
-    pane(id)->setDevice(device);
+    if (waitForm) {
+        pane(id)->setOpeningDevice(device);
+        pane(id)->setWaitState(EN_MSG_OPEN_BEGIN);
+    } else {
+        pane(id)->setDevice(device);
+    }
     select(id);
+}
+
+bool CMultiVideoForm::buildHeldPane()
+{
+    for (CVideoForm* pane : m_panes)
+        if (pane && pane->buildHeldBars())
+            return true;
+    return false;
 }
 
 void CMultiVideoForm::changeModel(int mode)

@@ -27,7 +27,12 @@ public:
     int paneCount() const { return m_paneCount; }
     void setPaneLayout(int count, bool keepHidden);
     void changeModel(int mode);
-    void onDeviceOpening(const CRvDevicePtr& device);
+    // A pane for a reader being opened; with `waitForm`, the pane shows the opening wait
+    // form over bars held until the wait ends (see CVideoForm::setOpeningDevice).
+    void onDeviceOpening(const CRvDevicePtr& device, bool waitForm = false);
+    // Makes the next part of a pane's bars held while its reader opens (see
+    // CVideoForm::setOpeningDevice); false when no pane has any left.
+    bool buildHeldPane();
     void selectDevice(const CRvDevicePtr& device);
     void removeDevice(const CRvDevicePtr& device);
     void setDeviceWaitState(const CRvDevicePtr& device, int messageType);

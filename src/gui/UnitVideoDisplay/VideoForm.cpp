@@ -150,24 +150,18 @@ void CVideoForm::drawCallback(void* window, void* dc, void* user, CQtHybridFrame
 
 void CVideoForm::buildBars(bool showPicture)
 {
-    m_title = new CVideoTitleForm(frame_Video);
+    // Held bars: the title and the status bar follow in turns of their own.
+    if (!m_holdBars)
+        buildTitleBar();
     m_display = new CVideoDisplayForm(frame_Video);
     m_adapter.clearLayers();
     m_adapter.setDisplayForm(m_display);
     for (CVideoRect* r : m_rects)
         m_adapter.addLayer(r);
-    m_status = new CVideoStatusForm(frame_Video);
     CConfiguration* config = CConfiguration::instance();
     m_adapter.crosshairEnabled = config->isShowCrosshair;
     m_adapter.chunkDataEnabled = config->displayChunkDataEnable;
-    m_status->setFixedHeight(30);
-    m_title->setFixedHeight(24);
-    verticalLayout->addWidget(m_title);
     verticalLayout->addWidget(m_display);
-    verticalLayout->addWidget(m_status);
-    connect(m_status, &CVideoStatusForm::showControlBar, m_display, &CVideoDisplayForm::onShowControlBar);
-    connect(m_status, &CVideoStatusForm::sinkControlBar, m_display, &CVideoDisplayForm::onSinkControlBar);
-    connect(m_status, &CVideoStatusForm::actionTriggered, this, &CVideoForm::onStatusFilterChanged);
     connect(m_display, &CVideoDisplayForm::signalClickStartPlay, this, &CVideoForm::onStartPlay, Qt::DirectConnection);
     connect(m_display->controlBar(), &CVideoControlForm::signalLockMoveClicked, this, &CVideoForm::onLockRect,
             Qt::QueuedConnection);
@@ -178,21 +172,47 @@ void CVideoForm::buildBars(bool showPicture)
     connect(m_display, &CVideoDisplayForm::signalAcquisitionModeChanged, this, &CVideoForm::setTriggerType);
     connect(m_display, &CVideoDisplayForm::signalLeaveDispalyForm, this, &CVideoForm::onLeaveDispalyForm);
     connect(m_display, &CVideoDisplayForm::signalEnterDisplayForm, this, &CVideoForm::onEnterDisplayForm);
-    connect(m_title, &CVideoTitleForm::signalMaximizeRestoreClicked, this, &CVideoForm::onMaximizeRestoreClicked);
     // Made while the pane may be shown already: a new child stays hidden until shown.
     // The picture of a reader still opening waits under the wait form: it is shown
     // (and styled) once the reader is connected, in a later turn of the event loop.
     if (showPicture)
         m_display->show();
-    m_status->show();
-    m_status->setFrameVisible(false);
-    m_title->show();
+    updateStatusProperty();
+    m_display->displayWindow()->setDrawCallback(&CVideoForm::drawCallback, this);
+    if (!m_holdBars)
+        buildStatusBar();
+}
+
+void CVideoForm::buildTitleBar()
+{
+    m_title = new CVideoTitleForm(frame_Video);
+    m_title->setFixedHeight(24);
+    verticalLayout->insertWidget(0, m_title);
+    connect(m_title, &CVideoTitleForm::signalMaximizeRestoreClicked, this, &CVideoForm::onMaximizeRestoreClicked);
+    if (!m_holdBars)
+        m_title->show();
     m_title->setFrameVisible(false);
     m_title->setFormId(m_formId);
     m_title->setMaximized(m_maximized);
     m_title->setPaneCount(m_paneCount);
-    updateStatusProperty();
-    m_display->displayWindow()->setDrawCallback(&CVideoForm::drawCallback, this);
+    if (const CRvDevicePtr device = this->device()) {
+        QString name;
+        device->generateDeviceNameByUserID(name);
+        m_title->setDeviceName(name);
+    }
+}
+
+void CVideoForm::buildStatusBar()
+{
+    m_status = new CVideoStatusForm(frame_Video);
+    m_status->setFixedHeight(30);
+    verticalLayout->addWidget(m_status);
+    connect(m_status, &CVideoStatusForm::showControlBar, m_display, &CVideoDisplayForm::onShowControlBar);
+    connect(m_status, &CVideoStatusForm::sinkControlBar, m_display, &CVideoDisplayForm::onSinkControlBar);
+    connect(m_status, &CVideoStatusForm::actionTriggered, this, &CVideoForm::onStatusFilterChanged);
+    if (!m_holdBars)
+        m_status->show();
+    m_status->setFrameVisible(false);
 }
 
 void CVideoForm::removeBars()
@@ -209,10 +229,59 @@ void CVideoForm::removeBars()
     m_title = nullptr;
     m_display = nullptr;
     m_status = nullptr;
+    m_holdBars = false;
     updateStatusProperty();
 }
 
-void CVideoForm::setDevice(const CRvDevicePtr& device)
+bool CVideoForm::buildHeldBars()
+{
+    if (!m_holdBars || !m_display)
+        return false;
+    if (!m_title)
+        buildTitleBar();
+    else if (!m_status)
+        buildStatusBar();
+    else
+        return false;
+    return true;
+}
+
+void CVideoForm::releaseHeldBars()
+{
+    if (!m_title)
+        buildTitleBar();
+    if (!m_status)
+        buildStatusBar();
+    m_holdBars = false;
+    // Tab order as if made together: the title's, the picture's, then the status bar's.
+    QWidget* const bars[3] = {m_title, m_display, m_status};
+    std::array<QList<QWidget*>, 3> parts;
+    QWidget* w = this;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
+            for (size_t part = 0; part < 3; ++part)
+                if (bars[part]->isAncestorOf(w))
+                    parts[part] << w;
+        w = w->nextInFocusChain();
+    } while (w && w != this);
+    const QList<QWidget*> order = parts[0] + parts[1] + parts[2];
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+    // Shown inside a hidden frame, shown once: with the pointer over the window, every
+    // widget shown on its own asks the window system where the pointer is, and waits.
+    frame_Video->hide();
+    m_title->show();
+    m_status->show();
+    applyBarVisibility();
+    showPicture();
+    frame_Video->show();
+}
+
+void CVideoForm::setDevice(const CRvDevicePtr& device) { bindDevice(device, false); }
+
+void CVideoForm::setOpeningDevice(const CRvDevicePtr& device) { bindDevice(device, true); }
+
+void CVideoForm::bindDevice(const CRvDevicePtr& device, bool opening)
 {
     const CRvDevicePtr old = this->device();
     unbindFrames();
@@ -256,8 +325,12 @@ void CVideoForm::setDevice(const CRvDevicePtr& device)
         r->setDevice(device);
     if (device) {
         // 7.
-        if (!m_title)
-            buildBars(device->isConnected());
+        if (!m_display) {
+            m_holdBars = opening;
+            buildBars(!opening && device->isConnected());
+        } else if (m_holdBars && !opening) {
+            releaseHeldBars();
+        }
         m_free = false;
         bindFrames(device);
         connect(device.get(), &CRvDevice::completeGrab, this, &CVideoForm::onCompleteGrab, Qt::DirectConnection);
@@ -279,9 +352,11 @@ void CVideoForm::setDevice(const CRvDevicePtr& device)
             m_display->setErrorType(1);
         m_imageSave.stopSnapThread();
         device->resetStatistic();
-        QString name;
-        device->generateDeviceNameByUserID(name);
-        m_title->setDeviceName(name);
+        if (m_title) {
+            QString name;
+            device->generateDeviceNameByUserID(name);
+            m_title->setDeviceName(name);
+        }
         // Bound to a stream that already runs: its start message came before the binding.
         if (device->isGrabbing()) {
             m_titlePrompt = kTitlePromptUpdates;
@@ -300,7 +375,7 @@ void CVideoForm::setDevice(const CRvDevicePtr& device)
 
 void CVideoForm::applyBarVisibility()
 {
-    if (!m_title || !m_display || !m_status || m_free)
+    if (!m_title || !m_display || !m_status || m_free || m_holdBars)
         return;
     m_title->setFrameVisible(true);
     if (m_maximized || m_paneCount <= 4) {
@@ -372,7 +447,11 @@ void CVideoForm::setWaitState(int messageType)
 
 void CVideoForm::showPicture()
 {
-    if (m_display && m_display->isHidden() && !m_free)
+    if (m_free)
+        return;
+    if (m_holdBars)
+        releaseHeldBars();
+    if (m_display && m_display->isHidden())
         m_display->show();
 }
 

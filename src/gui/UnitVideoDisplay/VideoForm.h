@@ -45,6 +45,14 @@ public:
     bool isFree() const { return m_free; }
     bool isShowingDevice(const CRvDevicePtr& device) const;
     void setDevice(const CRvDevicePtr& device);
+    // setDevice for a reader being opened, which the opening wait form is to cover: the
+    // picture is made hidden, the title and the status bar a part at a time by
+    // buildHeldBars (one a turn of the event loop), and all are shown when the wait ends,
+    // so that no single turn makes and styles a whole pane.
+    void setOpeningDevice(const CRvDevicePtr& device);
+    // Makes the next part of bars held while the reader opens; false when none is left.
+    bool buildHeldBars();
+    bool barsHeld() const { return m_holdBars; }
     CRvDevicePtr device() const;
     void setSelected(bool on);
     bool isHighlighted() const { return m_highlighted; }
@@ -151,6 +159,10 @@ protected:
 
 private:
     void buildBars(bool showPicture);
+    void buildTitleBar();
+    void buildStatusBar();
+    void bindDevice(const CRvDevicePtr& device, bool opening);
+    void releaseHeldBars();
     void showPicture();
     void showChunkText(const QString& text);
     void removeBars();
@@ -203,4 +215,5 @@ private:
     std::array<CVideoRect*, 5> m_rects{};
     CDisplayLayerAdapter m_adapter;
     DisplayChunkDataDig* m_chunkView = nullptr;
+    bool m_holdBars = false;  // bars made while the reader opens, shown when its wait ends
 };

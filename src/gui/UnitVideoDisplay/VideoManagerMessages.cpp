@@ -95,7 +95,8 @@ bool CVideoManagerForm::buildsPane(const CRvMessagePtr& message)
 void CVideoManagerForm::drainMessages()
 {
     m_slice.start();
-    m_sliceSpent = false;
+    // A part of a pane opened earlier comes first: a turn at a time, like a pane.
+    m_sliceSpent = m_ui->videoGridForm->buildHeldPane();
     while (!m_backlog.isEmpty() && m_slice.elapsed() < kMessageSliceMs
            && !(m_sliceSpent && buildsPane(m_backlog.head()))) {
         const CRvMessagePtr message = m_backlog.dequeue();
@@ -118,8 +119,7 @@ void CVideoManagerForm::handleMessage(const CRvMessagePtr& message)
     const int type = message->getType();
     switch (type) {
     case EN_MSG_OPEN_BEGIN:
-        grid->onDeviceOpening(device);
-        grid->setDeviceWaitState(device, type);
+        grid->onDeviceOpening(device, true);
         break;
     case EN_MSG_CONNECTED:
         grid->setDeviceWaitState(device, type);

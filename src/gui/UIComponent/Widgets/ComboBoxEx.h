@@ -19,4 +19,5 @@ signals:
 
 private:
     bool m_popupShown = false;
+    bool m_listMade = false;
 };

@@ -2,12 +2,40 @@
 
 #include "UIComponent/Modal/WaitDialog.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMovie>
+#include <QPointer>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+
+namespace {
+
+// One animation for every wait form shown (16 panes opening at once decode and tick
+// once, not 16 times): made on first use with its frames kept, running while in use.
+QPointer<QMovie> g_sharedMovie;
+int g_movieUsers = 0;
+
+QMovie* acquireMovie()
+{
+    if (!g_sharedMovie) {
+        g_sharedMovie = new QMovie(tavrin::busyAnimationPath(), QByteArray(), QCoreApplication::instance());
+        g_sharedMovie->setCacheMode(QMovie::CacheAll);
+    }
+    if (g_movieUsers++ == 0)
+        g_sharedMovie->start();
+    return g_sharedMovie;
+}
+
+void releaseMovie()
+{
+    if (--g_movieUsers == 0 && g_sharedMovie)
+        g_sharedMovie->stop();
+}
+
+} // namespace
 
 CWaitGifForm::CWaitGifForm(QWidget* parent) : QWidget(parent)
 {
@@ -46,15 +74,14 @@ CWaitGifForm::CWaitGifForm(QWidget* parent) : QWidget(parent)
     v->addLayout(row2);
     v->addItem(new QSpacerItem(20, 18, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
-    m_movie = new QMovie(tavrin::busyAnimationPath());
+    m_movie = acquireMovie();
     m_label->setMovie(m_movie);
-    m_movie->start();
 }
 
 CWaitGifForm::~CWaitGifForm()
 {
     m_label->setMovie(nullptr);
-    delete m_movie;
+    releaseMovie();
 }
 
 void CWaitGifForm::setWaitType(int type)
