@@ -118,6 +118,7 @@ endfunction()
 # need nothing of those headers. A test building product sources keeps AUTOMOC.
 set(TAVRIN_TEST_MOC_PREDEFS ${CMAKE_BINARY_DIR}/tests/moc_predefs.h)
 if(NOT EXISTS ${TAVRIN_TEST_MOC_PREDEFS})
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dM -E -x c++ /dev/null
     OUTPUT_FILE ${TAVRIN_TEST_MOC_PREDEFS} RESULT_VARIABLE _predefs_result)
   if(NOT _predefs_result EQUAL 0)
