@@ -229,7 +229,10 @@ private slots:
         Reader r;
         QVERIFY(r.ok());
         r.live(640, 480);
-        r.device->captureImage().setWaitTimes(200, 200);
+        // Short waits only where no frame comes: a slow build (ThreadSanitizer) may take longer
+        // than that for the frame the other rows wait for.
+        if (case_ == "noframe")
+            r.device->captureImage().setWaitTimes(200, 200);
         if (case_ == "trigger")
             QVERIFY(r.set("TriggerType", "Continuous"));
         if (case_ == "noframe")
