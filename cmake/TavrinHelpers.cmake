@@ -59,38 +59,175 @@ function(tavrin_unity_build target)
   endif()
 endfunction()
 
-# Called once after every test is added: the test programs on TavrinCore built
-# without a sanitizer of their own share one precompiled header, made by a stub
-# program with the same flags. Sanitized variants and the tests on smaller
-# libraries compile their headers as before.
+# AUTOMOC reads every header a source includes, down through the C++ library and
+# glib when a target's include folders hold them: about two thirds of a test's moc
+# time. Every target's moc runs through cmake/MocOwnHeaders.sh.in, which passes moc
+# only the include folders of this tree (source and build) and of Qt. Called once
+# after every target is added.
+option(TAVRIN_MOC_OWN_HEADERS "moc reads only this tree's and Qt's headers" ON)
+function(tavrin_moc_own_headers)
+  if(NOT TAVRIN_MOC_OWN_HEADERS OR NOT TARGET Qt5::moc)
+    return()
+  endif()
+  get_target_property(TAVRIN_MOC_REAL Qt5::moc IMPORTED_LOCATION)
+  # Qt's header folder and its mkspec's, as AUTOMOC writes them (normal, no slash at the end).
+  list(GET Qt5Core_INCLUDE_DIRS 0 _qt)
+  list(GET Qt5Core_INCLUDE_DIRS -1 _mkspec)
+  set(_n 1)
+  foreach(_keep IN ITEMS "${_qt}" "${CMAKE_SOURCE_DIR}/" "${CMAKE_BINARY_DIR}/" "${_mkspec}")
+    cmake_path(NORMAL_PATH _keep)
+    set(TAVRIN_MOC_KEEP_${_n} "${_keep}")
+    math(EXPR _n "${_n} + 1")
+  endforeach()
+  string(REGEX REPLACE "/$" "" TAVRIN_MOC_KEEP_1 "${TAVRIN_MOC_KEEP_1}")
+  string(REGEX REPLACE "/$" "" TAVRIN_MOC_KEEP_4 "${TAVRIN_MOC_KEEP_4}")
+  set(_wrapper ${CMAKE_BINARY_DIR}/cmake/moc-own-headers)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/MocOwnHeaders.sh.in ${_wrapper} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(_dirs ${CMAKE_SOURCE_DIR})
+  while(_dirs)
+    list(POP_FRONT _dirs _dir)
+    get_property(_sub DIRECTORY ${_dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND _dirs ${_sub})
+    get_property(_targets DIRECTORY ${_dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS _targets)
+      get_target_property(_type ${t} TYPE)
+      if(_type STREQUAL "INTERFACE_LIBRARY" OR _type STREQUAL "UTILITY")
+        continue()
+      endif()
+      get_target_property(_automoc ${t} AUTOMOC)
+      if(_automoc)
+        set_target_properties(${t} PROPERTIES AUTOMOC_EXECUTABLE ${_wrapper})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
+# What changes the headers a target compiles: the Qt modules it gets (its own
+# libraries, then what they pass on), whose macros choose what <QtTest> holds, and
+# -pthread (_REENTRANT), which a precompiled header must have been made with. As
+# "Gui;Network;Widgets", with "pthread" added; "unknown" when a library comes from
+# pkg-config in a folder whose targets this one cannot see.
+function(tavrin_header_kind target out)
+  get_target_property(_todo ${target} LINK_LIBRARIES)
+  get_target_property(_opts ${target} COMPILE_OPTIONS)
+  set(_seen)
+  set(_mods)
+  set(_unknown OFF)
+  while(_todo)
+    list(POP_FRONT _todo _t)
+    if(_t MATCHES "^\\$<")
+      continue() # a generator expression: $<LINK_ONLY:...> passes no headers
+    endif()
+    if(NOT TARGET "${_t}" AND _t MATCHES "^PkgConfig::")
+      set(_unknown ON) # a pkg-config library of another folder: its flags (-pthread) are not known here
+    endif()
+    if(NOT TARGET "${_t}" OR _t IN_LIST _seen)
+      continue() # a plain library
+    endif()
+    list(APPEND _seen ${_t})
+    if(_t MATCHES "^Qt5::(.+)$")
+      set(_mod ${CMAKE_MATCH_1})
+      if(NOT _mod MATCHES "^(Core|Test)$")
+        list(APPEND _mods ${_mod})
+      endif()
+    endif()
+    get_target_property(_iopts ${_t} INTERFACE_COMPILE_OPTIONS)
+    list(APPEND _opts ${_iopts})
+    get_target_property(_next ${_t} INTERFACE_LINK_LIBRARIES)
+    if(_next)
+      list(APPEND _todo ${_next})
+    endif()
+  endwhile()
+  list(REMOVE_DUPLICATES _mods)
+  list(SORT _mods)
+  if("-pthread" IN_LIST _opts)
+    list(APPEND _mods pthread)
+  endif()
+  if(_unknown)
+    set(_mods unknown)
+  endif()
+  set(${out} "${_mods}" PARENT_SCOPE)
+endfunction()
+
+# A stub program that makes a precompiled header for test programs to share.
+function(tavrin_test_pch_donor donor)
+  add_executable(${donor} ${CMAKE_SOURCE_DIR}/tests/common/PchDonor.cpp)
+  set_target_properties(${donor} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/lib)
+  target_link_libraries(${donor} PRIVATE Qt5::Test ${ARGN})
+  target_include_directories(${donor} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
+  target_compile_definitions(${donor} PRIVATE
+    TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TAVRIN_PROGRAM_DIR="${TAVRIN_PROGRAM_DIR}")
+endfunction()
+
+# Called once after every test is added: test programs built without a sanitizer of
+# their own share a precompiled header with the others of their kind, made by a stub
+# program with the same flags. The tests on TavrinCore share one with the widget
+# headers most of them use; the rest share one per header kind (tavrin_header_kind)
+# that three or more of them have. Sanitized variants, tests on TavrinCore built
+# with -pthread and tests of an unknown kind compile their headers as before.
 function(tavrin_share_test_pch)
   if(NOT TAVRIN_PCH OR NOT TARGET TavrinCore)
     return()
   endif()
-  set(_donor tavrin_test_pch)
-  add_executable(${_donor} ${CMAKE_SOURCE_DIR}/tests/common/PchDonor.cpp)
-  set_target_properties(${_donor} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/lib)
-  target_link_libraries(${_donor} PRIVATE Qt5::Test TavrinCore)
-  target_include_directories(${_donor} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
-  target_compile_definitions(${_donor} PRIVATE
-    TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    TAVRIN_PROGRAM_DIR="${TAVRIN_PROGRAM_DIR}")
-  tavrin_precompile_headers(${_donor} <QtTest> <QSignalSpy> <QTemporaryDir> ${TAVRIN_PCH_QT_WIDGETS})
+  tavrin_test_pch_donor(tavrin_test_pch TavrinCore)
+  tavrin_precompile_headers(tavrin_test_pch <QtTest> <QSignalSpy> <QTemporaryDir> ${TAVRIN_PCH_QT_WIDGETS})
   get_property(_tests GLOBAL PROPERTY TAVRIN_TEST_TARGETS)
+  set(_kinds)
   foreach(t IN LISTS _tests)
     get_target_property(_libs ${t} LINK_LIBRARIES)
     get_target_property(_opts ${t} COMPILE_OPTIONS)
-    if(NOT "TavrinCore" IN_LIST _libs OR "${_opts}" MATCHES "-fsanitize" OR "${_libs}" MATCHES "_(a|t)san(;|$)")
+    if("${_opts}" MATCHES "-fsanitize" OR "${_libs}" MATCHES "_(a|t)san(;|$)")
       continue()
     endif()
-    target_precompile_headers(${t} REUSE_FROM ${_donor})
-    target_compile_options(${t} PRIVATE -Winvalid-pch)
-    # A test's moc source is mostly empty (its classes' moc output is included by the
-    # test source): loading the header would cost it seconds.
-    get_target_property(_bin ${t} BINARY_DIR)
-    set_source_files_properties(${_bin}/${t}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${t}
-      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    tavrin_header_kind(${t} _mods)
+    if(_mods STREQUAL "unknown")
+      continue()
+    endif()
+    if("TavrinCore" IN_LIST _libs)
+      if(NOT "pthread" IN_LIST _mods)
+        tavrin_share_pch_from(${t} tavrin_test_pch)
+      endif()
+      continue()
+    endif()
+    string(REPLACE ";" "_" _kind "core;${_mods}")
+    string(REGEX REPLACE "_$" "" _kind "${_kind}")
+    list(APPEND _kinds ${_kind})
+    list(APPEND _kind_${_kind} ${t})
   endforeach()
+  list(REMOVE_DUPLICATES _kinds)
+  foreach(_kind IN LISTS _kinds)
+    list(LENGTH _kind_${_kind} _n)
+    if(_n LESS 3)
+      continue() # the header would cost more than it saves
+    endif()
+    string(REPLACE "_" ";" _mods "${_kind}")
+    list(REMOVE_ITEM _mods core pthread)
+    list(TRANSFORM _mods PREPEND Qt5::)
+    set(_headers <QtTest> <QSignalSpy> <QTemporaryDir>)
+    if("Qt5::Widgets" IN_LIST _mods)
+      list(APPEND _headers ${TAVRIN_PCH_QT_WIDGETS})
+    endif()
+    tavrin_test_pch_donor(tavrin_test_pch_${_kind} ${_mods})
+    if(_kind MATCHES "_pthread$")
+      target_compile_options(tavrin_test_pch_${_kind} PRIVATE -pthread)
+    endif()
+    tavrin_precompile_headers(tavrin_test_pch_${_kind} ${_headers})
+    foreach(t IN LISTS _kind_${_kind})
+      tavrin_share_pch_from(${t} tavrin_test_pch_${_kind})
+    endforeach()
+  endforeach()
+endfunction()
+
+function(tavrin_share_pch_from target donor)
+  target_precompile_headers(${target} REUSE_FROM ${donor})
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+  # A test's moc source is mostly empty (its classes' moc output is included by the
+  # test source): loading the header would cost it seconds.
+  get_target_property(_bin ${target} BINARY_DIR)
+  set_source_files_properties(${_bin}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # tavrin_add_test(NAME name SOURCES ... LIBS ... [ENV k=v ...] [LABELS ...] [TIMEOUT s])
