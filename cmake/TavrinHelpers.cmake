@@ -106,8 +106,8 @@ endfunction()
 # What changes the headers a target compiles: the Qt modules it gets (its own
 # libraries, then what they pass on), whose macros choose what <QtTest> holds, and
 # -pthread (_REENTRANT), which a precompiled header must have been made with. As
-# "Gui;Network;Widgets", with "pthread" added; "unknown" when a library comes from
-# pkg-config in a folder whose targets this one cannot see.
+# "Gui;Network;Widgets", with "pthread" added; "unknown" when a Qt module or a
+# pkg-config library was found in a folder whose targets this one cannot see.
 function(tavrin_header_kind target out)
   get_target_property(_todo ${target} LINK_LIBRARIES)
   get_target_property(_opts ${target} COMPILE_OPTIONS)
@@ -119,8 +119,8 @@ function(tavrin_header_kind target out)
     if(_t MATCHES "^\\$<")
       continue() # a generator expression: $<LINK_ONLY:...> passes no headers
     endif()
-    if(NOT TARGET "${_t}" AND _t MATCHES "^PkgConfig::")
-      set(_unknown ON) # a pkg-config library of another folder: its flags (-pthread) are not known here
+    if(NOT TARGET "${_t}" AND _t MATCHES "^(PkgConfig|Qt5)::")
+      set(_unknown ON) # found in another folder: its macros and flags are not known here
     endif()
     if(NOT TARGET "${_t}" OR _t IN_LIST _seen)
       continue() # a plain library
