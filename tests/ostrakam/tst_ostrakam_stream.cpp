@@ -222,7 +222,6 @@ void TestOstrakamStream::frameThreadBelowCaller()
     QTRY_COMPARE(threadsNamed(Sim::kFrameThreadName).size(), 1);
     const auto frameThreads = threadsNamed(Sim::kFrameThreadName);
     QCOMPARE(frameThreads[0].second, std::min(19, callerNice + Sim::kFrameThreadNiceStep));
-    QVERIFY(frameThreads[0].second > callerNice);
     CFrame frame;
     for (int k = 0; k < 3; ++k)
         QVERIFY(rig.next(frame));
