@@ -7,7 +7,15 @@
 #include <QImage>
 #include <QtTest>
 
+#include <QDir>
+#include <QFile>
+
 #include <atomic>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace simtest;
 
@@ -22,6 +30,8 @@ private slots:
     void formats();
     void jpegPayload();
     void frameOutlivesStream();
+    void frameThreadBelowCaller_data();
+    void frameThreadBelowCaller();
     void chunkModeOff();
     void softwareTrigger();
     void buffersFullLoseNewest();
@@ -149,6 +159,74 @@ void TestOstrakamStream::frameOutlivesStream()
     QCOMPARE(size_t(kept.getImageSize()), copy.size());
     QVERIFY(std::equal(copy.begin(), copy.end(), static_cast<const uint8_t*>(kept.getImage())));
     QVERIFY(kept.getChunkCount() > 0);
+}
+
+namespace {
+
+int ownNice()
+{
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
+    return errno == 0 ? nice : INT_MIN;
+}
+
+// The threads of this process by their name, with their nice values.
+QList<QPair<QString, int>> threadsNamed(const QString& name)
+{
+    QList<QPair<QString, int>> out;
+    for (const QString& tid : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + tid + "/comm"), stat("/proc/self/task/" + tid + "/stat");
+        if (!comm.open(QIODevice::ReadOnly) || QString::fromUtf8(comm.readAll()).trimmed() != name)
+            continue;
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // After the name in parentheses: state is field 3, nice field 19.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        out.append({tid, fields.size() > 16 ? fields[16].toInt() : INT_MIN});
+    }
+    return out;
+}
+
+} // namespace
+
+void TestOstrakamStream::frameThreadBelowCaller_data()
+{
+    QTest::addColumn<int>("raise");
+    QTest::newRow("caller as it is") << 0;
+    QTest::newRow("caller near the lowest priority") << 15;
+}
+
+// The frame thread gets a name of its own and runs the step below the thread that
+// started the stream (no lower than 19); frames still come, and stopping ends it.
+void TestOstrakamStream::frameThreadBelowCaller()
+{
+    QFETCH(int, raise);
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", "SimReader-G1.json"));
+    QVERIFY(threadsNamed(Sim::kFrameThreadName).isEmpty());
+    int callerNice = INT_MIN;
+    bool started = false;
+    // A thread of its own: raising the nice value of the test's thread could not be undone.
+    std::thread starter([&] {
+        const int before = ownNice();
+        if (before == INT_MIN || setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), before + raise) != 0)
+            return;
+        callerNice = ownNice();
+        started = rig.stream->startGrabbing();
+    });
+    starter.join();
+    QVERIFY(callerNice != INT_MIN);
+    QVERIFY(started);
+    // The thread names itself once its priority is set.
+    QTRY_COMPARE(threadsNamed(Sim::kFrameThreadName).size(), 1);
+    const auto frameThreads = threadsNamed(Sim::kFrameThreadName);
+    QCOMPARE(frameThreads[0].second, std::min(19, callerNice + Sim::kFrameThreadNiceStep));
+    CFrame frame;
+    for (int k = 0; k < 3; ++k)
+        QVERIFY(rig.next(frame));
+    QVERIFY(rig.stream->stopGrabbing());
+    QVERIFY(threadsNamed(Sim::kFrameThreadName).isEmpty());
 }
 
 void TestOstrakamStream::chunkModeOff()

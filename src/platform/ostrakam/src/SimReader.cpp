@@ -16,10 +16,15 @@
 #include <QJsonObject>
 
 #include <jpeglib.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -312,6 +317,22 @@ void logReaderFault(const char* where, const std::exception* e)
     }
     LOG_ERROR("%s failed (%s): %s; later faults of this kind are not logged", where,
               e ? typeid(*e).name() : "unknown exception", e ? e->what() : "");
+}
+
+void enterFrameThread()
+{
+    const id_t tid = id_t(::syscall(SYS_gettid));
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, tid);
+    int err = errno;
+    if (err == 0 && ::setpriority(PRIO_PROCESS, tid, std::min(19, nice + kFrameThreadNiceStep)) != 0)
+        err = errno;
+    static std::atomic<bool> told{false};
+    if (err != 0 && !told.exchange(true))
+        LOG_WARN("a simulated reader's frame thread keeps the program's priority (%s); later refusals are not logged",
+                 std::strerror(err));
+    // Named last: a thread found by its name already runs at its priority.
+    pthread_setname_np(pthread_self(), kFrameThreadName);
 }
 
 void readImage(const uint8_t* gray, int width, int height, int stride, const ReaderSettings& st,

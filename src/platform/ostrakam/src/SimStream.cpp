@@ -508,6 +508,7 @@ void CSimulatedCamera::Impl::readerSettings(ReaderSettings& r) const
 
 void SimStream::run()
 {
+    enterFrameThread();
     auto next = SteadyClock::now();
     while (true) {
         StreamSettings s;

@@ -50,6 +50,12 @@ OSTRAKAM_API uint32_t crc32(const uint8_t* data, std::size_t length, uint32_t cr
 // Bytes of simulated pictures copied as they are into frame payloads, by every
 // simulated camera since start (a relaxed count, for tests of copies per frame).
 OSTRAKAM_API uint64_t frameBytesCopied();
+// A stream's frame thread draws and reads every picture, work a real reader does on
+// its own hardware: here it is named kFrameThreadName and runs kFrameThreadNiceStep
+// nice levels below the thread that started the stream (at most 19), so that it
+// does not take the cores from the program's own threads.
+constexpr const char* kFrameThreadName = "sim-frames";
+constexpr int kFrameThreadNiceStep = 10;
 
 enum class EFault {
     RefuseRegisterRead,
