@@ -214,8 +214,8 @@ void TestOverlayLayers::switchesAndUnknownScale()
     QFETCH(bool, cross);
     QFETCH(bool, codesShown);
     QFETCH(bool, layerDrawn);
+    RecordingLayer layer; // outlives the surface, whose display thread draws it until it is gone
     Surface s;
-    RecordingLayer layer;
     s.adapter.addLayer(&layer);
     s.adapter.chunkDataEnabled = chunk;
     s.adapter.crosshairEnabled = cross;
@@ -271,8 +271,8 @@ void TestOverlayLayers::regionColours()
 
 void TestOverlayLayers::layersGetScaleInOrder()
 {
+    RecordingLayer first, second; // outlive the surface, as above
     Surface s;
-    RecordingLayer first, second;
     RecordingLayer::order.clear();
     s.adapter.addLayer(&first);
     s.adapter.addLayer(&second);
