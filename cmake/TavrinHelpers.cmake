@@ -60,8 +60,7 @@ function(tavrin_unity_build target)
 endfunction()
 
 # AUTOMOC reads every header a source includes, down through the C++ library and
-# glib when a target's include folders hold them: about two thirds of a test's moc
-# time. Every target's moc runs through cmake/MocOwnHeaders.sh.in, which passes moc
+# glib when a target's include folders hold them: about half of a test's moc step. Every target's moc runs through cmake/MocOwnHeaders.sh.in, which passes moc
 # only the include folders of this tree (source and build) and of Qt. Called once
 # after every target is added.
 option(TAVRIN_MOC_OWN_HEADERS "moc reads only this tree's and Qt's headers" ON)
@@ -81,6 +80,10 @@ function(tavrin_moc_own_headers)
   endforeach()
   string(REGEX REPLACE "/$" "" TAVRIN_MOC_KEEP_1 "${TAVRIN_MOC_KEEP_1}")
   string(REGEX REPLACE "/$" "" TAVRIN_MOC_KEEP_4 "${TAVRIN_MOC_KEEP_4}")
+  # The script quotes them: a folder with spaces or glob characters matches as it is.
+  foreach(_v TAVRIN_MOC_KEEP_1 TAVRIN_MOC_KEEP_2 TAVRIN_MOC_KEEP_3 TAVRIN_MOC_KEEP_4 TAVRIN_MOC_REAL)
+    string(REGEX REPLACE "([\\\"$`])" "\\\\\\1" ${_v} "${${_v}}")
+  endforeach()
   set(_wrapper ${CMAKE_BINARY_DIR}/cmake/moc-own-headers)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/MocOwnHeaders.sh.in ${_wrapper} @ONLY
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
