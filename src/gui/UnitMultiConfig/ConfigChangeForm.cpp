@@ -27,6 +27,13 @@ bool readMainSwitch(const CRvDevicePtr& device, bool& on)
 {
     return device && device->getParamBoolValue(QStringLiteral("ConfigMainSwitchEnable"), on);
 }
+
+// The record's switching flag: its first "cfgSwitchEnable" node holding 1.
+bool isSwitchSelected(const SMultiCfgInfo& record)
+{
+    const SMultiCfgParamNode* node = record.findParam("cfgSwitchEnable");
+    return node && node->value.intValue == 1;
+}
 } // namespace
 
 // ---------------------------------------------------------------- row
@@ -90,6 +97,17 @@ void CConfigChangeLabel::setSerial(int n)
 
 void CConfigChangeLabel::setSwitchState(bool selected)
 {
+    labelState->setText(selected ? tr("Enabled") : tr("Disabled"));
+    const QSignalBlocker block(checkSelect);
+    checkSelect->setChecked(selected);
+}
+
+void CConfigChangeLabel::showStoredSelection(bool selected)
+{
+    QMutexLocker lock(&selectionMutex);
+    if (selected == savedSelected)
+        return;
+    savedSelected = selected;
     labelState->setText(selected ? tr("Enabled") : tr("Disabled"));
     const QSignalBlocker block(checkSelect);
     checkSelect->setChecked(selected);
@@ -222,6 +240,7 @@ CConfigChangeForm::CConfigChangeForm(QWidget* parent) : QWidget(parent)
     connect(hub, &IConfigSignalTransmit::sigModifyConfigName, this, &CConfigChangeForm::onModifyConfigName);
     connect(hub, &IConfigSignalTransmit::sigRestoreDefault, this, &CConfigChangeForm::onRestoreDefault);
     connect(hub, &IConfigSignalTransmit::sigSwitchMultiConfig, this, &CConfigChangeForm::onSwitchMultiConfig);
+    connect(hub, &IConfigSignalTransmit::sigConfigsChanged, this, &CConfigChangeForm::onConfigsChanged);
 }
 
 CConfigChangeForm::~CConfigChangeForm()
@@ -264,9 +283,7 @@ void CConfigChangeForm::addConfigLabel(const SMultiCfgInfo& record)
 {
     if (!multiCfgManager)
         return;
-    const SMultiCfgParamNode* node = record.findParam("cfgSwitchEnable");
-    const bool selected = node && node->value.intValue == 1;
-    auto* row = new CConfigChangeLabel(labels.size() + 1, selected, this);
+    auto* row = new CConfigChangeLabel(labels.size() + 1, isSwitchSelected(record), this);
     row->setDevice(device);
     row->setConfigName(QString::fromUtf8(record.nameNode.value.c_str()));
     bool on = false;
@@ -405,14 +422,33 @@ void CConfigChangeForm::retranslateUi()
 
 void CConfigChangeForm::onAddConfig(CRvDevicePtr d)
 {
-    if (d != device)
+    if (d == device)
+        syncWithModel();
+}
+
+void CConfigChangeForm::onConfigsChanged(CRvDevicePtr d)
+{
+    if (d == device)
+        syncWithModel();
+}
+
+// Rows added or taken off at the end as the model's records go; every row shows its
+// record's name, and a switching flag the reader changed (a flag the user is editing
+// and has not saved stays).
+void CConfigChangeForm::syncWithModel()
+{
+    if (!multiCfgManager)
         return;
-    if (multiCfgManager) {
-        std::vector<SMultiCfgInfo> records;
-        multiCfgManager->getAllMultiConfig(records);
-        if (records.empty())
-            return;
-        addConfigLabel(records.back());
+    std::vector<SMultiCfgInfo> records;
+    multiCfgManager->getAllMultiConfig(records);
+    while (labels.size() > int(records.size()))
+        removeConfigLabel(labels.size() - 1);
+    for (std::size_t i = std::size_t(labels.size()); i < records.size(); ++i)
+        addConfigLabel(records[i]);
+    for (int i = 0; i < labels.size(); ++i) {
+        const SMultiCfgInfo& record = records[std::size_t(i)];
+        labels[i]->setConfigName(QString::fromUtf8(record.nameNode.value.c_str()));
+        labels[i]->showStoredSelection(isSwitchSelected(record));
     }
     renumberConfigLabels();
 }

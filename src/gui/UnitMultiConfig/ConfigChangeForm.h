@@ -30,6 +30,8 @@ public:
     void setSerial(int n);
     int serialNumber() const { return serial; }
     void setSwitchState(bool selected);
+    // The flag the reader holds, shown when it differs from the one last read or saved.
+    void showStoredSelection(bool selected);
     void setEditable(bool editable);
     bool isSelected();
     void restoreSelection();
@@ -85,6 +87,7 @@ public slots:
     void onRestoreDefault(CRvDevicePtr device);
     void onModifyConfigName(CRvDevicePtr device, int index, QString name);
     void onSwitchMultiConfig(CRvDevicePtr device, int index, bool selected);
+    void onConfigsChanged(CRvDevicePtr device);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +96,8 @@ private:
     void setTexts();
     tavrin::PanelFold fold() const;
     void setMainBox(bool checked);
+    // Rows, names and the reader's switching flags as the model's records have them.
+    void syncWithModel();
 
     QLabel* labelTitle;
     QLabel* label6;

@@ -154,7 +154,8 @@ void CConfigGroup::init(const SMultiCfgParamList& params, const SMultiCfgInfo& i
     disconnectCheckBoxes();
     markCurrent();
     const SMultiCfgParamNode* enable = info.findParam("cfgSwitchEnable");
-    m_checkSwitch->setCheckState(enable && enable->number() == 1 ? Qt::Checked : Qt::Unchecked);
+    m_storedSwitch = enable && enable->number() == 1;
+    m_checkSwitch->setCheckState(m_storedSwitch ? Qt::Checked : Qt::Unchecked);
     connectCheckBoxes();
     m_labelName->setText(QString::fromStdString(info.nameNode.value));
     // A column off the shown page makes its groups when it is first shown.
@@ -330,13 +331,32 @@ void CConfigGroup::onCheckBoxConfigureStateChanged(int state)
 
 void CConfigGroup::onSwitchOneConfig(CRvDevicePtr device, int index)
 {
-    if (!device || device != m_device)
-        return;
+    if (device && device == m_device)
+        showCurrent(index == m_configIndex);
+}
+
+void CConfigGroup::showCurrent(bool current)
+{
     disconnectCheckBoxes();
-    const bool mine = index == m_configIndex;
-    m_checkConfigure->setCheckState(mine ? Qt::Checked : Qt::Unchecked);
-    m_checkConfigure->setEnabled(!mine);
+    m_checkConfigure->setCheckState(current ? Qt::Checked : Qt::Unchecked);
+    m_checkConfigure->setEnabled(!current);
     connectCheckBoxes();
+}
+
+void CConfigGroup::showStored(const SMultiCfgParamList& params, const SMultiCfgInfo& info, bool current)
+{
+    updateParamList(params);
+    m_labelName->setText(QString::fromStdString(info.nameNode.value));
+    // A flag the reader changed is shown; one the user is editing and has not saved stays.
+    const SMultiCfgParamNode* enable = info.findParam("cfgSwitchEnable");
+    const bool selected = enable && enable->number() == 1;
+    if (selected != m_storedSwitch) {
+        m_storedSwitch = selected;
+        disconnectCheckBoxes();
+        m_checkSwitch->setCheckState(selected ? Qt::Checked : Qt::Unchecked);
+        connectCheckBoxes();
+    }
+    showCurrent(current);
 }
 
 void CConfigGroup::onSwitchMultiConfig(CRvDevicePtr device, int index, bool checked)

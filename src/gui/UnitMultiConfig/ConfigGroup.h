@@ -26,6 +26,9 @@ public:
     void setDevice(CRvDevicePtr device);
     void init(const SMultiCfgParamList& params, const SMultiCfgInfo& info, bool live);
     void updateParamList(const SMultiCfgParamList& params);
+    // A stored configuration as read again: values, name, switching flag and whether it
+    // is the enabled one.
+    void showStored(const SMultiCfgParamList& params, const SMultiCfgInfo& info, bool current);
     void setTitle(const QString& title);
     void showConfigurePage();
     void showSwitchPage(bool enabled);
@@ -66,6 +69,7 @@ protected:
 private:
     void handleMessage(CRvMessagePtr message);
     void markCurrent();
+    void showCurrent(bool current);
     // Makes the parameter groups held back since init.
     void makeGroups();
     // Makes the editors of the groups in (or reaching into) the scroll area's view.
@@ -78,6 +82,7 @@ private:
     std::vector<SMultiCfgGroup> m_pendingGroups;
     bool m_groupsPending = false;
     bool m_live = false;
+    bool m_storedSwitch = false; // the switching flag as last read from the model
     int m_mode = -1; // the last mode given, -1 before any
     int m_configIndex = -1;
     QLabel* m_labelName = nullptr;

@@ -12,6 +12,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 CConfigManagerForm::CConfigManagerForm(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CConfigManagerForm"));
@@ -69,6 +71,7 @@ CConfigManagerForm::CConfigManagerForm(QWidget* parent) : QWidget(parent)
     connect(hub, &IConfigSignalTransmit::sigFormModuleChange, this, &CConfigManagerForm::onFormModuleChange);
     connect(hub, &IConfigSignalTransmit::sigSwitchOneConfig, this, &CConfigManagerForm::onSwitchOneConfig);
     connect(hub, &IConfigSignalTransmit::sigMultiCfgStateChanged, this, &CConfigManagerForm::onMultiCfgStateChanged);
+    connect(hub, &IConfigSignalTransmit::sigConfigsChanged, this, &CConfigManagerForm::onConfigsChanged);
     connect(this, &CConfigManagerForm::update_recieve, this, &CConfigManagerForm::handleMessage);
 }
 
@@ -272,6 +275,28 @@ void CConfigManagerForm::onMultiCfgStateChanged(CRvDevicePtr device, bool on)
 {
     if (mine(device) && !on && m_manager)
         updateBothGroups(m_manager->getCurrentConfigIndex());
+}
+
+void CConfigManagerForm::onConfigsChanged(CRvDevicePtr device)
+{
+    if (!mine(device) || !m_manager || m_fillPending)
+        return;
+    std::vector<SMultiCfgParamList> lists;
+    std::vector<SMultiCfgInfo> infos;
+    m_manager->getAllMultiConfigParam(lists);
+    m_manager->getAllMultiConfig(infos);
+    const int n = int(std::min(lists.size(), infos.size()));
+    const int shown = showCount();
+    for (int i = shown - 1; i >= n; --i)
+        m_cfgShowForm->removeConfigGroup(i);
+    for (int i = shown; i < n; ++i)
+        m_cfgShowForm->addConfigGroup(lists[std::size_t(i)], infos[std::size_t(i)]);
+    if (shown < n)
+        m_cfgShowForm->setGroupMode(m_module == EN_MODULE_SWITCH_SETTING ? 2 : 1);
+    const int current = m_manager->getCurrentConfigIndex();
+    for (int i = 0; i < n; ++i)
+        m_cfgShowForm->showStoredConfig(i, lists[std::size_t(i)], infos[std::size_t(i)], i == current);
+    updateBothGroups(current);
 }
 
 void CConfigManagerForm::onModifyConfigName(CRvDevicePtr device, int index, QString name)

@@ -53,6 +53,8 @@ public slots:
     void onRestorelastSave(CRvDevicePtr device);
     void onMultiCfgStateChanged(CRvDevicePtr device, bool on);
     void onModifyConfigName(CRvDevicePtr device, int index, QString name);
+    // Columns, names, values and marks as the model's records have them.
+    void onConfigsChanged(CRvDevicePtr device);
     void onFormModuleChange(CRvDevicePtr device, EN_CONFIG_FORM_MODULE module);
 
     void setVisible(bool visible) override;

@@ -92,6 +92,13 @@ void CConfigModifyLabel::setConfigName(const QString& name)
     configName = name;
 }
 
+void CConfigModifyLabel::showStoredName(const QString& name)
+{
+    // A name being edited is left to its editor.
+    if (name != configName && stackedWidget->currentIndex() != 0)
+        setConfigName(name);
+}
+
 void CConfigModifyLabel::setConfigEnabled(bool enabled)
 {
     enabledMark = enabled;
@@ -229,6 +236,7 @@ CConfigModifyForm::CConfigModifyForm(QWidget* parent) : QWidget(parent)
     connect(hub, &IConfigSignalTransmit::sigRemoveConfig, this, &CConfigModifyForm::onRemovcConfig);
     connect(hub, &IConfigSignalTransmit::sigSwitchOneConfig, this, &CConfigModifyForm::onSwitchOneConfig);
     connect(hub, &IConfigSignalTransmit::sigMultiCfgStateChanged, this, &CConfigModifyForm::onMultiCfgStateChanged);
+    connect(hub, &IConfigSignalTransmit::sigConfigsChanged, this, &CConfigModifyForm::onConfigsChanged);
 }
 
 CConfigModifyForm::~CConfigModifyForm()
@@ -315,31 +323,40 @@ void CConfigModifyForm::restoreConfig()
         addConfigLabel(record);
 }
 
-// Rows for the configurations the model has beyond the rows shown: the one added here,
-// or one the reader added itself (a training result stored as a new configuration).
-void CConfigModifyForm::addMissingConfigLabels()
+// The rows the model's records make: rows added or taken off at the end, every name
+// and the enabled mark as the records have them.
+void CConfigModifyForm::syncWithModel()
 {
     if (!multiCfgManager)
         return;
     std::vector<SMultiCfgInfo> records;
     multiCfgManager->getAllMultiConfig(records);
+    while (labels.size() > int(records.size()))
+        removeConfigLabel(labels.size() - 1);
     for (std::size_t i = std::size_t(labels.size()); i < records.size(); ++i)
         addConfigLabel(records[i]);
+    for (int i = 0; i < labels.size(); ++i)
+        labels[i]->showStoredName(QString::fromUtf8(records[std::size_t(i)].nameNode.value.c_str()));
+    refreshConfigLabels();
 }
 
 void CConfigModifyForm::on_btn_addNew_clicked()
 {
-    if (multiCfgManager && multiCfgManager->addNewConfig()) {
-        addMissingConfigLabels();
+    if (multiCfgManager && multiCfgManager->addNewConfig())
         return;
-    }
     showFailureBox(tr("Increase new config fail."), this);
 }
 
 void CConfigModifyForm::onAddConfig(CRvDevicePtr d)
 {
     if (d == device)
-        addMissingConfigLabels();
+        syncWithModel();
+}
+
+void CConfigModifyForm::onConfigsChanged(CRvDevicePtr d)
+{
+    if (d == device)
+        syncWithModel();
 }
 
 void CConfigModifyForm::setExpandState(bool expanded) { fold().set(expanded); }

@@ -28,6 +28,8 @@ public:
 
     void setDevice(CRvDevicePtr device);
     void setConfigName(const QString& name);
+    // The name the reader holds, unless the user is renaming the row.
+    void showStoredName(const QString& name);
     void setConfigEnabled(bool enabled);
     void setSerial(int n);
     int serialNumber() const { return serial; }
@@ -81,6 +83,7 @@ public slots:
     void onRemovcConfig(CRvDevicePtr device, int index);
     void onSwitchOneConfig(CRvDevicePtr device, int index);
     void onMultiCfgStateChanged(CRvDevicePtr device, bool on);
+    void onConfigsChanged(CRvDevicePtr device);
     void on_btn_addNew_clicked();
     void on_btn_collpase_clicked();
     void on_btn_expand_clicked();
@@ -90,7 +93,8 @@ protected:
 
 private:
     void setTexts();
-    void addMissingConfigLabels();
+    // Rows, names and the enabled mark as the model's records have them.
+    void syncWithModel();
     tavrin::PanelFold fold() const;
 
     QLabel* labelTitle;

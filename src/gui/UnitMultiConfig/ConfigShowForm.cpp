@@ -158,6 +158,13 @@ void CConfigShowForm::updateConfigGroup(int index, const SMultiCfgParamList& par
         m_groups[index]->updateParamList(params);
 }
 
+void CConfigShowForm::showStoredConfig(int index, const SMultiCfgParamList& params, const SMultiCfgInfo& record,
+                                       bool current)
+{
+    if (index >= 0 && index < m_groups.size() && m_groups[index])
+        m_groups[index]->showStored(params, record, current);
+}
+
 void CConfigShowForm::setPageSize(int size)
 {
     m_pageSize = qBound(1, size, int(m_fillers.size()));

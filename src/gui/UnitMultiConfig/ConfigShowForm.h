@@ -29,6 +29,8 @@ public:
     void removeConfigGroup(int index);
     void setConfigGroupName(int index, const QString& name);
     void updateConfigGroup(int index, const SMultiCfgParamList& params);
+    // The column of `index` shows the stored configuration: name, values and marks.
+    void showStoredConfig(int index, const SMultiCfgParamList& params, const SMultiCfgInfo& record, bool current);
     // Columns a page, kept within 1..4.
     void setPageSize(int size);
     void setGroupMode(int mode);

@@ -43,6 +43,8 @@ signals:
     void sigRestoreLastSave(CRvDevicePtr device);
     void sigModifyConfigName(CRvDevicePtr device, int index, QString name);
     void sigMultiCfgStateChanged(CRvDevicePtr device, bool on);
+    // The model's records were read again after a change: each view shows them as they are.
+    void sigConfigsChanged(CRvDevicePtr device);
     void sigFormModuleChange(CRvDevicePtr device, EN_CONFIG_FORM_MODULE module);
 
 private:

@@ -10,6 +10,9 @@
 #include "Pellor.h"
 #include "SafeWrite.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 
 namespace {
 constexpr uint32_t kBlockMultiConfig = 0x70001;
@@ -22,7 +25,14 @@ class CMultiCfgAttachment : public IDeviceAttachment {
 public:
     void attach(CRvDevice& device) override
     {
-        auto model = std::make_shared<CMultiCfgManager>(device.weak_from_this().lock());
+        // Made on the connect thread; it lives on the GUI thread and is deleted there.
+        std::shared_ptr<CMultiCfgManager> model(new CMultiCfgManager(device.weak_from_this().lock()),
+                                                [](CMultiCfgManager* m) {
+                                                    if (QThread::currentThread() == m->thread())
+                                                        delete m;
+                                                    else
+                                                        m->deleteLater();
+                                                });
         std::weak_ptr<CMultiCfgManager> weak = model;
         device.setMultiCfgManager(model, [weak] {
             const auto held = weak.lock();
@@ -42,7 +52,7 @@ public:
 #define MULTICFG_WRITE_FAILED(text)                 \
     do {                                            \
         LOG_AT(PELLOR_LEVEL_ERROR, text);           \
-        loadMultiCfgData();                         \
+        reload();                                   \
         return false;                               \
     } while (0)
 
@@ -73,7 +83,13 @@ CMultiCfgManager::CMultiCfgManager(CRvDevicePtr device)
         connect(this, &CMultiCfgManager::sigMultiCfgStateChanged, hub,
                 &IConfigSignalTransmit::sigMultiCfgStateChanged),
     };
+    m_forwards.push_back(
+        connect(this, &CMultiCfgManager::sigConfigsChanged, hub, &IConfigSignalTransmit::sigConfigsChanged));
     qRegisterMetaType<CRvMessagePtr>("CRvMessagePtr");
+    // A connect made on a worker thread makes the model there: its queued slots run on
+    // the GUI thread, which has an event loop for as long as the views live.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        moveToThread(app->thread());
     connect(this, &CMultiCfgManager::sigUpdataReceive, this, &CMultiCfgManager::handleParamUpdate,
             Qt::QueuedConnection);
     CDeviceManager::instance()->attach(this);
@@ -187,6 +203,7 @@ bool CMultiCfgManager::switchOneConfig(int index)
         MULTICFG_WRITE_FAILED("[ERROR] switchOneConfig failed.");
     loadMultiCfgData();
     emit sigSwitchOneConfig(device, index);
+    emit sigConfigsChanged(device);
     return true;
 }
 
@@ -203,6 +220,7 @@ bool CMultiCfgManager::saveOneMultiConfig(int index)
         device->setConfigSaved(true);
     loadMultiCfgData();
     emit sigSaveMultiConfig(device, index);
+    emit sigConfigsChanged(device);
     return true;
 }
 
@@ -226,6 +244,7 @@ bool CMultiCfgManager::removeOneControlConfig(int index)
         MULTICFG_WRITE_FAILED("[ERROR] removeOneControlConfig write tag failed.");
     loadMultiCfgData();
     emit sigRemoveConfig(device, index);
+    emit sigConfigsChanged(device);
     return true;
 }
 
@@ -242,6 +261,7 @@ bool CMultiCfgManager::renameConfigName(int index, const std::string& name)
         MULTICFG_WRITE_FAILED("[ERROR] renameConfigName write config's name failed.");
     loadMultiCfgData();
     emit sigModifyConfigName(device, index, text);
+    emit sigConfigsChanged(device);
     return true;
 }
 
@@ -254,6 +274,7 @@ bool CMultiCfgManager::enableSwitchMultiConfig(bool on)
         MULTICFG_WRITE_FAILED("[ERROR] enableSwitchMultiConfig write tag failed.");
     loadMultiCfgData();
     emit sigMultiCfgStateChanged(device, on);
+    emit sigConfigsChanged(device);
     return true;
 }
 
@@ -275,7 +296,7 @@ bool CMultiCfgManager::startSwitchMultiConfig(std::vector<int> indices)
                kMultiCfgSlotCount - 1);
     if (!device->setParamIntValue("ConfigSwitchEnable", int64_t(mask)))
         MULTICFG_WRITE_FAILED("[ERROR] startSwitchMultiConfig write failed.");
-    loadMultiCfgData();
+    reload();
     return true;
 }
 
@@ -287,7 +308,7 @@ bool CMultiCfgManager::writeParamValue(SMultiCfgParamValue value)
     const QByteArray document = value.toJson();
     // The block transfer logs its own failures.
     const int status = device->writeGeneralData(kBlockMultiConfigChange, document.constData(), uint32_t(document.size()));
-    loadMultiCfgData();
+    reload();
     return status == 0;
 }
 
@@ -298,7 +319,7 @@ bool CMultiCfgManager::saveMutilConfig()
         return false;
     if (!device->setParamCmdValue("UserSetSave"))
         MULTICFG_WRITE_FAILED("[ERROR] saveMutilConfig failed.");
-    loadMultiCfgData();
+    reload();
     return true;
 }
 
@@ -334,37 +355,25 @@ void CMultiCfgManager::handleParamUpdate(CRvMessagePtr message)
     if (!item || !device)
         return;
     if (item->name == QLatin1String("UserSetRecovery")) {
-        loadMultiCfgData();
+        reload();
         emit sigRestoreLastSave(device);
     } else if (item->name == QLatin1String("UserSetRecoveryFactory")) {
-        loadMultiCfgData();
+        reload();
         emit sigRestoreDefault(device);
     } else if (item->name == QLatin1String("UserSetSave")) {
         device->setConfigSaved(true);
     } else if (item->name == QLatin1String("SwitchCfgStore")) {
-        noteTrainingStore(device);
+        // A training result the reader stored itself, into a configuration it had or as
+        // a new one after the last.
+        reload();
     }
 }
 
-// A training result stored by the reader itself: into a configuration it had, or as a
-// new one after the last. The views hear it as they hear their own add or save.
-void CMultiCfgManager::noteTrainingStore(const CRvDevicePtr& device)
+void CMultiCfgManager::reload()
 {
-    const int before = configuredCount();
     loadMultiCfgData();
-    const int after = configuredCount();
-    for (int n = before; n < after; ++n)
-        emit sigAddConfig(device);
-    if (after > before)
-        return;
-    QString symbol;
-    QStringList symbols;
-    if (!device->getParamEnumValue(QStringLiteral("SwitchCfgIndex"), symbol) ||
-        !device->getParamEnumList("SwitchCfgIndex", symbols))
-        return;
-    const int index = symbols.indexOf(symbol);
-    if (index >= 0 && index < after)
-        emit sigSaveMultiConfig(device, index);
+    if (const CRvDevicePtr device = m_device.lock())
+        emit sigConfigsChanged(device);
 }
 
 // --- loading

@@ -69,13 +69,16 @@ signals:
     void sigRestoreLastSave(CRvDevicePtr device);
     void sigModifyConfigName(CRvDevicePtr device, int index, QString name);
     void sigMultiCfgStateChanged(CRvDevicePtr device, bool on);
+    // After every change and every reload the reader caused: the views show the records.
+    void sigConfigsChanged(CRvDevicePtr device);
 
 private slots:
     void handleParamUpdate(CRvMessagePtr message);
 
 private:
     int configuredCount();
-    void noteTrainingStore(const CRvDevicePtr& device);
+    // Reads the records again and tells the views.
+    void reload();
     // The connected device, or null.
     CRvDevicePtr connectedDevice();
     bool checkIndex(int index, const char* function, const char* text);

@@ -1,0 +1,314 @@
+// The configuration views of the whole window follow the reader: a training result
+// saved from the prompt, the page's Save and a switch of configuration show at once in
+// the management panel, the switching panel and the overview, with the management
+// panel expanded or collapsed. The reader is connected from the device list, as a user
+// does (its connect runs on the connect thread).
+#include "EndToEnd.h"
+
+#include "LogicProcessor/MultiConfig/MultiCfgJsonData.h"
+#include "UnitCentralWidget/CentralWidget.h"
+#include "UnitCentralWidget/Pages/AutoSetting.h"
+#include "UnitCentralWidget/Pages/ConfigManagement.h"
+#include "UnitClientSetting/TrainingStartPrompt.h"
+#include "UnitMultiConfig/ConfigBase.h"
+#include "UnitMultiConfig/ConfigChangeForm.h"
+#include "UnitMultiConfig/ConfigGroup.h"
+#include "UnitMultiConfig/ConfigManagerForm.h"
+#include "UnitMultiConfig/ConfigModifyForm.h"
+#include "UnitMultiConfig/ConfigSetting.h"
+#include "UnitMultiConfig/ConfigShowForm.h"
+#include "UnitMultiConfig/MultiControl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <cmath>
+
+using mwtest::Rig;
+
+namespace {
+
+const QString kExposure = QStringLiteral("ExposureTime");
+
+// One configuration as the reader stores it.
+struct Stored {
+    QString name;
+    double exposure = -1;
+};
+
+QList<Stored> readerConfigurations(const CRvDevicePtr& device)
+{
+    std::vector<uint8_t> bytes;
+    QList<Stored> out;
+    if (!device || device->readGeneralData(0x70001, bytes) != 0)
+        return out;
+    SMultiCfgData data;
+    CMultiCfgJsonData parser;
+    if (!parser.parseJsonData(QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())), data))
+        return out;
+    for (std::size_t i = 0; i < data.configs.size() && i < data.paramLists.size(); ++i) {
+        if (!data.configs[i].isConfigured())
+            continue;
+        Stored s;
+        s.name = QString::fromStdString(data.configs[i].nameNode.value);
+        for (const SMultiCfgGroup& g : data.paramLists[i].groups)
+            for (const SMultiCfgParamNode& n : g.params)
+                if (QString::fromStdString(n.name) == kExposure)
+                    s.exposure = n.number();
+        out << s;
+    }
+    return out;
+}
+
+QStringList names(const QList<Stored>& list)
+{
+    QStringList out;
+    for (const Stored& s : list)
+        out << s.name;
+    return out;
+}
+
+// The stored exposure a column of the overview shows.
+double shownExposure(CConfigGroup* column)
+{
+    if (!column)
+        return -1;
+    for (CConfigBase* base : column->groups())
+        if (CMultiBaseControl* control = base->control(kExposure))
+            return control->paramNode().number();
+    return -1;
+}
+
+bool same(double a, double b) { return std::fabs(a - b) < 0.01; }
+
+class Window {
+public:
+    explicit Window(Rig& r) : rig(r) {}
+
+    bool open(const char* serial, const char* ip)
+    {
+        const QString key = rig.readers.addGigE(serial, ip);
+        camera = rig.readers.camera(key);
+        // The tuning commands search over the picture: a small one keeps that cheap.
+        if (!camera || !camera->setImageSize(320, 240))
+            return false;
+        w = rig.show();
+        device = rig.readers.device(key);
+        e2e::connectFromDeviceList(rig, device);
+        if (!device || !device->isConnected() || !device->isMultiConfigLoaded())
+            return false;
+        w->OnSelectDevice(device);
+        rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
+        bar = rig.ui().customTitleWidget->form();
+        return showConfigPage();
+    }
+    bool showConfigPage()
+    {
+        bar->btnCfgManagement->click();
+        return QTest::qWaitFor([this] {
+            page = rig.ui().centralWidget->configPage(device);
+            return page && page->isVisible() && overview() && overview()->isVisible();
+        }, 10000);
+    }
+    CConfigManagerForm* overview() const { return rig.ui().configSetting->findChild<CConfigManagerForm*>(); }
+    CConfigShowForm* columns() const
+    {
+        return overview() ? overview()->findChild<CConfigShowForm*>(QStringLiteral("cfgShowForm")) : nullptr;
+    }
+    CConfigGroup* savedGroup() const
+    {
+        return overview() ? overview()->findChild<CConfigGroup*>(QStringLiteral("saveCfgGroup")) : nullptr;
+    }
+    template <typename T>
+    T* in(QWidget* parent, const char* name) const { return parent->findChild<T*>(QLatin1String(name)); }
+
+    QStringList managed() const
+    {
+        QStringList out;
+        for (CConfigModifyLabel* row : page->modifyForm()->rows())
+            out << in<QLabel>(row, "label_name")->text();
+        return out;
+    }
+    QStringList switched() const
+    {
+        QStringList out;
+        for (CConfigChangeLabel* row : page->changeForm()->rows())
+            out << row->configNameText();
+        return out;
+    }
+    QStringList overviewed() const
+    {
+        overview()->showCount(); // a form not shown yet fills now
+        QStringList out;
+        for (CConfigGroup* column : columns()->groups())
+            out << column->title();
+        return out;
+    }
+    // The three views each list `expected`.
+    bool allShow(const QStringList& expected) const
+    {
+        return QTest::qWaitFor([&] { return managed() == expected && switched() == expected && overviewed() == expected; },
+                               5000);
+    }
+    QString describe() const
+    {
+        return QStringLiteral("management %1, switching %2, overview %3")
+            .arg(managed().join('|'), switched().join('|'), overviewed().join('|'));
+    }
+    void setManagementExpanded(bool expanded)
+    {
+        CConfigModifyForm* panel = page->modifyForm();
+        if (panel->isExpanded() != expanded)
+            in<QToolButton>(panel, expanded ? "btn_expand" : "btn_collpase")->click();
+    }
+
+    // Auto Tune from its page, then "Save" on the prompt into `target`.
+    bool trainAndSaveInto(const QString& target)
+    {
+        bar->btnAutoTune->click();
+        CAutoSetting* tune = nullptr;
+        if (!QTest::qWaitFor([&] { return (tune = w->findChild<CAutoSetting*>()) && tune->isVisible(); }, 5000))
+            return false;
+        in<QPushButton>(tune, "btn_AutoTune")->click();
+        CTrainingStartPrompt* prompt = w->trainingPrompt();
+        QPushButton* ok = in<QPushButton>(prompt, "btnOk");
+        // The search decodes pictures: how long it takes follows the machine's load.
+        if (!QTest::qWaitFor([&] { return prompt->isVisible() && ok->isVisible() && ok->text() == "Save"; }, 60000))
+            return false;
+        auto* list = in<QComboBox>(prompt, "configName");
+        const int entry = list->findText(target);
+        if (entry < 0)
+            return false;
+        list->setCurrentIndex(entry);
+        testsupport::saveScreen(prompt, QStringLiteral("configviews-prompt-save-%1").arg(target));
+        ok->click();
+        return !prompt->isVisible();
+    }
+
+    Rig& rig;
+    MainWindow* w = nullptr;
+    CRvDevicePtr device;
+    testsupport::SimReaders::SimCamera camera;
+    const CCustomTitleWidget::Form* bar = nullptr;
+    CConfigManagement* page = nullptr;
+};
+
+void keepScreens(Window& v, const QString& name)
+{
+    QTest::qWait(30);
+    testsupport::saveScreen(v.page, QStringLiteral("configviews-%1-page").arg(name));
+    testsupport::saveScreen(v.overview(), QStringLiteral("configviews-%1-overview").arg(name));
+}
+
+} // namespace
+
+class TestConfigViews : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { mwtest::applySkin(); }
+
+    void trainingSaveIsShownInEveryView_data();
+    void trainingSaveIsShownInEveryView();
+    void pageSaveAndSwitchAreShownInEveryView_data();
+    void pageSaveAndSwitchAreShownInEveryView();
+};
+
+void TestConfigViews::trainingSaveIsShownInEveryView_data()
+{
+    QTest::addColumn<bool>("expanded");
+    QTest::newRow("management collapsed") << false;
+    QTest::newRow("management expanded") << true;
+}
+
+// Before: the reader stored the result (Config2 at the tuned exposure), but the views
+// went on showing Config1 alone, and Config1 at its old value, until a restart.
+void TestConfigViews::trainingSaveIsShownInEveryView()
+{
+    QFETCH(bool, expanded);
+    Rig rig;
+    Window v(rig);
+    QVERIFY(v.open("CV-TRAIN", "127.0.0.71"));
+    v.setManagementExpanded(expanded);
+    QVERIFY2(v.allShow({"Config1"}), qPrintable(v.describe()));
+    const double factory = readerConfigurations(v.device).value(0).exposure;
+
+    // A new configuration.
+    QVERIFY(v.trainAndSaveInto(QStringLiteral("Config2")));
+    QCOMPARE(names(readerConfigurations(v.device)), QStringList({"Config1", "Config2"}));
+    QVERIFY2(v.allShow({"Config1", "Config2"}), qPrintable(v.describe()));
+    const double tuned = readerConfigurations(v.device).value(1).exposure;
+    QVERIFY2(!same(tuned, factory), "the tuning left the exposure as it was: the test shows nothing");
+    QTRY_VERIFY(same(shownExposure(v.columns()->groups().value(1)), tuned));
+    QCOMPARE(v.page->modifyForm()->isExpanded(), expanded);
+    keepScreens(v, QStringLiteral("training-new-%1").arg(expanded ? "expanded" : "collapsed"));
+
+    // The enabled configuration, at the tuned value: its column and the saved group.
+    QVERIFY(v.trainAndSaveInto(QStringLiteral("Config1")));
+    QCOMPARE(readerConfigurations(v.device).value(0).exposure, tuned);
+    QVERIFY2(v.allShow({"Config1", "Config2"}), qPrintable(v.describe()));
+    QTRY_VERIFY(same(shownExposure(v.columns()->groups().value(0)), tuned));
+    QTRY_VERIFY(same(shownExposure(v.savedGroup()), tuned));
+
+    // Still so after leaving the page and expert mode and coming back.
+    v.bar->btnExitConfig->click();
+    rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
+    QVERIFY(v.showConfigPage());
+    QVERIFY2(v.allShow({"Config1", "Config2"}), qPrintable(v.describe()));
+    keepScreens(v, QStringLiteral("training-existing-%1").arg(expanded ? "expanded" : "collapsed"));
+    v.bar->btnExitConfig->click();
+    v.device->stopStream();
+}
+
+void TestConfigViews::pageSaveAndSwitchAreShownInEveryView_data()
+{
+    QTest::addColumn<bool>("expanded");
+    QTest::newRow("management collapsed") << false;
+    QTest::newRow("management expanded") << true;
+}
+
+// The page's Save (collapsed) or a row's Save (expanded), then a switch to Config2.
+void TestConfigViews::pageSaveAndSwitchAreShownInEveryView()
+{
+    QFETCH(bool, expanded);
+    Rig rig;
+    Window v(rig);
+    QVERIFY(v.open("CV-SAVE", "127.0.0.72"));
+    v.setManagementExpanded(true);
+    v.in<QToolButton>(v.page->modifyForm(), "btn_addNew")->click();
+    QVERIFY2(v.allShow({"Config1", "Config2"}), qPrintable(v.describe()));
+    v.setManagementExpanded(expanded);
+
+    double exposure = 0;
+    QVERIFY(v.device->getParamDoubleValue(kExposure, exposure));
+    exposure += 1000;
+    QVERIFY(v.device->setParamDoubleValue("ExposureTime", exposure));
+    QToolButton* save = expanded ? v.in<QToolButton>(v.page->modifyForm()->rows().value(0), "btn_curCfgSav")
+                                 : v.in<QToolButton>(v.page, "btnCfgSave");
+    QVERIFY(save && save->isEnabled());
+    save->click();
+    QTRY_COMPARE(readerConfigurations(v.device).value(0).exposure, exposure);
+    QTRY_VERIFY(same(shownExposure(v.columns()->groups().value(0)), exposure));
+    QTRY_VERIFY(same(shownExposure(v.savedGroup()), exposure));
+    keepScreens(v, QStringLiteral("page-save-%1").arg(expanded ? "expanded" : "collapsed"));
+
+    // A switch to Config2 from its row: every view marks it, the saved group shows it.
+    v.setManagementExpanded(true);
+    CConfigModifyLabel* second = v.page->modifyForm()->rows().value(1);
+    v.in<QToolButton>(second, "btn_cfgEnabl")->click();
+    v.setManagementExpanded(expanded);
+    QTRY_COMPARE(v.in<QToolButton>(second, "btn_cfgEnabl")->text(), QStringLiteral("Enabled"));
+    QCOMPARE(v.in<QToolButton>(v.page->modifyForm()->rows().value(0), "btn_cfgEnabl")->text(), QStringLiteral("Enable"));
+    QTRY_VERIFY(v.columns()->groups().value(1)->configureCheckBox()->isChecked());
+    QVERIFY(!v.columns()->groups().value(0)->configureCheckBox()->isChecked());
+    const double secondExposure = readerConfigurations(v.device).value(1).exposure;
+    QTRY_VERIFY(same(shownExposure(v.savedGroup()), secondExposure));
+    keepScreens(v, QStringLiteral("switch-%1").arg(expanded ? "expanded" : "collapsed"));
+    v.bar->btnExitConfig->click();
+    v.device->stopStream();
+}
+
+QTEST_MAIN(TestConfigViews)
+#include "tst_config_views.moc"
