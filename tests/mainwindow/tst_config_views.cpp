@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 
 #include <cmath>
@@ -93,25 +94,53 @@ public:
         const QString key = rig.readers.addGigE(serial, ip);
         camera = rig.readers.camera(key);
         // The tuning commands search over the picture: a small one keeps that cheap.
-        if (!camera || !camera->setImageSize(320, 240))
+        if (!camera || !camera->setImageSize(320, 240)) {
+            qWarning("no simulated reader");
             return false;
+        }
         w = rig.show();
         device = rig.readers.device(key);
         e2e::connectFromDeviceList(rig, device);
-        if (!device || !device->isConnected() || !device->isMultiConfigLoaded())
+        if (!device || !device->isConnected()) {
+            qWarning("the reader did not connect from the device list");
             return false;
-        w->OnSelectDevice(device);
+        }
+        // The model reads the reader's configurations as the connect completes.
+        if (!QTest::qWaitFor([this] { return device->isMultiConfigLoaded(); }, 5000)) {
+            qWarning("no configurations read");
+            return false;
+        }
+        // The connect chooses the reader; its pane shows it before the user goes on.
+        CMultiVideoForm* grid = rig.ui().videoManagerForm->ui()->videoGridForm;
+        if (w->currentDevice() != device || !QTest::qWaitFor([&] { return e2e::paneOf(grid, device); }, 10000)) {
+            qWarning("the reader is not chosen or has no pane");
+            return false;
+        }
         rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
+        QTest::qWait(300);
         bar = rig.ui().customTitleWidget->form();
         return showConfigPage();
     }
     bool showConfigPage()
     {
         bar->btnCfgManagement->click();
-        return QTest::qWaitFor([this] {
-            page = rig.ui().centralWidget->configPage(device);
-            return page && page->isVisible() && overview() && overview()->isVisible();
-        }, 10000);
+        if (QTest::qWaitFor([this] {
+                page = rig.ui().centralWidget->configPage(device);
+                return page && page->isVisible() && overview() && overview()->isVisible();
+            }, 10000))
+            return true;
+        testsupport::saveScreen(w, QStringLiteral("configviews-no-page"));
+        if (page)
+            for (QWidget* p = page; p; p = p->parentWidget())
+                qWarning("  %s %s visible %d hidden %d", p->metaObject()->className(), qPrintable(p->objectName()),
+                         p->isVisible(), p->isHidden());
+        if (auto* stack = rig.ui().centralWidget->findChild<QStackedWidget*>(QStringLiteral("stackedWidget")))
+            qWarning("current %s %s; device %p vs %p", stack->currentWidget()->metaObject()->className(),
+                     qPrintable(stack->currentWidget()->objectName()), static_cast<void*>(w->currentDevice().get()),
+                     static_cast<void*>(device.get()));
+        qWarning("configuration page %p shown %d, overview %p shown %d", static_cast<void*>(page),
+                 page && page->isVisible(), static_cast<void*>(overview()), overview() && overview()->isVisible());
+        return false;
     }
     CConfigManagerForm* overview() const { return rig.ui().configSetting->findChild<CConfigManagerForm*>(); }
     CConfigShowForm* columns() const
@@ -237,6 +266,7 @@ void TestConfigViews::trainingSaveIsShownInEveryView()
 
     // A new configuration.
     QVERIFY(v.trainAndSaveInto(QStringLiteral("Config2")));
+    QVERIFY(v.showConfigPage());
     QCOMPARE(names(readerConfigurations(v.device)), QStringList({"Config1", "Config2"}));
     QVERIFY2(v.allShow({"Config1", "Config2"}), qPrintable(v.describe()));
     const double tuned = readerConfigurations(v.device).value(1).exposure;
@@ -247,6 +277,7 @@ void TestConfigViews::trainingSaveIsShownInEveryView()
 
     // The enabled configuration, at the tuned value: its column and the saved group.
     QVERIFY(v.trainAndSaveInto(QStringLiteral("Config1")));
+    QVERIFY(v.showConfigPage());
     QCOMPARE(readerConfigurations(v.device).value(0).exposure, tuned);
     QVERIFY2(v.allShow({"Config1", "Config2"}), qPrintable(v.describe()));
     QTRY_VERIFY(same(shownExposure(v.columns()->groups().value(0)), tuned));

@@ -8,6 +8,7 @@ const QColor kGreen(0x2e, 0x9d, 0x5b);
 const QColor kOrange(0xef, 0x8a, 0x1f);
 const QColor kRed(0xd9, 0x53, 0x4f);
 const QColor kSlate(0x5f, 0x6b, 0x7a);
+const QColor kDisabled(0xc8, 0xce, 0xd6);
 
 skin::IconSet reg([](const QString& dir) {
     skin::save(skin::scaled(skin::badge(kBlue, QString(QChar(0x21E7))), 32), dir, "Icon_CfgMgmt_Export.png");
@@ -21,6 +22,9 @@ skin::IconSet reg([](const QString& dir) {
     skin::save(skin::scaled(skin::badge(kBlue, QString(QChar(0x25A4))), 28), dir, "Icon_CfgMgmt_Config.png");
     skin::save(skin::scaled(skin::badge(kSlate, QString(QChar(0x270E))), 20), dir, "Icon_CfgMgmt_Rename.png");
     skin::save(skin::scaled(skin::badge(kRed, QString(QChar(0x2715))), 20), dir, "Icon_CfgMgmt_Delete.png");
+    // Row actions that cannot be used now (the enabled configuration is not deleted).
+    skin::save(skin::scaled(skin::badge(kDisabled, QString(QChar(0x270E))), 20), dir, "Icon_CfgMgmt_Rename_Disabled.png");
+    skin::save(skin::scaled(skin::badge(kDisabled, QString(QChar(0x2715))), 20), dir, "Icon_CfgMgmt_Delete_Disabled.png");
     skin::save(skin::scaled(skin::badge(kGreen, QStringLiteral("+")), 22), dir, "Icon_CfgMgmt_Add.png");
     skin::save(skin::scaled(skin::badge(kBlue, QStringLiteral("U")), 28), dir, "Icon_CfgMgmt_Tile.png");
     for (int n = 1; n <= 8; ++n)
