@@ -6,6 +6,7 @@
 #include "EndToEnd.h"
 
 #include "LogicProcessor/MultiConfig/MultiCfgJsonData.h"
+#include "UnitDeviceList/DiscoveryDevicesForm.h"
 #include "UnitCentralWidget/CentralWidget.h"
 #include "UnitCentralWidget/Pages/AutoSetting.h"
 #include "UnitCentralWidget/Pages/ConfigManagement.h"
@@ -89,7 +90,9 @@ class Window {
 public:
     explicit Window(Rig& r) : rig(r) {}
 
-    bool open(const char* serial, const char* ip)
+    // `connectAll`: the device list's "Connect all" (its connects run on a thread of their
+    // own); else a double-click on the reader's row.
+    bool open(const char* serial, const char* ip, bool connectAll)
     {
         const QString key = rig.readers.addGigE(serial, ip);
         camera = rig.readers.camera(key);
@@ -100,7 +103,23 @@ public:
         }
         w = rig.show();
         device = rig.readers.device(key);
-        e2e::connectFromDeviceList(rig, device);
+        if (connectAll) {
+            auto* list = w->findChild<CDiscoveryDevicesForm*>();
+            CDeviceManager::instance()->refreshDevices();
+            if (!list || !QTest::qWaitFor([&] { return list->findDeviceItem(device) != nullptr; }, 10000))
+                return false;
+            list->findChild<QPushButton*>(QStringLiteral("btnConnectAll"))->click();
+            QTest::qWaitFor([this] { return device->isConnected(); }, 10000);
+            if (!QTest::qWaitFor([] { return !CDeviceManager::instance()->isConnectingAll(); }, 10000))
+                return false;
+            // "Connect all" chooses no reader: a click on its pane does.
+            CMultiVideoForm* grid = rig.ui().videoManagerForm->ui()->videoGridForm;
+            if (!QTest::qWaitFor([&] { return e2e::paneOf(grid, device); }, 10000))
+                return false;
+            w->OnSelectDevice(device);
+        } else {
+            e2e::connectFromDeviceList(rig, device);
+        }
         if (!device || !device->isConnected()) {
             qWarning("the reader did not connect from the device list");
             return false;
@@ -247,19 +266,23 @@ private slots:
 
 void TestConfigViews::trainingSaveIsShownInEveryView_data()
 {
+    QTest::addColumn<bool>("connectAll");
     QTest::addColumn<bool>("expanded");
-    QTest::newRow("management collapsed") << false;
-    QTest::newRow("management expanded") << true;
+    QTest::newRow("row connect, management collapsed") << false << false;
+    QTest::newRow("row connect, management expanded") << false << true;
+    QTest::newRow("connect all, management collapsed") << true << false;
+    QTest::newRow("connect all, management expanded") << true << true;
 }
 
 // Before: the reader stored the result (Config2 at the tuned exposure), but the views
 // went on showing Config1 alone, and Config1 at its old value, until a restart.
 void TestConfigViews::trainingSaveIsShownInEveryView()
 {
+    QFETCH(bool, connectAll);
     QFETCH(bool, expanded);
     Rig rig;
     Window v(rig);
-    QVERIFY(v.open("CV-TRAIN", "127.0.0.71"));
+    QVERIFY(v.open("CV-TRAIN", "127.0.0.71", connectAll));
     v.setManagementExpanded(expanded);
     QVERIFY2(v.allShow({"Config1"}), qPrintable(v.describe()));
     const double factory = readerConfigurations(v.device).value(0).exposure;
@@ -273,7 +296,8 @@ void TestConfigViews::trainingSaveIsShownInEveryView()
     QVERIFY2(!same(tuned, factory), "the tuning left the exposure as it was: the test shows nothing");
     QTRY_VERIFY(same(shownExposure(v.columns()->groups().value(1)), tuned));
     QCOMPARE(v.page->modifyForm()->isExpanded(), expanded);
-    keepScreens(v, QStringLiteral("training-new-%1").arg(expanded ? "expanded" : "collapsed"));
+    const QString tag = QStringLiteral("%1-%2").arg(connectAll ? "all" : "row", expanded ? "expanded" : "collapsed");
+    keepScreens(v, "training-new-" + tag);
 
     // The enabled configuration, at the tuned value: its column and the saved group.
     QVERIFY(v.trainAndSaveInto(QStringLiteral("Config1")));
@@ -288,25 +312,27 @@ void TestConfigViews::trainingSaveIsShownInEveryView()
     rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
     QVERIFY(v.showConfigPage());
     QVERIFY2(v.allShow({"Config1", "Config2"}), qPrintable(v.describe()));
-    keepScreens(v, QStringLiteral("training-existing-%1").arg(expanded ? "expanded" : "collapsed"));
+    keepScreens(v, "training-existing-" + tag);
     v.bar->btnExitConfig->click();
     v.device->stopStream();
 }
 
 void TestConfigViews::pageSaveAndSwitchAreShownInEveryView_data()
 {
+    QTest::addColumn<bool>("connectAll");
     QTest::addColumn<bool>("expanded");
-    QTest::newRow("management collapsed") << false;
-    QTest::newRow("management expanded") << true;
+    QTest::newRow("row connect, management collapsed") << false << false;
+    QTest::newRow("connect all, management expanded") << true << true;
 }
 
 // The page's Save (collapsed) or a row's Save (expanded), then a switch to Config2.
 void TestConfigViews::pageSaveAndSwitchAreShownInEveryView()
 {
+    QFETCH(bool, connectAll);
     QFETCH(bool, expanded);
     Rig rig;
     Window v(rig);
-    QVERIFY(v.open("CV-SAVE", "127.0.0.72"));
+    QVERIFY(v.open("CV-SAVE", "127.0.0.72", connectAll));
     v.setManagementExpanded(true);
     v.in<QToolButton>(v.page->modifyForm(), "btn_addNew")->click();
     QVERIFY2(v.allShow({"Config1", "Config2"}), qPrintable(v.describe()));

@@ -64,6 +64,7 @@ QImage angleGlyph(bool inverse)
 skin::IconSet reg([](const QString& dir) {
     skin::save(keyboard(QColor(0x4a, 0x55, 0x63)), dir, "Icon_Settings_Keyboard.png");
     skin::save(keyboard(skin::kAccent), dir, "Icon_Settings_Keyboard_Hover.png");
+    skin::save(keyboard(QColor(0xc8, 0xce, 0xd6)), dir, "Icon_Settings_Keyboard_Disabled.png");
     skin::save(direction(0, true), dir, "Icon_Settings_AngleFilter.png");
     for (int deg : {0, 90, 180, 270}) {
         const QByteArray on = QStringLiteral("Icon_Settings_AngleDir%1_On.png").arg(deg).toLatin1();
