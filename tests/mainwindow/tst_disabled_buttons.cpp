@@ -19,14 +19,16 @@ using mwtest::Rig;
 
 namespace {
 
-// Pixels whose colour differs clearly between the two pictures.
+// Pixels inside the button's frame whose colour differs clearly between the two
+// pictures: a frame drawn a shade lighter alone does not tell the user anything.
 int differingPixels(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
         return a.width() * a.height();
+    constexpr int kFrame = 2;
     int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
+    for (int y = kFrame; y < a.height() - kFrame; ++y)
+        for (int x = kFrame; x < a.width() - kFrame; ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
             if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) >= 48)
                 ++n;
@@ -47,12 +49,14 @@ QPair<QImage, QImage> looks(QAbstractButton* b)
     return {on, off};
 }
 
-QString nameOf(QWidget* w)
+QString nameOf(QAbstractButton* w)
 {
     QStringList path;
     for (QWidget* p = w; p; p = p->parentWidget())
         if (!p->objectName().isEmpty() || !p->parentWidget())
             path.prepend(QString::fromLatin1(p->metaObject()->className()) + "#" + p->objectName());
+    if (w->objectName().isEmpty())
+        path << QString::fromLatin1(w->metaObject()->className()) + " \"" + static_cast<QAbstractButton*>(w)->text() + "\"";
     return path.mid(qMax(0, path.size() - 3)).join(" > ");
 }
 
@@ -181,11 +185,13 @@ void TestDisabledButtons::configurationSaveLooksDisabledWhileAPanelIsExpanded()
     auto* exportButton = page->findChild<QToolButton*>(QStringLiteral("btn_Export"));
     QVERIFY(save && restore && exportButton);
     const QImage enabledSave = save->grab().toImage();
+    testsupport::saveScreen(save, QStringLiteral("disabled-buttons-save-enabled"));
 
     for (QWidget* panel : {static_cast<QWidget*>(page->modifyForm()), static_cast<QWidget*>(page->changeForm())}) {
         panel->findChild<QToolButton*>(QStringLiteral("btn_expand"))->click();
         QVERIFY(!save->isEnabled() && !restore->isEnabled());
         const QImage disabledSave = save->grab().toImage();
+        testsupport::saveScreen(save, QStringLiteral("disabled-buttons-save-disabled"));
         QVERIFY2(differingPixels(enabledSave, disabledSave) >= 8, "a disabled Save looks as an enabled one");
         testsupport::saveScreen(page, QStringLiteral("disabled-buttons-save-while-%1-expanded")
                                           .arg(panel == page->modifyForm() ? "management" : "switching"));
