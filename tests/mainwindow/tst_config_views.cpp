@@ -24,7 +24,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QToolButton>
 
 #include <cmath>
@@ -148,15 +147,6 @@ public:
                 return page && page->isVisible() && overview() && overview()->isVisible();
             }, 10000))
             return true;
-        testsupport::saveScreen(w, QStringLiteral("configviews-no-page"));
-        if (page)
-            for (QWidget* p = page; p; p = p->parentWidget())
-                qWarning("  %s %s visible %d hidden %d", p->metaObject()->className(), qPrintable(p->objectName()),
-                         p->isVisible(), p->isHidden());
-        if (auto* stack = rig.ui().centralWidget->findChild<QStackedWidget*>(QStringLiteral("stackedWidget")))
-            qWarning("current %s %s; device %p vs %p", stack->currentWidget()->metaObject()->className(),
-                     qPrintable(stack->currentWidget()->objectName()), static_cast<void*>(w->currentDevice().get()),
-                     static_cast<void*>(device.get()));
         qWarning("configuration page %p shown %d, overview %p shown %d", static_cast<void*>(page),
                  page && page->isVisible(), static_cast<void*>(overview()), overview() && overview()->isVisible());
         return false;

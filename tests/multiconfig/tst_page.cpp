@@ -198,7 +198,9 @@ private slots:
         QVERIFY(da->setParamDoubleValue("Gamma", 2.25));
         QVERIFY(model->saveOneMultiConfig(2));
         QCOMPARE(gamma(form->showForm()->groups()[2]), 2.25);
-        QCOMPARE(gamma(form->saveCfgGroup()), 1.0);
+        // The reader's running values follow into its enabled configuration: the saved
+        // group, read again with every change, shows that.
+        QCOMPARE(gamma(form->saveCfgGroup()), 2.25);
         QVERIFY(model->saveOneMultiConfig(0));
         QCOMPARE(gamma(form->showForm()->groups()[0]), 2.25);
         QCOMPARE(gamma(form->saveCfgGroup()), 2.25);

@@ -202,15 +202,7 @@ void CConfigManagerForm::onChangeModule(EN_CONFIG_FORM_MODULE module)
 
 void CConfigManagerForm::onAddConfig(CRvDevicePtr device)
 {
-    if (!mine(device) || !m_manager || m_fillPending)
-        return;
-    std::vector<SMultiCfgParamList> lists;
-    std::vector<SMultiCfgInfo> infos;
-    m_manager->getAllMultiConfigParam(lists);
-    m_manager->getAllMultiConfig(infos);
-    const std::size_t next = std::size_t(showCount());
-    if (next < lists.size() && next < infos.size())
-        m_cfgShowForm->addConfigGroup(lists[next], infos[next]);
+    onConfigsChanged(device);
 }
 
 void CConfigManagerForm::onRemoveConfig(CRvDevicePtr device, int index)
