@@ -203,10 +203,9 @@ void TestDisabledButtons::configurationSaveLooksDisabledWhileAPanelIsExpanded()
         QVERIFY(save->isEnabled() && restore->isEnabled());
         QCOMPARE(differingPixels(enabledSave, save->grab().toImage()), 0);
     }
-    // An enabled and a disabled button of the page, side by side.
-    exportButton->setEnabled(false);
-    QVERIFY(differingPixels(looks(exportButton).first, exportButton->grab().toImage()) >= 8);
-    exportButton->setEnabled(true);
+    // Another button of the page the program disables (while the reader streams).
+    const auto exportLooks = looks(exportButton);
+    QVERIFY(differingPixels(exportLooks.first, exportLooks.second) >= 8);
 
     // Collapsed, Save stores the running values into the start-up user set.
     double exposure = 0;
