@@ -81,6 +81,19 @@ int sweep(QWidget* root, QStringList& same)
     return checked;
 }
 
+// The reader connected and chosen, the window in expert mode; null when it did not connect.
+CRvDevicePtr inExpertMode(Rig& rig, const QString& key)
+{
+    if (!rig.readers.camera(key) || !rig.readers.camera(key)->setImageSize(320, 240))
+        return nullptr;
+    CRvDevicePtr d = rig.readers.connect(key);
+    if (!d)
+        return nullptr;
+    rig.window->OnSelectDevice(d);
+    rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
+    return d;
+}
+
 } // namespace
 
 class TestDisabledButtons : public QObject {
@@ -105,12 +118,9 @@ void TestDisabledButtons::everyPageButtonLooksDisabled()
     QFETCH(QString, description);
     Rig rig;
     const QString key = rig.readers.addGigE("DB-0001", "127.0.0.73", description.toLatin1().constData());
-    QVERIFY(rig.readers.camera(key)->setImageSize(320, 240));
     MainWindow* w = rig.show();
-    CRvDevicePtr d = rig.readers.connect(key);
+    const CRvDevicePtr d = inExpertMode(rig, key);
     QVERIFY(d);
-    w->OnSelectDevice(d);
-    rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
     const CCustomTitleWidget::Form* bar = rig.ui().customTitleWidget->form();
     QStringList same;
     int checked = 0;
@@ -169,12 +179,9 @@ void TestDisabledButtons::configurationSaveLooksDisabledWhileAPanelIsExpanded()
     Rig rig;
     const QString key = rig.readers.addGigE("DB-0002", "127.0.0.74");
     auto cam = rig.readers.camera(key);
-    QVERIFY(cam->setImageSize(320, 240));
-    MainWindow* w = rig.show();
-    CRvDevicePtr d = rig.readers.connect(key);
+    rig.show();
+    const CRvDevicePtr d = inExpertMode(rig, key);
     QVERIFY(d);
-    w->OnSelectDevice(d);
-    rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
     const CCustomTitleWidget::Form* bar = rig.ui().customTitleWidget->form();
     bar->btnCfgManagement->click();
     CConfigManagement* page = nullptr;
