@@ -13,7 +13,8 @@
 // is): the reader's CPU per frame is also given in frame copies.
 // Then the same two cameras stream at their own frame rate (30 frames/s, as a reader
 // streams to the program) for --seconds S each, in turns: CPU per frame delivered and
-// the fresh pages (minor faults) a frame took, against the same frame copy.
+// the fresh pages (minor faults) a frame took, against the same frame copy; and our
+// camera triggered at that rate, which tells the streaming path from the pace.
 //   bench_sim_frame [--rounds N] [--frames F] [--seconds S] [--profile F] [--every-row]
 // --profile runs our side alone for F frames (for a profiler), without figures;
 // --every-row has our side decode every row of a linear box too (the reader before
@@ -126,20 +127,19 @@ Streamed stream(Rig& rig, double seconds)
     rig.sim->setValueFromOtherClient("TriggerType", "Continuous");
     CFrame f;
     Streamed out;
-    for (int k = 0; k < 3; ++k)
-        if (!rig.stream->getFrame(f, 10000))
-            return out;
+    bool ok = true;
+    for (int k = 0; ok && k < 3; ++k)
+        ok = rig.stream->getFrame(f, 10000);
     const int64_t c0 = cpuNs();
     const uint64_t p0 = minorFaults();
     const auto t0 = std::chrono::steady_clock::now();
     int frames = 0;
-    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() < seconds) {
-        if (!rig.stream->getFrame(f, 10000))
-            return out;
-        ++frames;
-    }
+    while (ok && std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() < seconds)
+        if ((ok = rig.stream->getFrame(f, 10000)))
+            ++frames;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    out = {(cpuNs() - c0) / 1e6 / frames, double(minorFaults() - p0) / frames, frames / wall};
+    if (ok && frames > 0)
+        out = {(cpuNs() - c0) / 1e6 / frames, double(minorFaults() - p0) / frames, frames / wall};
     rig.sim->setValueFromOtherClient("TriggerType", "SoftTrigger");
     f = CFrame();
     while (rig.stream->getFrame(f, 100)) // what was already on its way
