@@ -13,15 +13,20 @@
 // -a keeps the default buffer, in which no frame of this size completes. The camera runs
 // on cores of its own, apart from both receivers (which share the rest).
 //
-// CPU is counted for the whole receiving process, every thread, user and system time:
-// ours from this process's CPU clock, the baseline's from /proc/<pid>/stat, both over the
-// same measured seconds (the baseline's between its first and last per-second line, so its
-// start-up does not count; ours after a warm-up second). Frames: good frames completed;
-// CPU per frame divides by the frames the camera sent (good and incomplete), the same on
-// both sides, so that loss does not make a side look cheaper by finishing fewer frames.
+// Each side is measured once it runs steadily: a receiver first touches each of its
+// buffers (the baseline has several dozen of 4 MiB), and a fresh page costs a fault and
+// its clearing, about as much again as receiving into it. The window opens when a side's
+// last second took fewer than kSettledPages fresh pages a frame (or after kSettleMax s) and
+// lasts kSeconds; the pages it still took are printed. CPU is counted for the whole
+// receiving process, every thread, user and system time: ours from this process's CPU
+// clock, the baseline's from /proc/<pid>/stat. CPU per frame divides by the frames the
+// camera sent in the window (GVSP trailers counted by an nftables rule in its namespace
+// before the loss rule), the same on both sides, so that neither a frame a side lost whole
+// nor one it finished makes it look cheaper.
 #include "GigEFixture.h"
 #include "../Stats.h"
 #include "../Machine.h"
+#include "../Args.h"
 
 #include "Ostrakam/GigEVision.h"
 #include "Ostrakam/Ostrakam.h"
@@ -30,6 +35,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <QProcess>
@@ -39,7 +45,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <ctime>
+#include <sys/resource.h>
 #include <sched.h>
 #include <unistd.h>
 #include <vector>
@@ -50,14 +58,18 @@ using Corvan::Infra::TVector;
 namespace {
 
 constexpr double kSeconds = 4;
-constexpr int kRounds = 5;
+constexpr double kSettleMax = 20;
+constexpr double kSettledPages = 16; // fresh pages a frame (64 KiB of a 4 MiB frame)
+int g_rounds = 5; // --rounds N
 constexpr int kRate = 200; // asked of the camera; its own pace is the limit
 
 struct Run {
     double fps = 0;        // good frames per second
-    double sentFps = 0;    // frames per second, good or incomplete
+    double sentFps = 0;    // frames per second the camera sent
     double cpuMsPerFrame = 0; // per frame sent
     double cpuPercent = 0; // of one core
+    double pagesPerFrame = 0; // fresh pages (minor faults) per frame sent
+    double settleSeconds = 0; // until the window opened
 };
 struct Side {
     std::vector<Run> runs;
@@ -142,24 +154,94 @@ double processCpuSeconds()
     return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-// CPU seconds (user and system, every thread) a running process has used so far.
-double childCpuSeconds(qint64 pid)
+uint64_t processFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return uint64_t(u.ru_minflt);
+}
+
+// CPU seconds (user and system, every thread) and minor faults of a running process so far.
+struct Usage {
+    double cpu = 0;
+    uint64_t faults = 0;
+};
+Usage childUsage(qint64 pid)
 {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(pid));
     FILE* f = std::fopen(path, "r");
     if (!f)
-        return 0;
+        return {};
     char buf[1024] = {};
     const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
     std::fclose(f);
     buf[n] = 0;
     const char* after = std::strrchr(buf, ')'); // the name may hold blanks
-    unsigned long utime = 0, stime = 0;
-    if (!after || std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
-        return 0;
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    unsigned long minflt = 0, utime = 0, stime = 0;
+    if (!after || std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %lu %*u %*u %*u %lu %lu", &minflt, &utime, &stime) != 3)
+        return {};
+    return {double(utime + stime) / double(sysconf(_SC_CLK_TCK)), minflt};
 }
+
+constexpr const char* kCountTable = "gige_stream_count";
+
+// GVSP trailers leaving the camera (packet format 2 in the low nibble of the header's fifth
+// byte: one a frame), counted before the loss rule drops any.
+bool addFrameCounter(QString& error)
+{
+    g_net->camera({"nft", "delete", "table", "ip", kCountTable});
+    QString out;
+    const bool ok = g_net->camera({"nft", "add", "table", "ip", kCountTable}, &out) &&
+                    g_net->camera({"nft", "add", "chain", "ip", kCountTable, "out",
+                                   "{ type filter hook output priority -10; }"},
+                                  &out) &&
+                    g_net->camera({"nft", "add", "rule", "ip", kCountTable, "out", "udp", "sport", "!=", "3956", "@th,100,4",
+                                   "2", "counter"},
+                                  &out);
+    if (!ok)
+        error = QStringLiteral("the nftables frame counter could not be made: ") + out;
+    return ok;
+}
+
+// Frames the camera has sent so far; 0 when unreadable. Read as root, also while a side
+// runs as the normal user (the effective user only: the real one stays root).
+uint64_t cameraFrames()
+{
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    const bool switched = uid != 0 && ::seteuid(0) == 0 && ::setegid(0) == 0;
+    QString out;
+    const bool read = g_net->camera({"nft", "list", "chain", "ip", kCountTable, "out"}, &out);
+    if (switched && (::setegid(gid) != 0 || ::seteuid(uid) != 0))
+        std::abort(); // the side would go on as root
+    if (!read)
+        return 0;
+    const int at = out.indexOf(QStringLiteral("counter packets "));
+    return at < 0 ? 0 : out.mid(at + 16).section(' ', 0, 0).toULongLong();
+}
+
+// Opens a side's window once its last second took few fresh pages a frame, or at the limit.
+struct Settling {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    uint64_t faults = 0;
+    uint64_t frames = 0;
+    bool started = false;
+    // A second's end: the faults and frames (any) counted so far. True when settled.
+    bool settled(uint64_t faultsNow, uint64_t framesNow)
+    {
+        const bool steady = started && framesNow > frames &&
+                            double(faultsNow - faults) / double(framesNow - frames) < kSettledPages;
+        started = true;
+        faults = faultsNow;
+        frames = framesNow;
+        return steady || seconds() >= kSettleMax;
+    }
+    double seconds() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
 
 ICameraPtr fake()
 {
@@ -195,8 +277,10 @@ bool ours(Run& out, bool ring)
     if (!user.ok)
         return false;
     ICameraPtr cam = fake();
-    if (!cam || !cam->connect(eAccessControl))
+    if (!cam || !cam->connect(eAccessControl)) {
+        std::fprintf(stderr, "ours (%s): the camera %s\n", ring ? "ring" : "UDP", cam ? "refused the connection" : "was not found");
         return false;
+    }
     CInternalCameraPtr internal = cam->getInternalCamera();
     if (!g_width) {
         int64_t wmax = 0, wmin = 0, hmax = 0, hmin = 0;
@@ -223,19 +307,33 @@ bool ours(Run& out, bool ring)
                 if (frame.valid() && frame.getImage())
                     ++good;
             };
-            const auto warm = std::chrono::steady_clock::now();
-            while (std::chrono::steady_clock::now() - warm < std::chrono::seconds(1))
-                take();
-            good = sent = 0;
+            Settling settling;
+            for (bool steady = false; !steady;) {
+                const auto second = std::chrono::steady_clock::now();
+                while (std::chrono::steady_clock::now() - second < std::chrono::seconds(1))
+                    take();
+                steady = settling.settled(processFaults(), sent);
+            }
+            good = 0;
+            const uint64_t cam0 = cameraFrames();
             const auto start = std::chrono::steady_clock::now();
             const double cpu0 = processCpuSeconds();
+            const uint64_t faults0 = processFaults();
             while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kSeconds)
                 take();
             const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const double cpu = processCpuSeconds() - cpu0;
-            out = {good / wall, sent / wall, sent ? cpu * 1000 / sent : 0, cpu * 100 / wall};
-            ok = sent > 0;
+            const uint64_t faults = processFaults() - faults0;
+            const uint64_t frames = cameraFrames() - cam0;
+            out = {good / wall, frames / wall, frames ? cpu * 1000 / frames : 0, cpu * 100 / wall,
+                   frames ? double(faults) / frames : 0, settling.seconds() - wall};
+            ok = frames > 0;
+            if (!ok)
+                std::fprintf(stderr, "ours (%s): no frame counted at the camera in the window (%llu taken)\n",
+                             ring ? "ring" : "UDP", static_cast<unsigned long long>(sent));
             source.stopGrabbing();
+        } else {
+            std::fprintf(stderr, "ours (%s): the stream did not start\n", ring ? "ring" : "UDP");
         }
     }
     cam->disConnect();
@@ -249,9 +347,10 @@ bool baseline(Run& out, bool packetSocket)
         return false;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    // Line-buffered output (stdbuf execs the program: same process id), read as it comes.
+    // Line-buffered output (stdbuf execs the program: same process id), read as it comes;
+    // streaming until interrupted once its window is measured.
     QStringList args{"-oL", program, "-n", gigetest::CameraNamespace::kCameraIp, "-w", QString::number(g_width), "-h",
-                     QString::number(g_height), "-f", QString::number(kRate), "--duration", QString::number(int(kSeconds) + 3)};
+                     QString::number(g_height), "-f", QString::number(kRate)};
     QStringList user;
     if (!packetSocket) {
         args << QStringLiteral("--no-packet-socket") << QStringLiteral("-a"); // its buffer sized to the frame
@@ -259,43 +358,64 @@ bool baseline(Run& out, bool packetSocket)
         user = QStringList{"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
     }
     p.start(QStringLiteral("taskset"), QStringList{"-c", g_receiverCores} + user + QStringList{"stdbuf"} + args);
+    if (!p.waitForStarted(5000))
+        return false;
     // "  25 frames/s -  100 MiB/s - 3 errors", once a second while streaming.
     const QRegularExpression perSecond(QStringLiteral("^\\s*(\\d+) frames?/s\\s*-\\s*[\\d.]+ MiB/s(?:\\s*-\\s*(\\d+) errors?)?"));
     QByteArray pending;
-    int lines = 0;
-    double cpu0 = 0, cpu1 = 0;
+    Settling settling;
+    bool measuring = false, measured = false;
+    Usage u0, u1;
+    uint64_t cam0 = 0, cam1 = 0, good = 0, seen = 0;
     std::chrono::steady_clock::time_point t0, t1;
-    uint64_t good = 0, sent = 0;
-    while (p.state() != QProcess::NotRunning || p.bytesAvailable()) {
+    QElapsedTimer limit;
+    limit.start();
+    while (!measured && p.state() != QProcess::NotRunning && limit.elapsed() < (kSettleMax + kSeconds + 10) * 1000) {
         p.waitForReadyRead(200);
         pending += p.readAll();
         int nl;
-        while ((nl = pending.indexOf('\n')) >= 0) {
+        while (!measured && (nl = pending.indexOf('\n')) >= 0) {
             const QString line = QString::fromLocal8Bit(pending.left(nl));
             pending.remove(0, nl + 1);
             const QRegularExpressionMatch m = perSecond.match(line);
             if (!m.hasMatch())
                 continue;
-            const double cpu = childCpuSeconds(p.processId());
-            // The first line closes a second of start-up: measured from there.
-            if (++lines == 1) {
-                cpu0 = cpu;
-                t0 = std::chrono::steady_clock::now();
-            } else {
+            const Usage u = childUsage(p.processId());
+            const auto now = std::chrono::steady_clock::now();
+            if (measuring)
                 good += m.captured(1).toULongLong();
-                sent += m.captured(1).toULongLong() + m.captured(2).toULongLong();
-                cpu1 = cpu;
-                t1 = std::chrono::steady_clock::now();
+            seen += m.captured(1).toULongLong() + m.captured(2).toULongLong();
+            if (!measuring && settling.settled(u.faults, seen)) {
+                measuring = true;
+                u0 = u;
+                t0 = now;
+                cam0 = cameraFrames();
+            } else if (measuring && std::chrono::duration<double>(now - t0).count() >= kSeconds - 0.5) {
+                measured = true;
+                u1 = u;
+                t1 = now;
+                cam1 = cameraFrames();
             }
         }
-        if (p.state() == QProcess::NotRunning && !p.bytesAvailable())
-            break;
     }
-    p.waitForFinished(5000);
+    if (p.state() != QProcess::NotRunning) {
+        ::kill(pid_t(p.processId()), SIGINT); // stops streaming and lets the camera go
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
     const double wall = std::chrono::duration<double>(t1 - t0).count();
-    if (wall <= 0 || !sent)
+    const uint64_t frames = cam1 - cam0;
+    if (!measured || wall <= 0 || !frames) {
+        std::fprintf(stderr, "baseline (%s): %s (%llu frames seen, %llu counted at the camera, %.1f s)\n",
+                     packetSocket ? "ring" : "UDP", measured ? "no frame in the window" : "no window measured",
+                     static_cast<unsigned long long>(seen), static_cast<unsigned long long>(frames), wall);
         return false;
-    out = {good / wall, sent / wall, (cpu1 - cpu0) * 1000 / sent, (cpu1 - cpu0) * 100 / wall};
+    }
+    const double cpu = u1.cpu - u0.cpu;
+    out = {good / wall, frames / wall, cpu * 1000 / frames, cpu * 100 / wall, double(u1.faults - u0.faults) / frames,
+           settling.seconds() - wall};
     return true;
 }
 
@@ -311,11 +431,8 @@ void compare(benchmark::State& state, int lossPerThousand)
     auto ratio = [](double x, double y) { return y > 0 ? x / y : 0; };
     for (auto _ : state) {
         Run warm;
-        ours(warm, true); // warm-up of all four, and the image size learned
-        ours(warm, false);
-        baseline(warm, true);
-        baseline(warm, false);
-        for (int round = 0; round < kRounds; ++round) {
+        ours(warm, true); // the image size learned; each run then warms itself up (Settling)
+        for (int round = 0; round < g_rounds; ++round) {
             // The four sides in a rotating order, so that none always runs first.
             Run x, y, z, w;
             bool ok[4] = {};
@@ -339,14 +456,17 @@ void compare(benchmark::State& state, int lossPerThousand)
             cpuRatio.push_back(ratio(x.cpuMsPerFrame, y.cpuMsPerFrame));
             fpsRatioUdp.push_back(ratio(w.fps, z.fps));
             cpuRatioUdp.push_back(ratio(w.cpuMsPerFrame, z.cpuMsPerFrame));
-            std::printf("  round %d (%s):\n"
-                        "    ours (packet socket ring)          %5.1f good/%5.1f sent frames/s %6.2f ms CPU/frame (%3.0f %% core)\n"
-                        "    baseline (packet socket ring)      %5.1f good/%5.1f sent frames/s %6.2f ms CPU/frame (%3.0f %% core)\n"
-                        "    ours on a UDP socket               %5.1f good/%5.1f sent frames/s %6.2f ms CPU/frame (%3.0f %% core)\n"
-                        "    baseline --no-packet-socket (UDP)  %5.1f good/%5.1f sent frames/s %6.2f ms CPU/frame (%3.0f %% core)\n",
-                        round + 1, order.c_str(), x.fps, x.sentFps, x.cpuMsPerFrame, x.cpuPercent, y.fps, y.sentFps,
-                        y.cpuMsPerFrame, y.cpuPercent, w.fps, w.sentFps, w.cpuMsPerFrame, w.cpuPercent, z.fps, z.sentFps,
-                        z.cpuMsPerFrame, z.cpuPercent);
+            auto line = [](const char* what, const Run& r) {
+                std::printf("    %-34s %5.1f good/%5.1f sent frames/s %6.2f ms CPU/frame (%3.0f %% core), %5.1f fresh "
+                            "pages/frame, settled after %4.1f s\n",
+                            what, r.fps, r.sentFps, r.cpuMsPerFrame, r.cpuPercent, r.pagesPerFrame, r.settleSeconds);
+            };
+            std::printf("  round %d (%s), load %s:\n", round + 1, order.c_str(), benchsupport::loadAverage().c_str());
+            line("ours (packet socket ring)", x);
+            line("baseline (packet socket ring)", y);
+            line("ours on a UDP socket", w);
+            line("baseline --no-packet-socket (UDP)", z);
+            std::fflush(stdout);
         }
         state.SetIterationTime(1);
     }
@@ -400,6 +520,18 @@ void BM_Loss1Percent(benchmark::State& state) { compare(state, 10); }
 
 int main(int argc, char** argv)
 {
+    std::vector<char*> args(argv, argv + argc);
+    g_rounds = benchsupport::intArg(args, "--rounds", g_rounds);
+    // --profile N: our ring side alone N times (for a profiler), no figures; with
+    // --profile-udp our UDP side.
+    const int profile = benchsupport::intArg(args, "--profile", 0);
+    const auto udpFlag = std::find_if(args.begin() + 1, args.end(), [](const char* a) { return std::strcmp(a, "--profile-udp") == 0; });
+    const bool profileUdp = udpFlag != args.end();
+    if (profileUdp)
+        args.erase(udpFlag);
+    argc = int(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     const QString reason = gigetest::enterPrivateNetwork();
     QCoreApplication app(argc, argv);
     if (!reason.isEmpty()) {
@@ -413,6 +545,10 @@ int main(int argc, char** argv)
         return 1;
     }
     g_net = &net;
+    if (!addFrameCounter(error)) {
+        std::fprintf(stderr, "bench_gige_stream: %s\n", qPrintable(error));
+        return 1;
+    }
     QString cameraCores;
     const bool raised = raiseSocketLimits(error);
     if (!raised)
@@ -432,15 +568,27 @@ int main(int argc, char** argv)
                 qPrintable(cameraCores), qPrintable(g_receiverCores), sysconf(_SC_NPROCESSORS_ONLN), rmemMax.constData(),
                 raised ? " (raised here)" : "");
     std::printf("load average at start: %s\n", benchsupport::loadAverage().c_str());
+    if (profile > 0) {
+        for (int i = 0; i < profile; ++i) {
+            Run r;
+            if (ours(r, !profileUdp))
+                std::printf("ours (%s): %.1f frames/s, %.2f ms CPU/frame, %.1f fresh pages/frame\n", profileUdp ? "UDP" : "ring",
+                            r.sentFps, r.cpuMsPerFrame, r.pagesPerFrame);
+        }
+        net.camera({"nft", "delete", "table", "ip", kCountTable});
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("GigE/ours_vs_arv-camera-test/no_loss", BM_NoLoss)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("GigE/ours_vs_arv-camera-test/loss_1pct", BM_Loss1Percent)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::RunSpecifiedBenchmarks();
     double load[3] = {};
     getloadavg(load, 3);
-    std::printf("\nimage %dx%d Mono8 over a veth pair, %.0f s measured per run, %d interleaved rounds\n", g_width, g_height,
-                kSeconds, kRounds);
+    std::printf("\nimage %dx%d Mono8 over a veth pair, %.0f s measured per run once a side takes fewer than %.0f fresh "
+                "pages a frame, %d interleaved rounds\n",
+                g_width, g_height, kSeconds, kSettledPages, g_rounds);
     std::printf("load average at end %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    net.camera({"nft", "delete", "table", "ip", kCountTable});
     net.close();
     return 0;
 }

@@ -11,7 +11,11 @@
 // A third side copies 2448x2048 Mono8 frames as many times (memcpy, four sources
 // into four targets in turn: 40 MB, more than the caches hold, as a new frame
 // is): the reader's CPU per frame is also given in frame copies.
-//   bench_sim_frame [--rounds N] [--frames F] [--profile F] [--every-row]
+// Then the same two cameras stream at their own frame rate (30 frames/s, as a reader
+// streams to the program) for --seconds S each, in turns: CPU per frame delivered and
+// the fresh pages (minor faults) a frame took, against the same frame copy; and our
+// camera triggered at that rate, which tells the streaming path from the pace.
+//   bench_sim_frame [--rounds N] [--frames F] [--seconds S] [--profile F] [--every-row]
 // --profile runs our side alone for F frames (for a profiler), without figures;
 // --every-row has our side decode every row of a linear box too (the reader before
 // the row search).
@@ -24,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +56,7 @@ struct Rig {
     double decodeUs = 0; // the decoder's own time, as the reader reports it
 };
 
-int g_rounds = 7, g_frames = 60, g_profile = 0;
+int g_rounds = 7, g_frames = 60, g_profile = 0, g_seconds = 2;
 bool g_everyRow = false;
 
 bool open(Rig& rig, const char* key, bool reuse)
@@ -102,6 +107,68 @@ double run(Rig& rig, int frames)
     return (cpuNs() - c0) / 1e6 / frames;
 }
 
+uint64_t minorFaults()
+{
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return uint64_t(u.ru_minflt);
+}
+
+struct Streamed {
+    double cpuMs = 0; // per frame delivered
+    double pages = 0; // fresh pages per frame
+    double fps = 0;
+};
+
+// The camera streaming at its frame rate for `seconds`: CPU ms per frame taken, after a
+// few frames to start.
+Streamed stream(Rig& rig, double seconds)
+{
+    rig.sim->setValueFromOtherClient("TriggerType", "Continuous");
+    CFrame f;
+    Streamed out;
+    bool ok = true;
+    for (int k = 0; ok && k < 3; ++k)
+        ok = rig.stream->getFrame(f, 10000);
+    const int64_t c0 = cpuNs();
+    const uint64_t p0 = minorFaults();
+    const auto t0 = std::chrono::steady_clock::now();
+    int frames = 0;
+    while (ok && std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() < seconds)
+        if ((ok = rig.stream->getFrame(f, 10000)))
+            ++frames;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (ok && frames > 0)
+        out = {(cpuNs() - c0) / 1e6 / frames, double(minorFaults() - p0) / frames, frames / wall};
+    rig.sim->setValueFromOtherClient("TriggerType", "SoftTrigger");
+    f = CFrame();
+    while (rig.stream->getFrame(f, 100)) // what was already on its way
+        f = CFrame();
+    return out;
+}
+
+// Software triggers at the camera's frame rate for `seconds` (the frames come as they
+// would streaming, but down the triggered path): CPU ms per frame.
+double paced(Rig& rig, double seconds, double fps)
+{
+    CCmdNode trigger(rig.camera, "TriggerSoftware");
+    CFrame f;
+    const auto period = std::chrono::microseconds(int64_t(1e6 / fps));
+    const int64_t c0 = cpuNs();
+    const auto t0 = std::chrono::steady_clock::now();
+    auto next = t0;
+    int frames = 0;
+    while (std::chrono::steady_clock::now() - t0 < std::chrono::duration<double>(seconds)) {
+        std::this_thread::sleep_until(next);
+        next += period;
+        trigger.execute();
+        if (!rig.stream->getFrame(f, 10000))
+            return -1;
+        ++frames;
+    }
+    return (cpuNs() - c0) / 1e6 / frames;
+}
+
 int intArg(int argc, char** argv, const char* name, int fallback)
 {
     for (int i = 1; i + 1 < argc; ++i)
@@ -144,13 +211,29 @@ void BM_SimFrame2448(benchmark::State& state)
     std::vector<std::vector<uint8_t>> copyFrom(4, std::vector<uint8_t>(std::size_t(2448) * 2048, 77));
     std::vector<std::vector<uint8_t>> copyTo(4, std::vector<uint8_t>(std::size_t(2448) * 2048, 0));
     copyRun(copyFrom, copyTo, 5);
-    benchsupport::SRatio r, c;
+    benchsupport::SRatio r, c, sr, sc, pc;
+    std::vector<double> oursPages, basePages, oursFps;
     for (auto _ : state) {
         if (g_profile > 0)
             continue;
         r = benchsupport::interleaved([&] { return run(ours, g_frames); }, [&] { return run(base, g_frames); }, g_rounds);
         c = benchsupport::interleaved([&] { return run(ours, g_frames); },
                                       [&] { return copyRun(copyFrom, copyTo, g_frames); }, g_rounds);
+        auto streamOurs = [&] {
+            const Streamed s = stream(ours, g_seconds);
+            oursPages.push_back(s.pages);
+            oursFps.push_back(s.fps);
+            return s.cpuMs;
+        };
+        sr = benchsupport::interleaved(streamOurs, [&] {
+            const Streamed s = stream(base, g_seconds);
+            basePages.push_back(s.pages);
+            return s.cpuMs;
+        }, g_rounds);
+        sc = benchsupport::interleaved(streamOurs, [&] { return copyRun(copyFrom, copyTo, g_frames); }, g_rounds);
+        const double fps = benchsupport::median(oursFps);
+        pc = benchsupport::interleaved([&] { return paced(ours, g_seconds, fps); },
+                                       [&] { return copyRun(copyFrom, copyTo, g_frames); }, g_rounds);
     }
     if (g_profile > 0) {
         simulator.clear();
@@ -165,6 +248,14 @@ void BM_SimFrame2448(benchmark::State& state)
                 g_everyRow ? " (every row decoded)" : " and row search", r.ours, r.base, r.ratio, r.lowest, r.highest);
     std::printf("  against a copy of the frame (memcpy, %.3f CPU ms): %.2f frame copies (%.2f .. %.2f)\n", c.base,
                 c.ratio, c.lowest, c.highest);
+    std::printf("  streaming at its frame rate (%.1f frames/s, %d s a turn): CPU ms per frame %.2f against %.2f, ratio %.2f "
+                "(%.2f .. %.2f); %.2f frame copies (%.2f .. %.2f); fresh pages a frame %.0f and %.0f\n",
+                benchsupport::median(oursFps), g_seconds, sr.ours, sr.base, sr.ratio, sr.lowest, sr.highest, sc.ratio,
+                sc.lowest, sc.highest, benchsupport::median(oursPages), benchsupport::median(basePages));
+    std::printf("  triggered at that rate: CPU ms per frame %.2f, %.2f frame copies (%.2f .. %.2f)\n", pc.ours, pc.ratio,
+                pc.lowest, pc.highest);
+    state.counters["stream_cpu_ms"] = sr.ours;
+    state.counters["stream_frame_copies"] = sc.ratio;
     std::printf("  codes per frame: %.2f and %.2f\n", ours.frames ? double(ours.codes) / ours.frames : 0,
                 base.frames ? double(base.codes) / base.frames : 0);
     std::printf("  of which decoding (the decoder's wall time per frame): %.2f ms and %.2f ms\n",
@@ -186,10 +277,12 @@ int main(int argc, char** argv)
     g_rounds = intArg(argc, argv, "--rounds", g_rounds);
     g_frames = intArg(argc, argv, "--frames", g_frames);
     g_profile = intArg(argc, argv, "--profile", 0);
+    g_seconds = intArg(argc, argv, "--seconds", g_seconds);
     g_everyRow = std::find_if(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--every-row") == 0; }) != argv + argc;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (i > 0 && i + 1 < argc && (std::strcmp(argv[i], "--rounds") == 0 || std::strcmp(argv[i], "--frames") == 0 ||
+                                      std::strcmp(argv[i], "--seconds") == 0 ||
                                       std::strcmp(argv[i], "--profile") == 0)) {
             ++i;
             continue;

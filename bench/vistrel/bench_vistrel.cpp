@@ -25,6 +25,7 @@
 #endif
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +126,14 @@ int allCores()
 }
 
 // Threads our banded kernels use, the caller included.
+// CPU time of this process, every thread, in ms.
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
+
 class OurThreads {
 public:
     explicit OurThreads(int threads) : m_before(QThreadPool::globalInstance()->maxThreadCount())
@@ -385,8 +394,8 @@ void interleavedDemosaic(int rounds)
     std::printf("\nDemosaic through the frame API against OpenCV cvtColor, %d interleaved rounds of 8 frames\n"
                 "cores this process may use: %d (%s)\n", rounds, cores, benchsupport::coreList().c_str());
     benchsupport::printLoad();
-    std::printf("%-44s %9s %9s %7s %15s %12s\n", "frames per second (median)", "ours", "opencv", "ratio", "ratio range",
-                "frame/kernel");
+    std::printf("%-44s %9s %9s %7s %15s %12s %15s\n", "frames per second (median)", "ours", "opencv", "ratio", "ratio range",
+                "frame/kernel", "CPU ms a frame");
     // BayerRG8: the cell layout of OpenCV's BayerBG codes.
     const Format* rg8 = nullptr;
     for (const Format& k : kFormats)
@@ -414,7 +423,14 @@ void interleavedDemosaic(int rounds)
                 OurThreads use(threads);
                 const int cvBefore = cv::getNumThreads();
                 cv::setNumThreads(threads);
-                auto ours = [&] {
+                std::vector<double> oursCpu, baseCpu; // process CPU ms a frame, every thread
+                auto cpuOf = [&](std::vector<double>& into, const std::function<double()>& side) {
+                    const double c0 = processCpuMs();
+                    const double wall = side();
+                    into.push_back((processCpuMs() - c0) / perRound);
+                    return wall;
+                };
+                auto oursWall = [&] {
                     return benchsupport::timedMs([&] {
                         for (int i = 0; i < perRound; ++i) {
                             CQtHybridFrame frame(info);
@@ -424,7 +440,7 @@ void interleavedDemosaic(int rounds)
                         }
                     });
                 };
-                auto base = [&] {
+                auto baseWall = [&] {
                     return benchsupport::timedMs([&] {
                         for (int i = 0; i < perRound; ++i) {
                             cv::cvtColor(in, out, code);
@@ -441,20 +457,25 @@ void interleavedDemosaic(int rounds)
                         }
                     });
                 };
+                auto ours = [&] { return cpuOf(oursCpu, oursWall); };
+                auto base = [&] { return cpuOf(baseCpu, baseWall); };
                 for (int i = 0; i < kWarmUp; ++i) {
                     ours();
                     base();
                     kernel();
                 }
+                oursCpu.clear();
+                baseCpu.clear();
                 // ms per round each side: the ratio of rates is baseline / ours.
                 const benchsupport::SRatio r = benchsupport::interleaved(ours, base, rounds);
                 const benchsupport::SRatio k = benchsupport::interleaved(ours, kernel, rounds);
                 const std::string what = std::string(mode == 1 ? "bilinear" : "edge/EA") + " " +
                                          (threads == 1 ? "1 thread" : std::to_string(threads) + " threads") + " " +
                                          sizeName(s);
-                std::printf("%-44s %9.1f %9.1f %7.2f %7.2f..%-6.2f %12.3f\n", what.c_str(), 1000.0 * perRound / r.ours,
-                            1000.0 * perRound / r.base, r.ratio > 0 ? 1.0 / r.ratio : 0.0,
-                            r.highest > 0 ? 1.0 / r.highest : 0.0, r.lowest > 0 ? 1.0 / r.lowest : 0.0, k.ratio);
+                std::printf("%-44s %9.1f %9.1f %7.2f %7.2f..%-6.2f %12.3f %7.2f %7.2f\n", what.c_str(),
+                            1000.0 * perRound / r.ours, 1000.0 * perRound / r.base, r.ratio > 0 ? 1.0 / r.ratio : 0.0,
+                            r.highest > 0 ? 1.0 / r.highest : 0.0, r.lowest > 0 ? 1.0 / r.lowest : 0.0, k.ratio,
+                            benchsupport::median(oursCpu), benchsupport::median(baseCpu));
                 cv::setNumThreads(cvBefore);
             }
         }

@@ -472,6 +472,27 @@ private slots:
         QVERIFY(!r.frames[0].complete);
     }
 
+    // The ring receiver sleeps longer only while no block is in flight: a block open
+    // (complete or waiting for its trailer) keeps its resends and time-out on time.
+    void busyWhileABlockIsInFlight()
+    {
+        Rig r;
+        QVERIFY(!r.a->busy());
+        r.feed(leader(1, 512, 8));
+        QVERIFY(r.a->busy());
+        r.frame(2, 4096);
+        QVERIFY(r.a->busy()); // block 1 still waits
+        r.now += r.config.frameTimeoutNs + 1;
+        r.a->tick(r.now);
+        QVERIFY(!r.a->busy());
+        r.frame(3, 4096, false, {}, false);
+        QVERIFY(r.a->busy());
+        r.feed(trailer(3, 9));
+        QCOMPARE(int(r.frames.size()), 3);
+        QVERIFY(r.frames.back().complete);
+        QVERIFY(!r.a->busy());
+    }
+
     void skippedBlocksCountedLost()
     {
         Rig r;

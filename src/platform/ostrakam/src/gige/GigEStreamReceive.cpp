@@ -113,7 +113,9 @@ public:
     void ringLoop()
     {
         while (!s.m_stop) {
-            m_channel.ring->wait(5);
+            // Between frames nothing comes due for a while: fewer wake-ups (the ring's own
+            // block time-out still hands over the first packets of the next frame at once).
+            m_channel.ring->wait(m_assembler->busy() ? 5 : 20);
             const int64_t now = monotonicNs();
             m_channel.ring->drain([&](const uint8_t* ip, std::size_t captured, std::size_t) { fromRing(ip, captured, now); },
                                   kRingBlocks);

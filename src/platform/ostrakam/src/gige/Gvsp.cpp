@@ -435,6 +435,14 @@ void CGvspAssembler::tick(int64_t now)
     }
 }
 
+bool CGvspAssembler::busy() const
+{
+    for (const auto& s : m_slots)
+        if (s->used)
+            return true;
+    return false;
+}
+
 void CGvspAssembler::flush()
 {
     for (auto& s : m_slots)

@@ -156,6 +156,8 @@ public:
     void tick(int64_t nowNs);
     // Gives up every block in flight (stop).
     void flush();
+    // A block is in flight (its packets, time-outs or resends may come due).
+    bool busy() const;
     const SGvspCounters& counters() const { return m_counters; }
     const SConfig& config() const { return m_config; }
     // Data bytes a payload packet carries with the given header.
