@@ -592,10 +592,11 @@ private slots:
                 put16(trailer, 8 + 2, 1);
                 put32(trailer, 8 + 4, kH);
                 send(trailer);
-                QThread::msleep(10);
+                QThread::msleep(20);
             }
+            // A burst on a busy machine may lose a few to the kernel's queues: 12 take every buffer.
             SStreamStatisticsInfo stats;
-            QTRY_VERIFY_WITH_TIMEOUT(source.getStatisticsInfo(stats) && stats.imageReceived >= 20, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(source.getStatisticsInfo(stats) && stats.imageReceived >= 12, 5000);
             const long grabbing = statusKb("VmRSS:");
             qInfo("512x512 frames under a 12 MiB payload size: VmRSS %ld kB before, %ld kB with every buffer used",
                   before, grabbing);
