@@ -25,6 +25,14 @@ using Corvan::Infra::TVector;
 
 namespace {
 
+// A sanitizer's allocator keeps freed memory in quarantine and adds shadow memory: the
+// resident figures are then printed, not checked.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kRssMeasured = false;
+#else
+constexpr bool kRssMeasured = true;
+#endif
+
 // Kilobytes of a field of /proc/self/status ("VmRSS", "VmHWM").
 long statusKb(const char* field)
 {
@@ -600,7 +608,8 @@ private slots:
             const long grabbing = statusKb("VmRSS:");
             qInfo("512x512 frames under a 12 MiB payload size: VmRSS %ld kB before, %ld kB with every buffer used",
                   before, grabbing);
-            QVERIFY2(grabbing - before < 16 * 1024, qPrintable(QString("grew by %1 kB").arg(grabbing - before)));
+            if (kRssMeasured)
+                QVERIFY2(grabbing - before < 16 * 1024, qPrintable(QString("grew by %1 kB").arg(grabbing - before)));
             QVERIFY(source.stopGrabbing());
         }
 
@@ -615,7 +624,8 @@ private slots:
         SStreamStatisticsInfo stats;
         QTRY_VERIFY_WITH_TIMEOUT(source.getStatisticsInfo(stats) && stats.imageReceived >= 15, 10000);
         const long full = statusKb("VmRSS:");
-        QVERIFY2(full - before > 24 * 1024, qPrintable(QString("ten 4 MiB buffers filled, VmRSS grew by %1 kB").arg(full - before)));
+        if (kRssMeasured)
+            QVERIFY2(full - before > 24 * 1024, qPrintable(QString("ten 4 MiB buffers filled, VmRSS grew by %1 kB").arg(full - before)));
         QElapsedTimer t;
         t.start();
         QVERIFY(source.stopGrabbing());
@@ -624,7 +634,8 @@ private slots:
             QThread::msleep(10);
         qInfo("4 MiB frames: VmRSS %ld kB before, %ld kB grabbing, %ld kB %lld ms after the stop", before, full, after,
               static_cast<long long>(t.elapsed()));
-        QVERIFY2(after - before < 8 * 1024, qPrintable(QString("%1 kB still held a second after the stop").arg(after - before)));
+        if (kRssMeasured)
+            QVERIFY2(after - before < 8 * 1024, qPrintable(QString("%1 kB still held a second after the stop").arg(after - before)));
     }
 
     // Width raised while grabbing: frames at the new size follow, with new buffers.
