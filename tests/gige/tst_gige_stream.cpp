@@ -818,6 +818,42 @@ private slots:
         m_cam->disConnect();
         m_cam.reset();
     }
+
+    // A camera lost mid-stream with every buffer filled (4 MiB frames): its buffers are given
+    // back within a second of the loss, before anyone stops or closes anything.
+    void lostCameraGivesBuffersBack()
+    {
+        GIGE_SKIP_WITHOUT_NAMESPACE("a camera process to kill");
+        QString error;
+        QVERIFY2(startFake(error), qPrintable(error)); // the one before was killed
+        QVERIFY(m_cam->connect(eAccessControl));
+        setSize(2048, 2048);
+        CInternalCameraPtr internal = m_cam->getInternalCamera();
+        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(25));
+        const long before = statusKb("VmRSS:");
+        CInternalStreamSource source(internal, 0);
+        QVERIFY(source.setBufferCount(8));
+        QVERIFY(source.startGrabbing());
+        SStreamStatisticsInfo stats;
+        QTRY_VERIFY_WITH_TIMEOUT(source.getStatisticsInfo(stats) && stats.imageReceived >= 15, 10000);
+        const long full = statusKb("VmRSS:");
+        QElapsedTimer t;
+        t.start();
+        m_net.stopFake();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_cam->isConnected(), 10000); // told lost by the watcher
+        const qint64 lostAt = t.elapsed();
+        long after = full;
+        while (t.elapsed() - lostAt < 1000 && (after = statusKb("VmRSS:")) - before >= 8 * 1024)
+            QThread::msleep(10);
+        qInfo("camera lost %lld ms after it was killed; VmRSS %ld kB before, %ld kB grabbing, %ld kB %lld ms after the "
+              "loss", static_cast<long long>(lostAt), before, full, after, static_cast<long long>(t.elapsed() - lostAt));
+        if (kRssMeasured) {
+            QVERIFY2(full - before > 24 * 1024, qPrintable(QString("VmRSS grew by %1 kB only").arg(full - before)));
+            QVERIFY2(after - before < 8 * 1024, qPrintable(QString("%1 kB still held a second after the loss").arg(after - before)));
+        }
+        source.stopGrabbing();
+        m_cam.reset();
+    }
 };
 
 GIGE_TEST_MAIN(QCoreApplication, TestGigEStream)

@@ -351,15 +351,20 @@ private:
 
 void CGigEStream::run(SChannel channel)
 {
-    const bool ring = channel.ring != nullptr;
+    const std::shared_ptr<CPacketRing> ring = channel.ring;
     CReceiver receiver(*this, std::move(channel));
     if (ring)
         receiver.ringLoop();
     else
         receiver.socketLoop();
     receiver.finish();
-    if (!m_running)
-        releaseBuffers(); // the camera is lost: its buffers go now, not at the close
+    if (!m_running) {
+        // The camera is lost: its ring and buffers go now, not at the close. Only this
+        // thread reads the ring; the stream's hold on it goes when the thread is joined.
+        if (ring)
+            ring->close();
+        releaseBuffers();
+    }
 }
 
 void CGigEStream::deliver(SGvspFrame&& f, const SChannel& channel)
