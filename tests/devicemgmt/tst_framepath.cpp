@@ -424,7 +424,8 @@ private slots:
         QVERIFY(info.pData >= data && info.pData + info.nDataSize <= data + buffer.size());
     }
 
-    // A frame without image payload has its result signalled but is not queued.
+    // A frame without image payload has its result signalled but is not queued; the fault
+    // is logged once a second with its count, not once a frame.
     void framesWithoutImagePayload()
     {
         Rig rig;
@@ -433,10 +434,19 @@ private slots:
         FrameSink sink;
         sink.attach(rig.device.get());
         QVERIFY(rig.device->openDevice(true));
+        LogCapture log;
+        log.take();
+        QElapsedTimer t;
+        t.start();
         QVERIFY(rig.device->startStream());
-        QTRY_VERIFY_WITH_TIMEOUT(sink.resultCount() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.resultCount() >= 10, 10000);
         rig.device->stopStream();
+        const qint64 seconds = t.elapsed() / 1000;
         QCOMPARE(sink.frameCount(), 0);
+        const QStringList lines = log.take();
+        const int told = LogCapture::countContaining(lines, "parseChunk invalid");
+        // The first at once, one a second after, the rest with the stop.
+        QVERIFY2(told >= 1 && told <= 2 + seconds, qPrintable(lines.join('\n')));
     }
 
     void invalidFramesAreNotQueued()

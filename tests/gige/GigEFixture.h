@@ -1,9 +1,12 @@
 // Tests of the GigE Vision transport run in a network namespace of their own, made
 // before the first thread starts: only loopback exists there, so no packet of the
-// test can leave it. The device is Aravis's fake GigE Vision camera on 127.0.0.1.
-// A normal user cannot make a namespace: the camera then runs inside the test process
-// on the machine's loopback, reached by unicast discovery to its address (no broadcast),
-// and what needs root (namespaces, nftables, a camera process to stop) is skipped.
+// test can leave it, and no other test run shares its ports. The device is Aravis's
+// fake GigE Vision camera on 127.0.0.1. Root makes the namespace directly; a normal user
+// makes it inside a user namespace of its own, in which it is root (where the kernel
+// allows a normal user one). Where it does not, the camera runs inside the test process
+// on the machine's loopback, one test run at a time (a lock file below /tmp), reached by
+// unicast discovery to its address (no broadcast), and what needs a namespace (nftables,
+// a veth pair, a camera process to stop) is skipped, saying why.
 #pragma once
 
 #include "InProcessCamera.h"
@@ -27,13 +30,16 @@
 #include <fcntl.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace gigetest {
@@ -44,7 +50,7 @@ inline QString& skipReason()
     return reason;
 }
 
-// True inside the private namespace (root); false for a normal user.
+// True inside the private namespace; false where none could be made (skipReason() says why).
 inline bool& privateNetwork()
 {
     static bool inside = false;
@@ -59,19 +65,46 @@ inline QString& cameraAddress()
     return address;
 }
 
-#define GIGE_SKIP_WITHOUT_ROOT(what)                                                                   \
+#define GIGE_SKIP_WITHOUT_NAMESPACE(what)                                                              \
     do {                                                                                                \
         if (!gigetest::privateNetwork())                                                                \
-            QSKIP(what " needs the private network namespace (root)");                                  \
+            QSKIP(qPrintable(QStringLiteral(what " needs the test's own network namespace, which this "   \
+                                            "machine refuses: ") + gigetest::skipReason()));            \
     } while (0)
 
-// Leaves the machine's network for a namespace with loopback only. Call first in main.
+inline bool writeProcFile(const char* path, const QByteArray& text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    ::close(fd);
+    return ok;
+}
+
+// Leaves the machine's network for a namespace with loopback only. Call first in main:
+// a process with more than one thread cannot enter a user namespace. Returns why not.
 inline QString enterPrivateNetwork()
 {
-    if (::geteuid() != 0)
-        return QStringLiteral("a private network namespace needs root");
-    if (::unshare(CLONE_NEWNET) != 0)
-        return QStringLiteral("unshare(CLONE_NEWNET) failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::geteuid() == 0) {
+        if (::unshare(CLONE_NEWNET) != 0)
+            return QStringLiteral("unshare(CLONE_NEWNET) failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    } else {
+        // A user namespace of our own in which we are root (only our own ids mapped), and
+        // the network namespace in it: what a normal user may make where the kernel lets it.
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+            return QStringLiteral("the kernel gives a normal user no user namespace (unshare(CLONE_NEWUSER | "
+                                  "CLONE_NEWNET): %1; see kernel.unprivileged_userns_clone and "
+                                  "user.max_user_namespaces)")
+                .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        if (!writeProcFile("/proc/self/setgroups", "deny") ||
+            !writeProcFile("/proc/self/uid_map", QByteArray("0 ") + QByteArray::number(uint(uid)) + " 1") ||
+            !writeProcFile("/proc/self/gid_map", QByteArray("0 ") + QByteArray::number(uint(gid)) + " 1"))
+            return QStringLiteral("the user namespace's id maps could not be written: %1")
+                .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    }
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     ifreq ifr{};
     std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
@@ -90,6 +123,26 @@ inline QString enterPrivateNetwork()
     if (!others.isEmpty())
         return QStringLiteral("the private namespace holds other interfaces: ") + others.join(' ');
     return QString();
+}
+
+// Without a namespace the in-process camera needs the machine's 127.0.0.1:3956: test runs
+// of every user take turns by a lock file, held until the process ends.
+inline bool waitForLoopbackTurn(int timeoutMs)
+{
+    const int fd = ::open("/tmp/tavrin-gige-loopback.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, 0666); // any user's run takes its turn with the same file
+    QElapsedTimer t;
+    t.start();
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (t.elapsed() > timeoutMs) {
+            ::close(fd);
+            return false;
+        }
+        ::usleep(100000);
+    }
+    return true; // the descriptor stays open: the turn ends with the process
 }
 
 inline QString fakeCameraProgram() { return QStandardPaths::findExecutable(QStringLiteral("arv-fake-gv-camera-0.8")); }
@@ -175,7 +228,7 @@ private:
                 serial = extra.at(i + 1);
             } else {
                 if (error)
-                    *error = QStringLiteral("option %1 of the fake camera needs its program (root)").arg(extra.at(i));
+                    *error = QStringLiteral("option %1 of the fake camera needs its program (the test's own namespace)").arg(extra.at(i));
                 return false;
             }
         }
@@ -444,11 +497,12 @@ private:
 
 } // namespace gigetest
 
-// Skips unless in the private namespace (tests that have no normal user's form).
+// Skips unless in the private namespace (tests that have no form without one).
 #define GIGE_SKIP_OUTSIDE_NAMESPACE()                                                                   \
     do {                                                                                                \
-        if (!gigetest::skipReason().isEmpty())                                                          \
-            QSKIP(qPrintable(gigetest::skipReason()));                                                  \
+        if (!gigetest::privateNetwork())                                                                \
+            QSKIP(qPrintable(QStringLiteral("needs the test's own network namespace, which this machine " \
+                                            "refuses: ") + gigetest::skipReason()));                    \
     } while (0)
 
 // main: the namespace first, then the application and the tests.
@@ -457,6 +511,12 @@ private:
     {                                                                                                   \
         gigetest::skipReason() = gigetest::enterPrivateNetwork();                                       \
         gigetest::privateNetwork() = gigetest::skipReason().isEmpty();                                  \
+        if (!gigetest::privateNetwork()) {                                                              \
+            std::fprintf(stderr, "GigE tests without a network namespace of their own: %s\n",            \
+                         qPrintable(gigetest::skipReason()));                                           \
+            if (!gigetest::waitForLoopbackTurn(240000))                                                 \
+                std::fprintf(stderr, "another test run held the machine's loopback camera for 240 s\n");  \
+        }                                                                                               \
         App app(argc, argv);                                                                            \
         TestClass tc;                                                                                   \
         QTEST_SET_MAIN_SOURCE_PATH                                                                      \

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <net/if.h>
 #include <mutex>
 #include <thread>
@@ -57,6 +58,14 @@ Bytes discoveryAck(uint16_t id, const char* maker = "Maker", const char* model =
     return b;
 }
 
+// The same with a user-defined name.
+Bytes namedAck(uint16_t id, const char* serial, const char* name, const uint8_t* mac)
+{
+    Bytes b = discoveryAck(id, "Maker", "Probe", serial, 0x7F000001, mac);
+    std::strncpy(reinterpret_cast<char*>(b.data() + 8 + 0xE8), name, 16);
+    return b;
+}
+
 Bytes eventPacket(uint16_t command, uint8_t flags, uint16_t id, const Bytes& payload)
 {
     Bytes b(8, 0);
@@ -88,6 +97,8 @@ public:
     std::atomic<uint32_t> forcedIp{0};
     std::atomic<uint32_t> claimedIp{0x7F000001}; // the address its answers claim
     uint8_t mac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01}; // set before start
+    // Answers to a discovery in place of the faulty ones and the good one (set before start).
+    std::function<TVector<Bytes>(uint16_t id, int pass)> answers;
 
     bool start()
     {
@@ -115,7 +126,10 @@ private:
                 continue;
             const uint16_t cmd = get16(in, 2), id = get16(in, 6);
             CString error;
-            if (cmd == kCmdDiscovery) {
+            if (cmd == kCmdDiscovery && answers) {
+                for (const Bytes& b : answers(id, m_passes++))
+                    m_socket.sendTo(from, port, b, 0, error);
+            } else if (cmd == kCmdDiscovery) {
                 // Faulty answers first: each must be dropped, and the good one still taken.
                 Bytes shortAck = discoveryAck(id);
                 shortAck.resize(40);
@@ -142,6 +156,7 @@ private:
         }
     }
     CUdpSocket m_socket;
+    int m_passes = 0;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
 };
@@ -428,6 +443,58 @@ private slots:
         QCOMPARE(QByteArray(cams[0]->getKey()), QByteArray("GEV:020000000001"));
         QCOMPARE(QByteArray(cams[0]->getModelName()), QByteArray("Probe"));
         QCOMPARE(QByteArray(cams[0]->getVendorName()), QByteArray("Mak?r"));
+        GigEVision::setInterfaces("");
+    }
+
+    // One address answering for four devices, two of them with one MAC address and two with
+    // none (one serial number each): four cameras, each key naming the same device pass after
+    // pass, whatever order the answers come in; a repeated answer is one camera.
+    void oneAddressAnsweringForSeveralDevices()
+    {
+        GIGE_SKIP_OUTSIDE_NAMESPACE();
+        static const uint8_t shared[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x78};
+        static const uint8_t none[6] = {};
+        ScriptedPeer peer;
+        peer.answers = [](uint16_t id, int pass) {
+            TVector<Bytes> a{namedAck(id, "G1", "good", shared), namedAck(id, "E1", "evil", shared),
+                             namedAck(id, "Z1", "zed", none), namedAck(id, "Z2", "zed2", none)};
+            if (pass % 2)
+                std::reverse(a.begin(), a.end());
+            a.push_back(a.front()); // the same device answering twice
+            return a;
+        };
+        QVERIFY(peer.start());
+        GigEVision::setDiscoveryTimeout(150);
+        QVERIFY(GigEVision::setInterfaces("lo"));
+        QMap<QString, QString> serialOfKey;
+        for (int pass = 0; pass < 4; ++pass) {
+            TVector<ICameraPtr> cams;
+            _DiscoveryModeInfo m{};
+            m.mode = eDiscoveryStandard;
+            QVERIFY(CSystem::getInstance().discoveryEx(cams, m));
+            QCOMPARE(int(cams.size()), 4);
+            for (const ICameraPtr& c : cams) {
+                const QString key = QString::fromLatin1(c->getKey());
+                const QString serial = QString::fromLatin1(c->getSerialNumber());
+                // What a row shows comes from the camera the key leads to.
+                CInternalCameraPtr internal = CInternalSystem::getInstance().getCameraPtr(c->getKey());
+                QVERIFY(internal);
+                CString text;
+                QVERIFY(CInternalGigECameraInfo(internal).getSerialNum(text));
+                QCOMPARE(QString::fromStdString(text), serial);
+                const QMap<QString, QString> names{{"G1", "good"}, {"E1", "evil"}, {"Z1", "zed"}, {"Z2", "zed2"}};
+                QCOMPARE(QString::fromLatin1(internal->getName()), names.value(serial));
+                QVERIFY(CInternalGigECameraInfo(internal).getMacAddress(text));
+                QCOMPARE(QString::fromStdString(text), QString::fromLatin1(c->getMacAddress()));
+                if (serialOfKey.contains(key))
+                    QCOMPARE(serial, serialOfKey.value(key)); // a key never moves to another device
+                serialOfKey.insert(key, serial);
+            }
+        }
+        QCOMPARE(serialOfKey.size(), 4);
+        QVERIFY(serialOfKey.key("G1") != serialOfKey.key("E1"));
+        for (const QString& key : serialOfKey.keys())
+            QVERIFY2(key.startsWith(serialOfKey.value(key).startsWith('Z') ? "GEV:SN-" : "GEV:020000000078"), qPrintable(key));
         GigEVision::setInterfaces("");
     }
 

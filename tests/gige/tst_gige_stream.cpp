@@ -2,8 +2,9 @@
 // namespace of its own, joined to the test's namespace by a veth pair the test makes.
 // A hostile sender on the camera's address, packet loss from nftables drop rules in the
 // camera's namespace, Width raised while grabbing, the camera killed mid-stream.
-// Nothing leaves the two namespaces. A normal user runs the camera inside this process on
-// the machine's loopback (UDP socket path only) and skips what needs the namespaces.
+// Nothing leaves the two namespaces. Where the kernel gives a normal user no user namespace,
+// the camera runs inside this process on the machine's loopback (UDP socket path only) and
+// what needs the namespaces is skipped, saying why.
 #include "GigEFixture.h"
 
 #include "Ostrakam/GigEVision.h"
@@ -23,6 +24,14 @@ using Corvan::Infra::CString;
 using Corvan::Infra::TVector;
 
 namespace {
+
+// A sanitizer's allocator keeps freed memory in quarantine and adds shadow memory: the
+// resident figures are then printed, not checked.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kRssMeasured = false;
+#else
+constexpr bool kRssMeasured = true;
+#endif
 
 // Kilobytes of a field of /proc/self/status ("VmRSS", "VmHWM").
 long statusKb(const char* field)
@@ -83,7 +92,7 @@ class TestGigEStream : public QObject {
     Q_OBJECT
 
     gigetest::CameraNamespace m_net;
-    gigetest::FakeCamera m_local; // a normal user's camera, inside this process
+    gigetest::FakeCamera m_local; // the camera inside this process, without a namespace
     ICameraPtr m_cam;
 
     bool startFake(QString& error)
@@ -217,7 +226,7 @@ private slots:
         QVERIFY(m_cam->connect(eAccessControl));
     }
 
-    void init() { qunsetenv("TAVRIN_GIGE_PACKET_RING"); } // the default path, a ring as root
+    void init() { qunsetenv("TAVRIN_GIGE_PACKET_RING"); } // the default path, a ring in the namespace
 
     void cleanupTestCase()
     {
@@ -236,7 +245,7 @@ private slots:
     void hostilePackets_data() { receivePath_data(); }
     void hostilePackets()
     {
-        GIGE_SKIP_WITHOUT_ROOT("the camera's own namespace");
+        GIGE_SKIP_WITHOUT_NAMESPACE("the camera's own namespace");
         if (!m_cam)
             QSKIP("no camera");
         QFETCH(bool, ring);
@@ -327,7 +336,7 @@ private slots:
     }
     void lossCounted()
     {
-        GIGE_SKIP_WITHOUT_ROOT("the camera's own namespace");
+        GIGE_SKIP_WITHOUT_NAMESPACE("the camera's own namespace");
         if (!m_cam)
             QSKIP("no camera");
         QFETCH(int, perThousand);
@@ -377,7 +386,7 @@ private slots:
     void resendServedCompletesFrames_data() { receivePath_data(); }
     void resendServedCompletesFrames()
     {
-        GIGE_SKIP_WITHOUT_ROOT("the camera's own namespace");
+        GIGE_SKIP_WITHOUT_NAMESPACE("the camera's own namespace");
         if (!m_cam)
             QSKIP("no camera");
         QFETCH(bool, ring);
@@ -539,6 +548,96 @@ private slots:
         QVERIFY(source.stopGrabbing());
     }
 
+    // A camera announcing 2048x2048 RGB8 frames (12 MiB) that sends 512x512 ones: the receiver
+    // grows by what the frames fill, not by ten announced frames (120 MiB). Then full 4 MiB
+    // frames of its own fill every buffer: a second after the stop they are given back.
+    void memoryFollowsWhatFramesFill()
+    {
+        GIGE_SKIP_WITHOUT_NAMESPACE("the camera's own namespace");
+        if (!m_cam)
+            QSKIP("no camera");
+        CInternalCameraPtr internal = m_cam->getInternalCamera();
+        setSize(2048, 2048);
+        QVERIFY(CInternalParameterNode(internal, "PixelFormat").setEnumValueBySymbol("RGB8"));
+        if (!CInternalParameterNode(internal, "TriggerMode").setEnumValueBySymbol("On"))
+            QSKIP("the fake camera has no TriggerMode: its own frames would mix with the test's");
+        Guard restore{[&] { CInternalParameterNode(internal, "TriggerMode").setEnumValueBySymbol("Off"); }};
+        long before = 0;
+        {
+            CInternalStreamSource source(internal, 0);
+            QVERIFY(source.setBufferCount(8)); // 10 buffers with the two being filled
+            QVERIFY(source.startGrabbing());
+            before = statusKb("VmRSS:"); // the packet ring's blocks counted already; buffers come with frames
+            auto access = CInternalAssistant::getInstance(internal);
+            uint64_t reg = 0;
+            QVERIFY(access && access->readReg(0x0D00, reg));
+            const uint16_t port = uint16_t(fromRegBuffer(reg) & 0xFFFF);
+            QVERIFY(access->readReg(0x0D04, reg));
+            const std::size_t chunk = (fromRegBuffer(reg) & 0xFFFF) - 28 - 8;
+            QVERIFY(port != 0 && chunk > 500);
+            const int fd = m_net.cameraSocket();
+            QVERIFY(fd >= 0);
+            Guard closeFd{[fd] { ::close(fd); }};
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = htonl(0x0A470001);
+            auto send = [&](const Bytes& b) { ::sendto(fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to); };
+            constexpr uint32_t kW = 512, kH = 512;
+            const std::size_t bytes = std::size_t(kW) * kH;
+            const uint32_t payloads = uint32_t((bytes + chunk - 1) / chunk);
+            for (int k = 0; k < 20; ++k) { // nobody takes them: every buffer is used
+                const uint16_t block = uint16_t(3000 + k);
+                Bytes leader = gvsp(1, block, 0, false, 36);
+                put16(leader, 8 + 2, 1);
+                put32(leader, 8 + 12, 0x01080001);
+                put32(leader, 8 + 16, kW);
+                put32(leader, 8 + 20, kH);
+                send(leader);
+                for (uint32_t pid = 1; pid <= payloads; ++pid)
+                    send(gvsp(3, block, pid, false, std::min(chunk, bytes - (pid - 1) * chunk)));
+                Bytes trailer = gvsp(2, block, payloads + 1, false, 8);
+                put16(trailer, 8 + 2, 1);
+                put32(trailer, 8 + 4, kH);
+                send(trailer);
+                QThread::msleep(20);
+            }
+            // A burst on a busy machine may lose a few to the kernel's queues: 12 take every buffer.
+            SStreamStatisticsInfo stats;
+            QTRY_VERIFY_WITH_TIMEOUT(source.getStatisticsInfo(stats) && stats.imageReceived >= 12, 5000);
+            const long grabbing = statusKb("VmRSS:");
+            qInfo("512x512 frames under a 12 MiB payload size: VmRSS %ld kB before, %ld kB with every buffer used",
+                  before, grabbing);
+            if (kRssMeasured)
+                QVERIFY2(grabbing - before < 16 * 1024, qPrintable(QString("grew by %1 kB").arg(grabbing - before)));
+            QVERIFY(source.stopGrabbing());
+        }
+
+        // The camera's own 4 MiB frames in all ten buffers, then the stop.
+        setSize(2048, 2048);
+        QVERIFY(CInternalParameterNode(internal, "TriggerMode").setEnumValueBySymbol("Off"));
+        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(25));
+        before = statusKb("VmRSS:");
+        CInternalStreamSource source(internal, 0);
+        QVERIFY(source.setBufferCount(8));
+        QVERIFY(source.startGrabbing());
+        SStreamStatisticsInfo stats;
+        QTRY_VERIFY_WITH_TIMEOUT(source.getStatisticsInfo(stats) && stats.imageReceived >= 15, 10000);
+        const long full = statusKb("VmRSS:");
+        if (kRssMeasured)
+            QVERIFY2(full - before > 24 * 1024, qPrintable(QString("ten 4 MiB buffers filled, VmRSS grew by %1 kB").arg(full - before)));
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(source.stopGrabbing());
+        long after = full;
+        while (t.elapsed() < 1000 && (after = statusKb("VmRSS:")) - before >= 8 * 1024)
+            QThread::msleep(10);
+        qInfo("4 MiB frames: VmRSS %ld kB before, %ld kB grabbing, %ld kB %lld ms after the stop", before, full, after,
+              static_cast<long long>(t.elapsed()));
+        if (kRssMeasured)
+            QVERIFY2(after - before < 8 * 1024, qPrintable(QString("%1 kB still held a second after the stop").arg(after - before)));
+    }
+
     // Width raised while grabbing: frames at the new size follow, with new buffers.
     void widthRaisedWhileGrabbing()
     {
@@ -566,7 +665,7 @@ private slots:
     // frames: each arrives as a frame of its own, its data the whole block.
     void jpegFrames()
     {
-        GIGE_SKIP_WITHOUT_ROOT("the camera's own namespace");
+        GIGE_SKIP_WITHOUT_NAMESPACE("the camera's own namespace");
         if (!m_cam)
             QSKIP("no camera");
         QVERIFY(smallFrames(5));
@@ -632,7 +731,7 @@ private slots:
     // A triggered camera may rightly stay quiet: nothing is told then.
     void silentStreamTold()
     {
-        GIGE_SKIP_WITHOUT_ROOT("the camera's own namespace");
+        GIGE_SKIP_WITHOUT_NAMESPACE("the camera's own namespace");
         if (!m_cam)
             QSKIP("no camera");
         if (QStandardPaths::findExecutable("nft").isEmpty())
@@ -717,6 +816,42 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(source.getStatisticsInfo(stats) && stats.fps == 0 && stats.bandwidth == 0, 2000);
         source.stopGrabbing();
         m_cam->disConnect();
+        m_cam.reset();
+    }
+
+    // A camera lost mid-stream with every buffer filled (4 MiB frames): its buffers are given
+    // back within a second of the loss, before anyone stops or closes anything.
+    void lostCameraGivesBuffersBack()
+    {
+        GIGE_SKIP_WITHOUT_NAMESPACE("a camera process to kill");
+        QString error;
+        QVERIFY2(startFake(error), qPrintable(error)); // the one before was killed
+        QVERIFY(m_cam->connect(eAccessControl));
+        setSize(2048, 2048);
+        CInternalCameraPtr internal = m_cam->getInternalCamera();
+        QVERIFY(CInternalParameterNode(internal, "AcquisitionFrameRate").setFloatValue(25));
+        const long before = statusKb("VmRSS:");
+        CInternalStreamSource source(internal, 0);
+        QVERIFY(source.setBufferCount(8));
+        QVERIFY(source.startGrabbing());
+        SStreamStatisticsInfo stats;
+        QTRY_VERIFY_WITH_TIMEOUT(source.getStatisticsInfo(stats) && stats.imageReceived >= 15, 10000);
+        const long full = statusKb("VmRSS:");
+        QElapsedTimer t;
+        t.start();
+        m_net.stopFake();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_cam->isConnected(), 10000); // told lost by the watcher
+        const qint64 lostAt = t.elapsed();
+        long after = full;
+        while (t.elapsed() - lostAt < 1000 && (after = statusKb("VmRSS:")) - before >= 8 * 1024)
+            QThread::msleep(10);
+        qInfo("camera lost %lld ms after it was killed; VmRSS %ld kB before, %ld kB grabbing, %ld kB %lld ms after the "
+              "loss", static_cast<long long>(lostAt), before, full, after, static_cast<long long>(t.elapsed() - lostAt));
+        if (kRssMeasured) {
+            QVERIFY2(full - before > 24 * 1024, qPrintable(QString("VmRSS grew by %1 kB only").arg(full - before)));
+            QVERIFY2(after - before < 8 * 1024, qPrintable(QString("%1 kB still held a second after the loss").arg(after - before)));
+        }
+        source.stopGrabbing();
         m_cam.reset();
     }
 };

@@ -1,8 +1,9 @@
 // The GigE Vision transport against Aravis's fake camera, through the SDK classes:
 // discovery, identity, access held by a second process, features, registers and
 // memory, the image stream (plain, with packet loss, device killed mid-stream).
-// As root in a private namespace with the camera's program; as a normal user with the
-// camera inside this process on an address of its own (what needs root is skipped).
+// In a network namespace of the test's own with the camera's program (root, or a normal
+// user where the kernel gives one a user namespace); else with the camera inside this
+// process on the machine's loopback (what needs the namespace is skipped, saying why).
 #include "GigEFixture.h"
 #include "LogCapture.h"
 
@@ -140,7 +141,7 @@ private slots:
         QFETCH(bool, found);
         QFETCH(bool, broadcast);
         if (broadcast)
-            GIGE_SKIP_WITHOUT_ROOT("broadcast discovery"); // other cameras may answer on the machine's lo
+            GIGE_SKIP_WITHOUT_NAMESPACE("broadcast discovery"); // other cameras may answer on the machine's lo
         const TVector<ICameraPtr> cams = discover(mode, vendor.toLatin1().constData(), address.toLatin1().constData());
         QCOMPARE(int(cams.size()), found ? 1 : 0);
         if (!found)
@@ -436,7 +437,7 @@ private slots:
 
     void streamWithPacketLoss()
     {
-        GIGE_SKIP_WITHOUT_ROOT("the camera program's packet loss");
+        GIGE_SKIP_WITHOUT_NAMESPACE("the camera program's packet loss");
         startFake({"-r", "50"}); // 50 of every 1000 stream packets lost
         ICameraPtr cam = fakeCamera();
         QVERIFY(cam && cam->connect(eAccessControl));
@@ -484,7 +485,7 @@ private slots:
     }
     void toolReachesTheCamera()
     {
-        GIGE_SKIP_WITHOUT_ROOT("the tool's broadcast discovery");
+        GIGE_SKIP_WITHOUT_NAMESPACE("the tool's broadcast discovery");
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
         QFETCH(QString, output);
@@ -518,7 +519,7 @@ private slots:
     // bound, no longer, learns why, and the camera is reported offline.
     void callOnASilentCameraIsBounded()
     {
-        GIGE_SKIP_WITHOUT_ROOT("a camera process to stop");
+        GIGE_SKIP_WITHOUT_NAMESPACE("a camera process to stop");
         SilentCameraTiming resume(m_fake);
         ICameraPtr cam = fakeCamera();
         QVERIFY(cam && cam->connect(eAccessControl));
@@ -555,7 +556,7 @@ private slots:
     // most (they run on the camera's call thread), says why, and the stream is left stopped.
     void startAndStopOnASilentCameraAreBounded()
     {
-        GIGE_SKIP_WITHOUT_ROOT("a camera process to stop");
+        GIGE_SKIP_WITHOUT_NAMESPACE("a camera process to stop");
         SilentCameraTiming resume(m_fake);
         ICameraPtr cam = fakeCamera();
         QVERIFY(cam && cam->connect(eAccessControl));
@@ -714,7 +715,7 @@ private slots:
         file.close();
 
         if (!gigetest::privateNetwork())
-            QSKIP("a camera description of the test's own needs the fake camera's program (root)");
+            QSKIP("a camera description of the test's own needs the fake camera's program (the test's own namespace)");
         QString error;
         // A serial of its own per row: the device object, and what it logged, are new.
         const QString serial = QStringLiteral("TVR9%1").arg(nameBytes);

@@ -30,6 +30,7 @@
 #include <QImage>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QMutex>
 #include <QLabel>
 #include <QtTest>
 
@@ -89,6 +90,7 @@ private slots:
     void codePopUpMadeOnFirstCode();
     void slowGuiHoldsOneFrameSavingSeesAll();
     void unsupportedFormatUntilValidFrame();
+    void invalidFramesBetweenGoodOnesLoggedOnceASecond();
     void errorKinds_data();
     void errorKinds();
     void passesOwnMessages();
@@ -335,6 +337,43 @@ void TestVideoPane::unsupportedFormatUntilValidFrame()
     emit a->newFrame(greyFrame(64, 48), true);
     QTRY_VERIFY(!pane.displayForm()->hasError());
     QVERIFY(!pane.displayForm()->backgroundPanel()->isVisible());
+}
+
+// Frames of a format the display cannot convert, each between two good ones: one line a
+// second with the count, not one a frame.
+void TestVideoPane::invalidFramesBetweenGoodOnesLoggedOnceASecond()
+{
+    testsupport::SimReaders readers;
+    CRvDevicePtr a = readers.connect(readers.addGigE("PAN0036", "127.0.34.36"));
+    QVERIFY(a);
+    CVideoForm pane;
+    pane.setLayoutCount(1);
+    std::atomic<int64_t> now{1000000000};
+    QStringList lines;
+    QMutex linesLock;
+    pane.setFrameFaultLog(
+        [&](const std::string& line) {
+            QMutexLocker l(&linesLock);
+            lines << QString::fromStdString(line);
+        },
+        [&] { return now.load(); });
+    pane.setDevice(a);
+    std::vector<uint8_t> raw(64 * 48, 7);
+    SFrameInfo info;
+    info.pData = raw.data();
+    info.nDataSize = uint32_t(raw.size());
+    info.nWidth = info.nWidthReg = 64;
+    info.nHeight = info.nHeightReg = 48;
+    info.nPixelType = PixelFormat::BayerGR8;
+    for (int i = 0; i < 30; ++i) {
+        emit a->newFrame(CQtHybridFramePtr(new CQtHybridFrame(info)), true);
+        emit a->newFrame(greyFrame(64, 48), true);
+    }
+    now += 1000000000;
+    emit a->newFrame(CQtHybridFramePtr(new CQtHybridFrame(info)), true);
+    QMutexLocker l(&linesLock);
+    QCOMPARE(lines, (QStringList{"CQtHybridFramePtr is invalid (status 0x80000010) (1)",
+                                 "CQtHybridFramePtr is invalid (status 0x80000010) (30 since the last report)"}));
 }
 
 void TestVideoPane::errorKinds_data()

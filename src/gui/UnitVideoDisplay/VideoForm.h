@@ -12,6 +12,7 @@
 #include "LogicProcessor/Core/RvMessageFwd.h"
 
 #include "DispStatusInfo.h"
+#include "FaultLog.h"
 #include "QtHybridFrame.h"
 
 #include <QMutex>
@@ -89,6 +90,9 @@ public:
     // them, since the last binding or stream start.
     uint64_t displaySkipped() const { return m_handoff->skipped(); }
     const CFrameHandoff& frameHandoff() const { return *m_handoff; }
+    // Where the invalid frames of the pane's device are logged (once a second per kind, with
+    // their count) and the clock that paces it.
+    void setFrameFaultLog(tavrin::FaultLog::Writer writer, tavrin::FaultLog::Clock clock = {});
 
 signals:
     void form_selected(int id);
@@ -205,6 +209,7 @@ private:
     std::atomic<bool> m_clearBackground{true};
     // Status (isHybridFrameValid) of the device's latest frame.
     std::atomic<int> m_frameStatus{0};
+    std::shared_ptr<tavrin::FaultLog> m_frameFaults; // replaced on the GUI thread between bindings only
     std::shared_ptr<CFrameHandoff> m_handoff = std::make_shared<CFrameHandoff>();
     QMetaObject::Connection m_frameConnection;
     bool m_frameShown = false;

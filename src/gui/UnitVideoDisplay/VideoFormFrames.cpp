@@ -14,15 +14,30 @@
 #include "Pellor.h"
 #include "QtDisplayWndEx.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr uint32_t kNoConverter = 0x80000010u;
 
+void writeFrameFault(const std::string& line)
+{
+    LOG_AT(PELLOR_LEVEL_ERROR, "%s", line.c_str());
+}
+
 } // namespace
+
+void CVideoForm::setFrameFaultLog(tavrin::FaultLog::Writer writer, tavrin::FaultLog::Clock clock)
+{
+    m_frameFaults = std::make_shared<tavrin::FaultLog>(writer ? std::move(writer) : tavrin::FaultLog::Writer(&writeFrameFault),
+                                                       std::string(), std::move(clock));
+}
 
 void CVideoForm::bindFrames(const CRvDevicePtr& device)
 {
     m_frameStatus = 0;
+    if (!m_frameFaults)
+        setFrameFaultLog({});
     m_handoff->resetCounts();
     m_handoff->attach(
         device.get(), [this](const CQtHybridFramePtr& frame) { return onFrameThread(frame); },
@@ -54,8 +69,10 @@ CFrameHandoff::SVerdict CVideoForm::onFrameThread(const CQtHybridFramePtr& frame
     CFrameHandoff::SVerdict verdict;
     verdict.wake = status != previous || m_clearBackground.load();
     if (status != 0) {
-        if (previous == 0)  // once per run of invalid frames, not once per frame
-            LOG_AT(PELLOR_LEVEL_ERROR, "CQtHybridFramePtr is invalid");
+        // Once a second per status with the count: invalid frames may come between good ones.
+        char kind[16];
+        std::snprintf(kind, sizeof kind, "%08X", uint32_t(status));
+        m_frameFaults->report(kind, std::string("CQtHybridFramePtr is invalid (status 0x") + kind + ")");
         verdict.displayable = false;
         return verdict;
     }

@@ -65,7 +65,15 @@ bool fillFromMultiPart(const uint8_t* buffer, size_t size, SFrameInfo& info)
 
 }  // namespace StreamFrame
 
-StreamRetrieveThread::StreamRetrieveThread(QObject* parent) : QThread(parent)
+namespace {
+void writeStreamFault(const std::string& line)
+{
+    LOG_WARN("%s", line.c_str());
+}
+}  // namespace
+
+StreamRetrieveThread::StreamRetrieveThread(QObject* parent)
+    : QThread(parent), m_faults(new tavrin::FaultLog(&writeStreamFault, "StreamRetrieveThread: "))
 {
     m_frameThread = new FrameThread();
 }
@@ -168,6 +176,7 @@ void StreamRetrieveThread::run()
         });
     }
     m_run = false;
+    m_faults->flush();
     LOG_AT(PELLOR_LEVEL_INFO, "StreamRetrieveThread run end");
 }
 
@@ -206,8 +215,8 @@ bool StreamRetrieveThread::addReadCodeFrame(CFrame& frame, CFrameChunkData& reco
                  static_cast<int>(stats.lostPacket), static_cast<int>(stats.errorPacket),
                  static_cast<int>(frame.getBlockId()));
         if (groupId - m_lastGroupId > 1)
-            LOG_WARN("GroupID lost last = %d, current = %d", static_cast<int>(m_lastGroupId),
-                     static_cast<int>(groupId));
+            m_faults->report("group", "GroupID lost last = " + std::to_string(m_lastGroupId) +
+                                          ", current = " + std::to_string(groupId));
         m_lastGroupId = groupId;
     }
     if (listener)
@@ -221,21 +230,14 @@ bool StreamRetrieveThread::addFrame(CFrame* frame, CFrameChunkData* record)
         return false;
     if (!frame->valid()) {
         // Counted on the pane; the transport logs its stream faults with their counts.
-        ++m_invalidFrames;
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (now - m_invalidLogged >= 1000) {
-            LOG_WARN("StreamRetrieveThread: %llu incomplete frames since the last report",
-                     static_cast<unsigned long long>(m_invalidFrames));
-            m_invalidFrames = 0;
-            m_invalidLogged = now;
-        }
+        m_faults->report("incomplete", "incomplete frames");
         return false;
     }
     const TVector<uint32_t> payloads = frame->getPayLoadTypes();
     const bool hasImage = std::find(payloads.begin(), payloads.end(), uint32_t(PayloadType::Image)) != payloads.end() ||
                           std::find(payloads.begin(), payloads.end(), uint32_t(PayloadType::Jpeg)) != payloads.end();
     if (!hasImage) {
-        LOG_ERROR("StreamRetrieveThread get frame parseChunk invalid");
+        m_faults->report("no image", "get frame parseChunk invalid (a frame without an image)");
         return false;
     }
     std::unique_ptr<SFrameInfo> info(new SFrameInfo());
@@ -251,8 +253,8 @@ bool StreamRetrieveThread::addFrame(CFrame* frame, CFrameChunkData* record)
     const uint32_t size = image ? frame->getImageSize() : 0;
     if (ChunkParse::isSmatBuffer(image, size)) {
         if (!StreamFrame::fillFromMultiPart(image, size, *info) && info->nDataSize == 0 && image)
-            LOG_WARN("StreamRetrieveThread image part missing or outside the buffer. Block ID: %d.",
-                     static_cast<int>(info->nBlockId));
+            m_faults->report("image part", "image part missing or outside the buffer. Block ID: " +
+                                               std::to_string(info->nBlockId) + ".");
     } else {
         info->nHeight = frame->getImageHeight();
         info->nWidth = frame->getImageWidth();

@@ -7,11 +7,14 @@
 #include "FrameInfo.h"
 #include "Ostrakam/Stream.h"
 
+#include "FaultLog.h"
+
 #include <QThread>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 class CCameraDevice;
@@ -71,7 +74,7 @@ private:
     std::atomic<int64_t> m_height{0};
     std::atomic<uint64_t> m_framesReceived{0};
     uint64_t m_lastGroupId = 0;
-    uint64_t m_invalidFrames = 0; // since the last log line
-    qint64 m_invalidLogged = 0;
+    // Faults of the frames taken from the stream: once a second per kind, with their count.
+    std::unique_ptr<tavrin::FaultLog> m_faults;
     FrameThread* m_frameThread = nullptr;
 };

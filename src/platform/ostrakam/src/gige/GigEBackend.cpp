@@ -28,6 +28,7 @@ namespace {
 
 constexpr std::size_t kMaxDevices = 1024;
 constexpr std::size_t kMaxAnswersPerPass = 4096;
+constexpr int kMaxSharingAKey = 16; // devices answering with one MAC address or serial number
 
 bool iequals(const CString& a, const CString& b)
 {
@@ -61,7 +62,9 @@ private:
     };
     void collect(CUdpSocket& socket, uint16_t requestId, const SHostInterface& iface, uint32_t onlyFrom,
                  TVector<SAnswer>& answers, std::chrono::steady_clock::time_point until);
-    std::shared_ptr<CGigEDevice> deviceFor(const SAnswer& a);
+    // The device of an answer, made when new; null when `seen` (this pass) has its key
+    // already, or when no more devices are kept.
+    std::shared_ptr<CGigEDevice> deviceFor(const SAnswer& a, std::set<CString>& seen);
     void fault(const CString& kind, const CString& text);
 
     mutable std::mutex m_lock;
@@ -127,15 +130,39 @@ void CGigEBackend::collect(CUdpSocket& socket, uint16_t requestId, const SHostIn
     fault("many", "more than " + std::to_string(kMaxAnswersPerPass) + " answers in one pass; the rest is dropped");
 }
 
-std::shared_ptr<CGigEDevice> CGigEBackend::deviceFor(const SAnswer& a)
+std::shared_ptr<CGigEDevice> CGigEBackend::deviceFor(const SAnswer& a, std::set<CString>& seen)
 {
-    const CString key = CGigEDevice::keyFor(a.ack);
+    // A key names one device: another device answering with the same MAC address or serial
+    // number (a copied address, one host answering for several) gets a key of its own, so
+    // that no answer ever changes what a key's row shows or what its connect opens.
+    const CString base = CGigEDevice::keyFor(a.ack);
+    TVector<CString> candidates{base};
+    const CString serial = CGigEDevice::serialKeyText(a.ack.serial);
+    if (!serial.empty() && base.compare(0, 7, "GEV:SN-") != 0)
+        candidates.push_back(base + "-SN-" + serial);
+    for (int n = 2; n <= kMaxSharingAKey; ++n)
+        candidates.push_back(base + "#" + std::to_string(n));
     std::lock_guard<std::mutex> l(m_lock);
-    auto it = m_devices.find(key);
-    if (it != m_devices.end()) {
-        it->second->update(a.ack, a.iface);
-        return it->second;
+    CString key;
+    for (const CString& candidate : candidates) {
+        auto it = m_devices.find(candidate);
+        if (it == m_devices.end()) {
+            key = candidate;
+            break;
+        }
+        if (it->second->isSameDevice(a.ack)) {
+            if (!seen.insert(candidate).second)
+                return nullptr; // one device answering on two interfaces: the first answer counts
+            it->second->update(a.ack, a.iface);
+            return it->second;
+        }
     }
+    if (key.empty()) {
+        fault("shared:" + base, "more than " + std::to_string(kMaxSharingAKey) + " devices answer as " + base +
+                                    "; the others are not kept");
+        return nullptr;
+    }
+    seen.insert(key);
     if (m_devices.size() >= kMaxDevices) {
         // Forget a closed device no one holds any more.
         for (auto d = m_devices.begin(); d != m_devices.end(); ++d) {
@@ -144,10 +171,12 @@ std::shared_ptr<CGigEDevice> CGigEBackend::deviceFor(const SAnswer& a)
                 break;
             }
         }
-        if (m_devices.size() >= kMaxDevices)
+        if (m_devices.size() >= kMaxDevices) {
+            fault("full", "more than " + std::to_string(kMaxDevices) + " devices; new ones are not kept");
             return nullptr;
+        }
     }
-    auto device = std::make_shared<CGigEDevice>(a.ack, a.iface);
+    auto device = std::make_shared<CGigEDevice>(key, a.ack, a.iface);
     m_devices[key] = device;
     return device;
 }
@@ -231,12 +260,8 @@ bool CGigEBackend::discover(const _DiscoveryModeInfo& mode, TVector<std::shared_
     for (const SAnswer& a : answers) {
         if (!anyVendor && !iequals(a.ack.manufacturer, vendor))
             continue;
-        if (!seen.insert(CGigEDevice::keyFor(a.ack)).second)
-            continue; // one device answering on two interfaces: the first answer counts
-        if (auto device = deviceFor(a))
+        if (auto device = deviceFor(a, seen))
             out.push_back(device);
-        else
-            fault("full", "more than " + std::to_string(kMaxDevices) + " devices; new ones are not kept");
     }
     return true;
 }

@@ -58,6 +58,15 @@ CString descriptionName(const CString& url)
 
 // ---------------------------------------------------------------------------
 
+CString CGigEDevice::serialKeyText(const CString& serial)
+{
+    CString out;
+    for (char c : serial)
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_')
+            out.push_back(c);
+    return out;
+}
+
 CString CGigEDevice::keyFor(const SDiscoveryAck& ack)
 {
     bool zero = true;
@@ -65,10 +74,7 @@ CString CGigEDevice::keyFor(const SDiscoveryAck& ack)
         zero = zero && ack.mac[i] == 0;
     if (zero) {
         // No MAC address to tell devices apart: the serial number does.
-        CString serial;
-        for (char c : ack.serial)
-            if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_')
-                serial.push_back(c);
+        const CString serial = serialKeyText(ack.serial);
         return serial.empty() ? "GEV:IP-" + ipText(ack.ip) : "GEV:SN-" + serial;
     }
     const uint8_t* mac = ack.mac;
@@ -77,9 +83,16 @@ CString CGigEDevice::keyFor(const SDiscoveryAck& ack)
     return buf;
 }
 
-CGigEDevice::CGigEDevice(const SDiscoveryAck& ack, const SHostInterface& iface) : m_faults("GigE device " + keyFor(ack) + ": ")
+CGigEDevice::CGigEDevice(const CString& key, const SDiscoveryAck& ack, const SHostInterface& iface)
+    : m_key(key), m_faults("GigE device " + key + ": ")
 {
     update(ack, iface);
+}
+
+bool CGigEDevice::isSameDevice(const SDiscoveryAck& ack) const
+{
+    std::lock_guard<std::mutex> l(m_lock);
+    return ack.manufacturer == m_ack.manufacturer && ack.model == m_ack.model && ack.serial == m_ack.serial;
 }
 
 CGigEDevice::~CGigEDevice()
@@ -107,7 +120,7 @@ void CGigEDevice::update(const SDiscoveryAck& ack, const SHostInterface& iface)
     }
     m_online = true;
     Backend::SDeviceIdentity& id = m_id;
-    id.key = keyFor(m_ack);
+    id.key = m_key;
     id.vendorName = m_ack.manufacturer;
     id.modelName = m_ack.model;
     id.serialNumber = m_ack.serial;

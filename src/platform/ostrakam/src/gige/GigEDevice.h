@@ -41,10 +41,18 @@ void setLinkTiming(const SLinkTiming& timing);
 
 class CGigEDevice : public Backend::IDevice, public std::enable_shared_from_this<CGigEDevice> {
 public:
-    CGigEDevice(const SDiscoveryAck& ack, const SHostInterface& iface);
+    // `key` names the device for the life of the process (the backend hands it out).
+    CGigEDevice(const CString& key, const SDiscoveryAck& ack, const SHostInterface& iface);
     ~CGigEDevice() override;
 
+    // The key a device's answers ask for: its MAC address, else its serial number, else its
+    // address. Another device answering with the same one gets a key of its own (backend).
     static CString keyFor(const SDiscoveryAck& ack);
+    // The serial number as a key may hold it (letters, digits, '-', '_'); empty when none is left.
+    static CString serialKeyText(const CString& serial);
+    // Whether an answer is this device's: the same maker, model and serial number (the user
+    // name and the address may change).
+    bool isSameDevice(const SDiscoveryAck& ack) const;
     // A newer discovery answer; the address changes only while the device is closed.
     void update(const SDiscoveryAck& ack, const SHostInterface& iface);
     bool connectedNow() const { return m_connected; }
@@ -136,6 +144,7 @@ private:
 
     std::mutex m_openClose; // one connect or close at a time, from its start to its end
     mutable std::mutex m_lock; // identity, Aravis device pointer, streams
+    const CString m_key;
     SDiscoveryAck m_ack;
     SHostInterface m_iface;
     Backend::SDeviceIdentity m_id;

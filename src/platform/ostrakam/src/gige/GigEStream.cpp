@@ -108,6 +108,7 @@ CGigEStream::~CGigEStream()
     m_running = false;
     const bool hadChannel = m_fd >= 0;
     stopWorker();
+    releaseBuffers();
     if (!hadChannel)
         return; // stopped already: the device is not touched (this may be its call thread)
     auto device = owner();
@@ -528,14 +529,23 @@ bool CGigEStream::stop()
     return true;
 }
 
+void CGigEStream::releaseBuffers()
+{
+    std::deque<std::shared_ptr<const Backend::SFrameBuffer>> queued;
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        queued.swap(m_queue);
+    }
+    m_cond.notify_all();
+    m_pool->release();
+    queued.clear(); // their buffers are of the released generation: freed, not kept
+    trimHeap();
+}
+
 void CGigEStream::stopLocal(bool was)
 {
     stopWorker();
-    {
-        std::lock_guard<std::mutex> l(m_lock);
-        m_queue.clear();
-    }
-    m_cond.notify_all();
+    releaseBuffers();
     m_faults->flush();
     if (was)
         event(eStreamStopped, 0, "grabbing stopped");
@@ -557,11 +567,7 @@ void CGigEStream::stopNow(bool was)
     stopWorker();
     if (hadChannel)
         closeChannel(online);
-    {
-        std::lock_guard<std::mutex> l(m_lock);
-        m_queue.clear();
-    }
-    m_cond.notify_all();
+    releaseBuffers();
     m_faults->flush();
     if (was)
         event(eStreamStopped, 0, "grabbing stopped");

@@ -79,6 +79,9 @@ private:
     bool readPayloadSize(std::size_t& out, CString& error);
     void event(int32_t id, uint64_t blockId, const char* text);
     void stopWorker();
+    // The queued frames and the pool's buffers let go, their memory given back to the system
+    // (frames still held elsewhere give theirs back when let go).
+    void releaseBuffers();
     void joinWorker();
     void startWorker();
     void closeChannel(bool deviceOnline);

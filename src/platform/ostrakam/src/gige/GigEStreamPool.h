@@ -5,6 +5,7 @@
 #include "GigEStream.h"
 
 #include <cstdint>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -76,25 +77,41 @@ private:
     std::map<const void*, uint64_t> m_held;
 };
 
-// Receive buffers of one payload size, at most `count` of them at once. A frame handed
-// on keeps its buffer; the buffer comes back when the last holder lets go of the frame.
+// Gives the heap's free pages back to the system: receive buffers of a few megabytes come
+// from malloc's arenas, which keep what is freed until asked.
+inline void trimHeap() { ::malloc_trim(0); }
+
+// Receive buffers of one payload size, at most `count` of them at once. A buffer has room
+// for the payload but holds only what packets filled (its pages are touched as they fill),
+// so memory grows with the frames a camera sends, not with the size it announces. A frame
+// handed on keeps its buffer; the buffer comes back when the last holder lets go of the frame.
 class CStreamBufferPool {
 public:
     void reset(std::size_t size, uint32_t count)
     {
-        std::lock_guard<std::mutex> l(m_lock);
-        ++m_generation;
-        m_free.clear();
-        m_size = size;
-        m_count = count;
-        m_live = 0;
+        TVector<TVector<uint8_t>> old;
+        {
+            std::lock_guard<std::mutex> l(m_lock);
+            ++m_generation;
+            old.swap(m_free);
+            m_size = size;
+            m_count = count;
+            m_live = 0;
+        }
+        // Freed outside the lock; buffers still held by frames go when those frames go.
+        if (!old.empty()) {
+            old.clear();
+            trimHeap();
+        }
     }
+    // Every buffer let go (stream stopped, camera closed or lost): none taken until a reset.
+    void release() { reset(0, 0); }
     std::size_t size() const
     {
         std::lock_guard<std::mutex> l(m_lock);
         return m_size;
     }
-    // A free buffer of the pool's size, or null when every one is taken.
+    // A free buffer with room for the pool's size, or null when every one is taken.
     std::unique_ptr<TVector<uint8_t>> take(uint32_t& generation)
     {
         std::lock_guard<std::mutex> l(m_lock);
@@ -107,15 +124,18 @@ public:
         if (m_live >= m_count)
             return nullptr;
         ++m_live;
-        return std::make_unique<TVector<uint8_t>>(m_size);
+        auto b = std::make_unique<TVector<uint8_t>>();
+        b->reserve(m_size); // address space only: pages are touched as packets fill them
+        return b;
     }
-    void giveBack(TVector<uint8_t>&& bytes, uint32_t generation)
+    // False when the buffer is of an earlier size or generation: it is freed by the caller then.
+    bool giveBack(TVector<uint8_t>&& bytes, uint32_t generation)
     {
         std::lock_guard<std::mutex> l(m_lock);
-        if (generation != m_generation || bytes.capacity() < m_size)
-            return; // a buffer of an earlier size: freed here
-        bytes.resize(m_size);
+        if (generation != m_generation || bytes.capacity() < m_size || m_size == 0)
+            return false;
         m_free.push_back(std::move(bytes));
+        return true;
     }
     uint32_t generation() const
     {

@@ -40,11 +40,16 @@ struct SReturnBuffer {
     uint32_t generation = 0;
     void operator()(Backend::SFrameBuffer* frame) const
     {
+        const bool large = frame->data.capacity() >= kTrimAfter;
+        bool kept = false;
         if (auto p = pool.lock())
             if (frame->data.capacity())
-                p->giveBack(std::move(frame->data), generation);
+                kept = p->giveBack(std::move(frame->data), generation);
         delete frame;
+        if (large && !kept)
+            trimHeap(); // the last frame of a stopped stream: its buffer goes back to the system
     }
+    static constexpr std::size_t kTrimAfter = 1u << 20;
 };
 
 CString hex32(uint32_t v)
@@ -348,13 +353,20 @@ private:
 
 void CGigEStream::run(SChannel channel)
 {
-    const bool ring = channel.ring != nullptr;
+    const std::shared_ptr<CPacketRing> ring = channel.ring;
     CReceiver receiver(*this, std::move(channel));
     if (ring)
         receiver.ringLoop();
     else
         receiver.socketLoop();
     receiver.finish();
+    if (!m_running) {
+        // The camera is lost: its ring and buffers go now, not at the close. Only this
+        // thread reads the ring; the stream's hold on it goes when the thread is joined.
+        if (ring)
+            ring->close();
+        releaseBuffers();
+    }
 }
 
 void CGigEStream::deliver(SGvspFrame&& f, const SChannel& channel)
@@ -387,14 +399,8 @@ void CGigEStream::deliver(SGvspFrame&& f, const SChannel& channel)
             valid = false;
         } else {
             frame->payloadTypes = {ePayloadJpeg};
-            if (f.size * 2 < f.buffer->size()) {
-                // Much smaller than the buffer: copied out, so that the buffer goes back to the
-                // pool whole instead of being refilled to its size when the frame is let go.
-                frame->data.assign(f.buffer->begin(), f.buffer->begin() + std::ptrdiff_t(f.size));
-            } else {
-                frame->data = std::move(*f.buffer);
-                frame->data.resize(f.size);
-            }
+            frame->data = std::move(*f.buffer); // the received bytes themselves, no copy
+            frame->data.resize(f.size);
         }
     } else if (leader.hasImage) {
         const uint8_t* data = f.buffer->data();
@@ -432,8 +438,10 @@ void CGigEStream::deliver(SGvspFrame&& f, const SChannel& channel)
         if (!parseChunks(f.buffer->data(), f.size, 0, frame->chunks, error))
             m_faults->report("chunk", "chunk data of a frame: " + error);
     }
-    if (f.buffer && f.buffer->capacity())
-        m_pool->giveBack(std::move(*f.buffer), generation);
+    if (f.buffer && f.buffer->capacity() && !m_pool->giveBack(std::move(*f.buffer), generation)) {
+        f.buffer.reset();
+        trimHeap();
+    }
     frame->valid = valid;
     const auto now = std::chrono::steady_clock::now();
     std::shared_ptr<const Backend::SFrameBuffer> dropped; // let go outside the lock

@@ -279,7 +279,7 @@ void CGvspAssembler::openBlock(const SGvspHeader& h, int64_t now)
         finish(*slot, false);
     }
     std::unique_ptr<TVector<uint8_t>> buffer = m_buffers ? m_buffers() : nullptr;
-    if (!buffer || buffer->size() < m_config.bufferSize) {
+    if (!buffer || buffer->capacity() < m_config.bufferSize) {
         ++m_counters.framesNoBuffer;
         m_finished[m_finishedNext++ % m_finished.size()] = h.blockId; // its packets dropped as late
         return;
@@ -306,17 +306,20 @@ void CGvspAssembler::payload(Slot& s, const SGvspHeader& h, int64_t now)
         return drop(EGvspDrop::Malformed, h);
     const std::size_t chunk = packetPayload(h.extended);
     const std::size_t offset = std::size_t(pid - 1) * chunk;
-    if (h.bodySize > chunk || offset + h.bodySize > m_config.bufferSize || offset + h.bodySize > s.buffer->size())
+    const std::size_t end = offset + h.bodySize;
+    if (h.bodySize > chunk || end > m_config.bufferSize || end > s.buffer->capacity())
         return drop(EGvspDrop::TooLarge, h);
     uint8_t& state = s.state[pid];
     if (state == kReceived)
         return drop(EGvspDrop::Duplicate, h);
     if (state != 0)
         ++m_counters.packetsResent;
+    if (end > s.buffer->size())
+        s.buffer->resize(end); // within its capacity: the buffer grows as packets fill it
     std::memcpy(s.buffer->data() + offset, h.body, h.bodySize);
     state = kReceived;
     ++s.received;
-    s.end = std::max(s.end, offset + h.bodySize);
+    s.end = std::max(s.end, end);
     s.lastPacket = now;
     if (pid > s.highest + 1 && mayAsk(s)) {
         // A gap: what is missing before this packet is asked for at once (once; retries

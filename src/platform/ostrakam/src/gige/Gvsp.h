@@ -139,7 +139,9 @@ public:
         std::shared_ptr<CResendBudget> budget;
         int64_t frameTimeoutNs = 200000000; // without a packet, a block is given up
     };
-    // A free buffer of at least bufferSize bytes, or null when none is free.
+    // A free buffer with room (capacity) for bufferSize bytes, or null when none is free. Its
+    // size grows as packets fill it; what it held before is kept (a frame's bytes are only
+    // those up to the furthest packet written).
     using BufferSource = std::function<std::unique_ptr<TVector<uint8_t>>()>;
     // Called with each finished frame (complete or given up); the buffer goes with it.
     using FrameSink = std::function<void(SGvspFrame&&)>;

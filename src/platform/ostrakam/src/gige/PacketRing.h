@@ -32,9 +32,10 @@ public:
     // then gives the blocks back; the packets read.
     template <class F>
     uint64_t drain(F&& f, unsigned maxBlocks);
+    // The ring unmapped and its socket closed (by its reader, or at destruction).
+    void close();
 
 private:
-    void close();
 
     int m_fd = -1;
     uint8_t* m_map = nullptr;
