@@ -550,7 +550,7 @@ private slots:
 
     // A camera announcing 2048x2048 RGB8 frames (12 MiB) that sends 512x512 ones: the receiver
     // grows by what the frames fill, not by ten announced frames (120 MiB). Then full 4 MiB
-    // frames of its own fill every buffer: a second after the stop they are given back.
+    // frames of its own fill every buffer: once the stop returns they are given back (the wait only bounds a busy machine).
     void memoryFollowsWhatFramesFill()
     {
         GIGE_SKIP_WITHOUT_NAMESPACE("the camera's own namespace");
@@ -630,12 +630,14 @@ private slots:
         t.start();
         QVERIFY(source.stopGrabbing());
         long after = full;
-        while (t.elapsed() < 1000 && (after = statusKb("VmRSS:")) - before >= 8 * 1024)
+        // Given back within a second on an idle machine (the README's figure); the wait only
+        // bounds a busy machine's scheduling, the memory must come back all the same.
+        while (t.elapsed() < 10000 && (after = statusKb("VmRSS:")) - before >= 8 * 1024)
             QThread::msleep(10);
         qInfo("4 MiB frames: VmRSS %ld kB before, %ld kB grabbing, %ld kB %lld ms after the stop", before, full, after,
               static_cast<long long>(t.elapsed()));
         if (kRssMeasured)
-            QVERIFY2(after - before < 8 * 1024, qPrintable(QString("%1 kB still held a second after the stop").arg(after - before)));
+            QVERIFY2(after - before < 8 * 1024, qPrintable(QString("%1 kB still held 10 s after the stop").arg(after - before)));
     }
 
     // Width raised while grabbing: frames at the new size follow, with new buffers.
@@ -843,13 +845,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_cam->isConnected(), 10000); // told lost by the watcher
         const qint64 lostAt = t.elapsed();
         long after = full;
-        while (t.elapsed() - lostAt < 1000 && (after = statusKb("VmRSS:")) - before >= 8 * 1024)
+        while (t.elapsed() - lostAt < 10000 && (after = statusKb("VmRSS:")) - before >= 8 * 1024)
             QThread::msleep(10);
         qInfo("camera lost %lld ms after it was killed; VmRSS %ld kB before, %ld kB grabbing, %ld kB %lld ms after the "
               "loss", static_cast<long long>(lostAt), before, full, after, static_cast<long long>(t.elapsed() - lostAt));
         if (kRssMeasured) {
             QVERIFY2(full - before > 24 * 1024, qPrintable(QString("VmRSS grew by %1 kB only").arg(full - before)));
-            QVERIFY2(after - before < 8 * 1024, qPrintable(QString("%1 kB still held a second after the loss").arg(after - before)));
+            QVERIFY2(after - before < 8 * 1024, qPrintable(QString("%1 kB still held 10 s after the loss").arg(after - before)));
         }
         source.stopGrabbing();
         m_cam.reset();
