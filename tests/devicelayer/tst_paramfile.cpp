@@ -340,9 +340,9 @@ private slots:
                                                       "<CameraConfig><DeviceControl type=\"group\" value=\"\"/>"
                                                       "</CameraConfig></Other>"))
                                        << 0;
-        // Hostile files are refused before parsing (0x8000000E), quickly and without
-        // exhausting the stack; what only looks like tags inside a comment, a CDATA
-        // section or a quoted value does not count.
+        // Hostile files are refused while they are read (0x8000000E), quickly and
+        // without exhausting the stack; what only looks like tags inside a comment, a
+        // CDATA section or a quoted value does not count.
         const QByteArray valid = "<Other><Manifest><DeviceModel>SimReader-G3</DeviceModel></Manifest>"
                                  "<CameraConfig><DeviceControl type=\"group\" value=\"\"/></CameraConfig></Other>";
         QTest::newRow("40000 levels") << (header() + "<CameraConfig>" + QByteArray("<A>").repeated(40000) + "</CameraConfig></Root>")
@@ -389,13 +389,29 @@ private slots:
         QTest::newRow("tags in comment and CDATA") << ("<!--" + QByteArray("<A>").repeated(300) + "-->" + valid +
                                                        "<!-- <![CDATA[" + QByteArray("<B>").repeated(300) + "]]> -->")
                                                    << 0;
-        // A UTF-8 lead byte as the file's last byte, or just before a NUL byte (where
-        // the text ends): refused as not XML, nothing read past the text.
+        // A UTF-8 lead byte as the file's last byte, or before NUL bytes: refused as not
+        // XML, nothing read past the text.
         QTest::newRow("lead byte at the end") << (header() + "<CameraConfig><A type=\"Catego\x89\xe8")
                                               << int(0x80000008u);
         QTest::newRow("lead byte before a NUL") << (header() + "<CameraConfig><A type=\"x\xf0" + QByteArray(4, '\0') +
                                                     "\"/></CameraConfig></Root>")
                                                 << int(0x80000008u);
+        // The XML declaration ends at its "?>", whatever its values hold: what follows is
+        // read, and bounded, as it is.
+        QTest::newRow("nesting behind a quoted > in the declaration")
+            << ("<?xml version=\"x><E '\" ?>" + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000))
+            << int(0x8000000Eu);
+        QTest::newRow("quoted > in the declaration") << ("<?xml version=\"1.0\" note=\"a>b\" ?>" + valid) << 0;
+        QTest::newRow("model with spaces and references")
+            << (QByteArray("<Other><Manifest><DeviceModel>\n  SimReader&#x2D;<![CDATA[G]]>&#51; </DeviceModel></Manifest>"
+                           "<CameraConfig><DeviceControl type=\"group\" value=\"\"/></CameraConfig></Other>"))
+            << 0;
+        QTest::newRow("document type declaration") << ("<!DOCTYPE Other [<!ENTITY e \"x\">]>" + valid) << int(0x80000008u);
+        QTest::newRow("second root") << (valid + "<Other/>") << int(0x80000008u);
+        QTest::newRow("end tag of another element")
+            << (header() + "<CameraConfig><A type=\"int\" value=\"1\"></B></CameraConfig></Root>") << int(0x80000008u);
+        QTest::newRow("attribute twice")
+            << (header() + "<CameraConfig><A type=\"int\" type=\"int\"/></CameraConfig></Root>") << int(0x80000008u);
         QTest::newRow("255 self-closed levels") << (header() + "<CameraConfig>" + QByteArray("<A>").repeated(250) +
                                                     QByteArray("<B/>").repeated(1000) + QByteArray("</A>").repeated(250) +
                                                     "</CameraConfig></Root>")
