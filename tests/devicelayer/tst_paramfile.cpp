@@ -2,6 +2,7 @@
 #include "SimFixture.h"
 
 #include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Device/ParamXmlFile.h"
 
 #include <QtTest>
 
@@ -285,11 +286,35 @@ private slots:
         int64_t after = 0;
         QVERIFY(b.getParamIntValue(QStringLiteral("TarLuma"), after));
         QCOMPARE(after, before);
+        // Parsed, then cancelled before the writes.
+        TiXmlDocument doc;
+        QCOMPARE(CCameraDevice::parseParamsFile("cancel.xml", doc), 0);
+        QCOMPARE(b.loadParams(doc, "cancel.xml", failed, &cancel), int(0x8000000Fu));
+        QVERIFY(b.getParamIntValue(QStringLiteral("TarLuma"), after));
+        QCOMPARE(after, before);
         cancel = false;
         QCOMPARE(b.loadParamsFromFile("cancel.xml", failed, &cancel), 0);
         QVERIFY(b.getParamIntValue(QStringLiteral("TarLuma"), after));
         QCOMPARE(after, other);
         QFile::remove("cancel.xml");
+    }
+
+    // A stop asked for while a large file is read ends the read there: 0x8000000F and
+    // an empty document; asked every 64 KiB, not for every element.
+    void parseStopsWhenAsked()
+    {
+        const QByteArray text = header() + "<CameraConfig>" +
+                                QByteArray("<TarLuma type=\"int\" value=\"64\"/>").repeated(20000) + "</CameraConfig></Root>";
+        int asked = 0;
+        TiXmlDocument doc;
+        std::string why;
+        QCOMPARE(ParamXml::parse(text, doc, &why, [&asked] { return ++asked == 3; }), int(0x8000000Fu));
+        QCOMPARE(asked, 3);
+        QVERIFY(!doc.FirstChildElement());
+        asked = 0;
+        QCOMPARE(ParamXml::parse(text, doc, &why, [&asked] { return ++asked > 1000; }), 0);
+        QCOMPARE(asked, int(text.size() / (64 * 1024)) + 1);
+        QVERIFY(doc.FirstChildElement("Root"));
     }
 
     // A cancel while the camera is read stops the reads at once: 0x8000000F, the file

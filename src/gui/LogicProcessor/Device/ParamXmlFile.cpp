@@ -82,7 +82,10 @@ private:
 
 class Reader {
 public:
-    Reader(const char* begin, const char* end) : m_begin(begin), m_at(begin), m_end(end) {}
+    Reader(const char* begin, const char* end, const std::function<bool()>& stop)
+        : m_begin(begin), m_at(begin), m_end(end), m_stop(stop)
+    {
+    }
 
     // The document into `doc`; false with the reason (and the bound passed, if any).
     bool read(TiXmlDocument& doc)
@@ -101,6 +104,7 @@ public:
     }
 
     bool beyondBounds() const { return m_beyond; }
+    bool stopped() const { return m_stopped; }
     std::string why() const { return m_why; }
 
 private:
@@ -291,7 +295,15 @@ private:
     {
         std::vector<TiXmlElement*> open;
         TextRun text;
+        const char* nextLook = m_at;
         do {
+            if (m_at >= nextLook) {
+                if (m_stop && m_stop()) {
+                    m_stopped = true;
+                    return fail("abandoned");
+                }
+                nextLook = m_at + 64 * 1024;
+            }
             if (m_at == m_end)
                 return fail("the text ends inside the element " + open.back()->ValueStr());
             TiXmlElement* top = open.empty() ? nullptr : open.back();
@@ -350,15 +362,17 @@ private:
     const char* const m_begin;
     const char* m_at;
     const char* const m_end;
+    const std::function<bool()>& m_stop;
     int m_elements = 0;
     int m_attributes = 0;
     bool m_beyond = false;
+    bool m_stopped = false;
     std::string m_why;
 };
 
 } // namespace
 
-int parse(const QByteArray& bytes, TiXmlDocument& doc, std::string* why)
+int parse(const QByteArray& bytes, TiXmlDocument& doc, std::string* why, const std::function<bool()>& stop)
 {
     const auto refused = [why](uint32_t code, const std::string& reason) {
         if (why)
@@ -381,16 +395,18 @@ int parse(const QByteArray& bytes, TiXmlDocument& doc, std::string* why)
         }
     }
     doc.Clear();
-    Reader reader(text.data(), text.data() + text.size());
+    Reader reader(text.data(), text.data() + text.size(), stop);
     if (!reader.read(doc)) {
         doc.Clear();
+        if (reader.stopped())
+            return refused(uint32_t(DeviceResult::Cancelled), "abandoned");
         return reader.beyondBounds() ? refused(kFileBeyondLimits, reader.why())
                                      : refused(uint32_t(DeviceResult::FileNotLoaded), "not XML: " + reader.why());
     }
     return 0;
 }
 
-int load(const std::string& path, TiXmlDocument& doc, std::string* why)
+int load(const std::string& path, TiXmlDocument& doc, std::string* why, const std::function<bool()>& stop)
 {
     const QString name = QFile::decodeName(path.c_str());
     QByteArray bytes;
@@ -402,7 +418,7 @@ int load(const std::string& path, TiXmlDocument& doc, std::string* why)
             *why = tooLarge ? "larger than " + std::to_string(kMaxBytes) + " bytes" : error.toStdString();
         return static_cast<int>(tooLarge ? kFileBeyondLimits : uint32_t(DeviceResult::FileNotLoaded));
     }
-    return parse(bytes, doc, why);
+    return parse(bytes, doc, why, stop);
 }
 
 } // namespace ParamXml

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TiXmlDocument;
@@ -29,11 +30,12 @@ constexpr uint32_t kFileBeyondLimits = 0x8000000E;
 // text (entities decoded; runs of white space in text taken as one space, none at
 // either end; CDATA as it stands). Comments and processing instructions are left
 // out; a document type declaration is refused. Returns 0 or a DeviceResult code:
-// kFileBeyondLimits or DeviceResult::FileNotLoaded, with the reason in `why`.
-int parse(const QByteArray& text, TiXmlDocument& doc, std::string* why);
+// kFileBeyondLimits or DeviceResult::FileNotLoaded, with the reason in `why`;
+// DeviceResult::Cancelled once `stop` (asked every 64 KiB of text) says so.
+int parse(const QByteArray& text, TiXmlDocument& doc, std::string* why, const std::function<bool()>& stop = {});
 
 // Reads the file at `path` (local 8-bit), refusing it unread when larger than kMaxBytes,
 // and parses it as above.
-int load(const std::string& path, TiXmlDocument& doc, std::string* why);
+int load(const std::string& path, TiXmlDocument& doc, std::string* why, const std::function<bool()>& stop = {});
 
 } // namespace ParamXml
