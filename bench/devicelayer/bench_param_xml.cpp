@@ -4,6 +4,7 @@
 // elements, 300,000 attributes). Medians of the rounds. A quit asks between 64 KiB
 // steps, so it waits at most for one step and the freeing of what was read.
 //   bench_param_xml [--rounds N]
+#include "../Args.h"
 #include "LogicProcessor/Device/ParamXmlFile.h"
 
 #include <tinyxml.h>
@@ -11,8 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -37,10 +36,8 @@ QByteArray atTheBounds()
 
 int main(int argc, char** argv)
 {
-    int rounds = 5;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (!std::strcmp(argv[i], "--rounds"))
-            rounds = std::max(1, std::atoi(argv[i + 1]));
+    std::vector<char*> args(argv, argv + argc);
+    const int rounds = benchsupport::intArg(args, "--rounds", 5);
     const struct {
         const char* name;
         QByteArray text;

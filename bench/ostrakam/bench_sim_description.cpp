@@ -2,6 +2,7 @@
 // children (10,000 features) and 19 parts that list them under "Root" again
 // (188,100 links, about 6.5 MB in all). Median of the rounds. Goal: under a second.
 //   bench_sim_description [--rounds N]
+#include "../Args.h"
 #include "Ostrakam/Simulator.h"
 
 #include <QDir>
@@ -10,8 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -36,10 +35,8 @@ bool write(const QString& path, const QByteArray& text)
 
 int main(int argc, char** argv)
 {
-    int rounds = 5;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (!std::strcmp(argv[i], "--rounds"))
-            rounds = std::max(1, std::atoi(argv[i + 1]));
+    std::vector<char*> args(argv, argv + argc);
+    const int rounds = benchsupport::intArg(args, "--rounds", 5);
     QTemporaryDir dir;
     QByteArray tree = "{\"tree\":{\"name\":\"Root\",\"type\":\"category\",\"children\":[";
     for (int i = 0; i < 9999; ++i)

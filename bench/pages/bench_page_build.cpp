@@ -4,6 +4,7 @@
 // a page builds at most CGroupConfig::kMaxEntries of them.
 // Wall and CPU time, medians of the rounds. Goal: under a second each.
 //   bench_page_build [--rounds N]
+#include "../Args.h"
 #include "../../tests/common/SimReaders.h"
 
 #include "UnitCentralWidget/Framework/BaseSetting.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -83,10 +83,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int rounds = 5;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (!std::strcmp(argv[i], "--rounds"))
-            rounds = std::max(1, std::atoi(argv[i + 1]));
+    std::vector<char*> args(argv, argv + argc);
+    const int rounds = benchsupport::intArg(args, "--rounds", 5);
     testsupport::ScratchProgramFolder folder;
     testsupport::SimReaders sims;
     const QString key = sims.addGigE("BPB001", "127.0.65.1", "SimReader-G3.json");

@@ -623,14 +623,18 @@ void SimModel::addChild(SimFeature& parent, const CString& child)
 
 void SimModel::finish()
 {
-    for (const CString& r : m_remove) {
+    // One pass over the lists for all removals.
+    const std::set<CString> removed(m_remove.begin(), m_remove.end());
+    for (const CString& r : removed)
         m_features.erase(r);
-        for (auto& kv : m_features) {
-            auto& c = kv.second.children;
-            c.erase(std::remove(c.begin(), c.end(), r), c.end());
-            auto& s = kv.second.selects;
-            s.erase(std::remove(s.begin(), s.end(), r), s.end());
-        }
+    const auto isRemoved = [&removed](const CString& n) { return removed.count(n) != 0; };
+    for (auto& kv : m_features) {
+        if (removed.empty())
+            break;
+        auto& c = kv.second.children;
+        c.erase(std::remove_if(c.begin(), c.end(), isRemoved), c.end());
+        auto& s = kv.second.selects;
+        s.erase(std::remove_if(s.begin(), s.end(), isRemoved), s.end());
     }
     for (const auto& rn : m_rename) {
         auto it = m_features.find(rn.first);
