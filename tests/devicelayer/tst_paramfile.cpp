@@ -426,6 +426,13 @@ private slots:
         QTest::newRow("nesting behind a quoted > in the declaration")
             << ("<?xml version=\"x><E '\" ?>" + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000))
             << int(0x8000000Eu);
+        {
+            QByteArray many = "<?xml version=\"x><E '\" ?><Root><A";
+            for (int i = 0; i < 50000; ++i)
+                many += " a" + QByteArray::number(i) + "=\"1\"";
+            QTest::newRow("50000 attributes behind a quoted > in the declaration") << (many + "/></Root>")
+                                                                                    << int(0x8000000Eu);
+        }
         QTest::newRow("quoted > in the declaration") << ("<?xml version=\"1.0\" note=\"a>b\" ?>" + valid) << 0;
         QTest::newRow("model with spaces and references")
             << (QByteArray("<Other><Manifest><DeviceModel>\n  SimReader&#x2D;<![CDATA[G]]>&#51; </DeviceModel></Manifest>"
