@@ -131,6 +131,35 @@ private slots:
         QCOMPARE(reader.value("MainSwitchEnable"), QStringLiteral("true"));
     }
 
+    // Nested 100,000 levels behind an XML declaration whose quoted value holds a '>':
+    // refused with its reason, nothing written but the transfer guard's own lines.
+    void deeplyNestedFileIsRefused()
+    {
+        Reader reader;
+        QVERIFY(reader.open("CM0206", "127.0.38.26"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("nested.xml");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"x><E '\" ?>" + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000));
+        f.close();
+        const QMap<QString, QString> before = values(reader);
+        CConfigManagement page(reader.device);
+        reader.sim->clearWriteLog();
+        Answers answers;
+        answers.file = file;
+        page.on_btn_Import_clicked();
+        QCOMPARE(answers.boxes.size(), 1);
+        QVERIFY2(answers.boxes.last().contains(
+                     "Configuration file import failed: configuration file too large or too deeply nested."),
+                 qPrintable(answers.boxes.last()));
+        QStringList others = reader.writes();
+        for (const QString& line : linesOf(reader, kGuard))
+            others.removeOne(line);
+        QCOMPARE(others, QStringList());
+        QCOMPARE(differing(before, values(reader)), QStringList());
+    }
+
     void partialImportListsTheFailedNames()
     {
         Reader reader;

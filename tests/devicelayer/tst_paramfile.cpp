@@ -2,6 +2,7 @@
 #include "SimFixture.h"
 
 #include "LogicProcessor/Device/CameraDevice.h"
+#include "LogicProcessor/Device/ParamXmlFile.h"
 
 #include <QtTest>
 
@@ -285,11 +286,35 @@ private slots:
         int64_t after = 0;
         QVERIFY(b.getParamIntValue(QStringLiteral("TarLuma"), after));
         QCOMPARE(after, before);
+        // Parsed, then cancelled before the writes.
+        TiXmlDocument doc;
+        QCOMPARE(CCameraDevice::parseParamsFile("cancel.xml", doc), 0);
+        QCOMPARE(b.loadParams(doc, "cancel.xml", failed, &cancel), int(0x8000000Fu));
+        QVERIFY(b.getParamIntValue(QStringLiteral("TarLuma"), after));
+        QCOMPARE(after, before);
         cancel = false;
         QCOMPARE(b.loadParamsFromFile("cancel.xml", failed, &cancel), 0);
         QVERIFY(b.getParamIntValue(QStringLiteral("TarLuma"), after));
         QCOMPARE(after, other);
         QFile::remove("cancel.xml");
+    }
+
+    // A stop asked for while a large file is read ends the read there: 0x8000000F and
+    // an empty document; asked every 64 KiB, not for every element.
+    void parseStopsWhenAsked()
+    {
+        const QByteArray text = header() + "<CameraConfig>" +
+                                QByteArray("<TarLuma type=\"int\" value=\"64\"/>").repeated(20000) + "</CameraConfig></Root>";
+        int asked = 0;
+        TiXmlDocument doc;
+        std::string why;
+        QCOMPARE(ParamXml::parse(text, doc, &why, [&asked] { return ++asked == 3; }), int(0x8000000Fu));
+        QCOMPARE(asked, 3);
+        QVERIFY(!doc.FirstChildElement());
+        asked = 0;
+        QCOMPARE(ParamXml::parse(text, doc, &why, [&asked] { return ++asked > 1000; }), 0);
+        QCOMPARE(asked, int(text.size() / (64 * 1024)) + 1);
+        QVERIFY(doc.FirstChildElement("Root"));
     }
 
     // A cancel while the camera is read stops the reads at once: 0x8000000F, the file
@@ -340,9 +365,9 @@ private slots:
                                                       "<CameraConfig><DeviceControl type=\"group\" value=\"\"/>"
                                                       "</CameraConfig></Other>"))
                                        << 0;
-        // Hostile files are refused before parsing (0x8000000E), quickly and without
-        // exhausting the stack; what only looks like tags inside a comment, a CDATA
-        // section or a quoted value does not count.
+        // Hostile files are refused while they are read (0x8000000E), quickly and
+        // without exhausting the stack; what only looks like tags inside a comment, a
+        // CDATA section or a quoted value does not count.
         const QByteArray valid = "<Other><Manifest><DeviceModel>SimReader-G3</DeviceModel></Manifest>"
                                  "<CameraConfig><DeviceControl type=\"group\" value=\"\"/></CameraConfig></Other>";
         QTest::newRow("40000 levels") << (header() + "<CameraConfig>" + QByteArray("<A>").repeated(40000) + "</CameraConfig></Root>")
@@ -389,13 +414,36 @@ private slots:
         QTest::newRow("tags in comment and CDATA") << ("<!--" + QByteArray("<A>").repeated(300) + "-->" + valid +
                                                        "<!-- <![CDATA[" + QByteArray("<B>").repeated(300) + "]]> -->")
                                                    << 0;
-        // A UTF-8 lead byte as the file's last byte, or just before a NUL byte (where
-        // the text ends): refused as not XML, nothing read past the text.
+        // A UTF-8 lead byte as the file's last byte, or before NUL bytes: refused as not
+        // XML, nothing read past the text.
         QTest::newRow("lead byte at the end") << (header() + "<CameraConfig><A type=\"Catego\x89\xe8")
                                               << int(0x80000008u);
         QTest::newRow("lead byte before a NUL") << (header() + "<CameraConfig><A type=\"x\xf0" + QByteArray(4, '\0') +
                                                     "\"/></CameraConfig></Root>")
                                                 << int(0x80000008u);
+        // The XML declaration ends at its "?>", whatever its values hold: what follows is
+        // read, and bounded, as it is.
+        QTest::newRow("nesting behind a quoted > in the declaration")
+            << ("<?xml version=\"x><E '\" ?>" + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000))
+            << int(0x8000000Eu);
+        {
+            QByteArray many = "<?xml version=\"x><E '\" ?><Root><A";
+            for (int i = 0; i < 50000; ++i)
+                many += " a" + QByteArray::number(i) + "=\"1\"";
+            QTest::newRow("50000 attributes behind a quoted > in the declaration") << (many + "/></Root>")
+                                                                                    << int(0x8000000Eu);
+        }
+        QTest::newRow("quoted > in the declaration") << ("<?xml version=\"1.0\" note=\"a>b\" ?>" + valid) << 0;
+        QTest::newRow("model with spaces and references")
+            << (QByteArray("<Other><Manifest><DeviceModel>\n  SimReader&#x2D;<![CDATA[G]]>&#51; </DeviceModel></Manifest>"
+                           "<CameraConfig><DeviceControl type=\"group\" value=\"\"/></CameraConfig></Other>"))
+            << 0;
+        QTest::newRow("document type declaration") << ("<!DOCTYPE Other [<!ENTITY e \"x\">]>" + valid) << int(0x80000008u);
+        QTest::newRow("second root") << (valid + "<Other/>") << int(0x80000008u);
+        QTest::newRow("end tag of another element")
+            << (header() + "<CameraConfig><A type=\"int\" value=\"1\"></B></CameraConfig></Root>") << int(0x80000008u);
+        QTest::newRow("attribute twice")
+            << (header() + "<CameraConfig><A type=\"int\" type=\"int\"/></CameraConfig></Root>") << int(0x80000008u);
         QTest::newRow("255 self-closed levels") << (header() + "<CameraConfig>" + QByteArray("<A>").repeated(250) +
                                                     QByteArray("<B/>").repeated(1000) + QByteArray("</A>").repeated(250) +
                                                     "</CameraConfig></Root>")

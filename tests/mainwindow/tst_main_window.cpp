@@ -7,6 +7,7 @@
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
+#include "LogicProcessor/Core/QuitSignals.h"
 #include "UnitCentralWidget/CentralWidget.h"
 #include "UnitCentralWidget/Pages/AlgorithmSettings.h"
 #include "UnitCentralWidget/Pages/AutoSetting.h"
@@ -460,6 +461,7 @@ void TestMainWindow::closing_data()
     QTest::newRow("title bar close button") << 2 << "close button" << true << true << 0;
     QTest::newRow("finished with another tag") << 2 << "other tag" << true << false << 0;
     QTest::newRow("save prompt refused") << 2 << "refuse save" << false << false << 2;
+    QTest::newRow("quit: the cameras close at once") << 2 << "quit" << false << true << 0;
 }
 
 void TestMainWindow::closing()
@@ -488,10 +490,21 @@ void TestMainWindow::closing()
     if (how == QLatin1String("other tag"))
         rig.answers.duringWait = [](QDialog*) { emit CDeviceManager::instance()->closeAllFinished(2); };
 
-    if (how == QLatin1String("close button"))
+    if (how == QLatin1String("quit")) {
+        tavrin::requestQuit(QStringLiteral("test"));
+        // Before this thread turns to its events again: what it still has to finish
+        // does not hold the close up.
+        const bool ended = CDisconnectAllThread::instance()->wait(10000);
+        const int connected = CDeviceManager::instance()->getConnectedDeviceCount();
+        QTest::qWait(50);
+        tavrin::resetQuitRequest();
+        QVERIFY(ended);
+        QCOMPARE(connected, 0);
+    } else if (how == QLatin1String("close button")) {
         rig.ui().customTitleWidget->on_CloseWnd();
-    else
+    } else {
         w->close();
+    }
     QTest::qWait(50);
 
     QCOMPARE(rig.answers.count("wait"), waits ? 1 : 0);

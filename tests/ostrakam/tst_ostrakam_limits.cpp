@@ -123,9 +123,9 @@ private slots:
             << QJsonDocument(QJsonObject{{"extends", "SimReader-G3.json"}, {"add", adds}}).toJson()
             << "adds more than 10000 features";
         QJsonArray children;
-        for (int i = 0; i <= 10000; ++i)
+        for (int i = 0; i < 10000; ++i)
             children.append(QJsonObject{{"name", QString("F%1").arg(i)}, {"type", "int"}});
-        QTest::newRow("10002 features in the tree")
+        QTest::newRow("Root and 10000 children")
             << QJsonDocument(QJsonObject{{"tree", QJsonObject{{"name", "Root"}, {"type", "category"}, {"children", children}}}})
                    .toJson()
             << "has more than 10000 features";
@@ -194,6 +194,39 @@ private slots:
         QVERIFY(!Sim::CSimulator::instance().addCamera(specOf("Bad.json"), &why));
         partsDir.removeRecursively();
         QVERIFY2(QString::fromStdString(why).contains(error), why.c_str());
+    }
+
+    // 10000 features, the bound, with every feature linked under one category by the
+    // description and again by its part: loaded, each link listed once, in order.
+    void descriptionAtItsBoundsLoads()
+    {
+        useFolder();
+        Sim::CSimulator::instance().clear();
+        QJsonArray children{QJsonObject{{"name", "Linked"}, {"type", "category"}}};
+        QJsonArray links;
+        for (int i = 0; i < 9998; ++i) {
+            const QString name = QString("F%1").arg(i);
+            children.append(QJsonObject{{"name", name}, {"type", "int"}});
+            links.append(QJsonObject{{"parent", "Linked"}, {"link", name}});
+        }
+        writeJson(m_dir.filePath("Full.json"),
+                  QJsonObject{{"tree", QJsonObject{{"name", "Root"}, {"type", "category"}, {"children", children}}},
+                              {"add", links}});
+        QDir parts(m_dir.filePath("Full.d"));
+        QVERIFY(parts.mkpath(QStringLiteral(".")));
+        writeJson(parts.filePath("0.json"), QJsonObject{{"add", links}});
+        CString why;
+        const bool added = Sim::CSimulator::instance().addCamera(specOf("Full.json"), &why) != nullptr;
+        parts.removeRecursively();
+        QVERIFY2(added, why.c_str());
+        ICameraPtr camera = discoverByKey(Sim::CSimulator::instance().keys().front());
+        QVERIFY(camera && camera->connect(eAccessControl));
+        TVector<CString> kids;
+        QVERIFY(CInternalParameterNode(camera->getInternalCamera(), "Linked").getChildren(kids));
+        QCOMPARE(int(kids.size()), 9998);
+        for (int i = 0; i < 9998; ++i)
+            QCOMPARE(QString::fromStdString(kids[std::size_t(i)]), QString("F%1").arg(i));
+        camera->disConnect();
     }
 
     // The code decoder throws on every frame (as one did with std::out_of_range on a

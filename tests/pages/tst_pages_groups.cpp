@@ -2,6 +2,8 @@
 // categories, skipped entries, repeated names, update routing, folding.
 #include "PagesFixture.h"
 
+#include "LogCapture.h"
+
 #include "UnitCentralWidget/Controls/Control.h"
 #include "UnitCentralWidget/Dialogs/UndisplayCharKeyDlg.h"
 
@@ -29,6 +31,7 @@ private slots:
     void updateRouting();
     void foldingAndHeaderless();
     void commandRequestsReachThePage();
+    void membersOfAPageAreBounded();
 };
 
 void TestPagesGroups::entryKinds_data()
@@ -223,6 +226,26 @@ void TestPagesGroups::commandRequestsReachThePage()
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(1).toString(), QStringLiteral("AutoTune"));
     QVERIFY(gens.writes(3).filter("AutoTune").isEmpty());
+}
+
+// A description naming more than a page builds: the first 256 members (the groups
+// among them) make the page, the rest is left out with one log line.
+void TestPagesGroups::membersOfAPageAreBounded()
+{
+    Generations gens;
+    QByteArray many;
+    for (int i = 0; i < 300; ++i)
+        many += QByteArray(i ? "," : "") + "\"OcrEnable\"";
+    QFile f("Conf/Many.ui");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"({"V1.4": {"GroupOrder": ["A", "B"], "General": {"A": [)" + many + R"(], "B": ["TriggerSource"]}}})");
+    f.close();
+    LogCapture log;
+    pagetest::ListPage page(gens.devices[3], "Conf/Many.ui");
+    QCOMPARE(page.groupCount(), 1);
+    QCOMPARE(page.findChildren<QWidget*>("OcrEnable_wg").size(), 255);
+    QVERIFY(!page.findChild<QWidget*>("TriggerSource_wg"));
+    QCOMPARE(LogCapture::countContaining(log.take(), "Many.ui: more than 256 members, the rest is left out."), 1);
 }
 
 QTEST_MAIN(TestPagesGroups)

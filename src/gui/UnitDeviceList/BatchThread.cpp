@@ -89,7 +89,7 @@ void BatchThread::run()
     // An import parses its file once, before any camera is taken.
     const std::string importFile = m_path.toLocal8Bit().toStdString();
     TiXmlDocument doc;
-    const int parsed = m_mode == Import ? CCameraDevice::parseParamsFile(importFile, doc) : 0;
+    const int parsed = m_mode == Import ? CCameraDevice::parseParamsFile(importFile, doc, &m_cancel) : 0;
     const auto cancelled = [this] { return m_cancel.load() || tavrin::quitRequested(); };
     for (const QString& key : qAsConst(keys)) {
         if (cancelled())

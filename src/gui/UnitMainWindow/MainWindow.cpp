@@ -389,18 +389,31 @@ void MainWindow::on_TrainingStartPrompt(CRvDevicePtr device, QString command, bo
     prompt->activateWindow();
 }
 
+bool MainWindow::startClosingCameras()
+{
+    if (m_camerasClosing)
+        return true;
+    CDeviceManager* manager = CDeviceManager::instance();
+    if (manager->getConnectedDeviceCount() == 0)
+        return false;
+    m_camerasClosing = true;
+    connect(manager, &CDeviceManager::closeAllBegin, this, &MainWindow::onCloseAllBegin, Qt::UniqueConnection);
+    connect(manager, &CDeviceManager::closeAllFinished, this, &MainWindow::onCloseAllFinished, Qt::UniqueConnection);
+    manager->disconnectAll(1);
+    return true;
+}
+
 void MainWindow::onCloseWnd()
 {
-    CDeviceManager* manager = CDeviceManager::instance();
-    if (manager->getConnectedDeviceCount() == 0) {
+    const bool quitStartedIt = m_camerasClosing;
+    if (!startClosingCameras()) {
         m_closeAllowed = true;
         close();
         return;
     }
-    connect(manager, &CDeviceManager::closeAllBegin, this, &MainWindow::onCloseAllBegin, Qt::UniqueConnection);
-    connect(manager, &CDeviceManager::closeAllFinished, this, &MainWindow::onCloseAllFinished, Qt::UniqueConnection);
-    manager->disconnectAll(1);
-    waitDialog()->showWithText(tr("Disconnecting cameras..."));
+    // Started by a quit: its end closes the window, no wait dialog meanwhile.
+    if (!quitStartedIt)
+        waitDialog()->showWithText(tr("Disconnecting cameras..."));
 }
 
 void MainWindow::onCloseAllBegin() {}
@@ -410,6 +423,7 @@ void MainWindow::onCloseAllFinished(int tag)
     CDeviceManager* manager = CDeviceManager::instance();
     disconnect(manager, &CDeviceManager::closeAllBegin, this, &MainWindow::onCloseAllBegin);
     disconnect(manager, &CDeviceManager::closeAllFinished, this, &MainWindow::onCloseAllFinished);
+    m_camerasClosing = false;
     waitDialog()->close();
     if (tag == 1) {
         m_closeAllowed = true;
@@ -649,6 +663,9 @@ void MainWindow::requestQuit(bool interactive)
     if (!interactive) {
         m_quitting = true;
         closeModalDialogs();
+        // The cameras close from now on, not once this thread has finished what it was
+        // doing (the end of a task that still talks to a camera, say).
+        startClosingCameras();
     }
     // Queued: the modal loops unwind first, and a request made before the event
     // loop runs is carried out once it does.

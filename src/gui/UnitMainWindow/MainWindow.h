@@ -122,6 +122,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Starts closing every connected camera, once; false when none is connected.
+    bool startClosingCameras();
     void setupUi();
     void postSetup();
     void resizeToQuarters();
@@ -144,6 +146,7 @@ private:
     CRvDevicePtr m_currentDevice;
     bool m_closeAllowed = false;
     bool m_quitting = false;
+    bool m_camerasClosing = false; // a close of every camera runs (tag 1)
     std::function<void(bool)> m_previousQuitHandler;
     bool m_maximised = false;
     QRect m_normalGeometry;

@@ -225,7 +225,8 @@ public:
     int loadParamsFromFile(const std::string& path, std::vector<std::string>& failedNames,
                            const std::atomic<bool>* cancel = nullptr);
     // The two steps apart (a file loaded onto several cameras is parsed once).
-    static int parseParamsFile(const std::string& path, TiXmlDocument& doc);
+    // `cancel` set, or a quit requested, while the file is read: DeviceResult::Cancelled.
+    static int parseParamsFile(const std::string& path, TiXmlDocument& doc, const std::atomic<bool>* cancel = nullptr);
     int loadParams(TiXmlDocument& doc, const std::string& path, std::vector<std::string>& failedNames,
                    const std::atomic<bool>* cancel = nullptr);
     // Wait between the retry passes of a load; tests pass 0.

@@ -461,10 +461,10 @@ struct XmlLoader {
 
 } // namespace
 
-int CCameraDevice::parseParamsFile(const std::string& path, TiXmlDocument& doc)
+int CCameraDevice::parseParamsFile(const std::string& path, TiXmlDocument& doc, const std::atomic<bool>* cancel)
 {
     std::string why;
-    const int code = ParamXml::load(path, doc, &why);
+    const int code = ParamXml::load(path, doc, &why, [cancel] { return (cancel && cancel->load()) || tavrin::quitRequested(); });
     if (code != 0)
         LOG_AT(PELLOR_LEVEL_ERROR, "Load params-cfg[%s] failed, err[%s]\n", path.c_str(), why.c_str());
     return code;
@@ -480,7 +480,7 @@ int CCameraDevice::loadParamsFromFile(const std::string& path, std::vector<std::
             return code;
     }
     TiXmlDocument doc;
-    if (const int code = parseParamsFile(path, doc))
+    if (const int code = parseParamsFile(path, doc, cancel))
         return code;
     return loadParams(doc, path, failedNames, cancel);
 }
@@ -531,7 +531,7 @@ int CCameraDevice::loadParams(TiXmlDocument& doc, const std::string& path, std::
     loader.writesLeft = writeBound;
     ElementList failed;
     bool all = true;
-    for (TiXmlElement* child = config->FirstChildElement(); child; child = child->NextSiblingElement())
+    for (TiXmlElement* child = config->FirstChildElement(); child && !cancelled(); child = child->NextSiblingElement())
         all = loader.write(child, failed, false) && all;
     const auto abandoned = [&] {
         if (!cancelled())

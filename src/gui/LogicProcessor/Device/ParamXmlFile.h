@@ -1,14 +1,15 @@
-// Parameter files (XML) read with bounds: the size, the element count, the
-// nesting depth and the attributes (per element, in total, the length of a name)
-// are checked before the XML parser sees the text, so a hostile file cannot
-// exhaust the stack or the memory of the import, nor keep it busy for long (the
-// parser compares each attribute with every earlier one of its element).
+// Parameter files (XML) read with bounds. The text is read by our own parser, in one
+// pass without recursion, which enforces the bounds as it goes: the size, the
+// element count, the nesting depth and the attributes (per element, in total, the
+// length of a name). Only what it built reaches the XML library's document, so no
+// reading of the text can differ from the one the bounds were checked on.
 #pragma once
 
 #include <QByteArray>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TiXmlDocument;
@@ -20,25 +21,21 @@ constexpr int kMaxDepth = 256;
 constexpr int kMaxElements = 100000;
 constexpr int kMaxAttributesPerElement = 64;
 constexpr int kMaxAttributes = 300000;
-// Longest name (of an element or an attribute, or an unquoted value) in a start tag.
+// Longest name of an element or an attribute.
 constexpr int kMaxNameBytes = 1024;
 // The import's result code (beside those of DeviceResult.h) for a file beyond these bounds.
 constexpr uint32_t kFileBeyondLimits = 0x8000000E;
 
-enum class Bounds { Within, TooLarge, TooDeep, TooManyElements, TooManyAttributes, TooManyAttributesInAll, NameTooLong };
-
-// The deepest element nesting, the element count, the attribute counts and the
-// longest name of `text` as the XML parser sees them, or more (never less); stops
-// at the first bound exceeded.
-Bounds checkBounds(const char* text, std::size_t size);
-
-// Parses `text` (at most kMaxBytes, line ends normalised, up to a first NUL byte,
-// as the parser's own file loading does). Returns 0 or a DeviceResult code:
-// kFileBeyondLimits or DeviceResult::FileNotLoaded, with the reason in `why`.
-int parse(const QByteArray& text, TiXmlDocument& doc, std::string* why);
+// Parses `text` (at most kMaxBytes) into `doc`: elements, their attributes and their
+// text (entities decoded; runs of white space in text taken as one space, none at
+// either end; CDATA as it stands). Comments and processing instructions are left
+// out; a document type declaration is refused. Returns 0 or a DeviceResult code:
+// kFileBeyondLimits or DeviceResult::FileNotLoaded, with the reason in `why`;
+// DeviceResult::Cancelled once `stop` (asked every 64 KiB of text) says so.
+int parse(const QByteArray& text, TiXmlDocument& doc, std::string* why, const std::function<bool()>& stop = {});
 
 // Reads the file at `path` (local 8-bit), refusing it unread when larger than kMaxBytes,
 // and parses it as above.
-int load(const std::string& path, TiXmlDocument& doc, std::string* why);
+int load(const std::string& path, TiXmlDocument& doc, std::string* why, const std::function<bool()>& stop = {});
 
 } // namespace ParamXml

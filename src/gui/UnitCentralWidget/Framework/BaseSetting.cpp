@@ -109,6 +109,12 @@ bool CBaseSetting::readConfigFile(const QString& path)
     return true;
 }
 
+void CBaseSetting::logEntriesLeftOut(const char* function) const
+{
+    SETTING_LOG(function, "[ERROR] %s: more than %d members, the rest is left out.",
+                QFileInfo(m_filePath).fileName().toLocal8Bit().constData(), int(CGroupConfig::kMaxEntries));
+}
+
 bool CBaseSetting::parseDescription(const QString& content, const char* function, SPageDescription& out)
 {
     const int version = m_device ? m_device->getDeviceVersionCode() : 0;
@@ -137,10 +143,20 @@ void CBaseSetting::createGroups(QBoxLayout* layout)
 {
     if (!layout)
         return;
+    int budget = CGroupConfig::kMaxEntries;
+    bool leftOut = false;
+    // Groups count as members too: each is a header of widgets.
     for (const QString& name : m_groupOrder) {
+        if (budget <= 0) {
+            leftOut = true;
+            break;
+        }
         auto* group = new CGroupConfig(this);
         group->setDevice(m_device);
+        group->setEntryBudget(budget - 1);
         group->setGroup(name, m_groupMap.value(name));
+        budget = group->entryBudget();
+        leftOut = leftOut || group->entriesLeftOut();
         if (group->hasControls()) {
             m_groups.push_back(group);
             layout->addWidget(group);
@@ -148,6 +164,8 @@ void CBaseSetting::createGroups(QBoxLayout* layout)
             delete group;
         }
     }
+    if (leftOut)
+        logEntriesLeftOut("CBaseSetting::createGroups");
     if (m_stretchAfterGroups)
         layout->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding));
     for (std::size_t i = 1; i < m_groups.size(); ++i)
@@ -290,8 +308,19 @@ void CBaseSettingWithGridLayout::createGroups(QBoxLayout* layout)
     m_statusWidth = m_statusView->width();
     statusLayout->addWidget(m_statusView);
     auto* groupsLayout = new QVBoxLayout(left);
+    int budget = CGroupConfig::kMaxEntries;
+    bool leftOut = false;
     for (const QString& name : m_groupOrder) {
-        const QVector<SGridEntry> entries = m_gridMap.value(name);
+        if (budget <= 0) {
+            leftOut = true;
+            break;
+        }
+        QVector<SGridEntry> entries = m_gridMap.value(name);
+        if (entries.size() >= budget) {
+            leftOut = leftOut || entries.size() > budget - 1;
+            entries.resize(budget - 1);
+        }
+        budget -= entries.size() + 1;
         auto* group = new CGroupConfigWithGridLayout(this);
         group->setDevice(m_device);
         QStringList list;
@@ -308,6 +337,8 @@ void CBaseSettingWithGridLayout::createGroups(QBoxLayout* layout)
             delete group;
         }
     }
+    if (leftOut)
+        logEntriesLeftOut("CBaseSettingWithGridLayout::createGroups");
     groupsLayout->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding));
     connectGroupSignals(); // list-form groups only: grid groups' command requests are not forwarded
 }

@@ -66,6 +66,9 @@ protected:
     virtual void clearPage();
     // Parses the text for the device (its generation and model); appends the group order.
     bool parseDescription(const QString& content, const char* function, SPageDescription& out);
+    // One log line: the page's description names more members than a page builds
+    // (CGroupConfig::kMaxEntries, its groups included).
+    void logEntriesLeftOut(const char* function) const;
 
     CRvDevicePtr m_device;
     QMap<QString, QStringList> m_groupMap;

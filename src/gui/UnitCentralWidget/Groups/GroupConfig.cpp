@@ -113,6 +113,12 @@ void CGroupConfig::createControls()
     m_groupIcon->setObjectName(m_name + QStringLiteral("_icon"));
 
     for (int i = 0; i < m_entries.size(); ++i) {
+        if (m_entryBudget <= 0) {
+            m_entries.erase(m_entries.begin() + i, m_entries.end());
+            m_entriesLeftOut = true;
+            break;
+        }
+        --m_entryBudget;
         QString name = m_entries[i];
         const SSuffix* suffix = grouprows::findSuffix(kListSuffixes, name);
         const bool lock = suffix && suffix->lock;
@@ -214,7 +220,10 @@ void CGroupConfig::createControls()
                 childNames << QString::fromStdString(c);
             auto* nested = new CGroupConfig(this);
             nested->setDevice(m_device);
+            nested->setEntryBudget(m_entryBudget);
             nested->setGroup(name, childNames);
+            m_entryBudget = nested->entryBudget();
+            m_entriesLeftOut = m_entriesLeftOut || nested->entriesLeftOut();
             if (nested->hasControls()) {
                 m_paramsLayout->addWidget(nested);
                 m_nested.push_back(nested);

@@ -25,7 +25,16 @@ public:
     explicit CGroupConfig(QWidget* parent = nullptr);
     ~CGroupConfig() override;
 
+    // Entries a group looks at, those of its nested groups included: each makes
+    // at most one row of widgets. A page shares one such budget among its groups.
+    static constexpr int kMaxEntries = 256;
+
     void setDevice(const CRvDevicePtr& device);
+    // Before setGroup: the entries this group (and its nested groups) may still look at.
+    void setEntryBudget(int entries) { m_entryBudget = entries; }
+    // After the build: what is left of it; entriesLeftOut() when it did not suffice.
+    int entryBudget() const { return m_entryBudget; }
+    bool entriesLeftOut() const { return m_entriesLeftOut; }
     void setGroup(const QString& name, const QStringList& entries);
     void createControls();
     bool hasControls() const { return m_hasControls; }
@@ -74,6 +83,8 @@ private:
     bool m_hasControls = true;
     bool m_visible = true;
     bool m_headerless = false;
+    int m_entryBudget = kMaxEntries;
+    bool m_entriesLeftOut = false;
     QMap<QString, CBaseControl*> m_controls;
     std::vector<CBaseControl*> m_allControls; // every control made, also those a repeated name replaced in the map
     std::vector<CGroupConfig*> m_nested;

@@ -769,12 +769,14 @@ void CConfigManagement::on_btn_Import_clicked()
         // the parameter updates.
         const std::string file = path.toLocal8Bit().toStdString();
         TiXmlDocument doc;
-        code = CCameraDevice::parseParamsFile(file, doc);
+        code = CCameraDevice::parseParamsFile(file, doc, &cancelled);
         if (code != 0 || cancelled.load())
             return;
         camera->stopParamUpdateThread();
         code = camera->loadParams(doc, file, failedNames, &cancelled);
-        camera->startParamUpdateThread();
+        // Cancelled only by a quit: the close of the camera follows, nothing to restart.
+        if (code != int(DeviceResult::Cancelled))
+            camera->startParamUpdateThread();
     });
     if (code == int(DeviceResult::Cancelled))
         return; // the program quits

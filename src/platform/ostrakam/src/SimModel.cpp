@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
+#include <vector>
 #include <set>
 
 namespace Corvan {
@@ -433,6 +433,7 @@ bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, 
 
     if (root.contains("tree")) {
         m_features.clear();
+        m_childSets.clear();
         if (!addFeature(root.value("tree").toObject(), CString(), error))
             return false;
     }
@@ -457,8 +458,7 @@ bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, 
                 if (error) *error = "description links unknown feature " + linked;
                 return false;
             }
-            if (std::find(p->children.begin(), p->children.end(), linked) == p->children.end())
-                p->children.push_back(linked);
+            addChild(*p, linked);
             continue;
         }
         if (!addFeature(ao.value("feature").toObject(), parent, error))
@@ -563,10 +563,18 @@ bool SimModel::addFeature(const QJsonObject& o, const CString& parent, CString* 
         if (error) *error = "feature without a name below " + parent;
         return false;
     }
-    if (m_features.size() >= std::size_t(kMaxFeatures) && !m_features.count(name)) {
+    const bool isNew = !m_features.count(name);
+    if (isNew && m_features.size() + std::size_t(m_pendingFeatures) >= std::size_t(kMaxFeatures)) {
         if (error) *error = "camera description has more than " + std::to_string(kMaxFeatures) + " features";
         return false;
     }
+    // A category goes in after its children: its place is held while they are added.
+    struct Pending {
+        int& count;
+        bool held;
+        ~Pending() { count -= held ? 1 : 0; }
+    } pending{m_pendingFeatures, isNew};
+    m_pendingFeatures += isNew ? 1 : 0;
     SimFeature f;
     f.name = name;
     if (!m_budget.spend(1, int64_t(name.size()), error) || !applyProps(f, o, m_budget, error))
@@ -597,25 +605,36 @@ bool SimModel::addFeature(const QJsonObject& o, const CString& parent, CString* 
             return false;
         f.children.push_back(str(ko.value("name")));
     }
-    if (!parent.empty()) {
-        SimFeature* p = find(parent);
-        if (p && std::find(p->children.begin(), p->children.end(), name) == p->children.end() && !m_features.count(name))
-            p->children.push_back(name);
+    if (!parent.empty() && !m_features.count(name)) {
+        if (SimFeature* p = find(parent))
+            addChild(*p, name);
     }
-    m_features[name] = f;
+    m_childSets[name] = std::set<CString>(f.children.begin(), f.children.end());
+    m_features[name] = std::move(f);
     return true;
+}
+
+void SimModel::addChild(SimFeature& parent, const CString& child)
+{
+    std::set<CString>& set = m_childSets[parent.name];
+    if (set.insert(child).second)
+        parent.children.push_back(child);
 }
 
 void SimModel::finish()
 {
-    for (const CString& r : m_remove) {
+    // One pass over the lists for all removals.
+    const std::set<CString> removed(m_remove.begin(), m_remove.end());
+    for (const CString& r : removed)
         m_features.erase(r);
-        for (auto& kv : m_features) {
-            auto& c = kv.second.children;
-            c.erase(std::remove(c.begin(), c.end(), r), c.end());
-            auto& s = kv.second.selects;
-            s.erase(std::remove(s.begin(), s.end(), r), s.end());
-        }
+    const auto isRemoved = [&removed](const CString& n) { return removed.count(n) != 0; };
+    for (auto& kv : m_features) {
+        if (removed.empty())
+            break;
+        auto& c = kv.second.children;
+        c.erase(std::remove_if(c.begin(), c.end(), isRemoved), c.end());
+        auto& s = kv.second.selects;
+        s.erase(std::remove_if(s.begin(), s.end(), isRemoved), s.end());
     }
     for (const auto& rn : m_rename) {
         auto it = m_features.find(rn.first);
@@ -640,17 +659,22 @@ void SimModel::finish()
         for (const CString& s : kv.second.selects)
             if (SimFeature* t = find(s))
                 t->selectedBy.push_back(kv.first);
+    m_childSets.clear();
+    // Depth first from "Root" without recursion: links may chain every feature below another.
     m_order.clear();
     std::set<CString> seen;
-    std::function<void(const CString&)> walk = [&](const CString& n) {
-        if (seen.count(n) || !find(n))
-            return;
-        seen.insert(n);
+    const CString root = "Root";
+    std::vector<const CString*> stack{&root};
+    while (!stack.empty()) {
+        const CString& n = *stack.back();
+        stack.pop_back();
+        const SimFeature* f = find(n);
+        if (!f || !seen.insert(n).second)
+            continue;
         m_order.push_back(n);
-        for (const CString& c : find(n)->children)
-            walk(c);
-    };
-    walk("Root");
+        for (auto c = f->children.rbegin(); c != f->children.rend(); ++c)
+            stack.push_back(&*c);
+    }
     for (const auto& kv : m_features)
         if (!seen.count(kv.first))
             m_order.push_back(kv.first);

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 namespace Corvan {
 namespace GenICam {
@@ -109,6 +110,8 @@ private:
     // Parses "<stem>.d/*.json" beside a description, in name order: parts that add to it.
     bool parseParts(const CString& folder, const CString& file, int depth, CString* error);
     bool addFeature(const QJsonObject& o, const CString& parent, CString* error);
+    // Appends `child` to the children of `parent` unless it is one of them already.
+    void addChild(SimFeature& parent, const CString& child);
     void finish();
     bool readFile(const CString& path, QJsonObject& out, CString* error);
     Budget m_budget;
@@ -116,6 +119,10 @@ private:
     CString m_name;
     SimIdentity m_identity;
     std::map<CString, SimFeature> m_features;
+    // The children of each feature as a set, beside their ordered lists.
+    std::map<CString, std::set<CString>> m_childSets;
+    // New features whose children are being added: each holds a place within kMaxFeatures.
+    int m_pendingFeatures = 0;
     TVector<CString> m_order;
     QJsonObject m_blocks;
     QJsonObject m_files;
