@@ -322,6 +322,45 @@ private slots:
         e2e::checkAllClosed();
     }
 
+    // A camera that answers discovery but no register read: each double-click on its
+    // row is told, with the reason, once the connect has given up.
+    void silentCameraIsToldEveryTime()
+    {
+        if (QStandardPaths::findExecutable("nft").isEmpty())
+            QSKIP("nft is not installed (package nftables)");
+        if (!m_fake.running())
+            QVERIFY(m_fake.start({"-s", "TVRGUI1"}));
+        mwtest::Rig rig(onLo());
+        InterfacesOff off;
+        MainWindow* w = rig.show();
+        CDeviceManager::instance()->refreshDevices();
+        CRvDevicePtr device;
+        QTRY_VERIFY_WITH_TIMEOUT(testsupport::rediscoveredUntil([&] { return bool(device = fakeDevice()); }), 15000);
+        auto* list = w->findChild<CDiscoveryDevicesForm*>();
+        QTRY_VERIFY_WITH_TIMEOUT(list->findDeviceItem(device), 10000);
+        gigetest::NftTable noReads(QStringLiteral("tavrin_noreads"));
+        QVERIFY(noReads.dropRegisterAnswers());
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QTreeWidgetItem* row = list->findDeviceItem(fakeDevice());
+            QVERIFY(row);
+            const int before = rig.answers.texts().size();
+            QTreeWidget* tree = list->deviceList();
+            tree->scrollToItem(row);
+            const QRect r = tree->visualItemRect(row);
+            const QPoint at(tree->header()->sectionViewportPosition(1) + 10, r.center().y());
+            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTRY_VERIFY2_WITH_TIMEOUT(rig.answers.texts().size() > before,
+                                      qPrintable(QStringLiteral("attempt %1: nothing told").arg(attempt)), 15000);
+            const QString text = rig.answers.texts().last();
+            QVERIFY2(text.contains("Connection failed!") && text.contains("did not answer"), qPrintable(text));
+            QTRY_VERIFY_WITH_TIMEOUT(!fakeDevice() || !fakeDevice()->isConnecting(), 10000);
+        }
+        noReads.remove();
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 15000);
+        e2e::checkAllClosed();
+    }
+
 private:
     // GigEVision/Interfaces = lo for the rig's window, and what else `more` sets.
     static std::function<void(CConfiguration*)> onLo(std::function<void(CConfiguration*)> more = {})

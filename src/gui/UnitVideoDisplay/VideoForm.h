@@ -158,6 +158,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showStreamRefused(const QString& reason);
     void buildBars(bool showPicture);
     void buildTitleBar();
     void buildStatusBar();

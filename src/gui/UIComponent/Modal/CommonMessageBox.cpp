@@ -9,9 +9,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTextEdit>
+
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace tavrin {
@@ -145,7 +149,6 @@ struct CCommonMessageBox::Form {
         verticalLayout->addWidget(lbMsg);
         textEdit = new QTextEdit(mainFrame);
         textEdit->setObjectName(QStringLiteral("textEdit"));
-        textEdit->setMaximumHeight(40);
         textEdit->setLineWidth(0);
         textEdit->setReadOnly(true);
         verticalLayout->addWidget(textEdit);
@@ -217,8 +220,35 @@ void CCommonMessageBox::setDetail(const QString& detail)
     ui->textEdit->show();
 }
 
+// The detail field is as high as its text at the box's width, up to kMaxDetailLines lines;
+// a longer text scrolls.
+void CCommonMessageBox::fitDetail()
+{
+    QTextEdit* edit = ui->textEdit;
+    if (edit->isHidden())
+        return;
+    constexpr int kMaxDetailLines = 10;
+    QTextDocument* doc = edit->document();
+    const int frame = 2 * edit->frameWidth();
+    // The field spans the box; the vertical scroll bar's room is kept for a long text.
+    const int width = qMax(100, this->width() - frame - edit->verticalScrollBar()->sizeHint().width());
+    doc->setTextWidth(width);
+    const int line = edit->fontMetrics().lineSpacing();
+    const int wanted = int(std::ceil(doc->size().height())) + frame;
+    const int most = kMaxDetailLines * line + int(2 * doc->documentMargin()) + frame;
+    edit->setFixedHeight(qMin(wanted, most));
+}
+
+void CCommonMessageBox::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    fitDetail();
+}
+
 int CCommonMessageBox::exec()
 {
+    adjustSize();
+    fitDetail();
     adjustSize();
     tavrin::execModal(this);
     return m_result;
