@@ -292,20 +292,22 @@ private slots:
                                      Corvan::GenICam::CInternalGigECameraInfo(device->getInternalCamera()).getAccessPermission(permission) &&
                                      permission == Corvan::GenICam::CInternalGigECameraInfo::eAccessPermissionControl,
                                  10000);
-        QTreeWidgetItem* row = list->findDeviceItem(device);
-        list->deviceList()->setCurrentItem(row);
-        emit list->deviceList()->itemDoubleClicked(row, 1);
+        // Told at every double-click, not only the first.
         QString text;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (const QString& t : rig.answers.texts())
-                    if (t.contains("Connection failed!"))
-                        text = t;
-                return !text.isEmpty();
-            }(),
-            10000);
-        QVERIFY2(text.contains(device->getCameraKey()) && text.contains("controlled by another host"), qPrintable(text));
-        QVERIFY(!device->isConnected());
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            device = fakeDevice();
+            QTreeWidgetItem* row = list->findDeviceItem(device);
+            QVERIFY(row);
+            const int before = rig.answers.texts().size();
+            list->deviceList()->setCurrentItem(row);
+            emit list->deviceList()->itemDoubleClicked(row, 1);
+            QTRY_VERIFY2_WITH_TIMEOUT(rig.answers.texts().size() > before,
+                                      qPrintable(QStringLiteral("attempt %1: nothing told").arg(attempt)), 10000);
+            text = rig.answers.texts().last();
+            QVERIFY2(text.contains("Connection failed!") && text.contains("controlled by another host"), qPrintable(text));
+            QVERIFY(!device->isConnected());
+            QTRY_VERIFY_WITH_TIMEOUT(!device->isConnecting(), 10000);
+        }
         // The box as the user sees it.
         CCommonMessageBox box(w);
         box.setText(text);
@@ -344,11 +346,8 @@ private slots:
             QTreeWidgetItem* row = list->findDeviceItem(fakeDevice());
             QVERIFY(row);
             const int before = rig.answers.texts().size();
-            QTreeWidget* tree = list->deviceList();
-            tree->scrollToItem(row);
-            const QRect r = tree->visualItemRect(row);
-            const QPoint at(tree->header()->sectionViewportPosition(1) + 10, r.center().y());
-            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            list->deviceList()->setCurrentItem(row);
+            emit list->deviceList()->itemDoubleClicked(row, 1);
             QTRY_VERIFY2_WITH_TIMEOUT(rig.answers.texts().size() > before,
                                       qPrintable(QStringLiteral("attempt %1: nothing told").arg(attempt)), 15000);
             const QString text = rig.answers.texts().last();

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -60,6 +61,8 @@ public:
     QString button = QStringLiteral("btnOK");
     // The next message box is kept as a screen of this name before it is answered.
     QString screenNext;
+    // Message boxes run their own modal loop, as for a user, and are answered from it.
+    bool boxLoops = false;
     std::function<void(QDialog*)> duringWait;
     QList<Modal> runs;
     bool waitClosed = false;
@@ -94,6 +97,16 @@ private:
                 screenNext.clear();
             }
             runs << m;
+            if (boxLoops) {
+                const QString pressed = button;
+                QTimer::singleShot(50, d, [d, pressed] {
+                    if (auto* b = d->findChild<QPushButton*>(pressed))
+                        b->click();
+                    else
+                        d->reject();
+                });
+                return d->QDialog::exec();
+            }
             if (!button.isEmpty())
                 if (auto* b = d->findChild<QPushButton*>(button))
                     b->click();

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QLayout>
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <QStyle>
@@ -217,6 +218,8 @@ void CCommonMessageBox::setDetail(const QString& detail)
         return;
     // Detail texts are lists of names and messages: plain text, never markup.
     ui->textEdit->setPlainText(detail);
+    // Wide enough for a reason's line or two, as the box was made.
+    ui->textEdit->setMinimumWidth(440);
     ui->textEdit->show();
 }
 
@@ -230,9 +233,8 @@ void CCommonMessageBox::fitDetail()
     constexpr int kMaxDetailLines = 10;
     QTextDocument* doc = edit->document();
     const int frame = 2 * edit->frameWidth();
-    // The field spans the box; the vertical scroll bar's room is kept for a long text.
-    const int width = qMax(100, this->width() - frame - edit->verticalScrollBar()->sizeHint().width());
-    doc->setTextWidth(width);
+    // At the field's own width, as laid out; the vertical scroll bar's room is kept.
+    doc->setTextWidth(qMax(50, edit->width() - frame - edit->verticalScrollBar()->sizeHint().width()));
     const int line = edit->fontMetrics().lineSpacing();
     const int wanted = int(std::ceil(doc->size().height())) + frame;
     const int most = kMaxDetailLines * line + int(2 * doc->documentMargin()) + frame;
@@ -248,6 +250,7 @@ void CCommonMessageBox::resizeEvent(QResizeEvent* event)
 int CCommonMessageBox::exec()
 {
     adjustSize();
+    layout()->activate(); // the field gets its width
     fitDetail();
     adjustSize();
     tavrin::execModal(this);
