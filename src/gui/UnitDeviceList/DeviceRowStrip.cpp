@@ -40,8 +40,8 @@ int CDeviceRowStrip::stripWidth() const
 int CDeviceRowStrip::reserve() const
 {
     const int free = m_tree->viewport()->width() - m_tree->header()->sectionSize(0);
-    // An address in brackets with a little of the model before it.
-    const int name = m_tree->fontMetrics().horizontalAdvance(QStringLiteral("Si… [255.255.255.255]")) + 12;
+    // The longest address in brackets, with the item's text margins.
+    const int name = m_tree->fontMetrics().horizontalAdvance(QStringLiteral("[255.255.255.255]")) + 12;
     return qBound(0, free - name, stripWidth());
 }
 
