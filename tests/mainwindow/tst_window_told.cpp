@@ -51,15 +51,28 @@ CDiscoveryDevicesForm* deviceListOf(MainWindow* w)
     return list;
 }
 
-// The pane showing the reader, once its frames are drawn.
-CVideoForm* livePane(mwtest::Rig& rig, const CRvDevicePtr& device)
+// A reader added, connected from the device list and shown live: its pane once frames are
+// drawn (null when they are not).
+CVideoForm* livePane(mwtest::Rig& rig, const char* serial, const char* ip)
 {
+    const QString key = rig.readers.addGigE(serial, ip);
+    rig.show();
+    const CRvDevicePtr device = rig.readers.device(key);
+    e2e::connectFromDeviceList(rig, device);
     CMultiVideoForm* grid = rig.ui().videoManagerForm->ui()->videoGridForm;
     CVideoForm* pane = nullptr;
     if (!QTest::qWaitFor([&] { return (pane = e2e::paneOf(grid, device)) != nullptr; }, 10000))
         return nullptr;
     QSignalSpy shown(pane->displayForm()->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed);
     return QTest::qWaitFor([&] { return shown.count() >= 3; }, 15000) ? pane : nullptr;
+}
+
+// The window closed by the user, every reader closed with it.
+void closeWindow(MainWindow* w)
+{
+    w->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 15000);
+    e2e::checkAllClosed();
 }
 
 } // namespace
@@ -99,9 +112,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!rig.readers.device(key)->isConnecting(), 5000);
         }
         testsupport::saveScreen(w, QStringLiteral("connect-told-list"));
-        w->close();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 15000);
-        e2e::checkAllClosed();
+        closeWindow(w);
     }
 
     // The strip that the pointer brings up takes no part of the name: a double-click on
@@ -130,9 +141,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(device->isConnected(), 10000);
         for (const mwtest::Modal& m : rig.answers.runs)
             QVERIFY2(m.kind != QLatin1String("CSetIPDlg"), "the double-click opened Set IP Address");
-        w->close();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 15000);
-        e2e::checkAllClosed();
+        closeWindow(w);
     }
 
     // A stream the reader refuses: the box names the reader and its reason, and the pane
@@ -164,21 +173,16 @@ private slots:
         rig.ui().videoManagerForm->ui()->btnStartPlay->click();
         QTRY_VERIFY_WITH_TIMEOUT(device->isGrabbing(), 10000);
         QTRY_COMPARE(panel->errorType(), 0);
-        w->close();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 15000);
-        e2e::checkAllClosed();
+        closeWindow(w);
     }
 
     // The status line a pane shows goes on in the new language, without the pointer.
     void statusLinesFollowALanguageSwitch()
     {
         mwtest::Rig rig;
-        const QString key = rig.readers.addGigE("BARS-LANG", "127.0.61.4");
-        MainWindow* w = rig.show();
-        const CRvDevicePtr device = rig.readers.device(key);
-        e2e::connectFromDeviceList(rig, device);
-        CVideoForm* pane = livePane(rig, device);
+        CVideoForm* pane = livePane(rig, "BARS-LANG", "127.0.61.4");
         QVERIFY(pane && pane->statusBar());
+        MainWindow* w = rig.window.get();
         QLabel* gray = pane->statusBar()->label("label_Gray");
         QTRY_VERIFY_WITH_TIMEOUT(!gray->text().isEmpty(), 10000);
         const QString english = gray->text();
@@ -191,21 +195,16 @@ private slots:
         bar->action(QStringLiteral("English"))->trigger();
         QCoreApplication::processEvents();
         QCOMPARE(gray->text(), english);
-        w->close();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 15000);
-        e2e::checkAllClosed();
+        closeWindow(w);
     }
 
     // While frames keep coming, a layout switch leaves the pane's receive rate a rate.
     void ratesGoOnThroughALayoutSwitch()
     {
         mwtest::Rig rig;
-        const QString key = rig.readers.addGigE("BARS-LAYOUT", "127.0.61.5");
-        MainWindow* w = rig.show();
-        const CRvDevicePtr device = rig.readers.device(key);
-        e2e::connectFromDeviceList(rig, device);
-        CVideoForm* pane = livePane(rig, device);
+        CVideoForm* pane = livePane(rig, "BARS-LAYOUT", "127.0.61.5");
         QVERIFY(pane && pane->titleBar());
+        MainWindow* w = rig.window.get();
         QLabel* rate = pane->titleBar()->findChild<QLabel*>(QStringLiteral("lbRecvFPS"));
         auto running = [&] { return rate->text().contains(QStringLiteral("FPS")) && !rate->text().startsWith(QStringLiteral("0.00"))
                                     && !rate->text().startsWith(QStringLiteral("N/A")); };
@@ -226,9 +225,7 @@ private slots:
             QVERIFY2(seen.isEmpty(), qPrintable(QStringLiteral("%1 panes: ").arg(count) + seen.join(QStringLiteral(" | "))));
             testsupport::saveScreen(w, QStringLiteral("pane-bars-layout-%1").arg(count));
         }
-        w->close();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 15000);
-        e2e::checkAllClosed();
+        closeWindow(w);
     }
 };
 
