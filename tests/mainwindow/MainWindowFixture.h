@@ -93,6 +93,7 @@ private:
                 m.detail = detail->toPlainText();
             if (!screenNext.isEmpty()) {
                 d->show();
+                QTest::qWait(50);
                 testsupport::saveScreen(d, screenNext);
                 screenNext.clear();
             }

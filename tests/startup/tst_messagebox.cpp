@@ -223,7 +223,7 @@ void TestMessageBox::detailShowsTheWholeReason()
     int viewport = 0, document = 0, lineHeight = 0;
     tavrin::ScopedDialogAnswerer answer(answerWith([&](QDialog* d) {
         auto* detail = child<QTextEdit>(d, "textEdit");
-        QCoreApplication::processEvents();
+        QTest::qWait(50); // the field is measured at its laid-out width
         viewport = detail->viewport()->height();
         document = int(detail->document()->size().height());
         lineHeight = detail->fontMetrics().lineSpacing();

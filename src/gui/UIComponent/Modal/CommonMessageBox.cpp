@@ -9,8 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QLayout>
-#include <QScrollBar>
+#include <QResizeEvent>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QTextDocument>
@@ -187,6 +186,7 @@ CCommonMessageBox::CCommonMessageBox(QWidget* parent) : QDialog(parent), ui(new 
     ui->setupUi(this);
     setUpFrameless(this, ui->titleBar);
     ui->textEdit->hide();
+    ui->textEdit->installEventFilter(this);
 }
 
 CCommonMessageBox::~CCommonMessageBox() { delete ui; }
@@ -223,7 +223,7 @@ void CCommonMessageBox::setDetail(const QString& detail)
     ui->textEdit->show();
 }
 
-// The detail field is as high as its text at the box's width, up to kMaxDetailLines lines;
+// The detail field is as high as its text at its own width, up to kMaxDetailLines lines;
 // a longer text scrolls.
 void CCommonMessageBox::fitDetail()
 {
@@ -232,26 +232,31 @@ void CCommonMessageBox::fitDetail()
         return;
     constexpr int kMaxDetailLines = 10;
     QTextDocument* doc = edit->document();
-    const int frame = 2 * edit->frameWidth();
-    // At the field's own width, as laid out; the vertical scroll bar's room is kept.
-    doc->setTextWidth(qMax(50, edit->width() - frame - edit->verticalScrollBar()->sizeHint().width()));
+    // What the field takes around its text: frame, the style's margins, a scroll bar shown.
+    const int around = edit->height() - edit->viewport()->height();
+    doc->setTextWidth(edit->viewport()->width());
     const int line = edit->fontMetrics().lineSpacing();
-    const int wanted = int(std::ceil(doc->size().height())) + frame;
-    const int most = kMaxDetailLines * line + int(2 * doc->documentMargin()) + frame;
-    edit->setFixedHeight(qMin(wanted, most));
+    const int wanted = int(std::ceil(doc->size().height())) + around;
+    const int most = kMaxDetailLines * line + int(2 * doc->documentMargin()) + around;
+    const int height = qMin(wanted, most);
+    if (edit->height() == height && edit->minimumHeight() == height)
+        return;
+    edit->setFixedHeight(height);
+    // The box takes the field's new height once the layout has it.
+    QMetaObject::invokeMethod(this, [this] { adjustSize(); }, Qt::QueuedConnection);
 }
 
-void CCommonMessageBox::resizeEvent(QResizeEvent* event)
+bool CCommonMessageBox::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    fitDetail();
+    // Measured once the field's viewport has its new width.
+    if (watched == ui->textEdit && event->type() == QEvent::Resize
+        && static_cast<QResizeEvent*>(event)->oldSize().width() != static_cast<QResizeEvent*>(event)->size().width())
+        QMetaObject::invokeMethod(this, [this] { fitDetail(); }, Qt::QueuedConnection);
+    return QDialog::eventFilter(watched, event);
 }
 
 int CCommonMessageBox::exec()
 {
-    adjustSize();
-    layout()->activate(); // the field gets its width
-    fitDetail();
     adjustSize();
     tavrin::execModal(this);
     return m_result;

@@ -48,7 +48,7 @@ public:
     int exec() override;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void on_btnOK_clicked();
