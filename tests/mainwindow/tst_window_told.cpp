@@ -5,6 +5,7 @@
 // language and a layout switch. Screens: connect-told-*, stream-refused-*, pane-bars-*.
 #include "EndToEnd.h"
 
+#include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
 #include "UnitDeviceList/DeviceNameDelegate.h"
 #include "UnitDeviceList/DiscoveryRowForms.h"
 #include "UnitMainWindow/CustomTitleWidget.h"
@@ -14,6 +15,9 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
 #include <QLabel>
 
 namespace {
@@ -112,6 +116,55 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!rig.readers.device(key)->isConnecting(), 5000);
         }
         testsupport::saveScreen(w, QStringLiteral("connect-told-list"));
+        closeWindow(w);
+    }
+
+    // A discovery pass that finds the reader anew (a new camera object under the same key)
+    // while its connect runs: the connect's outcome is still told.
+    void connectToldThroughARediscovery()
+    {
+        mwtest::Rig rig;
+        Corvan::GenICam::Sim::SCameraSpec spec;
+        spec.description = "SimReader-G3.json";
+        spec.interfaceType = Corvan::GenICam::eInterfaceGigE;
+        spec.serialNumber = "REFOUND";
+        spec.ipAddress = "127.0.61.6";
+        spec.gateway = "127.0.0.1";
+        spec.macAddress = "02:00:00:00:00:01";
+        spec.interfaceIp = "127.0.0.1";
+        spec.foreignAccess = 2;
+        const QString key = rig.readers.add(spec);
+        QVERIFY(!key.isEmpty());
+        MainWindow* w = rig.show();
+        auto* list = deviceListOf(w);
+        QTRY_VERIFY_WITH_TIMEOUT(list->findDeviceItem(rig.readers.device(key)), 10000);
+        QTreeWidget* tree = list->deviceList();
+        // The reader goes and comes back; the pass that finds it has ended on its thread,
+        // and its result waits for the window, when the user double-clicks the row.
+        std::atomic<bool> passEnded{false};
+        QObject probe;
+        QObject::connect(CDiscoveryDevicesThread::instance(), &CDiscoveryDevicesThread::discoveryDevicesFinished, &probe,
+                         [&passEnded] { passEnded = true; }, Qt::DirectConnection);
+        auto& sim = testsupport::SimReaders::Sim::instance();
+        QVERIFY(sim.removeCamera(key.toStdString()));
+        QVERIFY(sim.addCamera(spec));
+        QCoreApplication::processEvents();
+        passEnded = false;
+        CDeviceManager::instance()->refreshDevices();
+        QElapsedTimer t;
+        t.start();
+        while (!passEnded && t.elapsed() < 10000)
+            QThread::msleep(5);
+        QVERIFY(passEnded);
+        const int before = rig.answers.count(QStringLiteral("box"));
+        QTreeWidgetItem* row = list->findDeviceItem(rig.readers.device(key));
+        QVERIFY(row);
+        tree->setCurrentItem(row);
+        emit tree->itemDoubleClicked(row, 1);
+        QTRY_VERIFY2_WITH_TIMEOUT(rig.answers.count(QStringLiteral("box")) == before + 1, "the connect was not told", 10000);
+        QVERIFY2(rig.answers.texts().last().contains(QStringLiteral("Connection failed!")),
+                 qPrintable(rig.answers.texts().last()));
+        QObject::disconnect(CDiscoveryDevicesThread::instance(), nullptr, &probe, nullptr);
         closeWindow(w);
     }
 
