@@ -1,6 +1,7 @@
 // What the whole window tells, as the user meets it: a reader held by another client,
-// double-clicked again and again on its name, is told every time with the reason; a
-// double-click on a name connects whatever the hover strip shows; a refused stream says
+// double-clicked again and again on its name, is told every time with the reason, also
+// when a discovery pass finds the reader anew while it connects; a double-click on a name
+// connects whatever the hover strip shows; a refused stream says
 // why, in its box and its pane; the panes' status lines and rates go on through a
 // language and a layout switch. Screens: connect-told-*, stream-refused-*, pane-bars-*.
 #include "EndToEnd.h"
