@@ -131,8 +131,8 @@ private slots:
         QVERIFY2(boxes.texts[1].contains(refused + message), qPrintable(boxes.texts[1]));
     }
 
-    // Every reader "Connect all" leaves closed is named in the log with its reason; the
-    // refusals a row's connect tells the user come in one box for the batch.
+    // Every reader "Connect all" leaves closed is named in the log with its reason; those a
+    // row's connect would refuse with a message come in one box for the batch.
     void connectAllNamesWhatItSkips()
     {
         testsupport::SimReaders readers;
@@ -155,7 +155,7 @@ private slots:
         QTRY_VERIFY(panel.form->isRefreshAllowed());
         Boxes boxes;
         LogCapture log;
-        panel.form->on_btnConnectAll_clicked();
+        panel.form->findChild<QPushButton*>(QStringLiteral("btnConnectAll"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(!CConnectAllThread::instance()->isRunning(), 5000);
         QTRY_COMPARE(boxes.texts.size(), 1);
         QVERIFY(readers.device(fine)->isConnected());
@@ -168,7 +168,8 @@ private slots:
             QCOMPARE(LogCapture::countContaining(lines, "Connect all skips " + key + ": its IP address does not fit"), 1);
             QVERIFY2(boxes.texts[0].contains(key + " IP address is invalid!"), qPrintable(boxes.texts[0]));
         }
-        QVERIFY(!boxes.texts[0].contains(held));
+        // The held reader too: its row's connect is refused with a message.
+        QVERIFY2(boxes.texts[0].contains(held + " was not connected: another host controls it."), qPrintable(boxes.texts[0]));
         panel.form->on_disconnectAll_clicked();
     }
 
@@ -336,7 +337,9 @@ private slots:
         panel.form->on_disconnectAll_clicked();
     }
 
-    void connectAllDoesNothingWhenNoneIsFree()
+    // With no reader free, "Connect all" opens nothing and waits for nothing, but names the
+    // held readers as the batch would; with every reader connected it does nothing.
+    void connectAllWithNoneFreeNamesTheHeld()
     {
         testsupport::SimReaders readers;
         const QString held = readers.addGigE("HELD1", "127.0.52.1");
@@ -345,8 +348,16 @@ private slots:
         panel.rebuild();
         QTRY_COMPARE(readers.device(held)->getAccessPermission(), 2);
         Boxes boxes;
-        panel.form->on_btnConnectAll_clicked();
-        QCOMPARE(boxes.answerer.count(), 0);
+        panel.form->findChild<QPushButton*>(QStringLiteral("btnConnectAll"))->click();
+        QCOMPARE(boxes.answerer.count(), 1);
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts[0].contains(held + " was not connected: another host controls it."), qPrintable(boxes.texts[0]));
+        QVERIFY(!CConnectAllThread::instance()->isRunning() && !readers.device(held)->isConnected());
+
+        readers.camera(held)->setForeignAccess(0);
+        QVERIFY(readers.connect(held));
+        panel.form->findChild<QPushButton*>(QStringLiteral("btnConnectAll"))->click();
+        QCOMPARE(boxes.answerer.count(), 1);
     }
 
     void disconnectClearsOnlyThePlayDevice_data()

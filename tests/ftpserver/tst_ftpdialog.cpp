@@ -6,7 +6,9 @@
 #include "ServiceFixture.h"
 
 #include "UIComponent/Services/FtpDialog.h"
+#include "Utils/DataFolders.h"
 #include "Utils/ProcessList.h"
+#include "UIComponent/Modal/ModalSeam.h"
 #include "Unprivileged.h"
 
 #include <QCheckBox>
@@ -17,6 +19,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegExpValidator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -717,6 +721,64 @@ open("%4", "w").close()
         QCOMPARE(rec.texts(), QStringList{"Open FTP Server Successful"});
         // Ended before its folder goes: it holds the test's output until it ends.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ended), 10000);
+    }
+
+    // The success box tells a state the dialog already shows, and opens over the dialog
+    // (the dialog moved away from the screen's corner first, as a user's may be).
+    void successBoxOverTheDialogAfterTheStatus()
+    {
+        const QString root = servedRoot();
+        FtpDialog d(options());
+        d.move(420, 260);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        fill(d, QStringLiteral("cam"), QStringLiteral("pw"), root);
+        w<QLineEdit>(d, "line_Port")->setText(QString::number(m_port));
+        QStringList seen;
+        QRect boxAt;
+        tavrin::ScopedDialogAnswerer answer([&](QDialog* box) {
+            box->show();
+            QTest::qWaitForWindowExposed(box);
+            boxAt = box->frameGeometry();
+            seen << (w<QCheckBox>(d, "check_Enable")->isChecked() ? QStringLiteral("ticked") : QStringLiteral("unticked"));
+            testsupport::saveScreen(box, QStringLiteral("ftpdialog_success_box"));
+            box->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+            return int(QDialog::Accepted);
+        });
+        w<QPushButton>(d, "btn_Restart")->click();
+        QCOMPARE(seen, QStringList{"ticked"});
+        QVERIFY2(d.frameGeometry().contains(boxAt.center()),
+                 qPrintable(QStringLiteral("box at %1,%2").arg(boxAt.x()).arg(boxAt.y())));
+        seen.clear();
+        w<QPushButton>(d, "btn_Cancle")->click();
+        QCOMPARE(seen, QStringList{"unticked"});
+    }
+
+    // Without a root folder the chooser opens in the program folder while run-time
+    // files go there, and in the user's home when they cannot.
+    void chooserStartsInTheUsersFolder_data()
+    {
+        QTest::addColumn<bool>("userFolder");
+        QTest::newRow("program folder writable") << false;
+        QTest::newRow("program folder read-only") << true;
+    }
+    void chooserStartsInTheUsersFolder()
+    {
+        QFETCH(bool, userFolder);
+        QTemporaryDir data;
+        tavrin::setDataFolders(m_program->root(), userFolder ? data.path() : QString());
+        FtpDialog d(options());
+        w<QLineEdit>(d, "line_RootDir")->clear();
+        QString startedAt;
+        MessageRecorder rec([&](QDialog* dialog) {
+            if (auto* fd = qobject_cast<QFileDialog*>(dialog))
+                startedAt = fd->directory().absolutePath();
+            return int(QDialog::Rejected);
+        });
+        w<QPushButton>(d, "btn_SelectDir")->click();
+        tavrin::setDataFolders(QString(), QString());
+        QCOMPARE(startedAt, userFolder ? QDir(QStandardPaths::writableLocation(QStandardPaths::HomeLocation)).absolutePath()
+                                       : QDir(m_program->root()).absolutePath());
     }
 
     void dragMovesTheWindow()

@@ -310,6 +310,15 @@ public:
                runQuiet("nft", {"add", "rule", "ip", m_name, "out", "udp", "dport", "3956", "accept"}) &&
                runQuiet("nft", {"add", "rule", "ip", m_name, "out", "meta", "l4proto", "udp", "drop"});
     }
+    // The camera's answers to register and memory reads (GVCP READREG_ACK 0x0081,
+    // READMEM_ACK 0x0085) go; its discovery answers pass.
+    bool dropRegisterAnswers()
+    {
+        return runQuiet("nft", {"add", "table", "ip", m_name}) &&
+               runQuiet("nft", {"add", "chain", "ip", m_name, "out", "{ type filter hook output priority 0; }"}) &&
+               runQuiet("nft", {"add", "rule", "ip", m_name, "out", "udp", "sport", "3956", "@th,80,16", "0x0081", "drop"}) &&
+               runQuiet("nft", {"add", "rule", "ip", m_name, "out", "udp", "sport", "3956", "@th,80,16", "0x0085", "drop"});
+    }
     void remove() { runQuiet("nft", {"delete", "table", "ip", m_name}); }
 
 private:

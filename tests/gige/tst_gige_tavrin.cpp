@@ -292,20 +292,22 @@ private slots:
                                      Corvan::GenICam::CInternalGigECameraInfo(device->getInternalCamera()).getAccessPermission(permission) &&
                                      permission == Corvan::GenICam::CInternalGigECameraInfo::eAccessPermissionControl,
                                  10000);
-        QTreeWidgetItem* row = list->findDeviceItem(device);
-        list->deviceList()->setCurrentItem(row);
-        emit list->deviceList()->itemDoubleClicked(row, 1);
+        // Told at every double-click, not only the first.
         QString text;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (const QString& t : rig.answers.texts())
-                    if (t.contains("Connection failed!"))
-                        text = t;
-                return !text.isEmpty();
-            }(),
-            10000);
-        QVERIFY2(text.contains(device->getCameraKey()) && text.contains("controlled by another host"), qPrintable(text));
-        QVERIFY(!device->isConnected());
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            device = fakeDevice();
+            QTreeWidgetItem* row = list->findDeviceItem(device);
+            QVERIFY(row);
+            const int before = rig.answers.texts().size();
+            list->deviceList()->setCurrentItem(row);
+            emit list->deviceList()->itemDoubleClicked(row, 1);
+            QTRY_VERIFY2_WITH_TIMEOUT(rig.answers.texts().size() > before,
+                                      qPrintable(QStringLiteral("attempt %1: nothing told").arg(attempt)), 10000);
+            text = rig.answers.texts().last();
+            QVERIFY2(text.contains("Connection failed!") && text.contains("controlled by another host"), qPrintable(text));
+            QVERIFY(!device->isConnected());
+            QTRY_VERIFY_WITH_TIMEOUT(!device->isConnecting(), 10000);
+        }
         // The box as the user sees it.
         CCommonMessageBox box(w);
         box.setText(text);
@@ -317,6 +319,42 @@ private slots:
         box.close();
         holder.kill();
         holder.waitForFinished(5000);
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 15000);
+        e2e::checkAllClosed();
+    }
+
+    // A camera that answers discovery but no register read: each double-click on its
+    // row is told, with the reason, once the connect has given up.
+    void silentCameraIsToldEveryTime()
+    {
+        if (QStandardPaths::findExecutable("nft").isEmpty())
+            QSKIP("nft is not installed (package nftables)");
+        if (!m_fake.running())
+            QVERIFY(m_fake.start({"-s", "TVRGUI1"}));
+        mwtest::Rig rig(onLo());
+        InterfacesOff off;
+        MainWindow* w = rig.show();
+        CDeviceManager::instance()->refreshDevices();
+        CRvDevicePtr device;
+        QTRY_VERIFY_WITH_TIMEOUT(testsupport::rediscoveredUntil([&] { return bool(device = fakeDevice()); }), 15000);
+        auto* list = w->findChild<CDiscoveryDevicesForm*>();
+        QTRY_VERIFY_WITH_TIMEOUT(list->findDeviceItem(device), 10000);
+        gigetest::NftTable noReads(QStringLiteral("tavrin_noreads"));
+        QVERIFY(noReads.dropRegisterAnswers());
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QTreeWidgetItem* row = list->findDeviceItem(fakeDevice());
+            QVERIFY(row);
+            const int before = rig.answers.texts().size();
+            list->deviceList()->setCurrentItem(row);
+            emit list->deviceList()->itemDoubleClicked(row, 1);
+            QTRY_VERIFY2_WITH_TIMEOUT(rig.answers.texts().size() > before,
+                                      qPrintable(QStringLiteral("attempt %1: nothing told").arg(attempt)), 15000);
+            const QString text = rig.answers.texts().last();
+            QVERIFY2(text.contains("Connection failed!") && text.contains("did not answer"), qPrintable(text));
+            QTRY_VERIFY_WITH_TIMEOUT(!fakeDevice() || !fakeDevice()->isConnecting(), 10000);
+        }
+        noReads.remove();
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 15000);
         e2e::checkAllClosed();

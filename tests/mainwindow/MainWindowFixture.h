@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -42,6 +44,7 @@ inline QStringList writeLog(const testsupport::SimReaders::SimCamera& cam)
 struct Modal {
     QString kind;  // "box", "login", "wait" or the dialog's class name
     QString text;  // message or wait text
+    QString detail; // a message box's detail field, when shown
     int icon = 0;
     bool windowShown = false; // the main window was visible at that moment
     const QDialog* dialog = nullptr;
@@ -56,6 +59,10 @@ public:
     Answers() : m_scope([this](QDialog* d) { return answer(d); }) {}
 
     QString button = QStringLiteral("btnOK");
+    // The next message box is kept as a screen of this name before it is answered.
+    QString screenNext;
+    // Message boxes run their own modal loop, as for a user, and are answered from it.
+    bool boxLoops = false;
     std::function<void(QDialog*)> duringWait;
     QList<Modal> runs;
     bool waitClosed = false;
@@ -82,7 +89,25 @@ private:
             m.text = msg->text().remove(QStringLiteral("<font size='8'>")).remove(QStringLiteral("<font>")).remove(QStringLiteral("</font>"));
             if (auto* icon = d->findChild<QLabel*>(QStringLiteral("lbIcon")))
                 m.icon = icon->property("icon").toInt();
+            if (auto* detail = d->findChild<QTextEdit*>(QStringLiteral("textEdit")); detail && !detail->isHidden())
+                m.detail = detail->toPlainText();
+            if (!screenNext.isEmpty()) {
+                d->show();
+                QTest::qWait(50);
+                testsupport::saveScreen(d, screenNext);
+                screenNext.clear();
+            }
             runs << m;
+            if (boxLoops) {
+                const QString pressed = button;
+                QTimer::singleShot(50, d, [d, pressed] {
+                    if (auto* b = d->findChild<QPushButton*>(pressed))
+                        b->click();
+                    else
+                        d->reject();
+                });
+                return d->QDialog::exec();
+            }
             if (!button.isEmpty())
                 if (auto* b = d->findChild<QPushButton*>(button))
                     b->click();

@@ -46,6 +46,8 @@ private slots:
     void textAlignment();
     void showMessageBoxWrapsText();
     void detailIsPlainAndShownOnlyWhenGiven();
+    void detailShowsTheWholeReason_data();
+    void detailShowsTheWholeReason();
     void escapeHelper_data();
     void escapeHelper();
     void moreConfigBox();
@@ -147,7 +149,6 @@ void TestMessageBox::form()
         QVERIFY2(child<QFrame>(&box, name), name);
     QCOMPARE(child<QFrame>(&box, "buttonsFrame")->maximumHeight(), 32);
     auto* detail = child<QTextEdit>(&box, "textEdit");
-    QCOMPARE(detail->maximumHeight(), 40);
     QVERIFY(detail->isReadOnly());
     QVERIFY(detail->isHidden());
     for (const char* name : {"btnOK", "btnCancel", "btnYes", "btnNo"}) {
@@ -199,6 +200,44 @@ void TestMessageBox::detailIsPlainAndShownOnlyWhenGiven()
     box.setDetail(QStringLiteral("<b>cam-1</b>, cam-2"));
     QVERIFY(!detail->isHidden());
     QCOMPARE(detail->toPlainText(), QStringLiteral("<b>cam-1</b>, cam-2"));
+}
+
+// The detail field holds a reason of a few lines whole; a very long one scrolls in a field
+// of at most ten lines.
+void TestMessageBox::detailShowsTheWholeReason_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("one line") << 1 << true;
+    QTest::newRow("four lines") << 4 << true;
+    QTest::newRow("forty lines") << 40 << false;
+}
+
+void TestMessageBox::detailShowsTheWholeReason()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, whole);
+    QStringList reason;
+    for (int i = 1; i <= lines; ++i)
+        reason << QStringLiteral("camera GEV:02:00:00:00:00:%1 at 127.0.0.%1: its receive buffers would take 2560 MiB").arg(i);
+    int viewport = 0, document = 0, lineHeight = 0;
+    tavrin::ScopedDialogAnswerer answer(answerWith([&](QDialog* d) {
+        auto* detail = child<QTextEdit>(d, "textEdit");
+        QTest::qWait(50); // the field is measured at its laid-out width
+        viewport = detail->viewport()->height();
+        document = int(detail->document()->size().height());
+        lineHeight = detail->fontMetrics().lineSpacing();
+        testsupport::saveScreen(d, QStringLiteral("messagebox-detail-%1").arg(lines));
+        child<QPushButton>(d, "btnOK")->click();
+    }));
+    showMessageBox(QStringLiteral("Open stream error."), nullptr, tavrin::MsgOk, tavrin::MsgCritical, reason.join('\n'));
+    QVERIFY(document > 0);
+    if (whole) {
+        QVERIFY2(viewport >= document, qPrintable(QStringLiteral("%1 < %2").arg(viewport).arg(document)));
+    } else {
+        QVERIFY(viewport < document);
+        QVERIFY(viewport >= 8 * lineHeight && viewport <= 11 * lineHeight);
+    }
 }
 
 void TestMessageBox::escapeHelper_data()

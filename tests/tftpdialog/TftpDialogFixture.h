@@ -30,6 +30,7 @@ struct Rig {
     std::unique_ptr<TFTPDialog> dialog;
     QStringList chosen;     // what the file dialog answers
     int fileDialogs = 0;    // file dialogs opened
+    QString openedIn;       // the folder the last file dialog opened in
 
     explicit Rig(const char* ip = "127.0.0.71", quint16 port = 0)
     {
@@ -38,6 +39,7 @@ struct Rig {
             if (!fd)
                 return int(QDialog::Rejected);
             ++fileDialogs;
+            openedIn = fd->directory().absolutePath();
             if (chosen.isEmpty())
                 return int(QDialog::Rejected);
             fd->setDirectory(QFileInfo(chosen.first()).absolutePath());

@@ -1,6 +1,10 @@
 // TFTP dialog against a simulated reader: server box, image source, image URL,
 // the order of refusals when files are chosen, a real input run over TFTP.
 #include "TftpDialogFixture.h"
+
+#include "Utils/DataFolders.h"
+
+#include <QStandardPaths>
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "../quernel/TftpProbe.h"
 
@@ -33,6 +37,7 @@ private slots:
     void refusedImageSourceUnchecks();
     void serverAnswersOnlyTheDevice();
     void inputRunOverTftp();
+    void imageChooserOpensInTheUsersFolder();
     void refusedImageNameStopsTheRun();
     void serverOffDuringInputStopsWorkerFirst();
     void disconnectClosesDialogAndServer();
@@ -207,6 +212,25 @@ void TstTftpDialog::serverAnswersOnlyTheDevice()
     rig.show();
     QVERIFY(rig.serverOn());
     QCOMPARE(rig.dialog->server().allowedClients(), QList<QHostAddress>{QHostAddress("127.0.0.73")});
+}
+
+// A program folder that is not the user's to write (a root install): the image chooser
+// opens in the user's home, not in the program folder.
+void TstTftpDialog::imageChooserOpensInTheUsersFolder()
+{
+    Rig rig("127.0.0.75");
+    QVERIFY(rig.camera->setValueFromOtherClient("ImageSource", "Camera"));
+    rig.show();
+    QVERIFY(rig.serverOn());
+    rig.tftpBox()->click();
+    QVERIFY(rig.device->startStream());
+    QTemporaryDir data;
+    tavrin::setDataFolders(QDir::currentPath(), data.path());
+    rig.openButton()->click();
+    tavrin::setDataFolders(QString(), QString());
+    rig.device->stopStream();
+    QCOMPARE(rig.fileDialogs, 1);
+    QCOMPARE(rig.openedIn, QDir(QStandardPaths::writableLocation(QStandardPaths::HomeLocation)).absolutePath());
 }
 
 void TstTftpDialog::inputRunOverTftp()

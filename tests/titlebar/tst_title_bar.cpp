@@ -11,6 +11,10 @@
 #include "UnitClientSetting/SettingDlg.h"
 #include "UnitHistoryWidget/ReadCodeLogDialog.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QTimer>
+#include <QToolButton>
 #include <QTranslator>
 #include <QTreeWidget>
 
@@ -92,6 +96,7 @@ private slots:
     void saveRefused();
     void pageButtonsWhole_data();
     void pageButtonsWhole();
+    void menuButtonsLoseTheirHoverWithTheMenu();
     void screens();
 };
 
@@ -684,6 +689,36 @@ void TestTitleBar::pageButtonsWhole()
         testsupport::saveScreen(rig.bar, QString("title_bar_whole_%1_%2").arg(QTest::currentDataTag()).arg(width));
     }
     QCoreApplication::removeTranslator(&translator);
+}
+
+// A menu button clicked, its menu left by the pointer and closed: the button looks as the
+// others do again, without the pointer passing over it.
+void TestTitleBar::menuButtonsLoseTheirHoverWithTheMenu()
+{
+    Rig rig;
+    rig.host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.host.get()));
+    const QList<QToolButton*> buttons{rig.ui()->btnTool, rig.ui()->btnConfig, rig.ui()->btnSystem, rig.ui()->btnHelp};
+    for (QToolButton* button : buttons) {
+        const QImage idle = button->grab().toImage();
+        QTest::mouseMove(button, button->rect().center());
+        QTRY_VERIFY(button->underMouse());
+        QMenu* shown = nullptr;
+        QTimer::singleShot(0, [&] {
+            shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!shown)
+                return;
+            // Into the menu, then away from it and the button, and the menu closes.
+            QTest::mouseMove(shown, shown->rect().center());
+            QCursor::setPos(rig.host->mapToGlobal(QPoint(700, 200)));
+            shown->close();
+        });
+        button->click();
+        QVERIFY2(shown, qPrintable(button->objectName()));
+        QVERIFY2(!button->underMouse(), qPrintable(button->objectName()));
+        testsupport::saveScreen(rig.bar, QStringLiteral("title_bar_after_menu_") + button->objectName());
+        QCOMPARE(button->grab().toImage(), idle);
+    }
 }
 
 void TestTitleBar::screens()

@@ -197,6 +197,7 @@ void TestPaneWidgets::backgroundKinds_data()
     QTest::newRow("3") << 3 << QStringLiteral("NOT SUPPORTED IMAGE FORMAT");
     QTest::newRow("4") << 4 << QStringLiteral("Get AcquisitionMode Param failed.");
     QTest::newRow("5") << 5 << QString();
+    QTest::newRow("stream refused") << int(CVideoBackgroundForm::kStreamRefused) << QStringLiteral("Open stream error.");
 }
 
 void TestPaneWidgets::backgroundKinds()

@@ -3,6 +3,7 @@
 #include "UnitDeviceList/DiscoveryRowForms.h"
 
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -22,14 +23,47 @@ CDeviceRowStrip::SChoice CDeviceRowStrip::choose(const SRowState& s)
     return {layout, !(s.known && s.busy)};
 }
 
+// The widest strip: three of its four buttons show in every layout.
+int CDeviceRowStrip::stripWidth() const
+{
+    if (m_stripWidth < 0) {
+        CDiscoveryButtonsForm probe;
+        probe.btnDisconnect()->hide();
+        probe.ensurePolished();
+        for (QWidget* w : probe.findChildren<QWidget*>())
+            w->ensurePolished();
+        m_stripWidth = probe.sizeHint().width();
+    }
+    return m_stripWidth;
+}
+
+int CDeviceRowStrip::reserve() const
+{
+    const int free = m_tree->viewport()->width() - m_tree->header()->sectionSize(0);
+    // The longest address in brackets, with the item's text margins.
+    const int name = m_tree->fontMetrics().horizontalAdvance(QStringLiteral("[255.255.255.255]")) + 12;
+    return qBound(0, free - name, stripWidth());
+}
+
+void CDeviceRowStrip::layoutColumns()
+{
+    QHeaderView* header = m_tree->header();
+    const int room = reserve();
+    header->setSectionResizeMode(1, QHeaderView::Fixed);
+    header->resizeSection(1, qMax(header->minimumSectionSize(),
+                                  m_tree->viewport()->width() - header->sectionSize(0) - room));
+    if (m_tree->columnCount() > 2) {
+        header->setSectionResizeMode(2, QHeaderView::Fixed);
+        header->resizeSection(2, room);
+    }
+}
+
 void CDeviceRowStrip::show(QTreeWidgetItem* item, const std::function<void(CDiscoveryButtonsForm*)>& apply)
 {
     m_tree->setColumnCount(3);
     auto* strip = new CDiscoveryButtonsForm;
     apply(strip);
-    // Column 2 is as wide as the strip's buttons; column 1 gives way.
-    m_tree->header()->setSectionResizeMode(2, QHeaderView::Fixed);
-    m_tree->header()->resizeSection(2, strip->sizeHint().width());
+    layoutColumns();
     m_tree->setItemWidget(item, 2, strip);
     m_tree->viewport()->update();
 }

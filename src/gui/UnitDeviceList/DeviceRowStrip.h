@@ -29,6 +29,15 @@ public:
 
     explicit CDeviceRowStrip(QTreeWidget* tree) : m_tree(tree) {}
 
+    // The name column keeps its width whether a strip shows or not: the strip takes room
+    // kept free at the rows' right end, never the name's, so the names do not move under
+    // the pointer and a double-click on a name lands on the name. A list too narrow for
+    // both keeps the room an address needs and gives the strip what is left. Run on every
+    // change of the tree's width or of column 0.
+    void layoutColumns();
+    // The room kept for the strip.
+    int reserve() const;
+
     QTreeWidgetItem* row() const { return m_row; }
     QTreeWidgetItem* hovered() const { return m_hovered; }
     void setHovered(QTreeWidgetItem* item) { m_hovered = item; }
@@ -46,7 +55,10 @@ public:
     void forget(QTreeWidgetItem* item);
 
 private:
+    int stripWidth() const;
+
     QTreeWidget* m_tree;
+    mutable int m_stripWidth = -1;
     QTreeWidgetItem* m_row = nullptr;
     QTreeWidgetItem* m_hovered = nullptr;
 };

@@ -189,8 +189,17 @@ QString CDiscoveryDevicesForm::openRefusalText(int refusal, const QString& escap
 void CDiscoveryDevicesForm::on_btnConnectAll_clicked()
 {
     CDeviceManager* manager = CDeviceManager::instance();
-    if (manager->getConnectedDeviceCount() == manager->getDeviceCount() || manager->getAccessibleDeviceCount() == 0)
+    if (manager->getConnectedDeviceCount() == manager->getDeviceCount())
         return;
+    if (manager->getAccessibleDeviceCount() == 0) {
+        // Nothing to open: the readers left closed are named as the batch would name them.
+        m_connectAllRefusals.clear();
+        for (const CRvDevicePtr& device : manager->getDeviceMap())
+            if (device && !device->isConnected())
+                connectDeviceSkipped(device, int(CConnectAllThread::skipReason(*device)));
+        showConnectAllRefusals();
+        return;
+    }
     qRegisterMetaType<CRvDevicePtr>("CRvDevicePtr");
     connect(manager, &CDeviceManager::connectAllBegin, this, &CDiscoveryDevicesForm::connectAllBegin, Qt::UniqueConnection);
     connect(manager, &CDeviceManager::connectAllFinished, this, &CDiscoveryDevicesForm::connectAllFinished,
@@ -213,19 +222,25 @@ void CDiscoveryDevicesForm::connectDeviceFinished(CRvDevicePtr device, bool resu
         m_connectAllLast = device;
 }
 
-// A reader the row's connect would refuse with a message: the batch says it once at its end.
+// A reader the row's connect would refuse with a message: the batch names it at its end.
 void CDiscoveryDevicesForm::connectDeviceSkipped(CRvDevicePtr device, int reason)
 {
     using R = CConnectAllThread::ESkipReason;
+    const QString key = device ? tavrin::escapeMessageText(device->getCameraKey()) : QString();
     CRvDevice::EOpenRefusal refusal = CRvDevice::EOpenRefusal::None;
+    QString text;
     switch (R(reason)) {
     case R::AddressInvalid: refusal = CRvDevice::EOpenRefusal::AddressInvalid; break;
     case R::UsbDriverMissing: refusal = CRvDevice::EOpenRefusal::UsbDriverMissing; break;
     case R::UsbPortIncompatible: refusal = CRvDevice::EOpenRefusal::UsbPortIncompatible; break;
+    // Readers the row's connect would try and see refused: another host holds them, or
+    // they do not say whether one does.
+    case R::InUse: text = key + tr(" was not connected: another host controls it."); break;
+    case R::AccessUnknown: text = key + tr(" was not connected: it does not say whether another host controls it."); break;
     default: return;
     }
-    const QString key = device ? tavrin::escapeMessageText(device->getCameraKey()) : QString();
-    const QString text = openRefusalText(int(refusal), key).trimmed();
+    if (refusal != CRvDevice::EOpenRefusal::None)
+        text = openRefusalText(int(refusal), key).trimmed();
     if (!text.isEmpty() && !m_connectAllRefusals.contains(text))
         m_connectAllRefusals << text;
 }
@@ -243,6 +258,11 @@ void CDiscoveryDevicesForm::connectAllFinished(int)
     if (last && last->isConnected())
         emit select_device(last);
     on_reflesh_clicked();
+    showConnectAllRefusals();
+}
+
+void CDiscoveryDevicesForm::showConnectAllRefusals()
+{
     const QStringList refusals = std::exchange(m_connectAllRefusals, QStringList());
     if (!refusals.isEmpty())
         showMessageBox(devicelist::wrapped(refusals.join(QStringLiteral("<br>")).replace(QLatin1Char('\n'), QStringLiteral("<br>"))),

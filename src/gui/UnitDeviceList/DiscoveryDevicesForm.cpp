@@ -84,6 +84,10 @@ CDiscoveryDevicesForm::CDiscoveryDevicesForm(QWidget* parent)
         ui->deviceList->setIconSize(iconSize);
     initDeviceTree();
     ui->deviceList->setColumnWidth(0, 140);
+    connect(ui->deviceList->header(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section == 0)
+            m_strip->layoutColumns();
+    });
     // Rows that come into view get their icon forms before they are painted.
     connect(ui->deviceList->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &CDiscoveryDevicesForm::makeIconFormsInView);
@@ -258,7 +262,8 @@ void CDiscoveryDevicesForm::initDeviceTree()
 {
     ui->deviceList->setColumnCount(2);
     ui->deviceList->header()->setSectionResizeMode(0, QHeaderView::Interactive);
-    ui->deviceList->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // Column 1 is sized by the strip's column layout (CDeviceRowStrip::layoutColumns).
+    ui->deviceList->header()->setSectionResizeMode(1, QHeaderView::Fixed);
     ui->deviceInfo->setColumnCount(2);
     ui->deviceInfo->header()->setStretchLastSection(false);
     ui->deviceInfo->header()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -330,8 +335,10 @@ void CDiscoveryDevicesForm::resizeEvent(QResizeEvent* event)
 
 bool CDiscoveryDevicesForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->deviceList->viewport() && event->type() == QEvent::Resize)
+    if (watched == ui->deviceList->viewport() && event->type() == QEvent::Resize) {
+        m_strip->layoutColumns();
         makeIconFormsInView();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -319,4 +319,6 @@ private:
     QStringList m_connectAllRefusals; // the row connect's messages for readers it skipped
     // The row connect's message for a CRvDevice::EOpenRefusal; empty for none.
     QString openRefusalText(int refusal, const QString& escapedKey) const;
+    // The readers "Connect all" left closed that a row's connect would refuse, in one box.
+    void showConnectAllRefusals();
 };

@@ -30,12 +30,14 @@
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSettings>
 #include <QGuiApplication>
 #include <QToolButton>
@@ -361,7 +363,19 @@ void CCustomTitleWidget::retranslateMenus()
 
 // --- menus -----------------------------------------------------------------------
 
-void CCustomTitleWidget::popUp(QMenu* menu, QWidget* button) { menu->exec(button->mapToGlobal(QPoint(0, 25))); }
+void CCustomTitleWidget::popUp(QMenu* menu, QWidget* button)
+{
+    const QPointer<QWidget> guard(button);
+    menu->exec(button->mapToGlobal(QPoint(0, 25)));
+    // The menu held the pointer: the button saw no leave and would keep its hover look
+    // until the pointer next passes over it. It is told now where the pointer is.
+    if (!guard || guard->rect().contains(guard->mapFromGlobal(QCursor::pos())))
+        return;
+    guard->setAttribute(Qt::WA_UnderMouse, false);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(guard, &leave);
+    guard->update();
+}
 
 void CCustomTitleWidget::onToolClicked()
 {

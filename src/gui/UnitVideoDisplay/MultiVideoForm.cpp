@@ -318,8 +318,19 @@ void CMultiVideoForm::tellStartFailureWhenSettled(int delayMs)
                 tellStartFailureWhenSettled(50);
                 return;
             }
+        // Each refused reader with its reason.
+        QStringList reasons;
+        for (CVideoForm* pane : m_panes) {
+            const CRvDevicePtr device = pane ? pane->device() : CRvDevicePtr();
+            if (!device || !device->isConnected() || device->isStreamOpened() || device->streamError().isEmpty())
+                continue;
+            QString name;
+            if (!device->generateDeviceNameByUserID(name) || name.isEmpty())
+                name = device->getCameraKey();
+            reasons << name + QStringLiteral(": ") + device->streamError();
+        }
         showMessageBox(QCoreApplication::translate("CVideoForm", "Open stream error."), this, tavrin::MsgOk,
-                       tavrin::MsgCritical);
+                       tavrin::MsgCritical, reasons.join(QLatin1Char('\n')));
         m_startFailureShown = false;
     });
 }

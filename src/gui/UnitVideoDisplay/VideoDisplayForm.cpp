@@ -147,9 +147,9 @@ void CVideoDisplayForm::showBackground(bool on)
     labelLogo->setVisible(on);
 }
 
-void CVideoDisplayForm::setErrorType(int kind)
+void CVideoDisplayForm::setErrorType(int kind, const QString& reason)
 {
-    labelLogo->setErrorType(kind);
+    labelLogo->setErrorType(kind, reason);
     QMutexLocker lock(&m_errorLock);
     m_error = kind > 0;
 }

@@ -32,7 +32,7 @@ public:
     QTimer& sinkTimer() { return m_sinkTimer; }
 
     void showBackground(bool on);
-    void setErrorType(int kind);
+    void setErrorType(int kind, const QString& reason = QString());
     bool hasError() const { return m_error; }
     void setContextMenuEnabled(bool on);
     void retranslateUi();

@@ -563,7 +563,8 @@ void CVideoForm::OnUpdateReceive(CRvMessagePtr message)
         if (m_display) {
             m_display->controlBar()->OnUpdateReceive(message);
             m_clearBackground = true;
-            if (m_display->backgroundPanel()->errorType() == 2)
+            const int error = m_display->backgroundPanel()->errorType();
+            if (error == 2 || error == CVideoBackgroundForm::kStreamRefused)
                 m_display->setErrorType(0);  // a new stream
         }
         if (!m_titleTimer.isActive())

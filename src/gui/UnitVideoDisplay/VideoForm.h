@@ -162,6 +162,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showStreamRefused(const QString& reason);
     void buildBars(bool showPicture);
     void buildTitleBar();
     void buildStatusBar();

@@ -34,10 +34,21 @@ bool CVideoForm::onStartPlay()
     device->resetStatistic();
     if (device->startStream())
         return true;
-    if (m_display)
-        m_display->controlBar()->setStreamStoppedState();
-    showMessageBox(tr("Open stream error."), this, tavrin::MsgOk, tavrin::MsgCritical);
+    showStreamRefused(device->streamError());
+    showMessageBox(tr("Open stream error."), this, tavrin::MsgOk, tavrin::MsgCritical, device->streamError());
     return false;
+}
+
+// The pane says why its stream was refused, in place of any hint it showed before (a hint
+// about the acquisition modes no longer explains the empty pane).
+void CVideoForm::showStreamRefused(const QString& reason)
+{
+    if (!m_display)
+        return;
+    m_display->controlBar()->setStreamStoppedState();
+    m_clearBackground = false;
+    m_display->setErrorType(CVideoBackgroundForm::kStreamRefused, reason);
+    m_display->showBackground(true);
 }
 
 bool CVideoForm::startPlayInBackground()
@@ -63,8 +74,7 @@ void CVideoForm::onBackgroundStartFinished(bool ok, bool cancelled)
     // a start that the user's stop or a close cancelled.
     if (ok || cancelled || !device || !device->isConnected() || device->isStreamOpened())
         return;
-    if (m_display)
-        m_display->controlBar()->setStreamStoppedState();
+    showStreamRefused(device->streamError());
     emit streamStartFailed();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Utils/ChildProcess.h"
 
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
@@ -199,6 +200,7 @@ CVideoBackgroundForm::CVideoBackgroundForm(QWidget* parent) : QWidget(parent)
     label_ErrMsg->setObjectName(QStringLiteral("label_ErrMsg"));
     label_ErrMsg->setMinimumSize(0, 0);
     label_ErrMsg->setAlignment(Qt::AlignCenter);
+    label_ErrMsg->setWordWrap(true); // a refusal's reason is a sentence or two
     verticalLayout->addWidget(label_ErrMsg);
     verticalLayout->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     verticalLayout->setStretch(0, 3);
@@ -206,9 +208,10 @@ CVideoBackgroundForm::CVideoBackgroundForm(QWidget* parent) : QWidget(parent)
     setErrorType(0);
 }
 
-void CVideoBackgroundForm::setErrorType(int kind)
+void CVideoBackgroundForm::setErrorType(int kind, const QString& reason)
 {
     m_kind = kind;
+    m_reason = reason;
     QString text;
     switch (kind) {
     case 1:
@@ -222,6 +225,11 @@ void CVideoBackgroundForm::setErrorType(int kind)
         break;
     case 4:
         text = tr("Get AcquisitionMode Param failed.");
+        break;
+    case kStreamRefused:
+        text = QCoreApplication::translate("CVideoForm", "Open stream error.");
+        if (!reason.isEmpty())
+            text += QLatin1Char('\n') + reason;
         break;
     default:
         label_ErrMsg->hide();
@@ -237,5 +245,5 @@ void CVideoBackgroundForm::setErrorType(int kind)
 void CVideoBackgroundForm::retranslateUi()
 {
     setWindowTitle(tr("Form"));
-    setErrorType(m_kind);
+    setErrorType(m_kind, m_reason);
 }

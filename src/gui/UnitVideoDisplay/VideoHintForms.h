@@ -102,9 +102,11 @@ public:
     explicit CVideoBackgroundForm(QWidget* parent = nullptr);
 
     // 1 driver missing, 2 stream channel error, 3 unsupported image format,
-    // 4 acquisition modes unreadable; any other kind clears the line.
-    void setErrorType(int kind);
+    // 4 acquisition modes unreadable, kStreamRefused (with the reason); any other
+    // kind clears the line.
+    void setErrorType(int kind, const QString& reason = QString());
     int errorType() const { return m_kind; }
+    static constexpr int kStreamRefused = 16;
     void retranslateUi();
 
     QLabel* errorLabel() const { return label_ErrMsg; }
@@ -116,4 +118,5 @@ private:
     QVBoxLayout* verticalLayout = nullptr;
     QLabel* label_ErrMsg = nullptr;
     int m_kind = 0;
+    QString m_reason;
 };

@@ -142,6 +142,8 @@ void CVideoStatusForm::onActionRGBClicked(bool on)
 
 void CVideoStatusForm::updateReadout(const SDispStatusInfoEx& info)
 {
+    m_lastReadout = info;
+    m_hasReadout = true;
     const bool value = m_inDisplay && !info.bOutside;
     if (m_actionCoordinate->isChecked())
         label_coordinate->setText(value ? QStringLiteral("(%1,%2)").arg(info.nImageX).arg(info.nImageY)
@@ -191,6 +193,7 @@ bool CVideoStatusForm::eventFilter(QObject* watched, QEvent* event)
 
 void CVideoStatusForm::clearReadout()
 {
+    m_hasReadout = false;
     m_sizeText.clear();
     m_zoomText.clear();
     for (QLabel* l : {label_coordinate, label_Gray, label_RGB, label_ResolutionAndScale})
@@ -201,6 +204,8 @@ void CVideoStatusForm::setFrameVisible(bool on) { frame->setVisible(on); }
 
 void CVideoStatusForm::retranslate()
 {
+    const bool hadReadout = m_hasReadout;
+    const SDispStatusInfoEx last = m_lastReadout;
     setWindowTitle(QString());
     clearReadout();
     Btn_Filter->setToolTip(tr("Display Info"));
@@ -209,6 +214,9 @@ void CVideoStatusForm::retranslate()
     m_actionRGB->setText(tr("RGB Value"));
     m_actionResolution->setText(tr("Resolution"));
     m_actionZoom->setText(tr("Zoom Level"));
+    // The read-out shown goes on in the new language, not emptied until the pointer comes.
+    if (hadReadout)
+        updateReadout(last);
 }
 
 void CVideoStatusForm::enterEvent(QEvent* event)

@@ -46,6 +46,8 @@ protected:
 private:
     void fitSizeAndZoom();
 
+    SDispStatusInfoEx m_lastReadout{};
+    bool m_hasReadout = false;
     QString m_sizeText;
     QString m_zoomText;
     QFrame* frame = nullptr;

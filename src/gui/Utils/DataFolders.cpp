@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <mutex>
 #include <unistd.h>
@@ -31,6 +32,15 @@ bool userFolders(QString& data, QString& program)
 }
 
 } // namespace
+
+QString chooserStartFolder(const QString& wanted)
+{
+    if (!wanted.isEmpty() && QFileInfo(wanted).isDir())
+        return wanted;
+    if (!dataInUserFolder())
+        return QDir::currentPath();
+    return QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+}
 
 bool canWriteIn(const QString& folder)
 {

@@ -38,6 +38,11 @@ QString seededDataFilePath(const QString& relative);
 // is empty or the same folder.
 QString seedDataFile(const QString& programDir, const QString& dataDir, const QString& relative);
 
+// Where a file or folder chooser opens: `wanted` when it is a folder; else the program
+// folder (the current one) when run-time files go there, and the user's home when the
+// program folder is not the user's to write.
+QString chooserStartFolder(const QString& wanted);
+
 // Whether files can be made in `folder` (it exists and is writable, or it can be made).
 bool canWriteIn(const QString& folder);
 

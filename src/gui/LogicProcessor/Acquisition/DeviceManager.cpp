@@ -401,6 +401,10 @@ void CDeviceManager::on_discoveryDevicesFinished()
                 const CInternalCameraPtr old = it.value()->getInternalCamera();
                 if (internal == old)
                     continue;
+                // A connect under way keeps its device until it has ended: its outcome must
+                // reach the window (a later pass takes the new camera object).
+                if (it.value()->isConnecting())
+                    continue;
                 LOG_AT(PELLOR_LEVEL_INFO,
                        "[DevMgr]Discovery Finished. !!!! Different cam internal ptr!!!! old_internal=%p new_internal=%p",
                        static_cast<void*>(old.get()), static_cast<void*>(internal.get()));
@@ -420,8 +424,9 @@ void CDeviceManager::on_discoveryDevicesFinished()
             }
             disconnectDeviceSignals(it.value());
             // A reader still open when a pass misses it closes later (offline, once its
-            // loss is noticed): that close must still reach the observers.
-            if (it.value()->isConnected())
+            // loss is noticed), and one being connected ends its connect: either must
+            // still reach the observers.
+            if (it.value()->isConnected() || it.value()->isConnecting())
                 connect(it.value().get(), &CRvDevice::device_status_changed, this,
                         &CDeviceManager::on_Device_Status_Changed, Qt::UniqueConnection);
             released.push_back(it.value());

@@ -453,18 +453,23 @@ bool CCameraDevice::setStreamListener(IStreamListener* listener)
 bool CCameraDevice::openStream()
 {
     LOG_TRACE("openStream.");
+    auto fail = [this](const QString& why) {
+        std::lock_guard<std::mutex> lock(d->m_streamErrorMutex);
+        d->m_streamError = why;
+        return false;
+    };
     const CInternalStreamSourcePtr source = streamSource();
     const bool connected = isConnected();
     if (!connected || !source) {
         LOG_AT(PELLOR_LEVEL_ERROR, "open stream error. isConnected: %d.", connected ? 1 : 0);
-        return false;
+        return fail(connected ? tr("The camera offers no image stream.") : tr("The camera is not connected."));
     }
     d->m_retrieveThread->setStreamSource(source);
     int64_t width = 0;
     int64_t height = 0;
     if (!getParamIntValue(QStringLiteral("Width"), width) || !getParamIntValue(QStringLiteral("Height"), height)) {
         LOG_AT(PELLOR_LEVEL_ERROR, "open stream error: the image size cannot be read.");
-        return false;
+        return fail(tr("The image size cannot be read."));
     }
     d->m_retrieveThread->setWidth(width);
     d->m_retrieveThread->setHeight(height);
@@ -474,13 +479,22 @@ bool CCameraDevice::openStream()
         LOG_AT(PELLOR_LEVEL_ERROR, "set InterPacketTimeout %u errror.", 0u);
     if (source->startGrabbing(0, 0)) {
         d->m_retrieveThread->startRetrieval(QThread::NormalPriority);
+        std::lock_guard<std::mutex> lock(d->m_streamErrorMutex);
+        d->m_streamError.clear();
         return true;
     }
-    LOG_AT(PELLOR_LEVEL_ERROR, "open stream error: %s", lastSdkErrorText().toLocal8Bit().constData());
+    const QString why = lastSdkErrorText();
+    LOG_AT(PELLOR_LEVEL_ERROR, "open stream error: %s", why.toLocal8Bit().constData());
     d->m_retrieveThread->stop();
     if (source->isGrabbing())
         source->stopGrabbing();
-    return false;
+    return fail(why);
+}
+
+QString CCameraDevice::streamError() const
+{
+    std::lock_guard<std::mutex> lock(d->m_streamErrorMutex);
+    return d->m_streamError;
 }
 
 bool CCameraDevice::closeStream()

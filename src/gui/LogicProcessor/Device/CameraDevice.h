@@ -43,6 +43,9 @@ public:
     bool disconnectCamera();
     void subscribeCameraEvents(bool on);
     bool openStream();
+    // Why the last openStream failed (the camera's or SDK's own words); empty after one
+    // that succeeded.
+    QString streamError() const;
     bool closeStream();
     bool setStreamListener(IStreamListener* listener);
 

@@ -68,6 +68,8 @@ struct CCameraDevicePrivate {
     std::atomic<bool> m_combineImageOrderedResult{false};
     QStringList m_modeList;
     mutable std::mutex m_modeListMutex;
+    QString m_streamError; // why the last stream start failed; under m_streamErrorMutex
+    mutable std::mutex m_streamErrorMutex;
     CCameraDevice::BlockClockFn m_blockNow;
     CCameraDevice::BlockSleepFn m_blockSleep;
     std::function<int64_t()> m_wallClock;

@@ -9,9 +9,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTextEdit>
+
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace tavrin {
@@ -145,7 +149,6 @@ struct CCommonMessageBox::Form {
         verticalLayout->addWidget(lbMsg);
         textEdit = new QTextEdit(mainFrame);
         textEdit->setObjectName(QStringLiteral("textEdit"));
-        textEdit->setMaximumHeight(40);
         textEdit->setLineWidth(0);
         textEdit->setReadOnly(true);
         verticalLayout->addWidget(textEdit);
@@ -183,6 +186,7 @@ CCommonMessageBox::CCommonMessageBox(QWidget* parent) : QDialog(parent), ui(new 
     ui->setupUi(this);
     setUpFrameless(this, ui->titleBar);
     ui->textEdit->hide();
+    ui->textEdit->installEventFilter(this);
 }
 
 CCommonMessageBox::~CCommonMessageBox() { delete ui; }
@@ -214,7 +218,41 @@ void CCommonMessageBox::setDetail(const QString& detail)
         return;
     // Detail texts are lists of names and messages: plain text, never markup.
     ui->textEdit->setPlainText(detail);
+    // Wide enough for a reason's line or two, as the box was made.
+    ui->textEdit->setMinimumWidth(440);
     ui->textEdit->show();
+}
+
+// The detail field is as high as its text at its own width, up to kMaxDetailLines lines;
+// a longer text scrolls.
+void CCommonMessageBox::fitDetail()
+{
+    QTextEdit* edit = ui->textEdit;
+    if (edit->isHidden())
+        return;
+    constexpr int kMaxDetailLines = 10;
+    QTextDocument* doc = edit->document();
+    // What the field takes around its text: frame, the style's margins, a scroll bar shown.
+    const int around = edit->height() - edit->viewport()->height();
+    doc->setTextWidth(edit->viewport()->width());
+    const int line = edit->fontMetrics().lineSpacing();
+    const int wanted = int(std::ceil(doc->size().height())) + around;
+    const int most = kMaxDetailLines * line + int(2 * doc->documentMargin()) + around;
+    const int height = qMin(wanted, most);
+    if (edit->height() == height && edit->minimumHeight() == height)
+        return;
+    edit->setFixedHeight(height);
+    // The box takes the field's new height once the layout has it.
+    QMetaObject::invokeMethod(this, [this] { adjustSize(); }, Qt::QueuedConnection);
+}
+
+bool CCommonMessageBox::eventFilter(QObject* watched, QEvent* event)
+{
+    // Measured once the field's viewport has its new width.
+    if (watched == ui->textEdit && event->type() == QEvent::Resize
+        && static_cast<QResizeEvent*>(event)->oldSize().width() != static_cast<QResizeEvent*>(event)->size().width())
+        QMetaObject::invokeMethod(this, [this] { fitDetail(); }, Qt::QueuedConnection);
+    return QDialog::eventFilter(watched, event);
 }
 
 int CCommonMessageBox::exec()

@@ -47,6 +47,9 @@ public:
     int result() const { return m_result; }
     int exec() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private slots:
     void on_btnOK_clicked();
     void on_btnCancel_clicked();
@@ -54,6 +57,8 @@ private slots:
     void on_btnNo_clicked();
 
 private:
+    void fitDetail();
+
     struct Form;
     Form* ui;
     int m_result = 0;

@@ -342,7 +342,8 @@ void FtpDialog::onShowPasswordClicked(bool show)
 
 void FtpDialog::selectRootDir()
 {
-    const QString dir = tavrin::getExistingDirectory(this, QString(), ui->line_RootDir->text());
+    const QString dir =
+        tavrin::getExistingDirectory(this, QString(), tavrin::chooserStartFolder(ui->line_RootDir->text()));
     if (!dir.isEmpty())
         ui->line_RootDir->setText(dir);
 }
@@ -410,13 +411,14 @@ void FtpDialog::startFtpServer()
             showMessageBox(trFtpDialog("The FTP settings cannot be saved to %1.")
                                .arg(tavrin::escapeMessageText(m_options.configPath)),
                            this, tavrin::MsgOk, tavrin::MsgWarning);
-        showMessageBox(trFtpDialog("Open FTP Server Successful"), this, tavrin::MsgOk, tavrin::MsgInformation);
+        // The status is shown before the box that tells it.
         ui->check_Enable->setChecked(true);
+        showMessageBox(trFtpDialog("Open FTP Server Successful"), this, tavrin::MsgOk, tavrin::MsgInformation);
     } else {
         LOG_ERROR("Open FTP Server Failed: %s", qPrintable(QString(reason).replace(QLatin1Char('\n'), QLatin1String(" | "))));
+        ui->check_Enable->setChecked(false);
         showMessageBox(tavrin::escapeMessageText(trFtpDialog("Open FTP Server Failed") + QLatin1Char('\n') + reason), this,
                        tavrin::MsgOk, tavrin::MsgCritical);
-        ui->check_Enable->setChecked(false);
         writeStatus(FtpStopPending);
     }
 }
@@ -572,8 +574,8 @@ void FtpDialog::stopFtpServer()
         stopped = killProcess(m_options.programName, programDir(), m_options.stopWaitMs);
     });
     if (stopped) {
-        showMessageBox(trFtpDialog("Close  FTP server succeed!"), this, tavrin::MsgOk, tavrin::MsgInformation);
         ui->check_Enable->setChecked(false);
+        showMessageBox(trFtpDialog("Close  FTP server succeed!"), this, tavrin::MsgOk, tavrin::MsgInformation);
     } else {
         LOG_ERROR("Close FTP server failed: the server (%s) did not end", qPrintable(m_options.programName));
         showMessageBox(trFtpDialog("Close FTP server failed!"), this, tavrin::MsgOk, tavrin::MsgCritical);

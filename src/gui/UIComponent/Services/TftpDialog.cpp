@@ -6,6 +6,7 @@
 #include "LogicProcessor/Images/InputImageFile.h"
 #include "UIComponent/Modal/ModalSeam.h"
 #include "UIComponent/Services/TftpOpen.h"
+#include "Utils/DataFolders.h"
 
 #include "Pellor.h"
 #include "Quernel/TftpConfig.h"
@@ -381,7 +382,8 @@ void TFTPDialog::onClickSelectImage(bool)
     if (!m_device->isStreamOpened())
         return message(trTftpDialog("Camera Stream is not play!"), tavrin::MsgWarning);
     const QStringList files = tavrin::getOpenFileNames(
-        this, QString(), QString(), trTftpDialog("Image Files (*.png *.jpg *.jpeg *.bmp);;Binary Files (*.bin);;All Files (*.*)"));
+        this, QString(), tavrin::chooserStartFolder(QString()),
+        trTftpDialog("Image Files (*.png *.jpg *.jpeg *.bmp);;Binary Files (*.bin);;All Files (*.*)"));
     if (files.isEmpty())
         return;
     const QString folder = files.first().left(files.first().lastIndexOf(QLatin1Char('/')) + 1);
