@@ -1445,6 +1445,14 @@ Coordinates: %2</translation>
     <context>
         <name>CDiscoveryDevicesForm</name>
         <message>
+            <source> was not connected: another host controls it.</source>
+            <translation> was not connected: another host controls it.</translation>
+        </message>
+        <message>
+            <source> was not connected: it does not say whether another host controls it.</source>
+            <translation> was not connected: it does not say whether another host controls it.</translation>
+        </message>
+        <message>
             <source>%1 stopped answering and has been closed.</source>
             <translation>%1 stopped answering and has been closed.</translation>
         </message>
@@ -4463,6 +4471,18 @@ ROI related configurations have been automatically adjusted.</translation>
     </context>
     <context>
         <name>CCameraDevice</name>
+        <message>
+            <source>The camera offers no image stream.</source>
+            <translation>The camera offers no image stream.</translation>
+        </message>
+        <message>
+            <source>The camera is not connected.</source>
+            <translation>The camera is not connected.</translation>
+        </message>
+        <message>
+            <source>The image size cannot be read.</source>
+            <translation>The image size cannot be read.</translation>
+        </message>
         <message>
             <source>Interface Info
 </source>

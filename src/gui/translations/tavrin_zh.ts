@@ -1445,6 +1445,14 @@ PPM: %3
     <context>
         <name>CDiscoveryDevicesForm</name>
         <message>
+            <source> was not connected: another host controls it.</source>
+            <translation>未连接：另一台主机正在控制它。</translation>
+        </message>
+        <message>
+            <source> was not connected: it does not say whether another host controls it.</source>
+            <translation>未连接：它未说明是否有另一台主机在控制它。</translation>
+        </message>
+        <message>
             <source>%1 stopped answering and has been closed.</source>
             <translation>%1 已停止响应，已关闭。</translation>
         </message>
@@ -4485,6 +4493,18 @@ ROI相关配置已自动调整。</translation>
     </context>
     <context>
         <name>CCameraDevice</name>
+        <message>
+            <source>The camera offers no image stream.</source>
+            <translation>相机不提供图像流。</translation>
+        </message>
+        <message>
+            <source>The camera is not connected.</source>
+            <translation>相机未连接。</translation>
+        </message>
+        <message>
+            <source>The image size cannot be read.</source>
+            <translation>无法读取图像尺寸。</translation>
+        </message>
         <message>
             <source>Interface Info
 </source>
