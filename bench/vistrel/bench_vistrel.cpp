@@ -462,8 +462,8 @@ void interleavedDemosaic(int rounds)
                 auto kernel = [&] {
                     return benchsupport::timedMs([&] {
                         for (int i = 0; i < perRound; ++i) {
-                            demosaicBayerRG8(payloads[nextKernel++ % copies].data(), kernelOut.data(), s.h, s.w, 0, uint32_t(stride - 3 * s.w),
-                                             mode);
+                            demosaicBayerRG8(payloads[nextKernel++ % copies].data(), kernelOut.data(), s.h, s.w, 0,
+                                             uint32_t(stride - 3 * s.w), mode);
                             benchmark::ClobberMemory();
                         }
                     });
