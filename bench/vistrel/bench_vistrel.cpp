@@ -391,7 +391,8 @@ const char* kModes[] = {"nearest", "bilinear", "edge"};
 void interleavedDemosaic(int rounds)
 {
     const int cores = allCores();
-    std::printf("\nDemosaic through the frame API against OpenCV cvtColor, %d interleaved rounds of 8 frames\n"
+    std::printf("\nDemosaic through the frame API against OpenCV cvtColor, %d interleaved rounds of 8 frames,\n"
+                "each frame from the next of 64 MB of payload copies\n"
                 "cores this process may use: %d (%s)\n", rounds, cores, benchsupport::coreList().c_str());
     benchsupport::printLoad();
     std::printf("%-44s %9s %9s %7s %15s %12s %15s\n", "frames per second (median)", "ours", "opencv", "ratio", "ratio range",
@@ -408,8 +409,18 @@ void interleavedDemosaic(int rounds)
     const EBayerDemosaic before = CQtHybridFrame::bayerDemosaic();
     for (const Size& s : kSizes) {
         const auto payload = makePayload(f.rowBytes(uint64_t(s.w)) * uint64_t(s.h), 1);
-        const SFrameInfo info = frameInfo(f, s, payload);
-        cv::Mat in(s.h, s.w, CV_8UC1, const_cast<uint8_t*>(payload.data()));
+        // A camera hands over new bytes each frame: both sides take the frames
+        // in turn from copies of 64 MB in all, so no side reads a payload still
+        // in the caches from its last frame.
+        const size_t copies = std::max<size_t>(2, (size_t(64) << 20) / payload.size());
+        const std::vector<std::vector<uint8_t>> payloads(copies, payload);
+        std::vector<SFrameInfo> infos;
+        std::vector<cv::Mat> ins;
+        for (const auto& p : payloads) {
+            infos.push_back(frameInfo(f, s, p));
+            ins.emplace_back(s.h, s.w, CV_8UC1, const_cast<uint8_t*>(p.data()));
+        }
+        size_t nextOurs = 0, nextBase = 0, nextKernel = 0;
         cv::Mat out(s.h, s.w, CV_8UC3);
         const int stride = (3 * s.w + 3) & ~3;
         std::vector<uint8_t> kernelOut(size_t(stride) * size_t(s.h + (s.h & 1)));
@@ -433,7 +444,7 @@ void interleavedDemosaic(int rounds)
                 auto oursWall = [&] {
                     return benchsupport::timedMs([&] {
                         for (int i = 0; i < perRound; ++i) {
-                            CQtHybridFrame frame(info);
+                            CQtHybridFrame frame(infos[nextOurs++ % copies]);
                             if (frame.isHybridFrameValid() != 0 || frame.getConvertedPixelType() == int(PixelFormat::Mono8))
                                 std::abort();
                             benchmark::DoNotOptimize(frame.getConvertedData());
@@ -443,7 +454,7 @@ void interleavedDemosaic(int rounds)
                 auto baseWall = [&] {
                     return benchsupport::timedMs([&] {
                         for (int i = 0; i < perRound; ++i) {
-                            cv::cvtColor(in, out, code);
+                            cv::cvtColor(ins[nextBase++ % copies], out, code);
                             benchmark::ClobberMemory();
                         }
                     });
@@ -451,8 +462,8 @@ void interleavedDemosaic(int rounds)
                 auto kernel = [&] {
                     return benchsupport::timedMs([&] {
                         for (int i = 0; i < perRound; ++i) {
-                            demosaicBayerRG8(payload.data(), kernelOut.data(), s.h, s.w, 0, uint32_t(stride - 3 * s.w),
-                                             mode);
+                            demosaicBayerRG8(payloads[nextKernel++ % copies].data(), kernelOut.data(), s.h, s.w, 0,
+                                             uint32_t(stride - 3 * s.w), mode);
                             benchmark::ClobberMemory();
                         }
                     });
