@@ -5,11 +5,13 @@
 
 #include "LogicProcessor/Acquisition/DeviceAttachments.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -68,6 +70,23 @@ struct StepAttachment : IDeviceAttachment {
     }
 };
 
+// The open and close messages among the codes (an access change may come between).
+QVector<int> connection(const QVector<int>& codes)
+{
+    QVector<int> out;
+    std::copy_if(codes.begin(), codes.end(), std::back_inserter(out),
+                 [](int code) { return code >= EN_MSG_OPEN_BEGIN && code <= EN_MSG_CLOSED_OFFLINE; });
+    return out;
+}
+
+QString codesText(const QVector<int>& codes)
+{
+    QStringList out;
+    for (int code : codes)
+        out << QString::number(code);
+    return out.join(' ');
+}
+
 // Adds an attachment for the scope.
 class Attached {
 public:
@@ -103,7 +122,7 @@ private slots:
             rig.device->openDevice(true);
         }
         QVERIFY(closed);
-        QCOMPARE(rec.codes(), (QVector<int>{1, 4, 5}));
+        QVERIFY2(connection(rec.codes()) == (QVector<int>{1, 4, 5}), qPrintable(codesText(rec.codes())));
         QVERIFY(!rig.device->isConnected());
         QVERIFY(!rig.device->isConnecting() && !rig.device->isClosing());
         QVERIFY(!rig.device->paramUpdateThread() && !rig.device->autoUpdateThread());
@@ -111,7 +130,7 @@ private slots:
 
         rec.clear();
         QVERIFY(rig.device->openDevice(true));
-        QCOMPARE(rec.codes(), (QVector<int>{1, 2}));
+        QCOMPARE(connection(rec.codes()), (QVector<int>{1, 2}));
         QVERIFY(rig.device->paramUpdateThread());
     }
 
@@ -140,7 +159,8 @@ private slots:
             QVERIFY(rig.device->closeDevice(synchronous));
             QTRY_VERIFY_WITH_TIMEOUT(reopened, 30000);
         }
-        QCOMPARE(rec.codes(), (QVector<int>{4, 5, 1, 2}));
+        const QVector<int> expected{4, 5, 1, 2};
+        QTRY_VERIFY2(connection(rec.codes()) == expected, qPrintable(codesText(rec.codes())));
         QVERIFY(rig.device->isConnected());
         QVERIFY(!rig.device->isConnecting() && !rig.device->isClosing());
         QVERIFY(rig.device->paramUpdateThread() && rig.device->autoUpdateThread());
