@@ -62,7 +62,8 @@ endfunction()
 # AUTOMOC reads every header a source includes, down through the C++ library and
 # glib when a target's include folders hold them: about half of a test's moc step. Every target's moc runs through cmake/MocOwnHeaders.sh.in, which passes moc
 # only the include folders of this tree (source and build) and of Qt. Called once
-# after every target is added.
+# after every target is added. tests/harness (tst_moc_wrapper) compares its output
+# with plain moc's.
 option(TAVRIN_MOC_OWN_HEADERS "moc reads only this tree's and Qt's headers" ON)
 function(tavrin_moc_own_headers)
   if(NOT TAVRIN_MOC_OWN_HEADERS OR NOT TARGET Qt5::moc)
