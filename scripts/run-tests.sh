@@ -16,8 +16,10 @@ trap 'rm -f "$TAVRIN_SKIP_LIST"' EXIT
 status=0
 ctest --output-on-failure -j "$jobs" "$@" || status=$?
 if [ -s "$TAVRIN_SKIP_LIST" ]; then
+  notrun=$(sed -n 's/^not run: \([^:]*\):.*/\1/p' "$TAVRIN_SKIP_LIST" | sort -u | wc -l)
+  partly=$(sed -n 's/^skipped: \([^:]*\):.*/\1/p' "$TAVRIN_SKIP_LIST" | sort -u | wc -l)
   echo
-  echo "Skips (not run: the whole program; skipped: within a program that passed):"
+  echo "$notrun test program(s) not run (every test function skipped), $partly passed with skips:"
   sort "$TAVRIN_SKIP_LIST"
 fi
 exit "$status"
