@@ -81,34 +81,15 @@ void parseGrades(const std::vector<std::string>& scoreKeys, const std::vector<st
     }
 }
 
-void parseBarcodeScore(uint32_t codeIndex, const FeatureMap& features,
-                       std::array<SGradeItem, ISO15416_GRADE_COUNT>& grades)
+// The grades of code `codeIndex` from the table's score and grade keys of group `group`.
+template <size_t N>
+void parseScores(const ChunkKeys::SCodeTable& table, int group, uint32_t codeIndex, const FeatureMap& features,
+                 std::array<SGradeItem, N>& grades, const char* function, const char* message)
 {
     if (codeIndex >= ChunkKeys::kCodeTableSize)
         return;
-    const ChunkKeys::SCodeKeys& keys = ChunkKeys::barCodeTable().codes[codeIndex];
-    parseGrades(keys.gradeScore[0], keys.gradeGrade[0], features, grades, "CChunkDataBarCode::parseBarcodeScore",
-                "[ERROR] parse barCode %s fail");
-}
-
-void parseQRScore(uint32_t codeIndex, const FeatureMap& features,
-                  std::array<SGradeItem, ISO15415_GRADE_COUNT>& grades)
-{
-    if (codeIndex >= ChunkKeys::kCodeTableSize)
-        return;
-    const ChunkKeys::SCodeKeys& keys = ChunkKeys::qrCodeTable().codes[codeIndex];
-    parseGrades(keys.gradeScore[0], keys.gradeGrade[0], features, grades, "CChunkDataQRCode::parseQRScore",
-                "[ERROR] parseDPMScore qrCode %s fail");
-}
-
-void parseDPMScore(uint32_t codeIndex, const FeatureMap& features,
-                   std::array<SGradeItem, ISO29158_GRADE_COUNT>& grades)
-{
-    if (codeIndex >= ChunkKeys::kCodeTableSize)
-        return;
-    const ChunkKeys::SCodeKeys& keys = ChunkKeys::qrCodeTable().codes[codeIndex];
-    parseGrades(keys.gradeScore[1], keys.gradeGrade[1], features, grades, "CChunkDataQRCode::parseDPMScore",
-                "[ERROR] parseDPMScore DPMCode %s fail");
+    const ChunkKeys::SCodeKeys& keys = table.codes[codeIndex];
+    parseGrades(keys.gradeScore[group], keys.gradeGrade[group], features, grades, function, message);
 }
 
 const char* const kBarParse = "CChunkDataBarCode::parseCode";
@@ -220,7 +201,8 @@ bool parseCodeSet(CChunkDataBarCode& set, CChunkDataQRCode* qrSet, const std::ve
             if (const std::string* v = findKey(map, keys.gradeOk[0]))
                 code.gradeOk = *v;
             if (set.m_iso15416Enable != 0)
-                parseBarcodeScore(i, map, code.iso15416);
+                parseScores(table, 0, i, map, code.iso15416, "CChunkDataBarCode::parseBarcodeScore",
+                            "[ERROR] parse barCode %s fail");
         } else {
             static const char* const tags[2] = {"ISO15415:", "  DPM:"};
             for (int g = 0; g < 2; ++g) {
@@ -240,9 +222,11 @@ bool parseCodeSet(CChunkDataBarCode& set, CChunkDataQRCode* qrSet, const std::ve
                     code.gradeOk += tags[g] + *v;
             }
             if (qrSet->m_iso15415Enable == 1)
-                parseQRScore(i, map, code.iso15415);
+                parseScores(table, 0, i, map, code.iso15415, "CChunkDataQRCode::parseQRScore",
+                            "[ERROR] parseDPMScore qrCode %s fail");
             if (qrSet->m_iso29158Enable == 1)
-                parseDPMScore(i, map, code.iso29158);
+                parseScores(table, 1, i, map, code.iso29158, "CChunkDataQRCode::parseDPMScore",
+                            "[ERROR] parseDPMScore DPMCode %s fail");
         }
         set.m_codeResults.push_back(std::move(code));
     }
