@@ -4,9 +4,10 @@
 # cmake -DROOT=<src/platform, src/common, ...> -DFORBID=<Folder|...> -P CheckLayers.cmake
 # Fails, listing every offending line, when a file includes a folder its layer may not
 # use, a sub-folder of its own folder placed above its own, or a folder FORBID names;
-# when a logic-layer file includes a Qt Widgets header; when a quoted include climbs with
-# ..; and when a layer folder has sub-folders (or root files beside them) that SUBLAYERS
-# does not place.
+# when a logic-layer file includes a Qt Widgets header; when an include path starts with
+# . or /, or holds .., . or empty segments; and when a layer folder has sub-folders (or
+# root files beside them) that SUBLAYERS does not place. Reads every kind of C and C++
+# file.
 cmake_minimum_required(VERSION 3.20)
 if(NOT ROOT OR (NOT LAYERS AND NOT FORBID))
   message(FATAL_ERROR "CheckLayers: ROOT and LAYERS (or FORBID) are required")
@@ -79,7 +80,14 @@ function(_sub_of path out)
   endif()
 endfunction()
 
-file(GLOB_RECURSE _files RELATIVE "${ROOT}" "${ROOT}/*.h" "${ROOT}/*.cpp" "${ROOT}/*.inc")
+# Every C and C++ source and header kind, whether the tree uses it yet or not: a file
+# of a kind left out would include anything unseen.
+set(_kinds h hh hpp hxx h++ inc inl ipp tpp ixx c cc cpp cxx c++)
+set(_globs)
+foreach(_kind IN LISTS _kinds)
+  list(APPEND _globs "${ROOT}/*.${_kind}")
+endforeach()
+file(GLOB_RECURSE _files RELATIVE "${ROOT}" ${_globs})
 set(_faults)
 
 # Every layer folder with sub-folders has its order, and places each sub-folder in it.
@@ -134,10 +142,12 @@ foreach(rel IN LISTS _files)
       continue()
     endif()
     set(inc "${CMAKE_MATCH_1}")
-    # A path climbing out of the include roots would pass every check below unseen.
-    if(inc MATCHES "(^|/)\\.\\.(/|$)")
+    # The checks below read the first folder of the path as its layer: a path that
+    # starts with "." or "/", climbs with "..", or holds "." or empty segments
+    # ("./UnitMainWindow/B.h", "Utils//B.h") would pass them unseen and still compile.
+    if(inc MATCHES "^[./]|//|(^|/)\\.\\.?(/|$)")
       _line_of("${rel}" "${line}" where)
-      list(APPEND _faults "${where}: includes ${inc} (an include names its folder from an include root, without ..)")
+      list(APPEND _faults "${where}: includes ${inc} (an include names its folder from an include root, without ., .. or //)")
       continue()
     endif()
     string(REGEX REPLACE "/.*" "" target "${inc}")

@@ -1,5 +1,5 @@
 #!/bin/sh
-# ScratchRun.sh <tests-folder> <name> <program> [args...]
+# ScratchRun.sh <tests-folder> <name> [--qtest] <program> [args...]
 # Runs one test of a ctest run in folders of that run's own. The run id is the
 # ctest process (its id and start time), so two runs on one build tree never
 # share a temporary or working folder:
@@ -8,10 +8,16 @@
 #   TAVRIN_TEST_RUN      <run>
 #   HOME                 <tests-folder>/work/<run>/<x> when it was <tests-folder>/work/<x>
 # TAVRIN_TEST_PRELOAD becomes LD_PRELOAD of the program only, not of this shell.
+# --qtest: a Qt Test program, run by QtTestRun.sh (a skip is not a pass).
 set -e
 root=$1
 name=$2
 shift 2
+qtest=
+if [ "$1" = --qtest ]; then
+    qtest=1
+    shift
+fi
 # Field 22 of /proc/<pid>/stat; the fields after the command name, which may hold spaces.
 start_time() { shift 19; echo "$1"; }
 stat=$(cat "/proc/$PPID/stat")
@@ -30,6 +36,9 @@ case "$HOME" in
     mkdir -p "$HOME"
     ;;
 esac
+if [ -n "$qtest" ]; then
+    exec sh "$(dirname "$0")/QtTestRun.sh" "$name" "$root/tmp/$run/$name.tap" "$@"
+fi
 if [ -n "$TAVRIN_TEST_PRELOAD" ]; then
     export LD_PRELOAD="$TAVRIN_TEST_PRELOAD"
 fi

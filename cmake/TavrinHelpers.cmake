@@ -62,7 +62,8 @@ endfunction()
 # AUTOMOC reads every header a source includes, down through the C++ library and
 # glib when a target's include folders hold them: about half of a test's moc step. Every target's moc runs through cmake/MocOwnHeaders.sh.in, which passes moc
 # only the include folders of this tree (source and build) and of Qt. Called once
-# after every target is added.
+# after every target is added. tests/harness (tst_moc_wrapper) compares its output
+# with plain moc's.
 option(TAVRIN_MOC_OWN_HEADERS "moc reads only this tree's and Qt's headers" ON)
 function(tavrin_moc_own_headers)
   if(NOT TAVRIN_MOC_OWN_HEADERS OR NOT TARGET Qt5::moc)
@@ -236,6 +237,8 @@ endfunction()
 # tavrin_add_test(NAME name SOURCES ... LIBS ... [ENV k=v ...] [LABELS ...] [TIMEOUT s])
 # A Qt Test executable run by CTest with the offscreen platform, through
 # tavrin_scratch_command: a temporary and a working folder of its own per ctest run.
+# A program whose every test function skips is "Not Run" (cmake/QtTestRun.sh); a
+# skip must name its reason.
 set(TAVRIN_TSAN_PRELOAD ${CMAKE_BINARY_DIR}/tests/lib/libtsan_qt_locks.so)
 # The environment of a test program built with ThreadSanitizer in the ordinary
 # tree (a library's ThreadSanitizer variant): the Qt annotations preloaded, the
@@ -262,7 +265,8 @@ function(tavrin_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TAVRIN_PROGRAM_DIR="${TAVRIN_PROGRAM_DIR}")
-  tavrin_scratch_command(_cmd ${T_NAME} $<TARGET_FILE:${T_NAME}>)
+  # --qtest: a program whose every test function skipped reports "Not Run" (exit 77).
+  tavrin_scratch_command(_cmd ${T_NAME} --qtest $<TARGET_FILE:${T_NAME}>)
   add_test(NAME ${T_NAME} COMMAND ${_cmd})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
@@ -287,6 +291,7 @@ function(tavrin_add_test)
     TIMEOUT ${T_TIMEOUT}
     COST ${T_TIMEOUT}
     FIXTURES_REQUIRED scratch_tmp
+    SKIP_RETURN_CODE 77
     # The simulated readers keep no state between tests unless a test gives them a folder.
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OSTRAKAM_STATE_DIR=;${_preload}${T_ENV}")
   if(T_LABELS)

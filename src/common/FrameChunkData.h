@@ -5,8 +5,8 @@
 // Tavrin fills the record; Vistrel reads it in place through the frame's user
 // data pointer. Both compile against this one declaration, so members must not
 // be added, dropped or reordered on one side only. Everything a reader needs is
-// inline here; the parsers (declared below, defined in Tavrin's
-// LogicProcessor) are only called by Tavrin.
+// inline here; the parsers that fill it are Tavrin's own
+// (LogicProcessor/Results/ChunkRecordParse.h).
 #pragma once
 
 #include <QString>
@@ -18,8 +18,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-class QJsonObject;
 
 // One corner point, in pixels of the image the camera evaluated.
 struct SChunkPoint {
@@ -109,10 +107,6 @@ public:
         return m_status;
     }
 
-    // Chunk form: every "key:value" text into the feature map. Always true.
-    bool parsePipeLine(const std::vector<std::string>& texts);
-    // JSON form: the value object of "ChunkPipelineJson".
-    void parsePipeLineJson(const QJsonObject& object);
 
     uint64_t m_totalCount = 0;
     uint64_t m_completeCount = 0;
@@ -141,9 +135,6 @@ private:
 class CChunkDataImageScale {
 public:
     std::pair<int32_t, int32_t> getOutSize() const { return {m_outWidth, m_outHeight}; }
-
-    bool parseImageScale(const std::vector<std::string>& texts);
-    void parseImageScaleJson(const QJsonObject& object);
 
     int32_t m_inWidth = -1;
     int32_t m_inHeight = -1;
@@ -187,12 +178,6 @@ public:
 // Per-region results.
 class CChunkDataCodeRegion {
 public:
-    // Stores the device's region count and makes sure the process-wide region
-    // key table covers it (up to its fixed ceiling).
-    void setRegionNum(int32_t count);
-    bool parseCodeRegion(const std::vector<std::string>& texts);
-    void parseCodeRegionJson(const QJsonObject& object);
-
     std::vector<SCodeRegionItem> m_regions;
     int32_t m_regionNum = 0;
 };
@@ -223,11 +208,6 @@ public:
 
     void setISO15416Enable(bool enable) { m_iso15416Enable = enable ? 1 : 0; }
 
-    // Chunk form; false when a code reports more points than allowed.
-    bool parseCode(const std::vector<std::string>& texts);
-    void parseCodeJson(const QJsonObject& object);
-    void parseBarcodeScore(uint32_t codeIndex, const std::map<std::string, std::string>& features,
-                           std::array<SGradeItem, ISO15416_GRADE_COUNT>& grades);
 
     int64_t m_iso15416Enable = 0;
     int32_t m_codeNum = 0;
@@ -245,13 +225,6 @@ public:
 
     void setISO15415Enable(bool enable) { m_iso15415Enable = enable ? 1 : 0; }
     void setISO29158Enable(bool enable) { m_iso29158Enable = enable ? 1 : 0; }
-
-    bool parseCode(const std::vector<std::string>& texts);
-    void parseCodeJson(const QJsonObject& object);
-    void parseQRScore(uint32_t codeIndex, const std::map<std::string, std::string>& features,
-                      std::array<SGradeItem, ISO15415_GRADE_COUNT>& grades);
-    void parseDPMScore(uint32_t codeIndex, const std::map<std::string, std::string>& features,
-                       std::array<SGradeItem, ISO29158_GRADE_COUNT>& grades);
 
     int64_t m_iso15415Enable = 0;
     int64_t m_iso29158Enable = 0;

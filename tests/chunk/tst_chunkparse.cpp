@@ -6,6 +6,7 @@
 #include <thread>
 #include "LogicProcessor/Results/ChunkDataParser.h"
 #include "LogicProcessor/Results/ChunkKeyTables.h"
+#include "LogicProcessor/Results/ChunkRecordParse.h"
 
 #include <QtConcurrent>
 #include <QtTest>
@@ -202,8 +203,8 @@ void TestChunkParse::regionStatusWords()
     QFETCH(QString, text);
     QFETCH(int, status);
     CChunkDataCodeRegion region;
-    region.setRegionNum(1);
-    QVERIFY(region.parseCodeRegion({"R0_Name Value:n", "R0_Status Value:" + text.toStdString()}));
+    ChunkParse::setRegionNum(region, 1);
+    QVERIFY(ChunkParse::parseCodeRegion(region, {"R0_Name Value:n", "R0_Status Value:" + text.toStdString()}));
     QCOMPARE(region.m_regions.size(), size_t(1));
     QCOMPARE(region.m_regions[0].status, status);
 }
@@ -211,22 +212,22 @@ void TestChunkParse::regionStatusWords()
 void TestChunkParse::regionTableGrowsWithinCeiling()
 {
     CChunkDataCodeRegion region;
-    region.setRegionNum(10);
+    ChunkParse::setRegionNum(region, 10);
     QVERIFY(ChunkKeys::regionTable()->size() >= 10u);
     std::vector<std::string> texts;
     for (int b = 0; b < 10; ++b)
         texts.push_back("R" + std::to_string(b) + "_Name Value:r" + std::to_string(b));
-    region.parseCodeRegion(texts);
+    ChunkParse::parseCodeRegion(region, texts);
     QCOMPARE(region.m_regions.size(), size_t(10));
 
     // A hostile count builds no more than the ceiling and reads no key beyond it.
     CChunkDataCodeRegion big;
-    big.setRegionNum(0x7FFFFFFF);
+    ChunkParse::setRegionNum(big, 0x7FFFFFFF);
     QCOMPARE(ChunkKeys::regionTable()->size(), size_t(ChunkKeys::kMaxRegionKeys));
     std::vector<std::string> many;
     for (uint32_t b = 0; b < ChunkKeys::kMaxRegionKeys + 5; ++b)
         many.push_back("R" + std::to_string(b) + "_Name Value:x");
-    big.parseCodeRegion(many);
+    ChunkParse::parseCodeRegion(big, many);
     QCOMPARE(big.m_regions.size(), size_t(ChunkKeys::kMaxRegionKeys));
     QCOMPARE(big.m_regionNum, 0x7FFFFFFF);
 }
@@ -274,7 +275,7 @@ void TestChunkParse::qrTotalsAndGrades()
 void TestChunkParse::qrOnlyIso15415Score()
 {
     CChunkDataQRCode qr;
-    QVERIFY(qr.parseCode({"QRStatus Value:Complete", "QRNum Value:1", "QR0_ISO15415_Total_Score Value:80"}));
+    QVERIFY(ChunkParse::parseCode(qr, {"QRStatus Value:Complete", "QRNum Value:1", "QR0_ISO15415_Total_Score Value:80"}));
     QCOMPARE(qr.m_codeResults.at(0).totalScore, std::string("ISO15415:80"));
     QVERIFY(qr.m_codeResults.at(0).gradeOk.empty());
 }
@@ -321,8 +322,8 @@ void TestChunkParse::pointNum1025EndsSet()
     QCOMPARE(LogCapture::countContaining(log.take(), "[ERROR] get pointNum more large 1025"), 1);
 
     CChunkDataBarCode set;
-    QVERIFY(!set.parseCode({"BarCodeNum Value:1", "BarCode0_PosPointNum Value:1025"}));
-    QVERIFY(set.parseCode({"BarCodeNum Value:1", "BarCode0_PosPointNum Value:1024"}));
+    QVERIFY(!ChunkParse::parseCode(set, {"BarCodeNum Value:1", "BarCode0_PosPointNum Value:1025"}));
+    QVERIFY(ChunkParse::parseCode(set, {"BarCodeNum Value:1", "BarCode0_PosPointNum Value:1024"}));
 }
 
 void TestChunkParse::hostileCounts()
@@ -371,10 +372,10 @@ void TestChunkParse::textWithoutColonLogged()
 {
     LogCapture log;
     CChunkDataImageScale scale;
-    QVERIFY(scale.parseImageScale({"ImageScaleInWidth Value 5", "ImageScaleInWidth Value:7"}));
+    QVERIFY(ChunkParse::parseImageScale(scale, {"ImageScaleInWidth Value 5", "ImageScaleInWidth Value:7"}));
     QCOMPARE(scale.m_inWidth, 7);
     CChunkDataCodeRegion region;
-    region.parseCodeRegion({"garbage"});
+    ChunkParse::parseCodeRegion(region, {"garbage"});
     const QStringList lines = log.take();
     QCOMPARE(LogCapture::countContaining(lines, "CChunkDataImageScale::parseImageScale] [ERROR] parsePipeLine get invalid param ImageScaleInWidth Value 5"), 1);
     QCOMPARE(LogCapture::countContaining(lines, "CChunkDataCodeRegion::parseCodeRegion] [ERROR] parsePipeLine get invalid param garbage"), 1);
@@ -393,7 +394,7 @@ void TestChunkParse::tablesBuiltOnceConcurrently()
                                              {"BarCodeNum Value:1", "QRNum Value:1"})};
             parseChunkData(chunks, SParseSettings(), &rec);
             CChunkDataCodeRegion region;
-            region.setRegionNum(5 + i);
+            ChunkParse::setRegionNum(region, 5 + i);
         });
     }
     for (std::thread& t : threads)

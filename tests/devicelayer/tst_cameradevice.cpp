@@ -269,10 +269,10 @@ private slots:
         CCameraDevice device;
         Attached a = attach(device, gigeSpec());
         if (!device.openStream()) {
-            // Refused start: nothing left running.
+            // Refused start: nothing left running, and the simulated reader is at fault.
             QVERIFY(!device.getStreamRetrieveThread()->isRunning());
             QVERIFY(!device.isGrabbing());
-            QSKIP("the SDK refuses to start grabbing");
+            QFAIL("the simulated reader refused to start grabbing");
         }
         QVERIFY(device.isGrabbing());
         QVERIFY(device.getStreamRetrieveThread()->isRunning());

@@ -201,8 +201,7 @@ private slots:
         const CString name = findFeature(*m_device, m_cam.sim, [](int rc, const SParamInfo& i) {
             return rc == 0 && i.type == PARAM_TYPE_FLOAT && i.writable && i.floatMin <= 0.5 && i.floatMax >= 0.5;
         });
-        if (name.empty())
-            QSKIP("no writable float covering 0.5");
+        QVERIFY2(!name.empty(), "the simulated reader has no writable float covering 0.5");
         QVERIFY(m_device->setParamDoubleValue(name.c_str(), 0.5));
         CInternalParameterNode node(m_device->getInternalCamera(), name.c_str());
         std::string text;

@@ -321,8 +321,7 @@ private slots:
         QVERIFY(rig.device->openDevice(true));
         // One of the two polled commands this reader model has.
         const bool codeTrain = rig.device->codeTrainAvailable();
-        if (!codeTrain && !rig.device->autoFocusAvailable())
-            QSKIP("reader model without a polled command");
+        QVERIFY2(codeTrain || rig.device->autoFocusAvailable(), "the simulated reader has no polled command");
         const uint32_t reg = codeTrain ? kRegCodeTrain : kRegAutoFocus;
         rig.sim->setRegister(reg, 1);
         QTRY_VERIFY_WITH_TIMEOUT(std::count_if(items.begin(), items.end(),

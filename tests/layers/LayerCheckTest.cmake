@@ -73,8 +73,18 @@ set(cases
   "undeclared sub-folder|LogicProcessor/Network/A.cpp|#include \"LogicProcessor/Core/B.h\"|LogicProcessor/Network: not placed in the order of LogicProcessor"
   "sub-folders without an order|UnitDeviceList/Rows/A.cpp|#include \"Utils/B.h\"|UnitDeviceList/Rows: UnitDeviceList has sub-folders but no order"
   "root files not placed|LogicProcessor/A.cpp|#include \"Utils/B.h\"|LogicProcessor: root files, but \".\" is not placed"
-  "logic climbs to the main window|LogicProcessor/Core/A.cpp|#include \"../../UnitMainWindow/B.h\"|without \\.\\."
-  "climb inside a folder|UIComponent/Widgets/A.h|#include \"UIComponent/../UnitVideoDisplay/B.h\"|without \\.\\.")
+  "logic climbs to the main window|LogicProcessor/Core/A.cpp|#include \"../../UnitMainWindow/B.h\"|without \\., \\.\\. or //"
+  "climb inside a folder|UIComponent/Widgets/A.h|#include \"UIComponent/../UnitVideoDisplay/B.h\"|without \\., \\.\\. or //"
+  "logic includes from its own folder|LogicProcessor/Core/A.cpp|#include \"./UnitMainWindow/B.h\"|without \\., \\.\\. or //"
+  "dot and double slash|LogicProcessor/Core/A.cpp|#include \".//UnitMainWindow/B.h\"|without \\., \\.\\. or //"
+  "double slash after the layer|LogicProcessor/Core/A.cpp|#include \"LogicProcessor//Acquisition/B.h\"|without \\., \\.\\. or //"
+  "dot segment after the layer|Utils/A.cpp|#include \"Utils/./../LogicProcessor/B.h\"|without \\., \\.\\. or //"
+  "hidden folder|Utils/A.cpp|#include \".UnitMainWindow/B.h\"|without \\., \\.\\. or //"
+  "absolute path|Utils/A.cpp|#include \"/src/gui/UnitMainWindow/B.h\"|without \\., \\.\\. or //"
+  "angle brackets with a dot|LogicProcessor/Core/A.cpp|#include <./UnitMainWindow/B.h>|without \\., \\.\\. or //"
+  "hpp file|LogicProcessor/Core/A.hpp|#include \"UnitMainWindow/B.h\"|may not use UnitMainWindow"
+  "cc file|Utils/A.cc|#include \"UIComponent/B.h\"|may not use UIComponent"
+  "inl file|UIComponent/Widgets/A.inl|#include \"UnitVideoDisplay/B.h\"|may not use UnitVideoDisplay")
 foreach(c IN LISTS cases)
   string(REPLACE "|" ";" parts "${c}")
   list(GET parts 0 name)
@@ -115,7 +125,8 @@ endif()
 set(below_cases
   "common|Frame.h|#include \"LogicProcessor/Device/RvDevice.h\"|Frame.h:2: includes LogicProcessor/Device/RvDevice.h .common may use nothing of"
   "vistrel|BayerEngine.inc|#include \"UnitVideoDisplay/B.h\"|BayerEngine.inc:2: includes UnitVideoDisplay/B.h .vistrel may use nothing of"
-  "pellor|LogModule.cpp|#include \"../gui/Utils/Utils.h\"|LogModule.cpp:2: includes ../gui/Utils/Utils.h .an include names its folder from an include root, without")
+  "pellor|LogModule.cpp|#include \"../gui/Utils/Utils.h\"|LogModule.cpp:2: includes ../gui/Utils/Utils.h .an include names its folder from an include root, without"
+  "common|Frame.hpp|#include \"./LogicProcessor/Device/RvDevice.h\"|Frame.hpp:2: includes ./LogicProcessor/Device/RvDevice.h .an include names its folder from an include root, without")
 foreach(c IN LISTS below_cases)
   string(REPLACE "|" ";" parts "${c}")
   list(GET parts 0 folder)

@@ -224,8 +224,8 @@ private slots:
         page.show();
         page.findChild<QToolButton*>("btn_detailed")->click();
         QTRY_VERIFY(page.detailedSetting()->isVisible());
-        if (!page.detailedSetting()->lockTimer().isActive())
-            QSKIP("the detailed page of this reader has no lock control");
+        QVERIFY2(page.detailedSetting()->lockTimer().isActive(),
+                 "the detailed page of the simulated reader has no lock control");
         other->closeDevice(true);
         QTest::qWait(100);
         QVERIFY(page.detailedSetting()->lockTimer().isActive());

@@ -1,6 +1,7 @@
 // What layers above the device object attach to each device while it is connected.
 // An attachment is told when a device's connect completes and when the device
 // disconnects (closed, or closed after going offline); a failed connect tells nothing.
+// No lock of the device is held while an attachment runs.
 // Registered: the multi-configuration model (MultiConfig/MultiCfgManager.cpp, as the
 // library loads), which the device then hands out through getMultiCfgManager.
 #pragma once
@@ -15,9 +16,13 @@ class CRvDevice;
 class IDeviceAttachment {
 public:
     virtual ~IDeviceAttachment() = default;
-    // On the thread that completes the connect, before the device reports it connected.
+    // Neither call holds a lock of the device: an attachment may close or open it.
+    // A slow one still holds up the thread it runs on.
+    // On the device's thread (the GUI thread), after the device is set up and before
+    // it reports connected; when an attachment closes it here, only the close reports.
     virtual void attach(CRvDevice& device) = 0;
-    // On the thread that ends the connection, before the device reports it.
+    // On the thread that ends the connection (the device's thread; the SDK's event
+    // thread when the reader goes offline), after the device reports the end.
     virtual void detach(CRvDevice& device) = 0;
 };
 

@@ -86,7 +86,10 @@ CRvDevice::CRvDevice() : d(new CRvDevicePrivate(this))
     registerDeviceMetaTypes();
     connect(this, &CRvDevice::increaseVistrel, &d->m_statistic, &StreamStatistic::increaseVistrel);
     d->m_connectThread = new CDeviceConnectThread();
+    // The thread ends right after it tells its outcome: waited for, so whoever hears
+    // of the outcome (an attachment, the window) may close or open the device at once.
     connect(d->m_connectThread, &CDeviceConnectThread::device_connect, this, [this](bool connected) {
+        d->m_connectThread->wait();
         if (!connected)
             setConnectError(d->m_connectThread->error());
         onDeviceConnect(connected);
@@ -257,92 +260,118 @@ void CRvDevice::stopPollingThreads()
 
 void CRvDevice::onDeviceConnect(bool connected)
 {
-    QMutexLocker lock(&d->m_deviceLock);
-    if (!connected) {
-        cd()->m_connecting = false;
-        report(EN_MSG_CONNECT_FAILED);
-        return;
-    }
-    if (d->m_paramUpdateThread || d->m_autoUpdateThread) {
-        // Threads of an earlier connection are still there: end them so this
-        // connect can complete instead of leaving the device "connecting".
-        LOG_ERROR("onDeviceConnect get some error");
-        stopPollingThreads();
-    }
-    // A new model each connect, made by its attachment (none without one).
-    setMultiCfgManager(nullptr, nullptr);
-    CDeviceAttachments::instance().connected(*this);
-    emit CSignalCenter::instance()->sigCameraConnect(this);
-    cd()->m_connecting = false;
-    cd()->m_closing = false;
-    onDeviceConnected();
-    // Only now, subscribed: the reader sends events as soon as its channel opens.
-    if (writeReg(kRegMessageChannel, 1) != 0)
-        LOG_ERROR("open message channel fail.");
     {
-        QMutexLocker threadLock(&d->m_paramThreadMutex);
-        d->m_paramUpdateThread = new CParamUpdateThread();
-        d->m_autoUpdateThread = new AutoUpdateThread();
+        QMutexLocker lock(&d->m_deviceLock);
+        if (!connected) {
+            cd()->m_connecting = false;
+            report(EN_MSG_CONNECT_FAILED);
+            return;
+        }
+        if (d->m_paramUpdateThread || d->m_autoUpdateThread) {
+            // Threads of an earlier connection are still there: end them so this
+            // connect can complete instead of leaving the device "connecting".
+            LOG_ERROR("onDeviceConnect get some error");
+            stopPollingThreads();
+        }
+        // A new model each connect, made by its attachment (none without one).
+        setMultiCfgManager(nullptr, nullptr);
+        cd()->m_connecting = false;
+        cd()->m_closing = false;
+        onDeviceConnected();
+        // Only now, subscribed: the reader sends events as soon as its channel opens.
+        if (writeReg(kRegMessageChannel, 1) != 0)
+            LOG_ERROR("open message channel fail.");
+        {
+            QMutexLocker threadLock(&d->m_paramThreadMutex);
+            d->m_paramUpdateThread = new CParamUpdateThread();
+            d->m_autoUpdateThread = new AutoUpdateThread();
+        }
+        d->m_autoUpdateThread->setTiming(d->m_autoCycleMs, d->m_autoIdleMs);
+        connect(d->m_paramUpdateThread, &CParamUpdateThread::device_param_update, this,
+                &CRvDevice::on_device_param_update, Qt::QueuedConnection);
+        connect(d->m_autoUpdateThread, &AutoUpdateThread::device_param_update, this,
+                &CRvDevice::on_device_param_update, Qt::QueuedConnection);
+        d->m_captureImage.start();
+        d->m_paramUpdateThread->setDevice(this);
+        d->m_paramUpdateThread->addExclusions(getChunkPropertyNames());
+        d->m_paramUpdateThread->start(QThread::HighestPriority);
+        d->m_autoUpdateThread->setDevice(this);
+        d->m_autoUpdateThread->start(QThread::InheritPriority);
     }
-    d->m_autoUpdateThread->setTiming(d->m_autoCycleMs, d->m_autoIdleMs);
-    connect(d->m_paramUpdateThread, &CParamUpdateThread::device_param_update, this, &CRvDevice::on_device_param_update,
-            Qt::QueuedConnection);
-    connect(d->m_autoUpdateThread, &AutoUpdateThread::device_param_update, this, &CRvDevice::on_device_param_update,
-            Qt::QueuedConnection);
+    // Without the lock: an attachment may close the device (its close then reports).
+    CDeviceAttachments::instance().connected(*this);
+    if (!isConnected() || isClosing())
+        return;
+    emit CSignalCenter::instance()->sigCameraConnect(this);
     report(EN_MSG_CONNECTED);
-    d->m_captureImage.start();
-    d->m_paramUpdateThread->setDevice(this);
-    d->m_paramUpdateThread->addExclusions(getChunkPropertyNames());
-    d->m_paramUpdateThread->start(QThread::HighestPriority);
-    d->m_autoUpdateThread->setDevice(this);
-    d->m_autoUpdateThread->start(QThread::InheritPriority);
 }
 
 bool CRvDevice::closeDevice(bool synchronous)
 {
-    QMutexLocker lock(&d->m_deviceLock);
-    if (!d->m_connectThread || d->m_connectThread->isRunning())
-        return false;
-    const QByteArray key = getCameraKey().toLocal8Bit();
-    LOG_AT(PELLOR_LEVEL_INFO, "begin to closeDevice. [%s]", key.constData());
-    cd()->m_closing = true;
-    if (isOnline()) {
-        if (writeReg(kRegMessageChannel, 0) != 0)
-            LOG_ERROR("close message channel fail.");
-        report(EN_MSG_CLOSE_BEGIN);
-    }
-    if (stopStreamGuarded())
-        report(EN_MSG_STREAM_STOPPED);
-    d->m_captureImage.stop();
-    subscribeCameraEvents(false);
-    stopPollingThreads();
-    const ICameraPtr camera = getCamera();
-    if (synchronous) {
-        if (camera)
-            camera->disconnect();
+    bool ended = false;
+    EN_MESSAGE_TYPE endCode = EN_MSG_DISCONNECTED;
+    {
+        QMutexLocker lock(&d->m_deviceLock);
+        if (!d->m_connectThread || d->m_connectThread->isRunning())
+            return false;
+        const QByteArray key = getCameraKey().toLocal8Bit();
+        LOG_AT(PELLOR_LEVEL_INFO, "begin to closeDevice. [%s]", key.constData());
+        cd()->m_closing = true;
         if (isOnline()) {
-            onDeviceDisConnect(true);
-        } else {
-            CDeviceAttachments::instance().disconnected(*this);
-            cd()->m_closing = false;
-            report(EN_MSG_CLOSED_OFFLINE);
+            if (writeReg(kRegMessageChannel, 0) != 0)
+                LOG_ERROR("close message channel fail.");
+            report(EN_MSG_CLOSE_BEGIN);
         }
-    } else {
-        d->m_connectThread->setCamera(camera, CDeviceConnectThread::Disconnect);
-        d->m_connectThread->start(QThread::InheritPriority);
+        if (stopStreamGuarded())
+            report(EN_MSG_STREAM_STOPPED);
+        d->m_captureImage.stop();
+        subscribeCameraEvents(false);
+        stopPollingThreads();
+        const ICameraPtr camera = getCamera();
+        if (synchronous) {
+            if (camera)
+                camera->disconnect();
+            if (isOnline()) {
+                endConnection();
+            } else {
+                cd()->m_closing = false;
+                endCode = EN_MSG_CLOSED_OFFLINE;
+            }
+            ended = true;
+        } else {
+            d->m_connectThread->setCamera(camera, CDeviceConnectThread::Disconnect);
+            d->m_connectThread->start(QThread::InheritPriority);
+        }
+        LOG_AT(PELLOR_LEVEL_INFO, "end to closeDevice. [%s]", key.constData());
     }
-    LOG_AT(PELLOR_LEVEL_INFO, "end to closeDevice. [%s]", key.constData());
+    if (ended)
+        reportClosed(endCode);
     return true;
 }
 
 void CRvDevice::onDeviceDisConnect(bool)
 {
-    CDeviceAttachments::instance().disconnected(*this);
+    d->m_connectThread->wait();
+    {
+        QMutexLocker lock(&d->m_deviceLock);
+        endConnection();
+    }
+    reportClosed(EN_MSG_DISCONNECTED);
+}
+
+void CRvDevice::endConnection()
+{
     onDeviceDisconnected();
     cd()->m_closing = false;
     cd()->m_accessStatus = 254;
     refreshAccessPermission();
-    report(EN_MSG_DISCONNECTED);
+}
+
+void CRvDevice::reportClosed(EN_MESSAGE_TYPE code)
+{
+    // Without the lock: an attachment may open the device again (its open then reports).
+    report(code);
+    CDeviceAttachments::instance().disconnected(*this);
 }
 
 void CRvDevice::setConnectError(const QString& text)

@@ -203,6 +203,10 @@ protected:
 private:
     CRvDevicePtr self();
     void report(EN_MESSAGE_TYPE code);
+    // The device's side of a disconnect; under the device lock.
+    void endConnection();
+    // Reports the end of a connection, then tells the attachments; no lock held.
+    void reportClosed(EN_MESSAGE_TYPE code);
     bool afterWrite(const char* name, bool result);
     // Tells the saved-state bookkeeping of a feature about to be written (or a command).
     void noteBeforeWrite(const char* name, bool command);

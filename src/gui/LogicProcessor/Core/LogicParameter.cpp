@@ -3,6 +3,7 @@
 #include "FrameChunkData.h"
 #include "LogicProcessor/Results/ChunkDataParser.h"
 #include "LogicProcessor/Results/ChunkKeyTables.h"
+#include "LogicProcessor/Results/ChunkRecordParse.h"
 
 #include "Pellor.h"
 
@@ -78,6 +79,17 @@ void parseGrades(const std::vector<std::string>& scoreKeys, const std::vector<st
         else
             ChunkParse::reportFault(__FILE__, __LINE__, function, message, gradeKeys[k].c_str());
     }
+}
+
+// The grades of code `codeIndex` from the table's score and grade keys of group `group`.
+template <size_t N>
+void parseScores(const ChunkKeys::SCodeTable& table, int group, uint32_t codeIndex, const FeatureMap& features,
+                 std::array<SGradeItem, N>& grades, const char* function, const char* message)
+{
+    if (codeIndex >= ChunkKeys::kCodeTableSize)
+        return;
+    const ChunkKeys::SCodeKeys& keys = table.codes[codeIndex];
+    parseGrades(keys.gradeScore[group], keys.gradeGrade[group], features, grades, function, message);
 }
 
 const char* const kBarParse = "CChunkDataBarCode::parseCode";
@@ -189,7 +201,8 @@ bool parseCodeSet(CChunkDataBarCode& set, CChunkDataQRCode* qrSet, const std::ve
             if (const std::string* v = findKey(map, keys.gradeOk[0]))
                 code.gradeOk = *v;
             if (set.m_iso15416Enable != 0)
-                set.parseBarcodeScore(i, map, code.iso15416);
+                parseScores(table, 0, i, map, code.iso15416, "CChunkDataBarCode::parseBarcodeScore",
+                            "[ERROR] parse barCode %s fail");
         } else {
             static const char* const tags[2] = {"ISO15415:", "  DPM:"};
             for (int g = 0; g < 2; ++g) {
@@ -209,9 +222,11 @@ bool parseCodeSet(CChunkDataBarCode& set, CChunkDataQRCode* qrSet, const std::ve
                     code.gradeOk += tags[g] + *v;
             }
             if (qrSet->m_iso15415Enable == 1)
-                qrSet->parseQRScore(i, map, code.iso15415);
+                parseScores(table, 0, i, map, code.iso15415, "CChunkDataQRCode::parseQRScore",
+                            "[ERROR] parseDPMScore qrCode %s fail");
             if (qrSet->m_iso29158Enable == 1)
-                qrSet->parseDPMScore(i, map, code.iso29158);
+                parseScores(table, 1, i, map, code.iso29158, "CChunkDataQRCode::parseDPMScore",
+                            "[ERROR] parseDPMScore DPMCode %s fail");
         }
         set.m_codeResults.push_back(std::move(code));
     }
@@ -220,18 +235,18 @@ bool parseCodeSet(CChunkDataBarCode& set, CChunkDataQRCode* qrSet, const std::ve
 
 }  // namespace
 
-bool CChunkDataPipeline::parsePipeLine(const std::vector<std::string>& texts)
+bool ChunkParse::parsePipeLine(CChunkDataPipeline& record, const std::vector<std::string>& texts)
 {
     const ChunkParse::FaultScope faults;
     std::string key, value;
     for (const std::string& text : texts) {
         if (splitText(text, "CChunkDataPipeline::parsePipeLine", key, value))
-            m_featureMap.emplace(std::move(key), std::move(value));
+            record.m_featureMap.emplace(std::move(key), std::move(value));
     }
     return true;
 }
 
-bool CChunkDataImageScale::parseImageScale(const std::vector<std::string>& texts)
+bool ChunkParse::parseImageScale(CChunkDataImageScale& record, const std::vector<std::string>& texts)
 {
     const ChunkParse::FaultScope faults;
     int recognised = 0;
@@ -243,13 +258,13 @@ bool CChunkDataImageScale::parseImageScale(const std::vector<std::string>& texts
             continue;
         int32_t* target = nullptr;
         if (key == "ImageScaleInWidth Value")
-            target = &m_inWidth;
+            target = &record.m_inWidth;
         else if (key == "ImageScaleInHeight Value")
-            target = &m_inHeight;
+            target = &record.m_inHeight;
         else if (key == "ImageScaleOutWidth Value")
-            target = &m_outWidth;
+            target = &record.m_outWidth;
         else if (key == "ImageScaleOutHeight Value")
-            target = &m_outHeight;
+            target = &record.m_outHeight;
         if (!target)
             continue;
         *target = static_cast<int32_t>(ChunkDataText::toU32(value));
@@ -258,49 +273,19 @@ bool CChunkDataImageScale::parseImageScale(const std::vector<std::string>& texts
     return true;
 }
 
-bool CChunkDataBarCode::parseCode(const std::vector<std::string>& texts)
+bool ChunkParse::parseCode(CChunkDataBarCode& record, const std::vector<std::string>& texts)
 {
-    return parseCodeSet(*this, nullptr, texts);
+    return parseCodeSet(record, nullptr, texts);
 }
 
-bool CChunkDataQRCode::parseCode(const std::vector<std::string>& texts)
+bool ChunkParse::parseCode(CChunkDataQRCode& record, const std::vector<std::string>& texts)
 {
-    return parseCodeSet(*this, this, texts);
+    return parseCodeSet(record, &record, texts);
 }
 
-void CChunkDataBarCode::parseBarcodeScore(uint32_t codeIndex, const std::map<std::string, std::string>& features,
-                                          std::array<SGradeItem, ISO15416_GRADE_COUNT>& grades)
+void ChunkParse::setRegionNum(CChunkDataCodeRegion& record, int32_t count)
 {
-    if (codeIndex >= ChunkKeys::kCodeTableSize)
-        return;
-    const ChunkKeys::SCodeKeys& keys = ChunkKeys::barCodeTable().codes[codeIndex];
-    parseGrades(keys.gradeScore[0], keys.gradeGrade[0], features, grades, "CChunkDataBarCode::parseBarcodeScore",
-                "[ERROR] parse barCode %s fail");
-}
-
-void CChunkDataQRCode::parseQRScore(uint32_t codeIndex, const std::map<std::string, std::string>& features,
-                                    std::array<SGradeItem, ISO15415_GRADE_COUNT>& grades)
-{
-    if (codeIndex >= ChunkKeys::kCodeTableSize)
-        return;
-    const ChunkKeys::SCodeKeys& keys = ChunkKeys::qrCodeTable().codes[codeIndex];
-    parseGrades(keys.gradeScore[0], keys.gradeGrade[0], features, grades, "CChunkDataQRCode::parseQRScore",
-                "[ERROR] parseDPMScore qrCode %s fail");
-}
-
-void CChunkDataQRCode::parseDPMScore(uint32_t codeIndex, const std::map<std::string, std::string>& features,
-                                     std::array<SGradeItem, ISO29158_GRADE_COUNT>& grades)
-{
-    if (codeIndex >= ChunkKeys::kCodeTableSize)
-        return;
-    const ChunkKeys::SCodeKeys& keys = ChunkKeys::qrCodeTable().codes[codeIndex];
-    parseGrades(keys.gradeScore[1], keys.gradeGrade[1], features, grades, "CChunkDataQRCode::parseDPMScore",
-                "[ERROR] parseDPMScore DPMCode %s fail");
-}
-
-void CChunkDataCodeRegion::setRegionNum(int32_t count)
-{
-    m_regionNum = count;
+    record.m_regionNum = count;
     ChunkKeys::ensureRegionTable(count);
 }
 
@@ -318,13 +303,13 @@ int32_t regionStatus(const std::string* text)
 }
 }  // namespace
 
-bool CChunkDataCodeRegion::parseCodeRegion(const std::vector<std::string>& texts)
+bool ChunkParse::parseCodeRegion(CChunkDataCodeRegion& record, const std::vector<std::string>& texts)
 {
     const ChunkParse::FaultScope faults;
     const FeatureMap map = buildFeatureMap(texts, "CChunkDataCodeRegion::parseCodeRegion");
     // Only regions with keys in the table are looked up.
     const auto table = ChunkKeys::regionTable();
-    const uint32_t count = static_cast<uint32_t>(m_regionNum);
+    const uint32_t count = static_cast<uint32_t>(record.m_regionNum);
     for (uint32_t b = 0; b < count && b < table->size(); ++b) {
         const ChunkKeys::SRegionKeys& keys = (*table)[b];
         const std::string* name = findKey(map, keys.name);
@@ -340,7 +325,7 @@ bool CChunkDataCodeRegion::parseCodeRegion(const std::vector<std::string>& texts
         const int32_t left = side(keys.left), top = side(keys.top), right = side(keys.right),
                       bottom = side(keys.bottom);
         item.corners = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-        m_regions.push_back(std::move(item));
+        record.m_regions.push_back(std::move(item));
     }
     return true;
 }

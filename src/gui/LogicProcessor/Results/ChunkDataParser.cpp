@@ -1,4 +1,5 @@
 #include "LogicProcessor/Results/ChunkDataParser.h"
+#include "LogicProcessor/Results/ChunkRecordParse.h"
 #include "JsonReader.h"
 
 #include <cstdarg>
@@ -147,25 +148,31 @@ bool fail(std::string* error, const std::string& why)
 
 }  // namespace
 
-void CChunkDataPipeline::parsePipeLineJson(const QJsonObject& object)
+void ChunkParse::parsePipeLineJson(CChunkDataPipeline& record, const QJsonObject& object)
 {
-    m_status = stringField(object, QStringLiteral("Status"));
-    m_totalCount = signExtended(intField(object, QStringLiteral("TotalCnt")));
-    m_completeCount = signExtended(intField(object, QStringLiteral("CompleteCnt")));
-    m_partialCount = signExtended(intField(object, QStringLiteral("PartialCnt")));
-    m_noReadCount = signExtended(intField(object, QStringLiteral("NoreadCnt")));
-    m_resultFrmId = signExtended(intField(object, QStringLiteral("FrmId")));
-    m_resultGrpId = signExtended(intField(object, QStringLiteral("GrpId")));
+    record.m_status = stringField(object, QStringLiteral("Status"));
+    record.m_totalCount = signExtended(intField(object, QStringLiteral("TotalCnt")));
+    record.m_completeCount = signExtended(intField(object, QStringLiteral("CompleteCnt")));
+    record.m_partialCount = signExtended(intField(object, QStringLiteral("PartialCnt")));
+    record.m_noReadCount = signExtended(intField(object, QStringLiteral("NoreadCnt")));
+    record.m_resultFrmId = signExtended(intField(object, QStringLiteral("FrmId")));
+    record.m_resultGrpId = signExtended(intField(object, QStringLiteral("GrpId")));
     const uint64_t low = static_cast<uint32_t>(intField(object, QStringLiteral("TriggerTsLow")));
     const uint64_t high = static_cast<uint32_t>(intField(object, QStringLiteral("TriggerTsHigh")));
-    m_triggerTimestamp = (high << 32) | low;
+    record.m_triggerTimestamp = (high << 32) | low;
 }
 
-void CChunkDataBarCode::parseCodeJson(const QJsonObject& object) { parseJsonCodeSet(*this, false, object); }
+void ChunkParse::parseCodeJson(CChunkDataBarCode& record, const QJsonObject& object)
+{
+    parseJsonCodeSet(record, false, object);
+}
 
-void CChunkDataQRCode::parseCodeJson(const QJsonObject& object) { parseJsonCodeSet(*this, true, object); }
+void ChunkParse::parseCodeJson(CChunkDataQRCode& record, const QJsonObject& object)
+{
+    parseJsonCodeSet(record, true, object);
+}
 
-void CChunkDataCodeRegion::parseCodeRegionJson(const QJsonObject& object)
+void ChunkParse::parseCodeRegionJson(CChunkDataCodeRegion& record, const QJsonObject& object)
 {
     const QJsonValue list = fieldValue(object, QStringLiteral("RegionResultItem"));
     if (!list.isArray())
@@ -188,16 +195,16 @@ void CChunkDataCodeRegion::parseCodeRegionJson(const QJsonObject& object)
         const int32_t top = intField(r, QStringLiteral("ReginonTop"));
         const int32_t bottom = intField(r, QStringLiteral("ReginonBottom"));
         item.corners = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-        m_regions.push_back(std::move(item));
+        record.m_regions.push_back(std::move(item));
     }
 }
 
-void CChunkDataImageScale::parseImageScaleJson(const QJsonObject& object)
+void ChunkParse::parseImageScaleJson(CChunkDataImageScale& record, const QJsonObject& object)
 {
-    m_inWidth = intField(object, QStringLiteral("InWidth"));
-    m_inHeight = intField(object, QStringLiteral("InHeight"));
-    m_outWidth = intField(object, QStringLiteral("OutWidth"));
-    m_outHeight = intField(object, QStringLiteral("OutHeight"));
+    record.m_inWidth = intField(object, QStringLiteral("InWidth"));
+    record.m_inHeight = intField(object, QStringLiteral("InHeight"));
+    record.m_outWidth = intField(object, QStringLiteral("OutWidth"));
+    record.m_outHeight = intField(object, QStringLiteral("OutHeight"));
 }
 
 namespace ChunkParse {
@@ -306,23 +313,23 @@ void parseChunk(const SChunk& chunk, const SParseSettings& settings, CFrameChunk
     switch (chunk.id) {
     case CHUNK_ID_BARCODE:
         record.m_barCode.setISO15416Enable(settings.iso15416Enable);
-        record.m_barCode.parseCode(chunk.texts);
+        ChunkParse::parseCode(record.m_barCode, chunk.texts);
         break;
     case CHUNK_ID_QRCODE:
         record.m_qrCode.setISO15415Enable(settings.iso15415Enable);
         record.m_qrCode.setISO29158Enable(settings.iso29158Enable);
-        record.m_qrCode.parseCode(chunk.texts);
+        ChunkParse::parseCode(record.m_qrCode, chunk.texts);
         break;
     case CHUNK_ID_PIPELINE:
-        record.m_pipeline.parsePipeLine(chunk.texts);
+        ChunkParse::parsePipeLine(record.m_pipeline, chunk.texts);
         break;
     case CHUNK_ID_IMAGE_SCALE:
-        record.m_imageScale.parseImageScale(chunk.texts);
+        ChunkParse::parseImageScale(record.m_imageScale, chunk.texts);
         break;
     case CHUNK_ID_CODE_REGION:
         if (settings.codeRegionMatchEnabled) {
-            record.m_codeRegion.setRegionNum(settings.codeRegionNum);
-            record.m_codeRegion.parseCodeRegion(chunk.texts);
+            ChunkParse::setRegionNum(record.m_codeRegion, settings.codeRegionNum);
+            ChunkParse::parseCodeRegion(record.m_codeRegion, chunk.texts);
         }
         break;
     default:
@@ -392,15 +399,15 @@ bool parseJsonText(const QByteArray& text, const SParseSettings& settings, CFram
                                parseError.errorString().toStdString() + ")");
     }
     const QJsonObject root = doc.isObject() ? doc.object() : QJsonObject();
-    record->m_pipeline.parsePipeLineJson(fieldValue(root, QStringLiteral("ChunkPipelineJson")).toObject());
+    ChunkParse::parsePipeLineJson(record->m_pipeline, fieldValue(root, QStringLiteral("ChunkPipelineJson")).toObject());
     record->m_barCode.setISO15416Enable(settings.iso15416Enable);
-    record->m_barCode.parseCodeJson(fieldValue(root, QStringLiteral("ChunkBarCodeJson")).toObject());
+    ChunkParse::parseCodeJson(record->m_barCode, fieldValue(root, QStringLiteral("ChunkBarCodeJson")).toObject());
     record->m_qrCode.setISO15415Enable(settings.iso15415Enable);
     record->m_qrCode.setISO29158Enable(settings.iso29158Enable);
-    record->m_qrCode.parseCodeJson(fieldValue(root, QStringLiteral("ChunkQRCodeJson")).toObject());
-    record->m_codeRegion.setRegionNum(settings.codeRegionNum);
-    record->m_codeRegion.parseCodeRegionJson(fieldValue(root, QStringLiteral("ChunkCodeRegion")).toObject());
-    record->m_imageScale.parseImageScaleJson(fieldValue(root, QStringLiteral("ChunkImgScaleJson")).toObject());
+    ChunkParse::parseCodeJson(record->m_qrCode, fieldValue(root, QStringLiteral("ChunkQRCodeJson")).toObject());
+    ChunkParse::setRegionNum(record->m_codeRegion, settings.codeRegionNum);
+    ChunkParse::parseCodeRegionJson(record->m_codeRegion, fieldValue(root, QStringLiteral("ChunkCodeRegion")).toObject());
+    ChunkParse::parseImageScaleJson(record->m_imageScale, fieldValue(root, QStringLiteral("ChunkImgScaleJson")).toObject());
     return true;
 }
 
