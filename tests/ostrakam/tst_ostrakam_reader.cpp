@@ -148,6 +148,7 @@ private slots:
     void darkImageReadsNothing();
     void pcImage();
     void pcImageRefused();
+    void pcImageOfRecordedLinearCodes();
     void phaseGroups_data();
     void phaseGroups();
     void jsonFaults_data();
@@ -413,6 +414,39 @@ void TestOstrakamReader::pcImageRefused()
     QVERIFY(!rig.stream->feedImageFile("missing.png"));
     QVERIFY(!rig.stream->feedImageFile(""));
     QVERIFY(rig.stream->feedImageFile(qr.toLocal8Bit().constData()));
+}
+
+// A picture cut from a recorded 2448x2048 frame of the simulated reader, with two
+// linear codes, fed back as the PC's image: the decoder's own merging of a whole
+// picture's results asserts on it (one linear symbol read on two scales), which
+// killed the program where the decoder is built with assertions.
+void TestOstrakamReader::pcImageOfRecordedLinearCodes()
+{
+    const QString path = QStringLiteral(TAVRIN_SOURCE_DIR "/tests/ostrakam/data/recorded-two-linear-codes.png");
+    QVERIFY(QFile::exists(path));
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", "SimReader-G3.json", 640, 480));
+    QVERIFY(rig.set("BarCodeDeCodeNum", "4"));
+    QVERIFY(rig.set("ImageSource", "PCClient"));
+    QVERIFY(rig.stream->startGrabbing());
+    QVERIFY2(rig.stream->feedImageFile(path.toLocal8Bit().constData()), Corvan::Infra::getLastError().getErrMsg());
+    CFrame frame;
+    QVERIFY(rig.stream->getFrame(frame, 10000));
+    CFrameChunkData record;
+    QVERIFY(ChunkParse::parseFrame(frame, parseSettings(false, false), &record));
+    std::set<std::pair<std::string, std::string>> read;
+    for (const auto& code : record.m_barCode.m_codeResults) {
+        read.insert({code.codeType, code.codeData});
+        // Each code's points span its bars: the rows it reads on, not one scan line.
+        int top = 1 << 30, bottom = -1;
+        for (const auto& p : code.corners) {
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+        QVERIFY2(bottom - top > 60, qPrintable(QStringLiteral("%1: rows %2-%3").arg(code.codeData.c_str()).arg(top).arg(bottom)));
+    }
+    const std::set<std::pair<std::string, std::string>> expected = {{"UPCA", "022580299186"}, {"ITF25", "7476620083"}};
+    QCOMPARE(read, expected);
 }
 
 void TestOstrakamReader::phaseGroups_data()
@@ -776,3 +810,4 @@ void TestOstrakamReader::replayedFramesRepeatInTurn()
 }
 
 #include "tst_ostrakam_reader.moc"
+
