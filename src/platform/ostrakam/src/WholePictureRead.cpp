@@ -43,7 +43,7 @@ struct LinearFrame {
 void blank(Work& work, const double (&x)[4], const double (&y)[4])
 {
     const double top = *std::min_element(y, y + 4), bottom = *std::max_element(y, y + 4);
-    const int row0 = std::max(0, int(std::floor(top))), row1 = std::min(work.h - 1, int(std::ceil(bottom)));
+    const int row0 = int(std::max(0.0, std::floor(top))), row1 = int(std::min(work.h - 1.0, std::ceil(bottom)));
     for (int row = row0; row <= row1; ++row) {
         double lo = 1e18, hi = -1e18;
         for (int k = 0; k < 4; ++k) {
@@ -55,7 +55,9 @@ void blank(Work& work, const double (&x)[4], const double (&y)[4])
             lo = std::min({lo, xk, y[n] == y[k] ? x[n] : xk});
             hi = std::max({hi, xk, y[n] == y[k] ? x[n] : xk});
         }
-        const int x0 = std::max(0, int(std::floor(lo))), x1 = std::min(work.w - 1, int(std::ceil(hi)));
+        if (lo > hi)
+            continue;
+        const int x0 = int(std::max(0.0, std::floor(lo))), x1 = int(std::min(work.w - 1.0, std::ceil(hi)));
         if (x0 <= x1)
             std::memset(work.px.data() + std::size_t(row) * work.w + x0, 255, std::size_t(x1 - x0 + 1));
     }
@@ -95,9 +97,12 @@ public:
         const int a0 = std::max(0, l.s - margin), a1 = std::min(m_alongLength, l.e + margin + 1);
         if (a1 - a0 < 8)
             return false;
-        const int w = m_work.w;
-        for (int a = a0; a < a1; ++a)
-            m_line[std::size_t(a - a0)] = m_f.rows ? m_work.px[std::size_t(c) * w + a] : m_work.px[std::size_t(a) * w + c];
+        const std::size_t w = std::size_t(m_work.w);
+        if (m_f.rows)
+            std::memcpy(m_line.data(), m_work.px.data() + std::size_t(c) * w + a0, std::size_t(a1 - a0));
+        else
+            for (int a = a0; a < a1; ++a)
+                m_line[std::size_t(a - a0)] = m_work.px[std::size_t(a) * w + std::size_t(c)];
         if (white)
             for (const Line& span : *white)
                 for (int a = std::max(a0, span.s); a < std::min(a1, span.e + 1); ++a)
