@@ -20,9 +20,11 @@ else()
     set(_tag "root")
   endif()
   set(_suffix "-${_tag}")
-  # A name is a string of the entry: a backslash doubles, control characters go.
-  string(REGEX REPLACE "[\x01-\x1f\x7f]" "" _shown "${_prefix}")
-  string(REPLACE "\\" "\\\\" _shown "${_shown}")
+  # A name is a string of the entry: a backslash doubles, a line break or tab goes.
+  string(REPLACE "\\" "\\\\" _shown "${_prefix}")
+  foreach(_c "\n" "\r" "\t")
+    string(REPLACE "${_c}" " " _shown "${_shown}")
+  endforeach()
   set(_where " (${_shown})")
 endif()
 

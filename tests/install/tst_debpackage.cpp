@@ -317,7 +317,12 @@ private slots:
         const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
         if (lintian.isEmpty())
             QSKIP("lintian is missing (package lintian)");
-        const Run r = run(lintian, {QStringLiteral("--tag-display-limit"), QStringLiteral("0"), m_deb});
+        // Its scratch files in a folder of the test's own (it leaves some behind).
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString tmp = m_scratch->filePath(QStringLiteral("lintian-tmp"));
+        QVERIFY(QDir().mkpath(tmp));
+        env.insert(QStringLiteral("TMPDIR"), tmp);
+        const Run r = run(lintian, {QStringLiteral("--tag-display-limit"), QStringLiteral("0"), m_deb}, env);
         QStringList errors;
         for (const QString& line : r.out.split(QLatin1Char('\n')))
             if (line.startsWith(QLatin1String("E: ")))

@@ -15,6 +15,8 @@ namespace {
 // Lines past a linear symbol's last reading one that are blanked with it (the ends of
 // its bars); at least as many are tried before its following ends.
 constexpr int kEndLines = 6;
+// Misread spans one scanned line may hold before the scan goes on to the next line.
+constexpr int kMisreadsPerLine = 8;
 
 struct Work {
     int w, h;
@@ -132,7 +134,7 @@ private:
     ZXing::DecodeHints m_hints, m_scanHints;
 };
 
-// A linear symbol read on line `at`, followed line by line across its bars to its
+// A linear symbol read on one line, followed line by line across its bars to its
 // first and last reading lines, which become its points (0 and 1 on the first, in
 // reading direction). Returns the lines that read it; `bx`, `by` get the area to
 // blank: those lines, kEndLines more on each side, and the quiet zones.
@@ -203,6 +205,8 @@ void scanLines(Work& work, bool rows, ZXing::BarcodeFormats formats, ZXing::Resu
                     }
                 }
                 if (!near) {
+                    if (int(misread.size()) == kMisreadsPerLine)
+                        break;
                     misread.push_back(span);
                     continue;
                 }
