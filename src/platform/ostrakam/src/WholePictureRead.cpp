@@ -228,7 +228,10 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
     if (!gray || width < 1 || height < 1 || stride < width)
         return out;
     const ZXing::BarcodeFormats asked(static_cast<ZXing::BarcodeFormat>(formats));
-    const ZXing::BarcodeFormats matrix = asked & ZXing::BarcodeFormat::MatrixCodes;
+    // Not Micro QR: the decoder's Micro QR detector asserts on some pictures (a corner
+    // of a finder pattern from a line fitted to too few points), whatever the options.
+    const ZXing::BarcodeFormats matrix(static_cast<ZXing::BarcodeFormat>(
+        formats & int(ZXing::BarcodeFormat::MatrixCodes) & ~int(ZXing::BarcodeFormat::MicroQRCode)));
     const ZXing::BarcodeFormats linear = asked & ZXing::BarcodeFormat::LinearCodes;
     if (!matrix.empty()) {
         // Matrix results alone: the decoder tells two apart by their places.

@@ -24,7 +24,8 @@ constexpr int kWholePictureMaxCodes = 64;
 // symbol: every few rows and columns, each symbol found followed across its bars
 // (its points: its first and last reading lines) and blanked out of a copy of the
 // picture before its line is read again. Matrix results alone never reach that
-// assertion. The decoder's exceptions reach the caller.
+// assertion. Micro QR symbols are not read: the decoder's Micro QR detector asserts on
+// some pictures whatever the options. The decoder's exceptions reach the caller.
 ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int stride, int formats);
 
 } // namespace Sim
