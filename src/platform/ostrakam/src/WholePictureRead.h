@@ -15,8 +15,9 @@ namespace Sim {
 // The most symbols one picture yields.
 constexpr int kWholePictureMaxCodes = 64;
 
-// Reads the symbols of `formats` (zxing flags) in a grey picture at any angle and
-// scale, up to kWholePictureMaxCodes: the matrix ones first, then the linear ones.
+// Reads the symbols of `formats` (zxing flags) in a grey picture, up to
+// kWholePictureMaxCodes: the matrix ones first (at any angle and scale), then the
+// linear ones (along rows and along columns).
 // The decoder merges the results of one read by comparing them, and that comparison
 // asserts on two linear results of one symbol (read on two scales or along rows and
 // columns) or of twin symbols: a decoder built with assertions dies there. So linear
