@@ -1,19 +1,26 @@
 # Installation: the program folder as build/bin holds it (programs, libraries and the
-# run-time tree) under the prefix, a desktop entry and an icon, and a Debian package
-# of the same (cpack -G DEB).
+# run-time tree) under the prefix; desktop entries for Tavrin and Wendax with their
+# icons, and the documentation folder, below a share folder; and a Debian package of
+# the same (cpack -G DEB).
 #
-#   cmake --install build                    # /opt/tavrin, the entry in /usr/share
-#   cmake --install build --prefix ~/tavrin  # any folder; the entry names it
+#   cmake --install build                    # /opt/tavrin, the entries in /usr/share
+#   cmake --install build --prefix ~/tavrin  # any folder; the entries name it
 #   cd build && cpack -G DEB                 # tavrin_<version>_<arch>.deb
+#
+# Under the package's prefix the files outside the program folder carry the package's
+# names (tavrin.desktop, ...); under any other prefix names of their own
+# (tavrin-<prefix>.desktop, ...): a second install never writes a file of the package.
 
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
   set(CMAKE_INSTALL_PREFIX /opt/tavrin CACHE PATH "Program folder of an install" FORCE)
 endif()
+set(TAVRIN_PACKAGE_PREFIX /opt/tavrin CACHE PATH "Program folder of the Debian package")
+set(TAVRIN_PACKAGE_MAINTAINER "Tavrin developers <tavrin@example.org>")
 
-# The desktop entry and the icon: where desktops look for them (absolute), or a folder
-# below the prefix (relative).
+# The desktop entries, icons and documentation: where desktops look for them
+# (absolute), or a folder below the prefix (relative).
 set(TAVRIN_INSTALL_SHARE_DIR /usr/share CACHE STRING
-  "Folder of the desktop entry and the icon (applications/, icons/): absolute, or relative to the prefix")
+  "Folder of the desktop entries, icons and documentation (applications/, icons/, doc/): absolute, or relative to the prefix")
 # The programs that bind a service's port below 1024 and hand it on: they get the one
 # capability to do so (scripts/grant-port-capability.sh; the package's postinst).
 set(TAVRIN_PORT_PROGRAMS TavrinFtpServer TavrinTftpBind)
@@ -41,13 +48,16 @@ install(FILES ${CMAKE_SOURCE_DIR}/src/ftpserver/TavrinFtpServer.py DESTINATION .
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/ DESTINATION .)
 install(DIRECTORY ${TAVRIN_PROGRAM_DIR}/Language DESTINATION .)
 
-# The desktop entry names the program under the prefix of this install, which
-# `cmake --install --prefix` may change: it is written when the install runs.
-install(CODE "set(TAVRIN_DESKTOP_IN \"${CMAKE_SOURCE_DIR}/cmake/install/tavrin.desktop.in\")
-set(TAVRIN_DESKTOP_DIR \"${TAVRIN_INSTALL_SHARE_DIR}/applications\")
-set(TAVRIN_DESKTOP_SCRATCH \"${CMAKE_BINARY_DIR}/install\")
-include(\"${CMAKE_SOURCE_DIR}/cmake/install/DesktopEntry.cmake\")")
-install(FILES ${CMAKE_SOURCE_DIR}/cmake/install/tavrin.svg DESTINATION ${TAVRIN_INSTALL_SHARE_DIR}/icons/hicolor/scalable/apps)
+# The desktop entries name the programs under the prefix of this install, which
+# `cmake --install --prefix` may change: they are written when the install runs.
+install(CODE "set(TAVRIN_INSTALL_IN \"${CMAKE_SOURCE_DIR}/cmake/install\")
+set(TAVRIN_SHARE_DIR \"${TAVRIN_INSTALL_SHARE_DIR}\")
+set(TAVRIN_PACKAGE_PREFIX \"${TAVRIN_PACKAGE_PREFIX}\")
+set(TAVRIN_SCRATCH \"${CMAKE_BINARY_DIR}/install\")
+set(TAVRIN_README \"${CMAKE_SOURCE_DIR}/README.md\")
+set(TAVRIN_VERSION \"${PROJECT_VERSION}\")
+set(TAVRIN_MAINTAINER \"${TAVRIN_PACKAGE_MAINTAINER}\")
+include(\"${CMAKE_SOURCE_DIR}/cmake/install/ShareFiles.cmake\")")
 
 # Installed into the live system by root (no DESTDIR): the port programs get their
 # capability at once; the copy lost any the build gave them.
@@ -62,7 +72,6 @@ install(CODE "
 ")
 
 # The Debian package. Its scripts are made here with the package's prefix in them.
-set(TAVRIN_PACKAGE_PREFIX /opt/tavrin CACHE PATH "Program folder of the Debian package")
 set(_debian ${CMAKE_BINARY_DIR}/debian)
 set(TAVRIN_PACKAGE_PORT_PROGRAMS "")
 foreach(p IN LISTS TAVRIN_PORT_PROGRAMS)
@@ -75,12 +84,14 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/install/postinst.in ${_debian}/postinst
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavrin)
 set(CPACK_PACKAGE_VENDOR "Tavrin developers")
-set(CPACK_PACKAGE_CONTACT "Tavrin developers <tavrin@localhost>")
+set(CPACK_PACKAGE_CONTACT "${TAVRIN_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Tool set for smart code-reader cameras")
-set(CPACK_PACKAGE_DESCRIPTION "Tavrin discovers code-reader cameras, sets their addresses, shows their \
-live pictures with the codes they read, edits and tunes their settings and runs the FTP, TFTP and NTP \
-services they use. With Wendax (read results typed as keyboard input), Spindal (USB network adapter \
-addresses) and simulated readers.")
+# Lines of the long description (at most 80 characters each).
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Tavrin discovers code-reader cameras, sets their addresses, shows their live"
+  "pictures with the codes they read, edits and tunes their settings and runs the"
+  "FTP, TFTP and NTP services they use. With Wendax (read results typed as"
+  "keyboard input), Spindal (USB network adapter addresses) and simulated readers.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX ${TAVRIN_PACKAGE_PREFIX})
 # The desktop entry and the icon lie outside the prefix: the package is staged with
@@ -88,6 +99,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX ${TAVRIN_PACKAGE_PREFIX})
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX ${TAVRIN_PACKAGE_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Programs and libraries stripped, their debug symbols in a package of their own
+# (tavrin-dbgsym_<version>_<arch>.ddeb beside the package).
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # The libraries the programs link, found by dpkg-shlibdeps; the project's own libraries
 # lie beside them in the package.

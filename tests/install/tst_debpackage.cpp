@@ -1,8 +1,10 @@
 // The Debian package built from this build tree, taken apart without dpkg's database:
 // its control fields and scripts, every file of the program folder in it with root as
-// owner, the desktop entry; unpacked into a scratch root, its postinst run there gives
-// the two port programs their capability, and the copy runs as a normal user without
-// writing into its folder. `cmake --install` lays out the same folder under any prefix.
+// owner, the desktop entries of Tavrin and Wendax, its documentation, lintian's verdict;
+// unpacked into a scratch root, its postinst run there gives the two port programs their
+// capability, and the copy runs as a normal user without writing into its folder.
+// `cmake --install` lays out the same folder under any prefix, and writes no file of
+// the package there.
 #include "ProgramInstall.h"
 #include "Screens.h"
 #include "Unprivileged.h"
@@ -222,8 +224,14 @@ private slots:
             expected.insert(folder + f, QStringLiteral("-rw-r--r--"));
         for (const QString& f : filesBelow(bin.filePath(QStringLiteral("Language"))))
             expected.insert(folder + QStringLiteral("Language/") + f, QStringLiteral("-rw-r--r--"));
-        expected.insert(QStringLiteral("/usr/share/applications/tavrin.desktop"), QStringLiteral("-rw-r--r--"));
-        expected.insert(QStringLiteral("/usr/share/icons/hicolor/scalable/apps/tavrin.svg"), QStringLiteral("-rw-r--r--"));
+        for (const char* name : {"tavrin", "wendax"}) {
+            expected.insert(QStringLiteral("/usr/share/applications/%1.desktop").arg(QLatin1String(name)), QStringLiteral("-rw-r--r--"));
+            expected.insert(QStringLiteral("/usr/share/icons/hicolor/scalable/apps/%1.svg").arg(QLatin1String(name)),
+                            QStringLiteral("-rw-r--r--"));
+        }
+        for (const char* name : {"README.md", "copyright", "changelog.gz"})
+            expected.insert(QStringLiteral("/usr/share/doc/tavrin/") + QLatin1String(name), QStringLiteral("-rw-r--r--"));
+        expected.insert(QStringLiteral("/usr/share/lintian/overrides/tavrin"), QStringLiteral("-rw-r--r--"));
         for (const char* name : {"Tavrin", "Wendax", "Spindal", "ostrakam-tool", "TavrinFtpServer", "TavrinTftpBind",
                                  "libTavrinCore.so", "libostrakam_gige.so", "Conf/Ostrakam/ostrakam-sim.json",
                                  "Conf/config.ini", "Skins/Default/style.qss", "Language/chinese/tavrin_zh.qm",
@@ -247,20 +255,34 @@ private slots:
         QVERIFY2(wrongMode.isEmpty(), qPrintable("mode: " + wrongMode.join(' ')));
     }
 
-    void desktopEntry()
+    // Tavrin's and Wendax's entries start the programs in the package's folder and
+    // validate; their icons draw (pictures of them for a person to look at).
+    void desktopEntries_data()
     {
-        const QString entry = QString::fromUtf8(readBytes(m_root + QStringLiteral("/usr/share/applications/tavrin.desktop")));
-        QVERIFY(entry.startsWith(QLatin1String("[Desktop Entry]\n")));
-        QVERIFY2(entry.contains(QStringLiteral("\nExec=\"%1/Tavrin\"\n").arg(kPrefix)), qPrintable(entry));
-        QVERIFY(entry.contains(QLatin1String("\nIcon=tavrin\n")));
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("binary");
+        QTest::newRow("Tavrin") << "tavrin" << "Tavrin";
+        QTest::newRow("Wendax") << "wendax" << "Wendax";
+    }
+
+    void desktopEntries()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, binary);
+        const QString path = m_root + QStringLiteral("/usr/share/applications/%1.desktop").arg(name);
+        const QString entry = QString::fromUtf8(readBytes(path));
+        QVERIFY2(entry.startsWith(QLatin1String("[Desktop Entry]\n")), qPrintable(entry));
+        QVERIFY2(entry.contains(QStringLiteral("\nExec=\"%1/%2\"\n").arg(kPrefix, binary)), qPrintable(entry));
+        QVERIFY(entry.contains(QStringLiteral("\nName=%1\n").arg(binary)));
+        QVERIFY(entry.contains(QStringLiteral("\nIcon=%1\n").arg(name)));
         QVERIFY(entry.contains(QLatin1String("\nType=Application\n")));
+        QVERIFY(QFileInfo(program() + QLatin1Char('/') + binary).isExecutable());
         const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
-        if (!validate.isEmpty()) {
-            const Run r = run(validate, {m_root + QStringLiteral("/usr/share/applications/tavrin.desktop")});
-            QVERIFY2(r.code == 0 && r.out.trimmed().isEmpty(), qPrintable(r.out + r.err));
-        }
-        // The icon draws; a picture of it for a person to look at.
-        QSvgRenderer icon(m_root + QStringLiteral("/usr/share/icons/hicolor/scalable/apps/tavrin.svg"));
+        if (validate.isEmpty())
+            QSKIP("desktop-file-validate is missing (package desktop-file-utils)");
+        const Run r = run(validate, {path});
+        QVERIFY2(r.code == 0 && r.out.trimmed().isEmpty(), qPrintable(r.out + r.err));
+        QSvgRenderer icon(m_root + QStringLiteral("/usr/share/icons/hicolor/scalable/apps/%1.svg").arg(name));
         QVERIFY(icon.isValid());
         QImage image(128, 128, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
@@ -268,7 +290,47 @@ private slots:
         icon.render(&painter);
         painter.end();
         QDir().mkpath(testsupport::screensFolder());
-        QVERIFY(image.save(testsupport::screensFolder() + QStringLiteral("/tavrin-desktop-icon.png")));
+        QVERIFY(image.save(testsupport::screensFolder() + QStringLiteral("/%1-desktop-icon.png").arg(name)));
+    }
+
+    // The documentation as Debian keeps it, the debug symbols in a package of their own,
+    // and lintian finds no error in the package (its programs stripped, a copyright file,
+    // a changelog, a valid maintainer).
+    void documentationAndLintian()
+    {
+        const QStringList ddebs = QFileInfo(m_deb).dir().entryList({QStringLiteral("*.ddeb")}, QDir::Files);
+        QCOMPARE(ddebs.size(), 1);
+        const QString ddeb = QFileInfo(m_deb).dir().filePath(ddebs.first());
+        QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), ddeb, QStringLiteral("Package")}).out.trimmed(),
+                 QStringLiteral("tavrin-dbgsym"));
+        QVERIFY(run(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), ddeb}).out.contains(QLatin1String("/usr/lib/debug/.build-id/")));
+
+        const QString doc = m_root + QStringLiteral("/usr/share/doc/tavrin/");
+        QCOMPARE(readBytes(doc + QStringLiteral("README.md")), readBytes(QStringLiteral(TAVRIN_SOURCE_DIR "/README.md")));
+        QVERIFY(readBytes(doc + QStringLiteral("copyright")).startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+        const Run changelog = run(QStringLiteral("gzip"), {QStringLiteral("-dc"), doc + QStringLiteral("changelog.gz")});
+        QVERIFY2(changelog.code == 0, qPrintable(changelog.err));
+        QVERIFY2(changelog.out.startsWith(QStringLiteral("tavrin (%1) ").arg(QStringLiteral(TAVRIN_PACKAGE_VERSION))),
+                 qPrintable(changelog.out));
+        QVERIFY2(changelog.out.contains(QStringLiteral(" -- %1  ").arg(field("Maintainer"))), qPrintable(changelog.out));
+
+        const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
+        if (lintian.isEmpty())
+            QSKIP("lintian is missing (package lintian)");
+        // Its scratch files in a folder of the test's own (it leaves some behind).
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString tmp = m_scratch->filePath(QStringLiteral("lintian-tmp"));
+        QVERIFY(QDir().mkpath(tmp));
+        env.insert(QStringLiteral("TMPDIR"), tmp);
+        const Run r = run(lintian, {QStringLiteral("--tag-display-limit"), QStringLiteral("0"), m_deb}, env);
+        QStringList errors;
+        for (const QString& line : r.out.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("E: ")))
+                errors << line;
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+        if (!r.out.trimmed().isEmpty())
+            qInfo("lintian: %s", qPrintable(r.out.trimmed()));
     }
 
     // The postinst run on the unpacked copy (DPKG_ROOT) gives the two port programs their
@@ -341,11 +403,12 @@ private slots:
         QCOMPARE(snapshot(program()), before);
     }
 
-    // `cmake --install` under another prefix (DESTDIR staged): the same folder, and the
-    // desktop entry names the program there, quoted for the desktop.
+    // `cmake --install` under another prefix (DESTDIR staged): the same folder, no file
+    // at a path the package holds, and desktop entries of its own that name the
+    // programs there, quoted for the desktop, and validate.
     void installUnderPrefix()
     {
-        const QString prefix = m_scratch->filePath(QStringLiteral("my $tavrin"));
+        const QString prefix = m_scratch->filePath(QStringLiteral("my $tavrin%"));
         const QString stage = m_scratch->filePath(QStringLiteral("stage"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DESTDIR"), stage);
@@ -359,11 +422,38 @@ private slots:
         QCOMPARE(laid, packaged);
         for (const QString& name : kPortPrograms)
             QVERIFY(!testsupport::hasPortCapability(stage + prefix + QLatin1Char('/') + name)); // staged: none
-        const QString entry = QString::fromUtf8(readBytes(stage + QStringLiteral("/usr/share/applications/tavrin.desktop")));
-        const QString exec = QStringLiteral("\nExec=\"") + QString(prefix).replace(QLatin1Char('$'), QLatin1String("\\\\$"))
-                             + QStringLiteral("/Tavrin\"\n");
-        QVERIFY2(entry.contains(exec), qPrintable(entry + " / " + exec));
-        QVERIFY(QFileInfo(stage + QStringLiteral("/usr/share/icons/hicolor/scalable/apps/tavrin.svg")).isFile());
+
+        // What an install by root there would write outside its folder: none of it the package's.
+        QStringList outside;
+        for (const QString& f : filesBelow(stage))
+            if (!(QLatin1Char('/') + f).startsWith(prefix + QLatin1Char('/')))
+                outside << QLatin1Char('/') + f;
+        QVERIFY(!outside.isEmpty());
+        QStringList clash;
+        for (const QString& f : outside)
+            if (QFileInfo::exists(m_root + f))
+                clash << f;
+        QVERIFY2(clash.isEmpty(), qPrintable("files of the package: " + clash.join(' ')));
+
+        const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        const QString exec = QStringLiteral("\"") + QString(prefix).replace(QLatin1Char('$'), QLatin1String("\\\\$")).replace(QLatin1Char('%'), QLatin1String("%%"));
+        for (const QString& binary : {QStringLiteral("Tavrin"), QStringLiteral("Wendax")}) {
+            const QString pattern = binary.toLower() + QStringLiteral("-*.desktop");
+            const QStringList entries = QDir(stage + QStringLiteral("/usr/share/applications")).entryList({pattern}, QDir::Files);
+            QCOMPARE(entries.size(), 1);
+            const QString path = stage + QStringLiteral("/usr/share/applications/") + entries.first();
+            const QString entry = QString::fromUtf8(readBytes(path));
+            QVERIFY2(entry.contains(QStringLiteral("\nExec=") + exec + QLatin1Char('/') + binary + QStringLiteral("\"\n")),
+                     qPrintable(entry + " / " + exec));
+            QVERIFY2(entry.contains(QStringLiteral("\nName=%1 (%2)\n").arg(binary, prefix)), qPrintable(entry));
+            const QString icon = QFileInfo(entries.first()).completeBaseName();
+            QVERIFY2(entry.contains(QStringLiteral("\nIcon=") + icon + QLatin1Char('\n')), qPrintable(entry));
+            QVERIFY(QFileInfo(stage + QStringLiteral("/usr/share/icons/hicolor/scalable/apps/") + icon + QStringLiteral(".svg")).isFile());
+            if (!validate.isEmpty()) {
+                const Run r = run(validate, {path});
+                QVERIFY2(r.code == 0 && r.out.trimmed().isEmpty(), qPrintable(r.out + r.err));
+            }
+        }
     }
 };
 

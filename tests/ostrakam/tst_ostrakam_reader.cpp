@@ -148,6 +148,8 @@ private slots:
     void darkImageReadsNothing();
     void pcImage();
     void pcImageRefused();
+    void pcImageDecoderAssertions_data();
+    void pcImageDecoderAssertions();
     void phaseGroups_data();
     void phaseGroups();
     void jsonFaults_data();
@@ -413,6 +415,53 @@ void TestOstrakamReader::pcImageRefused()
     QVERIFY(!rig.stream->feedImageFile("missing.png"));
     QVERIFY(!rig.stream->feedImageFile(""));
     QVERIFY(rig.stream->feedImageFile(qr.toLocal8Bit().constData()));
+}
+
+// Pictures fed as the PC's image that the decoder's own whole-picture read died on
+// where it is built with assertions: one cut from a recorded 2448x2048 frame of the
+// simulated reader with two linear codes (its merging of results asserts on one linear
+// symbol read on two scales), and one a fuzz run made, with twin linear codes and
+// finder-like patterns (its Micro QR detector asserts on a corner line). Each reads
+// its codes, every one spanning at least `rows` rows of its bars.
+void TestOstrakamReader::pcImageDecoderAssertions_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("codes"); // type:data, each once
+    QTest::addColumn<int>("rows");
+    QTest::newRow("recorded frame") << "recorded-two-linear-codes.png" << QStringList{"ITF25:7476620083", "UPCA:022580299186"} << 60;
+    QTest::newRow("fuzzed") << "fuzzed-finder-patterns.png" << QStringList{"EAN13:4006381333931"} << 10;
+}
+
+void TestOstrakamReader::pcImageDecoderAssertions()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, codes);
+    QFETCH(int, rows);
+    const QString path = QStringLiteral(TAVRIN_SOURCE_DIR "/tests/ostrakam/data/") + file;
+    QVERIFY(QFile::exists(path));
+    StreamRig rig;
+    QVERIFY(rig.open("cam1", "SimReader-G3.json", 640, 480));
+    QVERIFY(rig.set("BarCodeDeCodeNum", "8"));
+    QVERIFY(rig.set("ImageSource", "PCClient"));
+    QVERIFY(rig.stream->startGrabbing());
+    QVERIFY2(rig.stream->feedImageFile(path.toLocal8Bit().constData()), Corvan::Infra::getLastError().getErrMsg());
+    CFrame frame;
+    QVERIFY(rig.stream->getFrame(frame, 10000));
+    CFrameChunkData record;
+    QVERIFY(ChunkParse::parseFrame(frame, parseSettings(false, false), &record));
+    QVERIFY(!record.m_barCode.m_codeResults.empty());
+    QSet<QString> read;
+    for (const auto& code : record.m_barCode.m_codeResults) {
+        read.insert(QString::fromStdString(code.codeType + ":" + code.codeData));
+        // Each code's points span its bars: the rows it reads on, not one scan line.
+        int top = 1 << 30, bottom = -1;
+        for (const auto& p : code.corners) {
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+        QVERIFY2(bottom - top >= rows, qPrintable(QStringLiteral("%1: rows %2-%3").arg(code.codeData.c_str()).arg(top).arg(bottom)));
+    }
+    QCOMPARE(read, QSet<QString>(codes.begin(), codes.end()));
 }
 
 void TestOstrakamReader::phaseGroups_data()
@@ -776,3 +825,4 @@ void TestOstrakamReader::replayedFramesRepeatInTurn()
 }
 
 #include "tst_ostrakam_reader.moc"
+

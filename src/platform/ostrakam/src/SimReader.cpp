@@ -3,6 +3,7 @@
 // payloads and JPEG.
 #define ZX_USE_UTF8 1
 #include "SimStream.h"
+#include "WholePictureRead.h"
 
 #include "Pellor.h"
 
@@ -424,18 +425,20 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
         ZXing::ImageView view(gray + std::size_t(y0) * stride + x0, x1 - x0, y1 - y0, ZXing::ImageFormat::Lum, stride);
         ZXing::DecodeHints hints;
         hints.setFormats(ZXing::BarcodeFormats(static_cast<ZXing::BarcodeFormat>(formats)));
-        hints.setTryRotate(candidates == nullptr);
-        hints.setTryDownscale(candidates == nullptr);
+        hints.setTryRotate(false);
+        hints.setTryDownscale(false);
         // A label box holds one symbol: there the matrix detectors' quick search
         // finds what their wide one does. Linear codes keep the close row scan
         // (their corners come from the rows they are read on).
-        hints.setTryHarder(candidates == nullptr || !matrix);
+        hints.setTryHarder(!matrix);
         try {
             if (st.decoderThrows)
                 throw std::out_of_range("vector::_M_range_check: __n (which is 4) >= this->size() (which is 4)");
             ZXing::Result found;
-            if (candidates && !matrix && st.rowSearch
-                && LinearRowSearch(gray, stride, x0, y0, x1, y1, rows0, rows1, hints).read(found))
+            if (!candidates)
+                for (const auto& res : readWholePicture(gray + std::size_t(y0) * stride + x0, x1 - x0, y1 - y0, stride, formats))
+                    take(res, x0, y0, formats);
+            else if (!matrix && st.rowSearch && LinearRowSearch(gray, stride, x0, y0, x1, y1, rows0, rows1, hints).read(found))
                 take(found, x0, y0, formats);
             else
                 for (const auto& res : ZXing::ReadBarcodes(view, hints))
