@@ -27,7 +27,6 @@ namespace GigE {
 namespace {
 constexpr std::size_t kBatch = 64;
 constexpr int kRounds = 32; // batches read before the time-outs are looked at again
-constexpr unsigned kRingBlocks = 4; // ring blocks read before the time-outs are looked at again
 
 int64_t monotonicNs()
 {
@@ -122,8 +121,9 @@ public:
             // block time-out still hands over the first packets of the next frame at once).
             m_channel.ring->wait(m_assembler->busy() ? 5 : 20);
             const int64_t now = monotonicNs();
+            // Every block handed over is read in one wake-up.
             m_channel.ring->drain([&](const uint8_t* ip, std::size_t captured, std::size_t) { fromRing(ip, captured, now); },
-                                  kRingBlocks);
+                                  m_channel.ring->blocks());
             housekeeping(now);
         }
     }

@@ -160,6 +160,10 @@ CGvspAssembler::CGvspAssembler(const SConfig& config, BufferSource buffers, Fram
     m_config.resendDelayNs = std::max<int64_t>(m_config.resendDelayNs, 1000000);
     m_budget = m_config.budget ? m_config.budget : std::make_shared<CResendBudget>(m_config.resendPerSecond);
     m_finished.fill(~uint64_t(0));
+    for (bool extended : {false, true}) {
+        const std::size_t chunk = packetPayload(extended);
+        m_maxPacketId[extended] = uint32_t((m_config.bufferSize + chunk - 1) / chunk + 1);
+    }
     const std::size_t states = std::size_t(maxPacketId(true)) + 1;
     for (uint32_t i = 0; i < m_config.inFlight; ++i) {
         m_slots.emplace_back(new Slot);
@@ -172,12 +176,6 @@ CGvspAssembler::~CGvspAssembler() = default;
 std::size_t CGvspAssembler::packetPayload(bool extended) const
 {
     return m_config.packetSize - kIpUdpOverhead - (extended ? kGvspExtendedHeader : kGvspHeader);
-}
-
-uint32_t CGvspAssembler::maxPacketId(bool extended) const
-{
-    const std::size_t chunk = packetPayload(extended);
-    return uint32_t((m_config.bufferSize + chunk - 1) / chunk + 1);
 }
 
 CGvspAssembler::Slot* CGvspAssembler::find(uint64_t blockId)

@@ -165,7 +165,7 @@ public:
     // Data bytes a payload packet carries with the given header.
     std::size_t packetPayload(bool extended) const;
     // Packet ids a buffer can hold (leader 0, payload 1..n, trailer n+1).
-    uint32_t maxPacketId(bool extended) const;
+    uint32_t maxPacketId(bool extended) const { return m_maxPacketId[extended]; }
 
 private:
     struct Slot;
@@ -183,6 +183,7 @@ private:
     bool recentlyFinished(uint64_t blockId) const;
 
     SConfig m_config;
+    std::array<uint32_t, 2> m_maxPacketId{}; // by header form (standard, extended)
     BufferSource m_buffers;
     FrameSink m_sink;
     ResendRequest m_resend;

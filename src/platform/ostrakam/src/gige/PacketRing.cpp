@@ -18,9 +18,13 @@ namespace GenICam {
 namespace GigE {
 
 namespace {
-constexpr std::size_t kBlockSize = std::size_t(1) << 20;
-constexpr unsigned kBlockCount = 16;
-constexpr unsigned kRetireMs = 2; // a block not yet full is handed over after this long
+// 16 MiB, half a frame of 2048x2048 a block: a large frame wakes the receiver about once a
+// block, not once a time-out. A block not yet full is handed over 4-8 ms after its last
+// packet (the kernel's timer looks every 4 ms); blocks handed over part-full by a shorter
+// time-out would leave the ring full sooner while the receiver waits for a core.
+constexpr std::size_t kBlockSize = std::size_t(2) << 20;
+constexpr unsigned kBlockCount = 8;
+constexpr unsigned kRetireMs = 4;
 } // namespace
 
 CPacketRing::~CPacketRing() { close(); }

@@ -26,6 +26,7 @@ public:
     // `localIp` (addresses in host order). False with the reason when the system refuses.
     bool open(uint32_t localIp, uint32_t deviceIp, uint16_t port, CString& error);
     bool isOpen() const { return m_fd >= 0; }
+    unsigned blocks() const { return m_blocks; }
     // Waits up to `timeoutMs` for a block the kernel handed over.
     void wait(int timeoutMs) const;
     // Calls f(ip, captured, sent) for each packet of up to `maxBlocks` handed-over blocks,
