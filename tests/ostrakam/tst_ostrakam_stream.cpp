@@ -32,6 +32,7 @@ private slots:
     void frameOutlivesStream();
     void frameThreadBelowCaller_data();
     void frameThreadBelowCaller();
+    void frameThreadStepPerCamera();
     void chunkModeOff();
     void softwareTrigger();
     void buffersFullLoseNewest();
@@ -204,6 +205,7 @@ void TestOstrakamStream::frameThreadBelowCaller()
     QFETCH(int, raise);
     StreamRig rig;
     QVERIFY(rig.open("cam1", "SimReader-G1.json"));
+    rig.sim->setFrameThreadNiceStep(Sim::kFrameThreadNiceStep); // the program's step, not the suite's
     QVERIFY(threadsNamed(Sim::kFrameThreadName).isEmpty());
     int callerNice = INT_MIN;
     bool started = false;
@@ -222,11 +224,31 @@ void TestOstrakamStream::frameThreadBelowCaller()
     QTRY_COMPARE(threadsNamed(Sim::kFrameThreadName).size(), 1);
     const auto frameThreads = threadsNamed(Sim::kFrameThreadName);
     QCOMPARE(frameThreads[0].second, std::min(19, callerNice + Sim::kFrameThreadNiceStep));
+    // At nice 19 beside busy jobs the thread gets a sliver of a core: each frame is
+    // waited for as long as it takes (the limit only ends a hang).
     CFrame frame;
     for (int k = 0; k < 3; ++k)
-        QVERIFY(rig.next(frame));
+        QVERIFY(rig.stream->getFrame(frame, kFrameWaitMs));
     QVERIFY(rig.stream->stopGrabbing());
     QVERIFY(threadsNamed(Sim::kFrameThreadName).isEmpty());
+}
+
+// The suite's environment keeps frame threads at their starter's priority; a camera
+// set to a step of its own, or to none, starts its streams with it.
+void TestOstrakamStream::frameThreadStepPerCamera()
+{
+    for (const int step : {0, 3}) {
+        resetSimulator();
+        StreamRig rig;
+        QVERIFY(rig.open("cam1", "SimReader-G1.json"));
+        rig.sim->setFrameThreadNiceStep(step);
+        QVERIFY(rig.stream->startGrabbing());
+        QTRY_COMPARE(threadsNamed(Sim::kFrameThreadName).size(), 1);
+        QCOMPARE(threadsNamed(Sim::kFrameThreadName)[0].second, std::min(19, ownNice() + step));
+        CFrame frame;
+        QVERIFY(rig.next(frame));
+        QVERIFY(rig.stream->stopGrabbing());
+    }
 }
 
 void TestOstrakamStream::chunkModeOff()
@@ -259,7 +281,7 @@ void TestOstrakamStream::softwareTrigger()
     for (int k = 0; k < 3; ++k)
         QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute());
     for (int k = 0; k < 3; ++k)
-        QVERIFY(rig.stream->getFrame(frame, 2000));
+        QVERIFY(rig.stream->getFrame(frame, kFrameWaitMs));
     QVERIFY(!rig.stream->getFrame(frame, 150));
 }
 
@@ -349,13 +371,13 @@ void TestOstrakamStream::faults()
     auto shoot = [&] { return CCmdNode(rig.camera, "TriggerSoftware").execute(); };
     CFrame before, frame, after;
     QVERIFY(shoot());
-    QVERIFY(rig.stream->getFrame(before, 2000));
+    QVERIFY(rig.stream->getFrame(before, kFrameWaitMs));
     rig.sim->setFault(f, true);
     QVERIFY(shoot());
     const bool got = rig.stream->getFrame(frame, f == Sim::EFault::LoseFrames ? 300 : 2000);
     rig.sim->setFault(f, false);
     QVERIFY(shoot());
-    QVERIFY(rig.stream->getFrame(after, 2000));
+    QVERIFY(rig.stream->getFrame(after, kFrameWaitMs));
     SStreamStatisticsInfo info;
     QVERIFY(rig.stream->getStatisticsInfo(info));
     switch (f) {

@@ -866,7 +866,7 @@ void TestVideoArea::unusedRegionSaidOncePerReader()
         state->addDevice(d);
     }
     area.setCurrentDevice(devices[0]);
-    QTRY_VERIFY_WITH_TIMEOUT(devices[0]->isGrabbing() && devices[1]->isGrabbing(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(devices[0]->isGrabbing() && devices[1]->isGrabbing(), testsupport::kReaderWaitMs);
     auto frames = [](const CRvDevicePtr& d) {
         QString rate, shown, bandwidth;
         int64_t count = -1;
@@ -877,16 +877,16 @@ void TestVideoArea::unusedRegionSaidOncePerReader()
     for (int round = 0; round < 3; ++round) {
         for (const CRvDevicePtr& d : devices) {
             const int64_t before = frames(d);
-            QTRY_VERIFY_WITH_TIMEOUT(frames(d) >= before + 5, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(frames(d) >= before + 5, testsupport::kReaderWaitMs);
         }
         if (round == 2)
             break;
         for (const CRvDevicePtr& d : devices) {
             area.setCurrentDevice(d);
             area.ui()->btnStopPlay->click();
-            QTRY_VERIFY_WITH_TIMEOUT(!d->isGrabbing(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!d->isGrabbing(), testsupport::kReaderWaitMs);
             area.ui()->btnStartPlay->click();
-            QTRY_VERIFY_WITH_TIMEOUT(d->isGrabbing(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(d->isGrabbing(), testsupport::kReaderWaitMs);
         }
     }
     const QStringList lines = log.take();

@@ -123,6 +123,8 @@ struct CSimulatedCamera::Impl {
     int sceneSpeed = -1; // -1: by image width
     std::atomic<bool> frameReuse{true}; // frames drawn from the last one, decoder answers kept
     std::atomic<bool> rowSearch{true};  // linear boxes read outwards from their middle rows
+    std::atomic<int> frameThreadNiceStep{niceStepFromEnvironment()}; // setFrameThreadNiceStep
+    static int niceStepFromEnvironment();
     std::atomic<int> replayFrames{replayFromEnvironment()}; // setReplayFrames
     static int replayFromEnvironment();
     CString resultForm = "chunk";

@@ -193,7 +193,8 @@ public:
             m_stop = false;
         }
         m_running = true;
-        m_thread = std::thread([this] { run(); });
+        const int niceStep = d->frameThreadNiceStep.load();
+        m_thread = std::thread([this, niceStep] { run(niceStep); });
         event(eStreamStarted, 0, "grabbing started");
         return true;
     }
@@ -285,7 +286,7 @@ private:
     };
 
     bool snapshot(StreamSettings& s);
-    void run();
+    void run(int niceStep);
     void shot(const StreamSettings& s, const Pending* pc);
     void frameFailed(); // a frame that failed at the thread's edge counts as lost
     // `drawn`: the picture is already in that buffer (drawnInPlace), not packed from `gray`.
@@ -506,9 +507,9 @@ void CSimulatedCamera::Impl::readerSettings(ReaderSettings& r) const
     }
 }
 
-void SimStream::run()
+void SimStream::run(int niceStep)
 {
-    enterFrameThread();
+    enterFrameThread(niceStep);
     auto next = SteadyClock::now();
     while (true) {
         StreamSettings s;
@@ -1068,6 +1069,7 @@ void CSimulatedCamera::setPhaseFrameCount(int frames)
 
 void CSimulatedCamera::setFrameReuse(bool on) { d->frameReuse = on; }
 void CSimulatedCamera::setRowSearch(bool on) { d->rowSearch = on; }
+void CSimulatedCamera::setFrameThreadNiceStep(int levels) { d->frameThreadNiceStep = std::max(0, std::min(19, levels)); }
 
 void CSimulatedCamera::setReplayFrames(int frames) { d->replayFrames = std::max(0, std::min(kMaxReplayFrames, frames)); }
 
@@ -1079,6 +1081,16 @@ int CSimulatedCamera::Impl::replayFromEnvironment()
     char* end = nullptr;
     const long n = std::strtol(v, &end, 10);
     return end && *end == 0 ? int(std::max(0L, std::min(long(kMaxReplayFrames), n))) : 0;
+}
+
+int CSimulatedCamera::Impl::niceStepFromEnvironment()
+{
+    const char* v = std::getenv("OSTRAKAM_SIM_FRAME_NICE");
+    if (!v || !*v)
+        return kFrameThreadNiceStep;
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    return end && *end == 0 ? int(std::max(0L, std::min(19L, n))) : kFrameThreadNiceStep;
 }
 
 void CSimulatedCamera::setSceneSpeed(int pixelsPerFrame)
