@@ -25,11 +25,6 @@
 
 namespace testsupport {
 
-// How long a test waits for what a simulated reader does (a stream starting or
-// stopping, frames arriving): a guard against a hang only. On a busy machine it
-// takes what it takes; a wait that passes returns as soon as its condition holds.
-constexpr int kReaderWaitMs = 60000;
-
 // A program folder of the test's own: Conf, Skins and Language copied from the build's
 // program folder, an empty Log. It is the current directory while the object lives.
 class ScratchProgramFolder {

@@ -193,8 +193,7 @@ public:
             m_stop = false;
         }
         m_running = true;
-        const int niceStep = d->frameThreadNiceStep.load();
-        m_thread = std::thread([this, niceStep] { run(niceStep); });
+        m_thread = std::thread([this, niceStep = d->frameThreadNiceStep] { run(niceStep); });
         event(eStreamStarted, 0, "grabbing started");
         return true;
     }
@@ -1069,7 +1068,6 @@ void CSimulatedCamera::setPhaseFrameCount(int frames)
 
 void CSimulatedCamera::setFrameReuse(bool on) { d->frameReuse = on; }
 void CSimulatedCamera::setRowSearch(bool on) { d->rowSearch = on; }
-void CSimulatedCamera::setFrameThreadNiceStep(int levels) { d->frameThreadNiceStep = std::max(0, std::min(19, levels)); }
 
 void CSimulatedCamera::setReplayFrames(int frames) { d->replayFrames = std::max(0, std::min(kMaxReplayFrames, frames)); }
 

@@ -253,12 +253,6 @@ public:
     // rows outwards to the first and last rows it reads on (the same reads, at
     // the full cost).
     void setRowSearch(bool on);
-    // Nice levels the frame thread of a stream started from now on runs below the
-    // thread that started it (0..19). A new camera takes the value of the
-    // environment variable OSTRAKAM_SIM_FRAME_NICE (unset: kFrameThreadNiceStep).
-    // A lowered frame thread gets little of a machine busy with other work: the
-    // test suite, which checks what frames carry and not how fast, sets 0.
-    void setFrameThreadNiceStep(int levels);
     // For benchmarks of the host side: the first `frames` frames (0..64) are
     // kept, pictures and reads, and sent again in turn at no cost; a change of
     // the picture's or the reader's settings records them afresh. 0 (the
