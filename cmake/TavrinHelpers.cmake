@@ -293,7 +293,9 @@ function(tavrin_add_test)
     FIXTURES_REQUIRED scratch_tmp
     SKIP_RETURN_CODE 77
     # The simulated readers keep no state between tests unless a test gives them a folder.
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OSTRAKAM_STATE_DIR=;${_preload}${T_ENV}")
+    # Their frame threads run at the test's priority: lowered, they starve beside other
+    # jobs on a busy machine, and the tests wait on frames (the lowering has a test of its own).
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OSTRAKAM_STATE_DIR=;OSTRAKAM_SIM_FRAME_NICE=0;${_preload}${T_ENV}")
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()

@@ -25,6 +25,9 @@ constexpr uint32_t kRegAutoLight = 0x4E05DA1C;
 constexpr uint32_t kRegCodeTrain = 0x4E05DA20;
 constexpr uint32_t kRegAutoFocus = 0x4E05C464;
 constexpr uint32_t kRegAddCodeTrain = 0x4E05DA40;
+// Waits on what the event thread does: a guard against a hang only. Closing joins the
+// reader's threads, which on a busy machine finish their frame when they get a core.
+constexpr int kEventWaitMs = 60000;
 }  // namespace
 
 class TestRvDevice : public QObject {
@@ -122,8 +125,8 @@ private slots:
         QVERIFY(rig.device->startStream());
         StatusRecorder rec(rig.device.get());
         rig.sim->setOnline(false);
-        QVERIFY(flushEvents(5000));
-        QTRY_VERIFY(rec.codes().contains(6));
+        QVERIFY(flushEvents(kEventWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(rec.codes().contains(6), kEventWaitMs);
         const QVector<int> codes = rec.codes();
         QVERIFY2(!codes.contains(4) && !codes.contains(5), qPrintable(QString::number(codes.size())));
         QVERIFY(codes.indexOf(8) < codes.indexOf(6));
@@ -455,8 +458,8 @@ private slots:
                 QTRY_VERIFY(!rig.device->isClosing());
             } else if (step == "offline") {
                 rig.sim->setOnline(false);
-                QVERIFY(flushEvents(5000));
-                QTRY_VERIFY(!rig.device->paramUpdateThread());
+                QVERIFY(flushEvents(kEventWaitMs));
+                QTRY_VERIFY_WITH_TIMEOUT(!rig.device->paramUpdateThread(), kEventWaitMs);
             } else if (step == "refuse") {
                 rig.sim->setFault(Sim::EFault::RefuseConnect, true);
             } else if (step == "remove") {

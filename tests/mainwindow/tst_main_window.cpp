@@ -47,6 +47,11 @@ using mwtest::Rig;
 
 namespace {
 
+// How long a test waits for what a simulated reader does (a stream starting or
+// stopping, frames arriving, a dialog closing after it): a guard against a hang only.
+// On a busy machine it takes what it takes; a passing wait returns on its condition.
+constexpr int kReaderWaitMs = 60000;
+
 // A picture size at which the simulated conveyor shows two bar codes at once.
 constexpr int kTrainWidth = 640;
 constexpr int kTrainHeight = 480;
@@ -864,7 +869,7 @@ void TestMainWindow::acquisitionFollowsPages()
     CRvDevicePtr d = rig.readers.connect(key);
     QVERIFY(d);
     w->OnSelectDevice(d);
-    QTRY_VERIFY_WITH_TIMEOUT(d->isGrabbing(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(d->isGrabbing(), kReaderWaitMs);
     // The pane (and its bars) may be made anew when the layout changes: looked up each time.
     auto label = [&](const char* name) -> QString {
         CVideoForm* pane = paneShowing(rig, d);
@@ -878,10 +883,11 @@ void TestMainWindow::acquisitionFollowsPages()
         if (!pane || !pane->displayForm())
             return false;
         QSignalSpy drawn(pane->displayForm()->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed);
-        return drawn.wait(10000) || drawn.count() > 0;
+        return drawn.wait(kReaderWaitMs) || drawn.count() > 0;
     };
     QVERIFY(displayed());
-    QTRY_VERIFY_WITH_TIMEOUT(label("lbRecvFPS").startsWith("2") || label("lbRecvFPS").startsWith("3"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(label("lbRecvFPS").startsWith("2") || label("lbRecvFPS").startsWith("3"),
+                             kReaderWaitMs);
 
     rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
     CCustomTitleWidget* bar = rig.ui().customTitleWidget;
@@ -894,14 +900,14 @@ void TestMainWindow::acquisitionFollowsPages()
     for (const auto& step : steps) {
         step.button->click();
         const QString name = step.button->objectName();
-        QTRY_VERIFY2_WITH_TIMEOUT(d->isGrabbing() == step.live, qPrintable(name), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(d->isGrabbing() == step.live, qPrintable(name), kReaderWaitMs);
         if (step.live) {
             QVERIFY2(displayed(), qPrintable(name));
             QTRY_VERIFY2_WITH_TIMEOUT(!label("lbRecvFPS").startsWith("0.00"),
-                                      qPrintable(name + ": " + label("lbRecvFPS")), 10000);
+                                      qPrintable(name + ": " + label("lbRecvFPS")), kReaderWaitMs);
         } else {
             // A stopped stream shows no rate: no frozen "30.00 FPS".
-            QTRY_COMPARE_WITH_TIMEOUT(label("lbRecvFPS"), QStringLiteral("0.00 FPS   "), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(label("lbRecvFPS"), QStringLiteral("0.00 FPS   "), kReaderWaitMs);
             QCOMPARE(label("lbDispFPS"), QStringLiteral("0 FPS"));
         }
     }

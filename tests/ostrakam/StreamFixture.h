@@ -9,6 +9,10 @@
 
 namespace simtest {
 
+// How long a test waits for a frame that is due: only a guard against a hang. On a
+// busy machine a frame takes what it takes; a wait that passes returns on the frame.
+constexpr int kFrameWaitMs = 120000;
+
 // Part 0 (the image) of a multi-part "SMAT" buffer: its offset, length and size;
 // false when the buffer is not one or the part lies outside it.
 struct SmatImage {
@@ -56,7 +60,7 @@ struct StreamRig {
     template <typename Pred> bool next(CFrame& frame, Pred pred, int tries = 60)
     {
         for (int i = 0; i < tries; ++i) {
-            if (!stream->getFrame(frame, 2000))
+            if (!stream->getFrame(frame, kFrameWaitMs))
                 return false;
             if (pred(frame))
                 return true;

@@ -114,7 +114,7 @@ void TestOstrakamPins::frames()
     for (int k = 0; k < frames; ++k) {
         QVERIFY(trigger.execute());
         CFrame f;
-        QVERIFY(rig.stream->getFrame(f, 10000));
+        QVERIFY(rig.stream->getFrame(f, kFrameWaitMs));
         const uint8_t* data = nullptr;
         std::size_t size = 0;
         QVERIFY(imageBytes(f, data, size));

@@ -95,7 +95,7 @@ bool openTwins(StreamRig (&rigs)[2], const CString& serial, int width, int heigh
 // One software-triggered frame of a reader, and what it read.
 bool shoot(StreamRig& rig, CFrame& frame, Sim::SReadResult* read = nullptr)
 {
-    return CCmdNode(rig.camera, "TriggerSoftware").execute() && rig.stream->getFrame(frame, 5000)
+    return CCmdNode(rig.camera, "TriggerSoftware").execute() && rig.stream->getFrame(frame, kFrameWaitMs)
         && (!read || rig.sim->readResult(frame.getBlockId(), *read));
 }
 
@@ -292,7 +292,7 @@ void TestOstrakamReader::codeTypeSwitchedOff()
     auto seen = [&](int frames) {
         std::set<CString> types;
         CFrame frame;
-        for (int k = 0; k < frames && rig.stream->getFrame(frame, 2000); ++k) {
+        for (int k = 0; k < frames && rig.stream->getFrame(frame, kFrameWaitMs); ++k) {
             Sim::SReadResult r;
             if (rig.sim->readResult(frame.getBlockId(), r))
                 for (const auto& c : r.matrix)
@@ -318,7 +318,7 @@ void TestOstrakamReader::familySwitchedOff()
     QVERIFY(rig.stream->startGrabbing());
     CFrame frame;
     for (int k = 0; k < 20; ++k) {
-        QVERIFY(rig.stream->getFrame(frame, 2000));
+        QVERIFY(rig.stream->getFrame(frame, kFrameWaitMs));
         CFrameChunkData record;
         QVERIFY(ChunkParse::parseFrame(frame, parseSettings(false, false), &record));
         QCOMPARE(record.m_barCode.m_status, std::string("NA"));
@@ -335,7 +335,7 @@ void TestOstrakamReader::readingRegionHonoured()
     CFrame frame;
     int bars = 0, matrixLeft = 0;
     for (int k = 0; k < 60; ++k) {
-        QVERIFY(rig.stream->getFrame(frame, 2000));
+        QVERIFY(rig.stream->getFrame(frame, kFrameWaitMs));
         Sim::SReadResult r;
         QVERIFY(rig.sim->readResult(frame.getBlockId(), r));
         for (const auto& c : r.bar) {
@@ -360,7 +360,7 @@ void TestOstrakamReader::darkImageReadsNothing()
     QVERIFY(rig.stream->startGrabbing());
     CFrame frame;
     for (int k = 0; k < 20; ++k) {
-        QVERIFY(rig.stream->getFrame(frame, 2000));
+        QVERIFY(rig.stream->getFrame(frame, kFrameWaitMs));
         CFrameChunkData record;
         QVERIFY(ChunkParse::parseFrame(frame, parseSettings(false, false), &record));
         QCOMPARE(record.m_pipeline.getStatus(), std::string("NoRead"));
@@ -384,7 +384,7 @@ void TestOstrakamReader::pcImage()
         CFrame frame;
         QVERIFY(!rig.stream->getFrame(frame, 150)); // no scene frames from the PC source
         QVERIFY2(rig.stream->feedImageFile(path.toLocal8Bit().constData()), Corvan::Infra::getLastError().getErrMsg());
-        QVERIFY(rig.stream->getFrame(frame, 5000));
+        QVERIFY(rig.stream->getFrame(frame, kFrameWaitMs));
         QImage fed(path);
         QCOMPARE(frame.getImageWidth(), uint32_t(fed.width()));
         QCOMPARE(frame.getImageHeight(), uint32_t(fed.height()));
@@ -496,7 +496,7 @@ void TestOstrakamReader::phaseGroups()
     for (size_t k = 0; k < 12; ++k) {
         if (k % groupSize == 0)
             QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute());
-        QVERIFY(rig.stream->getFrame(frame, 3000));
+        QVERIFY(rig.stream->getFrame(frame, kFrameWaitMs));
         CFrameChunkData record;
         QVERIFY(ChunkParse::parseFrame(frame, parseSettings(false, false), &record));
         const bool tail = frame.getImageWidth() == 2 && frame.getImageHeight() == 2;
@@ -536,7 +536,7 @@ void TestOstrakamReader::jsonFaults()
     QVERIFY(rig.set("TriggerType", "SoftTrigger"));
     QVERIFY(rig.stream->startGrabbing());
     auto shot = [&](CFrame& frame) {
-        return CCmdNode(rig.camera, "TriggerSoftware").execute() && rig.stream->getFrame(frame, 2000);
+        return CCmdNode(rig.camera, "TriggerSoftware").execute() && rig.stream->getFrame(frame, kFrameWaitMs);
     };
     CFrame good, bad;
     QVERIFY(shot(good));
@@ -565,7 +565,7 @@ void TestOstrakamReader::statisticsSwitch()
     };
     auto shot = [&] {
         CFrame frame;
-        return CCmdNode(rig.camera, "TriggerSoftware").execute() && rig.stream->getFrame(frame, 2000);
+        return CCmdNode(rig.camera, "TriggerSoftware").execute() && rig.stream->getFrame(frame, kFrameWaitMs);
     };
     const QString start = total();
     QVERIFY(shot());
@@ -604,7 +604,7 @@ void TestOstrakamReader::streamLogsNoErrors()
     int qrCodes = 0;
     for (int i = 0; i < 200; ++i) {
         CFrame frame;
-        QVERIFY(rig.stream->getFrame(frame, 2000));
+        QVERIFY(rig.stream->getFrame(frame, kFrameWaitMs));
         CFrameChunkData record;
         QVERIFY(ChunkParse::parseFrame(frame, parseSettings(iso, false), &record));
         qrCodes += int(record.m_qrCode.m_codeResults.size());
@@ -771,7 +771,7 @@ void TestOstrakamReader::replayedFramesRepeatInTurn()
     const auto take = [](StreamRig& rig, int n, std::vector<Shot>& out) {
         for (int k = 0; k < n; ++k) {
             CFrame f;
-            if (!CCmdNode(rig.camera, "TriggerSoftware").execute() || !rig.stream->getFrame(f, 5000))
+            if (!CCmdNode(rig.camera, "TriggerSoftware").execute() || !rig.stream->getFrame(f, kFrameWaitMs))
                 return false;
             Sim::SReadResult r;
             if (!rig.sim->readResult(f.getBlockId(), r))

@@ -32,6 +32,8 @@ private slots:
     void frameOutlivesStream();
     void frameThreadBelowCaller_data();
     void frameThreadBelowCaller();
+    void frameThreadStepFromEnvironment_data();
+    void frameThreadStepFromEnvironment();
     void chunkModeOff();
     void softwareTrigger();
     void buffersFullLoseNewest();
@@ -188,6 +190,30 @@ QList<QPair<QString, int>> threadsNamed(const QString& name)
     return out;
 }
 
+// Sets (null: unsets) the frame threads' step that cameras made in its lifetime take.
+class FrameNiceScope {
+public:
+    explicit FrameNiceScope(const char* value) : m_was(qgetenv(kName)), m_had(qEnvironmentVariableIsSet(kName))
+    {
+        if (value)
+            qputenv(kName, value);
+        else
+            qunsetenv(kName);
+    }
+    ~FrameNiceScope()
+    {
+        if (m_had)
+            qputenv(kName, m_was);
+        else
+            qunsetenv(kName);
+    }
+
+private:
+    static constexpr const char* kName = "OSTRAKAM_SIM_FRAME_NICE";
+    const QByteArray m_was;
+    const bool m_had;
+};
+
 } // namespace
 
 void TestOstrakamStream::frameThreadBelowCaller_data()
@@ -203,7 +229,10 @@ void TestOstrakamStream::frameThreadBelowCaller()
 {
     QFETCH(int, raise);
     StreamRig rig;
-    QVERIFY(rig.open("cam1", "SimReader-G1.json"));
+    {
+        FrameNiceScope programStep(nullptr); // the program's step, not the suite's
+        QVERIFY(rig.open("cam1", "SimReader-G1.json"));
+    }
     QVERIFY(threadsNamed(Sim::kFrameThreadName).isEmpty());
     int callerNice = INT_MIN;
     bool started = false;
@@ -222,11 +251,43 @@ void TestOstrakamStream::frameThreadBelowCaller()
     QTRY_COMPARE(threadsNamed(Sim::kFrameThreadName).size(), 1);
     const auto frameThreads = threadsNamed(Sim::kFrameThreadName);
     QCOMPARE(frameThreads[0].second, std::min(19, callerNice + Sim::kFrameThreadNiceStep));
+    // At nice 19 beside busy jobs the thread gets a sliver of a core: each frame is
+    // waited for as long as it takes (the limit only ends a hang).
     CFrame frame;
     for (int k = 0; k < 3; ++k)
-        QVERIFY(rig.next(frame));
+        QVERIFY(rig.stream->getFrame(frame, kFrameWaitMs));
     QVERIFY(rig.stream->stopGrabbing());
     QVERIFY(threadsNamed(Sim::kFrameThreadName).isEmpty());
+}
+
+void TestOstrakamStream::frameThreadStepFromEnvironment_data()
+{
+    QTest::addColumn<QByteArray>("value"); // null: unset
+    QTest::addColumn<int>("step");
+    QTest::newRow("unset") << QByteArray() << Sim::kFrameThreadNiceStep;
+    QTest::newRow("0 (the suite's)") << QByteArray("0") << 0;
+    QTest::newRow("3") << QByteArray("3") << 3;
+    QTest::newRow("past 19") << QByteArray("40") << 19;
+    QTest::newRow("negative") << QByteArray("-5") << 0;
+    QTest::newRow("not a number") << QByteArray("3x") << Sim::kFrameThreadNiceStep;
+}
+
+// A camera takes its frame threads' step from the environment when it is made.
+void TestOstrakamStream::frameThreadStepFromEnvironment()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, step);
+    StreamRig rig;
+    {
+        FrameNiceScope scope(value.isNull() ? nullptr : value.constData());
+        QVERIFY(rig.open("cam1", "SimReader-G1.json"));
+    }
+    QVERIFY(rig.stream->startGrabbing());
+    QTRY_COMPARE(threadsNamed(Sim::kFrameThreadName).size(), 1);
+    QCOMPARE(threadsNamed(Sim::kFrameThreadName)[0].second, std::min(19, ownNice() + step));
+    CFrame frame;
+    QVERIFY(rig.next(frame));
+    QVERIFY(rig.stream->stopGrabbing());
 }
 
 void TestOstrakamStream::chunkModeOff()
@@ -259,7 +320,7 @@ void TestOstrakamStream::softwareTrigger()
     for (int k = 0; k < 3; ++k)
         QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute());
     for (int k = 0; k < 3; ++k)
-        QVERIFY(rig.stream->getFrame(frame, 2000));
+        QVERIFY(rig.stream->getFrame(frame, kFrameWaitMs));
     QVERIFY(!rig.stream->getFrame(frame, 150));
 }
 
@@ -273,7 +334,7 @@ void TestOstrakamStream::buffersFullLoseNewest()
     for (int k = 0; k < 5; ++k)
         QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute());
     SStreamStatisticsInfo info;
-    QTRY_VERIFY_WITH_TIMEOUT(rig.stream->getStatisticsInfo(info) && info.lostPacket == 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.stream->getStatisticsInfo(info) && info.lostPacket == 3, kFrameWaitMs);
     QCOMPARE(info.imageReceived, 2u);
     CFrame a, b, c;
     QVERIFY(rig.stream->getFrame(a, 100));
@@ -305,7 +366,7 @@ void TestOstrakamStream::streamEvents()
     QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute());
     QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute());
     SStreamStatisticsInfo info;
-    QTRY_VERIFY_WITH_TIMEOUT(rig.stream->getStatisticsInfo(info) && info.lostPacket == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.stream->getStatisticsInfo(info) && info.lostPacket == 1, kFrameWaitMs);
     QVERIFY(rig.stream->stopGrabbing());
     QVERIFY(flushEvents());
     std::lock_guard<std::mutex> l(receiver.lock);
@@ -320,7 +381,7 @@ void TestOstrakamStream::disconnectEndsGrabbing()
     CFrame frame;
     QVERIFY(rig.next(frame));
     rig.sim->setOnline(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.stream->isGrabbing(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.stream->isGrabbing(), kFrameWaitMs);
     while (rig.stream->getFrame(frame, 0)) {
     }
     QVERIFY(!rig.stream->getFrame(frame, 50));
@@ -349,13 +410,21 @@ void TestOstrakamStream::faults()
     auto shoot = [&] { return CCmdNode(rig.camera, "TriggerSoftware").execute(); };
     CFrame before, frame, after;
     QVERIFY(shoot());
-    QVERIFY(rig.stream->getFrame(before, 2000));
+    QVERIFY(rig.stream->getFrame(before, kFrameWaitMs));
     rig.sim->setFault(f, true);
     QVERIFY(shoot());
-    const bool got = rig.stream->getFrame(frame, f == Sim::EFault::LoseFrames ? 300 : 2000);
+    bool got = false;
+    if (f == Sim::EFault::LoseFrames) {
+        // The fault stays until the reader has taken the trigger and lost its frame.
+        SStreamStatisticsInfo lost;
+        QTRY_VERIFY_WITH_TIMEOUT(rig.stream->getStatisticsInfo(lost) && lost.lostPacket > 0, kFrameWaitMs);
+        got = rig.stream->getFrame(frame, 0);
+    } else {
+        got = rig.stream->getFrame(frame, kFrameWaitMs);
+    }
     rig.sim->setFault(f, false);
     QVERIFY(shoot());
-    QVERIFY(rig.stream->getFrame(after, 2000));
+    QVERIFY(rig.stream->getFrame(after, kFrameWaitMs));
     SStreamStatisticsInfo info;
     QVERIFY(rig.stream->getStatisticsInfo(info));
     switch (f) {

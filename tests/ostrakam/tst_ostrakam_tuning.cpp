@@ -41,7 +41,7 @@ class TestOstrakamTuning : public QObject {
             return read;
         for (int i = 0; i < count; ++i) {
             CFrame frame;
-            if (!rig->stream->getFrame(frame, 3000))
+            if (!rig->stream->getFrame(frame, kFrameWaitMs))
                 break;
             Sim::SReadResult r;
             if (rig->sim->readResult(frame.getBlockId(), r))

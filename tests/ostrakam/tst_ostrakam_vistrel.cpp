@@ -101,7 +101,7 @@ void TestOstrakamVistrel::convert()
     QVERIFY(rig.set("TriggerType", "SoftTrigger"));
     QVERIFY(rig.stream->startGrabbing());
     auto shot = [&](CFrame& frame) {
-        return CCmdNode(rig.camera, "TriggerSoftware").execute() && rig.stream->getFrame(frame, 3000);
+        return CCmdNode(rig.camera, "TriggerSoftware").execute() && rig.stream->getFrame(frame, kFrameWaitMs);
     };
     CFrame mono, other;
     QVERIFY(shot(mono));
@@ -160,12 +160,12 @@ void TestOstrakamVistrel::copiesPerFrame()
     CCmdNode trigger(rig.camera, "TriggerSoftware");
     CFrame frame;
     // The first frame builds the conveyor.
-    QVERIFY(trigger.execute() && rig.stream->getFrame(frame, 10000));
+    QVERIFY(trigger.execute() && rig.stream->getFrame(frame, kFrameWaitMs));
     const int frames = 3;
     uint64_t reader = 0, display = 0;
     for (int k = 0; k < frames; ++k) {
         const uint64_t r0 = Sim::frameBytesCopied();
-        QVERIFY(trigger.execute() && rig.stream->getFrame(frame, 10000));
+        QVERIFY(trigger.execute() && rig.stream->getFrame(frame, kFrameWaitMs));
         reader += Sim::frameBytesCopied() - r0;
         SFrameInfo info = describe(frame);
         info.nWidthReg = uint32_t(w);

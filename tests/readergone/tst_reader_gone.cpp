@@ -47,6 +47,11 @@
 
 namespace {
 
+// How long a test waits for what a simulated reader does (a stream starting or
+// stopping, frames arriving, a dialog closing after it): a guard against a hang only.
+// On a busy machine it takes what it takes; a passing wait returns on its condition.
+constexpr int kReaderWaitMs = 60000;
+
 using SimCamera = testsupport::SimReaders::SimCamera;
 
 // The main window with one connected reader, current, in the expert model.
@@ -388,11 +393,11 @@ private slots:
         Driver driver(c.target);
         c.prepare(s, driver);
         if (c.page) {
-            QTRY_VERIFY_WITH_TIMEOUT(c.page(s), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(c.page(s), kReaderWaitMs);
             driver.page = c.page(s);
         }
         if (c.kind == 8) // the tree has loaded
-            QTRY_VERIFY_WITH_TIMEOUT(!s.area()->propertyForm()->page(s.d)->isLoading(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!s.area()->propertyForm()->page(s.d)->isLoading(), kReaderWaitMs);
         if (!c.page)
             for (QDialog* dialog : titleDialogs(s))
                 QVERIFY2(dialog->isVisible(), dialog->metaObject()->className());
@@ -416,14 +421,14 @@ private slots:
         driver.start();
         QTimer::singleShot(0, s.w, [&s, &c] { c.open(s); });
 
-        QTRY_VERIFY_WITH_TIMEOUT(driver.fired, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(watch.gone, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(driver.fired, kReaderWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.gone, kReaderWaitMs);
         // The reader's going also ends the transfer (its reads fail): the busy dialog may
         // close before the disconnection reaches the pages; either order ends well.
         if (qstrcmp(c.target, "LoadingWidget") != 0)
             QVERIFY(driver.openWhenGone);
         // The dialog is gone, closed by the program and not by the watchdog.
-        QTRY_VERIFY_WITH_TIMEOUT(driver.target.isNull() || !driver.target->isVisible(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(driver.target.isNull() || !driver.target->isVisible(), kReaderWaitMs);
         QVERIFY(!driver.watchdog);
         if (c.page) {
             // The page stayed, hidden, until the loop on its dialog had returned; then it went.
@@ -433,16 +438,16 @@ private slots:
                 QVERIFY(driver.pageAliveAtLoopEnd);
                 QVERIFY(driver.pageHiddenAtLoopEnd);
             }
-            QTRY_VERIFY_WITH_TIMEOUT(driver.page.isNull(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(driver.page.isNull(), kReaderWaitMs);
         } else {
             QVERIFY(driver.targetLoopEnded);
             for (QDialog* dialog : titleDialogs(s))
                 QVERIFY2(!dialog->isVisible(), dialog->metaObject()->className());
         }
         // A dialog of the page that stays in memory (the region editors) goes with it.
-        QTRY_VERIFY_WITH_TIMEOUT(driver.target.isNull() || !c.page, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(driver.target.isNull() || !c.page, kReaderWaitMs);
         if (away == WindowClosed)
-            QTRY_VERIFY_WITH_TIMEOUT(!s.w->isVisible(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!s.w->isVisible(), kReaderWaitMs);
 
         // Nothing more happens with the reader: no write, no try, no new dialog.
         QTest::qWait(100);

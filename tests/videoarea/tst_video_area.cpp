@@ -38,6 +38,11 @@
 
 namespace {
 
+// How long a test waits for what a simulated reader does (a stream starting or
+// stopping, frames arriving, a dialog closing after it): a guard against a hang only.
+// On a busy machine it takes what it takes; a passing wait returns on its condition.
+constexpr int kReaderWaitMs = 60000;
+
 // The message of `type` that the device manager makes while `cause` runs.
 CRvMessagePtr managerMessage(EN_MESSAGE_TYPE type, const std::function<void()>& cause)
 {
@@ -866,7 +871,7 @@ void TestVideoArea::unusedRegionSaidOncePerReader()
         state->addDevice(d);
     }
     area.setCurrentDevice(devices[0]);
-    QTRY_VERIFY_WITH_TIMEOUT(devices[0]->isGrabbing() && devices[1]->isGrabbing(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(devices[0]->isGrabbing() && devices[1]->isGrabbing(), kReaderWaitMs);
     auto frames = [](const CRvDevicePtr& d) {
         QString rate, shown, bandwidth;
         int64_t count = -1;
@@ -877,16 +882,16 @@ void TestVideoArea::unusedRegionSaidOncePerReader()
     for (int round = 0; round < 3; ++round) {
         for (const CRvDevicePtr& d : devices) {
             const int64_t before = frames(d);
-            QTRY_VERIFY_WITH_TIMEOUT(frames(d) >= before + 5, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(frames(d) >= before + 5, kReaderWaitMs);
         }
         if (round == 2)
             break;
         for (const CRvDevicePtr& d : devices) {
             area.setCurrentDevice(d);
             area.ui()->btnStopPlay->click();
-            QTRY_VERIFY_WITH_TIMEOUT(!d->isGrabbing(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!d->isGrabbing(), kReaderWaitMs);
             area.ui()->btnStartPlay->click();
-            QTRY_VERIFY_WITH_TIMEOUT(d->isGrabbing(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(d->isGrabbing(), kReaderWaitMs);
         }
     }
     const QStringList lines = log.take();

@@ -6,17 +6,22 @@
 #include "KeyInjector.h"
 
 #include <QString>
+#include <QThread>
 
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 // Sleeps advance virtual time at once; actions scheduled for a virtual time run
-// on the engine's thread inside the sleep that reaches it.
+// on the engine's thread inside the sleep that reaches it. With a limit set, the
+// first sleep once the limit is reached parks the engine's thread until it is
+// asked to stop (then sleeps return at once, time standing still): how far the
+// engine ran depends on virtual time alone, never on how busy the machine is.
 class ScriptedClock : public wendax::EngineClock {
 public:
     void at(qint64 ms, std::function<void()> action)
@@ -24,8 +29,25 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_actions.emplace(ms, std::move(action));
     }
+    void holdAt(qint64 ms) { m_limit = ms; }
+    // Waits until the engine is parked at the limit; false after `guardMs`.
+    bool waitParked(int guardMs)
+    {
+        std::unique_lock<std::mutex> lock(m_holdMutex);
+        return m_parkedCond.wait_for(lock, std::chrono::milliseconds(guardMs), [this] { return m_parked; });
+    }
     void sleepMs(int ms) override
     {
+        if (m_now >= m_limit) {
+            QThread* self = QThread::currentThread();
+            std::unique_lock<std::mutex> lock(m_holdMutex);
+            m_parked = true;
+            m_parkedCond.notify_all();
+            // A stop request comes without a notification: looked at every few ms.
+            while (!self->isInterruptionRequested())
+                m_parkedCond.wait_for(lock, std::chrono::milliseconds(5));
+            return;
+        }
         m_now += ms;
         for (;;) {
             std::function<void()> action;
@@ -39,7 +61,6 @@ public:
             }
             action();
         }
-        std::this_thread::yield();
     }
     void yield() override { ++m_yields; }
     qint64 now() const { return m_now; }
@@ -47,9 +68,13 @@ public:
 
 private:
     std::atomic<qint64> m_now{0};
+    std::atomic<qint64> m_limit{std::numeric_limits<qint64>::max()};
     std::atomic<int> m_yields{0};
     std::mutex m_mutex;
     std::multimap<qint64, std::function<void()>> m_actions;
+    std::mutex m_holdMutex;
+    std::condition_variable m_parkedCond;
+    bool m_parked = false;
 };
 
 class RecordingInjector : public wendax::KeyInjector {

@@ -23,11 +23,12 @@ struct Engine {
             clock->at(p.first, [this, bytes] { thread.pushData(bytes.constData(), bytes.size()); });
         }
     }
-    // Runs the engine until virtual time `until`, then stops it.
+    // Runs the engine until virtual time `until`, then stops it (the guard only ends a hang).
     bool runUntil(qint64 until)
     {
+        clock->holdAt(until);
         thread.startOutput();
-        const bool reached = QTest::qWaitFor([&] { return clock->now() >= until; }, 20000);
+        const bool reached = clock->waitParked(120000) && clock->now() >= until;
         thread.stopOutput();
         return reached;
     }

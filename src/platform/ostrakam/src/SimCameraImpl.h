@@ -123,6 +123,10 @@ struct CSimulatedCamera::Impl {
     int sceneSpeed = -1; // -1: by image width
     std::atomic<bool> frameReuse{true}; // frames drawn from the last one, decoder answers kept
     std::atomic<bool> rowSearch{true};  // linear boxes read outwards from their middle rows
+    // Nice levels its streams' frame threads run below their starter: from
+    // OSTRAKAM_SIM_FRAME_NICE when the camera is made (0..19; unset: kFrameThreadNiceStep).
+    const int frameThreadNiceStep = niceStepFromEnvironment();
+    static int niceStepFromEnvironment();
     std::atomic<int> replayFrames{replayFromEnvironment()}; // setReplayFrames
     static int replayFromEnvironment();
     CString resultForm = "chunk";

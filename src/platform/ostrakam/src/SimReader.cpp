@@ -320,13 +320,13 @@ void logReaderFault(const char* where, const std::exception* e)
               e ? typeid(*e).name() : "unknown exception", e ? e->what() : "");
 }
 
-void enterFrameThread()
+void enterFrameThread(int niceStep)
 {
     const id_t tid = id_t(::syscall(SYS_gettid));
     errno = 0;
     const int nice = ::getpriority(PRIO_PROCESS, tid);
     int err = errno;
-    if (err == 0 && ::setpriority(PRIO_PROCESS, tid, std::min(19, nice + kFrameThreadNiceStep)) != 0)
+    if (err == 0 && niceStep > 0 && ::setpriority(PRIO_PROCESS, tid, std::min(19, nice + niceStep)) != 0)
         err = errno;
     static std::atomic<bool> told{false};
     if (err != 0 && !told.exchange(true))

@@ -193,7 +193,7 @@ public:
             m_stop = false;
         }
         m_running = true;
-        m_thread = std::thread([this] { run(); });
+        m_thread = std::thread([this, niceStep = d->frameThreadNiceStep] { run(niceStep); });
         event(eStreamStarted, 0, "grabbing started");
         return true;
     }
@@ -285,7 +285,7 @@ private:
     };
 
     bool snapshot(StreamSettings& s);
-    void run();
+    void run(int niceStep);
     void shot(const StreamSettings& s, const Pending* pc);
     void frameFailed(); // a frame that failed at the thread's edge counts as lost
     // `drawn`: the picture is already in that buffer (drawnInPlace), not packed from `gray`.
@@ -506,9 +506,9 @@ void CSimulatedCamera::Impl::readerSettings(ReaderSettings& r) const
     }
 }
 
-void SimStream::run()
+void SimStream::run(int niceStep)
 {
-    enterFrameThread();
+    enterFrameThread(niceStep);
     auto next = SteadyClock::now();
     while (true) {
         StreamSettings s;
@@ -1079,6 +1079,16 @@ int CSimulatedCamera::Impl::replayFromEnvironment()
     char* end = nullptr;
     const long n = std::strtol(v, &end, 10);
     return end && *end == 0 ? int(std::max(0L, std::min(long(kMaxReplayFrames), n))) : 0;
+}
+
+int CSimulatedCamera::Impl::niceStepFromEnvironment()
+{
+    const char* v = std::getenv("OSTRAKAM_SIM_FRAME_NICE");
+    if (!v || !*v)
+        return kFrameThreadNiceStep;
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    return end && *end == 0 ? int(std::max(0L, std::min(19L, n))) : kFrameThreadNiceStep;
 }
 
 void CSimulatedCamera::setSceneSpeed(int pixelsPerFrame)

@@ -167,9 +167,9 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
 // Logs an exception that reached the edge of a reader thread, once per place and
 // kind of exception for the process.
 void logReaderFault(const char* where, const std::exception* e);
-// Names the calling thread kFrameThreadName and lowers its priority by
-// kFrameThreadNiceStep; a refusal is logged once and the thread goes on as it is.
-void enterFrameThread();
+// Names the calling thread kFrameThreadName and lowers its priority by `niceStep`
+// levels (at most to 19); a refusal is logged once and the thread goes on as it is.
+void enterFrameThread(int niceStep);
 
 // Pipeline status of a frame from its code counts.
 CString pipelineStatus(const SReadResult& r, int barNum, int matrixNum, const char* prefix);
