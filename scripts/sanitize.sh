@@ -35,6 +35,8 @@ cmake -S "$root" -B "$build" -G Ninja -DTAVRIN_SANITIZE=$sanitizer -DTAVRIN_BUIL
 targets=()
 if [ -n "${TAVRIN_SANITIZE_TARGETS:-}" ]; then
   read -r -a targets <<< "$TAVRIN_SANITIZE_TARGETS"
+  # What the tests find beside the programs: the resource tree and the translations.
+  targets+=(deploy_resources tavrin_translations)
   [ "$kind" = tsan ] && targets+=(tsan_qt_locks racy_qthread racy_queued racy_rwlock)
   targets=(--target "${targets[@]}")
 fi
