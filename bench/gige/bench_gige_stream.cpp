@@ -204,21 +204,69 @@ bool addFrameCounter(QString& error)
     return ok;
 }
 
-// Frames the camera has sent so far; 0 when unreadable. Read as root, also while a side
-// runs as the normal user (the effective user only: the real one stays root).
+// Frames the camera has sent so far, read by one shell in the camera's namespace that runs
+// nft for each request. The shell is started before any stream: forking this process while
+// our stream runs (a QProcess per reading) would write-protect every page the receiver writes
+// to, and the first write to each page after the fork takes a fault, which our window would
+// count (5-13 fresh pages a frame), while the baseline, a process of its own, is spared.
+class FrameCounter {
+public:
+    bool start(QString& error)
+    {
+        m_shell.setProcessChannelMode(QProcess::SeparateChannels);
+        m_shell.start(QStringLiteral("nsenter"),
+                      g_net->inCamera({"sh", "-c",
+                                       QStringLiteral("while read -r _; do nft list chain ip %1 out 2>&1; echo @@end; done")
+                                           .arg(QLatin1String(kCountTable))}));
+        if (!m_shell.waitForStarted(5000)) {
+            error = QStringLiteral("the shell reading the frame counter did not start");
+            return false;
+        }
+        uint64_t frames = 0;
+        if (!read(frames)) {
+            error = QStringLiteral("the frame counter could not be read");
+            return false;
+        }
+        return true;
+    }
+    bool read(uint64_t& frames)
+    {
+        frames = 0;
+        if (m_shell.state() != QProcess::Running || m_shell.write("\n") != 1)
+            return false;
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains("@@end\n") && m_shell.state() == QProcess::Running && t.elapsed() < 5000) {
+            m_shell.waitForBytesWritten(100);
+            m_shell.waitForReadyRead(100);
+            out += m_shell.readAllStandardOutput();
+        }
+        const int at = out.indexOf("counter packets ");
+        if (at < 0)
+            return false;
+        frames = out.mid(at + 16).split(' ').value(0).toULongLong();
+        return true;
+    }
+    void stop()
+    {
+        m_shell.closeWriteChannel();
+        if (!m_shell.waitForFinished(2000)) {
+            m_shell.kill();
+            m_shell.waitForFinished(2000);
+        }
+    }
+
+private:
+    QProcess m_shell;
+};
+FrameCounter* g_counter = nullptr;
+
+// Frames the camera has sent so far; 0 when unreadable.
 uint64_t cameraFrames()
 {
-    const uid_t uid = ::geteuid();
-    const gid_t gid = ::getegid();
-    const bool switched = uid != 0 && ::seteuid(0) == 0 && ::setegid(0) == 0;
-    QString out;
-    const bool read = g_net->camera({"nft", "list", "chain", "ip", kCountTable, "out"}, &out);
-    if (switched && (::setegid(gid) != 0 || ::seteuid(uid) != 0))
-        std::abort(); // the side would go on as root
-    if (!read)
-        return 0;
-    const int at = out.indexOf(QStringLiteral("counter packets "));
-    return at < 0 ? 0 : out.mid(at + 16).section(' ', 0, 0).toULongLong();
+    uint64_t frames = 0;
+    return g_counter->read(frames) ? frames : 0;
 }
 
 // Opens a side's window once its last second took few fresh pages a frame, or at the limit.
@@ -495,16 +543,22 @@ void compare(benchmark::State& state, int lossPerThousand)
     state.counters["cpu_ratio_udp"] = benchsupport::middleSample(cpuRatioUdp);
     const char* what = lossPerThousand ? "1 %" : "no";
     const double cpuGoal = lossPerThousand ? 1.0 : 0.8; // on an idle machine
-    std::printf("%s loss, packet socket rings: good frames/s ours/baseline %.2f (median of "
-                "rounds; >= 0.98 wanted), CPU per frame sent ours/baseline %.2f (<= %.1f wanted); ours %.1f frames/s "
-                "%.2f ms, baseline %.1f frames/s %.2f ms\n",
-                what, benchsupport::middleSample(fpsRatio), benchsupport::middleSample(cpuRatio), cpuGoal, med(a, &Run::fps), med(a, &Run::cpuMsPerFrame),
+    // Frames of about 3,000 packets rarely complete at 1 % loss without resends, which the
+    // fake camera does not serve: a ratio of nothing to nothing is no figure.
+    char ringFps[96];
+    if (med(a, &Run::fps) > 0 || med(b, &Run::fps) > 0)
+        std::snprintf(ringFps, sizeof ringFps, "%.2f (median of rounds; >= 0.98 wanted)", benchsupport::middleSample(fpsRatio));
+    else
+        std::snprintf(ringFps, sizeof ringFps, "- (no frame completed on either side)");
+    std::printf("%s loss, packet socket rings: good frames/s ours/baseline %s, CPU per frame sent ours/baseline %.2f "
+                "(<= %.1f wanted); ours %.1f frames/s %.2f ms, baseline %.1f frames/s %.2f ms\n",
+                what, ringFps, benchsupport::middleSample(cpuRatio), cpuGoal, med(a, &Run::fps), med(a, &Run::cpuMsPerFrame),
                 med(b, &Run::fps), med(b, &Run::cpuMsPerFrame));
     char udpFps[64];
     if (med(c, &Run::fps) > 0)
         std::snprintf(udpFps, sizeof udpFps, "%.2f", benchsupport::middleSample(fpsRatioUdp));
     else
-        std::snprintf(udpFps, sizeof udpFps, "- (it completed no frame)");
+        std::snprintf(udpFps, sizeof udpFps, "- (the baseline completed no frame)");
     std::printf("%s loss, UDP sockets as a normal user (ours with TAVRIN_GIGE_PACKET_RING=0, the baseline's --no-packet-socket -a): good "
                 "frames/s ours/baseline %s, CPU per frame sent ours/baseline %.2f; ours %.1f frames/s %.2f ms, baseline "
                 "%.1f frames/s %.2f ms\n",
@@ -545,10 +599,12 @@ int main(int argc, char** argv)
         return 1;
     }
     g_net = &net;
-    if (!addFrameCounter(error)) {
+    FrameCounter counter;
+    if (!addFrameCounter(error) || !counter.start(error)) {
         std::fprintf(stderr, "bench_gige_stream: %s\n", qPrintable(error));
         return 1;
     }
+    g_counter = &counter;
     QString cameraCores;
     const bool raised = raiseSocketLimits(error);
     if (!raised)
@@ -575,6 +631,7 @@ int main(int argc, char** argv)
                 std::printf("ours (%s): %.1f frames/s, %.2f ms CPU/frame, %.1f fresh pages/frame\n", profileUdp ? "UDP" : "ring",
                             r.sentFps, r.cpuMsPerFrame, r.pagesPerFrame);
         }
+        counter.stop();
         net.camera({"nft", "delete", "table", "ip", kCountTable});
         return 0;
     }
@@ -588,6 +645,7 @@ int main(int argc, char** argv)
                 "pages a frame, %d interleaved rounds\n",
                 g_width, g_height, kSeconds, kSettledPages, g_rounds);
     std::printf("load average at end %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    counter.stop();
     net.camera({"nft", "delete", "table", "ip", kCountTable});
     net.close();
     return 0;
