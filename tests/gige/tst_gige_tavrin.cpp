@@ -2,8 +2,12 @@
 // the fake GigE Vision camera appears under "GigE" in the device list, opens on a
 // double-click, shows live frames in a pane, expert mode's feature tree lists the
 // camera's own features, and a camera that goes silent is closed as an offline one. Screens: gige-tavrin-live, gige-tavrin-expert,
-// gige-tavrin-features, gige-tavrin-nomodes.
+// gige-tavrin-features, gige-tavrin-nomodes. A scripted peer answering for four devices from
+// one address: a row each, each row showing and connecting its own device.
 #include "GigEFixture.h"
+#include "ScriptedPeer.h"
+
+#include "Bootstrap.h"
 
 #include "../mainwindow/EndToEnd.h"
 
@@ -12,6 +16,7 @@
 #include "UnitCentralWidget/CentralWidget.h"
 #include "UnitDeviceProperty/PropertyFeaturesForm.h"
 #include "UnitDeviceProperty/PropertyForm.h"
+#include "UnitDeviceList/DeviceInfoPane.h"
 
 #include "Ostrakam/GigEVision.h"
 #include "Ostrakam/Ostrakam.h"
@@ -21,8 +26,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QSet>
+#include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 
 #include <qttreepropertybrowser.h>
@@ -53,17 +62,16 @@ private slots:
     {
         mwtest::Rig rig(onLo([](CConfiguration* c) { c->deviceCtrlVisibility = 2; }));
         InterfacesOff off;
-        MainWindow* w = rig.show();
-        CDeviceManager::instance()->refreshDevices();
         CRvDevicePtr device;
-        QTRY_VERIFY_WITH_TIMEOUT(testsupport::rediscoveredUntil([&] { return bool(device = fakeDevice()); }), 15000);
+        showFakeListed(rig, device);
+        if (QTest::currentTestFailed())
+            return;
+        MainWindow* w = rig.window.get();
         QVERIFY(device->getCameraKey().startsWith("GEV:"));
         QCOMPARE(device->getCameraType(), 1);
 
         // Listed under "GigE" with its model and address.
         auto* list = w->findChild<CDiscoveryDevicesForm*>();
-        QVERIFY(list);
-        QTRY_VERIFY_WITH_TIMEOUT(list->findDeviceItem(device), 10000);
         QTreeWidgetItem* row = list->findDeviceItem(device);
         QVERIFY(row->parent());
         QStringList group;
@@ -232,14 +240,13 @@ private slots:
     {
         if (QStandardPaths::findExecutable("nft").isEmpty())
             QSKIP("nft is not installed (package nftables)");
-        if (!m_fake.running())
-            QVERIFY(m_fake.start({"-s", "TVRGUI1"}));
         mwtest::Rig rig(onLo());
         InterfacesOff off;
-        MainWindow* w = rig.show();
-        CDeviceManager::instance()->refreshDevices();
         CRvDevicePtr device;
-        QTRY_VERIFY_WITH_TIMEOUT(testsupport::rediscoveredUntil([&] { return bool(device = fakeDevice()); }), 15000);
+        showFakeListed(rig, device);
+        if (QTest::currentTestFailed())
+            return;
+        MainWindow* w = rig.window.get();
         gigetest::NftTable noFrames(QStringLiteral("tavrin_noframes"));
         QVERIFY(noFrames.dropStream());
         e2e::connectFromDeviceList(rig, device);
@@ -277,16 +284,16 @@ private slots:
             QVERIFY(m_fake.start({"-s", "TVRGUI1"}));
         mwtest::Rig rig(onLo());
         InterfacesOff off;
-        MainWindow* w = rig.show();
         QProcess holder;
         holder.setProcessChannelMode(QProcess::MergedChannels);
         holder.start(holderProgram, {"-n", "127.0.0.1", "--duration", "60"});
         QVERIFY(holder.waitForStarted(5000));
-        CDeviceManager::instance()->refreshDevices();
         CRvDevicePtr device;
-        QTRY_VERIFY_WITH_TIMEOUT(testsupport::rediscoveredUntil([&] { return bool(device = fakeDevice()); }), 15000);
+        showFakeListed(rig, device);
+        if (QTest::currentTestFailed())
+            return;
+        MainWindow* w = rig.window.get();
         auto* list = w->findChild<CDiscoveryDevicesForm*>();
-        QTRY_VERIFY_WITH_TIMEOUT(list->findDeviceItem(device), 10000);
         // Held by the other client before the connect is tried.
         QTRY_VERIFY_WITH_TIMEOUT(device->getInternalCamera() &&
                                      Corvan::GenICam::CInternalGigECameraInfo(device->getInternalCamera()).getAccessPermission(permission) &&
@@ -330,16 +337,14 @@ private slots:
     {
         if (QStandardPaths::findExecutable("nft").isEmpty())
             QSKIP("nft is not installed (package nftables)");
-        if (!m_fake.running())
-            QVERIFY(m_fake.start({"-s", "TVRGUI1"}));
         mwtest::Rig rig(onLo());
         InterfacesOff off;
-        MainWindow* w = rig.show();
-        CDeviceManager::instance()->refreshDevices();
         CRvDevicePtr device;
-        QTRY_VERIFY_WITH_TIMEOUT(testsupport::rediscoveredUntil([&] { return bool(device = fakeDevice()); }), 15000);
+        showFakeListed(rig, device);
+        if (QTest::currentTestFailed())
+            return;
+        MainWindow* w = rig.window.get();
         auto* list = w->findChild<CDiscoveryDevicesForm*>();
-        QTRY_VERIFY_WITH_TIMEOUT(list->findDeviceItem(device), 10000);
         gigetest::NftTable noReads(QStringLiteral("tavrin_noreads"));
         QVERIFY(noReads.dropRegisterAnswers());
         for (int attempt = 1; attempt <= 2; ++attempt) {
@@ -360,7 +365,179 @@ private slots:
         e2e::checkAllClosed();
     }
 
+    // One host answering discovery for four devices, two of them with one MAC address, in
+    // another order at each pass and one of them twice: four rows, and pass after pass each
+    // row shows its own device in "Device Info" and its double-click connects that device
+    // (the host holds control of all four: the refusal names the row's device). Screens:
+    // gige-tavrin-one-host-rows, gige-tavrin-one-host-info.
+    void oneHostAnsweringForFourDevices()
+    {
+        m_fake.kill(); // the peer takes the control port
+        struct Answering {
+            const char* model;
+            const char* serial;
+            const char* userId;
+            uint8_t mac[6];
+        };
+        static const Answering devices[] = {
+            {"Quillon R1", "QR1-0417", "dock-west", {0x02, 0x00, 0x00, 0x00, 0x5A, 0x01}},
+            {"Quillon R2", "QR2-0932", "dock-east", {0x02, 0x00, 0x00, 0x00, 0x5A, 0x01}},
+            {"Tessel M3", "TM3-1180", "belt-north", {0x02, 0x00, 0x00, 0x00, 0x5A, 0x02}},
+            {"Tessel M4", "TM4-2266", "belt-south", {0x02, 0x00, 0x00, 0x00, 0x5A, 0x03}},
+        };
+        using namespace gigetest::gvcp;
+        ScriptedPeer peer;
+        peer.answers = [](uint16_t id, int pass) {
+            Corvan::Infra::TVector<Bytes> a;
+            for (const Answering& d : devices)
+                a.push_back(discoveryAck(id, "Orvane", d.model, d.serial, 0x7F000001, d.mac, d.userId));
+            std::rotate(a.begin(), a.begin() + pass % 4, a.end());
+            if (pass % 2)
+                std::reverse(a.begin(), a.end());
+            a.push_back(a[1]); // one device answering twice
+            return a;
+        };
+        // Control of every device held by another host (127.0.0.9).
+        peer.registers = [](uint32_t address) -> uint32_t {
+            return address == kRegControlPrivilege ? 0x2 : address == kRegPrimaryApplicationIp ? 0x7F000009 : 0;
+        };
+        QVERIFY(peer.start());
+
+        mwtest::Rig rig(onLo());
+        InterfacesOff off;
+        MainWindow* w = rig.show();
+        auto* list = w->findChild<CDiscoveryDevicesForm*>();
+        QVERIFY(list);
+        QTreeWidget* tree = list->deviceList();
+        QPushButton* refresh = list->button("reflesh");
+        QVERIFY(refresh);
+        QTreeWidgetItem* group = list->interfaceGroup(1005);
+        QVERIFY(group);
+        QSignalSpy finished(list, &CDiscoveryDevicesForm::discoveryDevicesFinished);
+        const auto byUserId = [](const QString& rowName) -> const Answering* {
+            for (const Answering& d : devices)
+                if (rowName.startsWith(QLatin1String(d.userId) + " ["))
+                    return &d;
+            return nullptr;
+        };
+        const auto macText = [](const uint8_t* m) {
+            return QString::asprintf("%02X:%02X:%02X:%02X:%02X:%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
+        };
+        // What "Device Info" shows, by label.
+        const auto deviceInfo = [list] {
+            QMap<QString, QString> fields;
+            QTreeWidgetItem* section = list->deviceSection();
+            for (int i = 0; section && i < section->childCount(); ++i)
+                if (!section->child(i)->isHidden())
+                    fields.insert(section->child(i)->data(0, CDeviceInfoPane::LabelRole).toString(),
+                                  section->child(i)->text(1));
+            return fields;
+        };
+        const auto nameRect = [tree](QTreeWidgetItem* row) {
+            const QRect r = tree->visualItemRect(row);
+            return QRect(tree->header()->sectionViewportPosition(1), r.top(), tree->columnWidth(1), r.height());
+        };
+
+        QMap<QString, QString> serialOfKey; // every pass: a key keeps its device
+        // The first pass, as the program's start asks for one (the rig turns its search off).
+        CDeviceManager::instance()->refreshDevices();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            testsupport::rediscoveredUntil([&] { return group->childCount() > 0 && refresh->isCheckable(); }), 15000);
+        for (int pass = 1; pass <= 3; ++pass) {
+            if (pass > 1) {
+                // Another pass, the answers in another order: the refresh button, then F5.
+                QTRY_VERIFY_WITH_TIMEOUT(refresh->isCheckable(), 15000);
+                const int passesBefore = peer.discoveryPasses();
+                const int finishedBefore = finished.count();
+                if (pass == 2) {
+                    QTest::mouseClick(refresh, Qt::LeftButton);
+                } else {
+                    w->activateWindow();
+                    QVERIFY(QTest::qWaitForWindowActive(w));
+                    QTest::keyClick(w, Qt::Key_F5);
+                }
+                QTRY_VERIFY_WITH_TIMEOUT(finished.count() > finishedBefore && peer.discoveryPasses() > passesBefore &&
+                                             refresh->isCheckable(),
+                                         15000);
+            }
+            QCOMPARE(group->childCount(), 4);
+            QSet<QString> userIds;
+            for (int r = 0; r < group->childCount(); ++r) {
+                QTreeWidgetItem* row = group->child(r);
+                const QString name = row->text(1);
+                const Answering* expected = byUserId(name);
+                QVERIFY2(expected, qPrintable(name));
+                QVERIFY2(name.endsWith(QLatin1String("[127.0.0.1]")), qPrintable(name));
+                userIds.insert(QLatin1String(expected->userId));
+                const QString key = list->getDeviceKey(row);
+                QVERIFY2(key.startsWith("GEV:" + macText(expected->mac).remove(':')), qPrintable(key));
+                if (serialOfKey.contains(key))
+                    QCOMPARE(serialOfKey.value(key), QLatin1String(expected->serial));
+                serialOfKey.insert(key, QLatin1String(expected->serial));
+
+                // A click on its name: "Device Info" shows this row's device.
+                tree->scrollToItem(row);
+                emit tree->itemEntered(row, 1); // the pointer over the row
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, nameRect(row).center());
+                QCOMPARE(list->selectedRow(), row);
+                QMap<QString, QString> info = deviceInfo();
+                QCOMPARE(info.value("MAC"), macText(expected->mac));
+                QCOMPARE(info.value("Serial Number"), QLatin1String(expected->serial));
+                QCOMPARE(info.value("Model"), QLatin1String(expected->model));
+                QCOMPARE(info.value("IP Address"), QStringLiteral("127.0.0.1"));
+                if (pass == 1 && r == 1) {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the strip left
+                    list->deviceInfo()->scrollToItem(list->deviceSection(), QAbstractItemView::PositionAtTop);
+                    testsupport::saveScreen(list, QStringLiteral("gige-tavrin-one-host-info"));
+                }
+
+                // A double-click on it connects this row's device: refused by the host,
+                // the box names the row's device and the key the connect opened.
+                const int told = rig.answers.texts().size();
+                QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, nameRect(row).center());
+                QTRY_VERIFY2_WITH_TIMEOUT(rig.answers.texts().size() > told,
+                                          qPrintable(QStringLiteral("pass %1, %2: nothing told").arg(pass).arg(name)),
+                                          10000);
+                const QString text = rig.answers.texts().last();
+                QVERIFY2(text.startsWith(name + " Connection failed!"), qPrintable(text));
+                QVERIFY2(text.contains("camera " + key + " at 127.0.0.1 is controlled by another host (127.0.0.9)"),
+                         qPrintable(text));
+                const CRvDevicePtr device = CDeviceManager::instance()->getDevice(key);
+                QVERIFY(device);
+                QTRY_VERIFY_WITH_TIMEOUT(!device->isConnecting(), 10000);
+                QVERIFY(!device->isConnected());
+                // The rows are the same four after it, and the pane still shows its device.
+                QCOMPARE(group->childCount(), 4);
+                info = deviceInfo();
+                QCOMPARE(info.value("MAC"), macText(expected->mac));
+                QCOMPARE(info.value("Serial Number"), QLatin1String(expected->serial));
+            }
+            QCOMPARE(userIds.size(), 4);
+            if (pass == 1)
+                testsupport::saveScreen(list, QStringLiteral("gige-tavrin-one-host-rows"));
+        }
+        QCOMPARE(serialOfKey.size(), 4);
+        QVERIFY(peer.registerReads.load() > 0);
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 15000);
+        e2e::checkAllClosed();
+    }
+
 private:
+    // The rig's window shown and the fake camera (started when it is not running) found by
+    // discovery and listed in its device list.
+    void showFakeListed(mwtest::Rig& rig, CRvDevicePtr& device)
+    {
+        if (!m_fake.running())
+            QVERIFY(m_fake.start({"-s", "TVRGUI1"}));
+        MainWindow* w = rig.show();
+        CDeviceManager::instance()->refreshDevices();
+        QTRY_VERIFY_WITH_TIMEOUT(testsupport::rediscoveredUntil([&] { return bool(device = fakeDevice()); }), 15000);
+        auto* list = w->findChild<CDiscoveryDevicesForm*>();
+        QVERIFY(list);
+        QTRY_VERIFY_WITH_TIMEOUT(list->findDeviceItem(device), 10000);
+    }
+
     // GigEVision/Interfaces = lo for the rig's window, and what else `more` sets.
     static std::function<void(CConfiguration*)> onLo(std::function<void(CConfiguration*)> more = {})
     {
