@@ -11,6 +11,7 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
@@ -34,11 +35,27 @@ SChunk chunk(uint32_t id, std::vector<std::string> texts)
     return c;
 }
 
+// The fault log's clock: moved by the tests only.
+std::atomic<int64_t> gNowNs{0};
+constexpr int64_t kSecondNs = 1000000000LL;
+
+// One frame with two kinds of fault: a text without a colon and a code without its data.
+std::vector<SChunk> twoFaultFrame()
+{
+    return {chunk(CHUNK_ID_PIPELINE, {"PipelineStatus Value:Complete", "garbage"}),
+            chunk(CHUNK_ID_BARCODE, {"BarCodeStatus Value:Complete", "BarCodeErrorCode Value:NoError",
+                                     "BarCodeNum Value:1", "BarCodeDetectTime Value:1", "BarCode0_PosPointNum Value:0",
+                                     "BarCode0_PPM Value:1"})};
+}
+const char* const kColonFault = "[ERROR] parsePipeLine get invalid param garbage";
+const char* const kDataFault = "[ERROR] parse barCode BarCode0_CodeData Value fail";
+
 }  // namespace
 
 class TestChunkParse : public QObject {
     Q_OBJECT
 private slots:
+    void init();
     void tablesBuiltOnceConcurrently();  // first: no table exists yet in this process
     void noRecord();
     void pipelineAndBarcodeOnly();
@@ -58,7 +75,17 @@ private slots:
     void hostileCounts();
     void repeatedCodeChunksIgnored();
     void textWithoutColonLogged();
+    void faultsLoggedOncePerSecond();
+    void concurrentFramesCountedOnce();
+    void kindsBeyondBoundCountedTogether();
 };
+
+void TestChunkParse::init()
+{
+    // Every test starts with no fault kind written.
+    gNowNs = 0;
+    ChunkParse::resetFaultLogForTest([] { return gNowNs.load(); });
+}
 
 void TestChunkParse::noRecord()
 {
@@ -268,7 +295,7 @@ void TestChunkParse::qrTotalsAndGrades()
     QCOMPARE(LogCapture::countContaining(lines, "[ERROR] parseDPMScore DPMCode QR0_DPM_Cc_Grade Value fail"), 1);
     // One line per kind of missing key, the two codes' repeats counted in it.
     QCOMPARE(LogCapture::countContaining(lines, "CChunkDataQRCode::parseDPMScore"), 13 * 2);
-    QCOMPARE(LogCapture::countContaining(lines, "QR0_DPM_Cc_Grade Value fail (2 times in this frame)"), 1);
+    QCOMPARE(LogCapture::countContaining(lines, "QR0_DPM_Cc_Grade Value fail (2)"), 1);
     QCOMPARE(LogCapture::countContaining(lines, "IsGradeOK"), 0);  // absent grade-OK keys are silent
 }
 
@@ -347,7 +374,7 @@ void TestChunkParse::hostileCounts()
     QCOMPARE(LogCapture::countContaining(lines, "code count 4294967295 beyond 128"), 1);
     QCOMPARE(LogCapture::countContaining(lines, "BarCode0_PosPointNum Value 600 beyond 512 point keys"), 1);
     // 2 x 128 codes with missing keys each (about 6,600 faults): one line per kind, with its count.
-    QCOMPARE(LogCapture::countContaining(lines, "parse barCode BarCode1_CodeData Value fail (127 times in this frame)"), 1);
+    QCOMPARE(LogCapture::countContaining(lines, "parse barCode BarCode1_CodeData Value fail (127)"), 1);
     QVERIFY2(LogCapture::countContaining(lines, "[ERROR]") <= 20, qPrintable(lines.join('\n')));
 }
 
@@ -364,8 +391,8 @@ void TestChunkParse::repeatedCodeChunksIgnored()
     QCOMPARE(rec.m_qrCode.m_codeResults.size(), size_t(1));
     QCOMPARE(rec.m_qrCode.m_codeResults[0].codeData, std::string("qr"));
     const QStringList lines = log.take();
-    QCOMPARE(LogCapture::countContaining(lines, "bar code chunk repeated in one frame, ignored (150 times in this frame)"), 1);
-    QCOMPARE(LogCapture::countContaining(lines, "QR code chunk repeated in one frame, ignored (150 times in this frame)"), 1);
+    QCOMPARE(LogCapture::countContaining(lines, "bar code chunk repeated in one frame, ignored (150)"), 1);
+    QCOMPARE(LogCapture::countContaining(lines, "QR code chunk repeated in one frame, ignored (150)"), 1);
 }
 
 void TestChunkParse::textWithoutColonLogged()
@@ -379,6 +406,115 @@ void TestChunkParse::textWithoutColonLogged()
     const QStringList lines = log.take();
     QCOMPARE(LogCapture::countContaining(lines, "CChunkDataImageScale::parseImageScale] [ERROR] parsePipeLine get invalid param ImageScaleInWidth Value 5"), 1);
     QCOMPARE(LogCapture::countContaining(lines, "CChunkDataCodeRegion::parseCodeRegion] [ERROR] parsePipeLine get invalid param garbage"), 1);
+}
+
+void TestChunkParse::faultsLoggedOncePerSecond()
+{
+    LogCapture log;
+    log.take(); // records of earlier tests still on their way
+    const std::vector<SChunk> frame = twoFaultFrame();
+    auto parse = [&frame](int times) {
+        for (int i = 0; i < times; ++i) {
+            CFrameChunkData rec;
+            QVERIFY(parseChunkData(frame, SParseSettings(), &rec));
+        }
+    };
+
+    // A camera sending the bad frame at 60 fps: the first frame's faults at once, one line a kind.
+    parse(60);
+    QStringList lines = log.take();
+    QCOMPARE(LogCapture::countContaining(lines, "[ERROR]"), 2);
+    QVERIFY2(LogCapture::hasRecord(lines, "CChunkDataPipeline::parsePipeLine", QString(kColonFault) + " (1)"),
+             qPrintable(lines.join('\n')));
+    QVERIFY2(LogCapture::hasRecord(lines, "CChunkDataBarCode::parseCode", QString(kDataFault) + " (1)"),
+             qPrintable(lines.join('\n')));
+
+    // Within the second: counted, not written.
+    gNowNs = kSecondNs - 1;
+    parse(1);
+    QCOMPARE(LogCapture::countContaining(log.take(), "[ERROR]"), 0);
+
+    // Past the second the next bad frame writes each kind once, with every fault since the last line.
+    gNowNs = kSecondNs;
+    parse(1);
+    lines = log.take();
+    QCOMPARE(LogCapture::countContaining(lines, "[ERROR]"), 2);
+    QVERIFY2(LogCapture::hasRecord(lines, "CChunkDataPipeline::parsePipeLine",
+                                   QString(kColonFault) + " (61 since the last report)"),
+             qPrintable(lines.join('\n')));
+    QVERIFY2(LogCapture::hasRecord(lines, "CChunkDataBarCode::parseCode",
+                                   QString(kDataFault) + " (61 since the last report)"),
+             qPrintable(lines.join('\n')));
+
+    // A kind first seen later is written at once, though others were written this second.
+    CChunkDataImageScale scale;
+    ChunkParse::parseImageScale(scale, {"other garbage"});
+    lines = log.take();
+    QCOMPARE(LogCapture::countContaining(lines, "[ERROR]"), 1);
+    QCOMPARE(LogCapture::countContaining(lines, "CChunkDataImageScale::parseImageScale] [ERROR] parsePipeLine get "
+                                                "invalid param other garbage (1)"),
+             1);
+
+    // The end of a stream writes what is counted but not yet written.
+    parse(5);
+    QCOMPARE(LogCapture::countContaining(log.take(), "[ERROR]"), 0);
+    ChunkParse::flushFaults();
+    lines = log.take();
+    QCOMPARE(LogCapture::countContaining(lines, "[ERROR]"), 2);
+    QCOMPARE(LogCapture::countContaining(lines, QString(kColonFault) + " (5 since the last report)"), 1);
+    QCOMPARE(LogCapture::countContaining(lines, QString(kDataFault) + " (5 since the last report)"), 1);
+}
+
+void TestChunkParse::concurrentFramesCountedOnce()
+{
+    LogCapture log;
+    log.take();
+    // Several devices' threads parse bad frames at once: one line a kind, no fault lost.
+    const int threadCount = 8, framesEach = 40;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([] {
+            const std::vector<SChunk> frame = twoFaultFrame();
+            for (int i = 0; i < framesEach; ++i) {
+                CFrameChunkData rec;
+                parseChunkData(frame, SParseSettings(), &rec);
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    QCOMPARE(LogCapture::countContaining(log.take(), "[ERROR]"), 2);
+    gNowNs = kSecondNs;
+    CFrameChunkData rec;
+    parseChunkData(twoFaultFrame(), SParseSettings(), &rec);
+    const QStringList lines = log.take();
+    const QString count = QStringLiteral(" (%1 since the last report)").arg(threadCount * framesEach);
+    QCOMPARE(LogCapture::countContaining(lines, kColonFault + count), 1);
+    QCOMPARE(LogCapture::countContaining(lines, kDataFault + count), 1);
+}
+
+void TestChunkParse::kindsBeyondBoundCountedTogether()
+{
+    LogCapture log;
+    log.take();
+    // 600 texts without a colon, each a kind of its own (letters only: digits do not make a kind).
+    auto letters = [](int i) {
+        std::string text = "junk";
+        for (int k = 0; k < 3; ++k, i /= 26)
+            text += char('a' + i % 26);
+        return text;
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < 200; ++i)
+            texts.push_back(letters(frame * 200 + i));
+        CChunkDataPipeline pipeline;
+        ChunkParse::parsePipeLine(pipeline, texts);
+    }
+    const QStringList lines = log.take();
+    QCOMPARE(LogCapture::countContaining(lines, "[ERROR] parsePipeLine get invalid param junk"), 512);
+    QCOMPARE(LogCapture::countContaining(lines, "ChunkParse::FaultScope] [ERROR] camera data: other faults (1)"), 1);
+    QCOMPARE(LogCapture::countContaining(lines, "[ERROR]"), 513);
 }
 
 void TestChunkParse::tablesBuiltOnceConcurrently()

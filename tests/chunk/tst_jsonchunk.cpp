@@ -32,6 +32,7 @@ QByteArray imagePart() { return QByteArray(32, '\x7f'); }
 class TestJsonChunk : public QObject {
     Q_OBJECT
 private slots:
+    void init();
     void recognisesSmat_data();
     void recognisesSmat();
     void jsonInSecondPart();
@@ -47,6 +48,12 @@ private slots:
     void boundedLists();
     void pointNumCapped();
 };
+
+void TestJsonChunk::init()
+{
+    // Every test starts with no fault kind written; the clock stands still.
+    ChunkParse::resetFaultLogForTest([] { return int64_t(0); });
+}
 
 void TestJsonChunk::recognisesSmat_data()
 {
@@ -119,12 +126,16 @@ void TestJsonChunk::hostileBuffers()
     // A copy of exactly the buffer's size on the heap, so a sanitizer catches any read past it.
     std::unique_ptr<uint8_t[]> exact(new uint8_t[size_t(buffer.size())]);
     memcpy(exact.get(), buffer.constData(), size_t(buffer.size()));
-    CFrameChunkData rec;
-    std::string error;
-    QVERIFY(!parseJsonChunkData(exact.get(), size_t(buffer.size()), SParseSettings(), &rec, &error));
-    QVERIFY2(QString::fromStdString(error).contains(reason), error.c_str());
+    // The camera sends it with every frame: logged once within the second.
+    for (int frame = 0; frame < 3; ++frame) {
+        CFrameChunkData rec;
+        std::string error;
+        QVERIFY(!parseJsonChunkData(exact.get(), size_t(buffer.size()), SParseSettings(), &rec, &error));
+        QVERIFY2(QString::fromStdString(error).contains(reason), error.c_str());
+    }
     const QStringList lines = log.take();
     QCOMPARE(LogCapture::countContaining(lines, logText), 1);
+    QCOMPARE(LogCapture::countContaining(lines, "frame data discarding. (1)"), 1);
     QCOMPARE(LogCapture::countContaining(lines, "LogicProcessor/CameraDevice.cpp"), 1);
     QCOMPARE(LogCapture::countContaining(lines, "CCameraDevice::parseJsonChunkData]"), 1);
 }
@@ -299,11 +310,13 @@ void TestJsonChunk::boundedLists()
     codes += "]}}}}";
     regions += "]}}}}";
     LogCapture log;
-    CFrameChunkData rec;
-    QVERIFY(parseBuffer(makeSmat({{2, codes}}), rec));
-    QCOMPARE(int(rec.m_barCode.m_codeResults.size()), kMaxJsonCodes);
-    QVERIFY(parseBuffer(makeSmat({{2, regions}}), rec));
-    QCOMPARE(int(rec.m_codeRegion.m_regions.size()), kMaxJsonRegions);
+    for (int frame = 0; frame < 2; ++frame) {
+        CFrameChunkData rec;
+        QVERIFY(parseBuffer(makeSmat({{2, codes}}), rec));
+        QCOMPARE(int(rec.m_barCode.m_codeResults.size()), kMaxJsonCodes);
+        QVERIFY(parseBuffer(makeSmat({{2, regions}}), rec));
+        QCOMPARE(int(rec.m_codeRegion.m_regions.size()), kMaxJsonRegions);
+    }
     const QStringList lines = log.take();
     QCOMPARE(LogCapture::countContaining(lines, "json code list of 5000 entries beyond 128"), 1);
     QCOMPARE(LogCapture::countContaining(lines, "json region list of 5000 entries beyond 256"), 1);

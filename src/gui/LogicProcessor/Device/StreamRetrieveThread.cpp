@@ -177,6 +177,7 @@ void StreamRetrieveThread::run()
     }
     m_run = false;
     m_faults->flush();
+    ChunkParse::flushFaults();
     LOG_AT(PELLOR_LEVEL_INFO, "StreamRetrieveThread run end");
 }
 

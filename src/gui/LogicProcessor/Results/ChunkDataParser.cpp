@@ -14,7 +14,10 @@
 #include <QJsonValue>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -89,8 +92,9 @@ void parseJsonCodeSet(CChunkDataBarCode& set, bool qr, const QJsonObject& object
     int taken = 0;
     for (const QJsonValue& element : codes) {
         if (taken == ChunkParse::kMaxJsonCodes) {
-            LOG_ERROR("json code list of %d entries beyond %d, rest ignored", static_cast<int>(codes.size()),
-                      ChunkParse::kMaxJsonCodes);
+            ChunkParse::reportFault(__FILE__, __LINE__, PELLOR_FUNCTION_NAME,
+                                    "[ERROR] json code list of %d entries beyond %d, rest ignored",
+                                    static_cast<int>(codes.size()), ChunkParse::kMaxJsonCodes);
             break;
         }
         ++taken;
@@ -181,8 +185,9 @@ void ChunkParse::parseCodeRegionJson(CChunkDataCodeRegion& record, const QJsonOb
     int taken = 0;
     for (const QJsonValue& element : regions) {
         if (taken == ChunkParse::kMaxJsonRegions) {
-            LOG_ERROR("json region list of %d entries beyond %d, rest ignored", static_cast<int>(regions.size()),
-                      ChunkParse::kMaxJsonRegions);
+            ChunkParse::reportFault(__FILE__, __LINE__, PELLOR_FUNCTION_NAME,
+                                    "[ERROR] json region list of %d entries beyond %d, rest ignored",
+                                    static_cast<int>(regions.size()), ChunkParse::kMaxJsonRegions);
             break;
         }
         ++taken;
@@ -251,7 +256,81 @@ struct SFrameFaults {
 };
 constexpr int kMaxSortedFaults = 2048;
 thread_local SFrameFaults* tFaults = nullptr;
+
+// The fault log's text carries the fault's source ahead of its message:
+// "file<US>line<US>function<US>message"; its writer logs the message at that source.
+constexpr char kSourceEnd = '\x1f';
+constexpr size_t kMaxLoggedKinds = 512;
+
+void writeFault(const std::string& line)
+{
+    const size_t a = line.find(kSourceEnd);
+    const size_t b = a == std::string::npos ? a : line.find(kSourceEnd, a + 1);
+    const size_t c = b == std::string::npos ? b : line.find(kSourceEnd, b + 1);
+    if (c == std::string::npos) { // the log's overflow kind
+        LogPrint(PELLOR_LEVEL_ERROR, __FILE__, __LINE__, "ChunkParse::FaultScope", "[ERROR] camera data: %s",
+                 line.c_str());
+        return;
+    }
+    const std::string file = line.substr(0, a);
+    const std::string function = line.substr(b + 1, c - b - 1);
+    LogPrint(PELLOR_LEVEL_ERROR, file.c_str(), std::atoi(line.c_str() + a + 1), function.c_str(), "%s",
+             line.c_str() + c + 1);
+}
+
+struct SFaultLogHolder {
+    std::mutex lock;
+    std::shared_ptr<tavrin::FaultLog> log;
+};
+// Never destroyed: device threads may still report while the process exits.
+SFaultLogHolder& faultLogHolder()
+{
+    static SFaultLogHolder* holder = new SFaultLogHolder;
+    return *holder;
+}
+
+std::shared_ptr<tavrin::FaultLog> makeFaultLog(tavrin::FaultLog::Clock clock)
+{
+    return std::make_shared<tavrin::FaultLog>(&writeFault, std::string(), std::move(clock), 1000000000LL,
+                                              kMaxLoggedKinds);
+}
+
+std::shared_ptr<tavrin::FaultLog> faultLog()
+{
+    SFaultLogHolder& holder = faultLogHolder();
+    std::lock_guard<std::mutex> l(holder.lock);
+    if (!holder.log)
+        holder.log = makeFaultLog({});
+    return holder.log;
+}
+
+void logFault(tavrin::FaultLog& log, const std::string& kind, const std::string& file, int line,
+              const std::string& function, const std::string& message, uint64_t count)
+{
+    std::string text;
+    text.reserve(file.size() + function.size() + message.size() + 16);
+    text += file;
+    text += kSourceEnd;
+    text += std::to_string(line);
+    text += kSourceEnd;
+    text += function;
+    text += kSourceEnd;
+    text += message;
+    log.report(kind, text, count);
+}
 }  // namespace
+
+void flushFaults()
+{
+    faultLog()->flush();
+}
+
+void resetFaultLogForTest(tavrin::FaultLog::Clock clock)
+{
+    SFaultLogHolder& holder = faultLogHolder();
+    std::lock_guard<std::mutex> l(holder.lock);
+    holder.log = makeFaultLog(std::move(clock));
+}
 
 FaultScope::FaultScope() : m_outermost(tFaults == nullptr)
 {
@@ -263,19 +342,16 @@ FaultScope::~FaultScope()
 {
     if (!m_outermost)
         return;
-    SFrameFaults* faults = tFaults;
+    const std::unique_ptr<SFrameFaults> faults(tFaults);
     tFaults = nullptr;
-    for (const SFault& f : faults->kinds) {
-        if (f.count == 1)
-            LogPrint(PELLOR_LEVEL_ERROR, f.file.c_str(), f.line, f.function.c_str(), "%s", f.first.c_str());
-        else
-            LogPrint(PELLOR_LEVEL_ERROR, f.file.c_str(), f.line, f.function.c_str(), "%s (%d times in this frame)",
-                     f.first.c_str(), f.count);
-    }
+    if (faults->kinds.empty() && faults->unsorted == 0)
+        return;
+    const std::shared_ptr<tavrin::FaultLog> log = faultLog();
+    for (const SFault& f : faults->kinds)
+        logFault(*log, f.kind, f.file, f.line, f.function, f.first, static_cast<uint64_t>(f.count));
     if (faults->unsorted > 0)
-        LogPrint(PELLOR_LEVEL_ERROR, __FILE__, __LINE__, "ChunkParse::FaultScope",
-                 "[ERROR] %d further faults of camera data in this frame", faults->unsorted);
-    delete faults;
+        logFault(*log, "\x01unsorted", __FILE__, __LINE__, "ChunkParse::FaultScope",
+                 "[ERROR] further faults of camera data, not sorted by kind", static_cast<uint64_t>(faults->unsorted));
 }
 
 void reportFault(const char* file, int line, const char* function, const char* format, ...)
@@ -289,12 +365,12 @@ void reportFault(const char* file, int line, const char* function, const char* f
     va_start(ap, format);
     std::vsnprintf(message, sizeof message, format, ap);
     va_end(ap);
-    if (!tFaults) {
-        LogPrint(PELLOR_LEVEL_ERROR, file, line, function, "%s", message);
-        return;
-    }
     thread_local std::string kind; // keeps its buffer: a hostile frame reports thousands of faults
     faultKind(function, message, kind);
+    if (!tFaults) {
+        logFault(*faultLog(), kind, file ? file : "", line, function ? function : "", message, 1);
+        return;
+    }
     for (SFault& f : tFaults->kinds) {
         if (f.kind == kind) {
             ++f.count;
@@ -393,8 +469,8 @@ bool parseJsonText(const QByteArray& text, const SParseSettings& settings, CFram
     QJsonParseError parseError;
     const QJsonDocument doc = tavrin::parseJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        LogPrint(PELLOR_LEVEL_ERROR, kDeviceSource, __LINE__, kDeviceParseJson,
-                 "[ERROR] parse json Error : [%d], frame data discarding.", static_cast<int>(parseError.error));
+        reportFault(kDeviceSource, __LINE__, kDeviceParseJson, "[ERROR] parse json Error : [%d], frame data discarding.",
+                    static_cast<int>(parseError.error));
         return fail(error, "invalid JSON (error " + std::to_string(static_cast<int>(parseError.error)) + ": " +
                                parseError.errorString().toStdString() + ")");
     }
@@ -416,27 +492,28 @@ bool parseJsonChunkData(const uint8_t* data, size_t size, const SParseSettings& 
 {
     if (!record)
         return fail(error, "no record");
+    const FaultScope frameFaults;
     if (!data || size < kSmatHeaderSize) {
-        LogPrint(PELLOR_LEVEL_ERROR, kDeviceSource, __LINE__, kDeviceParseJson,
-                 "[ERROR] multi-part buffer of %zu bytes too short, frame data discarding.", data ? size : 0);
+        reportFault(kDeviceSource, __LINE__, kDeviceParseJson,
+                    "[ERROR] multi-part buffer of %zu bytes too short, frame data discarding.", data ? size : 0);
         return fail(error, "multi-part buffer shorter than its header");
     }
     const SJsonPart part = findJsonPart(data, size);
     QByteArray text;
     if (part.found) {
         if (!part.inBounds) {
-            LogPrint(PELLOR_LEVEL_ERROR, kDeviceSource, __LINE__, kDeviceParseJson,
-                     "[ERROR] json part offset %zu length %zu outside image data of %zu bytes, frame data "
-                     "discarding.",
-                     part.offset, part.length, size);
+            reportFault(kDeviceSource, __LINE__, kDeviceParseJson,
+                        "[ERROR] json part offset %zu length %zu outside image data of %zu bytes, frame data "
+                        "discarding.",
+                        part.offset, part.length, size);
             return fail(error, "JSON part outside the image data");
         }
         const char* begin = reinterpret_cast<const char*>(data + part.offset);
         const void* zero = std::memchr(begin, 0, part.length);
         const size_t n = zero ? static_cast<size_t>(static_cast<const char*>(zero) - begin) : part.length;
         if (n > static_cast<size_t>(INT32_MAX)) {
-            LogPrint(PELLOR_LEVEL_ERROR, kDeviceSource, __LINE__, kDeviceParseJson,
-                     "[ERROR] json part of %zu bytes too large, frame data discarding.", n);
+            reportFault(kDeviceSource, __LINE__, kDeviceParseJson,
+                        "[ERROR] json part of %zu bytes too large, frame data discarding.", n);
             return fail(error, "JSON part too large");
         }
         text = QByteArray(begin, static_cast<int>(n));

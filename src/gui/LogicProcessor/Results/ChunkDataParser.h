@@ -4,6 +4,7 @@
 // the end reaches them through any SDK frame type.
 #pragma once
 
+#include "FaultLog.h"
 #include "FrameChunkData.h"
 
 #include <QByteArray>
@@ -52,9 +53,11 @@ struct SParseSettings {
 // True when the buffer starts with the bytes 'S','M','A','T'.
 bool isSmatBuffer(const void* data, size_t size);
 
-// Faults of camera data are logged once per kind per frame: while a scope is
-// open on a thread, reportFault collects; the outermost scope's end writes one
-// line per kind with the number of repeats. Without a scope the line is logged at once.
+// Faults of camera data go to one process-wide tavrin::FaultLog: a kind (function
+// and message, numbers aside) is written at its first fault, then at most once a
+// second with the count since its last line. While a scope is open on a thread,
+// reportFault collects; the outermost scope's end hands each kind on once with the
+// frame's count. Without a scope the fault is handed on at once.
 class FaultScope {
 public:
     FaultScope();
@@ -67,6 +70,10 @@ private:
 };
 void reportFault(const char* file, int line, const char* function, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+// Writes the counts not yet written (end of a stream).
+void flushFaults();
+// For tests: a fresh fault log, no kind written yet, reading `clock` (nanoseconds).
+void resetFaultLogForTest(tavrin::FaultLog::Clock clock);
 
 // Chunk form. False only without a record.
 bool parseChunkData(const std::vector<SChunk>& chunks, const SParseSettings& settings, CFrameChunkData* record);
