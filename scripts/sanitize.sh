@@ -6,7 +6,7 @@
 # Further arguments go to ctest (for example -R tst_pellor). The build folder is
 # build-asan or build-tsan beside build/ (TAVRIN_SANITIZE_BUILD_DIR picks another);
 # TAVRIN_SANITIZE_JOBS sets the parallel build and test jobs (default: all cores);
-# TAVRIN_SANITIZE_TARGETS="tst_a tst_b" builds only those tests (run them with -R).
+# TAVRIN_SANITIZE_TARGETS="tst_a tst_b" builds and runs only those tests.
 # Reports go to <build>/sanitizer-reports/ (one file per process); reports a test
 # printed instead (its own options, a child's output) are found in the tests'
 # output. Any report fails the run. With tsan, the three racy programs of
@@ -31,10 +31,14 @@ mkdir -p "$build"
 cmake -S "$root" -B "$build" -G Ninja -DTAVRIN_SANITIZE=$sanitizer -DTAVRIN_BUILD_BENCH=OFF -DTAVRIN_PCH=OFF -DTAVRIN_UNITY=OFF \
   > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 # TAVRIN_SANITIZE_TARGETS builds only those targets (with the ThreadSanitizer helpers),
-# for a change's own tests; give ctest the matching -R then.
+# for a change's own tests, and runs only them unless ctest arguments are given.
 targets=()
 if [ -n "${TAVRIN_SANITIZE_TARGETS:-}" ]; then
   read -r -a targets <<< "$TAVRIN_SANITIZE_TARGETS"
+  if [ $# -eq 0 ]; then
+    names=$(IFS='|'; echo "${targets[*]}")
+    set -- -R "^(${names})\$"
+  fi
   # What the tests find beside the programs: the resource tree and the translations.
   targets+=(deploy_resources tavrin_translations)
   [ "$kind" = tsan ] && targets+=(tsan_qt_locks racy_qthread racy_queued racy_rwlock)
