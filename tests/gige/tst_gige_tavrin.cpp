@@ -380,17 +380,17 @@ private slots:
             uint8_t mac[6];
         };
         static const Answering devices[] = {
-            {"Quillon R1", "QR1-0417", "dock-west", {0x02, 0x00, 0x00, 0x00, 0x5A, 0x01}},
-            {"Quillon R2", "QR2-0932", "dock-east", {0x02, 0x00, 0x00, 0x00, 0x5A, 0x01}},
-            {"Tessel M3", "TM3-1180", "belt-north", {0x02, 0x00, 0x00, 0x00, 0x5A, 0x02}},
-            {"Tessel M4", "TM4-2266", "belt-south", {0x02, 0x00, 0x00, 0x00, 0x5A, 0x03}},
+            {"SimReader-Q1", "SQ1-0417", "dock-west", {0x02, 0x00, 0x00, 0x00, 0x5A, 0x01}},
+            {"SimReader-Q2", "SQ2-0932", "dock-east", {0x02, 0x00, 0x00, 0x00, 0x5A, 0x01}},
+            {"SimReader-T3", "ST3-1180", "belt-north", {0x02, 0x00, 0x00, 0x00, 0x5A, 0x02}},
+            {"SimReader-T4", "ST4-2266", "belt-south", {0x02, 0x00, 0x00, 0x00, 0x5A, 0x03}},
         };
         using namespace gigetest::gvcp;
         ScriptedPeer peer;
         peer.answers = [](uint16_t id, int pass) {
             Corvan::Infra::TVector<Bytes> a;
             for (const Answering& d : devices)
-                a.push_back(discoveryAck(id, "Orvane", d.model, d.serial, 0x7F000001, d.mac, d.userId));
+                a.push_back(discoveryAck(id, "Simulated", d.model, d.serial, 0x7F000001, d.mac, d.userId));
             std::rotate(a.begin(), a.begin() + pass % 4, a.end());
             if (pass % 2)
                 std::reverse(a.begin(), a.end());
