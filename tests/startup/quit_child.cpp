@@ -82,9 +82,13 @@ int answerWithOk(QDialog* dialog)
     const QString screen = qEnvironmentVariable("TAVRIN_TEST_SCREEN");
     if (!grabbed && !screen.isEmpty()) {
         dialog->show();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (dialog->layout())
-            dialog->layout()->activate();
+        // What the box does once shown (a detail field fitted to its text, the box to both).
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            if (dialog->layout())
+                dialog->layout()->activate();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
         grabbed = dialog->grab().save(screen, "PNG");
     }
     printLine("box", dialog->metaObject()->className());
