@@ -441,10 +441,8 @@ void CConfigChangeForm::syncWithModel()
         return;
     std::vector<SMultiCfgInfo> records;
     multiCfgManager->getAllMultiConfig(records);
-    while (labels.size() > int(records.size()))
-        removeConfigLabel(labels.size() - 1);
-    for (std::size_t i = std::size_t(labels.size()); i < records.size(); ++i)
-        addConfigLabel(records[i]);
+    tavrin::matchRowCount(labels, records, [this](const SMultiCfgInfo& r) { addConfigLabel(r); },
+                          [this](int index) { removeConfigLabel(index); });
     for (int i = 0; i < labels.size(); ++i) {
         const SMultiCfgInfo& record = records[std::size_t(i)];
         labels[i]->setConfigName(QString::fromUtf8(record.nameNode.value.c_str()));

@@ -1,5 +1,6 @@
 // Pieces the configuration panels share: the fold of a panel (its arrow label, expand
-// and collapse buttons and body) and the lone-Ok failure box.
+// and collapse buttons and body), the rows kept as many as the model's records and the
+// lone-Ok failure box.
 #pragma once
 
 #include "UIComponent/Modal/CommonMessageBox.h"
@@ -7,7 +8,11 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QList>
 #include <QToolButton>
+
+#include <cstddef>
+#include <vector>
 
 namespace tavrin {
 
@@ -34,6 +39,17 @@ struct PanelFold {
         return true;
     }
 };
+
+// As many rows as records: rows taken off or added at the end (`remove` and `add` change
+// `rows`).
+template <class Row, class Record, class Add, class Remove>
+void matchRowCount(const QList<Row*>& rows, const std::vector<Record>& records, Add add, Remove remove)
+{
+    while (rows.size() > int(records.size()))
+        remove(rows.size() - 1);
+    for (std::size_t i = std::size_t(rows.size()); i < records.size(); ++i)
+        add(records[i]);
+}
 
 // A failure message with the Ok button alone.
 inline void showFailureBox(const QString& text, QWidget* parent)
