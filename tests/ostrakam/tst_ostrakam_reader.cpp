@@ -429,7 +429,8 @@ void TestOstrakamReader::pcImageDecoderAssertions_data()
     QTest::addColumn<QStringList>("codes"); // type:data, each once
     QTest::addColumn<int>("rows");
     QTest::newRow("recorded frame") << "recorded-two-linear-codes.png" << QStringList{"ITF25:7476620083", "UPCA:022580299186"} << 60;
-    QTest::newRow("fuzzed") << "fuzzed-finder-patterns.png" << QStringList{"EAN13:4006381333931"} << 10;
+    // Its EAN-8 is two rows high.
+    QTest::newRow("fuzzed") << "fuzzed-finder-patterns.png" << QStringList{"EAN13:4006381333931", "EAN8:20084448"} << 1;
 }
 
 void TestOstrakamReader::pcImageDecoderAssertions()

@@ -352,11 +352,12 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
     out.triggerTsUs = st.triggerTsUs;
     double barUs = 0, matrixUs = 0;
 
-    auto take = [&](const ZXing::Result& res, int ox, int oy, int formats) {
+    // Adds a result to its set; true when it is added (with `check`: when it would be).
+    auto take = [&](const ZXing::Result& res, int ox, int oy, int formats, bool check = false) {
         // The decoder may report a kin of an asked type (a QR code when only Micro
         // QR is asked for); a reader reports only the types switched on.
         if (!res.isValid() || (int(res.format()) & formats) == 0)
-            return;
+            return false;
         const bool matrix = isMatrix(res.format());
         SReadCode code;
         code.text = res.text();
@@ -391,7 +392,7 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
         cx /= 4;
         cy /= 4;
         if (!inside(cx, cy, matrix ? st.matrixRoi : st.barRoi))
-            return;
+            return false;
         auto& list = matrix ? out.matrix : out.bar;
         for (const auto& other : list) {
             int ox2 = 0, oy2 = 0;
@@ -400,8 +401,10 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
                 oy2 += c.second;
             }
             if (other.text == code.text && std::abs(ox2 / 4 - cx) < 12 && std::abs(oy2 / 4 - cy) < 12)
-                return; // the same symbol found twice
+                return false; // the same symbol found twice
         }
+        if (check)
+            return true;
         code.ppm = modulePixels(gray, width, height, stride, code.corners);
         code.triggerTsUs = st.triggerTsUs;
         const int contrast = contrastOf(gray, stride, x0, y0, x1, y1);
@@ -416,6 +419,7 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
             code.gradeOk15416 = code.iso15416[0].grade[0] <= st.okGrade ? "OK" : "NG";
         }
         list.push_back(std::move(code));
+        return true;
     };
 
     auto run = [&](int x0, int y0, int x1, int y1, int formats, bool matrix, int rows0 = 0, int rows1 = 0) {
@@ -435,9 +439,15 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
             if (st.decoderThrows)
                 throw std::out_of_range("vector::_M_range_check: __n (which is 4) >= this->size() (which is 4)");
             ZXing::Result found;
-            if (!candidates)
-                for (const auto& res : readWholePicture(gray + std::size_t(y0) * stride + x0, x1 - x0, y1 - y0, stride, formats))
+            if (!candidates) {
+                // As many codes of each kind as the reader looks for, of those it reports.
+                WholePictureWanted wanted;
+                wanted.linear = out.barEnabled ? st.barNum : 0;
+                wanted.matrix = out.matrixEnabled ? st.matrixNum : 0;
+                wanted.counts = [&](const ZXing::Result& res) { return take(res, x0, y0, formats, true); };
+                for (const auto& res : readWholePicture(gray + std::size_t(y0) * stride + x0, x1 - x0, y1 - y0, stride, formats, wanted))
                     take(res, x0, y0, formats);
+            }
             else if (!matrix && st.rowSearch && LinearRowSearch(gray, stride, x0, y0, x1, y1, rows0, rows1, hints).read(found))
                 take(found, x0, y0, formats);
             else

@@ -15,8 +15,8 @@ namespace {
 // Lines past a linear symbol's last reading one that are blanked with it (the ends of
 // its bars); at least as many are tried before its following ends.
 constexpr int kEndLines = 6;
-// Misread spans one scanned line may hold before the scan goes on to the next line.
-constexpr int kMisreadsPerLine = 8;
+// A grey step of print on paper, not of noise.
+constexpr int kStep = 48;
 
 struct Work {
     int w, h;
@@ -41,23 +41,34 @@ struct LinearFrame {
     ZXing::PointI point(int al, int ac) const { return rows ? ZXing::PointI{al, ac} : ZXing::PointI{ac, al}; }
 };
 
+// A convex quadrilateral of the picture, corners in order.
+struct Quad {
+    double x[4], y[4];
+    double left() const { return *std::min_element(x, x + 4); }
+    double right() const { return *std::max_element(x, x + 4); }
+    double top() const { return *std::min_element(y, y + 4); }
+    double bottom() const { return *std::max_element(y, y + 4); }
+};
+
 // Paints a convex quadrilateral white.
-void blank(Work& work, const double (&x)[4], const double (&y)[4])
+void blank(Work& work, const Quad& q)
 {
-    const double top = *std::min_element(y, y + 4), bottom = *std::max_element(y, y + 4);
+    const double top = q.top(), bottom = q.bottom();
+    if (!(bottom >= 0 && top <= work.h - 1.0))
+        return; // outside the picture (or not a number)
     const int row0 = int(std::max(0.0, std::floor(top))), row1 = int(std::min(work.h - 1.0, std::ceil(bottom)));
     for (int row = row0; row <= row1; ++row) {
         double lo = 1e18, hi = -1e18;
         for (int k = 0; k < 4; ++k) {
             const int n = (k + 1) % 4;
-            if ((y[k] - row) * (y[n] - row) > 0)
+            if ((q.y[k] - row) * (q.y[n] - row) > 0)
                 continue; // the edge does not meet this row
-            const double t = y[n] == y[k] ? 0 : (row - y[k]) / (y[n] - y[k]);
-            const double xk = x[k] + t * (x[n] - x[k]);
-            lo = std::min({lo, xk, y[n] == y[k] ? x[n] : xk});
-            hi = std::max({hi, xk, y[n] == y[k] ? x[n] : xk});
+            const double t = q.y[n] == q.y[k] ? 0 : (row - q.y[k]) / (q.y[n] - q.y[k]);
+            const double xk = q.x[k] + t * (q.x[n] - q.x[k]);
+            lo = std::min({lo, xk, q.y[n] == q.y[k] ? q.x[n] : xk});
+            hi = std::max({hi, xk, q.y[n] == q.y[k] ? q.x[n] : xk});
         }
-        if (lo > hi)
+        if (!(lo <= hi) || hi < 0 || lo > work.w - 1.0)
             continue;
         const int x0 = int(std::max(0.0, std::floor(lo))), x1 = int(std::min(work.w - 1.0, std::ceil(hi)));
         if (x0 <= x1)
@@ -69,33 +80,27 @@ void blank(Work& work, const double (&x)[4], const double (&y)[4])
 // one symbol at most: the decoder never has two results to merge.
 class LineReader {
 public:
-    LineReader(const Work& work, const LinearFrame& f, ZXing::BarcodeFormats formats)
+    LineReader(const Work& work, const LinearFrame& f, ZXing::BarcodeFormat format)
         : m_work(work), m_f(f), m_alongLength(f.rows ? work.w : work.h), m_acrossLength(f.rows ? work.h : work.w),
           m_line(static_cast<std::size_t>(m_alongLength))
     {
-        m_hints.setFormats(formats);
+        m_hints.setFormats(format);
         m_hints.setTryHarder(true);
         m_hints.setTryRotate(false);
         m_hints.setTryDownscale(false);
         m_hints.setMinLineCount(1);
         m_hints.setMaxNumberOfSymbols(1);
-        // A misread takes the one place of a read as a valid symbol does: asked for
-        // valid symbols alone, a line holding one reads nothing.
-        m_scanHints = m_hints;
-        m_scanHints.setReturnErrors(true);
     }
 
-    int alongLength() const { return m_alongLength; }
     int acrossLength() const { return m_acrossLength; }
 
-    // Line `c` read from `l.s - margin` to `l.e + margin`, the spans `white` (along)
-    // painted white: true when it reads a symbol there (the one of `bytes` where given;
-    // with `misreads` also one read with an error) sharing at least half of the
-    // shorter of its span and `l`'s; `l` then its reading, `out` (where given) the
-    // symbol with its points in the picture.
-    bool read(int c, Line& l, int margin, const ZXing::ByteArray* bytes, ZXing::Result* out, bool misreads = false,
-              const std::vector<Line>* white = nullptr)
+    // Line `c` read from `l.s - margin` to `l.e + margin`: true when it reads the
+    // symbol of `bytes` there, sharing at least half of the shorter of its span and
+    // `l`'s; `l` then its reading.
+    bool read(int c, Line& l, int margin, const ZXing::ByteArray& bytes)
     {
+        if (c < 0 || c >= m_acrossLength)
+            return false;
         const int a0 = std::max(0, l.s - margin), a1 = std::min(m_alongLength, l.e + margin + 1);
         if (a1 - a0 < 8)
             return false;
@@ -105,24 +110,15 @@ public:
         else
             for (int a = a0; a < a1; ++a)
                 m_line[std::size_t(a - a0)] = m_work.px[std::size_t(a) * w + std::size_t(c)];
-        if (white)
-            for (const Line& span : *white)
-                for (int a = std::max(a0, span.s); a < std::min(a1, span.e + 1); ++a)
-                    m_line[std::size_t(a - a0)] = 255;
-        ZXing::Results res = ZXing::ReadBarcodes(ZXing::ImageView(m_line.data(), a1 - a0, 1, ZXing::ImageFormat::Lum, a1 - a0),
-                                                 misreads ? m_scanHints : m_hints);
-        if (res.empty() || (bytes && res.front().bytes() != *bytes))
+        const ZXing::Results res =
+            ZXing::ReadBarcodes(ZXing::ImageView(m_line.data(), a1 - a0, 1, ZXing::ImageFormat::Lum, a1 - a0), m_hints);
+        if (res.empty() || res.front().bytes() != bytes)
             return false;
         const ZXing::Position q = res.front().position();
         const int s = a0 + std::min(q[0].x, q[1].x), e = a0 + std::max(q[0].x, q[1].x);
         if (2 * (std::min(e, l.e) - std::max(s, l.s)) < std::min(e - s, l.e - l.s))
             return false; // a twin beside it
         l = {c, s, e};
-        if (out) {
-            *out = std::move(res.front());
-            out->setPosition({m_f.point(a0 + q[0].x, c), m_f.point(a0 + q[1].x, c), m_f.point(a0 + q[2].x, c),
-                              m_f.point(a0 + q[3].x, c)});
-        }
         return true;
     }
 
@@ -131,130 +127,427 @@ private:
     LinearFrame m_f;
     int m_alongLength, m_acrossLength;
     std::vector<uint8_t> m_line;
-    ZXing::DecodeHints m_hints, m_scanHints;
+    ZXing::DecodeHints m_hints;
 };
 
-// A linear symbol read on one line, followed line by line across its bars to its
-// first and last reading lines, which become its points (0 and 1 on the first, in
-// reading direction). Returns the lines that read it; `bx`, `by` get the area to
-// blank: those lines, kEndLines more on each side, and the quiet zones.
-int followAcross(LineReader& reader, const LinearFrame& f, ZXing::Result& found, double (&bx)[4], double (&by)[4])
+// Grey steps of print along line `l` (clipped to the picture).
+int steps(const Work& work, const LinearFrame& f, const Line& l)
+{
+    const int length = f.rows ? work.w : work.h;
+    const int a0 = std::max(0, l.s), a1 = std::min(length - 1, l.e);
+    if ((f.rows ? work.h : work.w) <= l.c || l.c < 0)
+        return 0;
+    const std::size_t w = std::size_t(work.w);
+    const auto at = [&](int a) {
+        return int(f.rows ? work.px[std::size_t(l.c) * w + std::size_t(a)] : work.px[std::size_t(a) * w + std::size_t(l.c)]);
+    };
+    int n = 0;
+    for (int a = a0; a < a1; ++a)
+        n += std::abs(at(a + 1) - at(a)) >= kStep;
+    return n;
+}
+
+// Lines at a symbol's end may read another symbol that its middle does not (a tilted
+// one's lines crossing part of its bars): the middle lines across its bars, from
+// `first` to `last`, are read as the reader reads a label, and what they read replaces
+// `found`.
+void confirm(const Work& work, const LinearFrame& f, const Line& first, const Line& last, int formats, ZXing::Result& found)
+{
+    constexpr int kBand = 8; // lines each side of the middle
+    const int mid = (first.c + last.c) / 2, length = std::max(first.e - first.s, last.e - last.s);
+    const int quiet = 4 + length / 8;
+    const int a0 = std::max(0, std::min(first.s, last.s) - quiet);
+    const int a1 = std::min(f.rows ? work.w : work.h, std::max(first.e, last.e) + quiet + 1);
+    const int c0 = std::max(0, mid - kBand), c1 = std::min(f.rows ? work.h : work.w, mid + kBand + 1);
+    if (a1 - a0 < 16 || c1 - c0 < 4)
+        return;
+    std::vector<uint8_t> band(std::size_t(a1 - a0) * std::size_t(c1 - c0));
+    for (int c = c0; c < c1; ++c)
+        for (int a = a0; a < a1; ++a)
+            band[std::size_t(c - c0) * std::size_t(a1 - a0) + std::size_t(a - a0)] =
+                f.rows ? work.px[std::size_t(c) * work.w + std::size_t(a)] : work.px[std::size_t(a) * work.w + std::size_t(c)];
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormats(static_cast<ZXing::BarcodeFormat>(formats)));
+    hints.setTryHarder(true);
+    hints.setTryRotate(false);
+    hints.setTryDownscale(false);
+    hints.setMaxNumberOfSymbols(1);
+    ZXing::Results res =
+        ZXing::ReadBarcodes(ZXing::ImageView(band.data(), a1 - a0, c1 - c0, ZXing::ImageFormat::Lum, a1 - a0), hints);
+    if (!res.empty() && res.front().isValid()
+        && (res.front().format() != found.format() || res.front().bytes() != found.bytes()))
+        found = std::move(res.front());
+}
+
+// A linear symbol a tile's read found, followed line by line across its bars from its
+// first reading line to the first and last lines that read it, then on as far as the
+// lines still cross its bars: those two lines become its points (0 and 1 on the
+// first, in reading direction), and its middle lines confirm what it reads. Returns
+// the area to blank: its lines, kEndLines more (and along a tilt as far as its bars
+// reach) and its quiet zones.
+Quad followAcross(const Work& work, int formats, ZXing::Result& found)
 {
     const ZXing::Position p = found.position();
-    Line lo = f.line(p[0], p[1]), hi = lo;
-    int lines = 1;
+    const int dx = std::abs(p[1].x - p[0].x) + std::abs(p[2].x - p[3].x);
+    const int dy = std::abs(p[1].y - p[0].y) + std::abs(p[2].y - p[3].y);
+    const LinearFrame f{dx >= dy};
+    LineReader reader(work, f, found.format());
+    const int c0 = std::max(0, std::min(reader.acrossLength() - 1, f.across(p[0])));
+    Line lo = f.line(p[0], p[1]);
+    lo.c = c0;
+    Line hi = lo;
     // Lines of a worn or blurred symbol may fail between reading ones.
     const int gap = std::max(kEndLines, (lo.e - lo.s) / 8);
+    bool read = false;
     const auto follow = [&](Line& end, int step) {
         Line cur = end;
         for (int c = end.c + step, missed = 0; c >= 0 && c < reader.acrossLength() && missed < gap; c += step) {
             Line l = cur;
             // Its quiet zones and a drift for a tilted symbol.
-            if (reader.read(c, l, (l.e - l.s) / 6 + 8, &found.bytes(), nullptr)) {
+            if (reader.read(c, l, (l.e - l.s) / 6 + 8, found.bytes())) {
                 end = cur = l;
                 missed = 0;
-                ++lines;
+                read = true;
             } else {
                 ++missed;
             }
         }
     };
+    // The decoder's line may be off by one where it read a smaller scale.
+    Line start = lo;
+    if (reader.read(c0, start, (lo.e - lo.s) / 6 + 8, found.bytes()))
+        lo = hi = start;
     follow(lo, -1);
     follow(hi, 1);
-    const bool forward = f.along(p[1]) >= f.along(p[0]);
-    found.setPosition({f.point(forward ? lo.s : lo.e, lo.c), f.point(forward ? lo.e : lo.s, lo.c),
-                       f.point(forward ? hi.e : hi.s, hi.c), f.point(forward ? hi.s : hi.e, hi.c)});
-
-    const double quiet = 2 + std::max(lo.e - lo.s, hi.e - hi.s) / 10.0;
-    const double corners[4][2] = {{lo.s - quiet, double(lo.c - kEndLines)}, {lo.e + quiet, double(lo.c - kEndLines)},
-                                  {hi.e + quiet, double(hi.c + kEndLines)}, {hi.s - quiet, double(hi.c + kEndLines)}};
-    for (int k = 0; k < 4; ++k) {
-        bx[k] = f.rows ? corners[k][0] : corners[k][1];
-        by[k] = f.rows ? corners[k][1] : corners[k][0];
-    }
-    return lines;
-}
-
-// The linear symbols along rows or columns: every `step`-th line is read whole, and
-// each symbol it reads is followed across its bars, kept when two lines or more read
-// it (as the decoder asks of its own scan), and blanked before the line is read again.
-// A misread span is tried on the lines beside it (as the decoder does), else left out
-// of that line's next reads.
-void scanLines(Work& work, bool rows, ZXing::BarcodeFormats formats, ZXing::Results& out)
-{
-    const LinearFrame f{rows};
-    LineReader reader(work, f, formats);
-    // The decoder's own close scan: 256 lines over the picture.
-    const int step = std::max(1, reader.acrossLength() / 256);
-    std::vector<Line> misread;
-    for (int c = step / 2; c < reader.acrossLength() && int(out.size()) < kWholePictureMaxCodes; c += step) {
-        misread.clear();
-        for (int again = 0; again < kWholePictureMaxCodes && int(out.size()) < kWholePictureMaxCodes; ++again) {
-            Line span{c, 0, reader.alongLength() - 1};
-            ZXing::Result found;
-            if (!reader.read(c, span, 0, nullptr, &found, true, &misread))
-                break;
-            if (!found.isValid()) {
-                bool near = false;
-                for (const int d : {-1, 1, -2, 2}) {
-                    Line l = span;
-                    // A misread may cover part of the symbol.
-                    if (c + d >= 0 && c + d < reader.acrossLength() && reader.read(c + d, l, l.e - l.s + 8, nullptr, &found)) {
-                        near = true;
-                        break;
-                    }
-                }
-                if (!near) {
-                    if (int(misread.size()) == kMisreadsPerLine)
-                        break;
-                    misread.push_back(span);
-                    continue;
-                }
-            }
-            double x[4], y[4];
-            const int lines = followAcross(reader, f, found, x, y);
-            blank(work, x, y);
-            if (lines >= 2)
-                out.push_back(std::move(found));
+    if (!read) {
+        // Not one line read it alone: blank where the decoder read it.
+        for (const auto& q : p) {
+            lo.c = std::min(lo.c, f.across(q));
+            hi.c = std::max(hi.c, f.across(q));
+            lo.s = hi.s = std::min(lo.s, f.along(q));
+            lo.e = hi.e = std::max(lo.e, f.along(q));
         }
     }
+    // The drift of its bars along each line across, where its lines are far enough
+    // apart to tell it.
+    const double tilt = hi.c - lo.c >= 8 ? std::max(-0.5, std::min(0.5, double(hi.s - lo.s) / (hi.c - lo.c))) : 0.0;
+    const int length = std::max(lo.e - lo.s, hi.e - hi.s);
+    // Its bars go on past the lines that read it as long as the lines across them
+    // still cross bars (a quarter of the steps of a reading line).
+    const int least = std::max(4, std::min(steps(work, f, lo), steps(work, f, hi)) / 4);
+    const auto barred = [&](const Line& from, int step) {
+        int n = 0;
+        for (; n < length; ++n) {
+            const int d = (n + 1) * step;
+            const Line l{from.c + d, int(std::lround(from.s + tilt * d)), int(std::lround(from.e + tilt * d))};
+            if (l.c < 0 || l.c >= reader.acrossLength() || steps(work, f, l) < least)
+                break;
+        }
+        return n;
+    };
+    const int above = barred(lo, -1), below = barred(hi, 1);
+    // Its points: the lines across its bars, which the lines that read it alone may
+    // fall short of (a line read on its own is thresholded on its own).
+    const bool forward = f.along(p[1]) >= f.along(p[0]);
+    const auto shifted = [&](const Line& l, int d) {
+        return Line{l.c + d, int(std::lround(l.s + tilt * d)), int(std::lround(l.e + tilt * d))};
+    };
+    const Line first = shifted(lo, -above), last = shifted(hi, below);
+    confirm(work, f, first, last, formats, found);
+    found.setPosition({f.point(forward ? first.s : first.e, first.c), f.point(forward ? first.e : first.s, first.c),
+                       f.point(forward ? last.e : last.s, last.c), f.point(forward ? last.s : last.e, last.c)});
+    const double tilted = std::abs(tilt) * length;
+    const double before = kEndLines + std::max(tilted, double(above));
+    const double after = kEndLines + std::max(tilted, double(below));
+    const double quiet = 2 + length / 10.0;
+    const double corners[4][2] = {{lo.s - quiet - tilt * before, lo.c - before},
+                                  {lo.e + quiet - tilt * before, lo.c - before},
+                                  {hi.e + quiet + tilt * after, hi.c + after},
+                                  {hi.s - quiet + tilt * after, hi.c + after}};
+    Quad q;
+    for (int k = 0; k < 4; ++k) {
+        q.x[k] = f.rows ? corners[k][0] : corners[k][1];
+        q.y[k] = f.rows ? corners[k][1] : corners[k][0];
+    }
+    return q;
 }
+
+// A matrix symbol's corners widened by its quiet zone.
+Quad matrixArea(const ZXing::Position& p)
+{
+    double cx = 0, cy = 0;
+    for (const auto& c : p) {
+        cx += c.x / 4.0;
+        cy += c.y / 4.0;
+    }
+    Quad q;
+    for (int k = 0; k < 4; ++k) {
+        const double dx = p[k].x - cx, dy = p[k].y - cy, r = std::hypot(dx, dy);
+        const double grow = r > 0 ? (0.15 * r + 3) / r : 0;
+        q.x[k] = p[k].x + dx * grow;
+        q.y[k] = p[k].y + dy * grow;
+    }
+    return q;
+}
+
+bool overlap(const Quad& a, const Quad& b)
+{
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+bool isMatrix(ZXing::BarcodeFormat f) { return (int(f) & int(ZXing::BarcodeFormat::MatrixCodes)) != 0; }
+
+
+// Pixels of the picture where its grey steps: counted per cell, summed over areas.
+class EdgeMap {
+public:
+    static constexpr int kCell = 16;
+
+    explicit EdgeMap(const Work& work) : m_cw((work.w + kCell - 1) / kCell), m_ch((work.h + kCell - 1) / kCell)
+    {
+        std::vector<uint32_t> cells(std::size_t(m_cw) * std::size_t(m_ch), 0);
+        for (int y = 0; y + 1 < work.h; ++y) {
+            const uint8_t* row = work.px.data() + std::size_t(y) * work.w;
+            const uint8_t* below = row + work.w;
+            uint32_t* cellRow = cells.data() + std::size_t(y / kCell) * m_cw;
+            for (int x = 0; x + 1 < work.w; ++x)
+                if (std::abs(row[x + 1] - row[x]) >= kStep || std::abs(below[x] - row[x]) >= kStep)
+                    ++cellRow[x / kCell];
+        }
+        m_sum.assign(std::size_t(m_cw + 1) * std::size_t(m_ch + 1), 0);
+        for (int cy = 0; cy < m_ch; ++cy)
+            for (int cx = 0; cx < m_cw; ++cx)
+                at(cx + 1, cy + 1) = cells[std::size_t(cy) * m_cw + cx] + at(cx, cy + 1) + at(cx + 1, cy) - at(cx, cy);
+    }
+
+    // The steps in the cells that the area [x0, x1) x [y0, y1) meets.
+    uint64_t count(int x0, int y0, int x1, int y1) const
+    {
+        const int a = x0 / kCell, b = y0 / kCell, c = std::min(m_cw, (x1 + kCell - 1) / kCell),
+                  d = std::min(m_ch, (y1 + kCell - 1) / kCell);
+        return at(c, d) - at(a, d) - at(c, b) + at(a, b);
+    }
+
+    // Areas of print: 8-connected cells of at least kBusyCell steps, as boxes in
+    // pixels [x0, x1) x [y0, y1), leftmost first.
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Box> clusters(int width, int height) const
+    {
+        static constexpr uint64_t kBusyCell = 12;
+        std::vector<Box> out;
+        std::vector<uint8_t> seen(std::size_t(m_cw) * std::size_t(m_ch), 0);
+        std::vector<int> stack;
+        for (int start = 0; start < m_cw * m_ch; ++start) {
+            if (seen[std::size_t(start)] || cell(start % m_cw, start / m_cw) < kBusyCell)
+                continue;
+            seen[std::size_t(start)] = 1;
+            stack.assign(1, start);
+            Box b{start % m_cw, start / m_cw, start % m_cw, start / m_cw};
+            while (!stack.empty()) {
+                const int k = stack.back();
+                stack.pop_back();
+                const int cx = k % m_cw, cy = k / m_cw;
+                b = {std::min(b.x0, cx), std::min(b.y0, cy), std::max(b.x1, cx), std::max(b.y1, cy)};
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = cx + dx, ny = cy + dy;
+                        if (nx < 0 || ny < 0 || nx >= m_cw || ny >= m_ch)
+                            continue;
+                        const std::size_t n = std::size_t(ny) * std::size_t(m_cw) + std::size_t(nx);
+                        if (!seen[n] && cell(nx, ny) >= kBusyCell) {
+                            seen[n] = 1;
+                            stack.push_back(int(n));
+                        }
+                    }
+            }
+            out.push_back({b.x0 * kCell, b.y0 * kCell, std::min(width, (b.x1 + 1) * kCell), std::min(height, (b.y1 + 1) * kCell)});
+        }
+        std::stable_sort(out.begin(), out.end(), [](const Box& a, const Box& b) { return a.x0 < b.x0; });
+        return out;
+    }
+
+private:
+    uint64_t cell(int cx, int cy) const { return at(cx + 1, cy + 1) - at(cx, cy + 1) - at(cx + 1, cy) + at(cx, cy); }
+    uint64_t& at(int cx, int cy) { return m_sum[std::size_t(cy) * std::size_t(m_cw + 1) + std::size_t(cx)]; }
+    uint64_t at(int cx, int cy) const { return m_sum[std::size_t(cy) * std::size_t(m_cw + 1) + std::size_t(cx)]; }
+
+    int m_cw, m_ch;
+    std::vector<uint64_t> m_sum;
+};
+
+// Starts of tiles of `tile` pixels every `step` along a side of `length`, the last one
+// at its end.
+std::vector<int> tileStarts(int length, int tile, int step)
+{
+    std::vector<int> out;
+    for (int s = 0;; s += step) {
+        if (s + tile >= length) {
+            out.push_back(std::max(0, length - tile));
+            break;
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+// Tiles of this edge (and half as far apart) are read first, then twice as large ones up
+// to the whole picture: every symbol lies whole in a tile of at least twice its size.
+constexpr int kFirstTile = 480;
+// Grey steps in a tile below which it holds no symbol.
+constexpr uint64_t kBusyTile = 96;
+// Reads of one tile that find nothing new (a symbol found before, or cut by the
+// tile's edge) before the tile is left.
+constexpr int kRereads = 8;
 
 } // namespace
 
-ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int stride, int formats)
+ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int stride, int formats,
+                                const WholePictureWanted& wanted)
 {
     ZXing::Results out;
     if (!gray || width < 1 || height < 1 || stride < width)
         return out;
-    const ZXing::BarcodeFormats asked(static_cast<ZXing::BarcodeFormat>(formats));
     // Not Micro QR: the decoder's Micro QR detector asserts on some pictures (a corner
     // of a finder pattern from a line fitted to too few points), whatever the options.
-    const ZXing::BarcodeFormats matrix(static_cast<ZXing::BarcodeFormat>(
-        formats & int(ZXing::BarcodeFormat::MatrixCodes) & ~int(ZXing::BarcodeFormat::MicroQRCode)));
-    const ZXing::BarcodeFormats linear = asked & ZXing::BarcodeFormat::LinearCodes;
-    if (!matrix.empty()) {
-        // Matrix results alone: the decoder tells two apart by their places.
-        ZXing::DecodeHints hints;
-        hints.setFormats(matrix);
-        hints.setTryRotate(true);
-        hints.setTryDownscale(true);
-        hints.setTryHarder(true);
-        hints.setMaxNumberOfSymbols(kWholePictureMaxCodes);
-        out = ZXing::ReadBarcodes(ZXing::ImageView(gray, width, height, ZXing::ImageFormat::Lum, stride), hints);
-    }
-    if (!linear.empty()) {
-        Work work{width, height, std::vector<uint8_t>(std::size_t(width) * std::size_t(height))};
-        for (int y = 0; y < height; ++y)
-            std::memcpy(work.px.data() + std::size_t(y) * width, gray + std::size_t(y) * stride, std::size_t(width));
-        ZXing::Results found;
-        scanLines(work, true, linear, found);
-        scanLines(work, false, linear, found);
-        for (auto& r : found)
+    const int readable = formats & (int(ZXing::BarcodeFormat::MatrixCodes) | int(ZXing::BarcodeFormat::LinearCodes))
+        & ~int(ZXing::BarcodeFormat::MicroQRCode);
+    const int matrixFormats = readable & int(ZXing::BarcodeFormat::MatrixCodes);
+    const int linearFormats = readable & int(ZXing::BarcodeFormat::LinearCodes);
+    const int wantLinear = std::min(wanted.linear, kWholePictureMaxCodes);
+    const int wantMatrix = std::min(wanted.matrix, kWholePictureMaxCodes);
+    if (!readable || (wantLinear <= 0 && wantMatrix <= 0))
+        return out;
+    Work work{width, height, std::vector<uint8_t>(std::size_t(width) * std::size_t(height))};
+    for (int y = 0; y < height; ++y)
+        std::memcpy(work.px.data() + std::size_t(y) * width, gray + std::size_t(y) * stride, std::size_t(width));
+    const EdgeMap edges(work);
+
+    struct Found {
+        Quad area;
+        std::size_t index;
+    };
+    std::vector<Found> found;
+    int linear = 0, matrix = 0;
+    const auto asked = [&] {
+        return (linear < wantLinear ? linearFormats : 0) | (matrix < wantMatrix ? matrixFormats : 0);
+    };
+    // One tile read for one symbol at a time, blanked once found, until it reads nothing
+    // new: a symbol read twice (a remnant of one blanked) is not counted again.
+    // A tile's copy, read for one symbol at a time until it reads nothing new. A symbol
+    // found is blanked from the picture and the copy; one read twice (a remnant of one
+    // blanked) is not counted again; a linear one that the tile's edge cuts (a part
+    // of a longer one may read as a shorter one) is blanked from the copy alone: a tile
+    // it lies in whole reads it.
+    Work copy{0, 0, {}};
+    std::vector<Quad> cuts;
+    const auto refresh = [&](int x0, int y0) {
+        for (int y = 0; y < copy.h; ++y)
+            std::memcpy(copy.px.data() + std::size_t(y) * copy.w, work.px.data() + std::size_t(y0 + y) * width + x0,
+                        std::size_t(copy.w));
+        for (const Quad& q : cuts)
+            blank(copy, q);
+    };
+    const auto readTile = [&](int x0, int y0, int w, int h, bool whole) {
+        copy = Work{w, h, std::vector<uint8_t>(std::size_t(w) * std::size_t(h))};
+        cuts.clear();
+        refresh(x0, y0);
+        for (int again = 0; again < kRereads && asked() && int(out.size()) < kWholePictureMaxCodes;) {
+            ZXing::DecodeHints hints;
+            hints.setFormats(ZXing::BarcodeFormats(static_cast<ZXing::BarcodeFormat>(asked())));
+            hints.setTryRotate(true);
+            hints.setTryDownscale(whole);
+            hints.setTryHarder(true);
+            hints.setMaxNumberOfSymbols(1);
+            // The matrix detectors miss a blurred, turned symbol on some thresholds of
+            // its pixels (by where the local one's blocks fall): a tile that reads
+            // nothing is read again on the others.
+            ZXing::Results res;
+            for (const ZXing::Binarizer b : {ZXing::Binarizer::LocalAverage, ZXing::Binarizer::GlobalHistogram,
+                                             ZXing::Binarizer::FixedThreshold}) {
+                hints.setBinarizer(b);
+                res = ZXing::ReadBarcodes(ZXing::ImageView(copy.px.data(), w, h, ZXing::ImageFormat::Lum, w), hints);
+                if (!res.empty() && res.front().isValid())
+                    break;
+                if (b == ZXing::Binarizer::LocalAverage && !(asked() & matrixFormats))
+                    break; // linear rows are thresholded on their own
+            }
+            if (res.empty() || !res.front().isValid())
+                return;
+            ZXing::Result r = std::move(res.front());
+            const bool isMat = isMatrix(r.format());
+            ZXing::Position p = r.position();
+            if (!isMat) {
+                const int dx = std::abs(p[1].x - p[0].x) + std::abs(p[2].x - p[3].x);
+                const int dy = std::abs(p[1].y - p[0].y) + std::abs(p[2].y - p[3].y);
+                const LinearFrame f{dx >= dy};
+                int s0 = 1 << 30, s1 = -1, c0 = 1 << 30, c1 = -1;
+                for (const auto& q : p) {
+                    s0 = std::min(s0, f.along(q));
+                    s1 = std::max(s1, f.along(q));
+                    c0 = std::min(c0, f.across(q));
+                    c1 = std::max(c1, f.across(q));
+                }
+                const int at = f.rows ? x0 : y0, length = f.rows ? w : h, side = f.rows ? width : height;
+                // Its quiet zones in the tile, or the picture's edge.
+                const int quiet = std::max(4, (s1 - s0) / 12);
+                if ((s0 < quiet && at > 0) || (s1 >= length - quiet && at + length < side)) {
+                    Quad q;
+                    const double corners[4][2] = {{double(s0), c0 - 2.0}, {double(s1), c0 - 2.0}, {double(s1), c1 + 2.0},
+                                                  {double(s0), c1 + 2.0}};
+                    for (int k = 0; k < 4; ++k) {
+                        q.x[k] = f.rows ? corners[k][0] : corners[k][1];
+                        q.y[k] = f.rows ? corners[k][1] : corners[k][0];
+                    }
+                    blank(copy, q);
+                    cuts.push_back(q);
+                    ++again;
+                    continue;
+                }
+            }
+            for (auto& q : p)
+                q += ZXing::PointI{x0, y0};
+            r.setPosition(p);
+            const Quad area = isMat ? matrixArea(r.position()) : followAcross(work, linearFormats, r);
+            blank(work, area);
+            refresh(x0, y0);
+            const bool seen = std::any_of(found.begin(), found.end(), [&](const Found& o) {
+                const ZXing::Result& k = out[o.index];
+                return k.format() == r.format() && k.bytes() == r.bytes() && overlap(o.area, area);
+            });
+            if (seen) {
+                ++again;
+                continue;
+            }
+            if (!wanted.counts || wanted.counts(r))
+                ++(isMat ? matrix : linear);
+            found.push_back({area, out.size()});
             out.push_back(std::move(r));
+        }
+    };
+    // First each area of print on its own, in a box about it: as the reader reads a
+    // label's box, and with the symbol at the box's middle, where the decoder's Data
+    // Matrix detector starts its search.
+    for (const EdgeMap::Box& b : edges.clusters(width, height)) {
+        const int bw = b.x1 - b.x0, bh = b.y1 - b.y0;
+        if (!asked() || 4 * std::size_t(bw) * std::size_t(bh) > std::size_t(width) * std::size_t(height))
+            continue; // a quarter of the picture or more: read by the tiles
+        const int mx = std::max(16, bw / 4), my = std::max(16, bh / 4);
+        const int x0 = std::max(0, b.x0 - mx), y0 = std::max(0, b.y0 - my);
+        readTile(x0, y0, std::min(width, b.x1 + mx) - x0, std::min(height, b.y1 + my) - y0, false);
     }
-    if (int(out.size()) > kWholePictureMaxCodes)
-        out.resize(std::size_t(kWholePictureMaxCodes));
+    for (int tile = kFirstTile;; tile *= 2) {
+        const bool whole = tile >= std::max(width, height);
+        const int w = std::min(tile, width), h = std::min(tile, height);
+        // Column by column: the codes found first are the leftmost, as the reader keeps them.
+        for (const int x0 : tileStarts(width, w, tile / 2))
+            for (const int y0 : tileStarts(height, h, tile / 2))
+                if (asked() && (whole || edges.count(x0, y0, x0 + w, y0 + h) >= kBusyTile))
+                    readTile(x0, y0, w, h, whole);
+        if (whole || !asked())
+            break;
+    }
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace Corvan {
 namespace GenICam {
@@ -15,19 +16,29 @@ namespace Sim {
 // The most symbols one picture yields.
 constexpr int kWholePictureMaxCodes = 64;
 
-// Reads the symbols of `formats` (zxing flags) in a grey picture, up to
-// kWholePictureMaxCodes: the matrix ones first (at any angle and scale), then the
-// linear ones (along rows and along columns).
+// How many codes of each kind a read looks for (the reader's code counts), and which
+// found codes count towards them (null: all).
+struct WholePictureWanted {
+    int linear = kWholePictureMaxCodes, matrix = kWholePictureMaxCodes;
+    std::function<bool(const ZXing::Result&)> counts;
+};
+
+// Reads the symbols of `formats` (zxing flags) in a grey picture, up to the counts
+// wanted: at any angle and scale, twins and one text at two sizes each where it stands.
 // The decoder merges the results of one read by comparing them, and that comparison
 // asserts on two linear results of one symbol (read on two scales or along rows and
-// columns) or of twin symbols: a decoder built with assertions dies there. So linear
-// symbols are read line by line, each line a picture one pixel high asked for one
-// symbol: every few rows and columns, each symbol found followed across its bars
-// (its points: its first and last reading lines) and blanked out of a copy of the
-// picture before its line is read again. Matrix results alone never reach that
-// assertion. Micro QR symbols are not read: the decoder's Micro QR detector asserts on
-// some pictures whatever the options. The decoder's exceptions reach the caller.
-ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int stride, int formats);
+// columns) or of twin symbols: a decoder built with assertions dies there. So every
+// read asks for one symbol, which leaves the decoder nothing to merge. Its reads of a
+// large picture miss symbols (its row scan steps over rows, its Data Matrix detector
+// starts at the picture's middle, its thresholds depend on where a symbol lies), so
+// the picture is read in parts as the reader reads label boxes: first a box about each
+// area of print, then tiles of growing size, the last the whole picture. Each symbol
+// found is blanked out of a copy of the picture before its part is read again: a
+// linear one over the lines across its bars, a matrix one over its corners. Micro QR
+// symbols are not read: the decoder's Micro QR detector asserts on some pictures
+// whatever the options. The decoder's exceptions reach the caller.
+ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int stride, int formats,
+                                const WholePictureWanted& wanted = {});
 
 } // namespace Sim
 } // namespace GenICam
