@@ -190,6 +190,7 @@ private slots:
     void recordedFrames();
     void codeCounts_data();
     void codeCounts();
+    void liveFramesFedBack();
 };
 
 void TestOstrakamPictures::drawnPictures_data()
@@ -223,6 +224,18 @@ void TestOstrakamPictures::recordedFrames_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QPoint>("cut"); // the cut's place in the recorded frame
     QTest::addColumn<QStringList>("live"); // type:text@x,y in the frame
+    // What the read before read of each: nothing; the code and a part of it as a shorter
+    // one; the code and a false UPC-A from the ends of its tilted bars; nothing; nothing.
+    QTest::newRow("ITF label") << "recorded-itf-label.png" << QPoint(60, 400) << QStringList{"ITF25:7476620083@327,548"};
+    QTest::newRow("ITF label, a part of it alike") << "recorded-itf-part-read.png" << QPoint(900, 400)
+                                                   << QStringList{"ITF25:7476620083@1144,530"};
+    QTest::newRow("tilted EAN-13") << "recorded-ean13-tilted.png" << QPoint(100, 450)
+                                   << QStringList{"EAN13:6963942933642@430,692"};
+    QTest::newRow("Data Matrix label") << "recorded-data-matrix.png" << QPoint(1880, 900)
+                                       << QStringList{"DataMatrix:SN2326888452@1981,1015"};
+    QTest::newRow("QR code label") << "recorded-qr-code.png" << QPoint(200, 1400)
+                                   << QStringList{"QRCode:LOT:23661513;QTY:12@704,1662"};
+    // Its places unknown.
     QTest::newRow("two linear codes") << "recorded-two-linear-codes.png" << QPoint(0, 0)
                                       << QStringList{"ITF25:7476620083@-1,-1", "UPCA:022580299186@-1,-1"};
 }
@@ -246,7 +259,7 @@ void TestOstrakamPictures::recordedFrames()
     QVERIFY(feed(rig, fixture(file), read));
     const QList<Placed> got = readCodes(read);
     if (placed) {
-        compareCodes(got, want, 24);
+        compareCodes(got, want, 40);
     } else {
         QStringList names, wanted;
         for (const auto& g : got)
@@ -283,6 +296,68 @@ void TestOstrakamPictures::codeCounts()
     QCOMPARE(int(read.bar.size()), std::min(codes, 5));
     QCOMPARE(int(read.matrix.size()), std::min(codes, 2));
     QCOMPARE(QString::fromStdString(read.barStatus), codes <= 5 ? QString("Complete") : QString("Partial"));
+}
+
+// Frames of the live read of the program's first simulated reader (2448x2048, a code
+// count of 4), saved and fed back to it whole: every code the live read read, image
+// input reads at its place. Micro QR codes aside (not read from pictures).
+void TestOstrakamPictures::liveFramesFedBack()
+{
+    Sim::SCameraSpec spec;
+    spec.key = "rec";
+    spec.description = "SimReader-G3.json";
+    spec.ipAddress = "127.0.20.10";
+    spec.serialNumber = "SIMG300021";
+    spec.macAddress = "02:00:00:00:00:10";
+    StreamRig rig;
+    rig.sim = Sim::CSimulator::instance().addCamera(spec);
+    QVERIFY(rig.sim);
+    rig.camera = discoverByKey("rec");
+    QVERIFY(rig.camera && rig.camera->connect(eAccessControl) && rig.sim->setImageSize(2448, 2048));
+    rig.sim->setResultForm("chunk");
+    rig.stream.reset(new CInternalStreamSource(rig.camera->getInternalCamera(), 0));
+    QVERIFY(rig.set("TriggerType", "SoftTrigger") && rig.set("BarCodeDeCodeNum", "4") && rig.set("DecodeNum", "4"));
+    QVERIFY(rig.stream->startGrabbing());
+    // Every third frame of the belt's first 24: each code in several places.
+    QList<QList<Placed>> live;
+    QStringList paths;
+    for (int k = 0; k < 24; ++k) {
+        CFrame frame;
+        Sim::SReadResult read;
+        QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute() && rig.stream->getFrame(frame, kFrameWaitMs));
+        QVERIFY(rig.sim->readResult(frame.getBlockId(), read));
+        if (k % 3)
+            continue;
+        QCOMPARE(frame.getImageSize(), std::size_t(2448 * 2048));
+        const QString path = QDir::current().absoluteFilePath(QStringLiteral("live-%1.png").arg(k));
+        QVERIFY(QImage(static_cast<const uchar*>(frame.getImage()), 2448, 2048, 2448, QImage::Format_Grayscale8).save(path));
+        QList<Placed> codes;
+        for (const Placed& c : readCodes(read))
+            if (!c.code.startsWith("MicroQR:"))
+                codes.append(c);
+        live.append(codes);
+        paths.append(path);
+    }
+    QVERIFY(rig.set("ImageSource", "PCClient"));
+    int codes = 0;
+    for (int k = 0; k < paths.size(); ++k) {
+        Sim::SReadResult read;
+        QVERIFY(feed(rig, paths[k], read));
+        QFile::remove(paths[k]);
+        const QList<Placed> got = readCodes(read);
+        for (const Placed& want : live[k]) {
+            const bool read = std::any_of(got.begin(), got.end(), [&](const Placed& g) {
+                return g.code == want.code && (g.centre - want.centre).manhattanLength() <= 60;
+            });
+            QVERIFY2(read, qPrintable(QStringLiteral("%1: %2 at %3,%4 not read\nlive: %5\nimage input: %6")
+                                          .arg(paths[k], want.code)
+                                          .arg(want.centre.x())
+                                          .arg(want.centre.y())
+                                          .arg(listed(live[k]), listed(got))));
+            ++codes;
+        }
+    }
+    QVERIFY(codes >= 2 * paths.size()); // frames of several codes
 }
 
 QTEST_MAIN(TestOstrakamPictures)
