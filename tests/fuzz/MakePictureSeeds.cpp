@@ -1,6 +1,7 @@
 // Seeds for fuzz_whole_picture: grey pictures of several linear codes (drawn with
-// libzint) and matrix codes (the 2-D code generator), twins among them, some tilted
-// or turned, some zoomed or repeated by their layout (WholePictureInput.h).
+// libzint) and matrix codes (the 2-D code generator), twins and one text at two sizes
+// among them, some tilted or turned, some zoomed or repeated by their layout
+// (WholePictureInput.h).
 // Usage: make_picture_seeds <folder>
 #include "Dornick/Dornick.h"
 #include "WholePictureInput.h"
@@ -147,6 +148,21 @@ int main(int argc, char** argv)
         k.place(dm, 160, 35, 2, 0);
         k.place(c128, 70, 52, 1, 2);
         ok &= k.write(dir + "repeated", 2, true, true);
+    }
+    {
+        Canvas k(240, 120); // matrix twins, one text at two sizes
+        k.place(dm, 30, 30, 2, 0);
+        k.place(dm, 80, 30, 2, 0);
+        k.place(qr, 40, 90, 1, 0);
+        k.place(qr, 170, 60, 3, 90);
+        ok &= k.write(dir + "matrix-twins-and-sizes");
+    }
+    {
+        Canvas k(260, 130); // a linear text at two sizes, one turned a quarter
+        k.place(c93, 60, 20, 1, 0);
+        k.place(c93, 200, 65, 2, 90);
+        k.place(ean8, 60, 90, 2, 0);
+        ok &= k.write(dir + "linear-two-sizes");
     }
     return ok ? 0 : 1;
 }

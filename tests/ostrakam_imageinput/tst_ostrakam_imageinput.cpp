@@ -1,0 +1,98 @@
+// Pictures of several codes chosen in the TFTP dialog, prepared by its worker, fetched
+// by a simulated SimReader-G3 over TFTP and read as a whole picture: the reader's
+// image-input record names every code of each, twins and matrix codes included.
+#include "DrawnPictures.h"
+#include "TftpDialogFixture.h"
+
+#include "LogicProcessor/Images/InputImageFile.h"
+#include "Quernel/TftpConfig.h"
+
+#include <QTemporaryDir>
+
+using namespace tftpdialogtest;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The texts of the reader's record lines "InputRT : <set>: <ms>ms  a_b_c", in order.
+QList<QStringList> recorded(const QByteArray& record, const char* set)
+{
+    QList<QStringList> out;
+    const QByteArray label = QByteArray("InputRT : ") + set;
+    for (const QByteArray& line : record.split('\n')) {
+        const int at = line.indexOf(label);
+        if (at < 0)
+            continue;
+        const int texts = line.indexOf("ms  ", at);
+        QStringList codes = QString::fromUtf8(line.mid(texts + 4).trimmed()).split('_', Qt::SkipEmptyParts);
+        codes.sort();
+        out.append(codes);
+    }
+    return out;
+}
+
+} // namespace
+
+class TstOstrakamImageInput : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { servicetest::applySkin(); }
+    void everyCodeOfFedPictures();
+};
+
+void TstOstrakamImageInput::everyCodeOfFedPictures()
+{
+    Rig rig("127.0.0.82");
+    QVERIFY(rig.device && rig.camera);
+    const QString tag = rig.device->getDeviceTag();
+    QVERIFY(QDir().mkpath("Log"));
+    QFile::remove(InputFileLog::path(tag));
+    // As many codes of each kind as the pictures hold, and more.
+    QVERIFY(rig.camera->setValueFromOtherClient("BarCodeDeCodeNum", "8"));
+    QVERIFY(rig.camera->setValueFromOtherClient("DecodeNum", "8"));
+
+    // Seven codes of six kinds (twins side by side, quarter-turned ones, QR and Data
+    // Matrix), and a label the reader recorded in its live read.
+    QTemporaryDir dir;
+    const pictures::Drawing seven = pictures::drawn("seven codes");
+    QCOMPARE(seven.codes.size(), 7);
+    const QString drawnPath = dir.path() + "/seven codes.png";
+    QVERIFY(seven.picture.save(drawnPath));
+    const QString recordedPath = dir.path() + "/recorded itf.png";
+    QVERIFY(QFile::copy(QStringLiteral(TAVRIN_SOURCE_DIR "/tests/ostrakam/data/recorded-itf-label.png"), recordedPath));
+    rig.chosen = QStringList{drawnPath, recordedPath};
+
+    rig.show();
+    QVERIFY(rig.serverOn());
+    rig.tftpBox()->click();
+    QVERIFY(rig.device->startStream());
+    rig.openButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.status()->text(), QString("Input Image Complete"), 60000);
+    rig.device->stopStream();
+    QVERIFY(rig.boxes.texts().isEmpty());
+    QCOMPARE(rig.writes("ImageName").size(), 2);
+
+    const QByteArray record = readAll(InputFileLog::path(tag));
+    const QList<QStringList> bars = recorded(record, "Barcdoe: "), matrices = recorded(record, "Mxcode : ");
+    QCOMPARE(bars.size(), 2);
+    QCOMPARE(matrices.size(), 2);
+    QStringList wantBars{"TAV-0001", "TAV-0001", "AB-12", "4006381333931", "12345678"};
+    wantBars.sort();
+    QStringList wantMatrices{"LOT 4711", "SN-0042"};
+    wantMatrices.sort();
+    QCOMPARE(bars[0], wantBars);
+    QCOMPARE(matrices[0], wantMatrices);
+    QCOMPARE(bars[1], QStringList{"7476620083"});
+    QCOMPARE(matrices[1], QStringList());
+
+    QFile::remove(InputFileLog::path(tag));
+    tftp::TftpConfig::instance().setServerDir(QString());
+}
+
+QTEST_MAIN(TstOstrakamImageInput)
+#include "tst_ostrakam_imageinput.moc"
