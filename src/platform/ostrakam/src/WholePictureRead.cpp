@@ -148,35 +148,78 @@ int steps(const Work& work, const LinearFrame& f, const Line& l)
 }
 
 // Lines at a symbol's end may read another symbol that its middle does not (a tilted
-// one's lines crossing part of its bars): the middle lines across its bars, from
-// `first` to `last`, are read as the reader reads a label, and what they read replaces
-// `found`.
-void confirm(const Work& work, const LinearFrame& f, const Line& first, const Line& last, int formats, ZXing::Result& found)
+// one's lines crossing part of its bars, a part of an Interleaved 2 of 5 read as a
+// shorter one): the middle lines across its bars, from `first` to `last`, are read as
+// the reader reads a label, its quiet zones about it. What they read over at least
+// half of the symbol's span replaces `found`. Then, with room for one twice as long each
+// side (the bars it may have beyond the span, white paper past them), one holding the
+// symbol's span replaces it. `widen` gets how far the ends of what
+// replaced it lie beyond the symbol's (before, after).
+void confirm(const Work& work, const LinearFrame& f, const Line& first, const Line& last, int formats, ZXing::Result& found,
+             int (&widen)[2])
 {
     constexpr int kBand = 8; // lines each side of the middle
-    const int mid = (first.c + last.c) / 2, length = std::max(first.e - first.s, last.e - last.s);
-    const int quiet = 4 + length / 8;
-    const int a0 = std::max(0, std::min(first.s, last.s) - quiet);
-    const int a1 = std::min(f.rows ? work.w : work.h, std::max(first.e, last.e) + quiet + 1);
-    const int c0 = std::max(0, mid - kBand), c1 = std::min(f.rows ? work.h : work.w, mid + kBand + 1);
-    if (a1 - a0 < 16 || c1 - c0 < 4)
-        return;
-    std::vector<uint8_t> band(std::size_t(a1 - a0) * std::size_t(c1 - c0));
-    for (int c = c0; c < c1; ++c)
-        for (int a = a0; a < a1; ++a)
-            band[std::size_t(c - c0) * std::size_t(a1 - a0) + std::size_t(a - a0)] =
-                f.rows ? work.px[std::size_t(c) * work.w + std::size_t(a)] : work.px[std::size_t(a) * work.w + std::size_t(c)];
+    widen[0] = widen[1] = 0;
+    const int mid = (first.c + last.c) / 2;
+    const int s = (first.s + last.s) / 2, e = (first.e + last.e) / 2;
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormats(static_cast<ZXing::BarcodeFormat>(formats)));
     hints.setTryHarder(true);
     hints.setTryRotate(false);
     hints.setTryDownscale(false);
     hints.setMaxNumberOfSymbols(1);
-    ZXing::Results res =
-        ZXing::ReadBarcodes(ZXing::ImageView(band.data(), a1 - a0, c1 - c0, ZXing::ImageFormat::Lum, a1 - a0), hints);
-    if (!res.empty() && res.front().isValid()
-        && (res.front().format() != found.format() || res.front().bytes() != found.bytes()))
-        found = std::move(res.front());
+    const int length = f.rows ? work.w : work.h, across = f.rows ? work.h : work.w;
+    if (mid < 0 || mid >= across)
+        return;
+    const auto at = [&](int a, int c) {
+        return f.rows ? work.px[std::size_t(c) * work.w + std::size_t(a)] : work.px[std::size_t(a) * work.w + std::size_t(c)];
+    };
+    // The bars on the middle line: on from the symbol's ends while steps are less than a
+    // quiet zone apart.
+    const int gap = std::max(8, (e - s) / 12);
+    int b0 = std::max(0, s), b1 = std::min(length - 1, e);
+    for (int a = b0 - 1; a >= 0 && b0 - a <= gap && a >= s - (e - s); --a)
+        if (std::abs(at(a + 1, mid) - at(a, mid)) >= kStep)
+            b0 = a;
+    for (int a = b1 + 1; a < length && a - b1 <= gap && a <= e + (e - s); ++a)
+        if (std::abs(at(a, mid) - at(a - 1, mid)) >= kStep)
+            b1 = a;
+    std::vector<uint8_t> band;
+    // The band's read over `room` each side (with `paper`, white beyond the bars): its
+    // span when valid and not `found`.
+    const auto readBand = [&](int room, bool paper, ZXing::Result& out, int& rs, int& re) {
+        const int a0 = std::max(0, s - room), a1 = std::min(length, e + room + 1);
+        const int c0 = std::max(0, mid - kBand), c1 = std::min(across, mid + kBand + 1);
+        if (a1 - a0 < 16 || c1 - c0 < 4)
+            return false;
+        band.resize(std::size_t(a1 - a0) * std::size_t(c1 - c0));
+        for (int c = c0; c < c1; ++c)
+            for (int a = a0; a < a1; ++a)
+                band[std::size_t(c - c0) * std::size_t(a1 - a0) + std::size_t(a - a0)] =
+                    paper && (a < b0 - 4 || a > b1 + 4) ? 255 : at(a, c);
+        ZXing::Results res =
+            ZXing::ReadBarcodes(ZXing::ImageView(band.data(), a1 - a0, c1 - c0, ZXing::ImageFormat::Lum, a1 - a0), hints);
+        if (res.empty() || !res.front().isValid()
+            || (res.front().format() == found.format() && res.front().bytes() == found.bytes()))
+            return false;
+        rs = 1 << 30;
+        re = -1;
+        for (const auto& q : res.front().position()) {
+            rs = std::min(rs, a0 + q.x);
+            re = std::max(re, a0 + q.x);
+        }
+        out = std::move(res.front());
+        return true;
+    };
+    ZXing::Result other;
+    int rs = 0, re = 0;
+    const bool near = readBand(4 + (e - s) / 8, false, other, rs, re);
+    if (!(near && 2 * (std::min(e, re) - std::max(s, rs)) >= e - s)
+        && !(readBand(4 + (e - s), true, other, rs, re) && rs <= s + 2 && re >= e - 2 && re - rs > e - s + 8))
+        return; // a symbol beside it, or none other
+    found = std::move(other);
+    widen[0] = std::max(0, s - rs);
+    widen[1] = std::max(0, re - e);
 }
 
 // A linear symbol a tile's read found, followed line by line across its bars from its
@@ -252,8 +295,13 @@ Quad followAcross(const Work& work, int formats, ZXing::Result& found)
     const auto shifted = [&](const Line& l, int d) {
         return Line{l.c + d, int(std::lround(l.s + tilt * d)), int(std::lround(l.e + tilt * d))};
     };
-    const Line first = shifted(lo, -above), last = shifted(hi, below);
-    confirm(work, f, first, last, formats, found);
+    Line first = shifted(lo, -above), last = shifted(hi, below);
+    int widen[2];
+    confirm(work, f, first, last, formats, found, widen);
+    for (Line* l : {&first, &last, &lo, &hi}) {
+        l->s -= widen[0];
+        l->e += widen[1];
+    }
     found.setPosition({f.point(forward ? first.s : first.e, first.c), f.point(forward ? first.e : first.s, first.c),
                        f.point(forward ? last.e : last.s, last.c), f.point(forward ? last.s : last.e, last.c)});
     const double tilted = std::abs(tilt) * length;
@@ -302,22 +350,34 @@ bool isMatrix(ZXing::BarcodeFormat f) { return (int(f) & int(ZXing::BarcodeForma
 class EdgeMap {
 public:
     static constexpr int kCell = 16;
+    struct Box {
+        int x0, y0, x1, y1;
+    };
 
-    explicit EdgeMap(const Work& work) : m_cw((work.w + kCell - 1) / kCell), m_ch((work.h + kCell - 1) / kCell)
+    explicit EdgeMap(const Work& work)
+        : m_cw((work.w + kCell - 1) / kCell), m_ch((work.h + kCell - 1) / kCell), m_cells(std::size_t(m_cw) * std::size_t(m_ch), 0)
     {
-        std::vector<uint32_t> cells(std::size_t(m_cw) * std::size_t(m_ch), 0);
         for (int y = 0; y + 1 < work.h; ++y) {
             const uint8_t* row = work.px.data() + std::size_t(y) * work.w;
             const uint8_t* below = row + work.w;
-            uint32_t* cellRow = cells.data() + std::size_t(y / kCell) * m_cw;
+            uint32_t* cellRow = m_cells.data() + std::size_t(y / kCell) * m_cw;
             for (int x = 0; x + 1 < work.w; ++x)
                 if (std::abs(row[x + 1] - row[x]) >= kStep || std::abs(below[x] - row[x]) >= kStep)
                     ++cellRow[x / kCell];
         }
-        m_sum.assign(std::size_t(m_cw + 1) * std::size_t(m_ch + 1), 0);
-        for (int cy = 0; cy < m_ch; ++cy)
-            for (int cx = 0; cx < m_cw; ++cx)
-                at(cx + 1, cy + 1) = cells[std::size_t(cy) * m_cw + cx] + at(cx, cy + 1) + at(cx + 1, cy) - at(cx, cy);
+        sum();
+    }
+
+    // Leaves out the cells inside the boxes `done` and those of too few steps to hold print.
+    void settle(const std::vector<Box>& done)
+    {
+        for (const Box& b : done)
+            for (int cy = (b.y0 + kCell - 1) / kCell; cy < std::min(m_ch, b.y1 / kCell); ++cy)
+                for (int cx = (b.x0 + kCell - 1) / kCell; cx < std::min(m_cw, b.x1 / kCell); ++cx)
+                    m_cells[std::size_t(cy) * m_cw + cx] = 0;
+        for (auto& c : m_cells)
+            c = c < kBusyCell ? 0 : c;
+        sum();
     }
 
     // The steps in the cells that the area [x0, x1) x [y0, y1) meets.
@@ -328,14 +388,10 @@ public:
         return at(c, d) - at(a, d) - at(c, b) + at(a, b);
     }
 
-    // Areas of print: 8-connected cells of at least kBusyCell steps, as boxes in
-    // pixels [x0, x1) x [y0, y1), leftmost first.
-    struct Box {
-        int x0, y0, x1, y1;
-    };
+    // Areas of print: cells of at least kBusyCell steps at most kReach apart, as boxes
+    // in pixels [x0, x1) x [y0, y1), leftmost first.
     std::vector<Box> clusters(int width, int height) const
     {
-        static constexpr uint64_t kBusyCell = 12;
         std::vector<Box> out;
         std::vector<uint8_t> seen(std::size_t(m_cw) * std::size_t(m_ch), 0);
         std::vector<int> stack;
@@ -350,8 +406,8 @@ public:
                 stack.pop_back();
                 const int cx = k % m_cw, cy = k / m_cw;
                 b = {std::min(b.x0, cx), std::min(b.y0, cy), std::max(b.x1, cx), std::max(b.y1, cy)};
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
+                for (int dy = -kReach; dy <= kReach; ++dy)
+                    for (int dx = -kReach; dx <= kReach; ++dx) {
                         const int nx = cx + dx, ny = cy + dy;
                         if (nx < 0 || ny < 0 || nx >= m_cw || ny >= m_ch)
                             continue;
@@ -369,11 +425,23 @@ public:
     }
 
 private:
-    uint64_t cell(int cx, int cy) const { return at(cx + 1, cy + 1) - at(cx, cy + 1) - at(cx + 1, cy) + at(cx, cy); }
+    static constexpr uint32_t kBusyCell = 12;
+    // Cells this far apart belong to one area (a label about its symbol).
+    static constexpr int kReach = 2;
+
+    void sum()
+    {
+        m_sum.assign(std::size_t(m_cw + 1) * std::size_t(m_ch + 1), 0);
+        for (int cy = 0; cy < m_ch; ++cy)
+            for (int cx = 0; cx < m_cw; ++cx)
+                at(cx + 1, cy + 1) = m_cells[std::size_t(cy) * m_cw + cx] + at(cx, cy + 1) + at(cx + 1, cy) - at(cx, cy);
+    }
+    uint32_t cell(int cx, int cy) const { return m_cells[std::size_t(cy) * m_cw + cx]; }
     uint64_t& at(int cx, int cy) { return m_sum[std::size_t(cy) * std::size_t(m_cw + 1) + std::size_t(cx)]; }
     uint64_t at(int cx, int cy) const { return m_sum[std::size_t(cy) * std::size_t(m_cw + 1) + std::size_t(cx)]; }
 
     int m_cw, m_ch;
+    std::vector<uint32_t> m_cells;
     std::vector<uint64_t> m_sum;
 };
 
@@ -395,6 +463,8 @@ std::vector<int> tileStarts(int length, int tile, int step)
 // Tiles of this edge (and half as far apart) are read first, then twice as large ones up
 // to the whole picture: every symbol lies whole in a tile of at least twice its size.
 constexpr int kFirstTile = 480;
+// Tiles up to this side are read on other thresholds too where the first reads nothing.
+constexpr int kRethreshold = 2 * kFirstTile;
 // Grey steps in a tile below which it holds no symbol.
 constexpr uint64_t kBusyTile = 96;
 // Reads of one tile that find nothing new (a symbol found before, or cut by the
@@ -422,7 +492,7 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
     Work work{width, height, std::vector<uint8_t>(std::size_t(width) * std::size_t(height))};
     for (int y = 0; y < height; ++y)
         std::memcpy(work.px.data() + std::size_t(y) * width, gray + std::size_t(y) * stride, std::size_t(width));
-    const EdgeMap edges(work);
+    EdgeMap edges(work);
 
     struct Found {
         Quad area;
@@ -450,6 +520,7 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
             blank(copy, q);
     };
     const auto readTile = [&](int x0, int y0, int w, int h, bool whole) {
+        const std::size_t before = out.size();
         copy = Work{w, h, std::vector<uint8_t>(std::size_t(w) * std::size_t(h))};
         cuts.clear();
         refresh(x0, y0);
@@ -470,11 +541,11 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
                 res = ZXing::ReadBarcodes(ZXing::ImageView(copy.px.data(), w, h, ZXing::ImageFormat::Lum, w), hints);
                 if (!res.empty() && res.front().isValid())
                     break;
-                if (b == ZXing::Binarizer::LocalAverage && !(asked() & matrixFormats))
-                    break; // linear rows are thresholded on their own
+                if (b == ZXing::Binarizer::LocalAverage && (!(asked() & matrixFormats) || w > kRethreshold || h > kRethreshold))
+                    break; // linear rows are thresholded on their own; large tiles are for large symbols
             }
             if (res.empty() || !res.front().isValid())
-                return;
+                break;
             ZXing::Result r = std::move(res.front());
             const bool isMat = isMatrix(r.format());
             ZXing::Position p = r.position();
@@ -525,27 +596,51 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
             found.push_back({area, out.size()});
             out.push_back(std::move(r));
         }
+        return out.size() - before;
     };
     // First each area of print on its own, in a box about it: as the reader reads a
     // label's box, and with the symbol at the box's middle, where the decoder's Data
     // Matrix detector starts its search.
-    for (const EdgeMap::Box& b : edges.clusters(width, height)) {
+    const std::vector<EdgeMap::Box> clusters = edges.clusters(width, height);
+    std::vector<bool> read(clusters.size(), false);
+    for (std::size_t k = 0; k < clusters.size(); ++k) {
+        const EdgeMap::Box& b = clusters[k];
         const int bw = b.x1 - b.x0, bh = b.y1 - b.y0;
         if (!asked() || 4 * std::size_t(bw) * std::size_t(bh) > std::size_t(width) * std::size_t(height))
             continue; // a quarter of the picture or more: read by the tiles
         const int mx = std::max(16, bw / 4), my = std::max(16, bh / 4);
         const int x0 = std::max(0, b.x0 - mx), y0 = std::max(0, b.y0 - my);
         readTile(x0, y0, std::min(width, b.x1 + mx) - x0, std::min(height, b.y1 + my) - y0, false);
+        read[k] = true;
     }
+    // An area read whose box met a symbol is done (a label about a symbol, the
+    // symbol, a twin); the tiles read what is left.
+    std::vector<EdgeMap::Box> done;
+    int left = 0; // the largest side of an area left
+    for (std::size_t k = 0; k < clusters.size(); ++k) {
+        const EdgeMap::Box& b = clusters[k];
+        Quad q;
+        const double x[4] = {double(b.x0), double(b.x1), double(b.x1), double(b.x0)};
+        const double y[4] = {double(b.y0), double(b.y0), double(b.y1), double(b.y1)};
+        std::copy(x, x + 4, q.x);
+        std::copy(y, y + 4, q.y);
+        if (read[k] && std::any_of(found.begin(), found.end(), [&](const Found& f) { return overlap(f.area, q); }))
+            done.push_back(b);
+        else
+            left = std::max({left, b.x1 - b.x0, b.y1 - b.y0});
+    }
+    edges.settle(done);
     for (int tile = kFirstTile;; tile *= 2) {
         const bool whole = tile >= std::max(width, height);
         const int w = std::min(tile, width), h = std::min(tile, height);
         // Column by column: the codes found first are the leftmost, as the reader keeps them.
         for (const int x0 : tileStarts(width, w, tile / 2))
             for (const int y0 : tileStarts(height, h, tile / 2))
-                if (asked() && (whole || edges.count(x0, y0, x0 + w, y0 + h) >= kBusyTile))
+                // The whole picture is read when no part of it read anything (a faint one).
+                if (asked() && (edges.count(x0, y0, x0 + w, y0 + h) >= kBusyTile || (whole && out.empty())))
                     readTile(x0, y0, w, h, whole);
-        if (whole || !asked())
+        // Each area left lies whole in a tile of this size (with its quiet zone).
+        if (whole || !asked() || (tile >= 3 * left && !out.empty()))
             break;
     }
     return out;
