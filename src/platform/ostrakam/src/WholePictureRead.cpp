@@ -420,6 +420,20 @@ public:
             }
             out.push_back({b.x0 * kCell, b.y0 * kCell, std::min(width, (b.x1 + 1) * kCell), std::min(height, (b.y1 + 1) * kCell)});
         }
+        // Boxes that meet (the parts of one label about a turned symbol) are one.
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (std::size_t i = 0; i < out.size() && !merged; ++i)
+                for (std::size_t j = i + 1; j < out.size() && !merged; ++j) {
+                    Box& a = out[i];
+                    const Box& b = out[j];
+                    if (a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1) {
+                        a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+                        out.erase(out.begin() + long(j));
+                        merged = true;
+                    }
+                }
+        }
         std::stable_sort(out.begin(), out.end(), [](const Box& a, const Box& b) { return a.x0 < b.x0; });
         return out;
     }
@@ -626,8 +640,8 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
         std::copy(y, y + 4, q.y);
         if (read[k] && std::any_of(found.begin(), found.end(), [&](const Found& f) { return overlap(f.area, q); }))
             done.push_back(b);
-        else
-            left = std::max({left, b.x1 - b.x0, b.y1 - b.y0});
+        else if (!read[k] || (b.x0 > 0 && b.y0 > 0 && b.x1 < width && b.y1 < height))
+            left = std::max({left, b.x1 - b.x0, b.y1 - b.y0}); // (an area at the edge whose box read nothing is cut off)
     }
     edges.settle(done);
     for (int tile = kFirstTile;; tile *= 2) {
@@ -639,8 +653,8 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
                 // The whole picture is read when no part of it read anything (a faint one).
                 if (asked() && (edges.count(x0, y0, x0 + w, y0 + h) >= kBusyTile || (whole && out.empty())))
                     readTile(x0, y0, w, h, whole);
-        // Each area left lies whole in a tile of this size (with its quiet zone).
-        if (whole || !asked() || (tile >= 3 * left && !out.empty()))
+        // Each area left lies whole in a tile of this size (tiles half a tile apart).
+        if (whole || !asked() || (tile >= 2 * left + 2 * EdgeMap::kCell && !out.empty()))
             break;
     }
     return out;
