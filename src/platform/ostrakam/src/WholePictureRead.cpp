@@ -345,7 +345,6 @@ bool overlap(const Quad& a, const Quad& b)
 
 bool isMatrix(ZXing::BarcodeFormat f) { return (int(f) & int(ZXing::BarcodeFormat::MatrixCodes)) != 0; }
 
-
 // Pixels of the picture where its grey steps: counted per cell, summed over areas.
 class EdgeMap {
 public:
@@ -389,7 +388,8 @@ public:
     }
 
     // Areas of print: cells of at least kBusyCell steps at most kReach apart, as boxes
-    // in pixels [x0, x1) x [y0, y1), leftmost first.
+    // in pixels [x0, x1) x [y0, y1), leftmost first. None where more than kMaxAreas
+    // (print all over: the tiles read it).
     std::vector<Box> clusters(int width, int height) const
     {
         std::vector<Box> out;
@@ -419,6 +419,8 @@ public:
                     }
             }
             out.push_back({b.x0 * kCell, b.y0 * kCell, std::min(width, (b.x1 + 1) * kCell), std::min(height, (b.y1 + 1) * kCell)});
+            if (out.size() > kMaxAreas)
+                return {};
         }
         // Boxes that meet (the parts of one label about a turned symbol) are one.
         for (bool merged = true; merged;) {
@@ -442,6 +444,7 @@ private:
     static constexpr uint32_t kBusyCell = 12;
     // Cells this far apart belong to one area (a label about its symbol).
     static constexpr int kReach = 2;
+    static constexpr std::size_t kMaxAreas = 256;
 
     void sum()
     {
@@ -630,7 +633,8 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
     // An area read whose box met a symbol is done (a label about a symbol, the
     // symbol, a twin); the tiles read what is left.
     std::vector<EdgeMap::Box> done;
-    int left = 0; // the largest side of an area left
+    // The largest side of an area left: with no areas but print, the picture's.
+    int left = clusters.empty() && edges.count(0, 0, width, height) > 0 ? std::max(width, height) : 0;
     for (std::size_t k = 0; k < clusters.size(); ++k) {
         const EdgeMap::Box& b = clusters[k];
         Quad q;
