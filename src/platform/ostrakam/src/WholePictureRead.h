@@ -32,7 +32,8 @@ struct WholePictureWanted {
 // large picture miss symbols (its row scan steps over rows, its Data Matrix detector
 // starts at the picture's middle, its thresholds depend on where a symbol lies), so
 // the picture is read in parts as the reader reads label boxes: first a box about each
-// area of print, then tiles of growing size, the last the whole picture. Each symbol
+// area of print, then tiles of growing size (up to the whole picture) where print is
+// left that no box read a symbol in, until each such area fits a tile. Each symbol
 // found is blanked out of a copy of the picture before its part is read again: a
 // linear one over the lines across its bars, a matrix one over its corners. Micro QR
 // symbols are not read: the decoder's Micro QR detector asserts on some pictures
