@@ -128,7 +128,8 @@ private slots:
         QVERIFY(!readers.device(refused)->isConnected());
         // "Connect all" asks nothing; it tells the row's refusal once, when it is done.
         QTRY_COMPARE(boxes.texts.size(), 2);
-        QVERIFY2(boxes.texts[1].contains(refused + message), qPrintable(boxes.texts[1]));
+        // Named as its row names it.
+        QVERIFY2(boxes.texts[1].contains(panel.row(refused)->text(1).toHtmlEscaped() + message), qPrintable(boxes.texts[1]));
     }
 
     // Every reader "Connect all" leaves closed is named in the log with its reason; those a
