@@ -190,8 +190,16 @@ private slots:
         mwtest::applySkin();
     }
 
+    void boxesStandOverTheirDialogs_data()
+    {
+        QTest::addColumn<int>("language"); // 1 English, 0 Chinese
+        QTest::newRow("English") << 1;
+        QTest::newRow("Chinese") << 0;
+    }
     void boxesStandOverTheirDialogs()
     {
+        QFETCH(int, language);
+        const QString lang = language ? QStringLiteral("-en") : QStringLiteral("-zh");
         mwtest::Rig rig;
         WindowManager wm;
         QVERIFY2(wm.start(rig.readers.program().root()), "openbox did not start");
@@ -202,13 +210,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->setGeometry(QRect(200, 120, 1200, 750));
         QTRY_COMPARE_WITH_TIMEOUT(w->geometry(), QRect(200, 120, 1200, 750), 5000);
+        w->applyLanguage(language);
         CCustomTitleWidget* bar = rig.ui().customTitleWidget;
         BoxWatcher watcher(x);
         constexpr int kRounds = 4;
 
         // The main window's own box.
         for (int round = 0; round < kRounds; ++round) {
-            watcher.screenPrefix = round ? QString() : QStringLiteral("devlist-boxes-main");
+            watcher.screenPrefix = round ? QString() : QStringLiteral("devlist-boxes-main") + lang;
             bar->action(QStringLiteral("Interface Lock"))->trigger();
         }
 
@@ -221,7 +230,7 @@ private slots:
             TFTPDialog* tftp = bar->tftpDialog();
             QVERIFY(tftp && tftp->isVisible());
             QVERIFY(QTest::qWaitForWindowExposed(tftp));
-            watcher.screenPrefix = round ? QString() : QStringLiteral("devlist-boxes-tftp");
+            watcher.screenPrefix = round ? QString() : QStringLiteral("devlist-boxes-tftp") + lang;
             tftp->findChild<QPushButton*>(QStringLiteral("btn_openFile"))->click();
             tftp->hide();
         }
@@ -264,10 +273,10 @@ private slots:
                     }
             });
             poll.start(20);
-            watcher.screenPrefix = round ? QString() : QStringLiteral("devlist-boxes-ftp-start");
+            watcher.screenPrefix = round ? QString() : QStringLiteral("devlist-boxes-ftp-start") + lang;
             ftp->startFtpServer();
             poll.stop();
-            watcher.screenPrefix = round ? QString() : QStringLiteral("devlist-boxes-ftp-closed");
+            watcher.screenPrefix = round ? QString() : QStringLiteral("devlist-boxes-ftp-closed") + lang;
             ftp->stopFtpServer();
             QCOMPARE(waits.size(), 1);
             for (const Placed& p : waits)
@@ -292,7 +301,7 @@ private slots:
             return int(QDialog::Rejected);
         };
         for (int round = 0; round < kRounds; ++round) {
-            watcher.screenPrefix = round ? QString() : QStringLiteral("devlist-boxes-lock");
+            watcher.screenPrefix = round ? QString() : QStringLiteral("devlist-boxes-lock") + lang;
             bar->onConfigLock(false);
         }
         watcher.others = {};
