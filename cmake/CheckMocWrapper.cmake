@@ -9,7 +9,8 @@
 # outside header) loses code there without a word from moc. With BUILD, every target
 # of the build whose moc is WRAPPER is read. A file that several targets give moc
 # with the same arguments is compared once. SHARD of SHARDS compares a part of them;
-# each pattern of REQUIRE (a|b|...) must match a file of the whole.
+# each pattern of REQUIRE (a|b|...) must match a file of the whole. Files below
+# TESTS_DIR count only where they include a header from outside (see below).
 cmake_minimum_required(VERSION 3.20)
 if(BUILD)
   file(GLOB_RECURSE INFOS "${BUILD}/AutogenInfo.json")
@@ -100,6 +101,15 @@ foreach(info IN LISTS INFOS)
     file(STRINGS "${_file}" _hits REGEX "(^|[^A-Za-z0-9_])(${_macro_re})([^A-Za-z0-9_]|$)" LIMIT_COUNT 1)
     if(NOT _hits)
       continue()
+    endif()
+    # A test program's own file counts where it includes a header from outside the
+    # tree, Qt and the C++ library (a C, system or other library header): only there
+    # can the build's moc see less than plain moc beyond what every file sees.
+    if(TESTS_DIR AND _file MATCHES "^${TESTS_DIR}")
+      file(STRINGS "${_file}" _outside REGEX "^[ \t]*#[ \t]*include[ \t]*<[^Q>][^>]*\\.h>" LIMIT_COUNT 1)
+      if(NOT _outside)
+        continue()
+      endif()
     endif()
     string(SHA1 _key "${_used}|${_file}|${_args}")
     if(_key IN_LIST _seen)

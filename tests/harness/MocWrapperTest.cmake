@@ -14,7 +14,7 @@ file(REMOVE_RECURSE "${_scratch}")
 function(run_check infos out_rc out_text)
   if(infos STREQUAL "build")
     set(_what "-DBUILD=${BUILD}" "-DWRAPPER=${WRAPPER}" "-DSHARD=${SHARD}" "-DSHARDS=${SHARDS}"
-      "-DREQUIRE=${REQUIRE}")
+      "-DREQUIRE=${REQUIRE}" "-DTESTS_DIR=${TESTS_DIR}")
   else()
     set(_what "-DINFOS=${infos}")
   endif()
