@@ -648,13 +648,17 @@ void TestMainWindow::quickReferencePageOrWhereItIs()
     f.close();
     rig.openerFound = openerFound;
     rig.make();
+    rig.answers.screenNext = QStringLiteral("mainwindow-help-no-opener");
     rig.ui().customTitleWidget->signalContextHelp();
     QCOMPARE(rig.opened, QList<QUrl>{QUrl::fromLocalFile(page)});
     if (openerFound) {
         QCOMPARE(rig.answers.texts(), QStringList());
     } else {
         QCOMPARE(rig.answers.texts().size(), 1);
-        QVERIFY2(rig.answers.texts().first().endsWith(page), qPrintable(rig.answers.texts().first()));
+        // The path whole, in the box's field of its own (never wrapped into the message).
+        QCOMPARE(rig.answers.texts().first(),
+                 QStringLiteral("No program was found to open the quick reference. It is at:"));
+        QCOMPARE(rig.answers.runs.first().detail, page);
         QCOMPARE(rig.answers.runs.first().icon, int(tavrin::MsgInformation));
     }
 }

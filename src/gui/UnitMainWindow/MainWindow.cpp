@@ -321,10 +321,12 @@ void MainWindow::onContextHelp()
     const QString target = QDir::cleanPath(QFileInfo(index).isFile() ? index : path);
     const QUrl url = QUrl::fromLocalFile(target);
     QPointer<MainWindow> self(this);
+    // The path goes in the box's field of its own: whole, never broken at a "/" with
+    // the message, and there to copy.
     const auto noOpener = [self, target] {
         if (self)
-            showMessageBox(boxed(tr("No program was found to open the quick reference. It is at:\n%1").arg(target)),
-                           self, tavrin::MsgOk, tavrin::MsgInformation);
+            showMessageBox(boxed(tr("No program was found to open the quick reference. It is at:")), self,
+                           tavrin::MsgOk, tavrin::MsgInformation, QDir::toNativeSeparators(target));
     };
     // Failing openers are told on the GUI thread.
     const auto failed = [self, noOpener] {

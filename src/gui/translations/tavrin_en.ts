@@ -4,10 +4,8 @@
     <context>
         <name>MainWindow</name>
         <message>
-            <source>No program was found to open the quick reference. It is at:
-%1</source>
-            <translation>No program was found to open the quick reference. It is at:
-%1</translation>
+            <source>No program was found to open the quick reference. It is at:</source>
+            <translation>No program was found to open the quick reference. It is at:</translation>
         </message>
         <message>
             <source>%1 could not be saved. The previous file is kept.</source>

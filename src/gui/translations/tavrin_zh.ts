@@ -4,10 +4,8 @@
     <context>
         <name>MainWindow</name>
         <message>
-            <source>No program was found to open the quick reference. It is at:
-%1</source>
-            <translation>未找到可打开快速参考的程序。它位于：
-%1</translation>
+            <source>No program was found to open the quick reference. It is at:</source>
+            <translation>未找到可打开快速参考的程序。它位于：</translation>
         </message>
         <message>
             <source>%1 could not be saved. The previous file is kept.</source>
