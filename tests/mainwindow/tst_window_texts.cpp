@@ -14,6 +14,7 @@
 #include "UnitDeviceList/DeviceNameDelegate.h"
 #include "UnitMultiConfig/ConfigGroup.h"
 #include "UnitMultiConfig/ConfigManagerForm.h"
+#include "UnitHistoryWidget/HistoryWidget.h"
 #include "UnitVideoDisplay/VideoTitleForm.h"
 
 #include <QAbstractButton>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QTextDocument>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -311,6 +313,43 @@ private slots:
         for (const QString& c : cut)
             qWarning("%s", qPrintable(c));
         QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 texts not whole").arg(cut.size())));
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 30000);
+        e2e::checkAllClosed();
+    }
+
+    // The history's code type column names the kinds of code in the window's language,
+    // also for rows made before the language changed.
+    void historyKindsInTheLanguage()
+    {
+        mwtest::Rig rig;
+        const QString key = rig.readers.addGigE("FIT-HIST", "127.0.10.92");
+        QVERIFY(rig.readers.camera(key)->setImageSize(320, 240));
+        MainWindow* w = rig.show();
+        w->resize(kDefaultWindow);
+        w->applyLanguage(0);
+        const CRvDevicePtr device = rig.readers.device(key);
+        e2e::connectFromDeviceList(rig, device);
+        auto* history = rig.ui().videoManagerForm->findChild<CHistoryWidget*>();
+        QVERIFY(history);
+        auto* tree = history->findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
+        QVERIFY(tree);
+        const auto kinds = [tree] {
+            QStringList out;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                out << (*it)->text(4);
+            return out.join(QLatin1Char('|'));
+        };
+        // A result looking for both kinds and reading one: its row names both.
+        QTRY_VERIFY_WITH_TIMEOUT(kinds().contains(QStringLiteral("一维码,二维码")), 10000);
+        QVERIFY2(!kinds().contains(QStringLiteral("Barcode")) && !kinds().contains(QStringLiteral("Matrix Code")),
+                 qPrintable(kinds()));
+        testsupport::saveScreen(w, QStringLiteral("pages-history-zh"));
+        device->stopStream();
+        QTest::qWait(100);
+        w->applyLanguage(1);
+        QVERIFY2(kinds().contains(QStringLiteral("Barcode,Matrix Code")), qPrintable(kinds()));
+        QVERIFY2(!kinds().contains(QStringLiteral("一维码")), qPrintable(kinds()));
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 30000);
         e2e::checkAllClosed();

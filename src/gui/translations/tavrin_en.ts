@@ -2511,6 +2511,14 @@ Management</translation>
     <context>
         <name>CHistoryWidget</name>
         <message>
+            <source>Barcode</source>
+            <translation>Barcode</translation>
+        </message>
+        <message>
+            <source>Matrix Code</source>
+            <translation>Matrix Code</translation>
+        </message>
+        <message>
             <source>All</source>
             <translation>All</translation>
         </message>

@@ -2511,6 +2511,14 @@ Management</source>
     <context>
         <name>CHistoryWidget</name>
         <message>
+            <source>Barcode</source>
+            <translation>一维码</translation>
+        </message>
+        <message>
+            <source>Matrix Code</source>
+            <translation>二维码</translation>
+        </message>
+        <message>
             <source>All</source>
             <translation>全部</translation>
         </message>
