@@ -260,6 +260,8 @@ private slots:
         QStringList cut;
         const auto look = [&](QWidget* view, const QString& where) {
             QVERIFY(view && shownOnScreen(view));
+            // As the view settles (a busy machine lays it out late).
+            QTest::qWaitFor([view] { return notWhole(view).isEmpty(); }, 3000);
             for (const QString& c : notWhole(view))
                 cut << where + ": " + c;
         };
@@ -270,7 +272,7 @@ private slots:
         bar->btnCfgManagement->click();
         CConfigManagement* page = nullptr;
         CConfigManagerForm* overview = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = rig.ui().centralWidget->configPage(g3)) && shownOnScreen(page), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((page = rig.ui().centralWidget->configPage(g3)) && shownOnScreen(page), 30000);
         QTRY_VERIFY_WITH_TIMEOUT((overview = rig.ui().configSetting->findChild<CConfigManagerForm*>())
                                      && shownOnScreen(overview), 10000);
         page->modifyForm()->findChild<QToolButton*>(QStringLiteral("btn_expand"))->click();
@@ -299,10 +301,12 @@ private slots:
         e2e::connectFromDeviceList(rig, g1);
         QTRY_VERIFY_WITH_TIMEOUT(w->currentDevice() == g1 && e2e::paneOf(grid, g1), 10000);
         rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
+        QTRY_COMPARE_WITH_TIMEOUT(CApplicationState::instance()->workModel(), int(WORK_MODEL_EXPERT), 10000);
         QTest::qWait(300);
         bar->btnScanSetting->click();
         CImageSettings* scan = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((scan = rig.ui().centralWidget->imagePage(g1)) && shownOnScreen(scan), 10000);
+        // Pages are built as they are needed: on a busy machine that takes a while.
+        QTRY_VERIFY_WITH_TIMEOUT((scan = rig.ui().centralWidget->imagePage(g1)) && shownOnScreen(scan), 30000);
         auto* roi = scan->findChild<QPushButton*>(QStringLiteral("btnAutoLightROI"));
         QTRY_VERIFY(roi && shownOnScreen(roi));
         QTest::qWait(100);

@@ -247,7 +247,7 @@ bool CConfigGroup::eventFilter(QObject* watched, QEvent* event)
         setTitle(title()); // the style sheet's font: measured again
     // The column is never narrower than its rows: nothing of them is cut at its side.
     if (m_scroll && watched == m_scroll->widget() && event->type() == QEvent::LayoutRequest)
-        QMetaObject::invokeMethod(this, [this] { fitRowsWidth(); }, Qt::QueuedConnection);
+        fitRowsWidth();
     return QWidget::eventFilter(watched, event);
 }
 
