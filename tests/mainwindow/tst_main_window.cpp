@@ -138,6 +138,7 @@ private slots:
     void quickReferenceShipped();
     void quickReferencePageOrWhereItIs_data();
     void quickReferencePageOrWhereItIs();
+    void settingsAreaWidthKeptAcrossRestart();
     void workModelAndSelection();
     void autoTuneScoresReachHistoryAndAutoTuneClearsThem();
     void dialogsMadeWhenFirstNeeded();
@@ -648,15 +649,59 @@ void TestMainWindow::quickReferencePageOrWhereItIs()
     f.close();
     rig.openerFound = openerFound;
     rig.make();
+    rig.answers.screenNext = QStringLiteral("mainwindow-help-no-opener");
     rig.ui().customTitleWidget->signalContextHelp();
     QCOMPARE(rig.opened, QList<QUrl>{QUrl::fromLocalFile(page)});
     if (openerFound) {
         QCOMPARE(rig.answers.texts(), QStringList());
     } else {
         QCOMPARE(rig.answers.texts().size(), 1);
-        QVERIFY2(rig.answers.texts().first().endsWith(page), qPrintable(rig.answers.texts().first()));
+        // The path whole, in the box's field of its own (never wrapped into the message).
+        QCOMPARE(rig.answers.texts().first(),
+                 QStringLiteral("No program was found to open the quick reference. It is at:"));
+        QCOMPARE(rig.answers.runs.first().detail, page);
         QCOMPARE(rig.answers.runs.first().icon, int(tavrin::MsgInformation));
     }
+}
+
+namespace {
+// Drags the splitter's handle by `dx` as the user does.
+void dragSplitter(QSplitter* splitter, int dx)
+{
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint at = handle->rect().center();
+    auto send = [handle](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, local, handle->mapToGlobal(local), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &e);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, at + QPoint(dx / 2, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, at + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPoint(dx, 0), Qt::LeftButton, Qt::NoButton);
+}
+} // namespace
+
+// The settings area's width the user dragged the splitter to holds on a page change and
+// after a restart, also when the window opens at another size.
+void TestMainWindow::settingsAreaWidthKeptAcrossRestart()
+{
+    Rig rig;
+    MainWindow* w = rig.show();
+    w->resize(1200, 750);
+    QTRY_VERIFY(rig.ui().centralWidget->width() > 0);
+    const int before = rig.ui().centralWidget->width();
+    dragSplitter(rig.ui().splitterRight, 160);
+    const int chosen = rig.ui().centralWidget->width();
+    QVERIFY2(chosen >= before + 150, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(chosen)));
+    emit rig.ui().customTitleWidget->signalPushbuttonClicked(BUTTON_SCAN_SETTING);
+    QCOMPARE(rig.ui().centralWidget->width(), chosen);
+
+    rig.window.reset(); // the program ends
+    w = rig.show();
+    w->resize(1400, 860);
+    QTRY_COMPARE(rig.ui().centralWidget->width(), chosen);
+    emit rig.ui().customTitleWidget->signalPushbuttonClicked(BUTTON_SCAN_SETTING);
+    QCOMPARE(rig.ui().centralWidget->width(), chosen);
 }
 
 void TestMainWindow::workModelAndSelection()

@@ -81,6 +81,10 @@
             <source>%1 could not be saved: %2. The previous file is kept.</source>
             <translation>无法保存 %1：%2。已保留原文件。</translation>
         </message>
+        <message>
+            <source>No program was found to open the quick reference. It is at:</source>
+            <translation>未找到可打开快速参考的程序。它位于：</translation>
+        </message>
     </context>
     <context>
         <name>CLabelControl</name>
@@ -1759,7 +1763,7 @@ Are you sure you want to continue?</source>
             <translation>：</translation>
         </message>
         <message>
-            <source>the camera&apos;s IP address does not fit the network card. Use Force IP to change it.</source>
+            <source>the camera's IP address does not fit the network card. Use Force IP to change it.</source>
             <translation>相机的 IP 地址与网卡不匹配，请使用强制 IP 修改。</translation>
         </message>
         <message>
@@ -2707,6 +2711,14 @@ Management</source>
         <message>
             <source>CellModulation</source>
             <translation>单元调制比</translation>
+        </message>
+        <message>
+            <source>Barcode</source>
+            <translation>一维码</translation>
+        </message>
+        <message>
+            <source>Matrix Code</source>
+            <translation>二维码</translation>
         </message>
     </context>
     <context>
@@ -4360,7 +4372,7 @@ ROI相关配置已自动调整。</translation>
             <translation>正在打开 TFTP 服务器，请稍候...</translation>
         </message>
         <message>
-            <source>No permission to open the TFTP port: ports below 1024 need root rights. Run Tavrin as root, or have the administrator install Tavrin&apos;s TFTP port helper.</source>
+            <source>No permission to open the TFTP port: ports below 1024 need root rights. Run Tavrin as root, or have the administrator install Tavrin's TFTP port helper.</source>
             <translation>无权打开 TFTP 端口：1024 以下的端口需要 root 权限。请以 root 运行 Tavrin，或请管理员安装 Tavrin 的 TFTP 端口助手。</translation>
         </message>
         <message>
@@ -4368,11 +4380,11 @@ ROI相关配置已自动调整。</translation>
             <translation>TFTP 端口已被其他程序占用。请关闭该程序（例如另一个 TFTP 服务器）后重试。</translation>
         </message>
         <message>
-            <source>The address %1 is not one of this PC&apos;s.</source>
+            <source>The address %1 is not one of this PC's.</source>
             <translation>地址 %1 不属于本机。</translation>
         </message>
         <message>
-            <source>The reader&apos;s IP address is unknown, so the server cannot be limited to it.</source>
+            <source>The reader's IP address is unknown, so the server cannot be limited to it.</source>
             <translation>读码器的 IP 地址未知，无法将服务器限定于该读码器。</translation>
         </message>
         <message>
@@ -4395,7 +4407,7 @@ ROI相关配置已自动调整。</translation>
             <translation>此电脑未安装时间服务 chrony。请安装 chrony 软件包后重试。</translation>
         </message>
         <message>
-            <source>Changing the PC&apos;s time service needs root rights. Run Tavrin as root, or install pkexec so that Tavrin can ask for the password.</source>
+            <source>Changing the PC's time service needs root rights. Run Tavrin as root, or install pkexec so that Tavrin can ask for the password.</source>
             <translation>更改电脑的时间服务需要 root 权限。请以 root 运行 Tavrin，或安装 pkexec 以便 Tavrin 询问密码。</translation>
         </message>
         <message>
