@@ -187,7 +187,8 @@ void CCentralWidget::update(CRvMessagePtr message)
 
 void CCentralWidget::OnUpdateReceive(CRvMessagePtr message)
 {
-    if (!message)
+    // Queued before the program's end began: the pages ask their readers nothing more.
+    if (!message || CDeviceManager::isQuitting())
         return;
     const CRvDevicePtr device = message->getDevice();
     if (!device)
@@ -292,6 +293,11 @@ QWidget* CCentralWidget::ensurePage(int kind, const CRvDevicePtr& device)
 
 void CCentralWidget::buildNextPage()
 {
+    // A page built now would read a reader that is closing (its stream stopped first).
+    if (CDeviceManager::isQuitting()) {
+        m_pending.clear();
+        return;
+    }
     // The current reader's pages first; none of a reader that streams or starts to,
     // and none while "Connect all" runs: the readers' panes and streams come first.
     if (CDeviceManager::instance()->isConnectingAll()) {

@@ -4,6 +4,7 @@
 
 #include "UnitVideoDisplay/MultiVideoForm.h"
 
+#include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Acquisition/RvMessage.h"
 #include "LogicProcessor/Core/ApplicationState.h"
@@ -94,6 +95,11 @@ bool CVideoManagerForm::buildsPane(const CRvMessagePtr& message)
 
 void CVideoManagerForm::drainMessages()
 {
+    // Once the program ends, no pane opens or changes: the readers are closing.
+    if (CDeviceManager::isQuitting()) {
+        m_backlog.clear();
+        return;
+    }
     m_slice.start();
     // A part of a pane opened earlier comes first: a turn at a time, like a pane.
     m_sliceSpent = m_ui->videoGridForm->buildHeldPane();
@@ -113,6 +119,8 @@ void CVideoManagerForm::drainMessages()
 
 void CVideoManagerForm::handleMessage(const CRvMessagePtr& message)
 {
+    if (CDeviceManager::isQuitting())
+        return;
     const CRvDevicePtr device = message->getDevice();
     CMultiVideoForm* grid = m_ui->videoGridForm;
     CHistoryWidget* history = m_ui->historyWidget;

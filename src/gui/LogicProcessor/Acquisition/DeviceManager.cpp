@@ -4,12 +4,15 @@
 
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
 #include "Pellor.h"
+#include "UsableCpus.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QSet>
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 using namespace Corvan::GenICam;
@@ -18,6 +21,7 @@ namespace {
 
 QMutex g_instanceLock;
 CDeviceManager* g_instance = nullptr;
+std::atomic<bool> g_quitting{false};
 
 void registerMessageMetaTypes()
 {
@@ -112,24 +116,46 @@ CDisconnectAllThread* CDisconnectAllThread::instance()
     return &thread;
 }
 
+void CDisconnectAllThread::closeTogether(const QList<CRvDevicePtr>& devices)
+{
+    // Each close waits on its reader (stream, polling threads, the control channel):
+    // they run side by side, as many at once as the process has CPUs, all joined.
+    const int workers = std::min(int(devices.size()), tavrin::usableCpuCount());
+    std::atomic<int> next{0};
+    const auto closeNext = [&devices, &next] {
+        for (int i = next++; i < devices.size(); i = next++)
+            devices.at(i)->closeDevice(true);
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(std::size_t(std::max(0, workers - 1)));
+    for (int i = 1; i < workers; ++i)
+        threads.emplace_back(closeNext);
+    closeNext();
+    for (std::thread& t : threads)
+        t.join();
+}
+
 void CDisconnectAllThread::run()
 {
     LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDisconnectAllThread run begin id = %d", int(thread_id()));
     emit closeAllBegin();
     CDeviceManager* manager = CDeviceManager::instance();
     const QMap<QString, CRvDevicePtr> devices = manager->getDeviceMap();
+    QList<CRvDevicePtr> connected;
     for (auto it = devices.constBegin(); it != devices.constEnd(); ++it) {
         const CRvDevicePtr& device = it.value();
         if (!device || !device->isConnected())
             continue;
         manager->clearPlayDeviceKey(device->getDeviceTag());
-        device->closeDevice(true);
+        connected << device;
     }
+    closeTogether(connected);
 
     QElapsedTimer timer;
     timer.start();
     const unsigned step = unsigned(m_stepMs.load());
-    QThread::msleep(step);
+    // Every close above has returned: a reader still counted is one whose close
+    // went on elsewhere (a connect or close thread of its own).
     while (manager->getConnectedDeviceCount() != 0) {
         if (timer.elapsed() > m_limitMs.load())
             break;
@@ -179,12 +205,14 @@ void CDeviceManager::closeConnectedDevices()
     CDisconnectAllThread::instance()->wait();
     CConnectAllThread::instance()->wait();
     const QMap<QString, CRvDevicePtr> devices = manager->getDeviceMap();
+    QList<CRvDevicePtr> connected;
     for (const CRvDevicePtr& device : devices) {
         if (device && device->isConnected()) {
             LOG_INFO("closing %s at exit", device->getDeviceTag().toLocal8Bit().constData());
-            device->closeDevice(true);
+            connected << device;
         }
     }
+    CDisconnectAllThread::closeTogether(connected);
 }
 
 void CDeviceManager::destroyInstance()
@@ -373,9 +401,21 @@ void CDeviceManager::disconnectDeviceSignals(const CRvDevicePtr& device)
     disconnect(d, &CRvDevice::signalAlgorithmResultsReceived, this, &CDeviceManager::on_Result_Msg_Receive);
 }
 
+void CDeviceManager::setQuitting(bool quitting)
+{
+    if (!g_quitting.exchange(quitting) && quitting)
+        LOG_AT(PELLOR_LEVEL_INFO, "quitting: device messages held back, the readers close");
+}
+
+bool CDeviceManager::isQuitting()
+{
+    return g_quitting.load();
+}
+
 void CDeviceManager::send(const CRvMessagePtr& message)
 {
-    if (message->getDevice())
+    // A closing reader's messages would make the pages ask it (and the others) again.
+    if (message->getDevice() && !g_quitting.load())
         notify(message);
 }
 
