@@ -120,19 +120,25 @@ void CDisconnectAllThread::closeTogether(const QList<CRvDevicePtr>& devices)
 {
     // Each close waits on its reader (stream, polling threads, the control channel):
     // they run side by side, as many at once as the process has CPUs, all joined.
+    // Every stream stops first: the frames still coming in for readers not yet
+    // closed would take the CPUs the closes need.
     const int workers = std::min(int(devices.size()), tavrin::usableCpuCount());
-    std::atomic<int> next{0};
-    const auto closeNext = [&devices, &next] {
-        for (int i = next++; i < devices.size(); i = next++)
-            devices.at(i)->closeDevice(true);
+    const auto together = [&devices, workers](void (*step)(CRvDevice&)) {
+        std::atomic<int> next{0};
+        const auto work = [&devices, &next, step] {
+            for (int i = next++; i < devices.size(); i = next++)
+                step(*devices.at(i));
+        };
+        std::vector<std::thread> threads;
+        threads.reserve(std::size_t(std::max(0, workers - 1)));
+        for (int i = 1; i < workers; ++i)
+            threads.emplace_back(work);
+        work();
+        for (std::thread& t : threads)
+            t.join();
     };
-    std::vector<std::thread> threads;
-    threads.reserve(std::size_t(std::max(0, workers - 1)));
-    for (int i = 1; i < workers; ++i)
-        threads.emplace_back(closeNext);
-    closeNext();
-    for (std::thread& t : threads)
-        t.join();
+    together([](CRvDevice& device) { device.stopStream(); });
+    together([](CRvDevice& device) { device.closeDevice(true); });
 }
 
 void CDisconnectAllThread::run()
