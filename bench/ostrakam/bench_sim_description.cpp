@@ -5,7 +5,7 @@
 //             and 1,000 renamings of linked features (every bound at once)
 // Median and spread of the rounds per description. Goal: under half a second.
 // Run it pinned (taskset -c 0-3) and give the load it prints.
-//   bench_sim_description [--rounds N]
+//   bench_sim_description [--rounds N] [--only 1|2]   (--only: that row alone, for a profiler)
 #include "../Args.h"
 #include "../Machine.h"
 #include "../Stats.h"
@@ -74,6 +74,7 @@ int main(int argc, char** argv)
 {
     std::vector<char*> args(argv, argv + argc);
     const int rounds = benchsupport::intArg(args, "--rounds", 5);
+    const int only = benchsupport::intArg(args, "--only", 0);
     QTemporaryDir dir;
 
     // Links: every link under "Root", where each feature is listed already.
@@ -119,6 +120,8 @@ int main(int argc, char** argv)
     };
     std::vector<Row> rows{{"10,000 features, 188,100 links, 19 parts", "Links.json", linkBytes, {}},
                           {"the same at every bound, 1,000 renamings", "Bounds.json", boundBytes, {}}};
+    if (only == 1 || only == 2)
+        rows.erase(rows.begin() + (only == 1 ? 1 : 0));
     // Interleaved: a change of the machine's load reaches both rows alike.
     for (int r = 0; r < rounds; ++r) {
         for (Row& row : rows) {
