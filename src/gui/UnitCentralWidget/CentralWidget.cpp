@@ -187,8 +187,12 @@ void CCentralWidget::update(CRvMessagePtr message)
 
 void CCentralWidget::OnUpdateReceive(CRvMessagePtr message)
 {
-    // Queued before the program's end began: the pages ask their readers nothing more.
-    if (!message || CDeviceManager::isQuitting())
+    if (!message)
+        return;
+    // Once the program ends, a reader's going only takes its pages away; nothing else
+    // (queued before) may make them ask their readers again.
+    if (CDeviceManager::isQuitting() && message->getType() != EN_MSG_DISCONNECTED &&
+        message->getType() != EN_MSG_CLOSED_OFFLINE)
         return;
     const CRvDevicePtr device = message->getDevice();
     if (!device)

@@ -95,11 +95,6 @@ bool CVideoManagerForm::buildsPane(const CRvMessagePtr& message)
 
 void CVideoManagerForm::drainMessages()
 {
-    // Once the program ends, no pane opens or changes: the readers are closing.
-    if (CDeviceManager::isQuitting()) {
-        m_backlog.clear();
-        return;
-    }
     m_slice.start();
     // A part of a pane opened earlier comes first: a turn at a time, like a pane.
     m_sliceSpent = m_ui->videoGridForm->buildHeldPane();
@@ -119,7 +114,9 @@ void CVideoManagerForm::drainMessages()
 
 void CVideoManagerForm::handleMessage(const CRvMessagePtr& message)
 {
-    if (CDeviceManager::isQuitting())
+    // Once the program ends, no pane opens or changes but for a reader's going.
+    if (CDeviceManager::isQuitting() && message->getType() != EN_MSG_DISCONNECTED &&
+        message->getType() != EN_MSG_CLOSED_OFFLINE)
         return;
     const CRvDevicePtr device = message->getDevice();
     CMultiVideoForm* grid = m_ui->videoGridForm;

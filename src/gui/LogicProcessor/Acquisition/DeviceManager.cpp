@@ -420,8 +420,12 @@ bool CDeviceManager::isQuitting()
 
 void CDeviceManager::send(const CRvMessagePtr& message)
 {
-    // A closing reader's messages would make the pages ask it (and the others) again.
-    if (message->getDevice() && !g_quitting.load())
+    // While the program ends only a reader's going is told (its dialogs close, its pages
+    // go): any other message would make the pages ask the closing readers again.
+    if (!message->getDevice())
+        return;
+    const EN_MESSAGE_TYPE type = message->getType();
+    if (!g_quitting.load() || type == EN_MSG_DISCONNECTED || type == EN_MSG_CLOSED_OFFLINE)
         notify(message);
 }
 

@@ -104,8 +104,9 @@ public:
     int getAccessibleDeviceCount();
 
     // The program's end has begun (the window closes its readers to quit): from then
-    // on no device message reaches an observer, and the windows' timers and queued
-    // work ask no reader anything. Set on the GUI thread; read from any thread.
+    // on only the readers' going (codes 5 and 6) reaches the observers, and the
+    // windows' timers and queued work ask no reader anything. Set on the GUI thread;
+    // read from any thread.
     static void setQuitting(bool quitting);
     static bool isQuitting();
 
