@@ -174,6 +174,9 @@ MainWindow::~MainWindow()
         MW_LOG(PELLOR_LEVEL_WARN, "MainWindow::~MainWindow", "[WARN] the settings area's width was not kept\n");
     tavrin::setQuitHandler(std::move(m_previousQuitHandler));
     m_searchTimer.stop();
+    // The end this window began is over with it (a later window starts afresh).
+    if (m_endingProgram)
+        CDeviceManager::setQuitting(false);
     m_helpDialog.reset();
     m_trainingPrompt.reset();
     m_loginDialog.reset();
@@ -411,6 +414,10 @@ bool MainWindow::startClosingCameras()
     if (manager->getConnectedDeviceCount() == 0)
         return false;
     m_camerasClosing = true;
+    // The pages and timers ask the closing readers nothing more; no discovery either.
+    CDeviceManager::setQuitting(true);
+    m_endingProgram = true;
+    m_searchTimer.stop();
     connect(manager, &CDeviceManager::closeAllBegin, this, &MainWindow::onCloseAllBegin, Qt::UniqueConnection);
     connect(manager, &CDeviceManager::closeAllFinished, this, &MainWindow::onCloseAllFinished, Qt::UniqueConnection);
     manager->disconnectAll(1);
@@ -442,6 +449,10 @@ void MainWindow::onCloseAllFinished(int tag)
     if (tag == 1) {
         m_closeAllowed = true;
         close();
+    } else {
+        // Another disconnect's end: the window stays open and its pages follow the readers again.
+        CDeviceManager::setQuitting(false);
+        m_endingProgram = false;
     }
 }
 
