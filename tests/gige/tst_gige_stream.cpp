@@ -341,7 +341,7 @@ private slots:
             QSKIP("no camera");
         QFETCH(int, perThousand);
         QFETCH(bool, ring);
-        if (QStandardPaths::findExecutable("nft").isEmpty())
+        if (!testsupport::haveTool("nft"))
             QSKIP("nft is not installed (package nftables)");
         QVERIFY(smallFrames(100)); // 56 packets a frame: at 1 % about 4 in 10 frames lose one
         CInternalCameraPtr internal = m_cam->getInternalCamera();
@@ -390,7 +390,7 @@ private slots:
         if (!m_cam)
             QSKIP("no camera");
         QFETCH(bool, ring);
-        if (QStandardPaths::findExecutable("nft").isEmpty())
+        if (!testsupport::haveTool("nft"))
             QSKIP("nft is not installed (package nftables)");
         setSize(320, 240);
         CInternalCameraPtr internal = m_cam->getInternalCamera();
@@ -736,7 +736,7 @@ private slots:
         GIGE_SKIP_WITHOUT_NAMESPACE("the camera's own namespace");
         if (!m_cam)
             QSKIP("no camera");
-        if (QStandardPaths::findExecutable("nft").isEmpty())
+        if (!testsupport::haveTool("nft"))
             QSKIP("nft is not installed (package nftables)");
         Guard restore{[this] { // whatever fails
             m_net.setLoss(0);

@@ -689,7 +689,7 @@ private slots:
     {
         QFETCH(int, nodes);
         QFETCH(int, nameBytes);
-        const QString gresource = QStandardPaths::findExecutable(QStringLiteral("gresource"));
+        const QString gresource = testsupport::findTool(QStringLiteral("gresource"));
         if (gresource.isEmpty())
             QSKIP("gresource is not installed (package libglib2.0-bin)");
         QProcess extract;
