@@ -287,7 +287,7 @@ inline bool runQuiet(const QString& program, const QStringList& args, QString* o
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(testsupport::toolPath(program), args);
-    const bool ok = p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (output)
         *output = QString::fromLocal8Bit(p.readAll());
     return ok;
@@ -332,6 +332,7 @@ private:
 // Everything goes when the holder process ends.
 class CameraNamespace {
 public:
+    static constexpr int kSetUpMs = 120000;
     static constexpr const char* kHostIp = "10.71.0.1";
     static constexpr const char* kCameraIp = "10.71.0.2";
     static constexpr const char* kHostInterface = "tvh71";
@@ -346,15 +347,23 @@ public:
                 return false;
             }
         m_holder.start(testsupport::toolPath(QStringLiteral("unshare")), {"--net", "sleep", "3600"});
-        if (!m_holder.waitForStarted(5000)) {
+        if (!m_holder.waitForStarted(kSetUpMs)) {
             error = QStringLiteral("unshare did not start");
             return false;
         }
         m_netns = QStringLiteral("/proc/%1/ns/net").arg(m_holder.processId());
+        // Until the holder is in its own namespace (unshare runs before its exec of sleep),
+        // however long a busy machine takes; the bound is for a holder that never gets there.
         QElapsedTimer t;
         t.start();
-        while (QFile::symLinkTarget(m_netns) == QFile::symLinkTarget(QStringLiteral("/proc/self/ns/net")) && t.elapsed() < 5000)
+        while (QFile::symLinkTarget(m_netns) == QFile::symLinkTarget(QStringLiteral("/proc/self/ns/net"))) {
+            if (m_holder.state() != QProcess::Running || t.elapsed() > kSetUpMs) {
+                error = QStringLiteral("unshare --net did not make a namespace: ") +
+                        QString::fromLocal8Bit(m_holder.readAllStandardError());
+                return false;
+            }
             QThread::msleep(10);
+        }
         QString out;
         const bool ok =
             runQuiet("ip", {"link", "add", "tvh71", "type", "veth", "peer", "name", "tvc71", "netns",

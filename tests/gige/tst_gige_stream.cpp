@@ -211,8 +211,11 @@ private slots:
             if (gigetest::fakeCameraProgram().isEmpty())
                 QSKIP("arv-fake-gv-camera-0.8 is not installed (package aravis-tools)");
             QString error;
-            if (!m_net.open(error))
-                QSKIP(qPrintable(error));
+            if (!m_net.open(error)) {
+                if (error.endsWith(QLatin1String("is not installed")))
+                    QSKIP(qPrintable(error));
+                QFAIL(qPrintable(error)); // the tools are there: their set-up failed
+            }
         }
         QVERIFY(GigEVision::available());
         GigEVision::setDiscoveryTimeout(300);
