@@ -415,7 +415,7 @@ public:
         if (tavrin)
             p.start(m_folders.program() + QStringLiteral("/Tavrin"), QStringList());
         else
-            p.start(QStandardPaths::findExecutable(QStringLiteral("arv-viewer-0.8")), QStringList());
+            p.start(testsupport::findTool(QStringLiteral("arv-viewer-0.8")), QStringList());
         const char* side = tavrin ? "Tavrin" : "arv-viewer-0.8";
         if (!p.waitForStarted(10000)) {
             f.error = QStringLiteral("%1 did not start").arg(side);
@@ -690,7 +690,7 @@ int main(int argc, char** argv)
         return 1;
     }
     for (const char* tool : {"arv-viewer-0.8", "nft", "Xvfb"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+        if (!testsupport::haveTool(QString::fromLatin1(tool))) {
             std::fprintf(stderr, "bench_gige_viewer: %s is not installed (scripts/packages/ostrakam.txt)\n", tool);
             return 1;
         }
