@@ -449,6 +449,38 @@ private slots:
         QVERIFY2(told >= 1 && told <= 2 + seconds, qPrintable(lines.join('\n')));
     }
 
+    // Two readers with the same fault at once: each line names its camera (key and
+    // address), so one reader's faults are told from the other's.
+    void faultLinesNameTheirCamera()
+    {
+        Rig a, b;
+        QVERIFY(a.make("SN0001", "127.0.0.20"));
+        QVERIFY(b.make("SN0002", "127.0.0.21"));
+        FrameSink sinkA, sinkB;
+        sinkA.attach(a.device.get());
+        sinkB.attach(b.device.get());
+        for (Rig* rig : {&a, &b}) {
+            rig->sim->setFault(Sim::EFault::NoImagePayload, true);
+            QVERIFY(rig->device->openDevice(true));
+        }
+        LogCapture log;
+        log.take();
+        QVERIFY(a.device->startStream());
+        QVERIFY(b.device->startStream());
+        QTRY_VERIFY_WITH_TIMEOUT(sinkA.resultCount() >= 5 && sinkB.resultCount() >= 5, 20000);
+        a.device->stopStream();
+        b.device->stopStream();
+        const QStringList lines = log.take();
+        const QString fault = QStringLiteral("get frame parseChunk invalid");
+        const QStringList named = lines.filter(fault);
+        for (const auto& camera : {std::make_pair(&a, "127.0.0.20"), std::make_pair(&b, "127.0.0.21")}) {
+            const QString name = QStringLiteral("StreamRetrieveThread: camera %1 (%2): ")
+                                     .arg(QString::fromStdString(camera.first->key), QLatin1String(camera.second));
+            QVERIFY2(LogCapture::countContaining(named, name + fault) >= 1, qPrintable(lines.join('\n')));
+        }
+        QCOMPARE(LogCapture::countContaining(named, QStringLiteral("StreamRetrieveThread: camera ")), named.size());
+    }
+
     void invalidFramesAreNotQueued()
     {
         Rig rig;
