@@ -11,7 +11,8 @@
 // A third side copies 2448x2048 Mono8 frames as many times (memcpy from memory to
 // memory: both buffers are flushed from every cache level before each copy, outside
 // the timed part, as a new frame is not in the caches, however large the last-level
-// cache): the reader's CPU per frame is also given in frame copies.
+// cache; their address translations stay cached, as a reused frame buffer's do): the
+// reader's CPU per frame is also given in frame copies.
 // Then the same two cameras stream at their own frame rate (30 frames/s, as a reader
 // streams to the program) for --seconds S each, in turns: CPU per frame delivered and
 // the fresh pages (minor faults) a frame took, against the same frame copy; and our
@@ -274,7 +275,7 @@ void BM_SimFrame2448(benchmark::State& state)
     std::printf("  against a copy of the frame from memory to memory (memcpy of 4.8 MiB, both buffers %s; %.3f CPU ms): "
                 "%.2f frame copies (%.2f .. %.2f)\n",
 #ifdef SIM_FRAME_EVICT
-                "flushed from the caches before each copy",
+                "flushed from the caches before each copy, their page translations kept",
 #else
                 "among eight (40 MiB), partly cached where the last-level cache is as large",
 #endif
