@@ -118,8 +118,14 @@ class Run:
         env = dict(os.environ)
         env['BENCH_HYGIENE_TOKEN'] = token
         env['TMPDIR'] = tmp
-        self.proc = subprocess.Popen([program] + args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+        # Output to a file: a pipe would stay open in whatever the bench left running.
+        self.output = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen([program] + args, env=env, stdout=self.output, stderr=subprocess.STDOUT,
                                      stdin=subprocess.DEVNULL)
+
+    def text(self):
+        self.output.seek(0)
+        return self.output.read().decode(errors='replace')
 
     def descendants_started(self):
         """True once the bench (under its supervisor) has a process of its own beyond itself."""
@@ -155,12 +161,12 @@ def check(program, args, token, limit, terminate_after=None):
         if run.proc.poll() is None:
             run.proc.send_signal(signal.SIGTERM)
     try:
-        out, _ = run.proc.communicate(timeout=limit)
+        run.proc.wait(timeout=limit)
     except subprocess.TimeoutExpired:
         run.proc.kill()
-        out, _ = run.proc.communicate()
+        run.proc.wait()
         problems.append(f'did not end within {limit} s')
-    out = out.decode(errors='replace')
+    out = run.text()
     code = run.proc.returncode
     time.sleep(0.2)
     reap()
