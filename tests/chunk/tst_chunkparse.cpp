@@ -517,9 +517,9 @@ void TestChunkParse::burstCountWrittenInTime()
     // A second after the first lines, each kind's count, with no further frame.
     gNowNs = kSecondNs;
     const QString count = QStringLiteral(" (999 since the last report)");
-    QTRY_VERIFY_WITH_TIMEOUT((lines += log.take(), LogCapture::countContaining(lines, kColonFault + count) == 1 &&
-                                                       LogCapture::countContaining(lines, kDataFault + count) == 1),
-                             10000);
+    QTRY_VERIFY2_WITH_TIMEOUT((lines += log.take(), LogCapture::countContaining(lines, kColonFault + count) == 1 &&
+                                                        LogCapture::countContaining(lines, kDataFault + count) == 1),
+                              qPrintable(lines.join('\n')), 10000);
 }
 
 void TestChunkParse::camerasToldApart()

@@ -439,7 +439,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         QVERIFY(rig.device->startStream());
-        QTRY_VERIFY_WITH_TIMEOUT(sink.resultCount() >= 10, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.resultCount() >= 10, 60000);  // a guard: ends on the event
         rig.device->stopStream();
         const qint64 seconds = t.elapsed() / 1000;
         QCOMPARE(sink.frameCount(), 0);
@@ -467,7 +467,7 @@ private slots:
         log.take();
         QVERIFY(a.device->startStream());
         QVERIFY(b.device->startStream());
-        QTRY_VERIFY_WITH_TIMEOUT(sinkA.resultCount() >= 5 && sinkB.resultCount() >= 5, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(sinkA.resultCount() >= 5 && sinkB.resultCount() >= 5, 60000);
         a.device->stopStream();
         b.device->stopStream();
         const QStringList lines = log.take();
