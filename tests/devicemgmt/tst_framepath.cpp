@@ -140,6 +140,10 @@ bool startHeld(FrameThread& thread, HoldingListener& listener, uint64_t blockId 
 
 }  // namespace
 
+// Waits on frames a simulated reader streams: a guard against a hang, not a verdict
+// (a sanitizer build on a busy machine takes seconds for a few frames).
+constexpr int kEventWaitMs = 60000;
+
 class TestFramePath : public QObject {
     Q_OBJECT
 
@@ -166,7 +170,7 @@ private slots:
         QVERIFY(rig.device->openDevice(true));
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
         QVERIFY(rig.device->startStream());
-        QTRY_VERIFY_WITH_TIMEOUT(sink.frameCount() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.frameCount() >= 3, kEventWaitMs);
         rig.device->stopStream();
         QMutexLocker l(&sink.lock);
         QVERIFY(sink.results.size() >= sink.frames.size());
@@ -194,7 +198,7 @@ private slots:
         rig.device->setUseCameraTimeSource([] { return true; });
         QVERIFY(rig.device->openDevice(true));
         QVERIFY(rig.device->startStream());
-        QTRY_VERIFY_WITH_TIMEOUT(sink.frameCount() >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.frameCount() >= 2, kEventWaitMs);
         rig.device->stopStream();
         QMutexLocker l(&sink.lock);
         auto* record = static_cast<CFrameChunkData*>(sink.frames.first()->getUserData());
@@ -216,7 +220,7 @@ private slots:
         QVERIFY(rig.device->openDevice(true));
         QVERIFY(rig.device->startStream());
         FrameThread* frames = rig.device->getStreamRetrieveThread()->frameThread();
-        QTRY_VERIFY_WITH_TIMEOUT(frames->droppedCount() >= 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(frames->droppedCount() >= 2, kEventWaitMs);
         const int queued = frames->queuedCount();
         const int dropped = int(frames->droppedCount());
         const bool bounded = queued <= FrameThread::kMaxQueued && frames->queuedBytes() <= FrameThread::kMaxQueuedBytes;
@@ -439,7 +443,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         QVERIFY(rig.device->startStream());
-        QTRY_VERIFY_WITH_TIMEOUT(sink.resultCount() >= 10, 60000);  // a guard: ends on the event
+        QTRY_VERIFY_WITH_TIMEOUT(sink.resultCount() >= 10, kEventWaitMs);
         rig.device->stopStream();
         const qint64 seconds = t.elapsed() / 1000;
         QCOMPARE(sink.frameCount(), 0);
@@ -467,7 +471,7 @@ private slots:
         log.take();
         QVERIFY(a.device->startStream());
         QVERIFY(b.device->startStream());
-        QTRY_VERIFY_WITH_TIMEOUT(sinkA.resultCount() >= 5 && sinkB.resultCount() >= 5, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(sinkA.resultCount() >= 5 && sinkB.resultCount() >= 5, kEventWaitMs);
         a.device->stopStream();
         b.device->stopStream();
         const QStringList lines = log.take();
@@ -490,7 +494,7 @@ private slots:
         sink.attach(rig.device.get());
         QVERIFY(rig.device->openDevice(true));
         QVERIFY(rig.device->startStream());
-        QTRY_VERIFY_WITH_TIMEOUT(rig.device->getStreamRetrieveThread()->framesReceived() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.device->getStreamRetrieveThread()->framesReceived() >= 3, kEventWaitMs);
         rig.device->stopStream();
         QCOMPARE(sink.frameCount(), 0);
     }
@@ -501,7 +505,7 @@ private slots:
         QVERIFY(rig.make());
         QVERIFY(rig.device->openDevice(true));
         QVERIFY(rig.device->startStream());
-        QTRY_VERIFY_WITH_TIMEOUT(rig.device->getStreamRetrieveThread()->framesReceived() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.device->getStreamRetrieveThread()->framesReceived() >= 3, kEventWaitMs);
         rig.device->stopStream();
         QString acquisition, display, bandwidth;
         int64_t count = -1;
