@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QSemaphore>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -175,7 +176,9 @@ private slots:
         QMutexLocker l(&sink.lock);
         QVERIFY(sink.results.size() >= sink.frames.size());
         QCOMPARE(sink.resultKeys.first(), QString::fromStdString(rig.key));
-        for (const CQtHybridFramePtr& frame : sink.frames) {
+        // The newest frames: the reader keeps the read results of its last 256 frames, and
+        // a slow run (a sanitizer build) collects more than that before the stop.
+        for (const CQtHybridFramePtr& frame : sink.frames.mid(std::max(0, int(sink.frames.size()) - 16))) {
             QCOMPARE(frame->isHybridFrameValid(), 0);
             QCOMPARE(frame->getConvertedWidth(), 320u);
             QCOMPARE(frame->getConvertedHeight(), 240u);
