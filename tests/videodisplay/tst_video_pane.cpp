@@ -384,8 +384,10 @@ void TestVideoPane::invalidFramesBetweenGoodOnesLoggedOnceASecond()
     now += 1000000000;
     emit a->newFrame(CQtHybridFramePtr(new CQtHybridFrame(info)), true);
     QMutexLocker l(&linesLock);
-    QCOMPARE(lines, (QStringList{"CQtHybridFramePtr is invalid (status 0x80000010) (1)",
-                                 "CQtHybridFramePtr is invalid (status 0x80000010) (30 since the last report)"}));
+    // Named by its camera: panes of several readers write to one log.
+    QCOMPARE(lines, (QStringList{"camera GEV:PAN0036 (127.0.34.36): CQtHybridFramePtr is invalid (status 0x80000010) (1)",
+                                 "camera GEV:PAN0036 (127.0.34.36): CQtHybridFramePtr is invalid (status 0x80000010) "
+                                 "(30 since the last report)"}));
 }
 
 void TestVideoPane::errorKinds_data()
