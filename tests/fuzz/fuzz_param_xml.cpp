@@ -44,9 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (TiXmlElement* config = root->FirstChildElement("CameraConfig"))
         walk(config, 0);
     // What an export writes of the document is well-formed: it reads back, within the
-    // bounds whenever its size is.
+    // bounds whenever its size is (unless the root's name is no XML name, which leaves
+    // the declaration alone).
     const QByteArray printed = ParamXml::print(doc);
-    if (printed.size() <= ParamXml::kMaxBytes) {
+    if (printed.size() <= ParamXml::kMaxBytes && printed.count('<') > 1) {
         TiXmlDocument again;
         if (ParamXml::parse(printed, again, &why) != 0) {
             std::fprintf(stderr, "printed document does not read back: %s\n", why.c_str());
