@@ -3019,6 +3019,24 @@ Management</translation>
             <source>Save data successfully.</source>
             <translation>Save data successfully.</translation>
         </message>
+        <message>
+            <source>configuration file exceeds a limit of the import</source>
+            <translation>configuration file exceeds a limit of the import</translation>
+        </message>
+        <message numerus="yes">
+            <source>%1 (%Ln times)</source>
+            <translation>
+                <numerusform>%1 (%Ln time)</numerusform>
+                <numerusform>%1 (%Ln times)</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source> and %Ln more</source>
+            <translation>
+                <numerusform> and %Ln more</numerusform>
+                <numerusform> and %Ln more</numerusform>
+            </translation>
+        </message>
     </context>
     <context>
         <name>CConfigModifyForm</name>
@@ -4609,6 +4627,21 @@ Device Info
         <message>
             <source>ImageInfo id=%1 </source>
             <translation>ImageInfo id=%1 </translation>
+        </message>
+    </context>
+    <context>
+        <name>PartialImportNotice</name>
+        <message>
+            <source>%1 holds %2 of the %3 values of %4 (import ended by the quit at %5).</source>
+            <translation>%1 holds %2 of the %3 values of %4 (import ended by the quit at %5).</translation>
+        </message>
+        <message>
+            <source>The reader %1 holds only part of the parameter file %2: the program ended while it was imported. Import the file again, or load a saved user set.</source>
+            <translation>The reader %1 holds only part of the parameter file %2: the program ended while it was imported. Import the file again, or load a saved user set.</translation>
+        </message>
+        <message>
+            <source>%1 readers hold only part of a parameter file: the program ended while it was imported. Import the files again, or load a saved user set.</source>
+            <translation>%1 readers hold only part of a parameter file: the program ended while it was imported. Import the files again, or load a saved user set.</translation>
         </message>
     </context>
 </TS>

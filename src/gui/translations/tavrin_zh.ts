@@ -3041,6 +3041,22 @@ Management</source>
             <source>Save data successfully.</source>
             <translation>保存数据成功。</translation>
         </message>
+        <message>
+            <source>configuration file exceeds a limit of the import</source>
+            <translation>配置文件超出导入限制</translation>
+        </message>
+        <message numerus="yes">
+            <source>%1 (%Ln times)</source>
+            <translation>
+                <numerusform>%1（%Ln 次）</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source> and %Ln more</source>
+            <translation>
+                <numerusform>，另有 %Ln 项</numerusform>
+            </translation>
+        </message>
     </context>
     <context>
         <name>CConfigModifyForm</name>
@@ -4631,6 +4647,21 @@ Device Info
         <message>
             <source>ImageInfo id=%1 </source>
             <translation>图像信息 id=%1 </translation>
+        </message>
+    </context>
+    <context>
+        <name>PartialImportNotice</name>
+        <message>
+            <source>%1 holds %2 of the %3 values of %4 (import ended by the quit at %5).</source>
+            <translation>%1 已写入 %4 的 %3 个值中的 %2 个（导入于 %5 因程序退出而中止）。</translation>
+        </message>
+        <message>
+            <source>The reader %1 holds only part of the parameter file %2: the program ended while it was imported. Import the file again, or load a saved user set.</source>
+            <translation>读码器 %1 只写入了参数文件 %2 的一部分：导入期间程序已退出。请重新导入该文件，或加载已保存的用户配置组。</translation>
+        </message>
+        <message>
+            <source>%1 readers hold only part of a parameter file: the program ended while it was imported. Import the files again, or load a saved user set.</source>
+            <translation>%1 台读码器只写入了参数文件的一部分：导入期间程序已退出。请重新导入这些文件，或加载已保存的用户配置组。</translation>
         </message>
     </context>
 </TS>
