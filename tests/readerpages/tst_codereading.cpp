@@ -103,12 +103,13 @@ private slots:
         r.clearLog();
         button->click();
         QTRY_COMPARE(r.log(), (QStringList{"WorkMode=Vision", "EAN13Enable=false"}));
-        QCOMPARE(button->whatsThis(), QString("BarCodeDisEnable"));
+        // The icon follows the camera's update, which may come after the write is logged.
+        QTRY_COMPARE(button->whatsThis(), QString("BarCodeDisEnable"));
         // Already in "Vision": only the type is written.
         r.clearLog();
         button->click();
         QTRY_COMPARE(r.log(), (QStringList{"EAN13Enable=true"}));
-        QCOMPARE(button->whatsThis(), QString("BarCodeEnable"));
+        QTRY_COMPARE(button->whatsThis(), QString("BarCodeEnable"));
     }
 
     void updatesSetIconsOnACopy()
