@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -93,7 +94,15 @@ QStringList patternsOf(QFileDialog* d)
 class TestDevlistWindow : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { mwtest::applySkin(); }
+    void initTestCase()
+    {
+        mwtest::applySkin();
+        // The file dialogs keep their history in Qt's own settings, whose folder Qt takes from
+        // the first rig's XDG_CONFIG_HOME and keeps: one folder for the whole program instead.
+        QVERIFY(m_qtSettings.isValid());
+        for (const QSettings::Format f : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(f, QSettings::UserScope, m_qtSettings.path());
+    }
 
     void rowsShowModelAndAddress_data()
     {
@@ -204,11 +213,20 @@ private slots:
     // Installed for everyone, the device list's import and export and Config Management's
     // export open in the user's home; the exports get their type's suffix and the import's
     // filter finds the list just exported.
+    void choosersStartWhereTheUserCanWrite_data()
+    {
+        QTest::addColumn<int>("language"); // 1 English, 0 Chinese
+        QTest::newRow("English") << 1;
+        QTest::newRow("Chinese") << 0;
+    }
     void choosersStartWhereTheUserCanWrite()
     {
+        QFETCH(int, language);
+        const QString lang = language ? QStringLiteral("en") : QStringLiteral("zh");
         mwtest::Rig rig;
         const QString key = rig.readers.addGigE("CHOOSE", "127.0.10.40");
         MainWindow* w = rig.show();
+        w->applyLanguage(language);
         InstalledFolders installed(rig.readers.program().root());
         auto* list = deviceListOf(w);
         QTRY_VERIFY_WITH_TIMEOUT(list->findDeviceItem(rig.readers.device(key)), 10000);
@@ -221,6 +239,7 @@ private slots:
             if (!files)
                 return int(QDialog::Rejected);
             seen << Chooser{files->windowTitle(), files->directory().absolutePath(), patternsOf(files)};
+            testsupport::saveScreen(files, QStringLiteral("devlist-chooser-%1-%2").arg(seen.size()).arg(lang));
             if (typed.isEmpty())
                 return int(QDialog::Rejected);
             files->selectFile(typed);
@@ -237,7 +256,8 @@ private slots:
         typed.clear();
         list->findChild<QPushButton*>(QStringLiteral("btn_ImportCollect"))->click();
         QCOMPARE(seen.size(), 2);
-        QCOMPARE(seen[1].title, QStringLiteral("Select a File"));
+        if (language)
+            QCOMPARE(seen[1].title, QStringLiteral("Select a File"));
         QCOMPARE(seen[1].folder, home());
         QVERIFY2(!QDir(seen[1].folder).entryList(seen[1].filters, QDir::Files).filter("devlist-exported").isEmpty(),
                  qPrintable(seen[1].filters.join(' ')));
@@ -325,6 +345,9 @@ private slots:
         QVERIFY2(told.contains(kept) == previous, qPrintable(told));
         QCOMPARE(QFile::exists(target), previous);
     }
+
+private:
+    QTemporaryDir m_qtSettings;
 };
 
 QTEST_MAIN(TestDevlistWindow)
