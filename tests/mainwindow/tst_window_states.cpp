@@ -2,6 +2,7 @@
 // once under openbox: maximise, restore, the title bar's double click and drag, the video's
 // full screen and Escape always bring the window back to where it was.
 #include "MainWindowFixture.h"
+#include "OpenboxManager.h"
 #include "XvfbServer.h"
 
 #include "UnitCentralWidget/CentralWidget.h"
@@ -21,46 +22,8 @@ namespace {
 
 std::string g_display; // empty: no Xvfb on this machine
 
-bool haveOpenbox()
-{
-    return testsupport::haveTool(QStringLiteral("openbox"));
-}
-
-// openbox on the test's display; its start-up command leaves a file once it manages windows.
-class WindowManager {
-public:
-    ~WindowManager() { stop(); }
-
-    bool start(const QString& scratch)
-    {
-        const QString ready = scratch + QStringLiteral("/wm-ready");
-        QFile::remove(ready);
-        const QByteArray startup = QByteArrayLiteral("touch ") + QFile::encodeName(ready);
-        const QByteArray openbox = QFile::encodeName(testsupport::toolPath(QStringLiteral("openbox")));
-        m_pid = fork();
-        if (m_pid < 0)
-            return false;
-        if (m_pid == 0) {
-            setenv("HOME", QFile::encodeName(scratch).constData(), 1);
-            execl(openbox.constData(), "openbox", "--sm-disable", "--startup", startup.constData(),
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return QTest::qWaitFor([&] { return QFile::exists(ready); }, 15000);
-    }
-
-    void stop()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-    }
-
-private:
-    pid_t m_pid = -1;
-};
+using testsupport::haveOpenbox;
+using WindowManager = testsupport::OpenboxManager;
 
 QToolButton* titleButton(Rig& rig, const char* name)
 {

@@ -4,6 +4,7 @@
 // connects whatever the hover strip shows; a refused stream says
 // why, in its box and its pane; the panes' status lines and rates go on through a
 // language and a layout switch. Screens: connect-told-*, stream-refused-*, pane-bars-*.
+#include "DeviceRows.h"
 #include "EndToEnd.h"
 
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
@@ -25,28 +26,9 @@
 
 namespace {
 
-// The row's name cell (column 1) in the viewport.
-QModelIndex nameIndex(QTreeWidget* tree, QTreeWidgetItem* row)
-{
-    const QRect r = tree->visualItemRect(row);
-    return tree->indexAt(QPoint(tree->header()->sectionViewportPosition(1) + 2, r.center().y()));
-}
-
-// The name as the row shows it now, the hover strip taken into account.
-QString shownName(QTreeWidget* tree, QTreeWidgetItem* row)
-{
-    auto* names = dynamic_cast<CDeviceNameDelegate*>(tree->itemDelegateForColumn(1));
-    return names ? names->shownText(tree, nameIndex(tree, row)) : QString();
-}
-
-// Where the row's name stands in the viewport: the text it shows.
-QRect nameRect(QTreeWidget* tree, QTreeWidgetItem* row)
-{
-    const QRect r = tree->visualItemRect(row);
-    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
-    const int left = tree->header()->sectionViewportPosition(1) + margin;
-    return QRect(left, r.top(), tree->fontMetrics().horizontalAdvance(shownName(tree, row)), r.height());
-}
+using mwtest::nameIndex;
+using mwtest::nameRect;
+using mwtest::shownName;
 
 // Double-clicks the row at `fraction` percent of its name's width, as a user does: the
 // pointer comes first (the view reports the row entered, and its hover strip shows), and

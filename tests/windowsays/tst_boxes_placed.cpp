@@ -6,6 +6,7 @@
 // runs several times: the window manager's notices race with the program's. Screens:
 // devlist-boxes-*.
 #include "MainWindowFixture.h"
+#include "OpenboxManager.h"
 #include "XvfbServer.h"
 
 #include "LogicProcessor/Core/Preferences.h"
@@ -32,37 +33,7 @@ namespace {
 
 std::string g_display; // empty: no Xvfb on this machine
 
-// openbox on the test's display; its start-up command leaves a file once it manages windows.
-class WindowManager {
-public:
-    ~WindowManager() { stop(); }
-    bool start(const QString& scratch)
-    {
-        const QString ready = scratch + QStringLiteral("/wm-ready");
-        QFile::remove(ready);
-        const QByteArray startup = QByteArrayLiteral("touch ") + QFile::encodeName(ready);
-        m_pid = fork();
-        if (m_pid < 0)
-            return false;
-        if (m_pid == 0) {
-            setenv("HOME", QFile::encodeName(scratch).constData(), 1);
-            execlp("openbox", "openbox", "--sm-disable", "--startup", startup.constData(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return QTest::qWaitFor([&] { return QFile::exists(ready); }, 15000);
-    }
-    void stop()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-    }
-
-private:
-    pid_t m_pid = -1;
-};
+using WindowManager = testsupport::OpenboxManager;
 
 // Where the X server shows a window (its own area, without the manager's frame).
 class XServer {
@@ -185,7 +156,7 @@ private slots:
     {
         if (g_display.empty())
             QSKIP("Xvfb is not installed");
-        if (std::system("command -v openbox >/dev/null 2>&1") != 0)
+        if (!testsupport::haveOpenbox())
             QSKIP("openbox is not installed (scripts/packages/windowmanager.txt)");
         mwtest::applySkin();
     }

@@ -4,6 +4,7 @@
 // the readers as their rows do. The choosers start where the user can write, an export
 // gets the suffix of its type (its import finds it), and a refused save says the previous
 // file is kept only where there was one. Screens: devlist-*.
+#include "DeviceRows.h"
 #include "EndToEnd.h"
 #include "Unprivileged.h"
 
@@ -36,27 +37,17 @@ CDiscoveryDevicesForm* deviceListOf(MainWindow* w)
     return list;
 }
 
-QModelIndex nameIndex(QTreeWidget* tree, QTreeWidgetItem* row)
+// The rows of a test run in both languages: "language" 1 English, 0 Chinese.
+void languageRows()
 {
-    const QRect r = tree->visualItemRect(row);
-    return tree->indexAt(QPoint(tree->header()->sectionViewportPosition(1) + 2, r.center().y()));
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 1;
+    QTest::newRow("Chinese") << 0;
 }
 
-// The name as the row paints it now.
-QString shownName(QTreeWidget* tree, QTreeWidgetItem* row)
-{
-    auto* names = dynamic_cast<CDeviceNameDelegate*>(tree->itemDelegateForColumn(1));
-    return names ? names->shownText(tree, nameIndex(tree, row)) : QString();
-}
-
-// The painted name's place in the viewport.
-QRect nameRect(QTreeWidget* tree, QTreeWidgetItem* row)
-{
-    const QRect r = tree->visualItemRect(row);
-    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
-    const int left = tree->header()->sectionViewportPosition(1) + margin;
-    return QRect(left, r.top(), tree->fontMetrics().horizontalAdvance(shownName(tree, row)), r.height());
-}
+using mwtest::nameIndex;
+using mwtest::nameRect;
+using mwtest::shownName;
 
 QString home() { return QDir(QStandardPaths::writableLocation(QStandardPaths::HomeLocation)).absolutePath(); }
 
@@ -104,12 +95,7 @@ private slots:
             QSettings::setPath(f, QSettings::UserScope, m_qtSettings.path());
     }
 
-    void rowsShowModelAndAddress_data()
-    {
-        QTest::addColumn<int>("language"); // 1 English, 0 Chinese
-        QTest::newRow("English") << 1;
-        QTest::newRow("Chinese") << 0;
-    }
+    void rowsShowModelAndAddress_data() { languageRows(); }
     void rowsShowModelAndAddress()
     {
         QFETCH(int, language);
@@ -175,12 +161,7 @@ private slots:
 
     // Readers that "Connect all" leaves closed are named as their rows name them; two rows
     // that read alike are told apart by their keys.
-    void connectAllNamesReadersAsRows_data()
-    {
-        QTest::addColumn<int>("language");
-        QTest::newRow("English") << 1;
-        QTest::newRow("Chinese") << 0;
-    }
+    void connectAllNamesReadersAsRows_data() { languageRows(); }
     void connectAllNamesReadersAsRows()
     {
         QFETCH(int, language);
@@ -213,12 +194,7 @@ private slots:
     // Installed for everyone, the device list's import and export and Config Management's
     // export open in the user's home; the exports get their type's suffix and the import's
     // filter finds the list just exported.
-    void choosersStartWhereTheUserCanWrite_data()
-    {
-        QTest::addColumn<int>("language"); // 1 English, 0 Chinese
-        QTest::newRow("English") << 1;
-        QTest::newRow("Chinese") << 0;
-    }
+    void choosersStartWhereTheUserCanWrite_data() { languageRows(); }
     void choosersStartWhereTheUserCanWrite()
     {
         QFETCH(int, language);
