@@ -112,9 +112,11 @@ public:
 // reparenting window manager (openbox) Qt can take the notice of the reparenting for a
 // move to the screen's top-left corner: the window stays where it was put, but Qt
 // believes it at (0, 0), so the next resize moves it there for real and boxes opened
-// over it are centred on the corner. A move the window system reports in the first
-// moment after the show, to where nothing in the program put the dialog, is undone.
-// The program's own moves (placing, the title bar's drags) count as where it was put.
+// over it are centred on the corner. A move the window system reports to where nothing
+// in the program put the dialog is undone: to the screen's corner however late it comes
+// (the window manager's notices come late on a busy machine), elsewhere in the first
+// moment after the show. The program's own moves (placing, the title bar's drags) count
+// as where it was put.
 class DialogsStayPut : public QObject {
 public:
     using QObject::QObject;
@@ -146,7 +148,11 @@ protected:
             s->placed = at;
             return false;
         }
-        if (at == s->placed || !s->shown.isValid() || s->shown.elapsed() > kSettleMs || s->undone >= kMostUndone)
+        if (at == s->placed || !s->shown.isValid() || s->undone >= kMostUndone)
+            return false;
+        const QScreen* screen = dialog->screen();
+        const bool corner = at == QPoint(0, 0) || (screen && at == screen->geometry().topLeft());
+        if (!corner && s->shown.elapsed() > kSettleMs)
             return false;
         ++s->undone;
         const QPointer<QDialog> guard(dialog);
