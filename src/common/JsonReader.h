@@ -13,6 +13,11 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QJsonValue>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tavrin {
 
@@ -22,5 +27,95 @@ constexpr int kJsonMaxDepth = 256;
 // The document of `text`; on failure an empty document, with the error and its
 // offset in `error`.
 QJsonDocument parseJson(const QByteArray& text, QJsonParseError* error = nullptr, int maxDepth = kJsonMaxDepth);
+
+class JsonTree;
+class JsonTreeBuilder;
+
+namespace detail {
+struct JsonNode {
+    uint8_t type = 0;      // JsonRef::Type
+    bool inSource = false; // a string: its bytes are in the source text, else decoded apart
+    uint32_t size = 0;     // bytes of a string, items of an array, members of an object
+    union {
+        int64_t i;
+        double d;
+        uint64_t at; // first byte of a string; first node of an array's items or an object's keys and values
+    };
+    JsonNode() : i(0) {}
+};
+} // namespace detail
+
+// A value inside a JsonTree, read as a QJsonValue reads: a missing member or an
+// item past the end is undefined, a number of another type reads as 0, a text of
+// another type as empty. Valid while its tree lives.
+class JsonRef {
+public:
+    enum Type : uint8_t { Undefined, Null, Bool, Integer, Double, String, Array, Object };
+
+    JsonRef() = default;
+    Type type() const;
+    bool isUndefined() const { return type() == Undefined; }
+    bool isNull() const { return type() == Null; }
+    bool isBool() const { return type() == Bool; }
+    bool isDouble() const { return type() == Integer || type() == Double; } // any number, as in Qt
+    bool isString() const { return type() == String; }
+    bool isArray() const { return type() == Array; }
+    bool isObject() const { return type() == Object; }
+
+    bool toBool(bool otherwise = false) const;
+    double toDouble(double otherwise = 0) const;
+    // The text of a string (UTF-8); empty for any other value.
+    std::string toStdString() const;
+    // Points into the tree: no copy.
+    const char* textData() const;
+    int textSize() const;
+    bool textEquals(const char* ascii) const;
+
+    // This value if it is an array (object), else undefined: sizes and items then read
+    // as those of an empty one.
+    JsonRef toArray() const { return isArray() ? *this : JsonRef(); }
+    JsonRef toObject() const { return isObject() ? *this : JsonRef(); }
+    // Items of an array, members of an object.
+    int size() const;
+    JsonRef at(int i) const;                // array item
+    JsonRef value(const char* key) const;   // object member by key (ASCII)
+    bool contains(const char* key) const { return !value(key).isUndefined(); }
+    // Members in key order (the order a QJsonObject iterates in).
+    JsonRef keyAt(int i) const;    // the key, a string
+    JsonRef memberAt(int i) const; // its value
+
+    // As Qt's value (for the parts a caller keeps as such).
+    QJsonValue toQt() const;
+
+private:
+    friend class JsonTree;
+    using Node = detail::JsonNode;
+    JsonRef(const JsonTree* tree, const Node* node) : m_tree(tree), m_node(node) {}
+    const JsonTree* m_tree = nullptr;
+    const Node* m_node = nullptr;
+};
+
+// A read-only tree of a document, read with the same syntax, bounds and errors as
+// parseJson: for a loader that walks a large document once, without building Qt's
+// values. Strings are kept as UTF-8 (an unpaired surrogate escape as '?', as
+// QString::toUtf8 gives it); members in the order and with the last of repeated keys
+// that a QJsonObject keeps.
+class JsonTree {
+public:
+    // False (with the error and its offset) when `text` is not a document; the tree is
+    // then empty.
+    bool parse(const QByteArray& text, QJsonParseError* error = nullptr, int maxDepth = kJsonMaxDepth);
+    // The top object or array; undefined when nothing was read.
+    JsonRef root() const;
+
+private:
+    friend class JsonRef;
+    friend class JsonTreeBuilder;
+    using Node = detail::JsonNode;
+    QByteArray m_source;
+    std::string m_text;      // strings with escapes, decoded
+    std::vector<Node> m_nodes; // items of a container in a row; members as key, value, key, value...
+    Node m_root;
+};
 
 } // namespace tavrin
