@@ -567,6 +567,7 @@ bool JsonTree::parse(const QByteArray& text, QJsonParseError* error, int maxDept
     m_text.clear();
     m_nodes.clear();
     m_root = Node();
+    m_nodes.reserve(size_t(text.size()) / 8); // about a node in 8 bytes of text or more
     JsonTreeBuilder builder(*this);
     Node top;
     if (!Reader<JsonTreeBuilder>(builder, m_source.constData(), m_source.constData() + m_source.size(), maxDepth)
@@ -586,11 +587,6 @@ JsonRef JsonTree::root() const
     return m_root.type == JsonRef::Undefined ? JsonRef() : JsonRef(this, &m_root);
 }
 
-JsonRef::Type JsonRef::type() const
-{
-    return m_node ? Type(m_node->type) : Undefined;
-}
-
 bool JsonRef::toBool(bool otherwise) const
 {
     return type() == Bool ? m_node->i != 0 : otherwise;
@@ -605,18 +601,6 @@ double JsonRef::toDouble(double otherwise) const
     }
 }
 
-const char* JsonRef::textData() const
-{
-    if (type() != String)
-        return "";
-    return m_node->inSource ? m_tree->m_source.constData() + m_node->at : m_tree->m_text.data() + m_node->at;
-}
-
-int JsonRef::textSize() const
-{
-    return type() == String ? int(m_node->size) : 0;
-}
-
 std::string JsonRef::toStdString() const
 {
     return std::string(textData(), size_t(textSize()));
@@ -626,32 +610,6 @@ bool JsonRef::textEquals(const char* ascii) const
 {
     const size_t n = std::strlen(ascii);
     return size_t(textSize()) == n && std::memcmp(textData(), ascii, n) == 0;
-}
-
-int JsonRef::size() const
-{
-    return type() == Array || type() == Object ? int(m_node->size) : 0;
-}
-
-JsonRef JsonRef::at(int i) const
-{
-    if (type() != Array || i < 0 || uint32_t(i) >= m_node->size)
-        return JsonRef();
-    return JsonRef(m_tree, &m_tree->m_nodes[m_node->at + uint64_t(i)]);
-}
-
-JsonRef JsonRef::keyAt(int i) const
-{
-    if (type() != Object || i < 0 || uint32_t(i) >= m_node->size)
-        return JsonRef();
-    return JsonRef(m_tree, &m_tree->m_nodes[m_node->at + 2 * uint64_t(i)]);
-}
-
-JsonRef JsonRef::memberAt(int i) const
-{
-    if (type() != Object || i < 0 || uint32_t(i) >= m_node->size)
-        return JsonRef();
-    return JsonRef(m_tree, &m_tree->m_nodes[m_node->at + 2 * uint64_t(i) + 1]);
 }
 
 JsonRef JsonRef::value(const char* key) const

@@ -118,4 +118,47 @@ private:
     Node m_root;
 };
 
+inline JsonRef::Type JsonRef::type() const
+{
+    return m_node ? Type(m_node->type) : Undefined;
+}
+
+inline const char* JsonRef::textData() const
+{
+    if (type() != String)
+        return "";
+    return m_node->inSource ? m_tree->m_source.constData() + m_node->at : m_tree->m_text.data() + m_node->at;
+}
+
+inline int JsonRef::textSize() const
+{
+    return type() == String ? int(m_node->size) : 0;
+}
+
+inline int JsonRef::size() const
+{
+    return type() == Array || type() == Object ? int(m_node->size) : 0;
+}
+
+inline JsonRef JsonRef::at(int i) const
+{
+    if (type() != Array || i < 0 || uint32_t(i) >= m_node->size)
+        return JsonRef();
+    return JsonRef(m_tree, &m_tree->m_nodes[m_node->at + uint64_t(i)]);
+}
+
+inline JsonRef JsonRef::keyAt(int i) const
+{
+    if (type() != Object || i < 0 || uint32_t(i) >= m_node->size)
+        return JsonRef();
+    return JsonRef(m_tree, &m_tree->m_nodes[m_node->at + 2 * uint64_t(i)]);
+}
+
+inline JsonRef JsonRef::memberAt(int i) const
+{
+    if (type() != Object || i < 0 || uint32_t(i) >= m_node->size)
+        return JsonRef();
+    return JsonRef(m_tree, &m_tree->m_nodes[m_node->at + 2 * uint64_t(i) + 1]);
+}
+
 } // namespace tavrin

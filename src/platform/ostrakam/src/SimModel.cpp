@@ -467,7 +467,7 @@ bool SimModel::parse(const JsonRef& root, const CString& folder, int depth, CStr
     if (root.contains("tree")) {
         m_features.clear();
         m_index.clear();
-        m_childSets.clear();
+        m_numbered = 0;
         if (!addFeature(root.value("tree").toObject(), CString(), error))
             return false;
     }
@@ -479,13 +479,13 @@ bool SimModel::parse(const JsonRef& root, const CString& folder, int depth, CStr
     // Links come in runs below one category: its lookup is kept while the adds only link
     // (features do not move in the map; an added feature may be the next parent).
     CString lastParent;
-    SimFeature* lastFound = nullptr;
+    Indexed* lastFound = nullptr;
     for (int i = 0; i < adds.size(); ++i) {
         const JsonRef ao = adds.at(i).toObject();
         if (!m_budget.spend(1, 0, error))
             return false;
         const CString parent = str(ao.value("parent"));
-        SimFeature* p = lastFound && parent == lastParent ? lastFound : find(parent);
+        Indexed* p = lastFound && parent == lastParent ? lastFound : lookup(parent);
         if (!p) {
             if (error) *error = "description adds below unknown category " + parent;
             return false;
@@ -494,11 +494,12 @@ bool SimModel::parse(const JsonRef& root, const CString& folder, int depth, CStr
         lastFound = p;
         if (ao.contains("link")) { // an existing feature listed under one more category
             const CString linked = str(ao.value("link"));
-            if (!find(linked)) {
+            const Indexed* child = lookup(linked);
+            if (!child) {
                 if (error) *error = "description links unknown feature " + linked;
                 return false;
             }
-            addChild(*p, linked);
+            addChild(*p, *child);
             continue;
         }
         if (!addFeature(ao.value("feature").toObject(), parent, error))
@@ -647,22 +648,46 @@ bool SimModel::addFeature(const JsonRef& o, const CString& parent, CString* erro
             return false;
         f.children.push_back(str(ko.value("name")));
     }
-    if (!parent.empty() && !m_index.count(name)) {
-        if (SimFeature* p = find(parent))
-            addChild(*p, name);
-    }
-    m_childSets[name] = std::unordered_set<CString>(f.children.begin(), f.children.end());
+    Indexed* p = !parent.empty() && !m_index.count(name) ? lookup(parent) : nullptr;
     SimFeature& stored = m_features[name];
     stored = std::move(f);
-    m_index[name] = &stored;
+    auto placed = m_index.try_emplace(name);
+    Indexed& indexed = placed.first->second;
+    if (placed.second)
+        indexed.number = m_numbered++;
+    indexed.feature = &stored;
+    indexed.children.clear(); // a new definition, its own children
+    for (const CString& k : stored.children)
+        if (const Indexed* kid = lookup(k)) // each added above
+            countChild(indexed, *kid);
+    if (p)
+        addChild(*p, indexed);
     return true;
 }
 
-void SimModel::addChild(SimFeature& parent, const CString& child)
+SimModel::Indexed* SimModel::lookup(const CString& name)
 {
-    std::unordered_set<CString>& set = m_childSets[parent.name];
-    if (set.insert(child).second)
-        parent.children.push_back(child);
+    auto it = m_index.find(name);
+    return it == m_index.end() ? nullptr : &it->second;
+}
+
+void SimModel::addChild(Indexed& parent, const Indexed& child)
+{
+    if (countChild(parent, child))
+        parent.feature->children.push_back(child.feature->name);
+}
+
+bool SimModel::countChild(Indexed& parent, const Indexed& child)
+{
+    // Numbers stay below the features a description may hold: at most kMaxFeatures bits.
+    const std::size_t word = child.number / 64;
+    const uint64_t bit = uint64_t(1) << (child.number % 64);
+    if (word >= parent.children.size())
+        parent.children.resize(word + 1);
+    if (parent.children[word] & bit)
+        return false;
+    parent.children[word] |= bit;
+    return true;
 }
 
 bool SimModel::finish(CString* error)
@@ -733,18 +758,17 @@ bool SimModel::finish(CString* error)
     m_index.clear();
     m_index.reserve(m_features.size());
     for (auto& kv : m_features)
-        m_index.emplace(kv.first, &kv.second);
+        m_index[kv.first].feature = &kv.second;
     for (auto& kv : m_features)
         kv.second.selectedBy.clear();
     for (auto& kv : m_features)
         for (const CString& s : kv.second.selects)
             if (SimFeature* t = find(s))
                 t->selectedBy.push_back(kv.first);
-    m_childSets.clear();
     // Depth first from "Root" without recursion: links may chain every feature below another.
     m_order.clear();
     m_order.reserve(m_features.size());
-    std::unordered_set<CString> seen;
+    std::unordered_set<const SimFeature*> seen;
     seen.reserve(m_features.size());
     const CString root = "Root";
     std::vector<const CString*> stack{&root};
@@ -752,14 +776,14 @@ bool SimModel::finish(CString* error)
         const CString& n = *stack.back();
         stack.pop_back();
         const SimFeature* f = find(n);
-        if (!f || !seen.insert(n).second)
+        if (!f || !seen.insert(f).second)
             continue;
         m_order.push_back(n);
         for (auto c = f->children.rbegin(); c != f->children.rend(); ++c)
             stack.push_back(&*c);
     }
     for (const auto& kv : m_features)
-        if (!seen.count(kv.first))
+        if (!seen.count(&kv.second))
             m_order.push_back(kv.first);
     return true;
 }
@@ -767,13 +791,13 @@ bool SimModel::finish(CString* error)
 const SimFeature* SimModel::find(const CString& name) const
 {
     auto it = m_index.find(name);
-    return it == m_index.end() ? nullptr : it->second;
+    return it == m_index.end() ? nullptr : it->second.feature;
 }
 
 SimFeature* SimModel::find(const CString& name)
 {
     auto it = m_index.find(name);
-    return it == m_index.end() ? nullptr : it->second;
+    return it == m_index.end() ? nullptr : it->second.feature;
 }
 
 bool wholeNumberIn(const QJsonValue& v, int64_t lo, int64_t hi, int64_t& out)
