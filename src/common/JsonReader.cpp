@@ -86,7 +86,15 @@ public:
     };
     using Array = Object;
 
-    explicit JsonTreeBuilder(JsonTree& tree) : m_tree(tree), m_source(tree.m_source.constData()) {}
+    explicit JsonTreeBuilder(JsonTree& tree) : m_tree(tree), m_source(tree.m_source.constData())
+    {
+        // Every value takes a byte of text and a separator: at most size / 2 + 1 nodes
+        // wait or are kept. Reserved once, neither vector moves or doubles while it
+        // fills, and pages not filled are never touched.
+        const size_t most = size_t(tree.m_source.size()) / 2 + 1;
+        m_stack.reserve(most);
+        m_tree.m_nodes.reserve(most);
+    }
 
     Value null() { return leaf(JsonRef::Null); }
     Value boolean(bool b)
@@ -567,7 +575,6 @@ bool JsonTree::parse(const QByteArray& text, QJsonParseError* error, int maxDept
     m_text.clear();
     m_nodes.clear();
     m_root = Node();
-    m_nodes.reserve(size_t(text.size()) / 8); // about a node in 8 bytes of text or more
     JsonTreeBuilder builder(*this);
     Node top;
     if (!Reader<JsonTreeBuilder>(builder, m_source.constData(), m_source.constData() + m_source.size(), maxDepth)

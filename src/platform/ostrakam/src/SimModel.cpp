@@ -428,7 +428,10 @@ std::shared_ptr<SimModel> SimModel::load(const CString& folder, const CString& f
     tavrin::JsonTree root;
     if (!model->readFile(folder + "/" + file, root, error))
         return nullptr;
-    if (!model->parse(root.root(), folder, 0, error) || !model->parseParts(folder, file, 0, error))
+    if (!model->parse(root.root(), folder, 0, error))
+        return nullptr;
+    root = tavrin::JsonTree(); // one file's tree at a time
+    if (!model->parseParts(folder, file, 0, error))
         return nullptr;
     if (!model->finish(error))
         return nullptr;
@@ -452,8 +455,10 @@ bool SimModel::parse(const JsonRef& root, const CString& folder, int depth, CStr
             if (error) *error = "camera description names a base outside its folder: " + baseFile;
             return false;
         }
-        if (!readFile(folder + "/" + baseFile, base, error) || !parse(base.root(), folder, depth + 1, error)
-            || !parseParts(folder, baseFile, depth + 1, error))
+        if (!readFile(folder + "/" + baseFile, base, error) || !parse(base.root(), folder, depth + 1, error))
+            return false;
+        base = tavrin::JsonTree();
+        if (!parseParts(folder, baseFile, depth + 1, error))
             return false;
     }
     const JsonRef id = root.value("identity").toObject();
