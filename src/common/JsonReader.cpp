@@ -88,12 +88,7 @@ public:
 
     explicit JsonTreeBuilder(JsonTree& tree) : m_tree(tree), m_source(tree.m_source.constData())
     {
-        // Every value takes a byte of text and a separator: at most size / 2 + 1 nodes
-        // wait or are kept. Reserved once, neither vector moves or doubles while it
-        // fills, and pages not filled are never touched.
-        const size_t most = size_t(tree.m_source.size()) / 2 + 1;
-        m_stack.reserve(most);
-        m_tree.m_nodes.reserve(most);
+        m_tree.m_nodes.reserve(size_t(tree.m_source.size()) / 8); // about a node in 8 bytes of text or more
     }
 
     Value null() { return leaf(JsonRef::Null); }
