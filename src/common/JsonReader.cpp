@@ -141,7 +141,7 @@ public:
         Node n = leaf(JsonRef::Object);
         n.at = m_tree.m_nodes.size();
         if (count < 2) {
-            m_tree.m_nodes.insert(m_tree.m_nodes.end(), m_stack.begin() + long(o.start), m_stack.end());
+            m_tree.m_nodes.append(m_stack.begin() + o.start, m_stack.end());
             n.size = uint32_t(count);
         } else {
             // In key order, a repeated key with its last value (as QtSink).
@@ -164,7 +164,7 @@ public:
                 ++n.size;
             }
         }
-        m_stack.resize(o.start);
+        m_stack.truncate(o.start);
         return n;
     }
     Array beginArray() { return {m_stack.size()}; }
@@ -174,8 +174,8 @@ public:
         Node n = leaf(JsonRef::Array);
         n.at = m_tree.m_nodes.size();
         n.size = uint32_t(m_stack.size() - a.start);
-        m_tree.m_nodes.insert(m_tree.m_nodes.end(), m_stack.begin() + long(a.start), m_stack.end());
-        m_stack.resize(a.start);
+        m_tree.m_nodes.append(m_stack.begin() + a.start, m_stack.end());
+        m_stack.truncate(a.start);
         return n;
     }
 
@@ -191,7 +191,7 @@ private:
 
     JsonTree& m_tree;
     const char* m_source;
-    std::vector<Node> m_stack;
+    detail::PodArray<Node> m_stack;
     std::vector<size_t> m_order;
 };
 
@@ -577,7 +577,6 @@ bool JsonTree::parse(const QByteArray& text, QJsonParseError* error, int maxDept
         m_source.clear();
         m_text.clear();
         m_nodes.clear();
-        m_nodes.shrink_to_fit();
         return false;
     }
     m_root = top;

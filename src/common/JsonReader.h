@@ -15,8 +15,13 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tavrin {
@@ -42,6 +47,85 @@ struct JsonNode {
         uint64_t at; // first byte of a string; first node of an array's items or an object's keys and values
     };
     JsonNode() : i(0) {}
+};
+
+// A growing array of plain values, grown with realloc: a large one is remapped in
+// place of a copy, so that growing it never holds it twice.
+template <typename T>
+class PodArray {
+    static_assert(std::is_trivially_copyable<T>::value, "plain values only");
+
+public:
+    PodArray() = default;
+    PodArray(const PodArray& o) { append(o.begin(), o.end()); }
+    PodArray(PodArray&& o) noexcept { swap(o); }
+    PodArray& operator=(PodArray o) noexcept
+    {
+        swap(o);
+        return *this;
+    }
+    ~PodArray() { std::free(m_data); }
+    void swap(PodArray& o) noexcept
+    {
+        std::swap(m_data, o.m_data);
+        std::swap(m_size, o.m_size);
+        std::swap(m_capacity, o.m_capacity);
+    }
+
+    size_t size() const { return m_size; }
+    T& operator[](size_t i) { return m_data[i]; }
+    const T& operator[](size_t i) const { return m_data[i]; }
+    T* begin() { return m_data; }
+    T* end() { return m_data + m_size; }
+    const T* begin() const { return m_data; }
+    const T* end() const { return m_data + m_size; }
+
+    void push_back(const T& v)
+    {
+        if (m_size == m_capacity)
+            grow(m_size + 1);
+        m_data[m_size++] = v;
+    }
+    // Values of another array.
+    void append(const T* first, const T* last)
+    {
+        const size_t n = size_t(last - first);
+        if (n == 0)
+            return;
+        if (m_size + n > m_capacity)
+            grow(m_size + n);
+        std::memcpy(static_cast<void*>(m_data + m_size), first, n * sizeof(T));
+        m_size += n;
+    }
+    void truncate(size_t n) { m_size = std::min(n, m_size); }
+    void reserve(size_t n)
+    {
+        if (n > m_capacity)
+            resize(n);
+    }
+    void clear()
+    {
+        std::free(m_data);
+        m_data = nullptr;
+        m_size = m_capacity = 0;
+    }
+
+private:
+    void grow(size_t least) { resize(std::max<size_t>({least, 2 * m_capacity, 16})); }
+    void resize(size_t capacity)
+    {
+        if (capacity > SIZE_MAX / sizeof(T))
+            throw std::bad_alloc();
+        void* p = std::realloc(static_cast<void*>(m_data), capacity * sizeof(T));
+        if (!p)
+            throw std::bad_alloc();
+        m_data = static_cast<T*>(p);
+        m_capacity = capacity;
+    }
+
+    T* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
 };
 } // namespace detail
 
@@ -114,7 +198,7 @@ private:
     using Node = detail::JsonNode;
     QByteArray m_source;
     std::string m_text;      // strings with escapes, decoded
-    std::vector<Node> m_nodes; // items of a container in a row; members as key, value, key, value...
+    detail::PodArray<Node> m_nodes; // items of a container in a row; members as key, value, key, value...
     Node m_root;
 };
 
