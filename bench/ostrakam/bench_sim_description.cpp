@@ -4,19 +4,25 @@
 //   renames   10,000 features, 100 categories that link 188,100 of them in 19 parts,
 //             and 1,000 renamings of linked features (every bound at once)
 // Median and spread of the rounds per description. Goal: under half a second.
+// Baseline, interleaved with the loads: reading the same files into Qt's JSON values
+// alone (tavrin::parseJson, what the loader read them into before), no description
+// built from them.
 // Run it pinned (taskset -c 0-3) and give the load it prints.
 //   bench_sim_description [--rounds N] [--only 1|2]   (--only: that row alone, for a profiler)
 #include "../Args.h"
 #include "../Machine.h"
 #include "../Stats.h"
+#include "JsonReader.h"
 #include "Ostrakam/Simulator.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <vector>
@@ -68,13 +74,31 @@ bool writeDescription(const QString& folder, const QString& stem, const QByteArr
     return true;
 }
 
+// The description's files (itself and its parts) read into Qt's values; false when
+// one is not a JSON object.
+bool readAsQtValues(const QString& folder, const QString& stem)
+{
+    QStringList files{folder + "/" + stem + ".json"};
+    QDirIterator parts(folder + "/" + stem + ".d", {QStringLiteral("*.json")}, QDir::Files);
+    while (parts.hasNext())
+        files << parts.next();
+    for (const QString& path : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || !tavrin::parseJson(f.readAll()).isObject())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args(argv, argv + argc);
-    const int rounds = benchsupport::intArg(args, "--rounds", 5);
-    const int only = benchsupport::intArg(args, "--only", 0);
+    benchsupport::Args args(argc, argv, "CPU of loading a simulated reader's description at its bounds, against "
+                                        "reading its files into Qt's JSON values");
+    const int rounds = args.integer("--rounds", 5, "interleaved rounds");
+    const int only = std::atoi(args.text("--only", "0", "that row alone, for a profiler (0: both)", "0|1|2").c_str());
+    args.finish(argc, argv, false);
     QTemporaryDir dir;
 
     // Links: every link under "Root", where each feature is listed already.
@@ -117,9 +141,10 @@ int main(int argc, char** argv)
         const char* file;
         qint64 bytes;
         std::vector<double> cpu;
+        std::vector<double> qt; // the baseline
     };
-    std::vector<Row> rows{{"10,000 features, 188,100 links, 19 parts", "Links.json", linkBytes, {}},
-                          {"the same at every bound, 1,000 renamings", "Bounds.json", boundBytes, {}}};
+    std::vector<Row> rows{{"10,000 features, 188,100 links, 19 parts", "Links.json", linkBytes, {}, {}},
+                          {"the same at every bound, 1,000 renamings", "Bounds.json", boundBytes, {}, {}}};
     if (only == 1 || only == 2)
         rows.erase(rows.begin() + (only == 1 ? 1 : 0));
     // Interleaved: a change of the machine's load reaches both rows alike.
@@ -140,17 +165,36 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s not loaded: %s\n", row.file, error.c_str());
                 return 1;
             }
+            if (only)
+                continue; // the load alone, for a profiler
+            const double q0 = cpuMs();
+            const bool read = readAsQtValues(dir.path(), QString(row.file).chopped(5));
+            row.qt.push_back(cpuMs() - q0);
+            if (!read) {
+                std::fprintf(stderr, "%s not read as JSON\n", row.file);
+                return 1;
+            }
         }
     }
     sim.clear();
     std::printf("cores %s (%d usable), load average %s\n", benchsupport::coreList().c_str(),
                 benchsupport::usableCores(), benchsupport::loadAverage().c_str());
-    std::printf("%-42s %10s %10s %10s %10s %6s\n", "description", "bytes", "cpu ms", "min", "max", "<0.5 s");
+    std::printf("%-42s %10s %10s %10s %10s %6s %10s %7s\n", "description", "bytes", "cpu ms", "min", "max", "<0.5 s",
+                "Qt values", "ratio");
     for (const Row& row : rows) {
         const double median = benchsupport::median(row.cpu);
-        std::printf("%-42s %10lld %10.1f %10.1f %10.1f %6s\n", row.label, static_cast<long long>(row.bytes), median,
+        std::printf("%-42s %10lld %10.1f %10.1f %10.1f %6s", row.label, static_cast<long long>(row.bytes), median,
                     *std::min_element(row.cpu.begin(), row.cpu.end()),
                     *std::max_element(row.cpu.begin(), row.cpu.end()), median < 500 ? "yes" : "NO");
+        if (row.qt.empty()) {
+            std::printf("\n");
+            continue;
+        }
+        const double qt = benchsupport::median(row.qt);
+        std::printf(" %10.1f %7.2f\n", qt, median / qt);
     }
+    std::printf("cpu ms: the load, median of %d rounds; Qt values: reading the same files into Qt's JSON values "
+                "alone; ratio: load / Qt values\n",
+                rounds);
     return 0;
 }

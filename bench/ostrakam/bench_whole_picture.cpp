@@ -147,11 +147,11 @@ void BM_WholePicture2448(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args(argv, argv + argc);
-    g_rounds = benchsupport::intArg(args, "--rounds", g_rounds);
-    g_frames = benchsupport::intArg(args, "--frames", g_frames);
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
+    benchsupport::Args args(argc, argv, "The whole-picture read of a 2448x2048 frame fed as the PC's image, against "
+                                        "the read before");
+    g_rounds = args.integer("--rounds", g_rounds, "interleaved rounds");
+    g_frames = args.integer("--frames", g_frames, "frames recorded from the simulated reader");
+    args.finish(argc, argv);
     benchmark::RegisterBenchmark("WholePicture2448/areas_vs_lines", BM_WholePicture2448)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)

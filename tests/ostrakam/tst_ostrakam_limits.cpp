@@ -229,6 +229,73 @@ private slots:
         camera->disConnect();
     }
 
+    // Links list a feature under one more category once, after the category's own
+    // children; a category defined again holds its new children and the links made
+    // after; a removed feature leaves every list. Root holds Cat (A, B) and D; the
+    // part links again what the description links.
+    void links_data()
+    {
+        QTest::addColumn<QJsonArray>("adds");
+        QTest::addColumn<QJsonArray>("removes");
+        QTest::addColumn<QString>("after"); // categories with their children
+        const auto link = [](const char* parent, const char* feature) {
+            return QJsonObject{{"parent", parent}, {"link", feature}};
+        };
+        const QJsonObject newCat{{"parent", "Root"},
+                                 {"feature", QJsonObject{{"name", "Cat"}, {"type", "category"},
+                                                         {"children", QJsonArray{QJsonObject{{"name", "C"}, {"type", "int"}}}}}}};
+        const QJsonObject newSub{{"parent", "Cat"}, {"feature", QJsonObject{{"name", "Sub"}, {"type", "category"}}}};
+        QTest::newRow("none") << QJsonArray{} << QJsonArray{} << "Root: Cat D | Cat: A B";
+        QTest::newRow("own children") << QJsonArray{link("Cat", "B"), link("Cat", "A")} << QJsonArray{}
+                                      << "Root: Cat D | Cat: A B";
+        QTest::newRow("new, twice") << QJsonArray{link("Cat", "D"), link("Cat", "D"), link("Root", "A")} << QJsonArray{}
+                                    << "Root: Cat D A | Cat: A B D";
+        QTest::newRow("below an added category")
+            << QJsonArray{newSub, link("Sub", "D"), link("Sub", "A"), link("Sub", "D")} << QJsonArray{}
+            << "Root: Cat D | Cat: A B Sub | Sub: D A";
+        QTest::newRow("category defined again")
+            << QJsonArray{link("Cat", "D"), newCat, link("Cat", "D"), link("Cat", "A"), link("Cat", "C")} << QJsonArray{}
+            << "Root: Cat D | Cat: C D A";
+        QTest::newRow("removed") << QJsonArray{link("Cat", "D"), link("Root", "B")} << QJsonArray{"B", "D"}
+                                 << "Root: Cat | Cat: A";
+    }
+    void links()
+    {
+        QFETCH(QJsonArray, adds);
+        QFETCH(QJsonArray, removes);
+        QFETCH(QString, after);
+        useFolder();
+        Sim::CSimulator::instance().clear();
+        const QJsonObject tree{
+            {"name", "Root"},
+            {"type", "category"},
+            {"children", QJsonArray{QJsonObject{{"name", "Cat"}, {"type", "category"},
+                                                {"children", QJsonArray{QJsonObject{{"name", "A"}, {"type", "int"}},
+                                                                        QJsonObject{{"name", "B"}, {"type", "int"}}}}},
+                                    QJsonObject{{"name", "D"}, {"type", "int"}}}}};
+        writeJson(m_dir.filePath("Links.json"), QJsonObject{{"tree", tree}, {"add", adds}, {"remove", removes}});
+        QDir parts(m_dir.filePath("Links.d"));
+        QVERIFY(parts.mkpath(QStringLiteral(".")));
+        writeJson(parts.filePath("0.json"), QJsonObject{{"add", adds}});
+        CString why;
+        const Sim::CSimulatedCameraPtr sim = Sim::CSimulator::instance().addCamera(specOf("Links.json"), &why);
+        parts.removeRecursively();
+        QVERIFY2(sim, why.c_str());
+        QVERIFY(sim->connect(eAccessControl));
+        QStringList lists;
+        for (const CString& category : {CString("Root"), CString("Cat"), CString("Sub")}) {
+            Backend::SNodeInfo info;
+            if (!sim->nodeInfo(category, info))
+                continue;
+            QStringList names;
+            for (const CString& child : info.children)
+                names << QString::fromStdString(child);
+            lists << QString::fromStdString(category) + ": " + names.join(' ');
+        }
+        sim->disconnect();
+        QCOMPARE(lists.join(" | "), after);
+    }
+
     // Renamings of a description apply all at once, by the names before any of them:
     // the features keep their values, and the links (children, selectors, "requires")
     // follow. A renaming that would overwrite a feature is refused.

@@ -24,7 +24,38 @@ constexpr int64_t kMaxAddress = 0xFFFFFFFFLL;
 // About 40 times what the largest model has.
 constexpr int kMaxFeatures = 10000;
 
-CString str(const QJsonValue& v) { return v.toString().toUtf8().toStdString(); }
+using tavrin::JsonRef;
+
+// The text of a string value, empty for any other.
+CString str(const JsonRef& v) { return v.toStdString(); }
+
+// A value as the messages show it.
+CString shown(const JsonRef& v) { return v.toQt().toVariant().toString().toStdString(); }
+
+// Length of UTF-8 text in UTF-16 units (what a QString of it holds).
+int64_t utf16Size(const JsonRef& text)
+{
+    const char* p = text.textData();
+    int64_t units = 0;
+    for (int i = 0; i < text.textSize(); ++i) {
+        const uint8_t b = uint8_t(p[i]);
+        units += (b & 0xC0) != 0x80 ? 1 : 0; // one a character
+        units += b >= 0xF0 ? 1 : 0;           // two beyond U+FFFF
+    }
+    return units;
+}
+
+// As wholeNumberIn, for a value of a description.
+bool wholeIn(const JsonRef& v, int64_t lo, int64_t hi, int64_t& out)
+{
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d < static_cast<double>(lo) || d > static_cast<double>(hi))
+        return false;
+    out = static_cast<int64_t>(d);
+    return true;
+}
 
 CString splitCamel(const CString& name)
 {
@@ -38,47 +69,46 @@ CString splitCamel(const CString& name)
     return out;
 }
 
-int32_t typeCode(const QString& t)
+int32_t typeCode(const JsonRef& t)
 {
-    if (t == "int") return eFeatureInt;
-    if (t == "float") return eFeatureFloat;
-    if (t == "enum") return eFeatureEnum;
-    if (t == "bool") return eFeatureBool;
-    if (t == "string") return eFeatureString;
-    if (t == "command") return eFeatureCommand;
-    if (t == "category") return eFeatureCategory;
-    if (t == "register") return eFeatureRegister;
+    if (t.textEquals("int")) return eFeatureInt;
+    if (t.textEquals("float")) return eFeatureFloat;
+    if (t.textEquals("enum")) return eFeatureEnum;
+    if (t.textEquals("bool")) return eFeatureBool;
+    if (t.textEquals("string")) return eFeatureString;
+    if (t.textEquals("command")) return eFeatureCommand;
+    if (t.textEquals("category")) return eFeatureCategory;
+    if (t.textEquals("register")) return eFeatureRegister;
     return eFeatureUnknown;
 }
 
 // A representation by name, or by its number (false when the number is none).
-bool repCode(const QJsonValue& v, uint32_t& out)
+bool repCode(const JsonRef& v, uint32_t& out)
 {
     if (v.isDouble()) {
         int64_t code = 0;
-        if (!wholeNumberIn(v, eRepLinear, eRepUndefined, code))
+        if (!wholeIn(v, eRepLinear, eRepUndefined, code))
             return false;
         out = static_cast<uint32_t>(code);
         return true;
     }
-    const QString t = v.toString();
-    out = t == "hex" ? eRepHexNumber : t == "ip" ? eRepIPV4Address : t == "mac" ? eRepMACAddress
-        : t == "log" ? eRepLogarithmic : t == "pure" ? eRepPureNumber : eRepLinear;
+    out = v.textEquals("hex") ? eRepHexNumber : v.textEquals("ip") ? eRepIPV4Address : v.textEquals("mac") ? eRepMACAddress
+        : v.textEquals("log") ? eRepLogarithmic : v.textEquals("pure") ? eRepPureNumber : eRepLinear;
     return true;
 }
 
 // A register address as a number or as text ("0x4E05DA20"); false when it is
 // neither or beyond 32 bits.
-bool parseAddress(const QJsonValue& v, uint64_t& out)
+bool parseAddress(const JsonRef& v, uint64_t& out)
 {
     int64_t number = 0;
     if (v.isDouble()) {
-        if (!wholeNumberIn(v, 0, kMaxAddress, number))
+        if (!wholeIn(v, 0, kMaxAddress, number))
             return false;
         out = static_cast<uint64_t>(number);
         return true;
     }
-    const QByteArray text = v.toString().trimmed().toLatin1();
+    const QByteArray text = QString::fromUtf8(v.textData(), v.textSize()).trimmed().toLatin1();
     if (text.isEmpty() || text.startsWith('-') || text.startsWith('+'))
         return false;
     char* end = nullptr;
@@ -97,10 +127,10 @@ constexpr int64_t kMaxRegisterLength = 1 << 20;
 constexpr int64_t kMaxInteger = 9000000000000000000LL; // inside int64_t, exact as a double
 
 // A JSON number that fits a 64-bit integer; false (and `error`) otherwise.
-bool int64Of(const QJsonValue& v, const CString& feature, const char* what, int64_t& out, CString* error)
+bool int64Of(const JsonRef& v, const CString& feature, const char* what, int64_t& out, CString* error)
 {
-    if (!wholeNumberIn(v, -kMaxInteger, kMaxInteger, out)) {
-        if (error) *error = "feature " + feature + ": " + what + " " + v.toVariant().toString().toStdString() +
+    if (!wholeIn(v, -kMaxInteger, kMaxInteger, out)) {
+        if (error) *error = "feature " + feature + ": " + what + " " + shown(v) +
                             " is outside the 64-bit integer range";
         return false;
     }
@@ -108,12 +138,12 @@ bool int64Of(const QJsonValue& v, const CString& feature, const char* what, int6
 }
 
 // A number of a feature within lo..hi; false (and `error`) otherwise.
-bool numberOf(const QJsonValue& v, const CString& feature, const char* what, int64_t lo, int64_t hi, int64_t& out,
+bool numberOf(const JsonRef& v, const CString& feature, const char* what, int64_t lo, int64_t hi, int64_t& out,
               CString* error)
 {
-    if (wholeNumberIn(v, lo, hi, out))
+    if (wholeIn(v, lo, hi, out))
         return true;
-    if (error) *error = "feature " + feature + ": " + what + " " + v.toVariant().toString().toStdString() +
+    if (error) *error = "feature " + feature + ": " + what + " " + shown(v) +
                         " outside " + std::to_string(lo) + ".." + std::to_string(hi);
     return false;
 }
@@ -121,17 +151,17 @@ bool numberOf(const QJsonValue& v, const CString& feature, const char* what, int
 using Budget = SimModel::Budget;
 
 // A list of names of a feature, at most kMaxEntries long.
-bool namesOf(const QJsonValue& v, const CString& feature, const char* what, TVector<CString>& out, Budget& budget,
+bool namesOf(const JsonRef& v, const CString& feature, const char* what, TVector<CString>& out, Budget& budget,
              CString* error)
 {
-    const QJsonArray a = v.toArray();
+    const JsonRef a = v.toArray();
     if (a.size() > kMaxEntries) {
         if (error) *error = "feature " + feature + ": more than " + std::to_string(kMaxEntries) + " " + what;
         return false;
     }
     out.clear();
-    for (const QJsonValue& s : a) {
-        out.push_back(str(s));
+    for (int i = 0; i < a.size(); ++i) {
+        out.push_back(str(a.at(i)));
         if (!budget.spend(1, int64_t(out.back().size()), error))
             return false;
     }
@@ -139,7 +169,7 @@ bool namesOf(const QJsonValue& v, const CString& feature, const char* what, TVec
 }
 
 // A text of a feature, counted.
-bool textOf(const QJsonValue& v, CString& out, Budget& budget, CString* error)
+bool textOf(const JsonRef& v, CString& out, Budget& budget, CString* error)
 {
     out = str(v);
     return budget.spend(0, int64_t(out.size()), error);
@@ -147,14 +177,14 @@ bool textOf(const QJsonValue& v, CString& out, Budget& budget, CString* error)
 
 // Fills the fields present in `o` (used for full definitions and overrides);
 // false with `error` when a count or number is beyond what a description may hold.
-bool applyProps(SimFeature& f, const QJsonObject& o, Budget& budget, CString* error)
+bool applyProps(SimFeature& f, const JsonRef& o, Budget& budget, CString* error)
 {
-    if (o.contains("type")) f.type = typeCode(o.value("type").toString());
+    if (o.contains("type")) f.type = typeCode(o.value("type"));
     for (const auto& text : {std::make_pair("display", &f.display), std::make_pair("zh", &f.zh),
                              std::make_pair("desc", &f.description), std::make_pair("tip", &f.toolTip),
                              std::make_pair("unit", &f.unit), std::make_pair("atMost", &f.atMost),
                              std::make_pair("atLeast", &f.atLeast)}) {
-        if (o.contains(QLatin1String(text.first)) && !textOf(o.value(QLatin1String(text.first)), *text.second, budget, error))
+        if (o.contains(text.first) && !textOf(o.value(text.first), *text.second, budget, error))
             return false;
     }
     if (o.contains("vis")) {
@@ -164,18 +194,18 @@ bool applyProps(SimFeature& f, const QJsonObject& o, Budget& budget, CString* er
         f.visibility = static_cast<int32_t>(vis);
     }
     if (o.contains("rep") && !repCode(o.value("rep"), f.representation)) {
-        if (error) *error = "feature " + f.name + ": rep " + o.value("rep").toVariant().toString().toStdString() +
+        if (error) *error = "feature " + f.name + ": rep " + shown(o.value("rep")) +
                             " outside " + std::to_string(eRepLinear) + ".." + std::to_string(eRepUndefined);
         return false;
     }
-    if (o.contains("ns")) f.nameSpace = o.value("ns").toString() == "Standard" ? eNameSpaceStandard : eNameSpaceCustom;
+    if (o.contains("ns")) f.nameSpace = o.value("ns").textEquals("Standard") ? eNameSpaceStandard : eNameSpaceCustom;
     if (o.contains("streamable")) f.streamable = o.value("streamable").toBool();
     if (o.contains("access")) {
-        const QString a = o.value("access").toString();
-        f.implemented = a != "NI";
-        f.available = a != "NI" && a != "NA";
-        f.readable = f.available && a != "WO";
-        f.writable = f.available && a != "RO";
+        const JsonRef a = o.value("access");
+        f.implemented = !a.textEquals("NI");
+        f.available = !a.textEquals("NI") && !a.textEquals("NA");
+        f.readable = f.available && !a.textEquals("WO");
+        f.writable = f.available && !a.textEquals("RO");
     }
     // An override that gives one bound keeps the other.
     if (o.contains("min")) {
@@ -211,13 +241,15 @@ bool applyProps(SimFeature& f, const QJsonObject& o, Budget& budget, CString* er
     if (o.contains("entries")) {
         f.entries.clear();
         int64_t next = 0;
-        for (const QJsonValue& e : o.value("entries").toArray()) {
+        const JsonRef entries = o.value("entries").toArray();
+        for (int i = 0; i < entries.size(); ++i) {
+            const JsonRef e = entries.at(i);
             SimEntry entry;
             if (e.isString()) {
                 entry.symbol = str(e);
                 entry.value = next;
             } else {
-                const QJsonArray a = e.toArray();
+                const JsonRef a = e.toArray();
                 entry.symbol = str(a.at(0));
                 entry.value = next;
                 if (a.size() > 1 && a.at(1).isDouble() && !int64Of(a.at(1), f.name, "entry value", entry.value, error))
@@ -233,7 +265,7 @@ bool applyProps(SimFeature& f, const QJsonObject& o, Budget& budget, CString* er
         }
     }
     if (o.contains("entryRange")) { // {"prefix": "Region", "from": 1, "count": 10, "zh": "区域"}
-        const QJsonObject r = o.value("entryRange").toObject();
+        const JsonRef r = o.value("entryRange").toObject();
         f.entries.clear();
         int64_t from = 1, valueFrom = 0, count = 0;
         if (!numberOf(r.value("count"), f.name, "entryRange count", 0, kMaxEntries, count, error) ||
@@ -259,7 +291,7 @@ bool applyProps(SimFeature& f, const QJsonObject& o, Budget& budget, CString* er
     if (o.contains("completion")) {
         if (!parseAddress(o.value("completion"), f.completionRegister)) {
             if (error) *error = "feature " + f.name + ": completion register " +
-                                o.value("completion").toVariant().toString().toStdString() +
+                                shown(o.value("completion")) +
                                 " is not an address of 32 bits";
             return false;
         }
@@ -272,18 +304,19 @@ bool applyProps(SimFeature& f, const QJsonObject& o, Budget& budget, CString* er
     }
     if (o.contains("effects")) {
         f.effects.clear();
-        const QJsonObject e = o.value("effects").toObject();
-        for (auto it = e.begin(); it != e.end(); ++it) {
-            CString& effect = f.effects[it.key().toStdString()];
-            effect = it.value().isString() ? str(it.value()) : QString::number(it.value().toDouble()).toStdString();
-            if (!budget.spend(1, int64_t(it.key().size() + effect.size()), error))
+        const JsonRef e = o.value("effects").toObject();
+        for (int i = 0; i < e.size(); ++i) {
+            const JsonRef value = e.memberAt(i);
+            CString& effect = f.effects[str(e.keyAt(i))];
+            effect = value.isString() ? str(value) : QString::number(value.toDouble()).toStdString();
+            if (!budget.spend(1, utf16Size(e.keyAt(i)) + int64_t(effect.size()), error))
                 return false;
         }
     }
     if (o.contains("updates") && !namesOf(o.value("updates"), f.name, "updates", f.updates, budget, error))
         return false;
     if (o.contains("requires")) {
-        const QJsonArray r = o.value("requires").toArray();
+        const JsonRef r = o.value("requires").toArray();
         if (!textOf(r.at(0), f.requiresFeature, budget, error) || !textOf(r.at(1), f.requiresValue, budget, error))
             return false;
     }
@@ -294,7 +327,7 @@ bool applyProps(SimFeature& f, const QJsonObject& o, Budget& budget, CString* er
     return true;
 }
 
-bool applyValue(SimFeature& f, const QJsonValue& v, SimValue& out, CString* error)
+bool applyValue(SimFeature& f, const JsonRef& v, SimValue& out, CString* error)
 {
     switch (f.type) {
     case eFeatureInt:
@@ -327,16 +360,16 @@ bool applyValue(SimFeature& f, const QJsonValue& v, SimValue& out, CString* erro
 }
 
 // Initial values by the first selector's entry symbol.
-bool applyPerEntry(SimFeature& f, const QJsonObject& o, Budget& budget, CString* error)
+bool applyPerEntry(SimFeature& f, const JsonRef& o, Budget& budget, CString* error)
 {
-    const QJsonObject per = o.value("perEntry").toObject();
-    for (auto it = per.begin(); it != per.end(); ++it) {
+    const JsonRef per = o.value("perEntry").toObject();
+    for (int i = 0; i < per.size(); ++i) {
         SimValue v = f.initial;
-        if (!applyValue(f, it.value(), v, error))
+        if (!applyValue(f, per.memberAt(i), v, error))
             return false;
-        if (!budget.spend(1, int64_t(it.key().size() + v.s.size()), error))
+        if (!budget.spend(1, utf16Size(per.keyAt(i)) + int64_t(v.s.size()), error))
             return false;
-        f.perEntry[it.key().toStdString()] = v;
+        f.perEntry[str(per.keyAt(i))] = v;
     }
     return true;
 }
@@ -360,7 +393,7 @@ bool SimModel::Budget::spend(int64_t moreEntries, int64_t moreText, CString* err
     return true;
 }
 
-bool SimModel::readFile(const CString& path, QJsonObject& out, CString* error)
+bool SimModel::readFile(const CString& path, tavrin::JsonTree& out, CString* error)
 {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -381,12 +414,10 @@ bool SimModel::readFile(const CString& path, QJsonObject& out, CString* error)
         return false;
     }
     QJsonParseError pe;
-    const QJsonDocument doc = tavrin::parseJson(text, &pe);
-    if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
+    if (!out.parse(text, &pe) || !out.root().isObject()) {
         if (error) *error = "camera description " + path + " is not a JSON object: " + pe.errorString().toStdString();
         return false;
     }
-    out = doc.object();
     return true;
 }
 
@@ -394,10 +425,13 @@ std::shared_ptr<SimModel> SimModel::load(const CString& folder, const CString& f
 {
     auto model = std::make_shared<SimModel>();
     model->m_name = file;
-    QJsonObject root;
+    tavrin::JsonTree root;
     if (!model->readFile(folder + "/" + file, root, error))
         return nullptr;
-    if (!model->parse(root, folder, 0, error) || !model->parseParts(folder, file, 0, error))
+    if (!model->parse(root.root(), folder, 0, error))
+        return nullptr;
+    root = tavrin::JsonTree(); // one file's tree at a time
+    if (!model->parseParts(folder, file, 0, error))
         return nullptr;
     if (!model->finish(error))
         return nullptr;
@@ -408,24 +442,26 @@ std::shared_ptr<SimModel> SimModel::load(const CString& folder, const CString& f
     return model;
 }
 
-bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, CString* error)
+bool SimModel::parse(const JsonRef& root, const CString& folder, int depth, CString* error)
 {
     if (root.contains("extends")) {
         if (depth > 4) {
             if (error) *error = "camera descriptions extend too deeply";
             return false;
         }
-        QJsonObject base;
+        tavrin::JsonTree base;
         const CString baseFile = str(root.value("extends"));
         if (baseFile.find('/') != CString::npos || baseFile.find("..") != CString::npos) {
             if (error) *error = "camera description names a base outside its folder: " + baseFile;
             return false;
         }
-        if (!readFile(folder + "/" + baseFile, base, error) || !parse(base, folder, depth + 1, error)
-            || !parseParts(folder, baseFile, depth + 1, error))
+        if (!readFile(folder + "/" + baseFile, base, error) || !parse(base.root(), folder, depth + 1, error))
+            return false;
+        base = tavrin::JsonTree();
+        if (!parseParts(folder, baseFile, depth + 1, error))
             return false;
     }
-    const QJsonObject id = root.value("identity").toObject();
+    const JsonRef id = root.value("identity").toObject();
     if (id.contains("vendor")) m_identity.vendor = str(id.value("vendor"));
     if (id.contains("model")) m_identity.model = str(id.value("model"));
     if (id.contains("version")) m_identity.version = str(id.value("version"));
@@ -435,11 +471,12 @@ bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, 
 
     if (root.contains("tree")) {
         m_features.clear();
-        m_childSets.clear();
+        m_index.clear();
+        m_numbered = 0;
         if (!addFeature(root.value("tree").toObject(), CString(), error))
             return false;
     }
-    const QJsonArray adds = root.value("add").toArray();
+    const JsonRef adds = root.value("add").toArray();
     if (adds.size() > kMaxFeatures) {
         if (error) *error = "camera description adds more than " + std::to_string(kMaxFeatures) + " features";
         return false;
@@ -447,13 +484,13 @@ bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, 
     // Links come in runs below one category: its lookup is kept while the adds only link
     // (features do not move in the map; an added feature may be the next parent).
     CString lastParent;
-    SimFeature* lastFound = nullptr;
-    for (const QJsonValue& a : adds) {
-        const QJsonObject ao = a.toObject();
+    Indexed* lastFound = nullptr;
+    for (int i = 0; i < adds.size(); ++i) {
+        const JsonRef ao = adds.at(i).toObject();
         if (!m_budget.spend(1, 0, error))
             return false;
         const CString parent = str(ao.value("parent"));
-        SimFeature* p = lastFound && parent == lastParent ? lastFound : find(parent);
+        Indexed* p = lastFound && parent == lastParent ? lastFound : lookup(parent);
         if (!p) {
             if (error) *error = "description adds below unknown category " + parent;
             return false;
@@ -462,33 +499,35 @@ bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, 
         lastFound = p;
         if (ao.contains("link")) { // an existing feature listed under one more category
             const CString linked = str(ao.value("link"));
-            if (!find(linked)) {
+            const Indexed* child = lookup(linked);
+            if (!child) {
                 if (error) *error = "description links unknown feature " + linked;
                 return false;
             }
-            addChild(*p, linked);
+            addChild(*p, *child);
             continue;
         }
         if (!addFeature(ao.value("feature").toObject(), parent, error))
             return false;
     }
-    const QJsonObject overrides = root.value("override").toObject();
-    for (auto it = overrides.begin(); it != overrides.end(); ++it) {
-        SimFeature* f = find(it.key().toStdString());
+    const JsonRef overrides = root.value("override").toObject();
+    for (int i = 0; i < overrides.size(); ++i) {
+        const CString name = str(overrides.keyAt(i));
+        const JsonRef o = overrides.memberAt(i).toObject();
+        SimFeature* f = find(name);
         if (!f) {
-            if (error) *error = "description overrides unknown feature " + it.key().toStdString();
+            if (error) *error = "description overrides unknown feature " + name;
             return false;
         }
-        if (!m_budget.spend(1, it.key().size(), error) || !applyProps(*f, it.value().toObject(), m_budget, error))
+        if (!m_budget.spend(1, utf16Size(overrides.keyAt(i)), error) || !applyProps(*f, o, m_budget, error))
             return false;
-        if (it.value().toObject().contains("value") &&
-            !applyValue(*f, it.value().toObject().value("value"), f->initial, error))
+        if (o.contains("value") && !applyValue(*f, o.value("value"), f->initial, error))
             return false;
-        if (!applyPerEntry(*f, it.value().toObject(), m_budget, error))
+        if (!applyPerEntry(*f, o, m_budget, error))
             return false;
     }
-    const QJsonArray remove = root.value("remove").toArray();
-    const QJsonObject rename = root.value("rename").toObject();
+    const JsonRef remove = root.value("remove").toArray();
+    const JsonRef rename = root.value("rename").toObject();
     // Each removal and renaming visits every feature when the description is finished.
     if (m_remove.size() + std::size_t(remove.size()) > std::size_t(kMaxRenamesOrRemovals) ||
         m_rename.size() + std::size_t(rename.size()) > std::size_t(kMaxRenamesOrRemovals)) {
@@ -496,40 +535,40 @@ bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, 
                             std::to_string(kMaxRenamesOrRemovals) + " features";
         return false;
     }
-    for (const QJsonValue& r : remove) {
-        m_remove.push_back(str(r));
+    for (int i = 0; i < remove.size(); ++i) {
+        m_remove.push_back(str(remove.at(i)));
         if (!m_budget.spend(1, int64_t(m_remove.back().size()), error))
             return false;
     }
-    for (auto it = rename.begin(); it != rename.end(); ++it) {
-        CString& to = m_rename[it.key().toStdString()];
-        to = str(it.value());
-        if (!m_budget.spend(1, int64_t(it.key().size() + to.size()), error))
+    for (int i = 0; i < rename.size(); ++i) {
+        CString& to = m_rename[str(rename.keyAt(i))];
+        to = str(rename.memberAt(i));
+        if (!m_budget.spend(1, utf16Size(rename.keyAt(i)) + int64_t(to.size()), error))
             return false;
     }
-    const QJsonObject blocks = root.value("blocks").toObject();
-    for (auto it = blocks.begin(); it != blocks.end(); ++it) {
+    const JsonRef blocks = root.value("blocks").toObject();
+    for (int i = 0; i < blocks.size(); ++i) {
+        const CString key = str(blocks.keyAt(i));
         // Register presets ("registers...": address to a 32-bit value) are numbers the reader keeps.
-        if (it.key().startsWith(QLatin1String("registers"))) {
-            const QJsonObject presets = it.value().toObject();
-            for (auto r = presets.begin(); r != presets.end(); ++r) {
+        if (key.compare(0, 9, "registers") == 0) {
+            const JsonRef presets = blocks.memberAt(i).toObject();
+            for (int r = 0; r < presets.size(); ++r) {
                 int64_t value = 0;
-                if (!wholeNumberIn(r.value(), 0, 0xFFFFFFFFLL, value)) {
-                    if (error) *error = "camera description block " + it.key().toStdString() + ": register " +
-                                        r.key().toStdString() + " value " +
-                                        r.value().toVariant().toString().toStdString() + " outside 0..4294967295";
+                if (!wholeIn(presets.memberAt(r), 0, 0xFFFFFFFFLL, value)) {
+                    if (error) *error = "camera description block " + key + ": register " + str(presets.keyAt(r)) +
+                                        " value " + shown(presets.memberAt(r)) + " outside 0..4294967295";
                     return false;
                 }
             }
         }
-        m_blocks.insert(it.key(), it.value());
+        m_blocks.insert(QString::fromStdString(key), blocks.memberAt(i).toQt());
     }
-    const QJsonObject files = root.value("files").toObject();
-    for (auto it = files.begin(); it != files.end(); ++it)
-        m_files.insert(it.key(), it.value());
-    const QJsonObject stream = root.value("stream").toObject();
-    for (auto it = stream.begin(); it != stream.end(); ++it)
-        m_stream.insert(it.key(), it.value());
+    // Kept as Qt's values: what the reader's blocks, files and stream settings are read from.
+    for (const auto& kept : {std::make_pair("files", &m_files), std::make_pair("stream", &m_stream)}) {
+        const JsonRef o = root.value(kept.first).toObject();
+        for (int i = 0; i < o.size(); ++i)
+            kept.second->insert(QString::fromStdString(str(o.keyAt(i))), o.memberAt(i).toQt());
+    }
     return true;
 }
 
@@ -548,10 +587,11 @@ bool SimModel::parseParts(const CString& folder, const CString& file, int depth,
         return false;
     }
     for (const QString& part : parts) {
-        QJsonObject o;
+        tavrin::JsonTree tree;
         const CString path = dir.filePath(part).toStdString();
-        if (!readFile(path, o, error))
+        if (!readFile(path, tree, error))
             return false;
+        const JsonRef o = tree.root();
         if (o.contains("extends") || o.contains("tree")) {
             if (error) *error = "description part " + path + " may only add, override, remove, rename, blocks, files, stream";
             return false;
@@ -564,14 +604,14 @@ bool SimModel::parseParts(const CString& folder, const CString& file, int depth,
     return true;
 }
 
-bool SimModel::addFeature(const QJsonObject& o, const CString& parent, CString* error)
+bool SimModel::addFeature(const JsonRef& o, const CString& parent, CString* error)
 {
     const CString name = str(o.value("name"));
     if (name.empty()) {
         if (error) *error = "feature without a name below " + parent;
         return false;
     }
-    const bool isNew = !m_features.count(name);
+    const bool isNew = !m_index.count(name);
     if (isNew && m_features.size() + std::size_t(m_pendingFeatures) >= std::size_t(kMaxFeatures)) {
         if (error) *error = "camera description has more than " + std::to_string(kMaxFeatures) + " features";
         return false;
@@ -606,35 +646,63 @@ bool SimModel::addFeature(const QJsonObject& o, const CString& parent, CString* 
     if (f.type == eFeatureString && f.maxLen == 0) f.maxLen = 64;
     if (!applyPerEntry(f, o, m_budget, error))
         return false;
-    const QJsonArray kids = o.value("children").toArray();
-    for (const QJsonValue& k : kids) {
-        const QJsonObject ko = k.toObject();
+    const JsonRef kids = o.value("children").toArray();
+    for (int i = 0; i < kids.size(); ++i) {
+        const JsonRef ko = kids.at(i).toObject();
         if (!addFeature(ko, name, error))
             return false;
         f.children.push_back(str(ko.value("name")));
     }
-    if (!parent.empty() && !m_features.count(name)) {
-        if (SimFeature* p = find(parent))
-            addChild(*p, name);
-    }
-    m_childSets[name] = std::unordered_set<CString>(f.children.begin(), f.children.end());
-    m_features[name] = std::move(f);
+    Indexed* p = !parent.empty() && !m_index.count(name) ? lookup(parent) : nullptr;
+    SimFeature& stored = m_features[name];
+    stored = std::move(f);
+    auto placed = m_index.try_emplace(name);
+    Indexed& indexed = placed.first->second;
+    if (placed.second)
+        indexed.number = m_numbered++;
+    indexed.feature = &stored;
+    indexed.children.clear(); // a new definition, its own children
+    for (const CString& k : stored.children)
+        if (const Indexed* kid = lookup(k)) // each added above
+            countChild(indexed, *kid);
+    if (p)
+        addChild(*p, indexed);
     return true;
 }
 
-void SimModel::addChild(SimFeature& parent, const CString& child)
+SimModel::Indexed* SimModel::lookup(const CString& name)
 {
-    std::unordered_set<CString>& set = m_childSets[parent.name];
-    if (set.insert(child).second)
-        parent.children.push_back(child);
+    auto it = m_index.find(name);
+    return it == m_index.end() ? nullptr : &it->second;
+}
+
+void SimModel::addChild(Indexed& parent, const Indexed& child)
+{
+    if (countChild(parent, child))
+        parent.feature->children.push_back(child.feature->name);
+}
+
+bool SimModel::countChild(Indexed& parent, const Indexed& child)
+{
+    // Numbers stay below the features a description may hold: at most kMaxFeatures bits.
+    const std::size_t word = child.number / 64;
+    const uint64_t bit = uint64_t(1) << (child.number % 64);
+    if (word >= parent.children.size())
+        parent.children.resize(word + 1);
+    if (parent.children[word] & bit)
+        return false;
+    parent.children[word] |= bit;
+    return true;
 }
 
 bool SimModel::finish(CString* error)
 {
     // One pass over the lists for all removals.
     const std::set<CString> removed(m_remove.begin(), m_remove.end());
-    for (const CString& r : removed)
+    for (const CString& r : removed) {
         m_features.erase(r);
+        m_index.erase(r);
+    }
     const auto isRemoved = [&removed](const CString& n) { return removed.count(n) != 0; };
     for (auto& kv : m_features) {
         if (removed.empty())
@@ -646,7 +714,7 @@ bool SimModel::finish(CString* error)
     }
     // All renamings at once, in one pass over the features and their links: a chain
     // (A to B, B to C) and a swap move each feature once, by the names it had before.
-    std::map<CString, CString> renamed;
+    std::unordered_map<CString, CString> renamed;
     std::set<CString> targets;
     for (const auto& rn : m_rename) {
         if (!m_features.count(rn.first))
@@ -692,17 +760,20 @@ bool SimModel::finish(CString* error)
         }
         m_features.swap(features);
     }
+    m_index.clear();
+    m_index.reserve(m_features.size());
+    for (auto& kv : m_features)
+        m_index[kv.first].feature = &kv.second;
     for (auto& kv : m_features)
         kv.second.selectedBy.clear();
     for (auto& kv : m_features)
         for (const CString& s : kv.second.selects)
             if (SimFeature* t = find(s))
                 t->selectedBy.push_back(kv.first);
-    m_childSets.clear();
     // Depth first from "Root" without recursion: links may chain every feature below another.
     m_order.clear();
     m_order.reserve(m_features.size());
-    std::unordered_set<CString> seen;
+    std::unordered_set<const SimFeature*> seen;
     seen.reserve(m_features.size());
     const CString root = "Root";
     std::vector<const CString*> stack{&root};
@@ -710,28 +781,28 @@ bool SimModel::finish(CString* error)
         const CString& n = *stack.back();
         stack.pop_back();
         const SimFeature* f = find(n);
-        if (!f || !seen.insert(n).second)
+        if (!f || !seen.insert(f).second)
             continue;
         m_order.push_back(n);
         for (auto c = f->children.rbegin(); c != f->children.rend(); ++c)
             stack.push_back(&*c);
     }
     for (const auto& kv : m_features)
-        if (!seen.count(kv.first))
+        if (!seen.count(&kv.second))
             m_order.push_back(kv.first);
     return true;
 }
 
 const SimFeature* SimModel::find(const CString& name) const
 {
-    auto it = m_features.find(name);
-    return it == m_features.end() ? nullptr : &it->second;
+    auto it = m_index.find(name);
+    return it == m_index.end() ? nullptr : it->second.feature;
 }
 
 SimFeature* SimModel::find(const CString& name)
 {
-    auto it = m_features.find(name);
-    return it == m_features.end() ? nullptr : &it->second;
+    auto it = m_index.find(name);
+    return it == m_index.end() ? nullptr : it->second.feature;
 }
 
 bool wholeNumberIn(const QJsonValue& v, int64_t lo, int64_t hi, int64_t& out)

@@ -10,6 +10,12 @@
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
+
+namespace tavrin {
+class JsonRef;
+class JsonTree;
+} // namespace tavrin
 
 namespace Corvan {
 namespace GenICam {
@@ -85,6 +91,9 @@ constexpr int kMaxRenamesOrRemovals = 1000;                  // each, in all
 
 class SimModel {
 public:
+    SimModel() = default;
+    SimModel(const SimModel&) = delete; // the lookup index points into the features
+    SimModel& operator=(const SimModel&) = delete;
     // Loads `file` (and the descriptions it extends) from `folder`.
     static std::shared_ptr<SimModel> load(const CString& folder, const CString& file, CString* error);
 
@@ -108,23 +117,34 @@ public:
     };
 
 private:
-    bool parse(const QJsonObject& root, const CString& folder, int depth, CString* error);
+    bool parse(const tavrin::JsonRef& root, const CString& folder, int depth, CString* error);
     // Parses "<stem>.d/*.json" beside a description, in name order: parts that add to it.
     bool parseParts(const CString& folder, const CString& file, int depth, CString* error);
-    bool addFeature(const QJsonObject& o, const CString& parent, CString* error);
+    bool addFeature(const tavrin::JsonRef& o, const CString& parent, CString* error);
+    // A feature in the lookup index; while loading, its number and its children as a
+    // set of numbers (a bit each), beside their ordered list.
+    struct Indexed {
+        SimFeature* feature = nullptr;
+        uint32_t number = 0;
+        std::vector<uint64_t> children;
+    };
+    Indexed* lookup(const CString& name);
     // Appends `child` to the children of `parent` unless it is one of them already.
-    void addChild(SimFeature& parent, const CString& child);
+    void addChild(Indexed& parent, const Indexed& child);
+    // Counts `child` in the set of `parent`; false when it is there already.
+    static bool countChild(Indexed& parent, const Indexed& child);
     // Applies the removals and renamings; false (with the reason) for a renaming that
     // would overwrite a feature.
     bool finish(CString* error);
-    bool readFile(const CString& path, QJsonObject& out, CString* error);
+    bool readFile(const CString& path, tavrin::JsonTree& out, CString* error);
     Budget m_budget;
 
     CString m_name;
     SimIdentity m_identity;
     std::map<CString, SimFeature> m_features;
-    // The children of each feature as a set, beside their ordered lists.
-    std::unordered_map<CString, std::unordered_set<CString>> m_childSets;
+    // The features by name for lookups (a description links them by name 188,100 times).
+    std::unordered_map<CString, Indexed> m_index;
+    uint32_t m_numbered = 0; // features numbered in the index
     // New features whose children are being added: each holds a place within kMaxFeatures.
     int m_pendingFeatures = 0;
     TVector<CString> m_order;
