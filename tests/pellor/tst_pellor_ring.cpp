@@ -184,6 +184,8 @@ void TestPellorRing::fullRingCallerWaits()
         }
     });
     // The ring (256 slots) fills and the caller stops there: it neither drops nor grows.
+    // It gets that far however long a busy machine leaves it unscheduled.
+    QTRY_VERIFY_WITH_TIMEOUT(done.load() > 100, 60000);
     const int stuck = settled(done);
     QVERIFY2(stuck > 100 && stuck < n, qPrintable(QString::number(stuck)));
     gHoldWriter = false;
