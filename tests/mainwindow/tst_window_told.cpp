@@ -239,8 +239,8 @@ private slots:
               threads, threadsAfter, heap, heapAfter, rss, statusKiB("VmRSS"));
         // A pool thread may come late; one display or connect thread left per attempt is 200.
         QVERIFY2(threadsAfter <= threads + 2, qPrintable(QStringLiteral("%1 threads, %2 before").arg(threadsAfter).arg(threads)));
-        // Caches still filling take a few hundred kilobytes; a pane's widgets left per
-        // attempt take megabytes.
+        // Caches still filling take a few hundred kilobytes; a pane's display left at each
+        // attempt would take about 0.4 MB, 80 MB in all.
         QVERIFY2(heapAfter - heap < 512 * 1024, qPrintable(QStringLiteral("%1 bytes more").arg(heapAfter - heap)));
         QVERIFY(CMemoryPool::instance().cachedBytes() <= pool);
         closeWindow(w);
