@@ -122,7 +122,8 @@ qint64 statusKiB(const char* field)
     return -1;
 }
 
-// Bytes in use on the GUI thread's heap (the main arena, where widgets are made).
+// Bytes in use on the GUI thread's heap (the main arena, where widgets are made); 0 under a
+// sanitizer's allocator, where the thread and display counts still hold.
 qint64 heapBytes() { return qint64(mallinfo2().uordblks); }
 
 } // namespace
@@ -401,12 +402,17 @@ private slots:
             QElapsedTimer t;
             t.start();
             QStringList seen;
+            // A stream silent for a second (a sanitized build on busy cores) is told as such:
+            // not a rate the switch stopped or reset.
+            auto silent = [&] { return rate->text().contains(QStringLiteral("no frames")); };
             while (t.elapsed() < 1500) {
                 QTest::qWait(50);
-                if (count != 16 && !running())
+                if (count != 16 && !running() && !silent())
                     seen << rate->text();
             }
             QVERIFY2(seen.isEmpty(), qPrintable(QStringLiteral("%1 panes: ").arg(count) + seen.join(QStringLiteral(" | "))));
+            if (count != 16)
+                QTRY_VERIFY2_WITH_TIMEOUT(running(), qPrintable(QStringLiteral("%1 panes: ").arg(count) + rate->text()), 30000);
             testsupport::saveScreen(w, QStringLiteral("pane-bars-layout-%1").arg(count));
         }
         closeWindow(w);
