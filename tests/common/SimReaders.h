@@ -119,10 +119,12 @@ public:
             return QString();
         }
         const QString key = QString::fromLatin1(cam->identity().key.c_str());
+        // Ends on the listing; the bound only guards against a hang (a sanitized build on
+        // busy cores takes several seconds a discovery pass).
         QElapsedTimer t;
         t.start();
         while (!rediscoveredUntil([&key] { return bool(CDeviceManager::instance()->getDevice(key)); })
-               && t.elapsed() < 10000) {
+               && t.elapsed() < 60000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QTest::qWait(10);
         }

@@ -412,6 +412,7 @@ void TestMainWindow::commandStart()
     Rig rig;
     LogCapture log;
     const QString key = rig.readers.addGigE("MW-CMD", "127.0.0.62");
+    QVERIFY2(!key.isEmpty(), "the reader was not listed");
     MainWindow* w = rig.show();
     CRvDevicePtr d = rig.readers.connect(key);
     QVERIFY(d);

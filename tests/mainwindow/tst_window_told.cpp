@@ -3,7 +3,8 @@
 // when a discovery pass finds the reader anew while it connects; a double-click on a name
 // connects whatever the hover strip shows; a refused stream says
 // why, in its box and its pane; the panes' status lines and rates go on through a
-// language and a layout switch. Screens: connect-told-*, stream-refused-*, pane-bars-*.
+// language and a layout switch; refused connects repeated many times leave no thread,
+// display or memory behind. Screens: connect-told-*, stream-refused-*, pane-bars-*.
 #include "DeviceRows.h"
 #include "EndToEnd.h"
 
@@ -21,8 +22,15 @@
 #include <QStyle>
 #include <QThread>
 
-#include <atomic>
+#include "MemoryPool.h"
+
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+
+#include <atomic>
+
+#include <malloc.h>
 
 namespace {
 
@@ -80,6 +88,26 @@ void closeWindow(MainWindow* w)
     e2e::checkAllClosed();
 }
 
+// Threads of the process now.
+int threadCount() { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
+
+// Kilobytes of a field of /proc/self/status ("VmRSS").
+qint64 statusKiB(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Bytes in use on the GUI thread's heap (the main arena, where widgets are made); 0 under a
+// sanitizer's allocator, where the thread and display counts still hold.
+qint64 heapBytes() { return qint64(mallinfo2().uordblks); }
+
 } // namespace
 
 class TestWindowTold : public QObject {
@@ -117,6 +145,87 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!rig.readers.device(key)->isConnecting(), 5000);
         }
         testsupport::saveScreen(w, QStringLiteral("connect-told-list"));
+        closeWindow(w);
+    }
+
+    void refusedConnectsLeaveNothing_data()
+    {
+        QTest::addColumn<bool>("connectAll");
+        QTest::addColumn<bool>("held");
+        // Held: the list sees the other client; refused: the reader refuses the connect itself
+        // (taken by another client after the list looked), so the pane is opened first.
+        QTest::newRow("double-click, held") << false << true;
+        QTest::newRow("double-click, refused") << false << false;
+        QTest::newRow("connect all, held") << true << true;
+        QTest::newRow("connect all, refused") << true << false;
+    }
+
+    // Every refused connect, through the row or "Connect all", gives back what it took: its
+    // pane's display (and the display's thread), the connect's thread and their memory.
+    void refusedConnectsLeaveNothing()
+    {
+        QFETCH(bool, connectAll);
+        QFETCH(bool, held);
+        mwtest::Rig rig;
+        const QString key = rig.readers.addGigE("HELD-AGAIN", "127.0.61.2");
+        QVERIFY(!key.isEmpty());
+        if (held)
+            rig.readers.camera(key)->setForeignAccess(2);
+        else
+            rig.readers.camera(key)->setFault(Corvan::GenICam::Sim::EFault::RefuseConnect, true);
+        MainWindow* w = rig.show();
+        auto* list = deviceListOf(w);
+        QVERIFY(list);
+        QTRY_VERIFY_WITH_TIMEOUT(list->findDeviceItem(rig.readers.device(key)), 10000);
+        QTreeWidget* tree = list->deviceList();
+        auto* all = list->findChild<QPushButton*>(QStringLiteral("btnConnectAll"));
+        QVERIFY(all);
+        rig.answers.boxLoops = true;
+        constexpr int kWarmUp = 20;
+        constexpr int kAttempts = 200;
+        int threads = 0;
+        qint64 heap = 0;
+        qint64 rss = 0;
+        uint64_t pool = 0;
+        for (int attempt = 0; attempt < kWarmUp + kAttempts; ++attempt) {
+            if (attempt == kWarmUp) {
+                threads = threadCount();
+                heap = heapBytes();
+                rss = statusKiB("VmRSS");
+                pool = CMemoryPool::instance().cachedBytes();
+            }
+            rig.answers.runs.clear();  // the record of boxes would grow with every attempt
+            if (connectAll) {
+                all->click();
+                QTRY_VERIFY_WITH_TIMEOUT(!CDeviceManager::instance()->isConnectingAll(), 10000);
+            } else {
+                QTreeWidgetItem* row = list->findDeviceItem(rig.readers.device(key));
+                QVERIFY(row);
+                tree->setCurrentItem(row);
+                emit tree->itemDoubleClicked(row, 1);
+            }
+            QTRY_VERIFY2_WITH_TIMEOUT(rig.answers.count(QStringLiteral("box")) == 1,
+                                      qPrintable(QStringLiteral("attempt %1: %2 boxes")
+                                                     .arg(attempt)
+                                                     .arg(rig.answers.count(QStringLiteral("box")))),
+                                      10000);
+            const CRvDevicePtr device = rig.readers.device(key);
+            QTRY_VERIFY_WITH_TIMEOUT(!device->isConnecting(), 5000);
+            QVERIFY(!device->isConnected());
+            QVERIFY(!device->connectThread() || device->connectThread()->wait(5000));
+            // The pane opened for the connect is free again, without a display.
+            QTRY_COMPARE_WITH_TIMEOUT(w->findChildren<CQtDisplayWndEx*>().size(), 0, 5000);
+        }
+        const int threadsAfter = threadCount();
+        const qint64 heapAfter = heapBytes();
+        qInfo("after %d refused connects: threads %d -> %d, heap %lld -> %lld bytes, VmRSS %lld -> %lld KiB", kAttempts,
+              threads, threadsAfter, heap, heapAfter, rss, statusKiB("VmRSS"));
+        // A pool thread may come late; one display or connect thread left per attempt is 200.
+        QVERIFY2(threadsAfter <= threads + 2, qPrintable(QStringLiteral("%1 threads, %2 before").arg(threadsAfter).arg(threads)));
+        // Caches still filling take a few hundred kilobytes; a pane's display left at each
+        // attempt would take about 0.4 MB, 80 MB in all.
+        QVERIFY2(heapAfter - heap < 512 * 1024, qPrintable(QStringLiteral("%1 bytes more").arg(heapAfter - heap)));
+        QVERIFY(CMemoryPool::instance().cachedBytes() <= pool);
         closeWindow(w);
     }
 
@@ -275,12 +384,17 @@ private slots:
             QElapsedTimer t;
             t.start();
             QStringList seen;
+            // A stream silent for a second (a sanitized build on busy cores) is told as such:
+            // not a rate the switch stopped or reset.
+            auto silent = [&] { return rate->text().contains(QStringLiteral("no frames")); };
             while (t.elapsed() < 1500) {
                 QTest::qWait(50);
-                if (count != 16 && !running())
+                if (count != 16 && !running() && !silent())
                     seen << rate->text();
             }
             QVERIFY2(seen.isEmpty(), qPrintable(QStringLiteral("%1 panes: ").arg(count) + seen.join(QStringLiteral(" | "))));
+            if (count != 16)
+                QTRY_VERIFY2_WITH_TIMEOUT(running(), qPrintable(QStringLiteral("%1 panes: ").arg(count) + rate->text()), 30000);
             testsupport::saveScreen(w, QStringLiteral("pane-bars-layout-%1").arg(count));
         }
         closeWindow(w);

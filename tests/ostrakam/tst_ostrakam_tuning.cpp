@@ -3,6 +3,8 @@
 // draws with, from the factory state and from pictures that read nothing.
 #include "StreamFixture.h"
 
+#include "SimTuner.h"
+
 #include <QSet>
 #include <QtTest>
 
@@ -169,6 +171,39 @@ private slots:
         QVERIFY(host.readReg(completionRegister("AutoTune"), running));
         QCOMPARE(running, 0u);
         QCOMPARE(value("ExposureTime"), QString("40"));
+    }
+
+    // A search told to stop (its camera released, which joins the search's thread)
+    // renders no further picture, also while it meters the light.
+    void stoppedSearchRendersNothing_data()
+    {
+        QTest::addColumn<bool>("light");
+        QTest::addColumn<bool>("codes");
+        QTest::newRow("light") << true << false;
+        QTest::newRow("codes") << false << true;
+        QTest::newRow("light and codes") << true << true;
+    }
+    void stoppedSearchRendersNothing()
+    {
+        QFETCH(bool, light);
+        QFETCH(bool, codes);
+        Sim::TuneRequest request;
+        request.light = light;
+        request.codes = codes;
+        request.width = 640;
+        request.height = 480;
+        request.serial = "T4";
+        request.exposure = {true, 40, 10, 10000};
+        request.gain = {true, 1, 1, 16};
+        Sim::TuneOutcome outcome;
+        std::atomic<bool> stop{false};
+        const uint64_t before = Sim::tuningPictures();
+        QVERIFY(Sim::runTuning(request, outcome, stop));
+        QVERIFY(Sim::tuningPictures() > before);  // a search looks at pictures
+        stop = true;
+        const uint64_t stopped = Sim::tuningPictures();
+        QVERIFY(!Sim::runTuning(request, outcome, stop));
+        QCOMPARE(Sim::tuningPictures(), stopped);
     }
 };
 

@@ -10,6 +10,8 @@ namespace Sim {
 
 namespace {
 
+std::atomic<uint64_t> g_pictures{0};
+
 constexpr int kMinSamples = 4;
 constexpr int kMaxSamples = 12;
 constexpr int kLadderSteps = 12;    // brightness steps tried each way when the aimed one does not read
@@ -44,7 +46,8 @@ bool typeOn(const ReaderSettings& st, const SceneCodeDef& def)
 
 class Looker {
 public:
-    Looker(const Scene& scene, int width, int height) : m_scene(scene), m_width(width), m_height(height)
+    Looker(const Scene& scene, int width, int height, const std::atomic<bool>& stop)
+        : m_scene(scene), m_width(width), m_height(height), m_stop(stop)
     {
         const int belt = scene.beltWidth();
         const int n = std::max(kMinSamples, std::min(kMaxSamples, int(std::ceil(2.0 * belt / std::max(1, width)))));
@@ -147,6 +150,7 @@ private:
             if (wanted->empty())
                 continue;
             m_scene.render(s.offset, m_frame.data(), m_width, lut, m_noise.data(), m_noise.size(), rng);
+            ++g_pictures;
             SReadResult r;
             readImage(m_frame.data(), m_width, m_height, m_width, st, wanted, r);
             read(r);
@@ -164,7 +168,12 @@ private:
             labels = labels || !s.labels.empty();
         uint32_t rng = 0;
         for (const Sample& s : m_samples) {
+            // A stopped search (its camera released) leaves the histogram part-built: the
+            // search ends before it is used.
+            if (m_stop)
+                return;
             m_scene.render(s.offset, m_frame.data(), m_width, identity, m_quiet.data(), m_quiet.size(), rng);
+            ++g_pictures;
             auto count = [&](int x0, int y0, int x1, int y1) {
                 for (int y = std::max(0, y0); y < std::min(m_height, y1); ++y) {
                     const uint8_t* row = m_frame.data() + std::size_t(y) * m_width;
@@ -181,6 +190,7 @@ private:
 
     const Scene& m_scene;
     int m_width, m_height;
+    const std::atomic<bool>& m_stop;
     TVector<Sample> m_samples;
     TVector<uint8_t> m_frame;
     TVector<int8_t> m_quiet, m_noise;
@@ -244,6 +254,8 @@ int64_t sharpestFocus(const TuneRange& r)
 
 } // namespace
 
+uint64_t tuningPictures() { return g_pictures.load(); }
+
 bool runTuning(const TuneRequest& req, TuneOutcome& out, const std::atomic<bool>& stop)
 {
     out = TuneOutcome();
@@ -258,7 +270,7 @@ bool runTuning(const TuneRequest& req, TuneOutcome& out, const std::atomic<bool>
     const int blur = req.focusPosition.present ? blurOf(out.focus) : 0;
     if (!scene.build(req.width, req.height, blur, Scene::seedFor(req.serial), Scene::defaultCodes(req.serial)))
         return false;
-    Looker looker(scene, req.width, req.height);
+    Looker looker(scene, req.width, req.height, stop);
     const double gamma = std::max(0.1, req.gamma);
 
     if (req.light && req.exposure.present && req.exposure.max > req.exposure.min) {

@@ -42,6 +42,8 @@ struct TuneOutcome {
 // Runs the search; false when there is nothing to look at (a frame too small for
 // the conveyor) or `stop` was set. The outcome starts from the request's values.
 bool runTuning(const TuneRequest& request, TuneOutcome& out, const std::atomic<bool>& stop);
+// Pictures the searches of the process have rendered so far.
+uint64_t tuningPictures();
 
 } // namespace Sim
 } // namespace GenICam
