@@ -12,6 +12,14 @@
 #include <QPointer>
 #include <QScreen>
 #include <QVariant>
+#include <QWindow>
+
+#ifdef TAVRIN_HAVE_XCB
+#include <qpa/qplatformnativeinterface.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
 
 namespace {
 
@@ -43,6 +51,52 @@ private:
     CCommonTitleBar* m_bar;
 };
 
+// Where the X server shows the window's own area; false where the program does not run
+// on an X server or the server does not answer.
+bool windowSystemPlace(QWidget* window, QPoint* place)
+{
+#ifdef TAVRIN_HAVE_XCB
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window->windowHandle())
+        return false;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    auto* connection = native ? static_cast<xcb_connection_t*>(native->nativeResourceForIntegration("connection")) : nullptr;
+    if (!connection)
+        return false;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    if (!geometry)
+        return false;
+    const xcb_window_t root = geometry->root;
+    std::free(geometry);
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+    if (!at)
+        return false;
+    const qreal ratio = window->devicePixelRatioF() > 0 ? window->devicePixelRatioF() : 1.0;
+    *place = QPoint(qRound(at->dst_x / ratio), qRound(at->dst_y / ratio));
+    std::free(at);
+    return true;
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(place);
+    return false;
+#endif
+}
+
+// A window manager's stale notice can leave Qt believing a window at the screen's corner
+// while it stands elsewhere; what opens over it would be placed there. Before a dialog is
+// placed over its owner, Qt is told where the X server shows the owner, unless the server
+// shows it at the corner itself (a window manager still taking the window in).
+void knowWhereItStands(QWidget* owner)
+{
+    QPoint shown;
+    if (!owner->isWindow() || !windowSystemPlace(owner, &shown) || shown == QPoint(0, 0))
+        return;
+    const QPoint frame = shown - (owner->geometry().topLeft() - owner->pos());
+    if (owner->pos() != frame)
+        owner->move(frame);
+}
+
 class ParentInSight : public QObject {
 public:
     explicit ParentInSight(QDialog* dialog) : QObject(dialog), m_dialog(dialog) {}
@@ -65,6 +119,7 @@ private:
         QWidget* owner = parent ? parent->window() : nullptr;
         if (!owner || !owner->isVisible() || !m_dialog->isWindow() || m_dialog->testAttribute(Qt::WA_Moved))
             return;
+        knowWhereItStands(owner);
         const QRect p = owner->frameGeometry();
         const QRect area = owner->screen() ? owner->screen()->availableGeometry() : QRect();
         auto keepOnScreen = [&area](QRect r) {
