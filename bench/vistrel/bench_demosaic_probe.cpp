@@ -213,6 +213,7 @@ volatile uint64_t g_sink;
 int main(int argc, char** argv)
 {
     int rounds = 30, framesPerRound = 8, pauseMs = 0;
+    std::string placesArg;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&] { return i + 1 < argc ? std::atoi(argv[++i]) : 0; };
@@ -222,14 +223,19 @@ int main(int argc, char** argv)
             framesPerRound = std::max(1, next());
         else if (a == "--pause-ms")
             pauseMs = std::max(0, next());
+        else if (a == "--places" && i + 1 < argc)
+            placesArg = argv[++i];
         else {
-            std::printf("usage: %s [--rounds N (30)] [--frames F (8)] [--pause-ms P (0)]\n"
-                        "Variants of the 2448x2048 edge demosaic on one thread, interleaved; one line a round.\n",
+            std::printf("usage: %s [--rounds N (30)] [--frames F (8)] [--pause-ms P (0)] [--places S:R:O,...]\n"
+                        "Variants of the 2448x2048 edge demosaic on one thread, interleaved; one line a round.\n"
+                        "--places: only the engine with these offsets of source, working rows and output\n"
+                        "within their pages (and the library's kernel and the ALU loop beside them).\n",
                         argv[0]);
             return a == "--help" || a == "-h" ? 0 : 2;
         }
     }
 
+    const bool sweep = !placesArg.empty();
     std::vector<uint8_t> payload(kSrcBytes);
     std::mt19937 rng(1);
     for (size_t i = 0; i < kSrcBytes; ++i)
@@ -248,6 +254,7 @@ int main(int argc, char** argv)
     v.emplace_back("lib avx2 src+16 out+128", [&] {
                      demosaicBayerRG8(libSrc.take(), libOut, kH, kW, 0, 0, EBayerEdgeSensing);
                  });
+    if (!sweep)
     v.emplace_back("lib sse2 src+16 out+128", [&] {
                      vistrelSetSimdPath(0);
                      demosaicBayerRG8(libSrc.take(), libOut, kH, kW, 0, 0, EBayerEdgeSensing);
@@ -259,7 +266,7 @@ int main(int argc, char** argv)
         size_t src, ring, out;
         int hugeSrc, hugeOut;
     };
-    const Place places[] = {
+    std::vector<Place> places = {
         {"eng src+0 ring+0 out+0", 0, 0, 0, 0, 0},
         {"eng src+16 ring+16 out+128", 16, 16, 128, 0, 0},
         {"eng src+0 ring+2048 out+1024", 0, 2048, 1024, 0, 0},
@@ -268,6 +275,21 @@ int main(int argc, char** argv)
         {"eng huge pages out only", 0, 0, 0, 0, 1},
         {"eng huge pages src only", 0, 0, 0, 1, 0},
     };
+    std::vector<std::string> placeNames;
+    if (sweep) {
+        places.clear();
+        for (size_t at = 0; at < placesArg.size();) {
+            const size_t end = std::min(placesArg.find(',', at), placesArg.size());
+            unsigned s0 = 0, r0 = 0, o0 = 0;
+            if (std::sscanf(placesArg.substr(at, end - at).c_str(), "%u:%u:%u", &s0, &r0, &o0) == 3)
+                placeNames.push_back("eng src+" + std::to_string(s0 % 4096) + " ring+" + std::to_string(r0 % 4096) +
+                                     " out+" + std::to_string(o0 % 4096));
+            places.push_back({nullptr, s0 % 4096, r0 % 4096, o0 % 4096, 0, 0});
+            at = end + 1;
+        }
+        for (size_t i = 0; i < places.size(); ++i)
+            places[i].name = placeNames[i].c_str();
+    }
     std::vector<Sources> engSrc;
     engSrc.reserve(std::size(places));
     for (const Place& p : places) {
@@ -284,6 +306,7 @@ int main(int argc, char** argv)
             std::printf("%s: huge pages granted in the mappings of the source copies %ld kB, of the output %ld kB\n",
                         p.name, hugeKb(s->base, s->stride * size_t(copies)), hugeKb(out, kDstBytes));
     }
+    if (!sweep) {
     // A fresh output each frame (mapped, written, unmapped), as without a pool.
     Sources* freshSrc = &engSrc[0];
     unsigned char* freshRing = ringAt(0);
@@ -303,20 +326,30 @@ int main(int argc, char** argv)
                      cv::Mat in(kH, kW, CV_8UC1, const_cast<unsigned char*>(cvSrc.take()));
                      cv::cvtColor(in, cvOut, cv::COLOR_BayerBG2BGR_EA);
                  });
+    Sources* cvHugeSrc = new Sources(makeSources(payload, 0, 1, copies));
+    cv::Mat cvHugeOut(kH, kW, CV_8UC3, outAt(0, 1));
+    v.emplace_back("opencv _EA huge pages src and out", [cvHugeSrc, cvHugeOut]() mutable {
+        cv::Mat in(kH, kW, CV_8UC1, const_cast<unsigned char*>(cvHugeSrc->take()));
+        cv::cvtColor(in, cvHugeOut, cv::COLOR_BayerBG2BGR_EA);
+    });
 #endif
-    // The bytes a demosaic moves, no colour work: each source row read, three written.
-    Sources copySrc = makeSources(payload, 0, 0, copies);
-    unsigned char* copyOut = outAt(0, 0);
-    v.emplace_back("copy 5 MB in, 15 MB out", [&] {
-                     const unsigned char* in = copySrc.take();
-                     for (int y = 0; y < kH; ++y) {
-                         unsigned char* o = copyOut + size_t(y) * 3 * kW;
-                         const unsigned char* r = in + size_t(y) * kW;
-                         std::memcpy(o, r, kW);
-                         std::memcpy(o + kW, r, kW);
-                         std::memcpy(o + 2 * kW, r, kW);
-                     }
-                 });
+    // The bytes a demosaic moves, no colour work: each source row read, three
+    // written; in small pages and in huge pages.
+    for (int huge : {0, 1}) {
+        Sources* in = new Sources(makeSources(payload, 0, huge, copies));
+        unsigned char* out = outAt(0, huge);
+        v.emplace_back(huge ? "copy 5 MB in, 15 MB out, huge pages" : "copy 5 MB in, 15 MB out", [in, out] {
+            const unsigned char* src = in->take();
+            for (int y = 0; y < kH; ++y) {
+                unsigned char* o = out + size_t(y) * 3 * kW;
+                const unsigned char* r = src + size_t(y) * kW;
+                std::memcpy(o, r, kW);
+                std::memcpy(o + kW, r, kW);
+                std::memcpy(o + 2 * kW, r, kW);
+            }
+        });
+    }
+    }
     v.emplace_back("ALU loop (core speed)", [] { g_sink = aluLoop(g_sink); });
 
     std::printf("edge demosaic 2448x2048 BayerRG8, one thread, %d rounds of %d frames a variant, cores %s\n",
