@@ -210,7 +210,7 @@ BENCHES = [
         Fig("8 threads: records/s, Pellor / spdlog", row("8", 9, 9), ""),
     ], timeout=600),
     Bench("quernel", ["bench/bench_quernel"], [
-        Fig("5 MB by TFTP, ours / curl in time", r"^BM_SimReaderClient/\S+" + SP + ANY + SP + NUM, ""),
+        Fig("5 MB by TFTP, ours / curl in time", r"^BM_SimReaderClient/\S+\s+[0-9.]+\s+[0-9.]+\s+" + NUM + r"\s*$", ""),
     ], timeout=600),
     Bench("framepath", ["bench/bench_devicemgmt_framepath"], [
         Fig("1 device: CPU ms a frame", gb("BM_FramePath/1/iterations:3/real_time", "cpu_ms_per_frame"), "ms"),
