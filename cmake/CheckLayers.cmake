@@ -1,13 +1,16 @@
 # cmake -DROOT=<src/gui> -DLAYERS=<"Folder:Allowed,..."|...> -DLOGIC=<Folder|...>
 #       [-DSUBLAYERS=<"Folder:Sub,Sub,..."|...>] [-DWIDGETS_DIR=<Qt include dir of QtWidgets>]
-#       -P CheckLayers.cmake
-# cmake -DROOT=<src/platform, src/common, ...> -DFORBID=<Folder|...> -P CheckLayers.cmake
+#       [-DKINDS=<h|cpp|...>] -P CheckLayers.cmake
+# cmake -DROOT=<src/platform, src/common, ...> -DFORBID=<Folder|...> [-DKINDS=...] -P CheckLayers.cmake
 # Fails, listing every offending line, when a file includes a folder its layer may not
 # use, a sub-folder of its own folder placed above its own, or a folder FORBID names;
 # when a logic-layer file includes a Qt Widgets header; when an include path starts with
-# . or /, or holds .., . or empty segments; and when a layer folder has sub-folders (or
-# root files beside them) that SUBLAYERS does not place. Reads every kind of C and C++
-# file.
+# . or /, or holds .., . or empty segments; when an include names its file through a
+# macro the check cannot follow; and when a layer folder has sub-folders (or root files
+# beside them) that SUBLAYERS does not place. Reads every file of the KINDS (every kind
+# of C and C++ file when not given) and every file of the tree one of them includes.
+# Directives are read as the preprocessor reads them: continued lines joined, comments
+# one space, "%:" as "#"; #include_next and #import count as #include.
 cmake_minimum_required(VERSION 3.20)
 if(NOT ROOT OR (NOT LAYERS AND NOT FORBID))
   message(FATAL_ERROR "CheckLayers: ROOT and LAYERS (or FORBID) are required")
@@ -57,10 +60,17 @@ if(WIDGETS_DIR AND IS_DIRECTORY "${WIDGETS_DIR}")
   set(_widget_headers ${_w})
 endif()
 
-# "file:line" of the first line of `rel` that is `text`.
+# "file:line" of the first directive of `rel` that names `text`, or of the first line
+# that holds `text` when no directive does on one line (one continued over lines).
 function(_line_of rel text out)
   file(READ "${ROOT}/${rel}" content)
-  string(FIND "${content}" "${text}" pos)
+  string(REGEX REPLACE "([][.*+?^$()|\\])" "\\\\\\1" _re "${text}")
+  string(REGEX MATCH "(include|import)[^\n]*${_re}" _hit "${content}")
+  if(_hit)
+    string(FIND "${content}" "${_hit}" pos)
+  else()
+    string(FIND "${content}" "${text}" pos)
+  endif()
   set(line 1)
   if(pos GREATER 0)
     string(SUBSTRING "${content}" 0 ${pos} before)
@@ -82,12 +92,72 @@ endfunction()
 
 # Every C and C++ source and header kind, whether the tree uses it yet or not: a file
 # of a kind left out would include anything unseen.
-set(_kinds h hh hpp hxx h++ inc inl ipp tpp ixx c cc cpp cxx c++)
+if(KINDS)
+  string(REPLACE "|" ";" _kinds "${KINDS}")
+else()
+  set(_kinds h hh hpp hxx h++ inc inl ipp tpp tcc txx ixx cppm c cc cpp cxx c++ def)
+endif()
 set(_globs)
 foreach(_kind IN LISTS _kinds)
   list(APPEND _globs "${ROOT}/*.${_kind}")
 endforeach()
 file(GLOB_RECURSE _files RELATIVE "${ROOT}" ${_globs})
+
+string(ASCII 1 _lb)
+string(ASCII 2 _rb)
+string(ASCII 3 _sc)
+# The include directives of `rel` as the preprocessor reads them, each as "P:path",
+# "M:macro" (a name that is no "..." or <...> definition of the file) or "B:text" (no
+# file name the check can read).
+function(_includes_of rel out)
+  file(READ "${ROOT}/${rel}" c)
+  # List separators and brackets out of the way; back at the end.
+  string(REPLACE ";" "${_sc}" c "${c}")
+  string(REPLACE "[" "${_lb}" c "${c}")
+  string(REPLACE "]" "${_rb}" c "${c}")
+  string(REGEX REPLACE "\\\\\r?\n" "" c "\n${c}")
+  # Tokens: literals first, so a "//" or "/*" inside one starts no comment; comments
+  # become a space, raw strings (the lines they hold) an empty string.
+  string(REGEX MATCHALL "R\"\\(([^)]|\\)+[^)\"])*\\)+\"|\"(\\\\.|[^\"\\\\\n])*\"|'(\\\\.|[^'\\\\\n])*'|/\\*([^*]|\\*+[^*/])*\\*+/|//[^\n]*|[^\"'/R]+|." _tokens "${c}")
+  list(TRANSFORM _tokens REPLACE "^/[*/](.|\n)*$" " ")
+  list(TRANSFORM _tokens REPLACE "^R\"\\((.|\n)*$" "\"\"")
+  list(JOIN _tokens "" c)
+  string(REGEX MATCHALL "\n[ \t\r]*(#|%:)[ \t\r]*(include_next|include|import|define)[^A-Za-z0-9_][^\n]*" _lines "${c}")
+  set(_defined)
+  set(_result)
+  foreach(_l IN LISTS _lines)
+    string(REPLACE "${_sc}" ";" _l "${_l}")
+    string(REPLACE "${_lb}" "[" _l "${_l}")
+    string(REPLACE "${_rb}" "]" _l "${_l}")
+    string(REGEX MATCH "(include_next|include|import|define)(.*)$" _m "${_l}")
+    set(_kw "${CMAKE_MATCH_1}")
+    string(STRIP "${CMAKE_MATCH_2}" _op)
+    if(_kw STREQUAL "define")
+      if(_op MATCHES "^([A-Za-z_][A-Za-z0-9_]*)[ \t]+(.+)$")
+        set(_def_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+        list(APPEND _defined ${CMAKE_MATCH_1})
+      endif()
+      continue()
+    endif()
+    # A macro defined in the file as a name in quotes or brackets (or as another such
+    # macro) is read through; any other macro is not followed.
+    set(_hops 0)
+    while(_op MATCHES "^[A-Za-z_][A-Za-z0-9_]*$" AND _op IN_LIST _defined AND _hops LESS 8)
+      string(STRIP "${_def_${_op}}" _op)
+      math(EXPR _hops "${_hops} + 1")
+    endwhile()
+    if(_op MATCHES "^\"([^\"]*)\"")
+      list(APPEND _result "P:${CMAKE_MATCH_1}")
+    elseif(_op MATCHES "^<([^>]*)>")
+      list(APPEND _result "P:${CMAKE_MATCH_1}")
+    elseif(_op MATCHES "^[A-Za-z_][A-Za-z0-9_]*")
+      list(APPEND _result "M:${CMAKE_MATCH_0}")
+    else()
+      list(APPEND _result "B:${_op}")
+    endif()
+  endforeach()
+  set(${out} "${_result}" PARENT_SCOPE)
+endfunction()
 set(_faults)
 
 # Every layer folder with sub-folders has its order, and places each sub-folder in it.
@@ -119,7 +189,9 @@ foreach(pair IN LISTS _unplaced)
 endforeach()
 string(REPLACE ";" "," _forbid_text "${FORBID}")
 
-foreach(rel IN LISTS _files)
+set(_queue ${_files})
+while(_queue)
+  list(POP_FRONT _queue rel)
   if(FORBID)
     set(own "")
   elseif(rel STREQUAL "main.cpp")
@@ -136,12 +208,30 @@ foreach(rel IN LISTS _files)
     _sub_of("${rel}" sub)
     list(FIND _subs_${own} "${sub}" sub_index)
   endif()
-  file(STRINGS "${ROOT}/${rel}" _incs REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
-  foreach(line IN LISTS _incs)
-    if(NOT line MATCHES "#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
+  _includes_of("${rel}" _incs)
+  foreach(entry IN LISTS _incs)
+    string(SUBSTRING "${entry}" 2 -1 inc)
+    if(entry MATCHES "^M:")
+      _line_of("${rel}" "${inc}" where)
+      list(APPEND _faults "${where}: includes through the macro ${inc} (an include names its file in quotes or brackets, or through a macro of the same file that does)")
+      continue()
+    elseif(entry MATCHES "^B:")
+      _line_of("${rel}" "${inc}" where)
+      list(APPEND _faults "${where}: includes ${inc} (no file name the check can read)")
       continue()
     endif()
-    set(inc "${CMAKE_MATCH_1}")
+    set(line "${inc}")
+    # A file of the tree it includes is read as well, whatever its kind.
+    get_filename_component(_dir "${ROOT}/${rel}" DIRECTORY)
+    foreach(_cand IN ITEMS "${_dir}/${inc}" "${ROOT}/${inc}")
+      if(NOT inc MATCHES "^/" AND EXISTS "${_cand}" AND NOT IS_DIRECTORY "${_cand}")
+        file(RELATIVE_PATH _crel "${ROOT}" "${_cand}")
+        if(NOT _crel MATCHES "^\\.\\./" AND NOT _crel IN_LIST _files)
+          list(APPEND _files "${_crel}")
+          list(APPEND _queue "${_crel}")
+        endif()
+      endif()
+    endforeach()
     # The checks below read the first folder of the path as its layer: a path that
     # starts with "." or "/", climbs with "..", or holds "." or empty segments
     # ("./UnitMainWindow/B.h", "Utils//B.h") would pass them unseen and still compile.
@@ -184,7 +274,7 @@ foreach(rel IN LISTS _files)
       endif()
     endif()
   endforeach()
-endforeach()
+endwhile()
 
 if(_faults)
   list(LENGTH _faults n)

@@ -32,11 +32,30 @@ set(TAVRIN_SUBLAYERS
 # named here for the check.
 set(TAVRIN_LOGIC_FOLDERS Utils LogicProcessor)
 
-# tavrin_check_layers(TARGET name ROOT dir): a build step of `name` that fails on an
-# include against the layer or sub-folder order or a Qt Widgets header in the logic layer.
+# Every kind of file the check reads: C and C++ sources and headers, whether the tree
+# uses the kind yet or not (a file of a kind left out would include anything unseen).
+# The check also reads any file of the tree that one of these includes.
+set(TAVRIN_LAYER_KINDS h hh hpp hxx h++ inc inl ipp tpp tcc txx ixx cppm c cc cpp cxx c++ def)
+set(TAVRIN_LAYERS_CHECK ${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake)
+set(TAVRIN_LAYERS_RULES ${CMAKE_CURRENT_LIST_FILE})
+
+# The files below `root` the check of `name` depends on: every file, of any kind, found
+# again at each build (CONFIGURE_DEPENDS), and a listing of them that changes when one
+# comes or goes, so a file that arrives with an old time stamp re-runs the check too.
+function(_tavrin_layer_inputs name root out)
+  file(GLOB_RECURSE _files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${root}/*)
+  string(REPLACE ";" "\n" _listing "${_files}")
+  set(_list ${CMAKE_CURRENT_BINARY_DIR}/${name}_layers.files)
+  file(CONFIGURE OUTPUT ${_list} CONTENT "${_listing}\n" @ONLY)
+  set(${out} ${_files} ${_list} PARENT_SCOPE)
+endfunction()
+
+# tavrin_check_layers(TARGET name ROOT dir [BEFORE target ...]): a build step (target
+# name_layers) that fails on an include against the layer or sub-folder order or a Qt
+# Widgets header in the logic layer. `name` and each BEFORE target wait for it.
 function(tavrin_check_layers)
-  cmake_parse_arguments(L "" "TARGET;ROOT" "" ${ARGN})
-  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${L_ROOT}/*.h ${L_ROOT}/*.cpp)
+  cmake_parse_arguments(L "" "TARGET;ROOT" "BEFORE" ${ARGN})
+  _tavrin_layer_inputs(${L_TARGET} ${L_ROOT} _srcs)
   set(_widgets_dir "")
   foreach(d IN LISTS Qt5Widgets_INCLUDE_DIRS)
     if(IS_DIRECTORY ${d} AND d MATCHES "QtWidgets$")
@@ -47,15 +66,147 @@ function(tavrin_check_layers)
   string(REPLACE ";" "|" _layers "${TAVRIN_LAYERS}")
   string(REPLACE ";" "|" _logic "${TAVRIN_LOGIC_FOLDERS}")
   string(REPLACE ";" "|" _sublayers "${TAVRIN_SUBLAYERS}")
+  string(REPLACE ";" "|" _kinds "${TAVRIN_LAYER_KINDS}")
   add_custom_command(OUTPUT ${_stamp}
     COMMAND ${CMAKE_COMMAND} "-DROOT=${L_ROOT}" "-DLAYERS=${_layers}" "-DLOGIC=${_logic}"
-            "-DSUBLAYERS=${_sublayers}" "-DWIDGETS_DIR=${_widgets_dir}"
-            -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
+            "-DSUBLAYERS=${_sublayers}" "-DWIDGETS_DIR=${_widgets_dir}" "-DKINDS=${_kinds}"
+            -P ${TAVRIN_LAYERS_CHECK}
     COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
-    DEPENDS ${_srcs} ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake ${CMAKE_SOURCE_DIR}/cmake/TavrinLayers.cmake
+    DEPENDS ${_srcs} ${TAVRIN_LAYERS_CHECK} ${TAVRIN_LAYERS_RULES}
     COMMENT "Checking the include layers of ${L_ROOT}" VERBATIM)
   add_custom_target(${L_TARGET}_layers DEPENDS ${_stamp})
-  add_dependencies(${L_TARGET} ${L_TARGET}_layers)
+  foreach(t IN ITEMS ${L_TARGET} ${L_BEFORE})
+    add_dependencies(${t} ${L_TARGET}_layers)
+  endforeach()
+endfunction()
+
+# The folders layer `folder` may include, itself among them.
+function(tavrin_layer_allowed folder out)
+  set(_all)
+  set(_found OFF)
+  foreach(entry IN LISTS TAVRIN_LAYERS)
+    string(FIND "${entry}" ":" _colon)
+    string(SUBSTRING "${entry}" 0 ${_colon} _name)
+    math(EXPR _start "${_colon} + 1")
+    string(SUBSTRING "${entry}" ${_start} -1 _allowed)
+    string(REPLACE "," ";" _allowed "${_allowed}")
+    list(APPEND _all ${_name})
+    if(_name STREQUAL folder)
+      set(_found ON)
+      break()
+    endif()
+  endforeach()
+  if(NOT _found)
+    message(FATAL_ERROR "${folder} is no layer of TAVRIN_LAYERS")
+  endif()
+  if("*" IN_LIST _allowed)
+    set(_allowed ${_all})
+  endif()
+  list(APPEND _allowed ${folder})
+  list(REMOVE_DUPLICATES _allowed)
+  set(${out} ${_allowed} PARENT_SCOPE)
+endfunction()
+
+# tavrin_layer_root(folder source out): <build>/layers/<folder>, an include root that
+# holds a link to each folder of `source` the layer may use and to the layer itself,
+# and nothing else: through it an include of a higher layer finds no file.
+function(tavrin_layer_root folder source out)
+  tavrin_layer_allowed(${folder} _allowed)
+  set(_root ${CMAKE_CURRENT_BINARY_DIR}/layers/${folder})
+  file(MAKE_DIRECTORY ${_root})
+  file(GLOB _old RELATIVE ${_root} LIST_DIRECTORIES true ${_root}/*)
+  foreach(_f IN LISTS _old)
+    if(NOT _f IN_LIST _allowed)
+      file(REMOVE ${_root}/${_f})
+    endif()
+  endforeach()
+  foreach(_f IN LISTS _allowed)
+    if(IS_DIRECTORY ${source}/${_f} AND NOT IS_SYMLINK ${_root}/${_f})
+      file(CREATE_LINK ${source}/${_f} ${_root}/${_f} SYMBOLIC)
+    endif()
+  endforeach()
+  set(${out} ${_root} PARENT_SCOPE)
+endfunction()
+
+# tavrin_layer_objects(LIBRARY lib ROOT dir FOLDERS folder... [PCH header...]): `lib`
+# (created before, without sources, its links, include folders and definitions set)
+# gets its code from one object library per layer folder, lib_<folder>, each compiled
+# against its own include root (tavrin_layer_root) and not `dir`: an include against
+# the order does not compile, however it is spelled. Each takes `lib`'s compile
+# settings and the precompiled header of one stub (lib_pch).
+function(tavrin_layer_objects)
+  cmake_parse_arguments(L "" "LIBRARY;ROOT" "FOLDERS;PCH" ${ARGN})
+  foreach(_p INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_LIBRARIES AUTOUIC_SEARCH_PATHS)
+    get_target_property(_${_p} ${L_LIBRARY} ${_p})
+    if(NOT _${_p})
+      set(_${_p} "")
+    endif()
+  endforeach()
+  # The library has no source of its own to scan.
+  set_target_properties(${L_LIBRARY} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  file(RELATIVE_PATH _from_build ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+  # A stub of one empty source makes the precompiled header: the layers compile in
+  # parallel, each waiting for the header only.
+  set(_donor "")
+  if(L_PCH AND TAVRIN_PCH)
+    set(_donor ${L_LIBRARY}_pch)
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${_donor}.cpp CONTENT "")
+    add_library(${_donor} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${_donor}.cpp)
+    set_target_properties(${_donor} PROPERTIES
+      POSITION_INDEPENDENT_CODE ON AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+      INCLUDE_DIRECTORIES "${_INCLUDE_DIRECTORIES}"
+      COMPILE_DEFINITIONS "${_COMPILE_DEFINITIONS}"
+      COMPILE_OPTIONS "${_COMPILE_OPTIONS}")
+    target_link_libraries(${_donor} PRIVATE ${_LINK_LIBRARIES})
+    tavrin_precompile_headers(${_donor} ${L_PCH})
+  endif()
+  foreach(_folder IN LISTS L_FOLDERS)
+    if(NOT IS_DIRECTORY ${L_ROOT}/${_folder})
+      continue()
+    endif()
+    file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
+      ${L_ROOT}/${_folder}/*.cpp ${L_ROOT}/${_folder}/*.h
+      ${L_ROOT}/${_folder}/*.ui ${L_ROOT}/${_folder}/*.qrc)
+    if(NOT _srcs)
+      continue()
+    endif()
+    set(_obj ${L_LIBRARY}_${_folder})
+    add_library(${_obj} OBJECT ${_srcs})
+    tavrin_layer_root(${_folder} ${L_ROOT} _root)
+    set_target_properties(${_obj} PROPERTIES
+      POSITION_INDEPENDENT_CODE ON
+      INCLUDE_DIRECTORIES "${_INCLUDE_DIRECTORIES}"
+      COMPILE_DEFINITIONS "${_COMPILE_DEFINITIONS}"
+      COMPILE_OPTIONS "${_COMPILE_OPTIONS}")
+    if(_AUTOUIC_SEARCH_PATHS)
+      set_target_properties(${_obj} PROPERTIES AUTOUIC_SEARCH_PATHS "${_AUTOUIC_SEARCH_PATHS}")
+    endif()
+    target_include_directories(${_obj} PRIVATE ${_root})
+    target_link_libraries(${_obj} PRIVATE ${_LINK_LIBRARIES})
+    # Log records name a file by its layer folder, also a header reached through the
+    # root: the general map first, the later (more specific) one wins.
+    tavrin_layer_allowed(${_folder} _allowed)
+    foreach(_base IN ITEMS ${_root} ${_from_build}/layers/${_folder})
+      target_compile_options(${_obj} PRIVATE -fmacro-prefix-map=${_base}/=)
+      foreach(_f IN LISTS _allowed)
+        file(GLOB _subs LIST_DIRECTORIES true ${L_ROOT}/${_f}/*)
+        foreach(_sub IN LISTS _subs)
+          if(IS_DIRECTORY ${_sub})
+            get_filename_component(_sub ${_sub} NAME)
+            target_compile_options(${_obj} PRIVATE -fmacro-prefix-map=${_base}/${_f}/${_sub}/=${_f}/)
+          endif()
+        endforeach()
+      endforeach()
+    endforeach()
+    tavrin_autogen_tracks_sources(${_obj})
+    if(_donor)
+      target_precompile_headers(${_obj} REUSE_FROM ${_donor})
+      target_compile_options(${_obj} PRIVATE -Winvalid-pch)
+    endif()
+    tavrin_unity_build(${_obj})
+    target_link_libraries(${L_LIBRARY} PRIVATE ${_obj})
+    set_property(TARGET ${L_LIBRARY} APPEND PROPERTY TAVRIN_LAYER_OBJECTS ${_obj})
+  endforeach()
 endfunction()
 
 # tavrin_check_below_gui(NAME name ROOT dir [TARGETS t ...]): a build step (target
@@ -64,19 +215,20 @@ endfunction()
 # below the program. Each of TARGETS waits for it.
 function(tavrin_check_below_gui)
   cmake_parse_arguments(L "" "NAME;ROOT" "TARGETS" ${ARGN})
-  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${L_ROOT}/*.h ${L_ROOT}/*.cpp ${L_ROOT}/*.inc)
+  _tavrin_layer_inputs(${L_NAME} ${L_ROOT} _srcs)
   set(_gui)
   foreach(entry IN LISTS TAVRIN_LAYERS)
     string(REGEX REPLACE ":.*" "" folder "${entry}")
     list(APPEND _gui ${folder})
   endforeach()
   string(REPLACE ";" "|" _forbid "${_gui}")
+  string(REPLACE ";" "|" _kinds "${TAVRIN_LAYER_KINDS}")
   set(_stamp ${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}_layers.stamp)
   add_custom_command(OUTPUT ${_stamp}
-    COMMAND ${CMAKE_COMMAND} "-DROOT=${L_ROOT}" "-DFORBID=${_forbid}"
-            -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
+    COMMAND ${CMAKE_COMMAND} "-DROOT=${L_ROOT}" "-DFORBID=${_forbid}" "-DKINDS=${_kinds}"
+            -P ${TAVRIN_LAYERS_CHECK}
     COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
-    DEPENDS ${_srcs} ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake ${CMAKE_SOURCE_DIR}/cmake/TavrinLayers.cmake
+    DEPENDS ${_srcs} ${TAVRIN_LAYERS_CHECK} ${TAVRIN_LAYERS_RULES}
     COMMENT "Checking that ${L_ROOT} includes nothing of src/gui" VERBATIM)
   add_custom_target(${L_NAME}_layers ALL DEPENDS ${_stamp})
   foreach(t IN LISTS L_TARGETS)

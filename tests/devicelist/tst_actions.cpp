@@ -128,7 +128,8 @@ private slots:
         QVERIFY(!readers.device(refused)->isConnected());
         // "Connect all" asks nothing; it tells the row's refusal once, when it is done.
         QTRY_COMPARE(boxes.texts.size(), 2);
-        QVERIFY2(boxes.texts[1].contains(refused + message), qPrintable(boxes.texts[1]));
+        // Named as its row names it.
+        QVERIFY2(boxes.texts[1].contains(panel.row(refused)->text(1).toHtmlEscaped() + message), qPrintable(boxes.texts[1]));
     }
 
     // Every reader "Connect all" leaves closed is named in the log with its reason; those a
@@ -164,12 +165,18 @@ private slots:
         const QStringList lines = log.take();
         QCOMPARE(LogCapture::countContaining(lines, "Connect all skips"), 3);
         QCOMPARE(LogCapture::countContaining(lines, "Connect all skips " + held + ": in use by another application"), 1);
+        // The box names the readers as their rows do, model and address; the keys stay in the log.
+        auto rowName = [&panel](const QString& key) { return panel.row(key)->text(1); };
         for (const QString& key : {badA, badB}) {
             QCOMPARE(LogCapture::countContaining(lines, "Connect all skips " + key + ": its IP address does not fit"), 1);
-            QVERIFY2(boxes.texts[0].contains(key + " IP address is invalid!"), qPrintable(boxes.texts[0]));
+            QVERIFY2(boxes.texts[0].contains(rowName(key).toHtmlEscaped() + " IP address is invalid!"), qPrintable(boxes.texts[0]));
         }
+        QVERIFY2(rowName(badA).startsWith("SimReader-G3 [127.0.55.2]"), qPrintable(rowName(badA)));
         // The held reader too: its row's connect is refused with a message.
-        QVERIFY2(boxes.texts[0].contains(held + " was not connected: another host controls it."), qPrintable(boxes.texts[0]));
+        QVERIFY2(boxes.texts[0].contains(rowName(held).toHtmlEscaped() + " was not connected: another host controls it."),
+                 qPrintable(boxes.texts[0]));
+        for (const QString& key : {held, badA, badB})
+            QVERIFY2(!boxes.texts[0].contains(key), qPrintable(boxes.texts[0]));
         panel.form->on_disconnectAll_clicked();
     }
 
@@ -337,6 +344,30 @@ private slots:
         panel.form->on_disconnectAll_clicked();
     }
 
+    // Two readers whose rows read alike (one model at one address, as two interfaces may
+    // show) are told apart in the "Connect all" box by their keys.
+    void connectAllTellsApartReadersOfOneName()
+    {
+        testsupport::SimReaders readers;
+        const QString first = readers.addGigE("SAME-A", "127.0.56.1");
+        const QString second = readers.addGigE("SAME-B", "127.0.56.1");
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        for (const QString& key : {first, second})
+            readers.camera(key)->setForeignAccess(2);
+        Panel panel(readers);
+        panel.rebuild();
+        QTRY_COMPARE(readers.device(first)->getAccessPermission(), 2);
+        QTRY_COMPARE(readers.device(second)->getAccessPermission(), 2);
+        QCOMPARE(panel.row(first)->text(1), panel.row(second)->text(1));
+        Boxes boxes;
+        panel.form->findChild<QPushButton*>(QStringLiteral("btnConnectAll"))->click();
+        QCOMPARE(boxes.texts.size(), 1);
+        for (const QString& key : {first, second}) {
+            const QString line = QStringLiteral("%1 (%2) was not connected").arg(panel.row(key)->text(1), key).toHtmlEscaped();
+            QVERIFY2(boxes.texts[0].contains(line), qPrintable(boxes.texts[0]));
+        }
+    }
+
     // With no reader free, "Connect all" opens nothing and waits for nothing, but names the
     // held readers as the batch would; with every reader connected it does nothing.
     void connectAllWithNoneFreeNamesTheHeld()
@@ -351,7 +382,8 @@ private slots:
         panel.form->findChild<QPushButton*>(QStringLiteral("btnConnectAll"))->click();
         QCOMPARE(boxes.answerer.count(), 1);
         QCOMPARE(boxes.texts.size(), 1);
-        QVERIFY2(boxes.texts[0].contains(held + " was not connected: another host controls it."), qPrintable(boxes.texts[0]));
+        QVERIFY2(boxes.texts[0].contains(panel.row(held)->text(1).toHtmlEscaped() + " was not connected: another host controls it."),
+                 qPrintable(boxes.texts[0]));
         QVERIFY(!CConnectAllThread::instance()->isRunning() && !readers.device(held)->isConnected());
 
         readers.camera(held)->setForeignAccess(0);

@@ -1,9 +1,9 @@
 # cmake -DCHECK=<cmake/CheckMocWrapper.cmake> -DTEMPLATE=<cmake/MocOwnHeaders.sh.in>
-#       -DINFOS=<AutogenInfo.json>|... -DMOC=<Qt's moc> -DQT_INCLUDE=<dir> -DQT_MKSPEC=<dir>
-#       -P MocWrapperTest.cmake
-# The build's moc gives plain moc's output for the targets named (one of each kind),
-# and the check fails on a scratch tree whose slot sits under an #ifdef from a
-# header outside the folders the build's moc keeps.
+#       -DBUILD=<build folder> -DWRAPPER=<the build's moc> -DSHARD=<n> -DSHARDS=<count>
+#       [-DREQUIRE=<pattern>|...] -DMOC=<Qt's moc> -DQT_INCLUDE=<dir> -DQT_MKSPEC=<dir> -P MocWrapperTest.cmake
+# The build's moc gives plain moc's output for shard SHARD of the files of every
+# target it runs on; shard 1 also checks that the check fails on a scratch tree whose
+# slot sits under an #ifdef from a header outside the folders the build's moc keeps.
 cmake_minimum_required(VERSION 3.20)
 set(_scratch "$ENV{TMPDIR}/moc")
 if(NOT IS_DIRECTORY "$ENV{TMPDIR}")
@@ -12,18 +12,28 @@ endif()
 file(REMOVE_RECURSE "${_scratch}")
 
 function(run_check infos out_rc out_text)
-  execute_process(COMMAND ${CMAKE_COMMAND} "-DINFOS=${infos}" "-DMOC=${MOC}" "-DOUT=${_scratch}/out" -P ${CHECK}
+  if(infos STREQUAL "build")
+    set(_what "-DBUILD=${BUILD}" "-DWRAPPER=${WRAPPER}" "-DSHARD=${SHARD}" "-DSHARDS=${SHARDS}"
+      "-DREQUIRE=${REQUIRE}" "-DTESTS_DIR=${TESTS_DIR}")
+  else()
+    set(_what "-DINFOS=${infos}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} ${_what} "-DMOC=${MOC}" "-DOUT=${_scratch}/out" -P ${CHECK}
     RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
   set(${out_rc} ${_rc} PARENT_SCOPE)
   set(${out_text} "${_out}${_err}" PARENT_SCOPE)
 endfunction()
 
-run_check("${INFOS}" rc text)
-if(NOT rc EQUAL 0 OR NOT text MATCHES "([1-9][0-9]*) file\\(s\\): the build's moc output is plain moc's")
+run_check(build rc text)
+if(NOT rc EQUAL 0 OR NOT text MATCHES "([1-9][0-9]*) file\\(s\\) of ([0-9]+) .*: the build's moc output is plain moc's")
   file(REMOVE_RECURSE "${_scratch}")
   message(FATAL_ERROR "the build's moc output is not plain moc's:\n${text}")
 endif()
-message(STATUS "${CMAKE_MATCH_1} files of the build compared")
+message(STATUS "${CMAKE_MATCH_1} of the build's ${CMAKE_MATCH_2} moc inputs compared")
+if(NOT SHARD EQUAL 1)
+  file(REMOVE_RECURSE "${_scratch}")
+  return()
+endif()
 
 # Scratch: tree/Widget.h takes a slot from outside/feature.h; the wrapper keeps tree/ and Qt.
 set(_tree "${_scratch}/tree")

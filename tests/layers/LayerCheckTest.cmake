@@ -1,9 +1,11 @@
 # Runs cmake/CheckLayers.cmake on the real trees of src/gui, src/platform, src/common,
 # src/vistrel and src/pellor (must pass)
 # and on small trees that each hold one fault against the layers or the sub-folder order
-# (each must fail, naming the file, its line and the fault).
+# (each must fail, naming the file, its line and the fault); each way of writing an
+# include (Spellings.cmake) is refused for a higher layer and passes for an allowed one.
 cmake_minimum_required(VERSION 3.20)
 include(${RULES})
+include(${CMAKE_CURRENT_LIST_DIR}/Spellings.cmake)
 string(REPLACE ";" "|" layers "${TAVRIN_LAYERS}")
 string(REPLACE ";" "|" logic "${TAVRIN_LOGIC_FOLDERS}")
 string(REPLACE ";" "|" sublayers "${TAVRIN_SUBLAYERS}")
@@ -84,7 +86,15 @@ set(cases
   "angle brackets with a dot|LogicProcessor/Core/A.cpp|#include <./UnitMainWindow/B.h>|without \\., \\.\\. or //"
   "hpp file|LogicProcessor/Core/A.hpp|#include \"UnitMainWindow/B.h\"|may not use UnitMainWindow"
   "cc file|Utils/A.cc|#include \"UIComponent/B.h\"|may not use UIComponent"
-  "inl file|UIComponent/Widgets/A.inl|#include \"UnitVideoDisplay/B.h\"|may not use UnitVideoDisplay")
+  "inl file|UIComponent/Widgets/A.inl|#include \"UnitVideoDisplay/B.h\"|may not use UnitVideoDisplay"
+  "inc file|LogicProcessor/Results/A.inc|#include \"UIComponent/B.h\"|may not use UIComponent"
+  "hxx file|Utils/TimeService/A.hxx|#include \"LogicProcessor/B.h\"|may not use LogicProcessor"
+  "tcc file|LogicProcessor/Images/A.tcc|#include \"UnitDeviceList/B.h\"|may not use UnitDeviceList"
+  "ipp file|UnitDeviceList/A.ipp|#include \"UnitCentralWidget/B.h\"|may not use UnitCentralWidget"
+  "c file|Utils/A.c|#include \"UnitMainWindow/B.h\"|may not use UnitMainWindow"
+  "def file|LogicProcessor/Core/A.def|#include \"UIComponent/B.h\"|may not use UIComponent"
+  "macro from elsewhere|LogicProcessor/Core/A.cpp|#include TAVRIN_ELSEWHERE_H|through the macro TAVRIN_ELSEWHERE_H"
+  "function-like macro|LogicProcessor/Core/A.cpp|#include TAVRIN_PATH(B)|through the macro TAVRIN_PATH")
 foreach(c IN LISTS cases)
   string(REPLACE "|" ";" parts "${c}")
   list(GET parts 0 name)
@@ -106,6 +116,47 @@ foreach(c IN LISTS cases)
     message(FATAL_ERROR "case '${name}' was not refused as expected (exit ${rc}):\n${out}")
   endif()
 endforeach()
+
+# Each way of writing an include: refused for a higher layer, naming the line; the same
+# writing of an allowed include passes.
+# One file per writing (S<n>.cpp), all checked in one run.
+foreach(inc IN ITEMS "UnitMainWindow/B.h" "Utils/B.h")
+  set(root ${SCRATCH}/tree)
+  file(REMOVE_RECURSE ${root})
+  set(n 0)
+  foreach(entry IN LISTS TAVRIN_INCLUDE_SPELLINGS)
+    math(EXPR n "${n} + 1")
+    tavrin_spelling("${entry}" "${inc}" name text line)
+    file(WRITE ${root}/LogicProcessor/Core/S${n}.cpp "${text}")
+  endforeach()
+  run_check(${root} ${widgets} rc out)
+  if(inc MATCHES "^Utils")
+    if(NOT rc EQUAL 0)
+      file(REMOVE_RECURSE ${SCRATCH})
+      message(FATAL_ERROR "a writing of an allowed include was refused:\n${out}")
+    endif()
+    continue()
+  endif()
+  set(n 0)
+  foreach(entry IN LISTS TAVRIN_INCLUDE_SPELLINGS)
+    math(EXPR n "${n} + 1")
+    tavrin_spelling("${entry}" "${inc}" name text line)
+    if(rc EQUAL 0 OR NOT out MATCHES "LogicProcessor/Core/S${n}.cpp:${line}: includes UnitMainWindow/B.h .LogicProcessor may not use UnitMainWindow.")
+      file(REMOVE_RECURSE ${SCRATCH})
+      message(FATAL_ERROR "writing '${name}' was not refused as expected (exit ${rc}):\n${text}\n${out}")
+    endif()
+  endforeach()
+endforeach()
+
+# A file of a kind the check does not look for is read when a file of the tree includes it.
+file(REMOVE_RECURSE ${root})
+file(WRITE ${root}/LogicProcessor/Core/A.cpp "// fixture\n#include \"Rows.txt\"\n")
+file(WRITE ${root}/LogicProcessor/Core/Rows.txt "// rows\n#include \"UnitVideoDisplay/B.h\"\n")
+run_check(${root} ${widgets} rc out)
+if(rc EQUAL 0 OR NOT out MATCHES "LogicProcessor/Core/Rows.txt:2: includes UnitVideoDisplay/B.h .LogicProcessor may not use UnitVideoDisplay.")
+  file(REMOVE_RECURSE ${SCRATCH})
+  message(FATAL_ERROR "a file included by a source was not read (exit ${rc}):\n${out}")
+endif()
 
 # A platform library that includes the GUI.
 set(root ${SCRATCH}/platform)
@@ -153,6 +204,9 @@ file(WRITE ${root}/LogicProcessor/Device/A.cpp "#include \"LogicProcessor/Core/B
 file(WRITE ${root}/Utils/TimeService/A.cpp "#include \"Utils/Utils.h\"\n#include \"Utils/TimeService/B.h\"\n")
 file(WRITE ${root}/UnitDeviceList/A.cpp "#include \"UnitDeviceList/B.h\"\n#include \"UnitDeviceIPConfig/C.h\"\n")
 file(WRITE ${root}/main.cpp "#include \"UnitMainWindow/MainWindow.h\"\n")
+# Includes in comments and strings are none; a file that includes one of another kind.
+file(WRITE ${root}/LogicProcessor/Core/Notes.cpp "// #include \"UnitMainWindow/B.h\"\n/* #include \"UIComponent/B.h\"\n#include \"UnitVideoDisplay/B.h\" */\nstatic const char* s = \"#include <UIComponent/B.h>\";\nstatic const char* r = R\"(\n#include \"UnitVideoDisplay/B.h\"\n)\";\n#include \"Rows.txt\"\n")
+file(WRITE ${root}/LogicProcessor/Core/Rows.txt "#include \"Utils/B.h\"\n")
 run_check(${root} ${widgets} rc out)
 file(REMOVE_RECURSE ${SCRATCH})
 if(NOT rc EQUAL 0)

@@ -16,6 +16,8 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QStyle>
 #include <QThread>
 
 #include <atomic>
@@ -23,11 +25,27 @@
 
 namespace {
 
-// Where the row's name (column 1) stands in the viewport.
+// The row's name cell (column 1) in the viewport.
+QModelIndex nameIndex(QTreeWidget* tree, QTreeWidgetItem* row)
+{
+    const QRect r = tree->visualItemRect(row);
+    return tree->indexAt(QPoint(tree->header()->sectionViewportPosition(1) + 2, r.center().y()));
+}
+
+// The name as the row shows it now, the hover strip taken into account.
+QString shownName(QTreeWidget* tree, QTreeWidgetItem* row)
+{
+    auto* names = dynamic_cast<CDeviceNameDelegate*>(tree->itemDelegateForColumn(1));
+    return names ? names->shownText(tree, nameIndex(tree, row)) : QString();
+}
+
+// Where the row's name stands in the viewport: the text it shows.
 QRect nameRect(QTreeWidget* tree, QTreeWidgetItem* row)
 {
     const QRect r = tree->visualItemRect(row);
-    return QRect(tree->header()->sectionViewportPosition(1), r.top(), tree->columnWidth(1), r.height());
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    const int left = tree->header()->sectionViewportPosition(1) + margin;
+    return QRect(left, r.top(), tree->fontMetrics().horizontalAdvance(shownName(tree, row)), r.height());
 }
 
 // Double-clicks the row at `fraction` percent of its name's width, as a user does: the
@@ -37,10 +55,10 @@ QRect nameRect(QTreeWidget* tree, QTreeWidgetItem* row)
 void doubleClickName(QTreeWidget* tree, QTreeWidgetItem* row, int fraction = 30)
 {
     tree->scrollToItem(row);
-    const QRect name = nameRect(tree, row);
-    const QPoint at(name.left() + name.width() * fraction / 100, name.center().y());
     emit tree->itemEntered(row, 1);
     QCoreApplication::processEvents();
+    const QRect name = nameRect(tree, row);
+    const QPoint at(name.left() + name.width() * fraction / 100, name.center().y());
     if (auto* button = qobject_cast<QAbstractButton*>(tree->viewport()->childAt(at))) {
         QTest::mouseDClick(button, Qt::LeftButton, Qt::NoModifier, button->mapFrom(tree->viewport(), at));
         return;
@@ -190,6 +208,10 @@ private slots:
         QVERIFY(device->generateDeviceNameByUserID(name));
         const QString shown = CDeviceNameDelegate::fittedName(name, tree->fontMetrics(), tree->columnWidth(1) - 8);
         QVERIFY2(shown.endsWith(QStringLiteral("[127.0.61.22]")), qPrintable(shown));
+        // The hovered row's name ends before its strip, its address whole.
+        const QString hovered = shownName(tree, row);
+        QVERIFY2(hovered.endsWith(QStringLiteral("[127.0.61.22]")), qPrintable(hovered));
+        QVERIFY2(nameRect(tree, row).right() < tree->itemWidget(row, 2)->geometry().left(), qPrintable(hovered));
         testsupport::saveScreen(list, QStringLiteral("connect-told-strip"));
         doubleClickName(tree, row, 90);
         QTRY_VERIFY_WITH_TIMEOUT(device->isConnected(), 10000);

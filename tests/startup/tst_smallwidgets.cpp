@@ -327,9 +327,16 @@ void TestSmallWidgets::menuStaysOpen()
 void TestSmallWidgets::fileDialogSuffix()
 {
     QFileDialogEx dialog;
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.onFileDialogFilterSelected(QStringLiteral("Zip files (*.zip)"));
     QCOMPARE(dialog.defaultSuffix(), QStringLiteral("zip"));
     dialog.onFileDialogFilterSelected(QStringLiteral("Xml files (*.xml)"));
+    QCOMPARE(dialog.defaultSuffix(), QStringLiteral("xml"));
+    dialog.onFileDialogFilterSelected(QStringLiteral("All Files (*)"));
+    QCOMPARE(dialog.defaultSuffix(), QString());
+    // Opening, a typed name is taken as it is.
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.onFileDialogFilterSelected(QStringLiteral("Zip files (*.zip)"));
     QCOMPARE(dialog.defaultSuffix(), QString());
 }
 

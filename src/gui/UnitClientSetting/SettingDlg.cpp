@@ -407,7 +407,7 @@ void CSettingDlg::on_btnCancel_clicked()
 
 void CSettingDlg::on_btnLocation_clicked()
 {
-    const QString folder = tavrin::getExistingDirectory(nullptr, tr("Save as"), ui->lineEditLocation->text());
+    const QString folder = tavrin::getExistingDirectory(this, tr("Save as"), ui->lineEditLocation->text());
     if (!folder.isEmpty())
         ui->lineEditLocation->setText(folder + QLatin1Char('/'));
 }

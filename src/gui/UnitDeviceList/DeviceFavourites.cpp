@@ -113,7 +113,7 @@ QJsonObject CDeviceFavourites::toObject(const QVector<SFavouriteList>& lists)
     return object;
 }
 
-bool CDeviceFavourites::writeObject(const QString& path, const QJsonObject& object)
+bool CDeviceFavourites::writeObject(const QString& path, const QJsonObject& object, QString* error)
 {
     const QString file = path.isEmpty() ? defaultPath() : path;
     QString why;
@@ -124,6 +124,8 @@ bool CDeviceFavourites::writeObject(const QString& path, const QJsonObject& obje
         LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, kWriteFunction, "[ERROR] Write CollectItem Conf failed: %s",
                         qPrintable(why));
         tavrin::reportSaveFailure(file, why, true);
+        if (error)
+            *error = why;
         return false;
     }
     tavrin::reportSaveSuccess();

@@ -46,7 +46,7 @@ public:
     static QJsonObject toObject(const QVector<SFavouriteList>& lists);
     // Writes the object safely (an old file stays whole on failure); a failure is logged
     // and told to the user.
-    static bool writeObject(const QString& path, const QJsonObject& object);
+    static bool writeObject(const QString& path, const QJsonObject& object, QString* error = nullptr);
 
     explicit CDeviceFavourites(CDiscoveryDevicesForm& form);
 

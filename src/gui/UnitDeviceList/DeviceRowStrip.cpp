@@ -4,8 +4,39 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+namespace {
+
+// Width of column 2, which only anchors the strip.
+constexpr int kAnchorWidth = 1;
+
+// Column 2's delegate: its item widget, the strip, stands over the row's right end.
+class StripDelegate : public QStyledItemDelegate {
+public:
+    StripDelegate(const CDeviceRowStrip& strip, QObject* parent) : QStyledItemDelegate(parent), m_strip(strip) {}
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        editor->setGeometry(m_strip.stripRect(option.rect));
+    }
+
+private:
+    const CDeviceRowStrip& m_strip;
+};
+
+} // namespace
+
+CDeviceRowStrip::CDeviceRowStrip(QTreeWidget* tree) : m_tree(tree)
+{
+    m_tree->setItemDelegateForColumn(2, new StripDelegate(*this, m_tree));
+    // The anchor column is narrower than the header's usual minimum (the header is hidden:
+    // only the program sizes its columns).
+    m_nameMinimum = m_tree->header()->minimumSectionSize();
+    m_tree->header()->setMinimumSectionSize(kAnchorWidth);
+}
 
 CDeviceRowStrip::SChoice CDeviceRowStrip::choose(const SRowState& s)
 {
@@ -45,16 +76,43 @@ int CDeviceRowStrip::reserve() const
     return qBound(0, free - name, stripWidth());
 }
 
+QRect CDeviceRowStrip::stripRect(const QRect& anchorCell) const
+{
+    const int width = reserve();
+    return QRect(anchorCell.right() + 1 - width, anchorCell.top(), width, anchorCell.height());
+}
+
+int CDeviceRowStrip::coveredWidth(const QRect& cell) const
+{
+    if (!m_row || m_tree->columnCount() < 3)
+        return 0;
+    const QWidget* strip = m_tree->itemWidget(m_row, 2);
+    if (!strip || strip->isHidden() || !strip->geometry().intersects(cell))
+        return 0;
+    return qBound(0, cell.right() + 1 - strip->geometry().left(), cell.width());
+}
+
 void CDeviceRowStrip::layoutColumns()
 {
     QHeaderView* header = m_tree->header();
-    const int room = reserve();
     header->setSectionResizeMode(1, QHeaderView::Fixed);
-    header->resizeSection(1, qMax(header->minimumSectionSize(),
-                                  m_tree->viewport()->width() - header->sectionSize(0) - room));
+    header->resizeSection(1, qMax(m_nameMinimum,
+                                  m_tree->viewport()->width() - header->sectionSize(0) - kAnchorWidth));
     if (m_tree->columnCount() > 2) {
         header->setSectionResizeMode(2, QHeaderView::Fixed);
-        header->resizeSection(2, room);
+        header->resizeSection(2, kAnchorWidth);
+    }
+    placeStrip();
+}
+
+void CDeviceRowStrip::placeStrip()
+{
+    if (!m_row || m_tree->columnCount() < 3)
+        return;
+    if (QWidget* strip = m_tree->itemWidget(m_row, 2)) {
+        const QRect row = m_tree->visualItemRect(m_row);
+        const QHeaderView* header = m_tree->header();
+        strip->setGeometry(stripRect(QRect(header->sectionViewportPosition(2), row.top(), header->sectionSize(2), row.height())));
     }
 }
 
@@ -63,8 +121,10 @@ void CDeviceRowStrip::show(QTreeWidgetItem* item, const std::function<void(CDisc
     m_tree->setColumnCount(3);
     auto* strip = new CDiscoveryButtonsForm;
     apply(strip);
-    layoutColumns();
     m_tree->setItemWidget(item, 2, strip);
+    m_row = item;
+    layoutColumns();
+    // The row's name is fitted anew into what the strip leaves.
     m_tree->viewport()->update();
 }
 
@@ -88,6 +148,7 @@ void CDeviceRowStrip::drop()
     remove(m_row);
     m_row = nullptr;
     m_tree->setColumnCount(2);
+    m_tree->viewport()->update();
 }
 
 void CDeviceRowStrip::disable(QTreeWidgetItem* item)

@@ -5,6 +5,7 @@
 #include <functional>
 
 class CDiscoveryButtonsForm;
+class QRect;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -27,16 +28,23 @@ public:
     };
     static SChoice choose(const SRowState& state);
 
-    explicit CDeviceRowStrip(QTreeWidget* tree) : m_tree(tree) {}
+    explicit CDeviceRowStrip(QTreeWidget* tree);
 
-    // The name column keeps its width whether a strip shows or not: the strip takes room
-    // kept free at the rows' right end, never the name's, so the names do not move under
-    // the pointer and a double-click on a name lands on the name. A list too narrow for
-    // both keeps the room an address needs and gives the strip what is left. Run on every
-    // change of the tree's width or of column 0.
+    // The name column spans the rows whether a strip shows or not, so every name has the
+    // whole width and none moves when the pointer arrives. The strip stands over the right
+    // end of its own row only: column 2 is a one-pixel anchor whose item widget is placed
+    // there (the tree's column-2 delegate), and that row's name is fitted into what the
+    // strip leaves (coveredWidth). A list too narrow for both keeps the room an address
+    // needs and gives the strip what is left. Run on every change of the tree's width or
+    // of column 0.
     void layoutColumns();
-    // The room kept for the strip.
+    // The width of the strip over its row's end.
     int reserve() const;
+    // Where the strip of a row stands, given the row's column-2 cell.
+    QRect stripRect(const QRect& anchorCell) const;
+    // How much of a name cell (viewport coordinates) the strip stands over, at its right
+    // end: 0 but on the strip row.
+    int coveredWidth(const QRect& cell) const;
 
     QTreeWidgetItem* row() const { return m_row; }
     QTreeWidgetItem* hovered() const { return m_hovered; }
@@ -56,9 +64,12 @@ public:
 
 private:
     int stripWidth() const;
+    // The strip row's strip to where it stands now.
+    void placeStrip();
 
     QTreeWidget* m_tree;
     mutable int m_stripWidth = -1;
+    int m_nameMinimum = 28;
     QTreeWidgetItem* m_row = nullptr;
     QTreeWidgetItem* m_hovered = nullptr;
 };

@@ -222,25 +222,58 @@ void CDiscoveryDevicesForm::connectDeviceFinished(CRvDevicePtr device, bool resu
         m_connectAllLast = device;
 }
 
-// A reader the row's connect would refuse with a message: the batch names it at its end.
+// A reader as its row names it ("SimReader-G3 [127.0.10.22]"), followed by its key when
+// another reader shows the same name; escaped for a message.
+QString CDiscoveryDevicesForm::readerName(const CRvDevicePtr& device) const
+{
+    if (!device)
+        return QString();
+    auto nameOf = [this](const CRvDevicePtr& d) {
+        if (QTreeWidgetItem* row = findDeviceItem(d))
+            if (!row->text(1).isEmpty())
+                return row->text(1);
+        QString name;
+        d->generateDeviceNameByUserID(name);
+        return name;
+    };
+    const QString key = device->getCameraKey();
+    const QString name = nameOf(device);
+    if (name.isEmpty())
+        return tavrin::escapeMessageText(key);
+    bool shared = false;
+    for (const CRvDevicePtr& other : CDeviceManager::instance()->getDeviceMap())
+        if (other && other != device && other->getCameraKey() != key && nameOf(other) == name) {
+            shared = true;
+            break;
+        }
+    return tavrin::escapeMessageText(shared ? tr("%1 (%2)").arg(name, key) : name);
+}
+
+// A reader the row's connect would refuse with a message: the batch names it at its end,
+// as its row does.
 void CDiscoveryDevicesForm::connectDeviceSkipped(CRvDevicePtr device, int reason)
 {
     using R = CConnectAllThread::ESkipReason;
-    const QString key = device ? tavrin::escapeMessageText(device->getCameraKey()) : QString();
-    CRvDevice::EOpenRefusal refusal = CRvDevice::EOpenRefusal::None;
+    const QString name = readerName(device);
     QString text;
     switch (R(reason)) {
-    case R::AddressInvalid: refusal = CRvDevice::EOpenRefusal::AddressInvalid; break;
-    case R::UsbDriverMissing: refusal = CRvDevice::EOpenRefusal::UsbDriverMissing; break;
-    case R::UsbPortIncompatible: refusal = CRvDevice::EOpenRefusal::UsbPortIncompatible; break;
+    case R::AddressInvalid: text = openRefusalText(int(CRvDevice::EOpenRefusal::AddressInvalid), name); break;
+    // The row's own messages for these do not name the reader: the batch does.
+    case R::UsbDriverMissing:
+    case R::UsbPortIncompatible:
+        text = tr("%1: %2").arg(name, openRefusalText(int(reason == int(R::UsbDriverMissing)
+                                                              ? CRvDevice::EOpenRefusal::UsbDriverMissing
+                                                              : CRvDevice::EOpenRefusal::UsbPortIncompatible),
+                                                      name)
+                                              .trimmed());
+        break;
     // Readers the row's connect would try and see refused: another host holds them, or
     // they do not say whether one does.
-    case R::InUse: text = key + tr(" was not connected: another host controls it."); break;
-    case R::AccessUnknown: text = key + tr(" was not connected: it does not say whether another host controls it."); break;
+    case R::InUse: text = name + tr(" was not connected: another host controls it."); break;
+    case R::AccessUnknown: text = name + tr(" was not connected: it does not say whether another host controls it."); break;
     default: return;
     }
-    if (refusal != CRvDevice::EOpenRefusal::None)
-        text = openRefusalText(int(refusal), key).trimmed();
+    text = text.trimmed();
     if (!text.isEmpty() && !m_connectAllRefusals.contains(text))
         m_connectAllRefusals << text;
 }

@@ -2,6 +2,7 @@
 // CDeviceFavourites).
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
 
+#include "LogicProcessor/Core/SaveNotice.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Modal/ModalSeam.h"
 #include "UnitDeviceList/CollectDeviceDialog.h"
@@ -171,8 +172,14 @@ void CDiscoveryDevicesForm::on_btn_ExportCollect_clicked()
 {
     const QString proposed = tr("Collect Device List") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh_mm_ss"));
     const QString file = tavrin::getSaveFileName(this, tr("Save as..."), proposed, QStringLiteral("JSON files (*.json)"));
-    if (!file.isEmpty())
-        writeCollectRootsToConf(file);
+    if (file.isEmpty())
+        return;
+    // The user asked for this file: a failure is told every time, here.
+    tavrin::CallerTellsSaveFailure tellsItself;
+    QString why;
+    if (!CDeviceFavourites::writeObject(file, CDeviceFavourites::toObject(m_favourites->lists()), &why))
+        showMessageBox(tavrin::escapeMessageText(tavrin::saveFailureText(file)), this, tavrin::MsgOk,
+                       tavrin::MsgCritical, why);
 }
 
 void CDiscoveryDevicesForm::on_btn_ImportCollect_clicked()

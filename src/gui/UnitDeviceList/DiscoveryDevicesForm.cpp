@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -75,7 +76,9 @@ CDiscoveryDevicesForm::CDiscoveryDevicesForm(QWidget* parent)
     ui->deviceList->setRootIsDecorated(false);
     ui->deviceInfo->setRootIsDecorated(false);
     ui->deviceList->setIndentation(23);
-    ui->deviceList->setItemDelegateForColumn(1, new CDeviceNameDelegate(ui->deviceList));
+    auto* names = new CDeviceNameDelegate(ui->deviceList);
+    names->setCovered([this](const QRect& cell) { return m_strip->coveredWidth(cell); });
+    ui->deviceList->setItemDelegateForColumn(1, names);
     ui->deviceInfo->setIndentation(25);
     // Before the tree: its first rows (the favourites read from the file) take their marks.
     // The size from the file header; the pictures are decoded when a row first shows one.
@@ -83,7 +86,7 @@ CDiscoveryDevicesForm::CDiscoveryDevicesForm(QWidget* parent)
     if (iconSize.isValid())
         ui->deviceList->setIconSize(iconSize);
     initDeviceTree();
-    ui->deviceList->setColumnWidth(0, 140);
+    fitIconColumn();
     connect(ui->deviceList->header(), &QHeaderView::sectionResized, this, [this](int section) {
         if (section == 0)
             m_strip->layoutColumns();
@@ -256,6 +259,29 @@ void CDiscoveryDevicesForm::connectFormSignals()
     connect(ui->btn_Collect, &QPushButton::clicked, this, &CDiscoveryDevicesForm::on_btn_Collect_clicked);
     connect(ui->btn_ExportCollect, &QPushButton::clicked, this, &CDiscoveryDevicesForm::on_btn_ExportCollect_clicked);
     connect(ui->btn_ImportCollect, &QPushButton::clicked, this, &CDiscoveryDevicesForm::on_btn_ImportCollect_clicked);
+}
+
+int CDiscoveryDevicesForm::iconColumnWidth() const
+{
+    constexpr int kGap = 4;
+    QTreeWidget* tree = ui->deviceList;
+    int width = tree->indentation() + kGap + tree->iconSize().width() + kGap + CDiscoveryIconForm::marksWidth();
+    if (isMultiSelect())
+        width += tree->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, tree) + kGap;
+    return width;
+}
+
+void CDiscoveryDevicesForm::fitIconColumn() { ui->deviceList->setColumnWidth(0, iconColumnWidth()); }
+
+QSize CDiscoveryDevicesForm::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    const QFontMetrics metrics = ui->deviceList->fontMetrics();
+    const int name = qMax(metrics.horizontalAdvance(QStringLiteral("SimReader-G3 [127.0.100.100]")),
+                          metrics.horizontalAdvance(QStringLiteral("SimReader-G1 [192.168.100.100]")));
+    const int scrollBar = ui->deviceList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ui->deviceList);
+    hint.setWidth(qMax(hint.width(), iconColumnWidth() + name + 16 + scrollBar));
+    return hint;
 }
 
 void CDiscoveryDevicesForm::initDeviceTree()

@@ -62,6 +62,8 @@ public:
 
     void setCurrentDevice(CRvDevicePtr device);
     bool isMultiSelect() const;
+    // Wide enough for the rows of the shipped readers, model and address, beside a scroll bar.
+    QSize sizeHint() const override;
     void retranslateUi();
 
     // Row queries.
@@ -243,6 +245,10 @@ private:
 
     void buildForm();
     void initDeviceTree();
+    // Column 0 as wide as what it holds: the status icon, the check box while several
+    // rows can be chosen, and the two marks; the name has the rest.
+    int iconColumnWidth() const;
+    void fitIconColumn();
     void initContextMenus();
     void connectFormSignals();
     void createRootItem(int itemType);
@@ -321,4 +327,6 @@ private:
     QString openRefusalText(int refusal, const QString& escapedKey) const;
     // The readers "Connect all" left closed that a row's connect would refuse, in one box.
     void showConnectAllRefusals();
+    // A reader named as its row names it, for a message.
+    QString readerName(const CRvDevicePtr& device) const;
 };

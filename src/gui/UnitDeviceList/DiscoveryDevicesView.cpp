@@ -97,6 +97,7 @@ void CDiscoveryDevicesForm::on_btn_MultiSel_clicked()
         forEachChildRow([](QTreeWidgetItem* row) { row->setData(0, Qt::CheckStateRole, QVariant()); });
         ui->btn_AllSel->setChecked(false);
     }
+    fitIconColumn();
     emit discoveryDevicesFinished();
 }
 
@@ -108,6 +109,7 @@ void CDiscoveryDevicesForm::on_btn_AllSel_clicked()
         forEachChildRow([](QTreeWidgetItem* row) { row->setData(0, Qt::CheckStateRole, QVariant()); });
         ui->btn_MultiSel->setChecked(false);
     }
+    fitIconColumn();
     emit discoveryDevicesFinished();
 }
 

@@ -256,6 +256,13 @@ void CDiscoveryRootForm::leaveEvent(QEvent* event)
 // ---------------------------------------------------------------------------
 // CDiscoveryIconForm
 
+namespace {
+// Each mark's button: its 16-pixel picture with a little room.
+constexpr int kMarkSize = 24;
+} // namespace
+
+int CDiscoveryIconForm::marksWidth() { return 2 * kMarkSize; }
+
 CDiscoveryIconForm::CDiscoveryIconForm(CDiscoveryDevicesForm* owner, QWidget* parent) : QFrame(parent), m_owner(owner)
 {
     setObjectName(QStringLiteral("DiscoveryIconForm"));
@@ -266,7 +273,7 @@ CDiscoveryIconForm::CDiscoveryIconForm(CDiscoveryDevicesForm* owner, QWidget* pa
     layout->addStretch(1);
     m_frameStatus = new QFrame(this);
     m_frameStatus->setObjectName(QStringLiteral("frame_status"));
-    m_frameStatus->setFixedWidth(60);
+    m_frameStatus->setFixedWidth(marksWidth());
     auto* statusLayout = new QHBoxLayout(m_frameStatus);
     statusLayout->setContentsMargins(0, 0, 0, 0);
     statusLayout->setSpacing(0);
@@ -276,7 +283,7 @@ CDiscoveryIconForm::CDiscoveryIconForm(CDiscoveryDevicesForm* owner, QWidget* pa
     m_btnCommun->setObjectName(QStringLiteral("btnCommun"));
     for (QToolButton* b : {m_btnConfigured, m_btnCommun}) {
         b->setAutoRaise(true);
-        b->setFixedSize(30, 30);
+        b->setFixedSize(kMarkSize, kMarkSize);
         b->setFocusPolicy(Qt::NoFocus);
         statusLayout->addWidget(b);
     }

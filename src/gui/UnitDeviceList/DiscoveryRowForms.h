@@ -121,6 +121,8 @@ class CDiscoveryIconForm : public QFrame {
     Q_OBJECT
 public:
     CDiscoveryIconForm(CDiscoveryDevicesForm* owner, QWidget* parent = nullptr);
+    // The width of the two marks at the form's right end.
+    static int marksWidth();
 
     void setDevice(const CRvDevicePtr& device);
     CRvDevicePtr device() const { return m_device; }

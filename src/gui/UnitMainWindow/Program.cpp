@@ -44,23 +44,18 @@ QString executableFolder()
     return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
 }
 
-QString failureText(const QString& path, const QString& error)
-{
-    return QCoreApplication::translate("MainWindow", "%1 could not be saved: %2. The previous file is kept.")
-        .arg(path, error);
-}
+QString failureText(const QString& path, const QString& error) { return tavrin::saveFailureText(path, error); }
 
 // While the window lives: one message box, shown on the GUI thread.
 void installWindowNotice(QPointer<MainWindow> window)
 {
     tavrin::setSaveFailureNotice([window](const QString& path, const QString& error) {
+        // The system's reason is in English: it goes to the details, so the message
+        // itself is in the language shown. Whether a previous file stays is seen now.
+        const QString text = tavrin::saveFailureText(path);
         QMetaObject::invokeMethod(
             qApp,
-            [window, path, error] {
-                // The system's reason is in English: it goes to the details, so the
-                // message itself is in the language shown.
-                const QString text = QCoreApplication::translate(
-                    "MainWindow", "%1 could not be saved. The previous file is kept.").arg(path);
+            [window, text, error] {
                 showMessageBox(tavrin::escapeMessageText(text), window, tavrin::MsgOk, tavrin::MsgCritical, error);
             },
             Qt::QueuedConnection);

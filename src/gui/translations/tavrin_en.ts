@@ -4,6 +4,14 @@
     <context>
         <name>MainWindow</name>
         <message>
+            <source>%1 could not be saved: %2.</source>
+            <translation>%1 could not be saved: %2.</translation>
+        </message>
+        <message>
+            <source>%1 could not be saved.</source>
+            <translation>%1 could not be saved.</translation>
+        </message>
+        <message>
             <source>No program was found to open the quick reference. It is at:
 %1</source>
             <translation>No program was found to open the quick reference. It is at:
@@ -1444,6 +1452,14 @@ Coordinates: %2</translation>
     </context>
     <context>
         <name>CDiscoveryDevicesForm</name>
+        <message>
+            <source>%1: %2</source>
+            <translation>%1: %2</translation>
+        </message>
+        <message>
+            <source>%1 (%2)</source>
+            <translation>%1 (%2)</translation>
+        </message>
         <message>
             <source> was not connected: another host controls it.</source>
             <translation> was not connected: another host controls it.</translation>

@@ -4,6 +4,14 @@
     <context>
         <name>MainWindow</name>
         <message>
+            <source>%1 could not be saved: %2.</source>
+            <translation>无法保存 %1：%2。</translation>
+        </message>
+        <message>
+            <source>%1 could not be saved.</source>
+            <translation>无法保存 %1。</translation>
+        </message>
+        <message>
             <source>No program was found to open the quick reference. It is at:
 %1</source>
             <translation>未找到可打开快速参考的程序。它位于：
@@ -1444,6 +1452,14 @@ PPM: %3
     </context>
     <context>
         <name>CDiscoveryDevicesForm</name>
+        <message>
+            <source>%1: %2</source>
+            <translation>%1：%2</translation>
+        </message>
+        <message>
+            <source>%1 (%2)</source>
+            <translation>%1（%2）</translation>
+        </message>
         <message>
             <source> was not connected: another host controls it.</source>
             <translation>未连接：另一台主机正在控制它。</translation>

@@ -2,6 +2,8 @@
 
 #include "Pellor.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QMutex>
 
 #include <atomic>
@@ -50,8 +52,8 @@ SaveFailureNotice setSaveFailureNotice(SaveFailureNotice notice)
 void reportSaveFailure(const QString& path, const QString& error, bool logged)
 {
     if (!logged)
-        LOG_ERROR("save of %s failed, the previous file is kept: %s", path.toLocal8Bit().constData(),
-                  error.toLocal8Bit().constData());
+        LOG_ERROR("save of %s failed%s: %s", path.toLocal8Bit().constData(),
+                  QFileInfo::exists(path) ? ", the previous file is kept" : "", error.toLocal8Bit().constData());
     if (tCallerTells > 0) {
         gTold = true;
         return;
@@ -95,6 +97,17 @@ bool takePendingSaveFailure(QString* path, QString* error)
 
 CallerTellsSaveFailure::CallerTellsSaveFailure() { ++tCallerTells; }
 CallerTellsSaveFailure::~CallerTellsSaveFailure() { --tCallerTells; }
+
+QString saveFailureText(const QString& path, const QString& error)
+{
+    const bool kept = QFileInfo::exists(path);
+    if (error.isEmpty())
+        return kept ? QCoreApplication::translate("MainWindow", "%1 could not be saved. The previous file is kept.").arg(path)
+                    : QCoreApplication::translate("MainWindow", "%1 could not be saved.").arg(path);
+    return kept ? QCoreApplication::translate("MainWindow", "%1 could not be saved: %2. The previous file is kept.")
+                      .arg(path, error)
+                : QCoreApplication::translate("MainWindow", "%1 could not be saved: %2.").arg(path, error);
+}
 
 bool saveFile(const QString& path, const QByteArray& data, QString* error, const SaveOptions& options)
 {

@@ -37,6 +37,12 @@ public:
     CallerTellsSaveFailure& operator=(const CallerTellsSaveFailure&) = delete;
 };
 
+// What the user is told of a failed save of `path`, in the language shown: the previous
+// file is said to be kept only where there is one (a refused save never makes a file, so
+// one there right after the failure is the previous one). `error`, when not empty, is
+// named in the text.
+QString saveFailureText(const QString& path, const QString& error = QString());
+
 // writeFileSafely with the failure reported; `error` receives its reason.
 bool saveFile(const QString& path, const QByteArray& data, QString* error = nullptr, const SaveOptions& options = {});
 

@@ -2,10 +2,14 @@
 
 #include "UIComponent/Dialogs/CommonTitleBar.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMoveEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QVariant>
 
@@ -85,7 +89,90 @@ private:
     QDialog* m_dialog;
 };
 
+// How long after a dialog is shown a move reported by the window system is taken for
+// the stale notice described below, and how often it is undone at most.
+constexpr qint64 kSettleMs = 1000;
+constexpr int kMostUndone = 2;
+
+// Where a frameless dialog was put and when it was shown; one per dialog.
+class Settling : public QObject {
+public:
+    explicit Settling(QWidget* dialog) : QObject(dialog) { setObjectName(QStringLiteral("tavrinSettling")); }
+    static Settling* of(QWidget* dialog)
+    {
+        return dynamic_cast<Settling*>(
+            dialog->findChild<QObject*>(QStringLiteral("tavrinSettling"), Qt::FindDirectChildrenOnly));
+    }
+    QPoint placed;
+    QElapsedTimer shown;
+    int undone = 0;
+};
+
+// Frameless dialogs stay where they were put while a window manager maps them. Under a
+// reparenting window manager (openbox) Qt can take the notice of the reparenting for a
+// move to the screen's top-left corner: the window stays where it was put, but Qt
+// believes it at (0, 0), so the next resize moves it there for real and boxes opened
+// over it are centred on the corner. A move the window system reports in the first
+// moment after the show, to where nothing in the program put the dialog, is undone.
+// The program's own moves (placing, the title bar's drags) count as where it was put.
+class DialogsStayPut : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Move) || !watched->isWidgetType())
+            return false;
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (!dialog || !dialog->isWindow() || !dialog->windowFlags().testFlag(Qt::FramelessWindowHint))
+            return false;
+        Settling* s = Settling::of(dialog);
+        if (type == QEvent::Show) {
+            if (event->spontaneous())
+                return false;
+            if (!s)
+                s = new Settling(dialog);
+            s->placed = dialog->pos();
+            s->shown.start();
+            s->undone = 0;
+            return false;
+        }
+        if (!s || !dialog->isVisible())
+            return false;
+        const QPoint at = static_cast<QMoveEvent*>(event)->pos();
+        if (!event->spontaneous()) {
+            s->placed = at;
+            return false;
+        }
+        if (at == s->placed || !s->shown.isValid() || s->shown.elapsed() > kSettleMs || s->undone >= kMostUndone)
+            return false;
+        ++s->undone;
+        const QPointer<QDialog> guard(dialog);
+        const QPoint back = s->placed;
+        // Once the notice is through: the window is told where it is, which it already is.
+        QMetaObject::invokeMethod(
+            dialog,
+            [guard, back] {
+                if (guard && guard->isVisible() && guard->pos() != back)
+                    guard->move(back);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
+
+void installDialogsStayPut()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(new DialogsStayPut(app));
+}
+
 } // namespace
+
+// Every application of the program: from its start on, its frameless dialogs stay put.
+Q_COREAPP_STARTUP_FUNCTION(installDialogsStayPut)
 
 namespace tavrin {
 

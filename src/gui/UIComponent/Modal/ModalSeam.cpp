@@ -3,9 +3,12 @@
 #include "LogicProcessor/Core/QuitSignals.h"
 #include "UIComponent/Dialogs/OwnTitleBar.h"
 #include "UIComponent/Modal/QFileDialogEx.h"
+#include "Utils/DataFolders.h"
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QThread>
 #include <QVariant>
 
@@ -113,21 +116,47 @@ void rejectOrClose(QWidget* window)
 QStringList runFileDialog(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                           QString* selectedFilter, QFileDialog::FileMode mode, QFileDialog::AcceptMode accept)
 {
-    QFileDialogEx dialog(parent, caption, dir, filter);
+    const bool saving = accept == QFileDialog::AcceptSave;
+    const bool folders = mode == QFileDialog::Directory;
+    QFileDialogEx dialog(parent, caption, chooserStart(dir, saving || folders), filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(mode);
     dialog.setAcceptMode(accept);
-    if (mode == QFileDialog::Directory)
+    if (folders)
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
     if (selectedFilter && !selectedFilter->isEmpty())
         dialog.selectNameFilter(*selectedFilter);
+    dialog.onFileDialogFilterSelected(dialog.selectedNameFilter());
     if (execModal(&dialog) != QDialog::Accepted)
         return {};
     if (selectedFilter)
         *selectedFilter = dialog.selectedNameFilter();
-    return dialog.selectedFiles();
+    QStringList files = dialog.selectedFiles();
+    // As the dialog's own accept does (an answerer may accept without it).
+    if (saving)
+        for (QString& file : files)
+            file = QFileDialogEx::withTypeSuffix(file, dialog.selectedNameFilter());
+    return files;
 }
 } // namespace
+
+QString chooserStart(const QString& dir, bool forWriting)
+{
+    const QString fallback = chooserStartFolder(QString());
+    QString path = QDir::fromNativeSeparators(dir);
+    if (path.isEmpty())
+        return fallback;
+    if (QFileInfo(path).isRelative()) {
+        const bool bare = !path.contains(QLatin1Char('/'));
+        path = QDir(bare || !dataInUserFolder() ? fallback : dataFolder()).filePath(path);
+    }
+    const QFileInfo info(path);
+    QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    const QString name = info.isDir() ? QString() : info.fileName();
+    if (!QFileInfo(folder).isDir() || (forWriting && !canWriteIn(folder)))
+        folder = fallback;
+    return name.isEmpty() ? folder : QDir(folder).filePath(name);
+}
 
 DialogAnswerer setDialogAnswerer(DialogAnswerer answerer)
 {

@@ -91,7 +91,18 @@ private:
     DialogAnswerer m_previous;
 };
 
-// File dialogs of the program (QFileDialogEx, non-native), all through execModal.
+// Where a chooser opens, from what its caller proposes (`dir`: a folder, a file in one, a
+// bare file name or nothing). A bare name or a relative path is not taken in the program
+// folder, which may be read-only: a bare name goes to chooserStartFolder (the program
+// folder only while run-time files are written there, else the user's home), a relative
+// path below the folder run-time files go to. A folder that is missing, or that the user
+// cannot write when `forWriting`, gives way to chooserStartFolder. A file name given is
+// kept. Save and folder choosers are for writing.
+QString chooserStart(const QString& dir, bool forWriting);
+
+// File dialogs of the program (QFileDialogEx, non-native), all through execModal. They
+// start where chooserStart says; a save adds the suffix of the chosen type to a name
+// without it (QFileDialogEx::withTypeSuffix).
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                         QString* selectedFilter = nullptr);
 QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,

@@ -200,7 +200,7 @@ void ExportParamToPicDialog::on_btnCancel_clicked()
 
 void ExportParamToPicDialog::on_btnLocation_clicked()
 {
-    const QString folder = tavrin::getExistingDirectory(nullptr, tr("Path selection"), ui->lineEdit->text());
+    const QString folder = tavrin::getExistingDirectory(this, tr("Path selection"), ui->lineEdit->text());
     if (!folder.isEmpty())
         ui->lineEdit->setText(folder + QLatin1Char('/'));
 }
