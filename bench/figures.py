@@ -38,7 +38,8 @@ class Fig:
     the number, its unit, and a function of the number when the bench prints
     another form of it (frames/s for ms)."""
 
-    def __init__(self, name, pattern, unit="", fn=None):
+    def __init__(self, name, pattern, unit="", fn=None, div=False):
+        self.div = div
         self.name = name
         self.pattern = re.compile(pattern, re.M)
         self.unit = unit
@@ -50,7 +51,13 @@ class Fig:
         if not m or not m.lastindex:
             return None
         try:
-            v = float(m.group(m.lastindex))
+            if self.div:  # the first number over the second
+                d = float(m.group(2))
+                if not d:
+                    return None
+                v = float(m.group(1)) / d
+            else:
+                v = float(m.group(m.lastindex))
         except ValueError:
             return None
         return self.fn(v) if self.fn else v
@@ -102,8 +109,10 @@ def inverse(v):
 BENCHES = [
     Bench("demosaic", ["bench/bench_vistrel", "--demosaic-only"], [
         Fig("edge, 1 thread, ours / OpenCV frames/s", row("edge/EA 1 thread 2448x2048", 3), "x"),
-        Fig("edge, 1 thread, ours ms a frame", row("edge/EA 1 thread 2448x2048", 1), "ms", ms_of_fps),
-        Fig("edge, 1 thread, OpenCV ms a frame", row("edge/EA 1 thread 2448x2048", 2), "ms", ms_of_fps),
+        Fig("edge, 1 thread, OpenCV / ours in CPU a frame",
+            row("edge/EA 1 thread 2448x2048", 6) + r"\s+" + NUM, "x", div=True, fn=inverse),
+        Fig("edge, 1 thread, ours CPU ms a frame", row("edge/EA 1 thread 2448x2048", 6), "ms"),
+        Fig("edge, 1 thread, OpenCV CPU ms a frame", row("edge/EA 1 thread 2448x2048", 7), "ms"),
         Fig("edge, 4 threads, ours / OpenCV frames/s", row("edge/EA 4 threads 2448x2048", 3), "x"),
         Fig("bilinear, 1 thread, ours / OpenCV frames/s", row("bilinear 1 thread 2448x2048", 3), "x"),
         Fig("bilinear, 4 threads, ours / OpenCV frames/s", row("bilinear 4 threads 2448x2048", 3), "x"),
@@ -113,6 +122,8 @@ BENCHES = [
         Fig("simulated: shown / delivered alone", section("Whole program, simulated", row("shown / delivered alone (>= 0.95)", 1, 1)), ""),
         Fig("simulated: shown / delivered in Tavrin", section("Whole program, simulated", row("shown / delivered in Tavrin", 1, 1)), ""),
         Fig("simulated: GUI stall max once live", section("Whole program, simulated", row("GUI stall max ms, live (< 50)", 1, 1)), "ms"),
+        Fig("simulated: GUI stall p99 once live", section("Whole program, simulated", row("GUI stall p99 ms, live", 1, 1)), "ms"),
+        Fig("simulated: slowest pane / delivered", section("Whole program, simulated", row("slowest pane / delivered", 1, 1)), ""),
         Fig("simulated: GUI stall max during Connect all", section("Whole program, simulated", row("GUI stall max ms, connect (< 100)", 1, 1)), "ms"),
         Fig("simulated: Connect all to all live", section("Whole program, simulated", row("connect all -> all live ms", 1, 1)), "ms"),
         Fig("simulated: peak memory", section("Whole program, simulated", row("peak memory MiB (< 1024)", 1, 1)), "MiB"),
@@ -359,6 +370,28 @@ def pct(x):
     return "-" if x is None else "%.0f %%" % (100 * x)
 
 
+def readme_table(records, benches, args):
+    """The figures as the README quotes them: one row a figure, with the load of its runs."""
+    lines = ["| bench | figure | median | spread | runs | load average | others on the cores |",
+             "| --- | --- | --- | --- | --- | --- | --- |"]
+    for b in benches:
+        rs = [r for r in records if r["bench"] == b.key]
+        if not rs:
+            continue
+        loads = [x for r in rs for x in (r["load_start"], r["load_end"])]
+        others = [r["pinned_others"] for r in rs if r["pinned_others"] is not None]
+        for fig in b.figures:
+            s = spread([r["figures"].get(fig.name) for r in rs])
+            if s is None:
+                continue
+            med, lo, hi, n = s
+            unit = "x" if fig.unit == "x" else (" " + fig.unit if fig.unit else "")
+            lines.append("| `%s` | %s | %s%s | %s-%s | %d | %.0f-%.0f | %s-%s |"
+                         % (os.path.basename(b.cmd[0]), fig.name, fmt(med), unit, fmt(lo), fmt(hi), n, min(loads),
+                            max(loads), pct(min(others)) if others else "-", pct(max(others)) if others else "-"))
+    return "\n".join(lines)
+
+
 def summary(records, benches, args, not_run):
     lines = []
     first = min((r["date"] for r in records), default="-")
@@ -412,6 +445,7 @@ def main():
     ap.add_argument("--cores", default="4-7", help="cores to pin every bench to, as taskset takes them (default 4-7)")
     ap.add_argument("--only", default="", help="comma-separated bench keys to run (default: all)")
     ap.add_argument("--out", default="", help="folder for the logs and figures.json (default: <build>/figures/<date>)")
+    ap.add_argument("--readme", action="store_true", help="with --summary: the README's form of the table")
     ap.add_argument("--list", action="store_true", help="list the benches and their figures, run nothing")
     ap.add_argument("--summary", default="", metavar="DIR",
                     help="print the summary of an earlier run's folder, its figures read again from its logs; run nothing")
@@ -444,7 +478,10 @@ def main():
             log = os.path.join(args.summary, os.path.basename(r["log"]))
             if r["bench"] in by_key and os.path.exists(log):
                 r["figures"] = read_figures(by_key[r["bench"]], log)
-        print(summary(data["records"], benches, args, data.get("not_run", [])))
+        if args.readme:
+            print(readme_table(data["records"], benches, args))
+        else:
+            print(summary(data["records"], benches, args, data.get("not_run", [])))
         return 0
 
     cores = parse_cores(args.cores)
