@@ -370,10 +370,15 @@ def pct(x):
     return "-" if x is None else "%.0f %%" % (100 * x)
 
 
-def readme_table(records, benches, args):
-    """The figures as the README quotes them: one row a figure, with the load of its runs."""
+def readme_table(records, benches, args, later=None):
+    """The figures as the README quotes them: one row a figure, with the load of its runs;
+    with `later` (the records of a later run) that run's median beside, and whether it
+    fell within the first run's spread."""
     lines = ["| bench | figure | median | spread | runs | load average | others on the cores |",
              "| --- | --- | --- | --- | --- | --- | --- |"]
+    if later is not None:
+        lines = ["| bench | figure | median | spread | runs | load average | others on the cores | later run | load |",
+                 "| --- | --- | --- | --- | --- | --- | --- | --- | --- |"]
     for b in benches:
         rs = [r for r in records if r["bench"] == b.key]
         if not rs:
@@ -386,9 +391,19 @@ def readme_table(records, benches, args):
                 continue
             med, lo, hi, n = s
             unit = "x" if fig.unit == "x" else (" " + fig.unit if fig.unit else "")
-            lines.append("| `%s` | %s | %s%s | %s-%s | %d | %.0f-%.0f | %s-%s |"
-                         % (os.path.basename(b.cmd[0]), fig.name, fmt(med), unit, fmt(lo), fmt(hi), n, min(loads),
-                            max(loads), pct(min(others)) if others else "-", pct(max(others)) if others else "-"))
+            line = ("| `%s` | %s | %s%s | %s-%s | %d | %.0f-%.0f | %s-%s |"
+                    % (os.path.basename(b.cmd[0]), fig.name, fmt(med), unit, fmt(lo), fmt(hi), n, min(loads),
+                       max(loads), pct(min(others)) if others else "-", pct(max(others)) if others else "-"))
+            if later is not None:
+                ls = [r for r in later if r["bench"] == b.key]
+                t = spread([r["figures"].get(fig.name) for r in ls])
+                lload = [x for r in ls for x in (r["load_start"], r["load_end"])]
+                if t is None:
+                    line += " not run | |"
+                else:
+                    inside = lo <= t[0] <= hi
+                    line += " %s%s | %.0f-%.0f |" % (fmt(t[0]), "" if inside else " (outside)", min(lload), max(lload))
+            lines.append(line)
     return "\n".join(lines)
 
 
@@ -446,6 +461,8 @@ def main():
     ap.add_argument("--only", default="", help="comma-separated bench keys to run (default: all)")
     ap.add_argument("--out", default="", help="folder for the logs and figures.json (default: <build>/figures/<date>)")
     ap.add_argument("--readme", action="store_true", help="with --summary: the README's form of the table")
+    ap.add_argument("--against", default="", metavar="DIR",
+                    help="with --summary --readme: a later run's folder, its medians beside and checked against the spread")
     ap.add_argument("--list", action="store_true", help="list the benches and their figures, run nothing")
     ap.add_argument("--summary", default="", metavar="DIR",
                     help="print the summary of an earlier run's folder, its figures read again from its logs; run nothing")
@@ -479,7 +496,15 @@ def main():
             if r["bench"] in by_key and os.path.exists(log):
                 r["figures"] = read_figures(by_key[r["bench"]], log)
         if args.readme:
-            print(readme_table(data["records"], benches, args))
+            later = None
+            if args.against:
+                with open(os.path.join(args.against, "figures.json")) as f:
+                    later = json.load(f)["records"]
+                for r in later:
+                    log = os.path.join(args.against, os.path.basename(r["log"]))
+                    if r["bench"] in by_key and os.path.exists(log):
+                        r["figures"] = read_figures(by_key[r["bench"]], log)
+            print(readme_table(data["records"], benches, args, later))
         else:
             print(summary(data["records"], benches, args, data.get("not_run", [])))
         return 0
