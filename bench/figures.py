@@ -238,6 +238,9 @@ BENCHES = [
         Fig("chunk record with 1 code", r"^BM_ChunkFrame/1\s+" + NUM, "ns"),
         Fig("chunk record with 32 codes", r"^BM_ChunkFrame/32\s+" + NUM, "ns"),
     ], timeout=600),
+    Bench("sim_description", ["bench/bench_sim_description"], [
+        Fig("camera description at its bounds, CPU", r"^10,000 features[^\n]*?\s+[0-9]+\s+" + NUM, "ms"),
+    ], timeout=900),
     Bench("whole_picture", ["bench/bench_whole_picture"], [
         Fig("whole picture read, ours / the read before", r"^whole picture .*?ratio " + NUM, ""),
         Fig("whole picture read, ours", r"^whole picture .*?: ours " + NUM + " ms", "ms"),
