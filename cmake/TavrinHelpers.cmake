@@ -255,8 +255,22 @@ function(tavrin_scratch_command out name)
   set(${out} sh ${CMAKE_SOURCE_DIR}/cmake/ScratchRun.sh ${CMAKE_BINARY_DIR}/tests ${name} ${ARGN} PARENT_SCOPE)
 endfunction()
 
+# A sanitized variant ("<twin>_asan", "<twin>_tsan") of a test of the same folder
+# takes its limit from its twin, times what the sanitizer costs: a variant's verdict
+# must not hang on a number of its own that the twin's growth leaves behind.
+set(TAVRIN_TEST_DEFAULT_LIMIT 120)
+set(TAVRIN_ASAN_LIMIT_FACTOR 4)
+set(TAVRIN_TSAN_LIMIT_FACTOR 8)
+
 function(tavrin_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  if(T_NAME MATCHES "^(.+)_(asan|tsan)$")
+    # Settled at the end of the folder (_tavrin_test_variant), when its twin exists.
+    if(T_TIMEOUT)
+      set_property(GLOBAL PROPERTY TAVRIN_VARIANT_OWN_LIMIT_${T_NAME} ${T_TIMEOUT})
+    endif()
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _tavrin_test_variant ${T_NAME} ${CMAKE_MATCH_1} ${CMAKE_MATCH_2})")
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   set_property(GLOBAL APPEND PROPERTY TAVRIN_TEST_TARGETS ${T_NAME})
@@ -269,8 +283,9 @@ function(tavrin_add_test)
   tavrin_scratch_command(_cmd ${T_NAME} --qtest $<TARGET_FILE:${T_NAME}>)
   add_test(NAME ${T_NAME} COMMAND ${_cmd})
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 120)
+    set(T_TIMEOUT ${TAVRIN_TEST_DEFAULT_LIMIT})
   endif()
+  set_property(GLOBAL PROPERTY TAVRIN_TEST_LIMIT_${T_NAME} ${T_TIMEOUT})
   if(NOT TAVRIN_SANITIZE STREQUAL "")
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * 4") # sanitized programs run several times slower
   endif()
@@ -281,10 +296,9 @@ function(tavrin_add_test)
   if(TAVRIN_SANITIZE STREQUAL "thread")
     set(_preload "TAVRIN_TEST_PRELOAD=${TAVRIN_TSAN_PRELOAD};")
   endif()
-  if(NOT TAVRIN_SANITIZE STREQUAL "")
-    # Qt Test's own limit per test function (300 s) is too short for sanitized runs.
-    string(APPEND _preload "QTEST_FUNCTION_TIMEOUT=1200000;")
-  endif()
+  # Qt Test's own limit per test function (300 s) is not this test's: the test's limit holds.
+  math(EXPR _function_ms "${T_TIMEOUT} * 1000")
+  string(APPEND _preload "QTEST_FUNCTION_TIMEOUT=${_function_ms};")
   # COST: without timings of an earlier run (a clean build), ctest starts the tests
   # with the longest limits first instead of leaving them for the end.
   set_tests_properties(${T_NAME} PROPERTIES
@@ -299,6 +313,47 @@ function(tavrin_add_test)
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()
+  if(NOT T_NAME MATCHES "_(asan|tsan)$")
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _tavrin_test_crash_trace ${T_NAME})")
+  endif()
+endfunction()
+
+# At the end of the test's folder: the limit of a sanitized variant from its twin's
+# (Qt Test's limit per function with it); a variant without a twin keeps its own.
+function(_tavrin_test_variant name twin kind)
+  get_property(_twin GLOBAL PROPERTY TAVRIN_TEST_LIMIT_${twin})
+  get_property(_own GLOBAL PROPERTY TAVRIN_VARIANT_OWN_LIMIT_${name})
+  if("${_twin}" STREQUAL "")
+    if(NOT "${_own}" STREQUAL "")
+      return() # no twin: its own limit
+    endif()
+    set(_twin ${TAVRIN_TEST_DEFAULT_LIMIT}) # no twin: the default limit, as a twin would have
+  elseif(NOT "${_own}" STREQUAL "")
+    message(FATAL_ERROR "${name}: a sanitized variant takes its limit from ${twin}; give TIMEOUT to ${twin}")
+  endif()
+  string(TOUPPER ${kind} _kind)
+  math(EXPR _limit "${_twin} * ${TAVRIN_${_kind}_LIMIT_FACTOR}")
+  if(NOT TAVRIN_SANITIZE STREQUAL "")
+    math(EXPR _limit "${_limit} * 4")
+  endif()
+  math(EXPR _function_ms "${_limit} * 1000")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${_limit} COST ${_limit})
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${_function_ms}")
+endfunction()
+
+# At the end of the test's folder, once its options are all given: a program without
+# a sanitizer (which reports a crash itself) gets the crash trace (tests/common/CrashTrace.cpp).
+function(_tavrin_test_crash_trace name)
+  if(NOT TAVRIN_SANITIZE STREQUAL "" OR NOT TARGET tavrin_crash_trace)
+    return()
+  endif()
+  get_target_property(_opts ${name} COMPILE_OPTIONS)
+  get_target_property(_link ${name} LINK_OPTIONS)
+  get_target_property(_libs ${name} LINK_LIBRARIES)
+  if("${_opts};${_link}" MATCHES "-fsanitize" OR "${_libs}" MATCHES "_(a|t)san(;|$)")
+    return()
+  endif()
+  target_link_libraries(${name} PRIVATE tavrin_crash_trace)
 endfunction()
 
 # tavrin_add_sanitized_test(NAME name KIND tsan|asan SOURCES test.cpp product.cpp ...):
@@ -318,7 +373,7 @@ function(tavrin_add_sanitized_test)
     set(_env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0"
              "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/sanitize/lsan.supp:print_suppressions=0")
   endif()
-  tavrin_add_test(NAME ${S_NAME} SOURCES ${S_SOURCES} LIBS TavrinCore ENV ${_env} LABELS ${S_KIND} TIMEOUT 300)
+  tavrin_add_test(NAME ${S_NAME} SOURCES ${S_SOURCES} LIBS TavrinCore ENV ${_env} LABELS ${S_KIND})
   target_include_directories(${S_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/src/gui)
   target_compile_options(${S_NAME} PRIVATE -fsanitize=${_flag} -fno-omit-frame-pointer -O1 -g1)
   target_link_options(${S_NAME} PRIVATE -fsanitize=${_flag})

@@ -12,7 +12,8 @@
 set -u
 cap=cap_net_bind_service=ep
 [ $# -gt 0 ] || { echo "usage: $0 FILE..." >&2; exit 2; }
-setcap=$(command -v setcap || echo /usr/sbin/setcap)
+. "$(dirname "$0")/find-tool.sh"
+setcap=$(find_tool setcap || echo /usr/sbin/setcap)
 status=0
 for f in "$@"; do
   [ -f "$f" ] || { echo "grant-port-capability: no such file: $f" >&2; status=2; continue; }

@@ -4,6 +4,7 @@
 // Baseline: the same camera reads and writes done directly, shown in a QTableView on a
 // plain QStandardItemModel with editors made on demand. Builds are measured until the
 // grid is painted (grab), in interleaved rounds.
+#include "../Args.h"
 #include "SimReaders.h"
 #include "../Interleaved.h"
 
@@ -276,9 +277,10 @@ void row(const char* what, const char* key, double target)
 
 int main(int argc, char** argv)
 {
+    benchsupport::Args args(argc, argv, "The configuration table (16 configurations, 212 parameters) against a QTableView on a\nQStandardItemModel with the same camera reads.");
+    args.finish(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     Bench bench;
     if (!bench.make()) {
         std::fprintf(stderr, "bench reader did not open\n");

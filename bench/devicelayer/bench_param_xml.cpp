@@ -36,8 +36,9 @@ QByteArray atTheBounds()
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args(argv, argv + argc);
-    const int rounds = benchsupport::intArg(args, "--rounds", 5);
+    benchsupport::Args args(argc, argv, "Reading parameter files at their bounds: from the bytes to the document, and freeing it.");
+    const int rounds = args.integer("--rounds", 5, "rounds");
+    args.finish(argc, argv, false);
     const struct {
         const char* name;
         QByteArray text;

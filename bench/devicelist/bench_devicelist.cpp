@@ -3,6 +3,7 @@
 // search keystroke. Baselines: a plain QTreeWidget of the same size filled and sorted
 // with the same rows (first build), and the same tree holding the rows, updated in
 // place and sorted (rebuild). Interleaved rounds, medians.
+#include "../Args.h"
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UnitDeviceList/UsbAdapterTool.h"
@@ -208,6 +209,8 @@ BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    benchsupport::Args args(argc, argv, "The device list with 256 readers against a plain QTreeWidget with the same rows.");
+    args.finish(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir program;
     QDir().mkpath(program.path() + "/Conf");
@@ -221,7 +224,6 @@ int main(int argc, char** argv)
     g_panel->setUsbAdapterTool(std::make_shared<NoUsbTool>());
     g_panel->updateDeviceList(g_map);
 
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
     // What the user waits for: the list painted, at the panel's size, ours and the plain tree alike.

@@ -1,6 +1,7 @@
 // End to end from the simulated reader's frame to the device's newFrame: frames
 // per second, latency (reader's trigger time to newFrame) and process CPU per
 // frame, for 1, 4 and 16 devices streaming 1280x1024 Mono8 at once.
+#include "../Args.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 
 #include "Ostrakam/Simulator.h"
@@ -126,8 +127,9 @@ BENCHMARK(BM_FramePath)->Arg(1)->Arg(4)->Arg(16)->Iterations(3)->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
+    benchsupport::Args args(argc, argv, "Frames from the simulated reader to the device's newFrame, 1, 4 and 16 devices at\n1280x1024: frames a second, CPU a frame, latency.");
+    args.finish(argc, argv);
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }

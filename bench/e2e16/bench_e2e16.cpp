@@ -61,6 +61,8 @@ const char* const kSources[] = {"simulated", "replayed"};
 constexpr int kReplayedFrames = 4;
 std::vector<int> g_sources = {0, 1};
 int g_seconds = 12;
+int g_closeMs = 0;           // --close-ms
+bool g_poolAsBefore = false; // --pool-as-before
 int g_readers = 16;  // of the run in this process (the side alone)
 std::vector<int> g_counts = {1, 4, 9, 16};
 constexpr int kWarmupMs = 2000;
@@ -198,6 +200,8 @@ public:
         benchsupport::useSessionBus(env, bus);
         env.insert("E2E16_WARMUP_MS", QString::number(kWarmupMs));
         env.insert("E2E16_MEASURE_MS", QString::number(g_seconds * 1000));
+        env.insert("E2E16_CLOSE_MS", QString::number(g_closeMs));
+        env.insert("E2E16_POOL_AS_BEFORE", g_poolAsBefore ? "1" : "0");
         return env;
     }
 
@@ -348,6 +352,13 @@ void report(int source)
     row("  alone", alone, "peak_mib", "%9.0f");
     row("  resident at the end", tav, "rss_mib", "%9.0f");
     row("  frame pool kept, MiB (end)", tav, "pool_cached_mib", "%9.0f");
+    if (g_closeMs > 0) {
+        row("resident MiB before connecting", tav, "rss_start_mib", "%9.0f");
+        row("  live, before closing", tav, "rss_live_mib", "%9.0f");
+        row("  after the last close", tav, "rss_closed_mib", "%9.0f");
+        row("  frame pool kept after it, MiB", tav, "pool_closed_mib", "%9.0f");
+        row("  after it and a malloc_trim", tav, "rss_trimmed_mib", "%9.0f");
+    }
     std::printf("%-34s", "GUI stall max ms, connect (< 100)");
     for (const auto& c : tav)
         std::printf(" %9.1f", medConnectStall(c.second));
@@ -386,46 +397,31 @@ void report(int source)
     }
 }
 
-using benchsupport::intArg;
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args(argv, argv + argc);
-    bool alone = false;
-    bool tavrinOnly = false;
-    for (auto it = args.begin() + 1; it != args.end();)
-        if (std::strcmp(*it, "--stream-alone") == 0) {
-            alone = true;
-            it = args.erase(it);
-        } else if (std::strcmp(*it, "--tavrin-only") == 0) {
-            tavrinOnly = true;
-            it = args.erase(it);
-        } else {
-            ++it;
-        }
-    g_rounds = intArg(args, "--rounds", g_rounds);
-    g_seconds = intArg(args, "--seconds", g_seconds);
-    const int only = intArg(args, "--readers", 0);
-    for (auto it = args.begin() + 1; it != args.end();)
-        if (std::strcmp(*it, "--source") == 0 && it + 1 != args.end()) {
-            const bool replayed = std::strcmp(*(it + 1), kSources[1]) == 0;
-            if (!replayed && std::strcmp(*(it + 1), kSources[0]) != 0) {
-                std::fprintf(stderr, "--source is \"%s\" or \"%s\"\n", kSources[0], kSources[1]);
-                return 2;
-            }
-            g_sources = {replayed ? 1 : 0};
-            it = args.erase(it, it + 2);
-        } else {
-            ++it;
-        }
+    benchsupport::Args args(argc, argv,
+                            "The whole program with 1, 4, 9 and 16 simulated readers on a private Xvfb display,\n"
+                            "against the readers streamed alone: frames shown over frames delivered, the window's\n"
+                            "CPU per shown frame, stalls, memory.");
+    g_rounds = args.integer("--rounds", g_rounds, "rounds of each side");
+    g_seconds = args.integer("--seconds", g_seconds, "measured seconds of each run");
+    const int only = args.integer("--readers", 0, "one reader count only (0: 1, 4, 9 and 16)", 0);
+    const std::string source =
+        args.text("--source", std::string(), "one frame source only", "simulated|replayed");
+    const bool tavrinOnly = args.flag("--tavrin-only", "leave out the side alone");
+    g_closeMs = args.integer("--close-ms", 0,
+                             "after each window close every reader; the memory kept this long later (0: not)", 0);
+    g_poolAsBefore = args.flag("--pool-as-before",
+                               "the frame pool keeps one reader's worth after the last close (the former budget)");
+    const bool alone = args.flag("--stream-alone", "(internal) the side alone, in this process");
+    args.finish(argc, argv, !alone);
+    if (!source.empty())
+        g_sources = {source == kSources[1] ? 1 : 0};
     if (only > 0)
         g_counts = {only};
     g_readers = only > 0 ? only : g_readers;
-    argc = int(args.size());
-    args.push_back(nullptr);
-    argv = args.data();
     if (alone)
         return streamAlone(argc, argv);
 
@@ -444,7 +440,6 @@ int main(int argc, char** argv)
     g_scratch->bus = bus.start();
     if (g_scratch->bus.isEmpty())
         std::fprintf(stderr, "no dbus-daemon: no session bus (each program forks to look for one)\n");
-    benchmark::Initialize(&argc, argv);
     // Per frame source and reader count: a warm-up run of each side (page cache,
     // font cache, first-start files), then rounds that alternate the two.
     for (int source : g_sources)

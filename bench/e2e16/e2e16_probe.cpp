@@ -10,12 +10,18 @@
 //   E2E16_READERS    readers to wait for (16)
 //   E2E16_WARMUP_MS  after all panes are live (2000)
 //   E2E16_MEASURE_MS measuring window (20000)
+//   E2E16_CLOSE_MS   when set: after the window every reader is closed, and this long
+//                    later the process's memory and the frame pool's held bytes are read
+//   E2E16_POOL_AS_BEFORE=1  the frame pool's budget counts one stream more than are open,
+//                    so that after the last close it keeps one reader's worth, as before
+//                    the last close gave everything back (a comparison of the two)
 #include "UnitVideoDisplay/MultiVideoForm.h"
 #include "UnitVideoDisplay/VideoDisplayForm.h"
 #include "UnitVideoDisplay/VideoForm.h"
 #include "UnitVideoDisplay/VideoManagerForm.h"
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Acquisition/FramePoolBudget.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 
 #include "../ProcessFigures.h"
@@ -42,6 +48,7 @@
 #include <cstdlib>
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <execinfo.h>
 #include <map>
 #include <memory>
@@ -206,6 +213,10 @@ public:
         m_warmupMs = envInt("E2E16_WARMUP_MS", 2000);
         m_measureMs = envInt("E2E16_MEASURE_MS", 20000);
         m_out = QString::fromLocal8Bit(qgetenv("E2E16_OUT"));
+        m_closeMs = envInt("E2E16_CLOSE_MS", 0);
+        if (envInt("E2E16_POOL_AS_BEFORE", 0) == 1)
+            framepool::streamOpened();
+        m_rssStartMiB = benchsupport::statusMiB("VmRSS:");
         m_gui = pthread_self();
         struct sigaction sa {};
         sa.sa_handler = &onSampleSignal;
@@ -542,6 +553,25 @@ private:
             if (!longest.contains(s.phase))
                 longest[s.phase] = s.ms;
         o["longest_by_phase"] = longest;
+        if (m_closeMs > 0) {
+            // The readers closed as "Disconnect all" does; what the process keeps after.
+            o["rss_start_mib"] = m_rssStartMiB;
+            o["rss_live_mib"] = benchsupport::statusMiB("VmRSS:");
+            o["pool_live_mib"] = double(CMemoryPool::instance().cachedBytes()) / (1024.0 * 1024.0);
+            for (const CRvDevicePtr& d : CDeviceManager::instance()->getDeviceMap())
+                if (d && d->isConnected())
+                    d->closeDevice(true);
+            QElapsedTimer settle;
+            settle.start();
+            while (settle.elapsed() < m_closeMs)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            o["rss_closed_mib"] = benchsupport::statusMiB("VmRSS:");
+            o["pool_closed_mib"] = double(CMemoryPool::instance().cachedBytes()) / (1024.0 * 1024.0);
+            // What of it the allocator holds free (given back by a trim now).
+            ::malloc_trim(0);
+            o["rss_trimmed_mib"] = benchsupport::statusMiB("VmRSS:");
+            o["pool_as_before"] = envInt("E2E16_POOL_AS_BEFORE", 0) == 1;
+        }
         QFile f(m_out);
         if (f.open(QIODevice::WriteOnly))
             f.write(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
@@ -556,6 +586,8 @@ private:
     int m_readers = 16;
     int m_warmupMs = 2000;
     int m_measureMs = 20000;
+    int m_closeMs = 0;
+    double m_rssStartMiB = 0;
     QString m_out;
     pthread_t m_gui;
     QTimer m_beat;

@@ -22,7 +22,9 @@
 // clock, the baseline's from /proc/<pid>/stat. CPU per frame divides by the frames the
 // camera sent in the window (GVSP trailers counted by an nftables rule in its namespace
 // before the loss rule), the same on both sides, so that neither a frame a side lost whole
-// nor one it finished makes it look cheaper.
+// nor one it finished makes it look cheaper. Receivers are judged by what each received of
+// what the camera sent in its window (good frames / frames sent), not by frames a second,
+// which follow the camera's own pace in that turn.
 #include "GigEFixture.h"
 #include "../Stats.h"
 #include "../Machine.h"
@@ -66,6 +68,7 @@ constexpr int kRate = 200; // asked of the camera; its own pace is the limit
 struct Run {
     double fps = 0;        // good frames per second
     double sentFps = 0;    // frames per second the camera sent
+    double received = 0;   // good frames / frames the camera sent, in the window
     double cpuMsPerFrame = 0; // per frame sent
     double cpuPercent = 0; // of one core
     double pagesPerFrame = 0; // fresh pages (minor faults) per frame sent
@@ -373,8 +376,8 @@ bool ours(Run& out, bool ring)
             const double cpu = processCpuSeconds() - cpu0;
             const uint64_t faults = processFaults() - faults0;
             const uint64_t frames = cameraFrames() - cam0;
-            out = {good / wall, frames / wall, frames ? cpu * 1000 / frames : 0, cpu * 100 / wall,
-                   frames ? double(faults) / frames : 0, settling.seconds() - wall};
+            out = {good / wall, frames / wall, frames ? double(good) / frames : 0, frames ? cpu * 1000 / frames : 0,
+                   cpu * 100 / wall, frames ? double(faults) / frames : 0, settling.seconds() - wall};
             ok = frames > 0;
             if (!ok)
                 std::fprintf(stderr, "ours (%s): no frame counted at the camera in the window (%llu taken)\n",
@@ -462,8 +465,8 @@ bool baseline(Run& out, bool packetSocket)
         return false;
     }
     const double cpu = u1.cpu - u0.cpu;
-    out = {good / wall, frames / wall, cpu * 1000 / frames, cpu * 100 / wall, double(u1.faults - u0.faults) / frames,
-           settling.seconds() - wall};
+    out = {good / wall, frames / wall, double(good) / frames, cpu * 1000 / frames, cpu * 100 / wall,
+           double(u1.faults - u0.faults) / frames, settling.seconds() - wall};
     return true;
 }
 
@@ -475,7 +478,7 @@ void compare(benchmark::State& state, int lossPerThousand)
         return;
     }
     Side a, b, c, d;
-    std::vector<double> fpsRatio, cpuRatio, fpsRatioUdp, cpuRatioUdp;
+    std::vector<double> receivedRatio, cpuRatio, receivedRatioUdp, cpuRatioUdp;
     auto ratio = [](double x, double y) { return y > 0 ? x / y : 0; };
     for (auto _ : state) {
         Run warm;
@@ -500,14 +503,15 @@ void compare(benchmark::State& state, int lossPerThousand)
             b.runs.push_back(y);
             c.runs.push_back(z);
             d.runs.push_back(w);
-            fpsRatio.push_back(ratio(x.fps, y.fps));
+            receivedRatio.push_back(ratio(x.received, y.received));
             cpuRatio.push_back(ratio(x.cpuMsPerFrame, y.cpuMsPerFrame));
-            fpsRatioUdp.push_back(ratio(w.fps, z.fps));
+            receivedRatioUdp.push_back(ratio(w.received, z.received));
             cpuRatioUdp.push_back(ratio(w.cpuMsPerFrame, z.cpuMsPerFrame));
             auto line = [](const char* what, const Run& r) {
-                std::printf("    %-34s %5.1f good/%5.1f sent frames/s %6.2f ms CPU/frame (%3.0f %% core), %5.1f fresh "
-                            "pages/frame, settled after %4.1f s\n",
-                            what, r.fps, r.sentFps, r.cpuMsPerFrame, r.cpuPercent, r.pagesPerFrame, r.settleSeconds);
+                std::printf("    %-34s received %.3f of sent (%5.1f good/%5.1f sent frames/s) %6.2f ms CPU/frame (%3.0f %% "
+                            "core), %5.1f fresh pages/frame, settled after %4.1f s\n",
+                            what, r.received, r.fps, r.sentFps, r.cpuMsPerFrame, r.cpuPercent, r.pagesPerFrame,
+                            r.settleSeconds);
             };
             std::printf("  round %d (%s), load %s:\n", round + 1, order.c_str(), benchsupport::loadAverage().c_str());
             line("ours (packet socket ring)", x);
@@ -519,7 +523,7 @@ void compare(benchmark::State& state, int lossPerThousand)
         state.SetIterationTime(1);
     }
     g_net->setLoss(0);
-    if (fpsRatio.empty()) {
+    if (receivedRatio.empty()) {
         state.SkipWithError("no round completed");
         return;
     }
@@ -529,6 +533,10 @@ void compare(benchmark::State& state, int lossPerThousand)
             v.push_back(r.*f);
         return benchsupport::middleSample(v);
     };
+    state.counters["ours_received"] = med(a, &Run::received);
+    state.counters["base_received"] = med(b, &Run::received);
+    state.counters["ours_udp_received"] = med(d, &Run::received);
+    state.counters["base_udp_received"] = med(c, &Run::received);
     state.counters["ours_fps"] = med(a, &Run::fps);
     state.counters["base_fps"] = med(b, &Run::fps);
     state.counters["ours_cpu_ms_frame"] = med(a, &Run::cpuMsPerFrame);
@@ -537,33 +545,35 @@ void compare(benchmark::State& state, int lossPerThousand)
     state.counters["ours_udp_cpu_ms_frame"] = med(d, &Run::cpuMsPerFrame);
     state.counters["base_udp_fps"] = med(c, &Run::fps);
     state.counters["base_udp_cpu_ms_frame"] = med(c, &Run::cpuMsPerFrame);
-    state.counters["fps_ratio"] = benchsupport::middleSample(fpsRatio);
+    state.counters["received_ratio"] = benchsupport::middleSample(receivedRatio);
     state.counters["cpu_ratio"] = benchsupport::middleSample(cpuRatio);
-    state.counters["fps_ratio_udp"] = benchsupport::middleSample(fpsRatioUdp);
+    state.counters["received_ratio_udp"] = benchsupport::middleSample(receivedRatioUdp);
     state.counters["cpu_ratio_udp"] = benchsupport::middleSample(cpuRatioUdp);
     const char* what = lossPerThousand ? "1 %" : "no";
     const double cpuGoal = lossPerThousand ? 1.0 : 0.8; // on an idle machine
     // Frames of about 3,000 packets rarely complete at 1 % loss without resends, which the
     // fake camera does not serve: a ratio of nothing to nothing is no figure.
-    char ringFps[96];
-    if (med(a, &Run::fps) > 0 || med(b, &Run::fps) > 0)
-        std::snprintf(ringFps, sizeof ringFps, "%.2f (median of rounds; >= 0.98 wanted)", benchsupport::middleSample(fpsRatio));
+    char ringShare[96];
+    if (med(a, &Run::received) > 0 || med(b, &Run::received) > 0)
+        std::snprintf(ringShare, sizeof ringShare, "%.2f (median of rounds; >= 0.98 wanted)",
+                      benchsupport::middleSample(receivedRatio));
     else
-        std::snprintf(ringFps, sizeof ringFps, "- (no frame completed on either side)");
-    std::printf("%s loss, packet socket rings: good frames/s ours/baseline %s, CPU per frame sent ours/baseline %.2f "
-                "(<= %.1f wanted); ours %.1f frames/s %.2f ms, baseline %.1f frames/s %.2f ms\n",
-                what, ringFps, benchsupport::middleSample(cpuRatio), cpuGoal, med(a, &Run::fps), med(a, &Run::cpuMsPerFrame),
-                med(b, &Run::fps), med(b, &Run::cpuMsPerFrame));
-    char udpFps[64];
-    if (med(c, &Run::fps) > 0)
-        std::snprintf(udpFps, sizeof udpFps, "%.2f", benchsupport::middleSample(fpsRatioUdp));
+        std::snprintf(ringShare, sizeof ringShare, "- (no frame completed on either side)");
+    std::printf("%s loss, packet socket rings: received of sent ours/baseline %s, CPU per frame sent ours/baseline %.2f "
+                "(<= %.1f wanted); ours received %.3f of sent (%.1f frames/s) at %.2f ms, baseline %.3f (%.1f frames/s) "
+                "at %.2f ms\n",
+                what, ringShare, benchsupport::middleSample(cpuRatio), cpuGoal, med(a, &Run::received), med(a, &Run::fps),
+                med(a, &Run::cpuMsPerFrame), med(b, &Run::received), med(b, &Run::fps), med(b, &Run::cpuMsPerFrame));
+    char udpShare[64];
+    if (med(c, &Run::received) > 0)
+        std::snprintf(udpShare, sizeof udpShare, "%.2f", benchsupport::middleSample(receivedRatioUdp));
     else
-        std::snprintf(udpFps, sizeof udpFps, "- (the baseline completed no frame)");
-    std::printf("%s loss, UDP sockets as a normal user (ours with TAVRIN_GIGE_PACKET_RING=0, the baseline's --no-packet-socket -a): good "
-                "frames/s ours/baseline %s, CPU per frame sent ours/baseline %.2f; ours %.1f frames/s %.2f ms, baseline "
-                "%.1f frames/s %.2f ms\n",
-                what, udpFps, benchsupport::middleSample(cpuRatioUdp), med(d, &Run::fps), med(d, &Run::cpuMsPerFrame), med(c, &Run::fps),
-                med(c, &Run::cpuMsPerFrame));
+        std::snprintf(udpShare, sizeof udpShare, "- (the baseline completed no frame)");
+    std::printf("%s loss, UDP sockets as a normal user (ours with TAVRIN_GIGE_PACKET_RING=0, the baseline's "
+                "--no-packet-socket -a): received of sent ours/baseline %s, CPU per frame sent ours/baseline %.2f; ours "
+                "received %.3f of sent (%.1f frames/s) at %.2f ms, baseline %.3f (%.1f frames/s) at %.2f ms\n",
+                what, udpShare, benchsupport::middleSample(cpuRatioUdp), med(d, &Run::received), med(d, &Run::fps),
+                med(d, &Run::cpuMsPerFrame), med(c, &Run::received), med(c, &Run::fps), med(c, &Run::cpuMsPerFrame));
     std::fflush(stdout);
 }
 
@@ -574,18 +584,14 @@ void BM_Loss1Percent(benchmark::State& state) { compare(state, 10); }
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args(argv, argv + argc);
-    g_rounds = benchsupport::intArg(args, "--rounds", g_rounds);
-    // --profile N: our ring side alone N times (for a profiler), no figures; with
-    // --profile-udp our UDP side.
-    const int profile = benchsupport::intArg(args, "--profile", 0);
-    const auto udpFlag = std::find_if(args.begin() + 1, args.end(), [](const char* a) { return std::strcmp(a, "--profile-udp") == 0; });
-    const bool profileUdp = udpFlag != args.end();
-    if (profileUdp)
-        args.erase(udpFlag);
-    argc = int(args.size());
-    args.push_back(nullptr);
-    argv = args.data();
+    benchsupport::Args args(argc, argv,
+                            "The GigE Vision stream of Aravis's fake camera over a veth pair between two private\n"
+                            "network namespaces: ours against arv-camera-test-0.8, packet socket rings and UDP\n"
+                            "sockets, without loss and with 1 % of the stream packets dropped. Needs root.");
+    g_rounds = args.integer("--rounds", g_rounds, "interleaved rounds of the four sides");
+    const int profile = args.integer("--profile", 0, "only our ring side, N times, no figures (for a profiler)", 0);
+    const bool profileUdp = args.flag("--profile-udp", "with --profile: our UDP side instead");
+    args.finish(argc, argv);
     const QString reason = gigetest::enterPrivateNetwork();
     QCoreApplication app(argc, argv);
     if (!reason.isEmpty()) {
@@ -635,7 +641,6 @@ int main(int argc, char** argv)
         net.camera({"nft", "delete", "table", "ip", kCountTable});
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("GigE/ours_vs_arv-camera-test/no_loss", BM_NoLoss)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("GigE/ours_vs_arv-camera-test/loss_1pct", BM_Loss1Percent)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::RunSpecifiedBenchmarks();

@@ -415,7 +415,7 @@ public:
         if (tavrin)
             p.start(m_folders.program() + QStringLiteral("/Tavrin"), QStringList());
         else
-            p.start(QStandardPaths::findExecutable(QStringLiteral("arv-viewer-0.8")), QStringList());
+            p.start(testsupport::findTool(QStringLiteral("arv-viewer-0.8")), QStringList());
         const char* side = tavrin ? "Tavrin" : "arv-viewer-0.8";
         if (!p.waitForStarted(10000)) {
             f.error = QStringLiteral("%1 did not start").arg(side);
@@ -639,48 +639,32 @@ void report()
     std::fflush(stdout);
 }
 
-using benchsupport::intArg;
-
-QString stringArg(std::vector<char*>& args, const char* name)
-{
-    for (size_t i = 1; i + 1 < args.size(); ++i)
-        if (std::strcmp(args[i], name) == 0) {
-            const QString v = QString::fromLocal8Bit(args[i + 1]);
-            args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
-            return v;
-        }
-    return QString();
-}
-
 void onSignal(int) { g_stop = true; }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args(argv, argv + argc);
-    g_rounds = intArg(args, "--rounds", g_rounds);
-    g_seconds = intArg(args, "--seconds", g_seconds);
-    g_warmup = intArg(args, "--warmup", g_warmup);
-    g_width = intArg(args, "--width", g_width);
-    g_height = intArg(args, "--height", g_height);
-    g_rate = intArg(args, "--rate", g_rate);
-    g_screens = stringArg(args, "--screens");
-    const QString picture = stringArg(args, "--picture");
-    if (!picture.isEmpty() && std::sscanf(qPrintable(picture), "%dx%d", &g_pictureW, &g_pictureH) != 2) {
-        std::fprintf(stderr, "bench_gige_viewer: --picture wants WxH, as 640x640\n");
-        return 1;
+    benchsupport::Args args(argc, argv,
+                            "The whole program showing one GigE Vision camera against arv-viewer-0.8 showing the\n"
+                            "same camera (Aravis's fake camera in a network namespace of its own, both programs on\n"
+                            "a private Xvfb server): frames shown, CPU per shown frame, memory. Needs root.");
+    g_rounds = args.integer("--rounds", g_rounds, "rounds after the warm-up runs");
+    g_seconds = args.integer("--seconds", g_seconds, "measured seconds of each run");
+    g_warmup = args.integer("--warmup", g_warmup, "seconds of each run before the measured ones");
+    g_width = args.integer("--width", g_width, "the camera's image width");
+    g_height = args.integer("--height", g_height, "the camera's image height");
+    g_rate = args.integer("--rate", g_rate, "frames a second asked of the camera");
+    const std::string picture =
+        args.text("--picture", "640x640", "WxH: the size both programs' picture widgets get", nullptr);
+    g_viewerWindow = args.flag("--viewer-window", "the viewer's window at Tavrin's window size instead");
+    g_screens = QString::fromStdString(
+        args.text("--screens", std::string(), "DIR: a PNG of each side's first measured run goes there"));
+    if (std::sscanf(picture.c_str(), "%dx%d", &g_pictureW, &g_pictureH) != 2 || g_pictureW < 1 || g_pictureH < 1) {
+        std::fprintf(stderr, "bench_gige_viewer: --picture wants WxH, as 640x640 (--help lists the options)\n");
+        return 2;
     }
-    for (auto it = args.begin() + 1; it != args.end();)
-        if (std::strcmp(*it, "--viewer-window") == 0) {
-            g_viewerWindow = true;
-            it = args.erase(it);
-        } else {
-            ++it;
-        }
-    argc = int(args.size());
-    args.push_back(nullptr);
-    argv = args.data();
+    args.finish(argc, argv);
 
     // The private network first, before any thread starts.
     const QString reason = gigetest::enterPrivateNetwork();
@@ -690,7 +674,7 @@ int main(int argc, char** argv)
         return 1;
     }
     for (const char* tool : {"arv-viewer-0.8", "nft", "Xvfb"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+        if (!testsupport::haveTool(QString::fromLatin1(tool))) {
             std::fprintf(stderr, "bench_gige_viewer: %s is not installed (scripts/packages/ostrakam.txt)\n", tool);
             return 1;
         }
@@ -713,7 +697,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_gige_viewer: %s\n", qPrintable(error));
         rc = 1;
     } else {
-        benchmark::Initialize(&argc, argv);
         // A warm-up run of each side (page cache, font cache, first-start files), then
         // rounds in which the side that goes first alternates.
         benchmark::RegisterBenchmark("GigEViewer/warmup/tavrin", [](benchmark::State& s) { side(s, true, false); })

@@ -9,6 +9,7 @@
 // selected result in three quality lists, without and with the repaint: the same
 // work as ours, done with plain Qt widgets.
 // Target: median under 100 us per call.
+#include "../Args.h"
 #include "UnitHistoryWidget/HistoryWidget.h"
 
 #include "../Interleaved.h"
@@ -241,6 +242,8 @@ void BM_RecordRowsOnly(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    benchsupport::Args args(argc, argv, "The read-result history: a result of the current device added and painted, against a\nplain widget doing the same.");
+    args.finish(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
@@ -263,7 +266,6 @@ int main(int argc, char** argv)
             plain.add(makeResult(++g_stamp));
         QCoreApplication::processEvents();
 
-        benchmark::Initialize(&argc, argv);
         // Warm-up first (registration order is run order), then the measured runs.
         benchmark::RegisterBenchmark("warmup/addResult", BM_AddResult16Tags)->UseManualTime()->Iterations(300);
         benchmark::RegisterBenchmark("warmup/recordRows", BM_RecordRowsOnly)->UseManualTime()->Iterations(300);

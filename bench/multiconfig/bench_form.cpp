@@ -6,6 +6,7 @@
 // refresh of either side reads the reader's configurations and updates what the
 // saved configuration changes: its column and, as it is the current one, the
 // current column (whose enumerations show the reader's present values, on both sides).
+#include "../Args.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UnitMultiConfig/ConfigManagerForm.h"
 #include "LogicProcessor/MultiConfig/ConfigSignalTransmit.h"
@@ -287,10 +288,11 @@ BENCHMARK(BM_FormRefresh)->Iterations(qEnvironmentVariableIntValue("FORM_BENCH_R
 
 int main(int argc, char** argv)
 {
+    benchsupport::Args args(argc, argv, "The multi-configuration form in module 1 against a plain form with the same rows.");
+    args.finish(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     CMultiCfgManager::setTraceFileEnabled(false);
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     {
         Reader& r = reader();

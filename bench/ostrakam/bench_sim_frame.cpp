@@ -8,9 +8,11 @@
 // (tst_ostrakam_reader checks it). The
 // camera runs flat out on software triggers; interleaved rounds, medians, ratio and
 // the load average. One generator thread per camera (plus the host taking frames).
-// A third side copies 2448x2048 Mono8 frames as many times (memcpy, four sources
-// into four targets in turn: 40 MB, more than the caches hold, as a new frame
-// is): the reader's CPU per frame is also given in frame copies.
+// A third side copies 2448x2048 Mono8 frames as many times (memcpy from memory to
+// memory: both buffers are flushed from every cache level before each copy, outside
+// the timed part, as a new frame is not in the caches, however large the last-level
+// cache; their address translations stay cached, as a reused frame buffer's do): the
+// reader's CPU per frame is also given in frame copies.
 // Then the same two cameras stream at their own frame rate (30 frames/s, as a reader
 // streams to the program) for --seconds S each, in turns: CPU per frame delivered and
 // the fresh pages (minor faults) a frame took, against the same frame copy; and our
@@ -27,6 +29,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../Args.h"
+#include "../Machine.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,7 +39,13 @@
 #include <cstring>
 #include <sys/resource.h>
 #include <thread>
+#include <time.h>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define SIM_FRAME_EVICT 1
+#endif
 
 using namespace Corvan::GenICam;
 
@@ -169,25 +180,40 @@ double paced(Rig& rig, double seconds, double fps)
     return (cpuNs() - c0) / 1e6 / frames;
 }
 
-int intArg(int argc, char** argv, const char* name, int fallback)
+int64_t threadCpuNs()
 {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0)
-            return std::max(1, std::atoi(argv[i + 1]));
-    return fallback;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// Takes a buffer out of every cache level (written back first where it was changed).
+void evict(const std::vector<uint8_t>& buffer)
+{
+#ifdef SIM_FRAME_EVICT
+    for (std::size_t i = 0; i < buffer.size(); i += 64)
+        _mm_clflush(buffer.data() + i);
+    _mm_mfence();
+#else
+    (void)buffer;
+#endif
+}
 
-// CPU ms of one frame copy, over `frames` copies.
+// CPU ms of one frame copy from memory to memory, over `frames` copies: the two
+// buffers of each copy are flushed from the caches first (not timed).
 double copyRun(std::vector<std::vector<uint8_t>>& from, std::vector<std::vector<uint8_t>>& to, int frames)
 {
-    const int64_t c0 = cpuNs();
+    int64_t ns = 0;
     for (int k = 0; k < frames; ++k) {
         const std::size_t i = std::size_t(k) % from.size(), j = std::size_t(k / 2 + 1) % to.size();
+        evict(from[i]);
+        evict(to[j]);
+        const int64_t c0 = threadCpuNs();
         std::memcpy(to[j].data(), from[i].data(), from[i].size());
         benchmark::ClobberMemory();
+        ns += threadCpuNs() - c0;
     }
-    return (cpuNs() - c0) / 1e6 / frames;
+    return ns / 1e6 / frames;
 }
 
 void BM_SimFrame2448(benchmark::State& state)
@@ -246,8 +272,14 @@ void BM_SimFrame2448(benchmark::State& state)
     std::printf("\nSimulated reader frame at 2448x2048, %d rounds of %d frames, one camera flat out\n", g_rounds, g_frames);
     std::printf("  CPU ms per frame: frame reuse%s %.2f, drawn whole and every row decoded %.2f, ratio %.2f (%.2f .. %.2f)\n",
                 g_everyRow ? " (every row decoded)" : " and row search", r.ours, r.base, r.ratio, r.lowest, r.highest);
-    std::printf("  against a copy of the frame (memcpy, %.3f CPU ms): %.2f frame copies (%.2f .. %.2f)\n", c.base,
-                c.ratio, c.lowest, c.highest);
+    std::printf("  against a copy of the frame from memory to memory (memcpy of 4.8 MiB, both buffers %s; %.3f CPU ms): "
+                "%.2f frame copies (%.2f .. %.2f)\n",
+#ifdef SIM_FRAME_EVICT
+                "flushed from the caches before each copy, their page translations kept",
+#else
+                "among eight (40 MiB), partly cached where the last-level cache is as large",
+#endif
+                c.base, c.ratio, c.lowest, c.highest);
     std::printf("  streaming at its frame rate (%.1f frames/s, %d s a turn): CPU ms per frame %.2f against %.2f, ratio %.2f "
                 "(%.2f .. %.2f); %.2f frame copies (%.2f .. %.2f); fresh pages a frame %.0f and %.0f\n",
                 benchsupport::median(oursFps), g_seconds, sr.ours, sr.base, sr.ratio, sr.lowest, sr.highest, sc.ratio,
@@ -274,25 +306,16 @@ void BM_SimFrame2448(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    g_rounds = intArg(argc, argv, "--rounds", g_rounds);
-    g_frames = intArg(argc, argv, "--frames", g_frames);
-    g_profile = intArg(argc, argv, "--profile", 0);
-    g_seconds = intArg(argc, argv, "--seconds", g_seconds);
-    g_everyRow = std::find_if(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--every-row") == 0; }) != argv + argc;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (i > 0 && i + 1 < argc && (std::strcmp(argv[i], "--rounds") == 0 || std::strcmp(argv[i], "--frames") == 0 ||
-                                      std::strcmp(argv[i], "--seconds") == 0 ||
-                                      std::strcmp(argv[i], "--profile") == 0)) {
-            ++i;
-            continue;
-        }
-        if (i > 0 && std::strcmp(argv[i], "--every-row") == 0)
-            continue;
-        args.push_back(argv[i]);
-    }
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
+    benchsupport::Args args(argc, argv,
+                            "CPU time of one simulated reader's 2448x2048 frame (frame reuse and row search against\n"
+                            "every frame drawn whole and every row decoded), also in frame copies, flat out and\n"
+                            "streaming at the reader's frame rate.");
+    g_rounds = args.integer("--rounds", g_rounds, "interleaved rounds");
+    g_frames = args.integer("--frames", g_frames, "frames a turn");
+    g_seconds = args.integer("--seconds", g_seconds, "seconds a streaming turn");
+    g_profile = args.integer("--profile", 0, "only our side, N frames, no figures (for a profiler)", 0);
+    g_everyRow = args.flag("--every-row", "our side decodes every row of a linear code's box too");
+    args.finish(argc, argv);
     benchmark::RegisterBenchmark("SimFrame2448/reuse_vs_full", BM_SimFrame2448)
         ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();

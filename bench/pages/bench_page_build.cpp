@@ -81,10 +81,11 @@ Figure buildOnce(const CRvDevicePtr& device, const QString& file)
 
 int main(int argc, char** argv)
 {
+    benchsupport::Args args(argc, argv, "A settings page built from a large page description, offscreen: wall and CPU time until\nit is shown and its layout has settled.");
+    const int rounds = args.integer("--rounds", 5, "rounds");
+    args.finish(argc, argv, false);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<char*> args(argv, argv + argc);
-    const int rounds = benchsupport::intArg(args, "--rounds", 5);
     testsupport::ScratchProgramFolder folder;
     testsupport::SimReaders sims;
     const QString key = sims.addGigE("BPB001", "127.0.65.1", "SimReader-G3.json");

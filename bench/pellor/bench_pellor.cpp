@@ -5,6 +5,7 @@
 // queue is full, and the file flushed on error records (Pellor also flushes
 // once per batch); both warm up first. Throughput counts until the last record
 // is in the file (the stop drains the queue).
+#include "../Args.h"
 #include "Pellor.h"
 #include "PellorQueue.h"
 
@@ -174,15 +175,26 @@ BENCHMARK(BM_Spdlog)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)->UseManualTime()->Un
 
 int main(int argc, char** argv)
 {
-    // Log files go to a scratch folder of their own.
-    char dir[] = "/tmp/bench_pellor.XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) {
+    benchsupport::Args args(argc, argv, "Pellor against spdlog's async logger on the same records, 1, 4 and 8 calling threads.");
+    args.finish(argc, argv);
+    // Log files go to a scratch folder of their own, removed at the end (also on an error).
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_pellor.XXXXXX";
+    std::vector<char> dir(folder.begin(), folder.end());
+    dir.push_back('\0');
+    if (!mkdtemp(dir.data()) || chdir(dir.data()) != 0) {
         std::perror("bench_pellor: scratch folder");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    struct Remove {
+        std::string path;
+        ~Remove()
+        {
+            std::error_code ignored;
+            if (chdir("/") == 0)
+                std::filesystem::remove_all(path, ignored);
+        }
+    } remove{dir.data()};
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nPellor against spdlog async (latency ratio < 1 and throughput ratio > 1 favour Pellor):\n");
     std::printf("  %-8s %10s %10s %8s %10s %10s %8s %12s %12s %8s %6s\n", "threads", "p50 ours", "p50 peer",
@@ -199,7 +211,5 @@ int main(int argc, char** argv)
                     s.perSecond, p.perSecond / std::max(1.0, s.perSecond), p.lost, s.lost);
     }
     benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     return 0;
 }

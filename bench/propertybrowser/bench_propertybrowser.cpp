@@ -1,6 +1,7 @@
 // Tree browser against a plain QTreeWidget with the same rows: inserting a
 // three-level tree of 200 and 5000 features of mixed kinds, and changing the name
 // filter over 5000 rows.
+#include "../Args.h"
 #include "RatioReporter.h"
 #include "TreeWidgetMirror.h"
 
@@ -154,10 +155,11 @@ BENCHMARK(BM_Filter_TreeWidget)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    benchsupport::Args args(argc, argv, "The tree property browser against a QTreeWidget: inserting rows, the name filter.");
+    args.finish(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     // Warm-up: one small build of each kind before anything is measured.
     {
         Model warm(200);

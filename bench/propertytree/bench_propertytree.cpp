@@ -2,6 +2,7 @@
 // reading the node snapshot, building the properties on the GUI thread, and
 // applying a refresh of every row visible in a 1000-px view; each beside a plain
 // QTreeWidget filled with the same rows and texts.
+#include "../Args.h"
 #include "RatioReporter.h"
 #include "TreeWidgetMirror.h"
 
@@ -221,10 +222,11 @@ BENCHMARK(BM_Refresh_Visible_TreeWidget)->Unit(benchmark::kMillisecond)->UseReal
 
 int main(int argc, char** argv)
 {
+    benchsupport::Args args(argc, argv, "A reader's feature tree against a QTreeWidget of the same rows: build and refresh.");
+    args.finish(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     Env e;
     env = &e;
     e.readers = std::make_unique<testsupport::SimReaders>();

@@ -3,6 +3,7 @@
 // (baseline), same server, same file. curl fetches the whole batch in one process,
 // so its process start is shared by the batch as our client's set-up is, instead
 // of being paid once per fetch. Warm-up first; the ratio is per batch.
+#include "../Args.h"
 #include "Quernel/TftpConfig.h"
 #include "Quernel/TftpServer.h"
 #include "RatioReporter.h"
@@ -65,6 +66,8 @@ BENCHMARK(BM_Curl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(
 
 int main(int argc, char** argv)
 {
+    benchsupport::Args args(argc, argv, "A 5 MB file from the TFTP server by the simulated reader's client against curl, same\nserver and file.");
+    args.finish(argc, argv);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     QFile f(dir.path() + "/five.bin");
@@ -81,7 +84,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "server: %s\n", qPrintable(g_server->errorString()));
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
         {"BM_SimReaderClient/min_time:3.000/min_warmup_time:0.500/real_time",
          "BM_Curl/min_time:3.000/min_warmup_time:0.500/real_time"}});

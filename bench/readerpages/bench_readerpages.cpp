@@ -3,6 +3,7 @@
 // paint (pictures cached, states read on updates). Baseline: the same pictures,
 // loaded once, drawn with a plain QPainter at the same places from the same states.
 // Interleaved rounds, medians.
+#include "../Args.h"
 #include "../../tests/common/SimReaders.h"
 #include "../../tests/readerpages/LedPackage.h"
 
@@ -134,6 +135,8 @@ template <typename F> double perCallMs(F f, int n)
 
 int main(int argc, char** argv)
 {
+    benchsupport::Args args(argc, argv, "The LED panel's paint against plain QPainter with the same pictures.");
+    args.finish(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Rig rig;
@@ -143,7 +146,6 @@ int main(int argc, char** argv)
     }
     rig.prepareBaseline();
     g_rig = &rig;
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     const benchsupport::SRatio paint = benchsupport::interleaved(
         [&] { return perCallMs([&] { rig.paintOurs(); }, 200); },

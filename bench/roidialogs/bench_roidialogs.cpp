@@ -2,6 +2,7 @@
 // picture handed over by a capture thread to the auto-tune view (1221 x 707), and
 // the view repainted. Measured: CPU time of the GUI thread per frame. Baseline: a
 // plain QLabel of the same size showing the same picture, scaled beforehand.
+#include "../Args.h"
 #include "UIComponent/RegionEdit/AutoTuneRoiRect.h"
 #include "UIComponent/RegionEdit/MultiRectView.h"
 
@@ -141,9 +142,10 @@ void BM_PlainLabelFrame(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    benchsupport::Args args(argc, argv, "The auto-tune view's GUI-thread time per 2448x2048 frame against a plain QLabel.");
+    args.finish(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     // Warm-up runs first, then the measured ones, side by side.
     benchmark::RegisterBenchmark("warmup/AutoTuneView", BM_AutoTuneViewFrame)->UseManualTime()->Iterations(10);
     benchmark::RegisterBenchmark("warmup/PlainLabel", BM_PlainLabelFrame)->UseManualTime()->Iterations(10);

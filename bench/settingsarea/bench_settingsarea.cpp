@@ -1,6 +1,7 @@
 // The settings area's answer to a reader's connection: from message 2 through the
 // observer queue until the reader's nine pages exist, for 1 and for 16 connected
 // simulated readers at once, offscreen. Goal: under 100 ms per reader.
+#include "../Args.h"
 #include "../../tests/common/SimReaders.h"
 
 #include "UnitCentralWidget/CentralWidget.h"
@@ -95,9 +96,10 @@ double msPerReader(Rig& rig, int n, int rounds)
 
 int main(int argc, char** argv)
 {
+    benchsupport::Args args(argc, argv, "A reader's connection until its nine settings pages exist, 1 and 16 readers.");
+    args.finish(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     const int counts[2] = {1, 16};
     Rig rig(16);
     if (rig.devices.size() != 16) {

@@ -10,6 +10,7 @@
 // has. Warm-up starts first, then rounds in which the programs take turns (the
 // order rotates); prints medians, ratios, the load average and the cores.
 //   bench_startup [rounds] [--no-bus]   (default 12 rounds; --no-bus: no session bus)
+#include "../Args.h"
 #include "../Interleaved.h"
 #include "../ScratchProgram.h"
 #include "../SessionBus.h"
@@ -136,15 +137,14 @@ double timeToFirstDrawing(const Scratch& scratch, const QString& program, const 
 
 int main(int argc, char* argv[])
 {
+    benchsupport::Args args(argc, argv,
+                            "The start of the program to the first drawing of its main window, beside a bare raster\n"
+                            "QMainWindow, a bare raster and a bare OpenGL Qt window, and with 2 simulated readers.");
+    int rounds = args.integer("--rounds", 12, "rounds");
+    rounds = args.bare("ROUNDS", rounds, "rounds, as a bare number");
+    const bool withBus = !args.flag("--no-bus", "no private session bus for the programs");
+    args.finish(argc, argv, false);
     QCoreApplication app(argc, argv);
-    int rounds = 12;
-    bool withBus = true;
-    for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]) == "--no-bus")
-            withBus = false;
-        else
-            rounds = std::max(1, std::atoi(argv[i]));
-    }
     Scratch scratch;
     testsupport::XvfbServer xvfb;
     if (testsupport::haveXvfb() && xvfb.start("1920x1080x24"))

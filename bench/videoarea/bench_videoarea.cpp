@@ -6,6 +6,7 @@
 // the newest image handed to the GUI thread, which only sets it. Per pane: frames
 // shown per second beside the reader's rate and the frames offered but not
 // shown; for the GUI thread: the max and p99 delay of a 1 ms heartbeat.
+#include "../Args.h"
 #include "UnitCentralWidget/CentralWidget.h"
 #include "UnitVideoDisplay/MultiVideoForm.h"
 #include "UnitVideoDisplay/VideoDisplayForm.h"
@@ -359,12 +360,13 @@ BENCHMARK(BM_VideoArea)->Arg(30)->Arg(0)->Iterations(1)->Unit(benchmark::kMillis
 
 int main(int argc, char** argv)
 {
+    benchsupport::Args args(argc, argv, "16 simulated readers in the 16 video panes against plain QLabels fed the same frames:\nframes shown, slowest pane, GUI stalls.");
+    args.finish(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);
     installAcceptedDriverVersionQuery();
     QTemporaryDir program;
     QDir::setCurrent(program.path());
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\n%-10s %-9s %10s %10s %12s %12s %12s %12s\n", "rate", "side", "camera fps", "shown fps",
                 "min pane fps", "refused/s", "stall max ms", "stall p99 ms");

@@ -20,6 +20,7 @@
 #include "QtHybridFrame.h"
 #include "Render.h"
 
+#include "../Args.h"
 #include "../Interleaved.h"
 
 #include <benchmark/benchmark.h>
@@ -353,21 +354,14 @@ void interleavedRounds(int rounds)
 
 int main(int argc, char** argv)
 {
+    benchsupport::Args args(argc, argv,
+                            "A video pane's render pass with 0, 50 and 200 codes against a plain QPainter drawing\n"
+                            "the same, then interleaved rounds of both.");
+    const int rounds = args.integer("--rounds", 15, "interleaved rounds");
+    const bool googleRuns = !args.flag("--rounds-only", "only the interleaved rounds");
+    args.finish(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int rounds = 15;
-    bool googleRuns = true;
-    std::vector<char*> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
-            rounds = std::max(1, std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--rounds-only") == 0)
-            googleRuns = false;
-        else
-            rest.push_back(argv[i]);
-    }
-    int n = int(rest.size());
-    benchmark::Initialize(&n, rest.data());
     std::printf("load average: %s; cores: %s\n", benchsupport::loadAverage().c_str(), benchsupport::coreList().c_str());
     if (googleRuns)
         benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,6 @@
 // Display path: renderer composition of 5 MP frames with code outlines, and N
 // display windows fed at a camera rate (frames shown, dropped, latency).
+#include "../Args.h"
 #include "DisplayThread.h"
 #include "FrameInfo.h"
 #include "Plavet/Plavet.h"
@@ -162,10 +163,11 @@ BENCHMARK(BM_WindowsFed)
 
 int main(int argc, char** argv)
 {
+    benchsupport::Args args(argc, argv, "The display library's render of 720p/1080p frames with 0, 50 and 200 code outlines,\nand 1, 4 and 16 display windows fed at 30 and 60 frames/s.");
+    args.finish(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

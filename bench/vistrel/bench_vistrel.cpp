@@ -37,6 +37,7 @@
 
 #include <sched.h>
 
+#include "../Args.h"
 #include "../Interleaved.h"
 
 namespace {
@@ -500,24 +501,13 @@ void interleavedDemosaic(int rounds)
 
 int main(int argc, char** argv)
 {
-    // --demosaic-rounds=N: rounds of the interleaved frame API demosaic comparison
-    // (0 skips it); --demosaic-only: that comparison alone.
-    int demosaicRounds = 21;
-    bool demosaicOnly = false;
-    {
-        int kept = 1;
-        for (int i = 1; i < argc; ++i) {
-            const std::string a = argv[i];
-            if (a.rfind("--demosaic-rounds=", 0) == 0)
-                demosaicRounds = std::max(0, std::atoi(a.c_str() + 18));
-            else if (a == "--demosaic-only")
-                demosaicOnly = true;
-            else
-                argv[kept++] = argv[i];
-        }
-        argc = kept;
-    }
-    benchmark::Initialize(&argc, argv);
+    benchsupport::Args args(argc, argv,
+                            "The frame API's Bayer demosaic against OpenCV's cvtColor in interleaved rounds, then\n"
+                            "conversions, kernels and JPEG decoding.");
+    const int demosaicRounds =
+        args.integer("--demosaic-rounds", 21, "rounds of the interleaved demosaic comparison (0 skips it)", 0);
+    const bool demosaicOnly = args.flag("--demosaic-only", "that comparison alone");
+    args.finish(argc, argv);
 #ifdef VISTREL_BENCH_OPENCV
     if (demosaicRounds > 0)
         interleavedDemosaic(demosaicRounds);

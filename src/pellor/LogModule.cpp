@@ -33,6 +33,7 @@ std::atomic<PellorWriterStartHook> gWriterStartHook{nullptr};
 std::atomic<LogFilterCallback> gFilter{nullptr};
 std::atomic<int> gLevel{4};
 std::atomic<int> gKeepDays{30};
+std::atomic<uint64_t> gFileLimit{PELLOR_FILE_LIMIT_DEFAULT};
 std::atomic<int> gStarted{0};
 
 std::mutex& folderLock()
@@ -175,6 +176,8 @@ private:
     void openNewFile();
     void deleteOldFiles();
     void closeFile();
+    // A line of the module's own into the log file, past its bound too.
+    void writeOwnLine(int sourceLine, const char* text);
 
     // Preallocated record ring; positions grow without bound, offsets are modulo m_capacity.
     std::unique_ptr<unsigned char[]> m_ring;
@@ -212,6 +215,11 @@ private:
     int m_dateCheckCounter = 0;
     bool m_openFailureReported = false;
     bool m_writeFailureReported = false;
+    // The size bound of the open file: its bytes, and what was left out past the bound.
+    uint64_t m_fileBytes = 0;
+    uint64_t m_fileLimit = 0;
+    uint64_t m_leftLines = 0;
+    uint64_t m_leftBytes = 0;
 
     friend void queueRecord(int, uint32_t, int64_t, const char*, size_t);
 };
@@ -540,7 +548,20 @@ void CLogModule::writeRecord(int level, uint32_t threadId, int64_t ms, const cha
         line[n - 1] = ' ';
     if (L <= 2) {
         fileCheck();
-        if (m_file) {
+        if (m_file && m_fileLimit && m_fileBytes + n + 1 > m_fileLimit) {
+            // Past the bound nothing more goes into this file: one line says so now, one
+            // more when the file is closed says how much was left out.
+            if (m_leftLines++ == 0) {
+                char notice[256];
+                std::snprintf(notice, sizeof notice,
+                              "[WARN] This log file has reached its bound of %llu bytes: the lines that follow are "
+                              "left out of it until the next file.",
+                              static_cast<unsigned long long>(m_fileLimit));
+                writeOwnLine(__LINE__, notice);
+            }
+            m_leftBytes += n + 1;
+        } else if (m_file) {
+            m_fileBytes += n + 1;
             line[n] = '\n';
             // Only this thread (or the stopping one after it) writes the file.
             if (fwrite_unlocked(line, 1, n + 1, m_file) != n + 1 && !m_writeFailureReported) {
@@ -626,6 +647,10 @@ void CLogModule::openNewFile()
     if (m_file) {
         std::setvbuf(m_file, nullptr, _IOFBF, 1 << 16);
         m_openFailureReported = false;
+        // A file of this process and day opened again goes on from its size.
+        struct stat st;
+        m_fileBytes = ::fstat(fileno(m_file), &st) == 0 ? uint64_t(st.st_size) : 0;
+        m_fileLimit = gFileLimit.load();
     } else if (!m_openFailureReported) {
         // Said once until a file opens again; the opening is retried at every file record.
         m_openFailureReported = true;
@@ -656,8 +681,31 @@ void CLogModule::deleteOldFiles()
     closedir(dir);
 }
 
+void CLogModule::writeOwnLine(int sourceLine, const char* text)
+{
+    char prefix[kPrefixMax];
+    const size_t prefixLen = writePrefix(prefix, "./LogModule", sourceLine, "CLogModule::writeRecord");
+    char time[32];
+    const size_t timeLen = formatTime(time, nowMs());
+    std::string out = "[" + std::string(time, timeLen) + " TID:" + std::to_string(thread_id()) + "] " +
+                      std::string(prefix, prefixLen) + text + "\n";
+    if (fwrite_unlocked(out.data(), 1, out.size(), m_file) == out.size())
+        m_fileBytes += out.size();
+    std::fflush(m_file);
+}
+
 void CLogModule::closeFile()
 {
+    if (m_file && m_leftLines) {
+        char notice[256];
+        std::snprintf(notice, sizeof notice,
+                      "[WARN] %llu lines (%llu bytes) were left out of this log file past its bound of %llu bytes.",
+                      static_cast<unsigned long long>(m_leftLines), static_cast<unsigned long long>(m_leftBytes),
+                      static_cast<unsigned long long>(m_fileLimit));
+        writeOwnLine(__LINE__, notice);
+    }
+    m_leftLines = 0;
+    m_leftBytes = 0;
     if (m_file) {
         std::fclose(m_file);
         m_file = nullptr;
@@ -782,6 +830,16 @@ void setLogQueueSize(int records)
 void setLogSaveDate(int days)
 {
     pellor::gKeepDays.store(days);
+}
+
+void setLogFileSizeLimit(uint64_t bytes)
+{
+    pellor::gFileLimit.store(bytes);
+}
+
+uint64_t logFileSizeLimit()
+{
+    return pellor::gFileLimit.load();
 }
 
 void setLogFolder(const std::string& folder)

@@ -77,6 +77,8 @@ private slots:
     void textWithoutColonLogged();
     void faultsLoggedOncePerSecond();
     void concurrentFramesCountedOnce();
+    void burstCountWrittenInTime();
+    void camerasToldApart();
     void kindsBeyondBoundCountedTogether();
 };
 
@@ -491,6 +493,74 @@ void TestChunkParse::concurrentFramesCountedOnce()
     const QString count = QStringLiteral(" (%1 since the last report)").arg(threadCount * framesEach);
     QCOMPARE(LogCapture::countContaining(lines, kColonFault + count), 1);
     QCOMPARE(LogCapture::countContaining(lines, kDataFault + count), 1);
+}
+
+void TestChunkParse::burstCountWrittenInTime()
+{
+    tavrin::FaultFlusher flusher(1000000);
+    // The log goes before its flusher, also when a check fails.
+    struct Reset {
+        ~Reset() { ChunkParse::resetFaultLogForTest([] { return gNowNs.load(); }); }
+    } reset;
+    ChunkParse::resetFaultLogForTest([] { return gNowNs.load(); }, &flusher);
+    LogCapture log;
+    log.take();
+    // 1,000 bad frames within half a second, then none.
+    const std::vector<SChunk> frame = twoFaultFrame();
+    for (int i = 0; i < 1000; ++i) {
+        CFrameChunkData rec;
+        parseChunkData(frame, SParseSettings(), &rec);
+        gNowNs += 500000;
+    }
+    QStringList lines = log.take();
+    QCOMPARE(LogCapture::countContaining(lines, "[ERROR]"), 2);
+    // A second after the first lines, each kind's count, with no further frame.
+    gNowNs = kSecondNs;
+    const QString count = QStringLiteral(" (999 since the last report)");
+    QTRY_VERIFY2_WITH_TIMEOUT((lines += log.take(), LogCapture::countContaining(lines, kColonFault + count) == 1 &&
+                                                        LogCapture::countContaining(lines, kDataFault + count) == 1),
+                              qPrintable(lines.join('\n')), 10000);
+}
+
+void TestChunkParse::camerasToldApart()
+{
+    LogCapture log;
+    log.take();
+    // Two readers' retrieval threads parse bad frames at once, each naming its camera.
+    auto reader = [](const std::string& camera, int frames) {
+        ChunkParse::setFaultSource(camera);
+        const std::vector<SChunk> frame = twoFaultFrame();
+        for (int i = 0; i < frames; ++i) {
+            CFrameChunkData rec;
+            parseChunkData(frame, SParseSettings(), &rec);
+        }
+        ChunkParse::setFaultSource(std::string());
+    };
+    const QString a = QStringLiteral("camera GEV:00000000000A (127.0.0.21)");
+    const QString b = QStringLiteral("camera GEV:00000000000B (127.0.0.22)");
+    std::thread first(reader, a.toStdString(), 3);
+    std::thread second(reader, b.toStdString(), 5);
+    first.join();
+    second.join();
+    // Each camera's first fault of each kind is written, its name after the level.
+    QStringList lines = log.take();
+    QCOMPARE(LogCapture::countContaining(lines, "[ERROR]"), 4);
+    for (const QString& camera : {a, b}) {
+        QVERIFY2(LogCapture::hasRecord(lines, "CChunkDataPipeline::parsePipeLine",
+                                       "[ERROR] " + camera + ": parsePipeLine get invalid param garbage (1)"),
+                 qPrintable(lines.join('\n')));
+        QVERIFY2(LogCapture::hasRecord(lines, "CChunkDataBarCode::parseCode",
+                                       "[ERROR] " + camera + ": parse barCode BarCode0_CodeData Value fail (1)"),
+                 qPrintable(lines.join('\n')));
+    }
+    // And each one's count since, apart from the other's.
+    gNowNs = kSecondNs;
+    ChunkParse::flushFaults();
+    lines = log.take();
+    QCOMPARE(LogCapture::countContaining(lines, "[ERROR] " + a + ": parsePipeLine get invalid param garbage (2 since"), 1);
+    QCOMPARE(LogCapture::countContaining(lines, "[ERROR] " + b + ": parsePipeLine get invalid param garbage (4 since"), 1);
+    QCOMPARE(LogCapture::countContaining(lines, "[ERROR] " + a + ": parse barCode BarCode0_CodeData Value fail (2 since"), 1);
+    QCOMPARE(LogCapture::countContaining(lines, "[ERROR] " + b + ": parse barCode BarCode0_CodeData Value fail (4 since"), 1);
 }
 
 void TestChunkParse::kindsBeyondBoundCountedTogether()

@@ -41,8 +41,9 @@ public:
                 QMutexLocker l(&mutex());
                 for (int i = 0; i < lines().size(); ++i) {
                     if (lines()[i].contains(marker)) {
+                        // Lines after the marker (another thread's) wait for the next take.
                         QStringList out = lines().mid(0, i);
-                        lines().clear();
+                        lines().erase(lines().begin(), lines().begin() + i + 1);
                         return out;
                     }
                 }

@@ -4,6 +4,8 @@
 // as it is. Scratch folders the user can write live under /tmp, owned by it.
 #pragma once
 
+#include "FindTool.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,7 +55,7 @@ inline QStringList unprivilegedPrefix(QString* why = nullptr)
 {
     if (!runningAsRoot())
         return {};
-    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    const QString setpriv = findTool(QStringLiteral("setpriv"));
     if (setpriv.isEmpty()) {
         if (why)
             *why = QStringLiteral("setpriv (util-linux) is missing");
@@ -150,7 +152,7 @@ private:
 // Whether `file` holds the capability to bind ports below 1024 (getcap).
 inline bool hasPortCapability(const QString& file)
 {
-    const QString getcap = QStandardPaths::findExecutable(QStringLiteral("getcap"), {"/usr/sbin", "/sbin", "/usr/bin"});
+    const QString getcap = findTool(QStringLiteral("getcap"));
     if (getcap.isEmpty())
         return false;
     QProcess p;

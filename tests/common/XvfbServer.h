@@ -5,6 +5,8 @@
 
 #include "ChildSpawn.h"
 
+#include "FindTool.h"
+
 #include <QApplication>
 #include <QtTest>
 
@@ -21,7 +23,7 @@ namespace testsupport {
 
 inline bool haveXvfb()
 {
-    return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
+    return haveTool(QStringLiteral("Xvfb"));
 }
 
 class XvfbServer {
@@ -40,7 +42,7 @@ public:
         if (pipe2(fds, O_CLOEXEC) != 0)
             return false;
         tavrin::SSpawnRequest request;
-        request.program = "Xvfb";
+        request.program = QFile::encodeName(toolPath(QStringLiteral("Xvfb"))).toStdString();
         // -noreset: a server that resets when its last client leaves refuses the next one meanwhile.
         request.arguments = {"-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen};
         if (!resetting)

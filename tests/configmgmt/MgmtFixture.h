@@ -17,9 +17,12 @@ using cttest::Reader;
 
 // Picks `file` in file dialogs (none: cancels), answers questions with OK or Cancel and
 // records the text and detail of every box.
+// With `screen` set, the next box is saved as that screen (as the user sees it, its
+// detail field laid out).
 struct Answers {
     QString file;
     bool ok = true;
+    QString screen;
     QStringList boxes, details, titles;
     testsupport::RecordingAnswerer answerer{[this](QDialog* d) {
         if (auto* files = qobject_cast<QFileDialog*>(d)) {
@@ -27,6 +30,17 @@ struct Answers {
                 return int(QDialog::Rejected);
             files->selectFile(file);
             return int(QDialog::Accepted);
+        }
+        if (!screen.isEmpty()) {
+            d->show();
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                if (d->layout())
+                    d->layout()->activate();
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+            testsupport::saveScreen(d, screen);
+            screen.clear();
         }
         QStringList texts;
         for (QLabel* l : d->findChildren<QLabel*>())

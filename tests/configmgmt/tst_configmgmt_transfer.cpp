@@ -151,7 +151,7 @@ private slots:
         page.on_btn_Import_clicked();
         QCOMPARE(answers.boxes.size(), 1);
         QVERIFY2(answers.boxes.last().contains(
-                     "Configuration file import failed: configuration file too large or too deeply nested."),
+                     "Configuration file import failed: configuration file exceeds a limit of the import."),
                  qPrintable(answers.boxes.last()));
         QStringList others = reader.writes();
         for (const QString& line : linesOf(reader, kGuard))

@@ -4,14 +4,24 @@
 #include "Utils/ChildProcess.h"
 #include "Utils/ProcessList.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+
+namespace {
+// Waits end on their event; this only bounds one that never comes.
+constexpr int kEventMs = 120000;
+constexpr int kNoLimitMs = 600000;
+}  // namespace
 
 class TestChildProcess : public QObject {
     Q_OBJECT
@@ -24,13 +34,12 @@ private slots:
         QTest::addColumn<bool>("finished");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("output");
-        QTest::newRow("exit code and output") << "echo out; echo err >&2; exit 3" << 0u << 10000 << true << 3
+        // Limits far beyond what the children take: they end on their own (the limit: below).
+        QTest::newRow("exit code and output") << "echo out; echo err >&2; exit 3" << 0u << kNoLimitMs << true << 3
                                               << QByteArray("out\n");
-        QTest::newRow("errors merged") << "echo out; echo err >&2" << unsigned(tavrin::RunMergeErrors) << 10000
+        QTest::newRow("errors merged") << "echo out; echo err >&2" << unsigned(tavrin::RunMergeErrors) << kNoLimitMs
                                        << true << 0 << QByteArray("out\nerr\n");
-        QTest::newRow("killed at the limit") << "echo begun; exec sleep 30" << 0u << 300 << false << -1
-                                             << QByteArray("begun\n");
-        QTest::newRow("killed by a signal") << "kill -9 $$" << 0u << 10000 << true << -1 << QByteArray();
+        QTest::newRow("killed by a signal") << "kill -9 $$" << 0u << kNoLimitMs << true << -1 << QByteArray();
     }
     void runResults()
     {
@@ -40,18 +49,52 @@ private slots:
         QFETCH(bool, finished);
         QFETCH(int, exitCode);
         QFETCH(QByteArray, output);
-        QElapsedTimer t;
-        t.start();
         const tavrin::SChildResult r = tavrin::runProcessAndWait("sh", {"-c", script}, timeoutMs, flags);
         QVERIFY(r.started);
         QVERIFY(r.pid > 0);
         QCOMPARE(r.finished, finished);
         QCOMPARE(r.exitCode, exitCode);
         QCOMPARE(r.output, output);
-        QVERIFY(t.elapsed() < 10000);
         // Never forked from the thread that asked.
         QVERIFY(tavrin::lastSpawningThread() != QThread::currentThreadId());
         // Nothing is left of it, not even a zombie.
+        QVERIFY(!isProcessAlive(quint32(r.pid)));
+    }
+
+    // At the limit the child is killed, and all it wrote before is kept, also what is
+    // still in the pipe then. The limit's clock stands still until the child has written
+    // (however slowly it starts); the launcher, asking it, waits for that too, so that the
+    // limit finds nearly all of it unread.
+    void killedAtTheLimitKeepsItsOutput()
+    {
+        QTemporaryDir dir;
+        const QString written = dir.filePath("written");
+        const auto start = std::chrono::steady_clock::now();
+        std::atomic<int> calls{0};
+        tavrin::setChildLimitClock([start, written, &calls] {
+            if (calls++ == 0)
+                return start;  // the limit is set: 300 ms from now
+            QElapsedTimer waited;
+            waited.start();
+            while (!QFile::exists(written) && waited.elapsed() < kEventMs)
+                QThread::msleep(5);
+            return start + std::chrono::milliseconds(300);
+        });
+        const auto restore = qScopeGuard([] { tavrin::setChildLimitClock({}); });
+        std::atomic<bool> done{false};
+        tavrin::SChildResult r;
+        // 60,000 bytes fit the pipe: the child does not wait for them to be read.
+        QVERIFY(tavrin::runProcess("sh", {"-c", "head -c 60000 /dev/zero | tr '\\0' x; : > \"$1\"; exec sleep 600", "sh", written},
+                                   300, [&](const tavrin::SChildResult& result) {
+                                       r = result;
+                                       done = true;
+                                   }));
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), kEventMs);
+        QVERIFY(r.started);
+        QVERIFY(!r.finished);
+        QCOMPARE(r.exitCode, -1);
+        QCOMPARE(r.output.size(), 60000);
+        QCOMPARE(r.output.count('x'), 60000);
         QVERIFY(!isProcessAlive(quint32(r.pid)));
     }
 
@@ -71,7 +114,7 @@ private slots:
         QVERIFY(isProcessAlive(quint32(r.pid)));
         QCOMPARE(::kill(pid_t(r.pid), SIGTERM), 0);
         // Reaped: the id leaves the process table.
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(r.pid)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(r.pid)), kEventMs);
     }
 
     // A detached start runs in the given folder, in a session of its own, with the
@@ -96,7 +139,7 @@ private slots:
         ::close(57);
         ::close(fd);
         QVERIFY(pid > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), kEventMs);
         QFile where(dir.path() + "/where"), fds(dir.path() + "/fds");
         QVERIFY(where.open(QIODevice::ReadOnly) && fds.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLocal8Bit(where.readAll()).trimmed(), QDir(dir.path()).canonicalPath());
@@ -120,7 +163,7 @@ private slots:
         for (int i = 0; i < 200; ++i) {
             std::atomic<bool> ran{false};
             QVERIFY(tavrin::runOnLauncher([&ran] { ran = true; }));
-            QTRY_VERIFY_WITH_TIMEOUT(ran.load(), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(ran.load(), kEventMs);
             QTest::qWait(1);
         }
         ::kill(pid_t(pid), SIGKILL);
@@ -133,10 +176,10 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             const qint64 pid = tavrin::startDetachedProcessAndWait("sleep", {"30"});
             QVERIFY(pid > 0);
-            QTRY_VERIFY_WITH_TIMEOUT(!tavrin::launcherReaperAsleep(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!tavrin::launcherReaperAsleep(), kEventMs);
             QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
-            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), 5000);
-            QTRY_VERIFY_WITH_TIMEOUT(tavrin::launcherReaperAsleep(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), kEventMs);
+            QTRY_VERIFY_WITH_TIMEOUT(tavrin::launcherReaperAsleep(), kEventMs);
         }
     }
 
@@ -145,7 +188,7 @@ private slots:
     {
         std::atomic<Qt::HANDLE> reporter{nullptr};
         std::atomic<int> code{-2};
-        QVERIFY(tavrin::runProcess("sh", {"-c", "exit 7"}, 5000, [&](const tavrin::SChildResult& r) {
+        QVERIFY(tavrin::runProcess("sh", {"-c", "exit 7"}, kNoLimitMs, [&](const tavrin::SChildResult& r) {
             reporter = QThread::currentThreadId();
             code = r.exitCode;
         }));

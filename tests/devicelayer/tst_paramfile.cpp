@@ -1,10 +1,15 @@
 // XML parameter files: save on one simulated reader, load on another.
 #include "SimFixture.h"
 
+#include "LogCapture.h"
+
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "LogicProcessor/Device/ParamXmlFile.h"
+#include "LogicProcessor/Device/PartialImport.h"
 
 #include <QtTest>
+
+#include <QProcess>
 
 #include <tinyxml.h>
 
@@ -73,6 +78,69 @@ QByteArray header(const char* model = "SimReader-G3")
 {
     return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<Root><Manifest><DeviceModel>") +
            model + "</DeviceModel></Manifest>";
+}
+
+// A file setting "DeviceUserID" to `value` (bytes as the file holds them) below `declaration`.
+QByteArray userIdFile(const QByteArray& declaration, const QByteArray& value)
+{
+    return declaration + "\n<Root><Manifest><DeviceModel>SimReader-G3</DeviceModel></Manifest>\n"
+                         "<CameraConfig><DeviceControl type=\"group\" value=\"\"><DeviceUserID type=\"string\" value=\"" +
+           value + "\"/></DeviceControl></CameraConfig></Root>\n";
+}
+
+// `text` in UTF-16 (little or big endian), with its byte-order mark when asked.
+QByteArray utf16(const QString& text, bool little, bool mark = true)
+{
+    QByteArray out;
+    if (mark)
+        out += little ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        const char lo = char(u & 0xFF), hi = char(u >> 8);
+        out += little ? QByteArray(1, lo) + QByteArray(1, hi) : QByteArray(1, hi) + QByteArray(1, lo);
+    }
+    return out;
+}
+
+QString utf16Text(const QString& declaration, const QString& value, const QString& lineEnd = "\n")
+{
+    return QString::fromUtf8(userIdFile(declaration.toUtf8(), value.toUtf8())).replace("\n", lineEnd);
+}
+
+// The lines of the log files (levels 0 to 2, as a user runs the program).
+QStringList logFileLines()
+{
+    QStringList out;
+    for (const QString& name : QDir("Log").entryList({"sdk*.log"}, QDir::Files)) {
+        QFile f("Log/" + name);
+        if (f.open(QIODevice::ReadOnly))
+            out += QString::fromUtf8(f.readAll()).split('\n');
+    }
+    return out;
+}
+
+QString attributeOf(const QString& path, const char* element, const char* attribute)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    TiXmlDocument doc;
+    std::string why;
+    if (ParamXml::parse(f.readAll(), doc, &why) != 0)
+        return QString::fromStdString("<refused: " + why + ">");
+    TiXmlHandle root(doc.FirstChildElement());
+    std::function<TiXmlElement*(TiXmlElement*)> find = [&](TiXmlElement* e) -> TiXmlElement* {
+        for (TiXmlElement* c = e ? e->FirstChildElement() : nullptr; c; c = c->NextSiblingElement()) {
+            if (c->ValueStr() == element)
+                return c;
+            if (TiXmlElement* deeper = find(c))
+                return deeper;
+        }
+        return nullptr;
+    };
+    TiXmlElement* found = find(doc.FirstChildElement());
+    const char* value = found ? found->Attribute(attribute) : nullptr;
+    return value ? QString::fromUtf8(value) : QStringLiteral("<missing>");
 }
 
 } // namespace
@@ -344,6 +412,253 @@ private slots:
         cancel = false;
         QCOMPARE(a.saveParamsToFile(path.toStdString(), false, CCameraDevice::ParamNameFilter(), &cancel), 0);
         QVERIFY(fileText(path).contains(QStringLiteral("<CameraConfig>")));
+    }
+
+    // Files are read in the encoding they declare (or refused with the reason and its
+    // line); what reaches the reader is UTF-8.
+    void encodings_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("userId"); // the reader's value after the load
+        QTest::addColumn<QString>("why");    // part of the refusal's reason
+        const QString pruef = QString::fromUtf8("Pr\xC3\xBC" "fstand");
+        const int refused = int(0x80000008u);
+        QTest::newRow("ISO-8859-1") << userIdFile("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "Pr\xFC" "fstand")
+                                    << 0 << pruef << "";
+        QTest::newRow("latin1, single quotes") << userIdFile("<?xml version='1.0' encoding='latin1' ?>", "Pr\xFC" "fstand")
+                                               << 0 << pruef << "";
+        QTest::newRow("UTF-8, Chinese") << userIdFile("<?xml version=\"1.0\" encoding=\"utf-8\"?>", "\xE6\xA3\x80\xE6\xB5\x8B")
+                                        << 0 << QString::fromUtf8("\xE6\xA3\x80\xE6\xB5\x8B") << "";
+        QTest::newRow("US-ASCII") << userIdFile("<?xml version=\"1.0\" encoding=\"US-ASCII\"?>", "Pruefstand&#252;")
+                                  << 0 << QString::fromUtf8("Pruefstand\xC3\xBC") << "";
+        QTest::newRow("US-ASCII with a Latin-1 byte")
+            << userIdFile("<?xml version=\"1.0\" encoding=\"US-ASCII\"?>", "Pr\xFC" "fstand") << refused << ""
+            << "a byte that is not US-ASCII, as the XML declaration says the text is (line 3)";
+        QTest::newRow("Latin-1 bytes, no declaration") << userIdFile("", "Pr\xFC" "fstand") << refused << ""
+                                                       << "bytes that are not UTF-8, and no XML declaration names another "
+                                                          "encoding (line 3)";
+        QTest::newRow("declared UTF-8, Latin-1 bytes")
+            << userIdFile("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "Pr\xFC" "fstand") << refused << ""
+            << "bytes that are not UTF-8, as the XML declaration says the text is (line 3)";
+        QTest::newRow("overlong UTF-8") << userIdFile("", "a\xC0\xAF") << refused << "" << "not UTF-8";
+        QTest::newRow("UTF-8 surrogate") << userIdFile("", "a\xED\xA0\x80") << refused << "" << "not UTF-8";
+        QTest::newRow("UTF-16LE with its mark")
+            << utf16(utf16Text("<?xml version=\"1.0\" encoding=\"UTF-16\"?>", pruef), true) << 0 << pruef << "";
+        QTest::newRow("UTF-16BE with its mark, no declaration") << utf16(utf16Text("", pruef), false) << 0 << pruef << "";
+        QTest::newRow("UTF-16LE, CRLF, document type")
+            << utf16(utf16Text("<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<!DOCTYPE Root>", pruef, "\r\n"), true) << 0
+            << pruef << "";
+        QTest::newRow("UTF-16, a character beyond the BMP")
+            << utf16(utf16Text("", QString::fromUtf8("P\xF0\x9F\x98\x80")), true) << 0 << QString::fromUtf8("P\xF0\x9F\x98\x80")
+            << "";
+        QTest::newRow("UTF-16 declared ISO-8859-1")
+            << utf16(utf16Text("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", pruef), true) << refused << ""
+            << "the XML declaration names the encoding ISO-8859-1, but the text is UTF-16";
+        QTest::newRow("UTF-16 without its mark") << utf16(utf16Text("<?xml version=\"1.0\"?>", pruef), true, false)
+                                                 << refused << "" << "UTF-16 text without its byte-order mark";
+        QTest::newRow("UTF-16, odd length") << (utf16(utf16Text("", pruef), true) + "x") << refused << ""
+                                            << "UTF-16 text with an odd number of bytes";
+        QTest::newRow("UTF-16, lone surrogate")
+            << utf16(utf16Text("", QString::fromUtf8("a\xC2\xA7" "b")), true).replace(QByteArray("\xA7\x00", 2), QByteArray("\x00\xD8", 2))
+            << refused << ""
+            << "a UTF-16 surrogate without its pair (line 3)";
+        QTest::newRow("UTF-32") << (QByteArray("\xFF\xFE\x00\x00", 4) + QByteArray("<\0\0\0", 4)) << refused << ""
+                                << "UTF-32 text, which is not read";
+        QTest::newRow("windows-1252") << userIdFile("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "Pr\xFC" "fstand")
+                                      << refused << ""
+                                      << "the encoding windows-1252, which is not read (UTF-8, UTF-16, ISO-8859-1 and "
+                                         "US-ASCII are) (line 1)";
+        QTest::newRow("UTF-8 mark, declared ISO-8859-1")
+            << ("\xEF\xBB\xBF" + userIdFile("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "x")) << refused << ""
+            << "starts with the UTF-8 byte-order mark";
+        QTest::newRow("encoding name that is none") << userIdFile("<?xml version=\"1.0\" encoding=\"\"?>", "x") << refused
+                                                    << "" << "an encoding name that is not one";
+        QTest::newRow("document type") << userIdFile("<?xml version=\"1.0\"?>\n<!DOCTYPE Root>", "x") << 0 << "x" << "";
+        QTest::newRow("document type, external") << userIdFile("<!DOCTYPE Root SYSTEM \"a[b>.dtd\">", "x") << 0 << "x" << "";
+        QTest::newRow("document type with entities")
+            << userIdFile("<?xml version=\"1.0\"?>\n<!DOCTYPE Root [\n<!ENTITY e \"x\">\n]>", "&e;") << refused << ""
+            << "not XML: a document type declaration with an internal subset (entities are not read) (line 2)";
+        QTest::newRow("two document types") << userIdFile("<!DOCTYPE Root>\n<!DOCTYPE Root>", "x") << refused << ""
+                                            << "not XML: a second document type declaration (line 2)";
+        QTest::newRow("document type after the root") << (userIdFile("", "x") + "<!DOCTYPE Root>") << refused << ""
+                                                      << "more after the root element";
+    }
+    void encodings()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, result);
+        QFETCH(QString, userId);
+        QFETCH(QString, why);
+        CCameraDevice b;
+        b.setLoadRetryDelayMs(0);
+        Attached cb = attach(b, gigeSpec());
+        QVERIFY(cb.camera);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("enc.xml");
+        writeFile(path, content);
+        TiXmlDocument doc;
+        std::string reason;
+        const int parsed = CCameraDevice::parseParamsFile(path.toStdString(), doc, nullptr, &reason);
+        QVERIFY2(QString::fromStdString(reason).contains(why), reason.c_str());
+        std::vector<std::string> failed;
+        QCOMPARE(b.loadParamsFromFile(path.toStdString(), failed), result);
+        QCOMPARE(parsed, result);
+        if (result != 0)
+            return;
+        CString held;
+        QVERIFY(cb.sim->valueText("DeviceUserID", held));
+        QCOMPARE(QByteArray::fromStdString(held), userId.toUtf8());
+        // The next export is UTF-8 and reads back to the same text.
+        const QString exported = dir.filePath("out.xml");
+        QCOMPARE(b.saveParamsToFile(exported.toStdString(), false), 0);
+        QCOMPARE(attributeOf(exported, "DeviceUserID", "value"), userId);
+    }
+
+    // Each refusal names its reason, the bound it passed as that bound, and its line.
+    void refusalReasons_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("why");
+        const int beyond = int(0x8000000Eu);
+        QByteArray tag = "<Width type=\"int\"";
+        for (int i = 2; i < 65; ++i)
+            tag += " a" + QByteArray::number(i) + "=\"1\"";
+        tag += " value=\"64\"/>";
+        QTest::newRow("65 attributes") << (header() + "\n<CameraConfig>\n" + tag + "</CameraConfig></Root>") << beyond
+                                       << "more than 64 attributes on one element (line 4)";
+        QTest::newRow("257 levels") << ("\n" + QByteArray("<B>").repeated(257) + QByteArray("</B>").repeated(257)) << beyond
+                                    << "elements nested deeper than 256 levels (line 2)";
+        QTest::newRow("100001 elements") << ("<R>" + QByteArray("<A/>").repeated(100001) + "</R>") << beyond
+                                         << "more than 100000 elements in all (line 1)";
+        QByteArray sixty = "<A";
+        for (int i = 0; i < 60; ++i)
+            sixty += " a" + QByteArray::number(i) + "=\"1\"";
+        sixty += "/>\n";
+        QTest::newRow("300001 attributes") << ("<R>" + sixty.repeated(5001) + "</R>") << beyond
+                                           << "more than 300000 attributes in all (line 5001)";
+        QTest::newRow("1025-byte name") << ("<R>\n<" + QByteArray(1025, 'W') + "/></R>") << beyond
+                                        << "a name longer than 1024 bytes (line 2)";
+        QTest::newRow("over 8 MiB") << ("<R><!--" + QByteArray(8 * 1024 * 1024, 'x') + "--></R>") << beyond
+                                    << "a file of 8388622 bytes, larger than 8 MiB";
+        QTest::newRow("end tag of another element") << QByteArray("<A>\n<B></C></A>") << int(0x80000008u)
+                                                    << "not XML: the end tag C in the element B (line 2)";
+        QTest::newRow("a NUL byte") << QByteArray("<A>\0</A>", 8) << int(0x80000008u) << "not XML: a NUL byte in the text (line 1)";
+    }
+    void refusalReasons()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, result);
+        QFETCH(QString, why);
+        TiXmlDocument doc;
+        std::string reason;
+        QCOMPARE(ParamXml::parse(content, doc, &reason), result);
+        QCOMPARE(QString::fromStdString(reason), why);
+        QVERIFY(!doc.FirstChildElement());
+    }
+
+    // Whatever the reader holds (control characters, bytes that are not UTF-8, markup),
+    // its export is well-formed XML that reads back to the nearest text XML can carry.
+    void exportIsWellFormed()
+    {
+        CCameraDevice a;
+        Attached ca = attach(a, gigeSpec());
+        QVERIFY(ca.camera);
+        QVERIFY(ca.sim->setValueFromOtherClient("DeviceUserID", CString("A\x01\xFC<&\"'\t>\x7F")));
+        // Passed through as it stands by the XML library's printer ("&#x" up to a ';').
+        QVERIFY(ca.sim->setValueFromOtherClient("ImageUrl", CString("&#x\"/><x a=\"")));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("export.xml");
+        QCOMPARE(a.saveParamsToFile(path.toStdString(), false), 0);
+        QProcess lint;
+        lint.start("xmllint", {"--noout", path});
+        QVERIFY2(lint.waitForFinished(20000), "xmllint did not finish");
+        QVERIFY2(lint.exitCode() == 0, lint.readAllStandardError().constData());
+        QCOMPARE(attributeOf(path, "DeviceUserID", "value"), QString::fromUtf8("A\xEF\xBF\xBD\xC3\xBC<&\"'\t>\x7F"));
+        QCOMPARE(attributeOf(path, "ImageUrl", "value"), QStringLiteral("&#x\"/><x a=\""));
+        // And loads onto another reader.
+        CCameraDevice b;
+        b.setLoadRetryDelayMs(0);
+        Attached cb = attach(b, gigeSpec("SNB", "127.0.0.32"));
+        QVERIFY(cb.camera);
+        std::vector<std::string> failed;
+        QCOMPARE(b.loadParamsFromFile(path.toStdString(), failed), 0);
+        CString held;
+        QVERIFY(cb.sim->valueText("ImageUrl", held));
+        QCOMPARE(QByteArray::fromStdString(held), QByteArray("&#x\"/><x a=\""));
+    }
+
+    // One feature failing in 300 elements: logged once with its count, each element
+    // tried once more (the retry that writes nothing new ends the retries), and no line
+    // per element in the log file.
+    void repeatedFailureLoggedOnce()
+    {
+        LogCapture capture;
+        CCameraDevice b;
+        b.setLoadRetryDelayMs(0);
+        Attached cb = attach(b, gigeSpec());
+        QVERIFY(cb.camera);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("gamma.xml");
+        writeFile(path, header() + "<CameraConfig>" + QByteArray("<Gamma type=\"float\" value=\"x\"/>").repeated(300) +
+                            "<TarLuma type=\"int\" value=\"70\"/></CameraConfig></Root>");
+        capture.take();
+        const QStringList fileBefore = logFileLines();
+        std::vector<std::string> failed;
+        QCOMPARE(b.loadParamsFromFile(path.toStdString(), failed), int(0x8000000Bu));
+        QCOMPARE(toList(failed), QVector<QString>(300, "Gamma").toList());
+        QCOMPARE(cb.sim->writeLog().back(), CString("TarLuma=70"));
+        const QStringList lines = capture.take();
+        QCOMPARE(LogCapture::countContaining(lines, "Param[Gamma] set value to camera failed."), 1);
+        QVERIFY(LogCapture::hasRecord(lines, "CCameraDevice::loadParams", "Param[Gamma] set value to camera failed. (300 times)"));
+        QCOMPARE(LogCapture::countContaining(lines, "paramName: Gamma"), 600); // traces, one per try
+        const QStringList fileLines = logFileLines().mid(fileBefore.size());
+        QCOMPARE(fileLines.filter("paramName:").size(), 0);
+        QVERIFY2(fileLines.size() < 20, qPrintable(fileLines.join('\n')));
+    }
+
+    // A quit between two writes: the log says how many values were written, and the
+    // reader is recorded as holding part of the file.
+    void abandonedWritesAreRecorded()
+    {
+        LogCapture capture;
+        tavrin::takePartialImports();
+        CCameraDevice b;
+        b.setLoadRetryDelayMs(0);
+        Attached cb = attach(b, gigeSpec("SNP", "127.0.0.33"));
+        QVERIFY(cb.camera);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ten.xml");
+        writeFile(path, header() + "<CameraConfig><ImageControl type=\"group\" value=\"\">" +
+                            QByteArray("<TarLuma type=\"int\" value=\"70\"/>").repeated(10) +
+                            "</ImageControl></CameraConfig></Root>");
+        std::atomic<bool> cancel{false};
+        b.setLoadProgress([&](int64_t applied) {
+            if (applied == 4)
+                cancel = true;
+        });
+        std::vector<std::string> failed;
+        cb.sim->clearWriteLog();
+        QCOMPARE(b.loadParamsFromFile(path.toStdString(), failed, &cancel), int(0x8000000Fu));
+        b.setLoadProgress({});
+        QCOMPARE(cb.sim->writeLog().size(), size_t(4));
+        QVERIFY(LogCapture::hasRecord(capture.take(), "CCameraDevice::loadParams",
+                                      QStringLiteral("Load params-cfg[%1] abandoned: 4 of 10 values were written to the camera.")
+                                          .arg(path)));
+        const QList<tavrin::SPartialImport> partial = tavrin::takePartialImports();
+        QCOMPARE(partial.size(), 1);
+        QCOMPARE(partial[0].model, QStringLiteral("SimReader-G3"));
+        QCOMPARE(partial[0].serial, QStringLiteral("SNP"));
+        QCOMPARE(partial[0].file, path);
+        QCOMPARE(partial[0].applied, qint64(4));
+        QCOMPARE(partial[0].total, qint64(10));
+        QVERIFY(tavrin::takePartialImports().isEmpty()); // told once
+
+        // Abandoned before any write: nothing recorded.
+        cancel = true;
+        QCOMPARE(b.loadParamsFromFile(path.toStdString(), failed, &cancel), int(0x8000000Fu));
+        QVERIFY(tavrin::takePartialImports().isEmpty());
     }
 
     void resultCodes_data()

@@ -2,8 +2,10 @@
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
+#include "UsableCpus.h"
 
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -118,6 +120,7 @@ private slots:
     void connectAllWhileRunningChangesTag();
     void connectAllOpensTheMapsDevice();
     void disconnectAllBounded();
+    void disconnectAllClosesSideBySide();
     void playDeviceState();
 
 private:
@@ -592,6 +595,57 @@ void TestManager::disconnectAllBounded()
     CDisconnectAllThread::instance()->setWaitTiming(5, 5000);
     context.disconnect();
     device->getCamera()->disconnect();
+}
+
+// The readers close together, as many at once as the process has CPUs (here up to
+// three): each close, held at its start until the others have begun too, does not
+// keep the next one waiting.
+void TestManager::disconnectAllClosesSideBySide()
+{
+    for (int i = 1; i <= 3; ++i)
+        addReader(QStringLiteral("Z%1").arg(i).toLatin1().constData(), QStringLiteral("127.0.0.13%1").arg(i).toLatin1().constData());
+    pass();
+    QSignalSpy connected(m_mgr, &CDeviceManager::connectAllFinished);
+    m_mgr->connectAll(1);
+    QTRY_COMPARE(connected.count(), 1);
+    QCOMPARE(m_mgr->getConnectedDeviceCount(), 3);
+
+    const int together = std::min(3, tavrin::usableCpuCount());
+    std::atomic<int> begun{0};
+    std::atomic<bool> heldUp{false};
+    QMutex lock;
+    QSet<Qt::HANDLE> threads;
+    QObject context;
+    for (const CRvDevicePtr& device : m_mgr->getDeviceMap())
+        connect(device.get(), &CRvDevice::device_status_changed, &context,
+                [&](EN_MESSAGE_TYPE code, CRvDevicePtr) {
+                    if (code != EN_MSG_CLOSE_BEGIN)
+                        return;
+                    {
+                        QMutexLocker l(&lock);
+                        threads.insert(QThread::currentThreadId());
+                    }
+                    ++begun;
+                    // Bounded: closed one after another, the others never begin meanwhile.
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (begun.load() < together) {
+                        if (waited.elapsed() > 3000) {
+                            heldUp = true;
+                            break;
+                        }
+                        QThread::msleep(2);
+                    }
+                },
+                Qt::DirectConnection);
+    QSignalSpy finished(m_mgr, &CDeviceManager::closeAllFinished);
+    m_mgr->disconnectAll(4);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    context.disconnect();
+    QCOMPARE(m_mgr->getConnectedDeviceCount(), 0);
+    QCOMPARE(begun.load(), 3);
+    QVERIFY2(!heldUp, "a close waited for the one before it");
+    QCOMPARE(threads.size(), together);
 }
 
 void TestManager::playDeviceState()

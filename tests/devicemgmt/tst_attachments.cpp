@@ -1,6 +1,7 @@
 // Device attachments run with no lock of the device held: one that closes its
 // device as the connect completes, or opens it again as the close ends, neither
-// deadlocks nor leaves the device's state or its messages half done.
+// deadlocks nor leaves the device's state or its messages half done, and every
+// attachment is told of the changes in order.
 #include "DeviceFixture.h"
 
 #include "LogicProcessor/Acquisition/DeviceAttachments.h"
@@ -68,6 +69,25 @@ struct StepAttachment : IDeviceAttachment {
     {
         if (auto step = std::exchange(onDetach, nullptr))
             step(device);
+    }
+};
+
+// Writes its calls into a timeline shared with the other attachments; runs a step
+// in its first call.
+struct TimelineAttachment : IDeviceAttachment {
+    TimelineAttachment(QString name, QStringList& timeline) : name(std::move(name)), timeline(timeline) {}
+    QString name;
+    QStringList& timeline;
+    std::function<void(CRvDevice&)> step;
+    QStringList calls;
+    void attach(CRvDevice& device) override { call(device, QStringLiteral("attach")); }
+    void detach(CRvDevice& device) override { call(device, QStringLiteral("detach")); }
+    void call(CRvDevice& device, const QString& what)
+    {
+        calls << what;
+        timeline << name + ' ' + what;
+        if (auto s = std::exchange(step, nullptr))
+            s(device);
     }
 };
 
@@ -167,6 +187,66 @@ private slots:
         QVERIFY(rig.device->paramUpdateThread() && rig.device->autoUpdateThread());
         QVERIFY(rig.sim->messageChannelOpen());
         QVERIFY(rig.device->closeDevice(true));
+    }
+
+    // Two attachments; the first closes the device as it is told of the connect, or
+    // opens it again as it is told of the close. Each is told of every change, in
+    // order, one change at a time: its calls alternate, and its last call is the
+    // device's state. The device reports connected only once both are attached.
+    void attachmentsToldInOrder_data()
+    {
+        QTest::addColumn<bool>("closeInAttach");
+        QTest::addColumn<QStringList>("timeline");
+        QTest::newRow("close inside attach")
+            << true << QStringList{"code 1", "A attach", "code 4", "code 5", "B attach", "A detach", "B detach"};
+        QTest::newRow("reopen inside detach")
+            << false << QStringList{"code 4", "code 5", "A detach", "code 1", "B detach", "A attach", "B attach", "code 2"};
+    }
+    void attachmentsToldInOrder()
+    {
+        QFETCH(bool, closeInAttach);
+        QFETCH(QStringList, timeline);
+        Rig rig;
+        QVERIFY(rig.make());
+        QStringList seen;
+        QObject context;
+        QObject::connect(rig.device.get(), &CRvDevice::device_status_changed, &context,
+                         [&](EN_MESSAGE_TYPE code, CRvDevicePtr) {
+                             if (code >= EN_MSG_OPEN_BEGIN && code <= EN_MSG_CLOSED_OFFLINE)
+                                 seen << QStringLiteral("code %1").arg(int(code));
+                         }, Qt::DirectConnection);
+        QObject::connect(rig.device.get(), &CRvDevice::deviceConnect, &context,
+                         [&](EN_MESSAGE_TYPE code, CRvDevicePtr) { seen << QStringLiteral("code %1").arg(int(code)); },
+                         Qt::DirectConnection);
+        if (!closeInAttach)
+            QVERIFY(rig.device->openDevice(true));
+        auto a = std::make_shared<TimelineAttachment>(QStringLiteral("A"), seen);
+        auto b = std::make_shared<TimelineAttachment>(QStringLiteral("B"), seen);
+        bool changed = false;
+        if (closeInAttach)
+            a->step = [&changed](CRvDevice& device) { changed = device.closeDevice(true); };
+        else
+            a->step = [&changed](CRvDevice& device) { changed = device.openDevice(true); };
+        Attached first(a);
+        Attached second(b);
+        seen.clear();
+        {
+            DeadlockGuard guard("a change of the device inside an attachment's call", kGuard);
+            if (closeInAttach)
+                rig.device->openDevice(true);
+            else
+                QVERIFY(rig.device->closeDevice(true));
+        }
+        QVERIFY(changed);
+        QCOMPARE(seen, timeline);
+        const QString last = rig.device->isConnected() ? QStringLiteral("attach") : QStringLiteral("detach");
+        for (const auto& attachment : {a, b}) {
+            QCOMPARE(attachment->calls.size(), 2);
+            QVERIFY2(attachment->calls.first() != attachment->calls.last(), qPrintable(attachment->calls.join(", ")));
+            QCOMPARE(attachment->calls.last(), last);
+        }
+        if (rig.device->isConnected())
+            QVERIFY(rig.device->closeDevice(true));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QSemaphore>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -140,6 +141,10 @@ bool startHeld(FrameThread& thread, HoldingListener& listener, uint64_t blockId 
 
 }  // namespace
 
+// Waits on frames a simulated reader streams: a guard against a hang, not a verdict
+// (a sanitizer build on a busy machine takes seconds for a few frames).
+constexpr int kEventWaitMs = 60000;
+
 class TestFramePath : public QObject {
     Q_OBJECT
 
@@ -166,12 +171,14 @@ private slots:
         QVERIFY(rig.device->openDevice(true));
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
         QVERIFY(rig.device->startStream());
-        QTRY_VERIFY_WITH_TIMEOUT(sink.frameCount() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.frameCount() >= 3, kEventWaitMs);
         rig.device->stopStream();
         QMutexLocker l(&sink.lock);
         QVERIFY(sink.results.size() >= sink.frames.size());
         QCOMPARE(sink.resultKeys.first(), QString::fromStdString(rig.key));
-        for (const CQtHybridFramePtr& frame : sink.frames) {
+        // The newest frames: the reader keeps the read results of its last 256 frames, and
+        // a slow run (a sanitizer build) collects more than that before the stop.
+        for (const CQtHybridFramePtr& frame : sink.frames.mid(std::max(0, int(sink.frames.size()) - 16))) {
             QCOMPARE(frame->isHybridFrameValid(), 0);
             QCOMPARE(frame->getConvertedWidth(), 320u);
             QCOMPARE(frame->getConvertedHeight(), 240u);
@@ -194,7 +201,7 @@ private slots:
         rig.device->setUseCameraTimeSource([] { return true; });
         QVERIFY(rig.device->openDevice(true));
         QVERIFY(rig.device->startStream());
-        QTRY_VERIFY_WITH_TIMEOUT(sink.frameCount() >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.frameCount() >= 2, kEventWaitMs);
         rig.device->stopStream();
         QMutexLocker l(&sink.lock);
         auto* record = static_cast<CFrameChunkData*>(sink.frames.first()->getUserData());
@@ -216,7 +223,7 @@ private slots:
         QVERIFY(rig.device->openDevice(true));
         QVERIFY(rig.device->startStream());
         FrameThread* frames = rig.device->getStreamRetrieveThread()->frameThread();
-        QTRY_VERIFY_WITH_TIMEOUT(frames->droppedCount() >= 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(frames->droppedCount() >= 2, kEventWaitMs);
         const int queued = frames->queuedCount();
         const int dropped = int(frames->droppedCount());
         const bool bounded = queued <= FrameThread::kMaxQueued && frames->queuedBytes() <= FrameThread::kMaxQueuedBytes;
@@ -439,7 +446,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         QVERIFY(rig.device->startStream());
-        QTRY_VERIFY_WITH_TIMEOUT(sink.resultCount() >= 10, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.resultCount() >= 10, kEventWaitMs);
         rig.device->stopStream();
         const qint64 seconds = t.elapsed() / 1000;
         QCOMPARE(sink.frameCount(), 0);
@@ -447,6 +454,38 @@ private slots:
         const int told = LogCapture::countContaining(lines, "parseChunk invalid");
         // The first at once, one a second after, the rest with the stop.
         QVERIFY2(told >= 1 && told <= 2 + seconds, qPrintable(lines.join('\n')));
+    }
+
+    // Two readers with the same fault at once: each line names its camera (key and
+    // address), so one reader's faults are told from the other's.
+    void faultLinesNameTheirCamera()
+    {
+        Rig a, b;
+        QVERIFY(a.make("SN0001", "127.0.0.20"));
+        QVERIFY(b.make("SN0002", "127.0.0.21"));
+        FrameSink sinkA, sinkB;
+        sinkA.attach(a.device.get());
+        sinkB.attach(b.device.get());
+        for (Rig* rig : {&a, &b}) {
+            rig->sim->setFault(Sim::EFault::NoImagePayload, true);
+            QVERIFY(rig->device->openDevice(true));
+        }
+        LogCapture log;
+        log.take();
+        QVERIFY(a.device->startStream());
+        QVERIFY(b.device->startStream());
+        QTRY_VERIFY_WITH_TIMEOUT(sinkA.resultCount() >= 5 && sinkB.resultCount() >= 5, kEventWaitMs);
+        a.device->stopStream();
+        b.device->stopStream();
+        const QStringList lines = log.take();
+        const QString fault = QStringLiteral("get frame parseChunk invalid");
+        const QStringList named = lines.filter(fault);
+        for (const auto& camera : {std::make_pair(&a, "127.0.0.20"), std::make_pair(&b, "127.0.0.21")}) {
+            const QString name = QStringLiteral("StreamRetrieveThread: camera %1 (%2): ")
+                                     .arg(QString::fromStdString(camera.first->key), QLatin1String(camera.second));
+            QVERIFY2(LogCapture::countContaining(named, name + fault) >= 1, qPrintable(lines.join('\n')));
+        }
+        QCOMPARE(LogCapture::countContaining(named, QStringLiteral("StreamRetrieveThread: camera ")), named.size());
     }
 
     void invalidFramesAreNotQueued()
@@ -458,7 +497,7 @@ private slots:
         sink.attach(rig.device.get());
         QVERIFY(rig.device->openDevice(true));
         QVERIFY(rig.device->startStream());
-        QTRY_VERIFY_WITH_TIMEOUT(rig.device->getStreamRetrieveThread()->framesReceived() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.device->getStreamRetrieveThread()->framesReceived() >= 3, kEventWaitMs);
         rig.device->stopStream();
         QCOMPARE(sink.frameCount(), 0);
     }
@@ -469,7 +508,7 @@ private slots:
         QVERIFY(rig.make());
         QVERIFY(rig.device->openDevice(true));
         QVERIFY(rig.device->startStream());
-        QTRY_VERIFY_WITH_TIMEOUT(rig.device->getStreamRetrieveThread()->framesReceived() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.device->getStreamRetrieveThread()->framesReceived() >= 3, kEventWaitMs);
         rig.device->stopStream();
         QString acquisition, display, bandwidth;
         int64_t count = -1;

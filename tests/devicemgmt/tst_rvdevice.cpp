@@ -13,7 +13,10 @@
 
 #include "MemoryPool.h"
 
+#include <cstring>
+
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
 
@@ -29,6 +32,18 @@ constexpr uint32_t kRegAddCodeTrain = 0x4E05DA40;
 // reader's threads, which on a busy machine finish their frame when they get a core.
 constexpr int kEventWaitMs = 60000;
 }  // namespace
+
+// VmRSS of this process in MiB (-1 unreadable).
+static double rssMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
 
 class TestRvDevice : public QObject {
     Q_OBJECT
@@ -591,7 +606,8 @@ private slots:
 
     // The frame pool keeps unused buffers for the readers with an open stream only:
     // each start and stop counts once, a close or a destroyed device gives its
-    // share back, and lowering the bound frees what is over it.
+    // share back, lowering the bound frees what is over it, and the last stream's
+    // end gives back everything.
     void framePoolFollowsOpenStreams()
     {
         CMemoryPool& pool = CMemoryPool::instance();
@@ -628,10 +644,39 @@ private slots:
         QVERIFY(a.device->startStream());
         QVERIFY(b.device->closeDevice(true));
         QCOMPARE(framepool::openStreams(), 1);
+
+        // The last stream's close gives back what the pool holds: its count falls to
+        // nothing and the process's memory by as much.
+        blocks.clear();
+        constexpr int kFrame = 5 << 20;
+        for (int i = 0; i < 6; ++i) {
+            blocks.push_back(pool.alloc(kFrame));
+            QVERIFY(blocks.back());
+            std::memset(blocks.back(), 0x5A, size_t(kFrame));  // resident, as a frame's pixels are
+        }
+        for (unsigned char* p : blocks)
+            pool.release(p);
+        const uint64_t held = pool.cachedBytes();
+        QVERIFY(held >= 5 * uint64_t(kFrame));
+        const double rssBefore = rssMiB();
         a.device.reset();
         QCOMPARE(framepool::openStreams(), 0);
-        QCOMPARE(pool.capacity(), per);
-        pool.trim();
+        QCOMPARE(pool.capacity(), uint64_t(0));
+        QCOMPARE(pool.cachedBytes(), uint64_t(0));
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // their allocators keep freed memory
+        const double heldMiB = double(held) / (1 << 20);
+        QVERIFY2(rssBefore - rssMiB() >= 0.75 * heldMiB,
+                 qPrintable(QStringLiteral("VmRSS %1 MiB before the close, %2 after; the pool held %3 MiB")
+                                .arg(rssBefore)
+                                .arg(rssMiB())
+                                .arg(heldMiB)));
+#else
+        Q_UNUSED(rssBefore);
+#endif
+        // A frame released after the close (a pane's last one) is not kept either.
+        unsigned char* late = pool.alloc(kFrame);
+        pool.release(late);
+        QCOMPARE(pool.cachedBytes(), uint64_t(0));
     }
 };
 

@@ -1,10 +1,13 @@
 // Fuzz target: a parameter file (XML) read with its bounds, then walked the way
-// the import walks it (manifest, model, every element of the configuration).
+// the import walks it (manifest, model, every element of the configuration), then
+// written the way an export writes it, which must read back.
 #include "LogicProcessor/Device/ParamXmlFile.h"
 
 #include <tinyxml.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 
@@ -40,5 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)model->GetText();
     if (TiXmlElement* config = root->FirstChildElement("CameraConfig"))
         walk(config, 0);
+    // What an export writes of the document is well-formed: it reads back, within the
+    // bounds whenever its size is (unless the root's name is no XML name, which leaves
+    // the declaration alone).
+    const QByteArray printed = ParamXml::print(doc);
+    if (printed.size() <= ParamXml::kMaxBytes && printed.count('<') > 1) {
+        TiXmlDocument again;
+        if (ParamXml::parse(printed, again, &why) != 0) {
+            std::fprintf(stderr, "printed document does not read back: %s\n", why.c_str());
+            std::abort();
+        }
+    }
     return 0;
 }

@@ -9,6 +9,7 @@
 // a veth pair, a camera process to stop) is skipped, saying why.
 #pragma once
 
+#include "FindTool.h"
 #include "InProcessCamera.h"
 
 #include <QCoreApplication>
@@ -145,8 +146,8 @@ inline bool waitForLoopbackTurn(int timeoutMs)
     return true; // the descriptor stays open: the turn ends with the process
 }
 
-inline QString fakeCameraProgram() { return QStandardPaths::findExecutable(QStringLiteral("arv-fake-gv-camera-0.8")); }
-inline QString cameraTestProgram() { return QStandardPaths::findExecutable(QStringLiteral("arv-camera-test-0.8")); }
+inline QString fakeCameraProgram() { return testsupport::findTool(QStringLiteral("arv-fake-gv-camera-0.8")); }
+inline QString cameraTestProgram() { return testsupport::findTool(QStringLiteral("arv-camera-test-0.8")); }
 
 // True when a GVCP discovery sent to the camera's address is answered within `timeoutMs`.
 inline bool gvcpAnswers(int timeoutMs)
@@ -285,8 +286,8 @@ inline bool runQuiet(const QString& program, const QStringList& args, QString* o
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    const bool ok = p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    p.start(testsupport::toolPath(program), args);
+    const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (output)
         *output = QString::fromLocal8Bit(p.readAll());
     return ok;
@@ -331,6 +332,7 @@ private:
 // Everything goes when the holder process ends.
 class CameraNamespace {
 public:
+    static constexpr int kSetUpMs = 120000;
     static constexpr const char* kHostIp = "10.71.0.1";
     static constexpr const char* kCameraIp = "10.71.0.2";
     static constexpr const char* kHostInterface = "tvh71";
@@ -340,20 +342,28 @@ public:
     bool open(QString& error)
     {
         for (const char* tool : {"unshare", "nsenter", "ip"})
-            if (QStandardPaths::findExecutable(tool).isEmpty()) {
+            if (!testsupport::haveTool(tool)) {
                 error = QStringLiteral("%1 is not installed").arg(tool);
                 return false;
             }
-        m_holder.start(QStringLiteral("unshare"), {"--net", "sleep", "3600"});
-        if (!m_holder.waitForStarted(5000)) {
+        m_holder.start(testsupport::toolPath(QStringLiteral("unshare")), {"--net", "sleep", "3600"});
+        if (!m_holder.waitForStarted(kSetUpMs)) {
             error = QStringLiteral("unshare did not start");
             return false;
         }
         m_netns = QStringLiteral("/proc/%1/ns/net").arg(m_holder.processId());
+        // Until the holder is in its own namespace (unshare runs before its exec of sleep),
+        // however long a busy machine takes; the bound is for a holder that never gets there.
         QElapsedTimer t;
         t.start();
-        while (QFile::symLinkTarget(m_netns) == QFile::symLinkTarget(QStringLiteral("/proc/self/ns/net")) && t.elapsed() < 5000)
+        while (QFile::symLinkTarget(m_netns) == QFile::symLinkTarget(QStringLiteral("/proc/self/ns/net"))) {
+            if (m_holder.state() != QProcess::Running || t.elapsed() > kSetUpMs) {
+                error = QStringLiteral("unshare --net did not make a namespace: ") +
+                        QString::fromLocal8Bit(m_holder.readAllStandardError());
+                return false;
+            }
             QThread::msleep(10);
+        }
         QString out;
         const bool ok =
             runQuiet("ip", {"link", "add", "tvh71", "type", "veth", "peer", "name", "tvc71", "netns",
@@ -377,7 +387,12 @@ public:
     }
     QString netns() const { return m_netns; }
     // nsenter arguments running `cmd` in the camera's namespace.
-    QStringList inCamera(const QStringList& cmd) const { return QStringList{"--net=" + m_netns} + cmd; }
+    QStringList inCamera(QStringList cmd) const
+    {
+        if (!cmd.isEmpty())
+            cmd[0] = testsupport::toolPath(cmd[0]);
+        return QStringList{"--net=" + m_netns} + cmd;
+    }
     bool camera(const QStringList& cmd, QString* out = nullptr) const { return runQuiet("nsenter", inCamera(cmd), out); }
 
     bool startFake(const QString& serial, QString& error)
@@ -389,7 +404,7 @@ public:
         }
         m_fake.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_fake.setStandardOutputFile(QProcess::nullDevice());
-        m_fake.start("nsenter", inCamera({fakeCameraProgram(), "-i", kCameraIp, "-s", serial}));
+        m_fake.start(testsupport::toolPath("nsenter"), inCamera({fakeCameraProgram(), "-i", kCameraIp, "-s", serial}));
         if (!m_fake.waitForStarted(5000)) {
             error = QStringLiteral("the fake camera did not start");
             return false;

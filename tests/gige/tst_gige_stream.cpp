@@ -211,8 +211,11 @@ private slots:
             if (gigetest::fakeCameraProgram().isEmpty())
                 QSKIP("arv-fake-gv-camera-0.8 is not installed (package aravis-tools)");
             QString error;
-            if (!m_net.open(error))
-                QSKIP(qPrintable(error));
+            if (!m_net.open(error)) {
+                if (error.endsWith(QLatin1String("is not installed")))
+                    QSKIP(qPrintable(error));
+                QFAIL(qPrintable(error)); // the tools are there: their set-up failed
+            }
         }
         QVERIFY(GigEVision::available());
         GigEVision::setDiscoveryTimeout(300);
@@ -341,7 +344,7 @@ private slots:
             QSKIP("no camera");
         QFETCH(int, perThousand);
         QFETCH(bool, ring);
-        if (QStandardPaths::findExecutable("nft").isEmpty())
+        if (!testsupport::haveTool("nft"))
             QSKIP("nft is not installed (package nftables)");
         QVERIFY(smallFrames(100)); // 56 packets a frame: at 1 % about 4 in 10 frames lose one
         CInternalCameraPtr internal = m_cam->getInternalCamera();
@@ -390,7 +393,7 @@ private slots:
         if (!m_cam)
             QSKIP("no camera");
         QFETCH(bool, ring);
-        if (QStandardPaths::findExecutable("nft").isEmpty())
+        if (!testsupport::haveTool("nft"))
             QSKIP("nft is not installed (package nftables)");
         setSize(320, 240);
         CInternalCameraPtr internal = m_cam->getInternalCamera();
@@ -736,7 +739,7 @@ private slots:
         GIGE_SKIP_WITHOUT_NAMESPACE("the camera's own namespace");
         if (!m_cam)
             QSKIP("no camera");
-        if (QStandardPaths::findExecutable("nft").isEmpty())
+        if (!testsupport::haveTool("nft"))
             QSKIP("nft is not installed (package nftables)");
         Guard restore{[this] { // whatever fails
             m_net.setLoss(0);

@@ -134,7 +134,7 @@ private slots:
 
         // Its stream stops while it still answers (an nftables rule of this namespace drops
         // every stream packet): told once, naming the camera; the pane says no frames come.
-        if (!QStandardPaths::findExecutable("nft").isEmpty()) {
+        if (testsupport::haveTool("nft")) {
             Corvan::GenICam::GigEVision::setStreamSilence(600);
             const QString name = QStringLiteral("silentStreamNotice:") + device->getCameraKey();
             auto silent = [&name] {
@@ -238,7 +238,7 @@ private slots:
     // loss from a camera without resend) the panel stays.
     void modeListOfACameraWithoutTriggerType()
     {
-        if (QStandardPaths::findExecutable("nft").isEmpty())
+        if (!testsupport::haveTool("nft"))
             QSKIP("nft is not installed (package nftables)");
         mwtest::Rig rig(onLo());
         InterfacesOff off;
@@ -335,7 +335,7 @@ private slots:
     // row is told, with the reason, once the connect has given up.
     void silentCameraIsToldEveryTime()
     {
-        if (QStandardPaths::findExecutable("nft").isEmpty())
+        if (!testsupport::haveTool("nft"))
             QSKIP("nft is not installed (package nftables)");
         mwtest::Rig rig(onLo());
         InterfacesOff off;

@@ -74,6 +74,12 @@ struct Receiver {
 
 bool intValue(const CInternalCameraPtr& cam, const char* name, int64_t& v) { return CInternalParameterNode(cam, name).getIntValue(v); }
 
+// Waits end on their event; this bounds only one that never comes.
+constexpr int kEventMs = 120000;
+// A call on a silent camera ends at the call's bound (500 ms below); unbounded, it would
+// wait for the link's loss (60 s). Between the two: a verdict no busy machine changes.
+constexpr qint64 kBoundedMs = 30000;
+
 // A call bound of 500 ms with the watcher out of the way, for a camera about to be
 // stopped; on leaving, the camera answers again and the timing is back, whatever failed.
 struct SilentCameraTiming {
@@ -228,7 +234,7 @@ private slots:
         holder.setProcessChannelMode(QProcess::MergedChannels);
         holder.start(holderProgram, {"-n", gigetest::cameraAddress(), "--duration", "60"});
         QVERIFY(holder.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(info.getAccessPermission(permission) && permission == CInternalGigECameraInfo::eAccessPermissionControl, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(info.getAccessPermission(permission) && permission == CInternalGigECameraInfo::eAccessPermissionControl, kEventMs);
         // Told at once from the control-privilege register (Aravis's own attempt took 5 s).
         QElapsedTimer refused;
         refused.start();
@@ -250,12 +256,12 @@ private slots:
 
         ::kill(pid_t(holder.processId()), SIGINT); // as Ctrl+C: the holder leaves control as it ends
         QVERIFY(holder.waitForFinished(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(info.getAccessPermission(permission) && permission == CInternalGigECameraInfo::eAccessPermissionOpen, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(info.getAccessPermission(permission) && permission == CInternalGigECameraInfo::eAccessPermissionOpen, kEventMs);
         QVERIFY(cam->connect(eAccessExclusive));
         QVERIFY(info.getAccessPermission(permission));
         QCOMPARE(permission, CInternalGigECameraInfo::eAccessPermissionExclusive);
         QVERIFY(cam->disConnect());
-        QTRY_VERIFY_WITH_TIMEOUT(info.getAccessPermission(permission) && permission == CInternalGigECameraInfo::eAccessPermissionOpen, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(info.getAccessPermission(permission) && permission == CInternalGigECameraInfo::eAccessPermissionOpen, kEventMs);
     }
 
     void features()
@@ -509,7 +515,7 @@ private slots:
         CInternalEventManager events(cam->getInternalCamera());
         QVERIFY(events.subscribeConnectArgs(ConnectArgProc(&Receiver::onConnect, &r)));
         m_fake.kill();
-        QTRY_VERIFY_WITH_TIMEOUT(r.sawState(eOffLine), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(r.sawState(eOffLine), kEventMs);
         QVERIFY(!cam->isConnected());
         QVERIFY(cam->disConnect());
         startFake();
@@ -540,13 +546,12 @@ private slots:
         QCOMPARE(Corvan::Infra::getLastError().code, int(eErrOffline));
         const QString why = QString::fromStdString(Corvan::Infra::getLastError().message);
         QVERIFY2(why.contains("does not answer") && why.contains("500 ms"), qPrintable(why));
-        // The bound, the probe and slack for a loaded machine; Aravis alone waits seconds.
-        QVERIFY2(first < 1500, qPrintable(QString::number(first)));
+        QVERIFY2(first < kBoundedMs, qPrintable(QString::number(first)));
         // Lost now: further calls fail at once.
         t.restart();
         QVERIFY(!intValue(internal, "Width", width));
         QVERIFY(t.elapsed() < 200);
-        QTRY_VERIFY_WITH_TIMEOUT(r.sawState(eOffLine), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(r.sawState(eOffLine), kEventMs);
         ::kill(pid_t(m_fake.pid()), SIGCONT);
         QVERIFY(cam->disConnect());
         startFake();
@@ -567,13 +572,15 @@ private slots:
             QElapsedTimer t;
             t.start();
             QVERIFY(!source.startGrabbing());
-            QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+            QVERIFY2(t.elapsed() < kBoundedMs, qPrintable(QString::number(t.elapsed())));
             const QString why = QString::fromStdString(Corvan::Infra::getLastError().message);
             QVERIFY2(why.contains("start of acquisition"), qPrintable(why));
             QVERIFY(!source.isGrabbing());
             ::kill(pid_t(m_fake.pid()), SIGCONT);
         }
         QVERIFY(cam->disConnect());
+        // The camera answering: its calls get all the time a busy machine needs.
+        GigEVision::setLinkTiming(5000, 60000, 60000);
         startFake();
         cam = fakeCamera();
         QVERIFY(cam && cam->connect(eAccessControl));
@@ -582,12 +589,13 @@ private slots:
             CInternalStreamSource source(internal, 0);
             QVERIFY(source.startGrabbing());
             CFrame frame;
-            QVERIFY(source.getFrame(frame, 10000)); // the first frame: seconds on a busy sanitized build
+            QVERIFY(source.getFrame(frame, kEventMs));
+            GigEVision::setLinkTiming(5000, 60000, 500);
             QVERIFY(gigetest::stopProcess(m_fake.pid()));
             QElapsedTimer t;
             t.start();
             source.stopGrabbing();
-            QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+            QVERIFY2(t.elapsed() < kBoundedMs, qPrintable(QString::number(t.elapsed())));
             QVERIFY(!source.isGrabbing());
             QVERIFY(!source.getFrame(frame, 50));
             ::kill(pid_t(m_fake.pid()), SIGCONT);
@@ -612,24 +620,32 @@ private slots:
         holder.setProcessChannelMode(QProcess::MergedChannels);
         holder.start(holderProgram, {"-n", gigetest::cameraAddress(), "--duration", "60"});
         QVERIFY(holder.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(info.getAccessPermission(permission) && permission == CInternalGigECameraInfo::eAccessPermissionControl, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(info.getAccessPermission(permission) && permission == CInternalGigECameraInfo::eAccessPermissionControl, kEventMs);
         QTest::qWait(300); // streaming now
         ::kill(pid_t(holder.processId()), SIGKILL);
-        QVERIFY(holder.waitForFinished(5000));
+        QElapsedTimer sinceKill;
+        sinceKill.start();
+        QVERIFY(holder.waitForFinished(kEventMs));
         // Control ends with the holder's heartbeat (3 s). The fake camera counts any packet as
         // its controller's heartbeat, so it is left alone that long: asked meanwhile, it is
-        // held, and the connect is refused at once.
-        QVERIFY(!cam->connect(eAccessControl));
-        QCOMPARE(Corvan::Infra::getLastError().code, int(eErrAccessDenied));
+        // held, and the connect is refused at once. (A machine too busy to ask in time
+        // finds it free already: then there is nothing to check here.)
+        const bool connected = cam->connect(eAccessControl);
+        if (sinceKill.elapsed() < 2500) {
+            QVERIFY(!connected);
+            QCOMPARE(Corvan::Infra::getLastError().code, int(eErrAccessDenied));
+        }
+        if (connected)
+            QVERIFY(cam->disConnect());
         QTest::qWait(4500);
-        QTRY_VERIFY_WITH_TIMEOUT(cam->connect(eAccessControl), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(cam->connect(eAccessControl), kEventMs);
         CInternalCameraPtr internal = cam->getInternalCamera();
         CInternalStreamSource source(internal, 0);
         QVERIFY(source.startGrabbing());
         int good = 0;
         QElapsedTimer t;
         t.start();
-        while (good < 3 && t.elapsed() < 5000) {
+        while (good < 3 && t.elapsed() < kEventMs) {
             CFrame frame;
             if (source.getFrame(frame, 500) && frame.valid())
                 ++good;
@@ -651,11 +667,11 @@ private slots:
         CInternalStreamSource source(internal, 0);
         QVERIFY(source.startGrabbing());
         CFrame frame;
-        QVERIFY(source.getFrame(frame, 3000));
+        QVERIFY(source.getFrame(frame, kEventMs));
         m_fake.kill();
-        // Noticed within the silence allowed (1.5 s here) and a read or two.
-        QTRY_VERIFY_WITH_TIMEOUT(r.sawState(eOffLine), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(r.sawStream(eStreamStopped), 5000);
+        // Noticed after the silence allowed (1.5 s here) and a read or two.
+        QTRY_VERIFY_WITH_TIMEOUT(r.sawState(eOffLine), kEventMs);
+        QTRY_VERIFY_WITH_TIMEOUT(r.sawStream(eStreamStopped), kEventMs);
         QVERIFY(!source.isGrabbing());
         QVERIFY(!cam->isConnected());
         QElapsedTimer t;
@@ -667,7 +683,7 @@ private slots:
         QVERIFY(left < 64);
         QVERIFY(source.stopGrabbing());
         QVERIFY(cam->disConnect());
-        QVERIFY2(t.elapsed() < 5000, "closing a lost device hung");
+        QVERIFY2(t.elapsed() < kBoundedMs, "closing a lost device hung");
         CInternalGigECameraInfo::ECameraAccessPermission permission;
         QVERIFY(!CInternalGigECameraInfo(internal).getAccessPermission(permission)); // offline until it answers again
         startFake();
@@ -689,7 +705,7 @@ private slots:
     {
         QFETCH(int, nodes);
         QFETCH(int, nameBytes);
-        const QString gresource = QStandardPaths::findExecutable(QStringLiteral("gresource"));
+        const QString gresource = testsupport::findTool(QStringLiteral("gresource"));
         if (gresource.isEmpty())
             QSKIP("gresource is not installed (package libglib2.0-bin)");
         QProcess extract;

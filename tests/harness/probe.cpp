@@ -1,11 +1,46 @@
 // A Qt Test program whose functions pass, skip or fail as its environment says:
 // PROBE_INIT=skip; PROBE_A, PROBE_B (two rows) = pass|skip|noreason|xfail|fail;
-// PROBE_FAILS=<n> failing rows more in B; PROBE_CRASH=1 aborts.
+// PROBE_FAILS=<n> failing rows more in B; PROBE_CRASH=1 aborts, PROBE_CRASH=malloc
+// faults inside malloc (its lock held); PROBE_EXIT=0 ends the program with status 0
+// in the middle of function a. PROBE_MARK=<file> is written just before either.
 #include <QtTest>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 namespace {
+void mark()
+{
+    const QByteArray file = qgetenv("PROBE_MARK");
+    if (!file.isEmpty()) {
+        QFile f(QString::fromLocal8Bit(file));
+        f.open(QIODevice::WriteOnly);
+    }
+}
+
+// A second thread, so malloc takes its lock; then a freed block's back link (in the
+// list of blocks malloc sorts on its next call) points at an address nothing maps, and
+// the next allocation faults there while holding the lock.
+[[noreturn]] void crashInsideMalloc()
+{
+    static std::atomic<bool> stop{false};
+    std::thread([] {
+        while (!stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }).detach();
+    mark();
+    void* volatile block = std::malloc(2000);  // too large for the per-thread cache
+    void* volatile guard = std::malloc(64);    // keeps it from the top of the heap
+    (void)guard;
+    std::free(block);
+    *reinterpret_cast<void* volatile*>(static_cast<char*>(block) + sizeof(void*)) = reinterpret_cast<void*>(16);
+    void* volatile next = std::malloc(3000);
+    (void)next;
+    std::abort();  // not reached
+}
+
 void act(const char* variable, const char* reason)
 {
     const QByteArray how = qgetenv(variable);
@@ -27,10 +62,19 @@ private slots:
     {
         if (qgetenv("PROBE_INIT") == "skip")
             QSKIP("reason-init");
-        if (qEnvironmentVariableIsSet("PROBE_CRASH"))
+        if (qgetenv("PROBE_CRASH") == "1")
             std::abort();
     }
-    void a() { act("PROBE_A", "reason-a"); }
+    void a()
+    {
+        if (qgetenv("PROBE_CRASH") == "malloc")
+            crashInsideMalloc();
+        if (qgetenv("PROBE_EXIT") == "0") {
+            mark();
+            std::exit(0);
+        }
+        act("PROBE_A", "reason-a");
+    }
     void b_data()
     {
         QTest::addColumn<int>("row");

@@ -9,6 +9,7 @@
 #include "Screens.h"
 #include "Unprivileged.h"
 
+#include "FindTool.h"
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
@@ -121,7 +122,7 @@ private slots:
     void initTestCase()
     {
         for (const char* tool : {"dpkg-deb", "dpkg-shlibdeps", "dpkg-query"})
-            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            if (!testsupport::haveTool(QLatin1String(tool)))
                 QSKIP(qPrintable(QStringLiteral("%1 is missing (package dpkg-dev)").arg(QLatin1String(tool))));
         m_scratch = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/tavrin-package-XXXXXX"));
         QVERIFY(m_scratch->isValid());
@@ -277,7 +278,7 @@ private slots:
         QVERIFY(entry.contains(QStringLiteral("\nIcon=%1\n").arg(name)));
         QVERIFY(entry.contains(QLatin1String("\nType=Application\n")));
         QVERIFY(QFileInfo(program() + QLatin1Char('/') + binary).isExecutable());
-        const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        const QString validate = testsupport::findTool(QStringLiteral("desktop-file-validate"));
         if (validate.isEmpty())
             QSKIP("desktop-file-validate is missing (package desktop-file-utils)");
         const Run r = run(validate, {path});
@@ -314,7 +315,7 @@ private slots:
                  qPrintable(changelog.out));
         QVERIFY2(changelog.out.contains(QStringLiteral(" -- %1  ").arg(field("Maintainer"))), qPrintable(changelog.out));
 
-        const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
+        const QString lintian = testsupport::findTool(QStringLiteral("lintian"));
         if (lintian.isEmpty())
             QSKIP("lintian is missing (package lintian)");
         // Its scratch files in a folder of the test's own (it leaves some behind).
@@ -435,7 +436,7 @@ private slots:
                 clash << f;
         QVERIFY2(clash.isEmpty(), qPrintable("files of the package: " + clash.join(' ')));
 
-        const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        const QString validate = testsupport::findTool(QStringLiteral("desktop-file-validate"));
         const QString exec = QStringLiteral("\"") + QString(prefix).replace(QLatin1Char('$'), QLatin1String("\\\\$")).replace(QLatin1Char('%'), QLatin1String("%%"));
         for (const QString& binary : {QStringLiteral("Tavrin"), QStringLiteral("Wendax")}) {
             const QString pattern = binary.toLower() + QStringLiteral("-*.desktop");

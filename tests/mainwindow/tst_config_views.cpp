@@ -20,6 +20,7 @@
 #include "UnitMultiConfig/ConfigShowForm.h"
 #include "UnitMultiConfig/MultiControl.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -252,6 +253,7 @@ private slots:
     void trainingSaveIsShownInEveryView();
     void pageSaveAndSwitchAreShownInEveryView_data();
     void pageSaveAndSwitchAreShownInEveryView();
+    void readerWithoutStoreIsOfferedNoSave();
 };
 
 void TestConfigViews::trainingSaveIsShownInEveryView_data()
@@ -355,6 +357,46 @@ void TestConfigViews::pageSaveAndSwitchAreShownInEveryView()
     keepScreens(v, QStringLiteral("switch-%1").arg(expanded ? "expanded" : "collapsed"));
     v.bar->btnExitConfig->click();
     v.device->stopStream();
+}
+
+// SimReader-G1 keeps no configurations: Auto Tune's "Start Configuration" ends with the
+// result and "OK", never with a "Save" the reader would refuse.
+void TestConfigViews::readerWithoutStoreIsOfferedNoSave()
+{
+    Rig rig;
+    const QString key = rig.readers.addGigE("CV-G1", "127.0.0.74", "SimReader-G1.json");
+    testsupport::SimReaders::SimCamera camera = rig.readers.camera(key);
+    QVERIFY(camera && camera->setImageSize(320, 240));
+    MainWindow* w = rig.show();
+    const CRvDevicePtr device = rig.readers.device(key);
+    e2e::connectFromDeviceList(rig, device);
+    QVERIFY(!device->isMultiConfigLoaded());
+    CMultiVideoForm* grid = rig.ui().videoManagerForm->ui()->videoGridForm;
+    QTRY_VERIFY_WITH_TIMEOUT(w->currentDevice() == device && e2e::paneOf(grid, device), 10000);
+    rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
+    QTest::qWait(300);
+    const CCustomTitleWidget::Form* bar = rig.ui().customTitleWidget->form();
+    bar->btnAutoTune->click();
+    CAutoSetting* tune = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((tune = w->findChild<CAutoSetting*>()) && tune->isVisible(), 5000);
+    auto* start = tune->findChild<QAbstractButton*>(QStringLiteral("btn_startAutoTune"));
+    QVERIFY(start && start->isVisible() && start->isEnabled());
+    camera->clearWriteLog();
+    const int boxes = rig.answers.count(QStringLiteral("box"));
+    start->click();
+    CTrainingStartPrompt* prompt = w->trainingPrompt();
+    auto* ok = prompt->findChild<QPushButton*>(QStringLiteral("btnOk"));
+    QTRY_VERIFY_WITH_TIMEOUT(prompt->isVisible() && ok->isVisible(), 60000);
+    testsupport::saveScreen(prompt, QStringLiteral("configviews-prompt-no-store"));
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QVERIFY(!prompt->findChild<QComboBox*>(QStringLiteral("configName"))->isVisible());
+    QCOMPARE(prompt->findChild<QLabel*>(QStringLiteral("lbPromptInfo_result"))->text(), QStringLiteral("Train Success!"));
+    ok->click();
+    QVERIFY(!prompt->isVisible());
+    QVERIFY(!mwtest::writeLog(camera).join('|').contains(QStringLiteral("SwitchCfgStore")));
+    QCOMPARE(rig.answers.count(QStringLiteral("box")), boxes); // nothing refused
+    bar->btnExitConfig->click();
+    device->stopStream();
 }
 
 QTEST_MAIN(TestConfigViews)

@@ -138,6 +138,7 @@ private slots:
     void quickReferenceShipped();
     void quickReferencePageOrWhereItIs_data();
     void quickReferencePageOrWhereItIs();
+    void settingsAreaWidthKeptAcrossRestart();
     void workModelAndSelection();
     void autoTuneScoresReachHistoryAndAutoTuneClearsThem();
     void dialogsMadeWhenFirstNeeded();
@@ -467,6 +468,7 @@ void TestMainWindow::closing_data()
     QTest::newRow("finished with another tag") << 2 << "other tag" << true << false << 0;
     QTest::newRow("save prompt refused") << 2 << "refuse save" << false << false << 2;
     QTest::newRow("quit: the cameras close at once") << 2 << "quit" << false << true << 0;
+    QTest::newRow("quit while streaming: readers left alone") << 3 << "quit streaming" << false << true << 0;
 }
 
 void TestMainWindow::closing()
@@ -478,13 +480,20 @@ void TestMainWindow::closing()
     QFETCH(int, connectedAfter);
     Rig rig;
     QList<CRvDevicePtr> devices;
-    const char* ips[] = {"127.0.0.63", "127.0.0.64"};
+    const char* ips[] = {"127.0.0.63", "127.0.0.64", "127.0.0.65"};
+    // Readers connected while the window is open get its panes and (later) pages.
+    const bool connectShown = how == QLatin1String("quit streaming");
+    MainWindow* w = connectShown ? rig.show() : nullptr;
+    // Their pages wait until the streams run, as when the window starts them itself.
+    if (connectShown)
+        rig.ui().centralWidget->setPageBuildInterval(-1);
     for (int i = 0; i < cameras; ++i) {
         const QString key = rig.readers.addGigE(QStringLiteral("MW-CLOSE-%1").arg(i).toLatin1().constData(), ips[i]);
         devices << rig.readers.connect(key);
         QVERIFY(devices.last());
     }
-    MainWindow* w = rig.show();
+    if (!w)
+        w = rig.show();
     QCOMPARE(CDeviceManager::instance()->getConnectedDeviceCount(), cameras);
     if (how == QLatin1String("refuse save")) {
         w->changeModel(WORK_MODEL_EXPERT);
@@ -495,7 +504,41 @@ void TestMainWindow::closing()
     if (how == QLatin1String("other tag"))
         rig.answers.duringWait = [](QDialog*) { emit CDeviceManager::instance()->closeAllFinished(2); };
 
-    if (how == QLatin1String("quit")) {
+    // Streaming readers have no pages built yet (a stream comes first): from the quit
+    // on, nothing may build them, ask the readers or write to them.
+    LogCapture log;
+    QMap<QString, int> writesAtQuit;
+    QObject holdContext;
+    if (how == QLatin1String("quit streaming")) {
+        for (const CRvDevicePtr& device : devices)
+            QVERIFY(device->isStreamOpened() || device->startStream());
+        for (const CRvDevicePtr& device : devices)
+            QTRY_VERIFY_WITH_TIMEOUT(device->isStreamOpened() && device->isGrabbing(), kReaderWaitMs);
+        rig.ui().centralWidget->setPageBuildInterval(0);
+        QTest::qWait(100);
+        for (const CRvDevicePtr& device : devices) {
+            QVERIFY(rig.ui().centralWidget->pendingPageCount(device) > 0);
+            QCOMPARE(rig.ui().centralWidget->pageCount(device), 0);
+        }
+        log.clear();
+        for (const CRvDevicePtr& device : devices)
+            writesAtQuit[device->getCameraKey()] = int(rig.readers.camera(device->getCameraKey())->writeLog().size());
+        // Each close holds between its stream's stop and its disconnect for longer than
+        // the window's page builder waits for streams to stop (500 ms).
+        for (const CRvDevicePtr& device : devices)
+            connect(device.get(), &CRvDevice::device_status_changed, &holdContext,
+                    [](EN_MESSAGE_TYPE code, CRvDevicePtr) {
+                        if (code == EN_MSG_STREAM_STOPPED && QThread::currentThread() != qApp->thread())
+                            QThread::msleep(700);
+                    },
+                    Qt::DirectConnection);
+    }
+    if (how == QLatin1String("quit streaming")) {
+        // The window goes on with its events while the readers close.
+        tavrin::requestQuit(QStringLiteral("test"));
+        QTRY_VERIFY_WITH_TIMEOUT(!CDisconnectAllThread::instance()->isRunning(), 20000);
+        tavrin::resetQuitRequest();
+    } else if (how == QLatin1String("quit")) {
         tavrin::requestQuit(QStringLiteral("test"));
         // Before this thread turns to its events again: what it still has to finish
         // does not hold the close up.
@@ -524,6 +567,26 @@ void TestMainWindow::closing()
     if (how == QLatin1String("refuse save")) {
         QCOMPARE(rig.answers.texts().size(), 1);
         QVERIFY(rig.answers.texts().first().startsWith("The current configuration has not been saved"));
+    }
+    if (how == QLatin1String("quit streaming")) {
+        // The window's timers and queued work have their turns after the closes.
+        QTest::qWait(500);
+        QStringList asked;
+        for (const QString& line : log.take())
+            if (line.contains(QLatin1String("get camera")) || line.contains(QLatin1String("writeReg error")) ||
+                line.contains(QLatin1String("readReg error")) || line.contains(QLatin1String("DisplayThread run begin")))
+                asked << line;
+        QVERIFY2(asked.isEmpty(), qPrintable(asked.mid(0, 10).join(QLatin1Char('\n'))));
+        for (const CRvDevicePtr& device : devices)
+            QCOMPARE(rig.ui().centralWidget->pageCount(device), 0);
+        for (auto it = writesAtQuit.constBegin(); it != writesAtQuit.constEnd(); ++it) {
+            const auto writes = rig.readers.camera(it.key())->writeLog();
+            QStringList late;
+            for (std::size_t i = std::size_t(it.value()); i < writes.size(); ++i)
+                late << QString::fromStdString(writes[i]);
+            // The close turns the message channel off; nothing else reaches the reader.
+            QVERIFY2(late == QStringList{QStringLiteral("reg 0xB00=0x0")}, qPrintable(late.join(QLatin1String(", "))));
+        }
     }
     if (!closed && how == QLatin1String("other tag")) {
         // The user can close again: nothing is connected now, so it closes at once.
@@ -648,15 +711,59 @@ void TestMainWindow::quickReferencePageOrWhereItIs()
     f.close();
     rig.openerFound = openerFound;
     rig.make();
+    rig.answers.screenNext = QStringLiteral("mainwindow-help-no-opener");
     rig.ui().customTitleWidget->signalContextHelp();
     QCOMPARE(rig.opened, QList<QUrl>{QUrl::fromLocalFile(page)});
     if (openerFound) {
         QCOMPARE(rig.answers.texts(), QStringList());
     } else {
         QCOMPARE(rig.answers.texts().size(), 1);
-        QVERIFY2(rig.answers.texts().first().endsWith(page), qPrintable(rig.answers.texts().first()));
+        // The path whole, in the box's field of its own (never wrapped into the message).
+        QCOMPARE(rig.answers.texts().first(),
+                 QStringLiteral("No program was found to open the quick reference. It is at:"));
+        QCOMPARE(rig.answers.runs.first().detail, page);
         QCOMPARE(rig.answers.runs.first().icon, int(tavrin::MsgInformation));
     }
+}
+
+namespace {
+// Drags the splitter's handle by `dx` as the user does.
+void dragSplitter(QSplitter* splitter, int dx)
+{
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint at = handle->rect().center();
+    auto send = [handle](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, local, handle->mapToGlobal(local), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &e);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, at + QPoint(dx / 2, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, at + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPoint(dx, 0), Qt::LeftButton, Qt::NoButton);
+}
+} // namespace
+
+// The settings area's width the user dragged the splitter to holds on a page change and
+// after a restart, also when the window opens at another size.
+void TestMainWindow::settingsAreaWidthKeptAcrossRestart()
+{
+    Rig rig;
+    MainWindow* w = rig.show();
+    w->resize(1200, 750);
+    QTRY_VERIFY(rig.ui().centralWidget->width() > 0);
+    const int before = rig.ui().centralWidget->width();
+    dragSplitter(rig.ui().splitterRight, 160);
+    const int chosen = rig.ui().centralWidget->width();
+    QVERIFY2(chosen >= before + 150, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(chosen)));
+    emit rig.ui().customTitleWidget->signalPushbuttonClicked(BUTTON_SCAN_SETTING);
+    QCOMPARE(rig.ui().centralWidget->width(), chosen);
+
+    rig.window.reset(); // the program ends
+    w = rig.show();
+    w->resize(1400, 860);
+    QTRY_COMPARE(rig.ui().centralWidget->width(), chosen);
+    emit rig.ui().customTitleWidget->signalPushbuttonClicked(BUTTON_SCAN_SETTING);
+    QCOMPARE(rig.ui().centralWidget->width(), chosen);
 }
 
 void TestMainWindow::workModelAndSelection()

@@ -23,7 +23,7 @@ std::string g_display; // empty: no Xvfb on this machine
 
 bool haveOpenbox()
 {
-    return std::system("command -v openbox >/dev/null 2>&1") == 0;
+    return testsupport::haveTool(QStringLiteral("openbox"));
 }
 
 // openbox on the test's display; its start-up command leaves a file once it manages windows.
@@ -36,12 +36,13 @@ public:
         const QString ready = scratch + QStringLiteral("/wm-ready");
         QFile::remove(ready);
         const QByteArray startup = QByteArrayLiteral("touch ") + QFile::encodeName(ready);
+        const QByteArray openbox = QFile::encodeName(testsupport::toolPath(QStringLiteral("openbox")));
         m_pid = fork();
         if (m_pid < 0)
             return false;
         if (m_pid == 0) {
             setenv("HOME", QFile::encodeName(scratch).constData(), 1);
-            execlp("openbox", "openbox", "--sm-disable", "--startup", startup.constData(),
+            execl(openbox.constData(), "openbox", "--sm-disable", "--startup", startup.constData(),
                    static_cast<char*>(nullptr));
             _exit(127);
         }

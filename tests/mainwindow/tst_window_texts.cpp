@@ -4,17 +4,29 @@
 // list's names. Screens of each step are kept.
 #include "EndToEnd.h"
 
+#include "UnitCentralWidget/CentralWidget.h"
 #include "UnitCentralWidget/Pages/AutoSetting.h"
+#include "UnitCentralWidget/Pages/ConfigManagement.h"
+#include "UnitCentralWidget/Pages/ImageSettings.h"
+#include "UnitMultiConfig/ConfigChangeForm.h"
+#include "UnitMultiConfig/ConfigModifyForm.h"
+#include "UnitMultiConfig/ConfigSetting.h"
 #include "UnitDeviceList/DeviceNameDelegate.h"
 #include "UnitMultiConfig/ConfigGroup.h"
 #include "UnitMultiConfig/ConfigManagerForm.h"
+#include "UnitHistoryWidget/HistoryWidget.h"
 #include "UnitVideoDisplay/VideoTitleForm.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QTextDocument>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -83,6 +95,71 @@ QStringList cutTexts(QWidget* root)
     return out;
 }
 
+// The part of `w` (in its own coordinates) that its ancestors up to the window leave
+// visible across; an ancestor that scrolls sideways does not cut.
+int visibleWidth(QWidget* w)
+{
+    QRect r = w->rect();
+    QWidget* child = w;
+    for (QWidget* p = w->parentWidget(); p; child = p, p = p->parentWidget()) {
+        r.translate(child->pos());
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(p->parentWidget()))
+            if (area->viewport() == p && area->horizontalScrollBar()->isVisible())
+                return w->width();
+        r &= p->rect();
+        if (r.isEmpty() || p->isWindow())
+            break;
+    }
+    return r.width();
+}
+
+// Texts below `root` shown otherwise than whole: cut by their widget (cutTexts), shortened
+// with an ellipsis, wrapped beyond their height, cut off by an ancestor, or a combo box's
+// choice wider than its field.
+QStringList notWhole(QWidget* root)
+{
+    QStringList out = cutTexts(root);
+    const QChar ellipsis(0x2026);
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!shownOnScreen(w))
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            text = label->text();
+            if (label->wordWrap() && !text.isEmpty() && label->heightForWidth(label->width()) > label->height())
+                out << QStringLiteral("%1 '%2' wraps to %3 of %4 px high")
+                           .arg(w->objectName(), text)
+                           .arg(label->heightForWidth(label->width()))
+                           .arg(label->height());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            text = button->text();
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            text = combo->currentText();
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.currentText = text;
+            const int room = combo->style()
+                                 ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+                                 .width();
+            if (combo->fontMetrics().horizontalAdvance(text) > room)
+                out << QStringLiteral("%1 '%2' needs %3 of %4 px")
+                           .arg(w->objectName(), text)
+                           .arg(combo->fontMetrics().horizontalAdvance(text))
+                           .arg(room);
+        } else {
+            continue;
+        }
+        if (text.trimmed().isEmpty())
+            continue;
+        if (text.contains(ellipsis))
+            out << QStringLiteral("%1 '%2' shortened").arg(w->objectName(), text);
+        const int seen = visibleWidth(w);
+        if (seen < w->width())
+            out << QStringLiteral("%1 '%2' shows %3 of %4 px").arg(w->objectName(), text).arg(seen).arg(w->width());
+    }
+    return out;
+}
+
 // The left edge, in `title` coordinates, of the first shown rate text after the name.
 int firstRateLeft(CVideoTitleForm* title)
 {
@@ -144,6 +221,142 @@ private slots:
         form.retranslateUi();
         QCOMPARE(form.titleLabel()->text(), QStringLiteral("Multi Configuration Management"));
         QVERIFY(device->closeDevice(true));
+    }
+
+    // The configuration management page and the configuration views beside it (management
+    // and switching panels collapsed and expanded) and the ROI buttons of a SimReader-G1's
+    // Scan page show every text whole, at the default size and maximised.
+    void configViewsFit_data()
+    {
+        QTest::addColumn<int>("language"); // 1 English, 0 Chinese
+        QTest::addColumn<QSize>("size");
+        // Maximised on the 1600 x 1000 screen of the start script.
+        QTest::newRow("English, default") << 1 << kDefaultWindow;
+        QTest::newRow("English, maximised") << 1 << QSize(1600, 1000);
+        QTest::newRow("Chinese, default") << 0 << kDefaultWindow;
+        QTest::newRow("Chinese, maximised") << 0 << QSize(1600, 1000);
+    }
+    void configViewsFit()
+    {
+        QFETCH(int, language);
+        QFETCH(QSize, size);
+        const QString tag = QStringLiteral("%1%2").arg(language == 0 ? "zh" : "en",
+                                                         size == kDefaultWindow ? "" : "-max");
+        mwtest::Rig rig;
+        const QString keyG3 = rig.readers.addGigE("FIT-G3", "127.0.10.90");
+        const QString keyG1 = rig.readers.addGigE("FIT-G1", "127.0.10.91", "SimReader-G1.json");
+        QVERIFY(!keyG3.isEmpty() && !keyG1.isEmpty());
+        for (const QString& key : {keyG3, keyG1})
+            QVERIFY(rig.readers.camera(key)->setImageSize(320, 240));
+        MainWindow* w = rig.show();
+        w->resize(size);
+        w->applyLanguage(language);
+        const CRvDevicePtr g3 = rig.readers.device(keyG3), g1 = rig.readers.device(keyG1);
+        e2e::connectFromDeviceList(rig, g3);
+        QTRY_VERIFY_WITH_TIMEOUT(g3->isMultiConfigLoaded(), 5000);
+        CMultiVideoForm* grid = rig.ui().videoManagerForm->ui()->videoGridForm;
+        QTRY_VERIFY_WITH_TIMEOUT(w->currentDevice() == g3 && e2e::paneOf(grid, g3), 10000);
+        const CCustomTitleWidget::Form* bar = rig.ui().customTitleWidget->form();
+        QStringList cut;
+        const auto look = [&](QWidget* view, const QString& where) {
+            QVERIFY(view && shownOnScreen(view));
+            // As the view settles (a busy machine lays it out late).
+            QTest::qWaitFor([view] { return notWhole(view).isEmpty(); }, 3000);
+            for (const QString& c : notWhole(view))
+                cut << where + ": " + c;
+        };
+
+        // A second configuration, as the reader's owner makes one.
+        rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
+        QTest::qWait(300);
+        bar->btnCfgManagement->click();
+        CConfigManagement* page = nullptr;
+        CConfigManagerForm* overview = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = rig.ui().centralWidget->configPage(g3)) && shownOnScreen(page), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((overview = rig.ui().configSetting->findChild<CConfigManagerForm*>())
+                                     && shownOnScreen(overview), 10000);
+        page->modifyForm()->findChild<QToolButton*>(QStringLiteral("btn_expand"))->click();
+        page->modifyForm()->findChild<QToolButton*>(QStringLiteral("btn_addNew"))->click();
+        QTRY_COMPARE(page->modifyForm()->rows().size(), 2);
+        page->modifyForm()->findChild<QToolButton*>(QStringLiteral("btn_collpase"))->click();
+
+        struct Step {
+            const char* name;
+            const char* panel; // "modify", "change" or none
+        };
+        for (const Step& step : {Step{"collapsed", nullptr}, Step{"expanded", "modify"}, Step{"switching", "change"}}) {
+            if (step.panel) {
+                QWidget* panel = QByteArray(step.panel) == "modify" ? static_cast<QWidget*>(page->modifyForm())
+                                                                      : static_cast<QWidget*>(page->changeForm());
+                panel->findChild<QToolButton*>(QStringLiteral("btn_expand"))->click();
+            }
+            QTest::qWait(100);
+            testsupport::saveScreen(w, QStringLiteral("pages-configmgmt-%1-%2").arg(step.name, tag));
+            look(page, QStringLiteral("page, %1").arg(step.name));
+            look(overview, QStringLiteral("overview, %1").arg(step.name));
+        }
+        bar->btnExitConfig->click();
+
+        // The ROI buttons of a reader without automatic focus.
+        e2e::connectFromDeviceList(rig, g1);
+        QTRY_VERIFY_WITH_TIMEOUT(w->currentDevice() == g1 && e2e::paneOf(grid, g1), 10000);
+        rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
+        QTRY_COMPARE_WITH_TIMEOUT(CApplicationState::instance()->workModel(), int(WORK_MODEL_EXPERT), 10000);
+        QTest::qWait(300);
+        bar->btnScanSetting->click();
+        CImageSettings* scan = nullptr;
+        // Pages are built as they are needed: on a busy machine that takes a while.
+        QTRY_VERIFY_WITH_TIMEOUT((scan = rig.ui().centralWidget->imagePage(g1)) && shownOnScreen(scan), 30000);
+        auto* roi = scan->findChild<QPushButton*>(QStringLiteral("btnAutoLightROI"));
+        QTRY_VERIFY(roi && shownOnScreen(roi));
+        QTest::qWait(100);
+        testsupport::saveScreen(w, QStringLiteral("pages-scan-g1-%1").arg(tag));
+        look(scan, QStringLiteral("Scan page"));
+        bar->btnExitConfig->click();
+
+        for (const QString& c : cut)
+            qWarning("%s", qPrintable(c));
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 texts not whole").arg(cut.size())));
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 30000);
+        e2e::checkAllClosed();
+    }
+
+    // The history's code type column names the kinds of code in the window's language,
+    // also for rows made before the language changed.
+    void historyKindsInTheLanguage()
+    {
+        mwtest::Rig rig;
+        const QString key = rig.readers.addGigE("FIT-HIST", "127.0.10.92");
+        QVERIFY(rig.readers.camera(key)->setImageSize(320, 240));
+        MainWindow* w = rig.show();
+        w->resize(kDefaultWindow);
+        w->applyLanguage(0);
+        const CRvDevicePtr device = rig.readers.device(key);
+        e2e::connectFromDeviceList(rig, device);
+        auto* history = rig.ui().videoManagerForm->findChild<CHistoryWidget*>();
+        QVERIFY(history);
+        auto* tree = history->findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
+        QVERIFY(tree);
+        const auto kinds = [tree] {
+            QStringList out;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                out << (*it)->text(4);
+            return out.join(QLatin1Char('|'));
+        };
+        // A result looking for both kinds and reading one: its row names both.
+        QTRY_VERIFY_WITH_TIMEOUT(kinds().contains(QStringLiteral("一维码,二维码")), 10000);
+        QVERIFY2(!kinds().contains(QStringLiteral("Barcode")) && !kinds().contains(QStringLiteral("Matrix Code")),
+                 qPrintable(kinds()));
+        testsupport::saveScreen(w, QStringLiteral("pages-history-zh"));
+        device->stopStream();
+        QTest::qWait(100);
+        w->applyLanguage(1);
+        QVERIFY2(kinds().contains(QStringLiteral("Barcode,Matrix Code")), qPrintable(kinds()));
+        QVERIFY2(!kinds().contains(QStringLiteral("一维码")), qPrintable(kinds()));
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 30000);
+        e2e::checkAllClosed();
     }
 
     void textsFit_data()

@@ -409,8 +409,9 @@ private slots:
             QCOMPARE(visible(), onPage);
             QCOMPARE(form.fillerCount(), pageSize - onPage);
             QCOMPARE(form.columnLayout()->count(), pageSize);
+            // The columns share the page; the fillers of a page not full take no share.
             for (int i = 0; i < pageSize; ++i)
-                QCOMPARE(form.columnLayout()->stretch(i), 1);
+                QCOMPARE(form.columnLayout()->stretch(i), i < onPage ? 1 : 0);
         };
         expectPage(lastPage);
         for (int i = 0; i < lastPage * pageSize; ++i)
@@ -427,9 +428,9 @@ private slots:
         form.retranslateUi();
         QCOMPARE(form.pageLabel()->text(), QString::number(lastPage + 1));
         if (columns == 5 && pageSize == 4) {
-            // The lone column of the last page takes a quarter of the width.
+            // The lone column of the last page takes the page but for the fillers' own width.
             QTRY_VERIFY(form.columnLayout()->geometry().width() > 800);
-            QVERIFY(qAbs(form.groups()[4]->width() - form.columnLayout()->geometry().width() / 4) < 12);
+            QVERIFY(form.groups()[4]->width() >= form.columnLayout()->geometry().width() - 3 * 20 - 12);
             testsupport::saveScreen(&form, "multiconfig_overview_page2");
         }
     }

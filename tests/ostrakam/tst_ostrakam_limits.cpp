@@ -229,6 +229,99 @@ private slots:
         camera->disConnect();
     }
 
+    // Renamings of a description apply all at once, by the names before any of them:
+    // the features keep their values, and the links (children, selectors, "requires")
+    // follow. A renaming that would overwrite a feature is refused.
+    // Group holds A=1, B=2, C=3, the selector Sel (selects A) and Req (writable while
+    // A is 1); Other links B.
+    void renamings_data()
+    {
+        QTest::addColumn<QJsonObject>("renames");
+        QTest::addColumn<QString>("after"); // or the error
+        QTest::newRow("none") << QJsonObject{}
+                              << "Group: A B C Sel Req | Other: B | A=1 B=2 C=3 | Sel selects A | Req writable";
+        QTest::newRow("one, linked") << QJsonObject{{"A", "Alpha"}, {"B", "Beta"}}
+                                     << "Group: Alpha Beta C Sel Req | Other: Beta | Alpha=1 Beta=2 C=3 | "
+                                        "Sel selects Alpha | Req writable";
+        QTest::newRow("chain") << QJsonObject{{"A", "B"}, {"B", "C"}, {"C", "D"}}
+                               << "Group: B C D Sel Req | Other: C | B=1 C=2 D=3 | Sel selects B | Req writable";
+        QTest::newRow("swap") << QJsonObject{{"A", "B"}, {"B", "A"}}
+                              << "Group: B A C Sel Req | Other: A | B=1 A=2 C=3 | Sel selects B | Req writable";
+        QTest::newRow("a category") << QJsonObject{{"Group", "Set"}, {"Sel", "Choice"}}
+                                    << "Set: A B C Choice Req | Other: B | A=1 B=2 C=3 | Choice selects A | "
+                                       "Req writable";
+        QTest::newRow("a feature not there") << QJsonObject{{"Gone", "Here"}}
+                                             << "Group: A B C Sel Req | Other: B | A=1 B=2 C=3 | Sel selects A | "
+                                                "Req writable";
+        QTest::newRow("onto an existing name") << QJsonObject{{"A", "C"}}
+                                               << "error: renames a feature to C, which exists";
+        QTest::newRow("onto a name renamed away") << QJsonObject{{"A", "C"}, {"C", "Gamma"}}
+                                                  << "Group: C B Gamma Sel Req | Other: B | C=1 B=2 Gamma=3 | "
+                                                     "Sel selects C | Req writable";
+        QTest::newRow("two onto one") << QJsonObject{{"A", "X"}, {"B", "X"}} << "error: renames two features to X";
+        QTest::newRow("to an empty name") << QJsonObject{{"A", ""}} << "error: renames A to an empty name";
+    }
+    void renamings()
+    {
+        QFETCH(QJsonObject, renames);
+        QFETCH(QString, after);
+        useFolder();
+        Sim::CSimulator::instance().clear();
+        const auto intFeature = [](const char* name, int value) {
+            return QJsonObject{{"name", name}, {"type", "int"}, {"min", 0}, {"max", 9}, {"value", value}};
+        };
+        const QJsonArray group{
+            intFeature("A", 1), intFeature("B", 2), intFeature("C", 3),
+            QJsonObject{{"name", "Sel"}, {"type", "enum"}, {"entries", QJsonArray{QJsonArray{"E0", 0, "E0"}}},
+                        {"selects", QJsonArray{"A"}}},
+            QJsonObject{{"name", "Req"}, {"type", "int"}, {"requires", QJsonArray{"A", "1"}}}};
+        const QJsonObject tree{{"name", "Root"},
+                               {"type", "category"},
+                               {"children", QJsonArray{QJsonObject{{"name", "Group"}, {"type", "category"}, {"children", group}},
+                                                       QJsonObject{{"name", "Other"}, {"type", "category"}}}}};
+        writeJson(m_dir.filePath("Renamed.json"),
+                  QJsonObject{{"tree", tree},
+                              {"add", QJsonArray{QJsonObject{{"parent", "Other"}, {"link", "B"}}}},
+                              {"rename", renames}});
+        CString why;
+        const Sim::CSimulatedCameraPtr sim = Sim::CSimulator::instance().addCamera(specOf("Renamed.json"), &why);
+        if (after.startsWith(QLatin1String("error: "))) {
+            QVERIFY(!sim);
+            QVERIFY2(QString::fromStdString(why).contains(after.mid(7)), why.c_str());
+            return;
+        }
+        QVERIFY2(sim, why.c_str());
+        QVERIFY(sim->connect(eAccessControl));
+        QStringList parts;
+        QStringList values;
+        QString selected;
+        Backend::SNodeInfo root;
+        QVERIFY(sim->nodeInfo("Root", root));
+        for (const CString& category : root.children) {
+            Backend::SNodeInfo info;
+            QVERIFY(sim->nodeInfo(category, info));
+            QStringList names;
+            for (const CString& child : info.children) {
+                names << QString::fromStdString(child);
+                Backend::SNodeInfo node;
+                QVERIFY2(sim->nodeInfo(child, node), child.c_str());
+                QCOMPARE(node.name, child);
+                CString value;
+                if (node.type == eFeatureInt && child != "Req" && sim->valueText(child, value) &&
+                    category == root.children.front())
+                    values << QString::fromStdString(child + "=" + value);
+                for (const CString& selector : node.selectors)
+                    selected = QString::fromStdString(selector + " selects " + child);
+            }
+            parts << QString::fromStdString(category) + ": " + names.join(' ');
+        }
+        Backend::SNodeInfo req;
+        QVERIFY(sim->nodeInfo("Req", req));
+        parts << values.join(' ') << selected << (req.writable ? "Req writable" : "Req read-only");
+        sim->disconnect();
+        QCOMPARE(parts.join(" | "), after);
+    }
+
     // The code decoder throws on every frame (as one did with std::out_of_range on a
     // quit): frames keep coming, each read as nothing; one line is logged; once the
     // decoder works again the same stream reads codes.

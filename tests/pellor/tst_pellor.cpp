@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -127,6 +128,9 @@ private slots:
     void dateCheckOnDebuggerRecords();
     void oldFileDeletion_data();
     void oldFileDeletion();
+    void fileSizeBound_data();
+    void fileSizeBound();
+    void fileSizeBoundPerFile();
     void missingFolderRetriesOpening();
     void unwritableFolderSaidOnce();
     void destroyOnWriterThread();
@@ -167,6 +171,7 @@ void TestPellor::cleanup()
     RegisterLogFilter(nullptr);
     pellorSetDebugOutputHook(nullptr);
     pellorSetClock(nullptr);
+    setLogFileSizeLimit(PELLOR_FILE_LIMIT_DEFAULT);
 }
 
 void TestPellor::routing_data()
@@ -359,6 +364,100 @@ void TestPellor::oldFileDeletion()
     QCOMPARE(QFileInfo::exists(path), !deleted);
     // The file of this run is never among the deleted.
     QVERIFY(QFileInfo::exists("Log/" + logName(QDateTime::fromMSecsSinceEpoch(now).date())));
+}
+
+void TestPellor::fileSizeBound_data()
+{
+    // Records of 100 bytes a line (with the line break) against a bound.
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("within") << 40 << 4000 << 40;
+    QTest::newRow("one past") << 41 << 4000 << 40;
+    QTest::newRow("flood") << 20000 << 4000 << 40;
+    QTest::newRow("no bound") << 2000 << 0 << 2000;
+}
+
+// A log file takes lines up to its bound; past it one line says that lines are left
+// out, and one more at its close how many. Lines still reach the debugger output.
+void TestPellor::fileSizeBound()
+{
+    QFETCH(int, records);
+    QFETCH(int, limit);
+    QFETCH(int, kept);
+    gFakeNowMs = localMs(2024, 6, 1, 10);
+    pellorSetClock(fakeClock);
+    setLogLevel(2);
+    setLogFileSizeLimit(uint64_t(limit));
+    InitLogModule();
+    // "[06-01 10:00:00.000 TID:n] [f 1 g] " is 28 bytes + the thread id; the rest pads to 100.
+    const int pad = 100 - 1 - int(QByteArray("[06-01 10:00:00.000 TID:] [f 1 g] ").size()) -
+                    int(QByteArray::number(qlonglong(syscall(SYS_gettid))).size());
+    const std::string body(size_t(pad - 6), 'x');
+    for (int i = 0; i < records; ++i)
+        LogPrint(0, "f", 1, "g", "%06d%s", i, body.c_str());
+    DestroyLogModule();
+
+    const QString file = "Log/" + logName(QDate(2024, 6, 1));
+    const QStringList lines = readLines(file);
+    const QStringList records_ = lines.filter(QRegularExpression("\\[f 1 g\\] \\d{6}x+$"));
+    QCOMPARE(records_.size(), kept);
+    QVERIFY(records_.first().endsWith(QStringLiteral("] 000000") + QString::fromStdString(body)));
+    const int left = records - kept;
+    const QStringList notices = lines.filter("CLogModule::writeRecord");
+    if (left == 0) {
+        QCOMPARE(notices, QStringList());
+        QCOMPARE(lines.size(), kept);
+        return;
+    }
+    QCOMPARE(notices.size(), 2);
+    QCOMPARE(lines.size(), kept + 2);
+    QVERIFY2(lines.at(kept).contains(QStringLiteral("[WARN] This log file has reached its bound of %1 bytes").arg(limit)),
+             qPrintable(lines.at(kept)));
+    QVERIFY2(lines.last().contains(QStringLiteral("[WARN] %1 lines (%2 bytes) were left out of this log file past its "
+                                                  "bound of %3 bytes.").arg(left).arg(left * 100).arg(limit)),
+             qPrintable(lines.last()));
+    // The file stays within the bound and its two notices.
+    QVERIFY(QFileInfo(file).size() <= limit + 2 * 256);
+    // Every record still went to the debugger output.
+    std::lock_guard<std::mutex> lock(gCaptureLock);
+    int debugged = 0;
+    for (const QByteArray& d : gDebug)
+        debugged += d.contains("[f 1 g] ") ? 1 : 0;
+    QCOMPARE(debugged, records);
+}
+
+// The bound holds per file: the next day's file starts empty, and a file of the same
+// process and day opened again counts what it already holds.
+void TestPellor::fileSizeBoundPerFile()
+{
+    gFakeNowMs = localMs(2024, 6, 1, 23, 59);
+    pellorSetClock(fakeClock);
+    setLogLevel(2);
+    setLogFileSizeLimit(2000);
+    const std::string body(80, 'y');
+    InitLogModule();
+    for (int i = 0; i < 100; ++i)
+        LogPrint(0, "f", 1, "g", "%s", body.c_str());
+    gFakeNowMs = localMs(2024, 6, 2, 0, 1);
+    for (int i = 0; i < 700; ++i) // the date check comes on the 602nd record
+        LogPrint(0, "f", 1, "g", "%s", body.c_str());
+    DestroyLogModule();
+    const QString day1 = "Log/" + logName(QDate(2024, 6, 1));
+    const QString day2 = "Log/" + logName(QDate(2024, 6, 2));
+    QVERIFY(readLines(day1).last().contains("were left out of this log file"));
+    QVERIFY(readLines(day2).filter(QString::fromStdString(body)).size() > 0);
+    const qint64 before = QFileInfo(day2).size();
+    QVERIFY(before <= 2000 + 2 * 256);
+
+    // Opened again: already at its bound, so nothing more goes in but the notices.
+    InitLogModule();
+    for (int i = 0; i < 50; ++i)
+        LogPrint(0, "f", 1, "g", "%s", body.c_str());
+    DestroyLogModule();
+    const QStringList again = readLines(day2);
+    QVERIFY(again.last().contains("[WARN] 50 lines"));
+    QVERIFY(QFileInfo(day2).size() <= before + 2 * 256);
 }
 
 void TestPellor::missingFolderRetriesOpening()

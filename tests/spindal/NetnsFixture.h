@@ -2,6 +2,8 @@
 // to run code inside a namespace on a thread of its own.
 #pragma once
 
+#include "FindTool.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -19,9 +21,7 @@ class NetnsFixture
 public:
     ~NetnsFixture() { removeAll(); }
 
-    static QString ipProgram() { return QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty()
-                                            ? QStringLiteral("/usr/sbin/ip")
-                                            : QStandardPaths::findExecutable(QStringLiteral("ip")); }
+    static QString ipProgram() { return testsupport::toolPath(QStringLiteral("ip")); }
 
     // Runs `ip` with the arguments (never through a shell); true on exit code 0.
     static bool ip(const QStringList& args, QString* output = nullptr)

@@ -7,6 +7,7 @@
 #include "linux/LinuxNetConfig.h"
 #include "linux/LinuxPinger.h"
 
+#include "FindTool.h"
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -405,7 +406,7 @@ void TestNetns::programRefusesWithoutChange()
     QFETCH(QString, said);
     QStringList prefix;
     if (asUser) {
-        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        const QString setpriv = testsupport::findTool(QStringLiteral("setpriv"));
         if (setpriv.isEmpty())
             QSKIP("setpriv (util-linux) is missing");
         prefix = QStringList{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"};

@@ -1,6 +1,9 @@
 // The real program (runTavrin) with a test's hooks:
 //   quit_child stream     connects every simulated reader, starts their streams and
-//                         prints "streaming <n>" once frames flow from each
+//                         prints "streaming <n>" once frames flow from each; at its
+//                         end, each reader's writes from the start of the closing on
+//                         ("late write <key> <write>" for any but the message
+//                         channel's close, then "writes checked <key>")
 //   quit_child crash      crashes after the start-up steps, before the window exists
 //   quit_child answer     answers every modal dialog with Ok, printing its class and
 //                         texts ("box <class>", "dialog <text>", "detail <text>"; the first grabbed into
@@ -11,9 +14,11 @@
 #include "UIComponent/Modal/ModalSeam.h"
 #include "UnitMainWindow/MainWindow.h"
 #include "UnitMainWindow/Program.h"
+#include "Ostrakam/Simulator.h"
 
 #include <QDialog>
 #include <QHash>
+#include <QMutex>
 #include <QLabel>
 #include <QLayout>
 #include <QTextEdit>
@@ -23,6 +28,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -69,6 +76,42 @@ void driveReaders(int wanted)
     timer->start();
 }
 
+// Each simulated reader's count of writes when the closing of all began.
+QMutex gMarkLock;
+std::map<std::string, std::size_t> gWritesAtClose;
+
+void markWritesAtClose()
+{
+    using Corvan::GenICam::Sim::CSimulator;
+    QMutexLocker lock(&gMarkLock);
+    if (!gWritesAtClose.empty())
+        return;
+    for (const auto& key : CSimulator::instance().keys())
+        if (const auto camera = CSimulator::instance().camera(key))
+            gWritesAtClose[key] = camera->writeLog().size();
+}
+
+// Writes since the mark: a reader closing writes its message channel off; nothing more.
+void printLateWrites()
+{
+    using Corvan::GenICam::Sim::CSimulator;
+    QMutexLocker lock(&gMarkLock);
+    for (const auto& mark : gWritesAtClose) {
+        const auto camera = CSimulator::instance().camera(mark.first);
+        if (!camera)
+            continue;
+        const auto writes = camera->writeLog();
+        int channelOff = 0;
+        for (std::size_t i = mark.second; i < writes.size(); ++i) {
+            if (writes[i] == "reg 0xB00=0x0" && channelOff++ == 0)
+                continue;
+            std::printf("late write %s %s\n", mark.first.c_str(), writes[i].c_str());
+        }
+        std::printf("writes checked %s\n", mark.first.c_str());
+    }
+    std::fflush(stdout);
+}
+
 void printLine(const char* kind, QString text)
 {
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -113,11 +156,19 @@ int main(int argc, char* argv[])
     } else if (std::strcmp(mode, "stream") == 0) {
         const char* count = std::getenv("OSTRAKAM_SIMULATED_CAMERAS");
         const int wanted = count ? std::atoi(count) : 1;
-        hooks.afterShow = [wanted](MainWindow&) { driveReaders(wanted); };
+        hooks.afterShow = [wanted](MainWindow&) {
+            driveReaders(wanted);
+            // On the closing thread, before its first close.
+            QObject::connect(CDisconnectAllThread::instance(), &CDisconnectAllThread::closeAllBegin,
+                             CDisconnectAllThread::instance(), [] { markWritesAtClose(); }, Qt::DirectConnection);
+        };
     } else if (std::strcmp(mode, "answer") == 0) {
         hooks.beforeWindow = [] { tavrin::setDialogAnswerer(answerWithOk); };
         hooks.afterShow = [](MainWindow&) { printLine("shown", QString()); };
     }
     int one = 1;
-    return runTavrin(one, argv, hooks);
+    const int result = runTavrin(one, argv, hooks);
+    if (std::strcmp(mode, "stream") == 0)
+        printLateWrites();
+    return result;
 }

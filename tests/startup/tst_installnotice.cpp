@@ -4,6 +4,7 @@
 #include "LogicProcessor/Core/InstallCheck.h"
 #include "ProgramInstall.h"
 #include "Screens.h"
+#include "Unprivileged.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -137,17 +138,23 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
     }
 
-    // An unreadable Conf is told as such (a normal user's view: no read or search right).
+    // An unreadable Conf is told as such, seen by a normal user (no read or search
+    // right); a test run as root, which reads every folder, looks as that user.
     void unreadableConf()
     {
-        QTemporaryDir dir;
+        testsupport::UserFolder dir;
+        QVERIFY(dir.ok());
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Conf")));
-        const QString conf = dir.path() + QStringLiteral("/Conf");
+        QVERIFY(dir.giveToUser(QStringLiteral("Conf")));
+        const QString conf = dir.filePath(QStringLiteral("Conf"));
         QVERIFY(::chmod(QFile::encodeName(conf).constData(), 0) == 0);
-        const QList<tavrin::SInstallFault> faults = tavrin::programFolderFaults(dir.path());
+        QList<tavrin::SInstallFault> faults;
+        {
+            testsupport::UnprivilegedScope user;
+            QVERIFY(user.ok());
+            faults = tavrin::programFolderFaults(dir.path());
+        }
         ::chmod(QFile::encodeName(conf).constData(), 0755);
-        if (::geteuid() == 0 && faults.isEmpty())
-            QSKIP("root reads every folder");
         QCOMPARE(faults.size(), 1);
         QCOMPARE(QString::fromLatin1(faults.first().text).arg(faults.first().place),
                  QStringLiteral("The folder %1 (settings and page descriptions) cannot be read.").arg(conf));

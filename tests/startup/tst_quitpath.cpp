@@ -4,10 +4,15 @@
 #include "PrivateMounts.h"
 #include "ProgramInstall.h"
 
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <unistd.h>
 
@@ -49,6 +54,8 @@ private slots:
     void cleanupTestCase() { m_streaming.reset(); }
     void streamingReadersQuitCleanly_data();
     void streamingReadersQuitCleanly();
+    void eightStreamingReadersQuitTogether_data();
+    void eightStreamingReadersQuitTogether();
     void signalDuringLockDialogQuits();
     void fullDiskKeepsTheConfiguration();
     void oversizedFilesDoNotStopTheProgram_data();
@@ -109,6 +116,92 @@ void TestQuitPath::streamingReadersQuitCleanly()
     QVERIFY2(dumps(inst).isEmpty(), qPrintable(dumps(inst).join(", ")));
     const QString log = readLogs(inst.start() + QStringLiteral("/Log"));
     QCOMPARE(log.count(QStringLiteral("quit requested (signal 15), closing")), run);
+}
+
+void TestQuitPath::eightStreamingReadersQuitTogether_data()
+{
+    QTest::addColumn<int>("run");
+    const int runs = qEnvironmentVariableIsSet("TAVRIN_QUIT8_RUNS") ? qEnvironmentVariableIntValue("TAVRIN_QUIT8_RUNS")
+                                                                    : 2;
+    for (int run = 1; run <= runs; ++run)
+        QTest::addRow("run %d", run) << run;
+}
+
+// SIGTERM while eight readers stream: the readers close side by side, nothing asks
+// or writes a reader once the quit has begun (the log, and each simulated reader's
+// own record of the writes it took, printed by the child at its end), no display
+// starts, and the program ends with code 0 and its configuration whole. The time
+// from the signal to the end is printed for scripts/measure_import_quit.sh.
+void TestQuitPath::eightStreamingReadersQuitTogether()
+{
+    QFETCH(int, run);
+    Install inst;
+    QVERIFY(inst.make(QStringLiteral(QUIT_CHILD), QStringLiteral(TAVRIN_PROGRAM_DIR)));
+    // Eight readers the program may open: the listed one that another application
+    // holds is left out (further readers are made like the first GigE one).
+    const QString simList = inst.program() + QStringLiteral("/Conf/Ostrakam/ostrakam-sim.json");
+    QJsonObject sims = QJsonDocument::fromJson(readBytes(simList)).object();
+    QJsonArray free;
+    for (const QJsonValue& camera : sims.value(QStringLiteral("cameras")).toArray())
+        if (!camera.toObject().contains(QStringLiteral("foreignAccess")))
+            free.append(camera);
+    sims.insert(QStringLiteral("cameras"), free);
+    QVERIFY(writeBytes(simList, QJsonDocument(sims).toJson()));
+    const QString config = inst.appData() + QStringLiteral("/Tavrin0.cacfg");
+    QVERIFY(writeBytes(config, partialConfiguration(40 + run)));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    const qint64 pid = inst.run(p, {QStringLiteral("stream")}, 8);
+    StopOnExit stop{p};
+    QVERIFY(pid > 0);
+    QByteArray out;
+    QTRY_VERIFY2_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("streaming 8"),
+                              qPrintable(QString::fromLocal8Bit(p.readAllStandardError())), 300000);
+
+    QElapsedTimer took;
+    took.start();
+    QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
+    // A hang guard, not a speed measure.
+    QVERIFY2(p.waitForFinished(60000), "the program did not end");
+    std::fprintf(stderr, "ended %lld ms after SIGTERM\n", static_cast<long long>(took.elapsed()));
+    out += p.readAllStandardOutput();
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+             qPrintable(QStringLiteral("status %1, code %2\n%3").arg(int(p.exitStatus())).arg(p.exitCode()).arg(err.right(3000))));
+    const QByteArray saved = readBytes(config);
+    QVERIFY2(saved.contains(QStringLiteral("<DisplayCodeFontSize>%1</DisplayCodeFontSize>").arg(40 + run).toUtf8()) &&
+                 saved.trimmed().endsWith("</puregevpersistencefile>"),
+             saved.constData());
+    QVERIFY2(readBytes(inst.appData() + QStringLiteral("/ConfigUse.ini")).contains("User0=0"), "the slot is still taken");
+    QVERIFY2(dumps(inst).isEmpty(), qPrintable(dumps(inst).join(", ")));
+
+    // What happened from the quit on.
+    const QStringList lines = readLogs(inst.start() + QStringLiteral("/Log")).split(QLatin1Char('\n'));
+    int from = -1;
+    for (int i = 0; i < lines.size() && from < 0; ++i)
+        if (lines.at(i).contains(QLatin1String("quit requested (signal 15), closing")))
+            from = i;
+    QVERIFY2(from >= 0, "no quit in the log");
+    const QStringList after = lines.mid(from);
+    if (qEnvironmentVariableIsSet("TAVRIN_QUIT_TRACE"))
+        std::fprintf(stderr, "%s\n", qPrintable(after.join(QLatin1Char('\n'))));
+    QStringList asked;
+    for (const QString& line : after)
+        if (line.contains(QLatin1String("get camera invalid")) || line.contains(QLatin1String("get camera fail")) ||
+            line.contains(QLatin1String("camera is not connected")) || line.contains(QLatin1String("DisplayThread run begin")) ||
+            line.contains(QLatin1String("writeReg error")) || line.contains(QLatin1String("readReg error")))
+            asked << line.left(300);
+    QVERIFY2(asked.isEmpty(), qPrintable(asked.mid(0, 20).join(QLatin1Char('\n'))));
+    QCOMPARE(after.filter(QStringLiteral("end to closeDevice.")).size(), 8);
+
+    // Each reader's writes after the quit began: the message channel closed, and
+    // nothing after the disconnect.
+    QStringList late;
+    for (const QByteArray& line : out.split('\n'))
+        if (line.startsWith("late write "))
+            late << QString::fromUtf8(line);
+    QVERIFY2(late.isEmpty(), qPrintable(late.join(QLatin1Char('\n'))));
+    QCOMPARE(out.count("writes checked "), 8);
 }
 
 // The lock dialog runs a modal loop of its own while the window is built; a signal

@@ -14,6 +14,7 @@
 #include "Quernel/TftpConfig.h"
 
 #include <QImage>
+#include <QSignalSpy>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -42,6 +43,7 @@ private slots:
     void serverOffDuringInputStopsWorkerFirst();
     void disconnectClosesDialogAndServer();
     void closingTheDialogClosesTheServer();
+    void closingReturnsTheReaderToItsOwnPictures();
     void readerWithoutIpIsRefused();
     void bindsTheAddressFacingTheReader();
 };
@@ -364,6 +366,38 @@ void TstTftpDialog::closingTheDialogClosesTheServer()
     QVERIFY(!reader.receive(200).valid);
     rig.show();
     QVERIFY(!rig.serverBox()->isChecked());
+}
+
+// Closed with "TFTP Enabled" ticked after a picture was fed: the server goes with the
+// dialog, so the reader goes back to its own pictures rather than wait in the dark for
+// PC images, and the dialog opened again shows it so.
+void TstTftpDialog::closingReturnsTheReaderToItsOwnPictures()
+{
+    Rig rig("127.0.0.80");
+    QVERIFY(rig.camera->setValueFromOtherClient("ImageSource", "Camera"));
+    rig.show();
+    QVERIFY(rig.serverOn());
+    rig.tftpBox()->click();
+    QCOMPARE(rig.value("ImageSource"), QString("PCClient"));
+    QVERIFY(rig.device->startStream());
+    QTemporaryDir dir;
+    rig.chosen = QStringList{picture(dir, "a.png")};
+    rig.openButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.status()->text(), QString("Input Image Complete"), 20000);
+    QSignalSpy frames(rig.device.get(), &CRvDevice::newFrame);
+    rig.camera->clearWriteLog();
+    rig.boxes.clear();
+    rig.child<QToolButton>("btn_Close")->click();
+    QVERIFY(!rig.dialog->server().isOpen());
+    QCOMPARE(rig.writes("ImageSource"), QStringList{"Camera"});
+    QCOMPARE(rig.value("ImageSource"), QString("Camera"));
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 5000); // live pictures again
+    QVERIFY(rig.boxes.texts().isEmpty());
+    rig.show();
+    QVERIFY(!rig.tftpBox()->isChecked());
+    QVERIFY(!rig.serverBox()->isChecked());
+    rig.device->stopStream();
+    tftp::TftpConfig::instance().setServerDir(QString());
 }
 
 void TstTftpDialog::readerWithoutIpIsRefused()

@@ -8,6 +8,7 @@
 #include "Screens.h"
 #include "SimReaders.h"
 #include "Unprivileged.h"
+#include "FindTool.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -358,7 +359,7 @@ private slots:
     void restartReachesStarted()
     {
         QFETCH(bool, asUser);
-        const QString chronyd = QStandardPaths::findExecutable("chronyd", {"/usr/sbin", "/sbin", "/usr/bin"});
+        const QString chronyd = testsupport::findTool("chronyd");
         if (chronyd.isEmpty()) {
             if (qEnvironmentVariableIsSet("CI"))
                 QFAIL("chronyd is missing: scripts/setup.sh installs chrony");

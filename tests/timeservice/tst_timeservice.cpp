@@ -4,6 +4,8 @@
 #include "FakeTimeService.h"
 #include "Unprivileged.h"
 
+#include "FindTool.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -370,7 +372,7 @@ void TestTimeService::chronydStartsServesAndStops_data()
 void TestTimeService::chronydStartsServesAndStops()
 {
     QFETCH(QString, who);
-    const QString chronyd = QStandardPaths::findExecutable("chronyd", {"/usr/sbin", "/sbin", "/usr/bin"});
+    const QString chronyd = testsupport::findTool("chronyd");
     if (chronyd.isEmpty()) {
         if (qEnvironmentVariableIsSet("CI"))
             QFAIL("chronyd is missing: scripts/setup.sh installs chrony");

@@ -97,6 +97,7 @@ private slots:
     void pageButtonsWhole_data();
     void pageButtonsWhole();
     void menuButtonsLoseTheirHoverWithTheMenu();
+    void menuButtonIsNotLitUnderABoxFromItsMenu();
     void screens();
 };
 
@@ -719,6 +720,43 @@ void TestTitleBar::menuButtonsLoseTheirHoverWithTheMenu()
         testsupport::saveScreen(rig.bar, QStringLiteral("title_bar_after_menu_") + button->objectName());
         QCOMPARE(button->grab().toImage(), idle);
     }
+}
+
+// A box opened from a menu entry: while it is up, the button of that menu looks as the
+// others do (the pointer went to the entry, not back to the button).
+void TestTitleBar::menuButtonIsNotLitUnderABoxFromItsMenu()
+{
+    Rig rig;
+    rig.host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.host.get()));
+    QToolButton* button = rig.ui()->btnSystem;
+    const QImage idle = button->grab().toImage();
+    QTest::mouseMove(button, button->rect().center());
+    QTRY_VERIFY(button->underMouse());
+    bool underMouse = true, lookedIdle = false;
+    int boxes = 0;
+    tavrin::ScopedDialogAnswerer answer([&](QDialog*) {
+        ++boxes;
+        underMouse = button->underMouse();
+        lookedIdle = button->grab().toImage() == idle;
+        testsupport::saveScreen(rig.bar, QStringLiteral("title_bar_under_box"));
+        return int(QDialog::Rejected);
+    });
+    QAction* install = rig.entry("Install Driver");
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!shown)
+            return;
+        // The pointer onto the entry, and a click there.
+        const QPoint at = shown->actionGeometry(install).center();
+        QTest::mouseMove(shown, at);
+        QCursor::setPos(shown->mapToGlobal(at));
+        QTest::mouseClick(shown, Qt::LeftButton, Qt::NoModifier, at);
+    });
+    button->click();
+    QCOMPARE(boxes, 1);
+    QVERIFY(!underMouse);
+    QVERIFY(lookedIdle);
 }
 
 void TestTitleBar::screens()

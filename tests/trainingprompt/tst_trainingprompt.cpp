@@ -236,7 +236,8 @@ private slots:
         QTest::newRow("G3 complex") << kG3 << "AutoTune" << 4 << "Train Fail, Please use complex mode" << false;
         QTest::newRow("G3 other value") << kG3 << "AutoTune" << 9 << "Train Fail" << false;
         QTest::newRow("G3 focus joins") << kG3 << "AutoFocus" << 0 << "" << true;
-        QTest::newRow("G1 tune joins") << kG1 << "AutoTune" << 0 << "" << true;
+        // No configuration store: nothing to save into.
+        QTest::newRow("G1 tune, no store") << kG1 << "AutoTune" << 0 << "Train Success!" << false;
         QTest::newRow("G1 AutoFocus") << kG1 << "AutoFocus" << 0 << "Train Success!" << false;
         QTest::newRow("G1 FocusDepthClick") << kG1 << "FocusDepthClick" << 0 << "Train Success!" << false;
         QTest::newRow("G1 FocusCaliBrat") << kG1 << "FocusCaliBrat" << 0 << "Train Success!" << false;

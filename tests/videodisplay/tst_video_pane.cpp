@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QFileDialog>
 #include <QMimeData>
@@ -279,9 +280,17 @@ void TestVideoPane::slowGuiHoldsOneFrameSavingSeesAll()
     pane.show();
     pane.setDevice(a);
     ResultCounter counter(a);
+    // Counted on the frame thread after the pane's own slot (connected first) has
+    // handed the frame to the saver: at any moment the saver has seen the frame counted.
     std::atomic<int> emitted{0};
-    QObject::connect(a.get(), &CRvDevice::newFrame, a.get(), [&](CQtHybridFramePtr, bool) { ++emitted; },
-                     Qt::DirectConnection);
+    std::atomic<uint64_t> lastEmitted{0};
+    QObject::connect(
+        a.get(), &CRvDevice::newFrame, a.get(),
+        [&](CQtHybridFramePtr frame, bool) {
+            lastEmitted = frame->getBlockId();
+            ++emitted;
+        },
+        Qt::DirectConnection);
     QSignalSpy shown(pane.displayForm()->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed);
     QVERIFY(pane.onStartPlay());
     QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= 2, 15000);
@@ -290,13 +299,16 @@ void TestVideoPane::slowGuiHoldsOneFrameSavingSeesAll()
     const uint64_t taken = pane.frameHandoff().taken();
     const uint64_t skipped = pane.frameHandoff().skipped();
     const int emittedBefore = emitted;
-    const uint64_t savedBefore = pane.imageSaver().lastFrame()->getBlockId();
-    QThread::msleep(500);  // the GUI thread is busy elsewhere
+    // The GUI thread is busy elsewhere (no events) while five frames or more arrive.
+    QElapsedTimer busy;
+    busy.start();
+    while (emitted - emittedBefore < 5 && busy.elapsed() < 60000)
+        QThread::msleep(5);
     a->stopStream();
     const int arrived = emitted - emittedBefore;
     QVERIFY2(arrived >= 5, qPrintable(QString::number(arrived)));
-    // The saver followed the stream on the frame thread.
-    QVERIFY(pane.imageSaver().lastFrame()->getBlockId() >= savedBefore + uint64_t(arrived));
+    // The saver followed the stream on the frame thread, up to its last frame.
+    QCOMPARE(pane.imageSaver().lastFrame()->getBlockId(), lastEmitted.load());
     QCOMPARE(pane.frameHandoff().taken(), taken);
     QVERIFY(pane.frameHandoff().skipped() >= skipped + uint64_t(arrived - 1));
     // One turn of the event loop shows one frame, the newest, not a backlog.
@@ -372,8 +384,10 @@ void TestVideoPane::invalidFramesBetweenGoodOnesLoggedOnceASecond()
     now += 1000000000;
     emit a->newFrame(CQtHybridFramePtr(new CQtHybridFrame(info)), true);
     QMutexLocker l(&linesLock);
-    QCOMPARE(lines, (QStringList{"CQtHybridFramePtr is invalid (status 0x80000010) (1)",
-                                 "CQtHybridFramePtr is invalid (status 0x80000010) (30 since the last report)"}));
+    // Named by its camera: panes of several readers write to one log.
+    QCOMPARE(lines, (QStringList{"camera GEV:PAN0036 (127.0.34.36): CQtHybridFramePtr is invalid (status 0x80000010) (1)",
+                                 "camera GEV:PAN0036 (127.0.34.36): CQtHybridFramePtr is invalid (status 0x80000010) "
+                                 "(30 since the last report)"}));
 }
 
 void TestVideoPane::errorKinds_data()

@@ -1,6 +1,7 @@
 // The real program (runTavrin) driven from inside to an import that takes long: a
 // reader connected, its configuration page, "Import" with a parameter file within
-// every bound whose many values the reader refuses (each retried in every pass).
+// every bound whose many values the reader refuses (each tried twice: the retry that
+// writes nothing new ends the retries).
 // Prints "importing" once the file's writes run; the test then sends SIGTERM.
 // The file is written to the path in IMPORT_FILE for the reader's model.
 #include "LogicProcessor/Acquisition/DeviceManager.h"
@@ -120,7 +121,7 @@ private:
         m_sawUpdates = m_sawUpdates || (updates && updates->isRunning());
         if (writing && !m_writes.isValid())
             m_writes.start();
-        if (m_writes.isValid() && m_writes.elapsed() > 300) {
+        if (m_writes.isValid() && m_writes.elapsed() > 100) {
             say("importing");
             m_timer.stop();
         }

@@ -189,6 +189,11 @@ void CCentralWidget::OnUpdateReceive(CRvMessagePtr message)
 {
     if (!message)
         return;
+    // Once the program ends, a reader's going only takes its pages away; nothing else
+    // (queued before) may make them ask their readers again.
+    if (CDeviceManager::isQuitting() && message->getType() != EN_MSG_DISCONNECTED &&
+        message->getType() != EN_MSG_CLOSED_OFFLINE)
+        return;
     const CRvDevicePtr device = message->getDevice();
     if (!device)
         return;
@@ -292,6 +297,11 @@ QWidget* CCentralWidget::ensurePage(int kind, const CRvDevicePtr& device)
 
 void CCentralWidget::buildNextPage()
 {
+    // A page built now would read a reader that is closing (its stream stopped first).
+    if (CDeviceManager::isQuitting()) {
+        m_pending.clear();
+        return;
+    }
     // The current reader's pages first; none of a reader that streams or starts to,
     // and none while "Connect all" runs: the readers' panes and streams come first.
     if (CDeviceManager::instance()->isConnectingAll()) {

@@ -228,7 +228,9 @@ void CTrainingStartPrompt::startCommand(CRvDevicePtr device, QString command)
     }
     static const QStringList kFocusCommands{QStringLiteral("AutoFocus"), QStringLiteral("FocusDepthClick"),
                                             QStringLiteral("FocusCaliBrat")};
-    m_join = m_device->switchCfgEnableRegAvailable() &&
+    // Save is offered only where the reader keeps configurations: a reader without a
+    // configuration store would refuse it.
+    m_join = m_device->switchCfgEnableRegAvailable() && m_device->isMultiConfigLoaded() &&
              (m_device->getDeviceVersionCode() != 1 || !kFocusCommands.contains(m_command));
     if (m_join) {
         QStringList names;

@@ -104,6 +104,12 @@ void CDeviceListRefresh::stopReconnect() { m_reconnectTimer->stop(); }
 
 void CDeviceListRefresh::reconnectNext()
 {
+    // No reader is opened again while the program ends.
+    if (CDeviceManager::isQuitting()) {
+        m_reconnectPending = nullptr;
+        m_reconnectQueue.clear();
+        return;
+    }
     // A device whose wait has ended is opened; then the next one starts its wait.
     if (m_reconnectPending) {
         const CRvDevicePtr device = m_reconnectPending;

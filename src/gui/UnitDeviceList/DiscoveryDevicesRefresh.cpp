@@ -54,6 +54,8 @@ void CDiscoveryDevicesForm::hideEvent(QHideEvent* event)
 
 void CDiscoveryDevicesForm::onRefreshTimer()
 {
+    if (CDeviceManager::isQuitting())
+        return;
     if (m_refresh->tickDue())
         on_reflesh_clicked();
 }

@@ -1,5 +1,6 @@
 // CPropertyFeaturesForm: building the feature tree and refreshing its values from the camera.
 #include "UnitDeviceProperty/PropertyFeaturesForm.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "UnitDeviceProperty/PropertyFeaturesFormUi.h"
 
 #include "LogicProcessor/Core/Preferences.h"
@@ -248,6 +249,8 @@ void CPropertyFeaturesForm::UpdateParameter(const QString& name)
 
 void CPropertyFeaturesForm::OnAutoUpdateTimer()
 {
+    if (CDeviceManager::isQuitting())
+        return;
     QStringList names;
     for (QtProperty* p : ui->wxPropertyBrowser->visibleProperties())
         if (m_mapParamToControl.contains(p))

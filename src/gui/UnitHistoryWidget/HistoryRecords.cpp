@@ -44,6 +44,25 @@ void showStatus(QTreeWidgetItem* item, const QString& status)
                                                   : QCoreApplication::translate("CHistoryWidget", status.toUtf8().constData()));
 }
 
+// Column 4 shows the kinds of code a result looked for ("Barcode", "Matrix Code", one or
+// several joined by ","), translated; the record files keep the camera's words, which
+// stay in this role. Code types (names of symbologies) are shown as they are.
+const int kKindRole = Qt::UserRole + 2;
+constexpr int kKindColumn = 4;
+const char* const kKindNames[] = {QT_TRANSLATE_NOOP("CHistoryWidget", "Barcode"),
+                                  QT_TRANSLATE_NOOP("CHistoryWidget", "Matrix Code")};
+
+void showKind(QTreeWidgetItem* item, const QString& kinds)
+{
+    item->setData(kKindColumn, kKindRole, kinds);
+    QStringList shown = kinds.split(QLatin1Char(','));
+    for (QString& kind : shown)
+        for (const char* name : kKindNames)
+            if (kind == QLatin1String(name))
+                kind = QCoreApplication::translate("CHistoryWidget", name);
+    item->setText(kKindColumn, shown.join(QLatin1Char(',')));
+}
+
 QString detectText(quint64 microseconds) { return QString::number(microseconds / 1000u); }
 
 // Camera text outside the decoded content: quoted only when it would split the line.
@@ -306,8 +325,10 @@ void CHistoryWidget::retranslateHistoryHeader()
     for (const char* title : kRecordColumns)
         labels << tr(title);
     ui->treeWidget->setHeaderLabels(labels);
-    for (QTreeWidgetItemIterator it(ui->treeWidget); *it; ++it)
+    for (QTreeWidgetItemIterator it(ui->treeWidget); *it; ++it) {
         showStatus(*it, (*it)->data(kStatusColumn, kStatusRole).toString());
+        showKind(*it, (*it)->data(kKindColumn, kKindRole).toString());
+    }
 }
 
 void CHistoryWidget::addHistoryEntry(const SRecordRows& rows, const SAlgorithmResult& result)
@@ -315,6 +336,7 @@ void CHistoryWidget::addHistoryEntry(const SRecordRows& rows, const SAlgorithmRe
     QTreeWidget* tree = ui->treeWidget;
     auto* top = new QTreeWidgetItem(QStringList{QString()} + rows.first().values);
     showStatus(top, top->text(kStatusColumn));
+    showKind(top, top->text(kKindColumn));
     top->setData(0, kQualityRole, rows.first().quality);
     top->setData(1, kTimeStampRole, QVariant::fromValue<quint64>(quint64(result.timeStamp)));
     tree->insertTopLevelItem(0, top);
@@ -332,6 +354,7 @@ void CHistoryWidget::addHistoryEntry(const SRecordRows& rows, const SAlgorithmRe
             values[1].clear();
         auto* child = new QTreeWidgetItem(QStringList{QString()} + values);
         showStatus(child, child->text(kStatusColumn));
+        showKind(child, child->text(kKindColumn));
         child->setData(0, kQualityRole, rows.at(i).quality);
         children << child;
     }

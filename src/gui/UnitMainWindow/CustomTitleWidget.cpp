@@ -363,18 +363,29 @@ void CCustomTitleWidget::retranslateMenus()
 
 // --- menus -----------------------------------------------------------------------
 
+namespace {
+// The menu held the pointer: the button saw no leave and would keep its hover look
+// until the pointer next passes over it. It is told where the pointer is.
+void leaveUnlessUnderPointer(QWidget* button)
+{
+    if (!button || !button->underMouse() || button->rect().contains(button->mapFromGlobal(QCursor::pos())))
+        return;
+    button->setAttribute(Qt::WA_UnderMouse, false);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(button, &leave);
+    button->update();
+}
+} // namespace
+
 void CCustomTitleWidget::popUp(QMenu* menu, QWidget* button)
 {
     const QPointer<QWidget> guard(button);
+    // The menu hides before its entry runs: a box the entry opens finds the button unlit.
+    const QMetaObject::Connection hidden =
+        connect(menu, &QMenu::aboutToHide, button, [guard] { leaveUnlessUnderPointer(guard); });
     menu->exec(button->mapToGlobal(QPoint(0, 25)));
-    // The menu held the pointer: the button saw no leave and would keep its hover look
-    // until the pointer next passes over it. It is told now where the pointer is.
-    if (!guard || guard->rect().contains(guard->mapFromGlobal(QCursor::pos())))
-        return;
-    guard->setAttribute(Qt::WA_UnderMouse, false);
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(guard, &leave);
-    guard->update();
+    disconnect(hidden);
+    leaveUnlessUnderPointer(guard);
 }
 
 void CCustomTitleWidget::onToolClicked()

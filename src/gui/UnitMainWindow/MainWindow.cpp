@@ -149,6 +149,14 @@ MainWindow::MainWindow(QWidget* parent, const SMainWindowEnv& env)
     });
 
     resizeToQuarters();
+    m_settingsWidth = m_savedSettingsWidth =
+        mainwin::readSettingsAreaWidth(mainwin::windowStatePath(CConfiguration::instance()->userConfigPath));
+    if (m_settingsWidth > 0)
+        ui->splitterRight->setSizes(splitterSizes(false));
+    connect(ui->splitterRight, &QSplitter::splitterMoved, this, [this] {
+        if (ui->splitterRight->isVisible() && ui->stackedWidget->isVisible() && ui->centralWidget->isVisible())
+            m_settingsWidth = ui->centralWidget->width();
+    });
 
     ui->stackedWidget->setCurrentIndex(0);
     CApplicationState::instance()->setWorkModel(WORK_MODEL_NORMAL);
@@ -160,8 +168,15 @@ MainWindow::MainWindow(QWidget* parent, const SMainWindowEnv& env)
 
 MainWindow::~MainWindow()
 {
+    if (m_settingsWidth != m_savedSettingsWidth
+        && !mainwin::writeSettingsAreaWidth(mainwin::windowStatePath(CConfiguration::instance()->userConfigPath),
+                                            m_settingsWidth))
+        MW_LOG(PELLOR_LEVEL_WARN, "MainWindow::~MainWindow", "[WARN] the settings area's width was not kept\n");
     tavrin::setQuitHandler(std::move(m_previousQuitHandler));
     m_searchTimer.stop();
+    // The end this window began is over with it (a later window starts afresh).
+    if (m_endingProgram)
+        CDeviceManager::setQuitting(false);
     m_helpDialog.reset();
     m_trainingPrompt.reset();
     m_loginDialog.reset();
@@ -321,10 +336,12 @@ void MainWindow::onContextHelp()
     const QString target = QDir::cleanPath(QFileInfo(index).isFile() ? index : path);
     const QUrl url = QUrl::fromLocalFile(target);
     QPointer<MainWindow> self(this);
+    // The path goes in the box's field of its own: whole, never broken at a "/" with
+    // the message, and there to copy.
     const auto noOpener = [self, target] {
         if (self)
-            showMessageBox(boxed(tr("No program was found to open the quick reference. It is at:\n%1").arg(target)),
-                           self, tavrin::MsgOk, tavrin::MsgInformation);
+            showMessageBox(boxed(tr("No program was found to open the quick reference. It is at:")), self,
+                           tavrin::MsgOk, tavrin::MsgInformation, QDir::toNativeSeparators(target));
     };
     // Failing openers are told on the GUI thread.
     const auto failed = [self, noOpener] {
@@ -397,6 +414,10 @@ bool MainWindow::startClosingCameras()
     if (manager->getConnectedDeviceCount() == 0)
         return false;
     m_camerasClosing = true;
+    // The pages and timers ask the closing readers nothing more; no discovery either.
+    CDeviceManager::setQuitting(true);
+    m_endingProgram = true;
+    m_searchTimer.stop();
     connect(manager, &CDeviceManager::closeAllBegin, this, &MainWindow::onCloseAllBegin, Qt::UniqueConnection);
     connect(manager, &CDeviceManager::closeAllFinished, this, &MainWindow::onCloseAllFinished, Qt::UniqueConnection);
     manager->disconnectAll(1);
@@ -428,6 +449,10 @@ void MainWindow::onCloseAllFinished(int tag)
     if (tag == 1) {
         m_closeAllowed = true;
         close();
+    } else {
+        // Another disconnect's end: the window stays open and its pages follow the readers again.
+        CDeviceManager::setQuitting(false);
+        m_endingProgram = false;
     }
 }
 
@@ -532,8 +557,8 @@ void MainWindow::onPageButtonClicked(EN_BUTTON_TYPE type)
     ui->videoManagerForm->setVisible(!settingsOnly);
     ui->videoManagerForm->onPageButtonClicked(type);
 
-    const int w = width();
-    ui->splitterRight->setSizes(settingsOnly ? QList<int>{w, 0} : QList<int>{w / 3, (w / 3) * 2});
+    m_settingsOnly = settingsOnly;
+    ui->splitterRight->setSizes(splitterSizes(settingsOnly));
 
     const CRvDevicePtr device = m_currentDevice;
     const bool multiConfig = device && device->isMultiConfigLoaded() && type == BUTTON_CFG_MANAGEMENT;
@@ -552,6 +577,21 @@ void MainWindow::onPageButtonClicked(EN_BUTTON_TYPE type)
             device->setParamEnumValue("DeviceRunningMode", value);
     }
     updateTriggerType(type);
+}
+
+QList<int> MainWindow::splitterSizes(bool settingsOnly) const
+{
+    const int w = width();
+    if (settingsOnly)
+        return {w, 0};
+    if (m_settingsWidth <= 0)
+        return {w / 3, (w / 3) * 2};
+    // The width the user chose, as far as the window leaves room for the video beside it.
+    // Sizes are of the splitter's room: what they add up to beyond it is shared out.
+    const int room = ui->splitterRight->width() - ui->splitterRight->handleWidth();
+    const int least = ui->centralWidget->minimumWidth();
+    const int left = qBound(least, m_settingsWidth, qMax(least, room - 300));
+    return {left, qMax(0, room - left)};
 }
 
 void MainWindow::updateTriggerType(EN_BUTTON_TYPE type)
@@ -640,6 +680,9 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     if (m_statusBar)
         m_statusBar->move(width() - 13, height() - 14);
     QFrame::resizeEvent(event);
+    // A chosen settings width stays as the window changes size; the video takes the rest.
+    if (m_settingsWidth > 0 && !m_settingsOnly)
+        ui->splitterRight->setSizes(splitterSizes(false));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -147,8 +147,15 @@ private:
     bool m_closeAllowed = false;
     bool m_quitting = false;
     bool m_camerasClosing = false; // a close of every camera runs (tag 1)
+    bool m_endingProgram = false;  // this window holds the device messages back (CDeviceManager::setQuitting)
     std::function<void(bool)> m_previousQuitHandler;
     bool m_maximised = false;
+    // The settings area's width the user dragged the splitter to (0: a third of the
+    // window), kept across restarts.
+    int m_settingsWidth = 0;
+    int m_savedSettingsWidth = 0;
+    bool m_settingsOnly = false; // a page without the video beside it is shown
+    QList<int> splitterSizes(bool settingsOnly) const;
     QRect m_normalGeometry;
     QShortcut* m_escapeShortcut = nullptr;
     SMainWindowEnv m_env;

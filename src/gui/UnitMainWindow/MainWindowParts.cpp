@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTranslator>
 
 namespace mainwin {
@@ -44,6 +45,37 @@ bool setAutoRunEntry(bool on, const QString& name, const QString& programPath)
                          QStringLiteral("\nExec=") + quotedExec(programPath) +
                          QStringLiteral("\nX-GNOME-Autostart-enabled=true\n");
     return tavrin::saveFile(path, text.toUtf8());
+}
+
+namespace {
+const char* const kSettingsAreaWidthKey = "MainWindow/SettingsAreaWidth";
+constexpr int kMaxWindowWidth = 1 << 15;
+} // namespace
+
+QString windowStatePath(const QString& userConfigPath)
+{
+    const QFileInfo config(userConfigPath);
+    return config.absolutePath() + QLatin1Char('/') + config.completeBaseName() + QStringLiteral(".window.ini");
+}
+
+int readSettingsAreaWidth(const QString& path)
+{
+    if (!QFileInfo(path).isFile() || QFileInfo(path).size() > 64 * 1024)
+        return 0;
+    const QSettings settings(path, QSettings::IniFormat);
+    bool ok = false;
+    const int width = settings.value(QLatin1String(kSettingsAreaWidthKey)).toInt(&ok);
+    return ok && width > 0 && width < kMaxWindowWidth ? width : 0;
+}
+
+bool writeSettingsAreaWidth(const QString& path, int width)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError)
+        return false; // a damaged file is kept as it is
+    settings.setValue(QLatin1String(kSettingsAreaWidthKey), width);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 int resizeRegion(const QRect& r, const QPoint& p)

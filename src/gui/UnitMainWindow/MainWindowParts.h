@@ -36,6 +36,15 @@ QString commandQuestion(const QString& command);
 // "<programDir>/../../Documentations/" (that path also when neither exists).
 QString documentationPath(const QString& programDir, const QString& languageName);
 
+// Where the window's layout is kept beside the user configuration `userConfigPath`
+// ("<folder>/<base name>.window.ini": one per instance, like the configuration).
+QString windowStatePath(const QString& userConfigPath);
+// The settings area's width the user chose, 0 when none is kept (or it is not a
+// width a window has).
+int readSettingsAreaWidth(const QString& path);
+// False when the file could not be written.
+bool writeSettingsAreaWidth(const QString& path, int width);
+
 // Translators per language name, loaded once from "<root>/Language/<name>" (every
 // file there) and installed into the application on demand.
 class CTranslatorCache {

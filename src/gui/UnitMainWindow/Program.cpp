@@ -16,6 +16,7 @@
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Modal/ConfigDamageNotice.h"
 #include "UIComponent/Modal/InstallNotice.h"
+#include "UnitMainWindow/PartialImportNotice.h"
 #include "UIComponent/Widgets/StyleManager.h"
 #include "UnitMainWindow/FirstPaintLog.h"
 #include "UnitClientHelp/HelpDlg.h"
@@ -181,6 +182,8 @@ int runTavrin(int argc, char* argv[], const STavrinHooks& hooks)
             // A broken install (files of the program folder missing) is told before anything else.
             showInstallNotice(tavrin::checkInstall(installFaults), &window);
             showConfigDamageNotice(*CConfiguration::instance(), &window);
+            // A reader that a quit left holding part of a parameter file.
+            showPartialImportNotice(&window);
             if (hooks.afterShow)
                 hooks.afterShow(window);
             result = app.exec();

@@ -33,7 +33,8 @@ CConfigBase::CConfigBase(QWidget* parent) : QWidget(parent)
 
     m_groupFrame = new QFrame(this);
     m_groupFrame->setObjectName(QStringLiteral("groupFrame"));
-    m_groupFrame->setFixedHeight(30);
+    // One line high; a title that wraps makes it taller.
+    m_groupFrame->setMinimumHeight(30);
     m_groupFrame->setFrameShape(QFrame::NoFrame);
     m_groupFrame->setFrameShadow(QFrame::Plain);
     m_groupFrame->setLineWidth(0);
@@ -44,9 +45,8 @@ CConfigBase::CConfigBase(QWidget* parent) : QWidget(parent)
     m_labelGroupName = new QLabel(m_groupFrame);
     m_labelGroupName->setObjectName(QStringLiteral("label_groupName"));
     m_labelGroupName->setMouseTracking(true);
-    // In a narrow column the name gives way first; the toggle stays whole.
-    m_labelGroupName->setMinimumWidth(1);
-    m_labelGroupName->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // In a narrow column the name goes on to a second line; the toggle stays whole.
+    m_labelGroupName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_labelCollapse = new QLabel(tr("Click to collapse"), m_groupFrame);
     m_labelCollapse->setObjectName(QStringLiteral("label_collapse"));
     m_labelCollapse->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -54,8 +54,8 @@ CConfigBase::CConfigBase(QWidget* parent) : QWidget(parent)
     m_labelIcon->setObjectName(QStringLiteral("label_icon"));
     m_labelIcon->setFixedSize(22, 22);
     m_labelIcon->setMouseTracking(true);
-    header->addWidget(m_labelGroupName);
-    // The name takes the free width itself, elided when the column is narrow.
+    header->addWidget(m_labelGroupName, 1);
+    // The name takes the free width itself.
     header->addSpacerItem(new QSpacerItem(0, 20, QSizePolicy::Minimum, QSizePolicy::Minimum));
     header->addWidget(m_labelCollapse);
     header->addWidget(m_labelIcon);
@@ -110,7 +110,7 @@ void CConfigBase::init(const SMultiCfgGroup& group, bool live)
 
 int CConfigBase::expectedHeight() const
 {
-    const int header = m_groupFrame->isHidden() ? 0 : m_groupFrame->minimumHeight();
+    const int header = m_groupFrame->isHidden() ? 0 : std::max(m_groupFrame->minimumHeight(), m_groupFrame->height());
     return header + (m_paramsFrame->isHidden() ? 0 : int(m_nodes.size()) * kExpectedRowHeight);
 }
 
@@ -268,14 +268,13 @@ void CConfigBase::showTitle(const QString& title)
 {
     m_title = title;
     m_labelGroupName->setToolTip(title);
-    m_labelGroupName->setText(
-        m_labelGroupName->fontMetrics().elidedText(title, Qt::ElideRight, m_labelGroupName->width()));
+    multicfg::setWrappedText(m_labelGroupName, title);
 }
 
 bool CConfigBase::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_labelGroupName && event && event->type() == QEvent::Resize) {
-        showTitle(m_title);
+    if (watched == m_labelGroupName && event && event->type() == QEvent::FontChange) {
+        showTitle(m_title); // the style sheet's font: measured again
         return false;
     }
     if ((watched == m_labelIcon || watched == m_labelCollapse) && event &&

@@ -1,4 +1,5 @@
 #include "UnitMultiConfig/ConfigChangeForm.h"
+#include "UnitMultiConfig/MultiControl.h"
 
 #include "UnitMultiConfig/PanelFold.h"
 #include "UIComponent/Dialogs/FormHelpers.h"
@@ -185,8 +186,10 @@ CConfigChangeForm::CConfigChangeForm(QWidget* parent) : QWidget(parent)
     head->setSpacing(6);
     head->addWidget(makeNamed<QLabel>(frame, "multiCfgSwith_icon"));
     label6 = makeNamed<QLabel>(frame, "label_6");
-    head->addWidget(label6);
-    head->addItem(new QSpacerItem(68, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    label6->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    head->addWidget(label6, 1);
+    // The heading takes the free width; the spacer keeps none of its own.
+    head->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     btnCollapse = makeNamed<QToolButton>(frame, "btn_collpase");
     btnExpand = makeNamed<QToolButton>(frame, "btn_expand");
     btnExpand->setLayoutDirection(Qt::RightToLeft);
@@ -253,7 +256,8 @@ CConfigChangeForm::~CConfigChangeForm()
 void CConfigChangeForm::setTexts()
 {
     labelTitle->setText(tr("Multi Configuration Switching Settings"));
-    label6->setText(tr("Multi Config Switch Management"));
+    // A narrow settings area puts the heading on two lines rather than cut it.
+    multicfg::setWrappedText(label6, tr("Multi Config Switch Management"));
     btnCollapse->setText(tr("Click to collapse"));
     btnExpand->setText(tr("Click to expand"));
     label8->setText(tr("Multi Config Enable"));

@@ -56,8 +56,11 @@ CConfigGroup::CConfigGroup(QWidget* parent) : QWidget(parent)
     outer->setContentsMargins(0, 0, 0, 0);
     m_labelName = new QLabel(this);
     m_labelName->setObjectName(QStringLiteral("label_configName"));
-    m_labelName->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_labelName->setFixedHeight(30);
+    m_labelName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // One line high; a title wider than the column goes on to a second line.
+    m_labelName->setMinimumHeight(30);
+    m_labelName->setWordWrap(true);
+    m_labelName->installEventFilter(this);
     m_labelName->setAlignment(Qt::AlignCenter);
     outer->addWidget(m_labelName);
 
@@ -109,6 +112,7 @@ CConfigGroup::CConfigGroup(QWidget* parent) : QWidget(parent)
     // A group's editors are made as it comes into the column's view.
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &CConfigGroup::buildGroupsInView);
     scroll->viewport()->installEventFilter(this);
+    contents->installEventFilter(this);
 
     m_stack->setCurrentIndex(2);
     connectCheckBoxes();
@@ -157,7 +161,7 @@ void CConfigGroup::init(const SMultiCfgParamList& params, const SMultiCfgInfo& i
     m_storedSwitch = enable && enable->number() == 1;
     m_checkSwitch->setCheckState(m_storedSwitch ? Qt::Checked : Qt::Unchecked);
     connectCheckBoxes();
-    m_labelName->setText(QString::fromStdString(info.nameNode.value));
+    setTitle(QString::fromStdString(info.nameNode.value));
     // A column off the shown page makes its groups when it is first shown.
     std::vector<SMultiCfgGroup> groups = sortedByGroupId(params.groups);
     if (m_groupsPending)
@@ -192,7 +196,9 @@ void CConfigGroup::makeGroups()
         connect(base, &CConfigBase::sigValueChanged, this, &CConfigGroup::onValueChanged);
         m_groupLayout->addWidget(base);
     }
-    m_groupLayout->addSpacerItem(new QSpacerItem(20, 500, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    // Keeps the groups at the top. No height of its own: wrapped names make the view
+    // size its contents by their height for the width, which counts a spacer's hint.
+    m_groupLayout->addSpacerItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     buildGroupsInView();
 }
 
@@ -203,9 +209,13 @@ void CConfigGroup::buildGroupsInView()
     // Group heights come from the layout once built, from their row count before.
     const int top = m_scroll->verticalScrollBar()->value();
     const int bottom = top + m_scroll->viewport()->height();
+    const int width = m_scroll->viewport()->width();
     int y = 0;
     for (CConfigBase* base : qAsConst(m_groups)) {
-        const int height = base->isBuilt() ? base->sizeHint().height() : base->expectedHeight();
+        // A built group's names may wrap: its height at the view's width.
+        const int height = !base->isBuilt()           ? base->expectedHeight()
+                           : base->hasHeightForWidth() ? base->heightForWidth(width)
+                                                       : base->sizeHint().height();
         if (!base->isBuilt() && y < bottom && y + height > top)
             base->ensureBuilt();
         y += height;
@@ -233,6 +243,11 @@ bool CConfigGroup::eventFilter(QObject* watched, QEvent* event)
         else
             buildGroupsInView();
     }
+    if (watched == m_labelName && event->type() == QEvent::FontChange)
+        setTitle(title()); // the style sheet's font: measured again
+    // The column is never narrower than its rows: nothing of them is cut at its side.
+    if (m_scroll && watched == m_scroll->widget() && event->type() == QEvent::LayoutRequest)
+        fitRowsWidth();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -265,9 +280,20 @@ void CConfigGroup::updateParamList(const SMultiCfgParamList& params)
     }
 }
 
+void CConfigGroup::fitRowsWidth()
+{
+    QWidget* contents = m_scroll ? m_scroll->widget() : nullptr;
+    if (!contents || !contents->layout())
+        return;
+    const int width = contents->layout()->minimumSize().width() + m_scroll->verticalScrollBar()->sizeHint().width() +
+                      2 * m_scroll->frameWidth();
+    if (m_scroll->minimumWidth() != width)
+        m_scroll->setMinimumWidth(width);
+}
+
 void CConfigGroup::setTitle(const QString& title)
 {
-    m_labelName->setText(title);
+    multicfg::setWrappedText(m_labelName, title);
 }
 
 QString CConfigGroup::title() const
@@ -346,7 +372,7 @@ void CConfigGroup::showCurrent(bool current)
 void CConfigGroup::showStored(const SMultiCfgParamList& params, const SMultiCfgInfo& info, bool current)
 {
     updateParamList(params);
-    m_labelName->setText(QString::fromStdString(info.nameNode.value));
+    setTitle(QString::fromStdString(info.nameNode.value));
     // A flag the reader changed is shown; one the user is editing and has not saved stays.
     const SMultiCfgParamNode* enable = info.findParam("cfgSwitchEnable");
     const bool selected = enable && enable->number() == 1;

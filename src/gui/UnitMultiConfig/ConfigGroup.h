@@ -72,6 +72,7 @@ private:
     void showCurrent(bool current);
     // Makes the parameter groups held back since init.
     void makeGroups();
+    void fitRowsWidth();
     // Makes the editors of the groups in (or reaching into) the scroll area's view.
     void buildGroupsInView();
 

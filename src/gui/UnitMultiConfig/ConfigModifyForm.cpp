@@ -1,4 +1,5 @@
 #include "UnitMultiConfig/ConfigModifyForm.h"
+#include "UnitMultiConfig/MultiControl.h"
 
 #include "UnitMultiConfig/PanelFold.h"
 #include "UIComponent/Dialogs/FormHelpers.h"
@@ -192,8 +193,10 @@ CConfigModifyForm::CConfigModifyForm(QWidget* parent) : QWidget(parent)
     icon->setSizePolicy(QSizePolicy::Fixed, icon->sizePolicy().verticalPolicy());
     head->addWidget(icon);
     label38 = makeNamed<QLabel>(frame, "label_38");
-    head->addWidget(label38);
-    head->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    label38->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    head->addWidget(label38, 1);
+    // The heading takes the free width; the spacer keeps none of its own.
+    head->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     btnCollapse = makeNamed<QToolButton>(frame, "btn_collpase");
     btnExpand = makeNamed<QToolButton>(frame, "btn_expand");
     labelIcon = makeNamed<QLabel>(frame, "label_icon");
@@ -250,7 +253,8 @@ void CConfigModifyForm::setTexts()
 {
     setWindowTitle(tr("CConfigModefyForm"));
     labelTitle->setText(tr("Multi Config Managerment"));
-    label38->setText(tr("Config Managerment"));
+    // A narrow settings area puts the heading on two lines rather than cut it.
+    multicfg::setWrappedText(label38, tr("Config Managerment"));
     btnCollapse->setText(tr("Click to collapse"));
     btnExpand->setText(tr("Click to expand"));
     btnAddNew->setText(tr("Increase new config"));

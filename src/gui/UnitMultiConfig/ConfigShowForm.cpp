@@ -239,8 +239,10 @@ void CConfigShowForm::refreshPage()
 
 void CConfigShowForm::applyStretch()
 {
+    // The columns of a page share its width; the fillers of a page not full keep only
+    // their own, so the room is the columns' and their texts show whole.
     for (int i = 0; i < m_pageSize && i < m_groupLayout->count(); ++i)
-        m_groupLayout->setStretch(i, 1);
+        m_groupLayout->setStretch(i, m_groupLayout->itemAt(i)->spacerItem() ? 0 : 1);
 }
 
 void CConfigShowForm::on_btnLastPage_clicked()

@@ -54,6 +54,22 @@ int textWidth(const QFontMetrics& metrics, const QFont& font, const QString& tex
 }
 }  // namespace
 
+int multicfg::widestWord(const QFontMetrics& metrics, const QString& text)
+{
+    int widest = 0;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    return widest;
+}
+
+void multicfg::setWrappedText(QLabel* label, const QString& text)
+{
+    label->setWordWrap(true);
+    label->ensurePolished(); // measured in the style sheet's font
+    label->setMinimumWidth(widestWord(label->fontMetrics(), text) + 2 * label->margin() + 2);
+    label->setText(text);
+}
+
 // --------------------------------------------------------------- CChoiceBox
 
 QSize CChoiceBox::contentsHint() const
@@ -107,10 +123,12 @@ void CMultiBaseControl::buildRow(const CRvDevicePtr& device, const QString& name
     m_edit = edit;
     m_stack = new QStackedWidget(this);
     m_stack->setMinimumSize(kMinWidth, kMinHeight);
+    // The editor keeps its own width; the name takes the rest of the row.
+    m_stack->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_nameLabel = new QLabel(this);
     m_nameLabel->setObjectName(QStringLiteral("multiControlName"));
-    m_nameLabel->setMinimumSize(kMinWidth, kMinHeight);
-    // The name is elided to the width it gets; it never widens the row.
+    m_nameLabel->setMinimumHeight(kMinHeight);
+    // A name wider than its room goes on to a second line: it is never cut.
     m_nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_valueLabel = new QLabel(m_stack);
     m_valueLabel->setObjectName(QStringLiteral("multiControlValue"));
@@ -122,7 +140,7 @@ void CMultiBaseControl::buildRow(const CRvDevicePtr& device, const QString& name
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_nameLabel, 1);
-    layout->addWidget(m_stack, 1);
+    layout->addWidget(m_stack, 0);
     m_nameLabel->installEventFilter(this);
     edit->installEventFilter(this);
     showName(name);
@@ -171,17 +189,15 @@ void CMultiBaseControl::setNameColour(bool matches)
 
 void CMultiBaseControl::showName(const QString& text)
 {
-    // Rows are laid out several times as a column fills: elide only what changed.
-    const int width = m_nameLabel->width();
+    // Rows are laid out several times as a column fills: set only what changed.
     const QFont& font = m_nameLabel->font();
-    if (text == m_fullName && width == m_elidedWidth && font == m_elidedFont)
+    if (text == m_fullName && font == m_nameFont)
         return;
     if (text != m_fullName || m_nameLabel->toolTip() != text)
         m_nameLabel->setToolTip(text);
     m_fullName = text;
-    m_elidedWidth = width;
-    m_elidedFont = font;
-    m_nameLabel->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+    m_nameFont = font;
+    multicfg::setWrappedText(m_nameLabel, text);
 }
 
 updateParamItemPtr CMultiBaseControl::itemOf(const CRvMessagePtr& message) const
@@ -205,12 +221,8 @@ bool CMultiBaseControl::eventFilter(QObject* watched, QEvent* event)
         // The combo box drops its size hint only after this filter: measure once it has.
         QMetaObject::invokeMethod(this, [this] { fitEditWidth(); }, Qt::QueuedConnection);
     }
-    if (watched == m_nameLabel && event->type() == QEvent::Resize) {
-        // Only the elision follows the width; names and entries change on retranslation.
-        if (m_device)
-            showName(m_fullName);
-        return true;
-    }
+    if (watched == m_nameLabel && event->type() == QEvent::FontChange && !m_fullName.isEmpty())
+        showName(m_fullName); // the style sheet's font: measured again
     return QWidget::eventFilter(watched, event);
 }
 

@@ -20,6 +20,15 @@ class QLabel;
 class QSpinBox;
 class QStackedWidget;
 
+class QFontMetrics;
+
+namespace multicfg {
+// The widest word of `text`: the least width of a label that wraps it between words.
+int widestWord(const QFontMetrics& metrics, const QString& text);
+// Makes `label` wrap `text` between words, never narrower than its widest word.
+void setWrappedText(QLabel* label, const QString& text);
+} // namespace multicfg
+
 enum EN_MULTI_CONTROL_MODE : int {
     MULTI_CONTROL_LIVE = 0,
     MULTI_CONTROL_EDIT = 1,
@@ -90,9 +99,8 @@ protected:
 
     CRvDevicePtr m_device;
     QString m_featureName;
-    QString m_fullName; // the name as last given, before elision
-    int m_elidedWidth = -1; // the label width and font it was elided for
-    QFont m_elidedFont;
+    QString m_fullName; // the name as last shown, and the font it was measured in
+    QFont m_nameFont;
     SMultiCfgParamNode m_paramNode;
     int m_mode = MULTI_CONTROL_DISPLAY;
     QStackedWidget* m_stack = nullptr;

@@ -180,7 +180,8 @@ private:
     void restoreTrigger();
     static void drawCallback(void* window, void* dc, void* user, CQtHybridFramePtr frame);
     // The frame path on the device's frame thread, for every frame of the bound device.
-    CFrameHandoff::SVerdict onFrameThread(const CQtHybridFramePtr& frame);
+    // `camera` names the bound device in fault lines.
+    CFrameHandoff::SVerdict onFrameThread(const CQtHybridFramePtr& frame, const std::string& camera);
     void bindFrames(const CRvDevicePtr& device);
     void unbindFrames();
 

@@ -39,8 +39,17 @@ void CVideoForm::bindFrames(const CRvDevicePtr& device)
     if (!m_frameFaults)
         setFrameFaultLog({});
     m_handoff->resetCounts();
+    // Fault lines name the camera: panes of several readers write to one log.
+    std::string camera;
+    if (device) {
+        const QString key = device->getCameraKey();
+        const QString address = device->isGigECamera() ? device->getCameraIP() : QString();
+        camera = (QStringLiteral("camera ") + key +
+                  (address.isEmpty() || key.contains(address) ? QString() : QStringLiteral(" (") + address + QLatin1Char(')')))
+                     .toStdString();
+    }
     m_handoff->attach(
-        device.get(), [this](const CQtHybridFramePtr& frame) { return onFrameThread(frame); },
+        device.get(), [this, camera](const CQtHybridFramePtr& frame) { return onFrameThread(frame, camera); },
         [this] { QMetaObject::invokeMethod(this, QOverload<>::of(&CVideoForm::onNewFrame), Qt::QueuedConnection); });
     // Taken on the frame thread: a frame never waits in the GUI's queue.
     const std::shared_ptr<CFrameHandoff> handoff = m_handoff;
@@ -62,7 +71,7 @@ void CVideoForm::unbindFrames()
 
 // ---- frames, read-outs, title
 
-CFrameHandoff::SVerdict CVideoForm::onFrameThread(const CQtHybridFramePtr& frame)
+CFrameHandoff::SVerdict CVideoForm::onFrameThread(const CQtHybridFramePtr& frame, const std::string& camera)
 {
     const int status = frame->isHybridFrameValid();
     const int previous = m_frameStatus.exchange(status);
@@ -72,7 +81,8 @@ CFrameHandoff::SVerdict CVideoForm::onFrameThread(const CQtHybridFramePtr& frame
         // Once a second per status with the count: invalid frames may come between good ones.
         char kind[16];
         std::snprintf(kind, sizeof kind, "%08X", uint32_t(status));
-        m_frameFaults->report(kind, std::string("CQtHybridFramePtr is invalid (status 0x") + kind + ")");
+        m_frameFaults->report(kind, (camera.empty() ? std::string() : camera + ": ") +
+                                        "CQtHybridFramePtr is invalid (status 0x" + kind + ")");
         verdict.displayable = false;
         return verdict;
     }

@@ -4,6 +4,7 @@
 
 #include "UnitVideoDisplay/MultiVideoForm.h"
 
+#include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Acquisition/RvMessage.h"
 #include "LogicProcessor/Core/ApplicationState.h"
@@ -113,6 +114,10 @@ void CVideoManagerForm::drainMessages()
 
 void CVideoManagerForm::handleMessage(const CRvMessagePtr& message)
 {
+    // Once the program ends, no pane opens or changes but for a reader's going.
+    if (CDeviceManager::isQuitting() && message->getType() != EN_MSG_DISCONNECTED &&
+        message->getType() != EN_MSG_CLOSED_OFFLINE)
+        return;
     const CRvDevicePtr device = message->getDevice();
     CMultiVideoForm* grid = m_ui->videoGridForm;
     CHistoryWidget* history = m_ui->historyWidget;

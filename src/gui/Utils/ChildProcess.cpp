@@ -31,6 +31,14 @@ constexpr int kWaitPollMs = 10;
 std::atomic<Qt::HANDLE> g_lastSpawner{nullptr};
 
 std::mutex g_openerLock;
+std::mutex g_limitClockLock;
+std::function<Clock::time_point()> g_limitClock;
+
+Clock::time_point limitNow()
+{
+    std::lock_guard<std::mutex> lock(g_limitClockLock);
+    return g_limitClock ? g_limitClock() : Clock::now();
+}
 std::function<bool(const QUrl&)> g_opener;
 
 // Worker threads for starts and waits, and the reaping of detached children.
@@ -208,10 +216,10 @@ SChildResult runNow(const QString& program, const QStringList& arguments, int ti
         return r;
     r.started = true;
     r.pid = s.pid;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    const Clock::time_point deadline = limitNow() + std::chrono::milliseconds(std::max(0, timeoutMs));
     Launcher& launcher = Launcher::instance();
     auto remainingMs = [&] {
-        return int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+        return int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - limitNow()).count());
     };
     auto closeOutput = [&] {
         if (s.outFd >= 0)
@@ -260,6 +268,12 @@ SChildResult runNow(const QString& program, const QStringList& arguments, int ti
             return r;
         }
         if (remainingMs() <= 0 || launcher.stopping()) {
+            // What it wrote before the limit is kept; a child writing without pause is not waited for.
+            for (int reads = 0; s.outFd >= 0 && reads < 256; ++reads) {
+                pollfd fd{s.outFd, POLLIN, 0};
+                if (::poll(&fd, 1, 0) <= 0 || !readSome(0))
+                    break;
+            }
             closeOutput();
             if ((flags & RunLeaveAtTimeout) || launcher.stopping()) {
                 launcher.adopt(s.pid);  // left to end on its own, reaped then
@@ -273,6 +287,12 @@ SChildResult runNow(const QString& program, const QStringList& arguments, int ti
 }
 
 }  // namespace
+
+void setChildLimitClock(std::function<std::chrono::steady_clock::time_point()> now)
+{
+    std::lock_guard<std::mutex> lock(g_limitClockLock);
+    g_limitClock = std::move(now);
+}
 
 bool runOnLauncher(std::function<void()> work)
 {

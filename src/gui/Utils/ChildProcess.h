@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 
 namespace tavrin {
@@ -63,6 +64,10 @@ bool openUrlExternally(const QUrl& url);
 bool openUrlExternally(const QUrl& url, std::function<void()> failed);
 // Replaces what openUrlExternally does (tests); an empty function restores it.
 void setUrlOpener(std::function<bool(const QUrl&)> opener);
+
+// Replaces the clock the time limits of the runs are counted on (tests); an empty
+// function restores the steady clock.
+void setChildLimitClock(std::function<std::chrono::steady_clock::time_point()> now);
 
 // Calls `work` on a launcher thread (not the caller's).
 bool runOnLauncher(std::function<void()> work);

@@ -81,6 +81,10 @@
             <source>%1 could not be saved: %2. The previous file is kept.</source>
             <translation>%1 could not be saved: %2. The previous file is kept.</translation>
         </message>
+        <message>
+            <source>No program was found to open the quick reference. It is at:</source>
+            <translation>No program was found to open the quick reference. It is at:</translation>
+        </message>
     </context>
     <context>
         <name>CLabelControl</name>
@@ -1759,8 +1763,8 @@ Are you sure you want to continue?</translation>
             <translation>: </translation>
         </message>
         <message>
-            <source>the camera&apos;s IP address does not fit the network card. Use Force IP to change it.</source>
-            <translation>the camera&apos;s IP address does not fit the network card. Use Force IP to change it.</translation>
+            <source>the camera's IP address does not fit the network card. Use Force IP to change it.</source>
+            <translation>the camera's IP address does not fit the network card. Use Force IP to change it.</translation>
         </message>
         <message>
             <source>the camera is in use by another program or PC.</source>
@@ -2708,6 +2712,14 @@ Management</translation>
             <source>CellModulation</source>
             <translation>Cell Modulation</translation>
         </message>
+        <message>
+            <source>Barcode</source>
+            <translation>Barcode</translation>
+        </message>
+        <message>
+            <source>Matrix Code</source>
+            <translation>Matrix Code</translation>
+        </message>
     </context>
     <context>
         <name>CImageShowDlg</name>
@@ -3006,6 +3018,24 @@ Management</translation>
         <message>
             <source>Save data successfully.</source>
             <translation>Save data successfully.</translation>
+        </message>
+        <message>
+            <source>configuration file exceeds a limit of the import</source>
+            <translation>configuration file exceeds a limit of the import</translation>
+        </message>
+        <message numerus="yes">
+            <source>%1 (%Ln times)</source>
+            <translation>
+                <numerusform>%1 (%Ln time)</numerusform>
+                <numerusform>%1 (%Ln times)</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source> and %Ln more</source>
+            <translation>
+                <numerusform> and %Ln more</numerusform>
+                <numerusform> and %Ln more</numerusform>
+            </translation>
         </message>
     </context>
     <context>
@@ -4338,20 +4368,20 @@ ROI related configurations have been automatically adjusted.</translation>
             <translation>Opening the TFTP server, please wait...</translation>
         </message>
         <message>
-            <source>No permission to open the TFTP port: ports below 1024 need root rights. Run Tavrin as root, or have the administrator install Tavrin&apos;s TFTP port helper.</source>
-            <translation>No permission to open the TFTP port: ports below 1024 need root rights. Run Tavrin as root, or have the administrator install Tavrin&apos;s TFTP port helper.</translation>
+            <source>No permission to open the TFTP port: ports below 1024 need root rights. Run Tavrin as root, or have the administrator install Tavrin's TFTP port helper.</source>
+            <translation>No permission to open the TFTP port: ports below 1024 need root rights. Run Tavrin as root, or have the administrator install Tavrin's TFTP port helper.</translation>
         </message>
         <message>
             <source>The TFTP port is already in use by another program. Close that program (another TFTP server, for one), then try again.</source>
             <translation>The TFTP port is already in use by another program. Close that program (another TFTP server, for one), then try again.</translation>
         </message>
         <message>
-            <source>The address %1 is not one of this PC&apos;s.</source>
-            <translation>The address %1 is not one of this PC&apos;s.</translation>
+            <source>The address %1 is not one of this PC's.</source>
+            <translation>The address %1 is not one of this PC's.</translation>
         </message>
         <message>
-            <source>The reader&apos;s IP address is unknown, so the server cannot be limited to it.</source>
-            <translation>The reader&apos;s IP address is unknown, so the server cannot be limited to it.</translation>
+            <source>The reader's IP address is unknown, so the server cannot be limited to it.</source>
+            <translation>The reader's IP address is unknown, so the server cannot be limited to it.</translation>
         </message>
         <message>
             <source>The PC address facing the reader is unknown.</source>
@@ -4373,8 +4403,8 @@ ROI related configurations have been automatically adjusted.</translation>
             <translation>The time service chrony is not installed on this PC. Install the package chrony, then try again.</translation>
         </message>
         <message>
-            <source>Changing the PC&apos;s time service needs root rights. Run Tavrin as root, or install pkexec so that Tavrin can ask for the password.</source>
-            <translation>Changing the PC&apos;s time service needs root rights. Run Tavrin as root, or install pkexec so that Tavrin can ask for the password.</translation>
+            <source>Changing the PC's time service needs root rights. Run Tavrin as root, or install pkexec so that Tavrin can ask for the password.</source>
+            <translation>Changing the PC's time service needs root rights. Run Tavrin as root, or install pkexec so that Tavrin can ask for the password.</translation>
         </message>
         <message>
             <source>Root rights were not granted, so nothing was changed. Try again and give the password.</source>
@@ -4597,6 +4627,21 @@ Device Info
         <message>
             <source>ImageInfo id=%1 </source>
             <translation>ImageInfo id=%1 </translation>
+        </message>
+    </context>
+    <context>
+        <name>PartialImportNotice</name>
+        <message>
+            <source>%1 holds %2 of the %3 values of %4 (import ended by the quit at %5).</source>
+            <translation>%1 holds %2 of the %3 values of %4 (import ended by the quit at %5).</translation>
+        </message>
+        <message>
+            <source>The reader %1 holds only part of the parameter file %2: the program ended while it was imported. Import the file again, or load a saved user set.</source>
+            <translation>The reader %1 holds only part of the parameter file %2: the program ended while it was imported. Import the file again, or load a saved user set.</translation>
+        </message>
+        <message>
+            <source>%1 readers hold only part of a parameter file: the program ended while it was imported. Import the files again, or load a saved user set.</source>
+            <translation>%1 readers hold only part of a parameter file: the program ended while it was imported. Import the files again, or load a saved user set.</translation>
         </message>
     </context>
 </TS>

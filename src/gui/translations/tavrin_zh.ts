@@ -81,6 +81,10 @@
             <source>%1 could not be saved: %2. The previous file is kept.</source>
             <translation>无法保存 %1：%2。已保留原文件。</translation>
         </message>
+        <message>
+            <source>No program was found to open the quick reference. It is at:</source>
+            <translation>未找到可打开快速参考的程序。它位于：</translation>
+        </message>
     </context>
     <context>
         <name>CLabelControl</name>
@@ -1759,7 +1763,7 @@ Are you sure you want to continue?</source>
             <translation>：</translation>
         </message>
         <message>
-            <source>the camera&apos;s IP address does not fit the network card. Use Force IP to change it.</source>
+            <source>the camera's IP address does not fit the network card. Use Force IP to change it.</source>
             <translation>相机的 IP 地址与网卡不匹配，请使用强制 IP 修改。</translation>
         </message>
         <message>
@@ -2708,6 +2712,14 @@ Management</source>
             <source>CellModulation</source>
             <translation>单元调制比</translation>
         </message>
+        <message>
+            <source>Barcode</source>
+            <translation>一维码</translation>
+        </message>
+        <message>
+            <source>Matrix Code</source>
+            <translation>二维码</translation>
+        </message>
     </context>
     <context>
         <name>CImageShowDlg</name>
@@ -3028,6 +3040,22 @@ Management</source>
         <message>
             <source>Save data successfully.</source>
             <translation>保存数据成功。</translation>
+        </message>
+        <message>
+            <source>configuration file exceeds a limit of the import</source>
+            <translation>配置文件超出导入限制</translation>
+        </message>
+        <message numerus="yes">
+            <source>%1 (%Ln times)</source>
+            <translation>
+                <numerusform>%1（%Ln 次）</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source> and %Ln more</source>
+            <translation>
+                <numerusform>，另有 %Ln 项</numerusform>
+            </translation>
         </message>
     </context>
     <context>
@@ -4360,7 +4388,7 @@ ROI相关配置已自动调整。</translation>
             <translation>正在打开 TFTP 服务器，请稍候...</translation>
         </message>
         <message>
-            <source>No permission to open the TFTP port: ports below 1024 need root rights. Run Tavrin as root, or have the administrator install Tavrin&apos;s TFTP port helper.</source>
+            <source>No permission to open the TFTP port: ports below 1024 need root rights. Run Tavrin as root, or have the administrator install Tavrin's TFTP port helper.</source>
             <translation>无权打开 TFTP 端口：1024 以下的端口需要 root 权限。请以 root 运行 Tavrin，或请管理员安装 Tavrin 的 TFTP 端口助手。</translation>
         </message>
         <message>
@@ -4368,11 +4396,11 @@ ROI相关配置已自动调整。</translation>
             <translation>TFTP 端口已被其他程序占用。请关闭该程序（例如另一个 TFTP 服务器）后重试。</translation>
         </message>
         <message>
-            <source>The address %1 is not one of this PC&apos;s.</source>
+            <source>The address %1 is not one of this PC's.</source>
             <translation>地址 %1 不属于本机。</translation>
         </message>
         <message>
-            <source>The reader&apos;s IP address is unknown, so the server cannot be limited to it.</source>
+            <source>The reader's IP address is unknown, so the server cannot be limited to it.</source>
             <translation>读码器的 IP 地址未知，无法将服务器限定于该读码器。</translation>
         </message>
         <message>
@@ -4395,7 +4423,7 @@ ROI相关配置已自动调整。</translation>
             <translation>此电脑未安装时间服务 chrony。请安装 chrony 软件包后重试。</translation>
         </message>
         <message>
-            <source>Changing the PC&apos;s time service needs root rights. Run Tavrin as root, or install pkexec so that Tavrin can ask for the password.</source>
+            <source>Changing the PC's time service needs root rights. Run Tavrin as root, or install pkexec so that Tavrin can ask for the password.</source>
             <translation>更改电脑的时间服务需要 root 权限。请以 root 运行 Tavrin，或安装 pkexec 以便 Tavrin 询问密码。</translation>
         </message>
         <message>
@@ -4619,6 +4647,21 @@ Device Info
         <message>
             <source>ImageInfo id=%1 </source>
             <translation>图像信息 id=%1 </translation>
+        </message>
+    </context>
+    <context>
+        <name>PartialImportNotice</name>
+        <message>
+            <source>%1 holds %2 of the %3 values of %4 (import ended by the quit at %5).</source>
+            <translation>%1 已写入 %4 的 %3 个值中的 %2 个（导入于 %5 因程序退出而中止）。</translation>
+        </message>
+        <message>
+            <source>The reader %1 holds only part of the parameter file %2: the program ended while it was imported. Import the file again, or load a saved user set.</source>
+            <translation>读码器 %1 只写入了参数文件 %2 的一部分：导入期间程序已退出。请重新导入该文件，或加载已保存的用户配置组。</translation>
+        </message>
+        <message>
+            <source>%1 readers hold only part of a parameter file: the program ended while it was imported. Import the files again, or load a saved user set.</source>
+            <translation>%1 台读码器只写入了参数文件的一部分：导入期间程序已退出。请重新导入这些文件，或加载已保存的用户配置组。</translation>
         </message>
     </context>
 </TS>

@@ -56,6 +56,12 @@ PELLOR_API int setThreadHightPriority();
 }
 
 PELLOR_API void setLogSaveDate(int days);
+// Bytes a log file (one per process and day) may hold; past them its lines are left
+// out, said by one line at the bound and one when the file is closed. 0: no bound.
+// Takes effect for the file opened next.
+#define PELLOR_FILE_LIMIT_DEFAULT (64ull * 1024 * 1024)
+PELLOR_API void setLogFileSizeLimit(uint64_t bytes);
+PELLOR_API uint64_t logFileSizeLimit();
 // Folder of the log files ("./Log/" relative to the current directory unless set); takes
 // effect for the module started next (InitLogModule).
 PELLOR_API void setLogFolder(const std::string& folder);

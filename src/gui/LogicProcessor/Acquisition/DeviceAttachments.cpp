@@ -35,14 +35,53 @@ std::vector<std::shared_ptr<IDeviceAttachment>> CDeviceAttachments::snapshot()
     return out;
 }
 
-void CDeviceAttachments::connected(CRvDevice& device)
+void CDeviceAttachments::tell(CRvDevice& device, Change change)
 {
-    for (const auto& attachment : snapshot())
-        attachment->attach(device);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto running = m_waiting.find(&device);
+        if (running != m_waiting.end()) {
+            // A round for this device runs (here, in an attachment's call, or on
+            // another thread): told after it.
+            running->second.push_back(std::move(change));
+            return;
+        }
+        m_waiting.emplace(&device, std::deque<Change>());
+    }
+    try {
+        for (;;) {
+            // Without the lock: an attachment may close or open the device, or add others.
+            for (const auto& attachment : snapshot()) {
+                if (change.connected)
+                    attachment->attach(device);
+                else
+                    attachment->detach(device);
+            }
+            if (change.then)
+                change.then();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto waiting = m_waiting.find(&device);
+            if (waiting->second.empty()) {
+                m_waiting.erase(waiting);
+                return;
+            }
+            change = std::move(waiting->second.front());
+            waiting->second.pop_front();
+        }
+    } catch (...) {
+        // The changes not yet told are dropped with the round; the next change is told.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_waiting.erase(&device);
+        throw;
+    }
+}
+
+void CDeviceAttachments::connected(CRvDevice& device, std::function<void()> then)
+{
+    tell(device, Change{true, std::move(then)});
 }
 
 void CDeviceAttachments::disconnected(CRvDevice& device)
 {
-    for (const auto& attachment : snapshot())
-        attachment->detach(device);
+    tell(device, Change{false, {}});
 }

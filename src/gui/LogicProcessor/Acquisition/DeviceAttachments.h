@@ -6,6 +6,9 @@
 // library loads), which the device then hands out through getMultiCfgManager.
 #pragma once
 
+#include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -34,13 +37,27 @@ public:
     int add(std::shared_ptr<IDeviceAttachment> attachment);
     void remove(int id);
 
-    void connected(CRvDevice& device);
+    // Every attachment is told of one change of a device before any is told of the
+    // next: a change made while the attachments are being told (an attachment closing
+    // or opening the device in its call, or another thread) waits for the end of that
+    // round and is then told, in order, on the thread telling them. So each
+    // attachment's calls alternate per device and its last call is the device's state.
+    // `then` runs once every attachment is told of this change (on the same thread).
+    void connected(CRvDevice& device, std::function<void()> then = {});
     void disconnected(CRvDevice& device);
 
 private:
+    struct Change {
+        bool connected;
+        std::function<void()> then;
+    };
     std::vector<std::shared_ptr<IDeviceAttachment>> snapshot();
+    void tell(CRvDevice& device, Change change);
 
     std::mutex m_mutex;
     int m_nextId = 1;
     std::vector<std::pair<int, std::shared_ptr<IDeviceAttachment>>> m_entries;
+    // Changes of a device waiting while its attachments are being told (the device
+    // has an entry while a round runs).
+    std::map<const CRvDevice*, std::deque<Change>> m_waiting;
 };

@@ -4,12 +4,15 @@
 
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
 #include "Pellor.h"
+#include "UsableCpus.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QSet>
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 using namespace Corvan::GenICam;
@@ -18,6 +21,7 @@ namespace {
 
 QMutex g_instanceLock;
 CDeviceManager* g_instance = nullptr;
+std::atomic<bool> g_quitting{false};
 
 void registerMessageMetaTypes()
 {
@@ -112,24 +116,52 @@ CDisconnectAllThread* CDisconnectAllThread::instance()
     return &thread;
 }
 
+void CDisconnectAllThread::closeTogether(const QList<CRvDevicePtr>& devices)
+{
+    // Each close waits on its reader (stream, polling threads, the control channel):
+    // they run side by side, as many at once as the process has CPUs, all joined.
+    // Every stream stops first: the frames still coming in for readers not yet
+    // closed would take the CPUs the closes need.
+    const int workers = std::min(int(devices.size()), tavrin::usableCpuCount());
+    const auto together = [&devices, workers](void (*step)(CRvDevice&)) {
+        std::atomic<int> next{0};
+        const auto work = [&devices, &next, step] {
+            for (int i = next++; i < devices.size(); i = next++)
+                step(*devices.at(i));
+        };
+        std::vector<std::thread> threads;
+        threads.reserve(std::size_t(std::max(0, workers - 1)));
+        for (int i = 1; i < workers; ++i)
+            threads.emplace_back(work);
+        work();
+        for (std::thread& t : threads)
+            t.join();
+    };
+    together([](CRvDevice& device) { device.stopStream(); });
+    together([](CRvDevice& device) { device.closeDevice(true); });
+}
+
 void CDisconnectAllThread::run()
 {
     LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDisconnectAllThread run begin id = %d", int(thread_id()));
     emit closeAllBegin();
     CDeviceManager* manager = CDeviceManager::instance();
     const QMap<QString, CRvDevicePtr> devices = manager->getDeviceMap();
+    QList<CRvDevicePtr> connected;
     for (auto it = devices.constBegin(); it != devices.constEnd(); ++it) {
         const CRvDevicePtr& device = it.value();
         if (!device || !device->isConnected())
             continue;
         manager->clearPlayDeviceKey(device->getDeviceTag());
-        device->closeDevice(true);
+        connected << device;
     }
+    closeTogether(connected);
 
     QElapsedTimer timer;
     timer.start();
     const unsigned step = unsigned(m_stepMs.load());
-    QThread::msleep(step);
+    // Every close above has returned: a reader still counted is one whose close
+    // went on elsewhere (a connect or close thread of its own).
     while (manager->getConnectedDeviceCount() != 0) {
         if (timer.elapsed() > m_limitMs.load())
             break;
@@ -179,12 +211,14 @@ void CDeviceManager::closeConnectedDevices()
     CDisconnectAllThread::instance()->wait();
     CConnectAllThread::instance()->wait();
     const QMap<QString, CRvDevicePtr> devices = manager->getDeviceMap();
+    QList<CRvDevicePtr> connected;
     for (const CRvDevicePtr& device : devices) {
         if (device && device->isConnected()) {
             LOG_INFO("closing %s at exit", device->getDeviceTag().toLocal8Bit().constData());
-            device->closeDevice(true);
+            connected << device;
         }
     }
+    CDisconnectAllThread::closeTogether(connected);
 }
 
 void CDeviceManager::destroyInstance()
@@ -373,9 +407,25 @@ void CDeviceManager::disconnectDeviceSignals(const CRvDevicePtr& device)
     disconnect(d, &CRvDevice::signalAlgorithmResultsReceived, this, &CDeviceManager::on_Result_Msg_Receive);
 }
 
+void CDeviceManager::setQuitting(bool quitting)
+{
+    if (!g_quitting.exchange(quitting) && quitting)
+        LOG_AT(PELLOR_LEVEL_INFO, "quitting: device messages held back, the readers close");
+}
+
+bool CDeviceManager::isQuitting()
+{
+    return g_quitting.load();
+}
+
 void CDeviceManager::send(const CRvMessagePtr& message)
 {
-    if (message->getDevice())
+    // While the program ends only a reader's going is told (its dialogs close, its pages
+    // go): any other message would make the pages ask the closing readers again.
+    if (!message->getDevice())
+        return;
+    const EN_MESSAGE_TYPE type = message->getType();
+    if (!g_quitting.load() || type == EN_MSG_DISCONNECTED || type == EN_MSG_CLOSED_OFFLINE)
         notify(message);
 }
 

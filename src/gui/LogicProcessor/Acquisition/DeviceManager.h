@@ -6,6 +6,7 @@
 #include "LogicProcessor/Acquisition/Observer.h"
 #include "LogicProcessor/Acquisition/RvMessage.h"
 
+#include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
@@ -68,6 +69,9 @@ public:
         m_limitMs.store(limitMs);
     }
 
+    // Closes the devices (synchronously) side by side on bounded threads, all joined.
+    static void closeTogether(const QList<CRvDevicePtr>& devices);
+
 signals:
     void closeAllFinished(int tag);
     void closeAllBegin();
@@ -98,6 +102,13 @@ public:
     int getDeviceCount();
     int getConnectedDeviceCount();
     int getAccessibleDeviceCount();
+
+    // The program's end has begun (the window closes its readers to quit): from then
+    // on only the readers' going (codes 5 and 6) reaches the observers, and the
+    // windows' timers and queued work ask no reader anything. Set on the GUI thread;
+    // read from any thread.
+    static void setQuitting(bool quitting);
+    static bool isQuitting();
 
     // Asks the discovery thread for one pass.
     void refreshDevices();

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <mutex>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace framepool {
 namespace {
 std::mutex g_lock;
@@ -13,7 +17,7 @@ int g_open = 0;
 
 uint64_t capacityFor(int streams)
 {
-    return std::min(kMaxBytes, kBytesPerReader * uint64_t(std::max(1, streams)));
+    return streams <= 0 ? 0 : std::min(kMaxBytes, kBytesPerReader * uint64_t(streams));
 }
 
 namespace {
@@ -21,8 +25,15 @@ namespace {
 void adjust(int delta)
 {
     std::lock_guard<std::mutex> lock(g_lock);
+    const int before = g_open;
     g_open = std::max(0, g_open + delta);
     CMemoryPool::instance().setCapacity(capacityFor(g_open));
+#if defined(__GLIBC__)
+    // The freed frame buffers leave holes in the allocator's arenas (one per frame
+    // thread) that it would keep: given back to the system with the last stream.
+    if (before > 0 && g_open == 0)
+        ::malloc_trim(0);
+#endif
 }
 }  // namespace
 

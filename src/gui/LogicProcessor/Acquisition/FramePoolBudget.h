@@ -8,8 +8,9 @@
 namespace framepool {
 
 // Unused buffer bytes kept for each reader with an open stream: six Mono8 frames
-// or one and a half colour frames at 2448x2048. At least one reader's worth is
-// kept while no stream is open (snapshots, image files).
+// or one and a half colour frames at 2448x2048. Nothing is kept while no stream is
+// open: the last stream's close gives the pool's buffers back to the system, and
+// so does every frame released after it (a pane's last frame, a snapshot).
 constexpr uint64_t kBytesPerReader = uint64_t(32) << 20;
 // At most this in all, however many readers stream: a steady stream hands its
 // buffers back as fast as it takes them, so a few per reader are enough, and 16
@@ -19,7 +20,8 @@ constexpr uint64_t kMaxBytes = uint64_t(128) << 20;
 // Pool capacity for that many open streams.
 uint64_t capacityFor(int openStreams);
 
-// A reader's stream opened or closed; each sets the pool's capacity anew. Thread-safe.
+// A reader's stream opened or closed; each sets the pool's capacity anew (the last
+// close also hands the allocator's free memory back to the system). Thread-safe.
 void streamOpened();
 void streamClosed();
 int openStreams();

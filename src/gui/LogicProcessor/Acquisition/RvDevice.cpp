@@ -299,11 +299,14 @@ void CRvDevice::onDeviceConnect(bool connected)
         d->m_autoUpdateThread->start(QThread::InheritPriority);
     }
     // Without the lock: an attachment may close the device (its close then reports).
-    CDeviceAttachments::instance().connected(*this);
-    if (!isConnected() || isClosing())
-        return;
-    emit CSignalCenter::instance()->sigCameraConnect(this);
-    report(EN_MSG_CONNECTED);
+    // Reported once every attachment is told, which a round already telling them of
+    // this device's close (a reopen inside a detach) puts after that round.
+    CDeviceAttachments::instance().connected(*this, [this] {
+        if (!isConnected() || isClosing())
+            return;
+        emit CSignalCenter::instance()->sigCameraConnect(this);
+        report(EN_MSG_CONNECTED);
+    });
 }
 
 bool CRvDevice::closeDevice(bool synchronous)

@@ -145,6 +145,11 @@ void CCameraDevice::setLoadRetryDelayMs(int ms)
     d->m_loadRetryDelayMs = ms;
 }
 
+void CCameraDevice::setLoadProgress(std::function<void(int64_t)> applied)
+{
+    d->m_loadProgress = std::move(applied);
+}
+
 QString CCameraDevice::getResultModeFeatureName() const
 {
     std::lock_guard<std::mutex> lock(d->m_modeListMutex);

@@ -26,6 +26,7 @@ class CameraTranslator;
 class IStreamListener;
 class TiXmlDocument;
 class TiXmlElement;
+class ParamFaultLog;
 struct CCameraDevicePrivate;
 
 // Selector name -> names of the features it selects.
@@ -193,8 +194,10 @@ public:
     int syncCameraTime();
     // Camera clock source for syncCameraTime (milliseconds since 1970 UTC); empty = system clock.
     void setWallClock(std::function<int64_t()> msSinceEpoch);
+    // Names of the elements below `element` that do not fit the camera into `names`;
+    // the faults go to `faults` (logged once per kind and name), else to the log now.
     int getErrotTypeParams(TiXmlElement* element, const Corvan::GenICam::CInternalCameraPtr& camera,
-                           std::vector<std::string>& names);
+                           std::vector<std::string>& names, ParamFaultLog* faults = nullptr);
     bool getCameraParamValue(const updateParamItemPtr& item);
 
     // Capability flags of the connect-time probe.
@@ -224,16 +227,24 @@ public:
     // A load parses the file first, without the camera (nothing waits for the parse),
     // then writes it under the camera's lock. `cancel` set (from any thread), or a quit
     // requested (tavrin::requestQuit), abandons the writes still to come:
-    // DeviceResult::Cancelled.
+    // DeviceResult::Cancelled; when some were made, the log says how many and the
+    // camera is recorded as holding part of the file (tavrin::recordPartialImport).
+    // Failures are logged once per feature with their count; features the camera
+    // does not let write (read-only) are left as they are and are no failures.
     int loadParamsFromFile(const std::string& path, std::vector<std::string>& failedNames,
                            const std::atomic<bool>* cancel = nullptr);
     // The two steps apart (a file loaded onto several cameras is parsed once).
     // `cancel` set, or a quit requested, while the file is read: DeviceResult::Cancelled.
-    static int parseParamsFile(const std::string& path, TiXmlDocument& doc, const std::atomic<bool>* cancel = nullptr);
+    // A refused file's reason (with its line) goes to `why`.
+    static int parseParamsFile(const std::string& path, TiXmlDocument& doc, const std::atomic<bool>* cancel = nullptr,
+                               std::string* why = nullptr);
     int loadParams(TiXmlDocument& doc, const std::string& path, std::vector<std::string>& failedNames,
                    const std::atomic<bool>* cancel = nullptr);
     // Wait between the retry passes of a load; tests pass 0.
     void setLoadRetryDelayMs(int ms);
+    // Called on the loading thread with the count of values written so far, after each
+    // value a load writes for the first time (set before the load).
+    void setLoadProgress(std::function<void(int64_t)> applied);
     // ======== end of registers / operations / parameter files
 
 public slots:

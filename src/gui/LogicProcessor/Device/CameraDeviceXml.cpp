@@ -4,12 +4,14 @@
 #include "LogicProcessor/Device/CameraDevice_p.h"
 #include "LogicProcessor/Device/DeviceResult.h"
 #include "LogicProcessor/Device/ParamXmlFile.h"
+#include "LogicProcessor/Device/PartialImport.h"
 #include "LogicProcessor/Core/QuitSignals.h"
 
 #include "Pellor.h"
 #include "SafeWrite.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QReadLocker>
 #include <QThread>
 
@@ -17,8 +19,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
 #include <unordered_set>
 
 using namespace Corvan::GenICam;
@@ -200,26 +205,107 @@ int CCameraDevice::saveParamsToFile(const std::string& path, bool mainSwitchOn, 
         return static_cast<int>(DeviceResult::Cancelled);
     }
 
+    // Well-formed whatever the camera holds; what had to change is said once per feature.
+    std::vector<std::string> altered;
+    const QByteArray text = ParamXml::print(doc, &altered);
+    std::sort(altered.begin(), altered.end());
+    altered.erase(std::unique(altered.begin(), altered.end()), altered.end());
+    for (std::size_t i = 0; i < altered.size() && i < 100; ++i)
+        LOG_AT(PELLOR_LEVEL_WARN, "Param[%s] holds bytes that are not UTF-8 or characters XML cannot carry: saved with "
+               "replacements (or left out, for a name that is no XML name).\n", altered[i].c_str());
+    if (altered.size() > 100)
+        LOG_AT(PELLOR_LEVEL_WARN, "%d more parameters saved with replacements.\n", static_cast<int>(altered.size() - 100));
     // Written whole or not at all: a file it replaces stays when the disk is full.
     // The callers tell the user.
-    TiXmlPrinter printer;
-    doc.Accept(&printer);
     QString error;
-    if (!tavrin::writeFileSafely(QString::fromLocal8Bit(path.c_str()),
-                          QByteArray(printer.CStr(), static_cast<int>(printer.Size())), &error)) {
+    if (!tavrin::writeFileSafely(QString::fromLocal8Bit(path.c_str()), text, &error)) {
         LOG_ERROR("Save params-cfg[%s] failed, err[%s]\n", path.c_str(), error.toLocal8Bit().constData());
         return static_cast<int>(DeviceResult::FileNotSaved);
     }
     return 0;
 }
 
+// Faults of one load, logged once per kind and name with their count when the load
+// ends: a file of 100,000 copies of one failing element logs one line, not 100,000.
+class ParamFaultLog {
+public:
+    explicit ParamFaultLog(const char* function) : m_function(function) {}
+    ~ParamFaultLog() { flush(); }
+
+    // `key` tells faults apart (kind and name); `line` is the first one's text.
+    void add(int level, const std::string& key, const std::function<std::string()>& line)
+    {
+        const auto found = m_at.find(key);
+        if (found != m_at.end()) {
+            ++m_entries[found->second].count;
+            return;
+        }
+        m_at.emplace(key, m_entries.size());
+        m_entries.push_back({level, line(), 1});
+    }
+
+    void flush()
+    {
+        std::size_t logged = 0;
+        int64_t left = 0;
+        for (const Entry& e : m_entries) {
+            if (logged == kMaxLines) {
+                left += e.count;
+                continue;
+            }
+            ++logged;
+            if (e.count == 1)
+                LOG_AT_FUNCTION(e.level, m_function, "%s", e.line.c_str());
+            else
+                LOG_AT_FUNCTION(e.level, m_function, "%s (%lld times)", e.line.c_str(), static_cast<long long>(e.count));
+        }
+        if (left)
+            LOG_AT_FUNCTION(PELLOR_LEVEL_ERROR, m_function, "%lld more faults of %lld parameters not logged one by one.",
+                            static_cast<long long>(left), static_cast<long long>(m_entries.size() - kMaxLines));
+        m_entries.clear();
+        m_at.clear();
+    }
+
+private:
+    static constexpr std::size_t kMaxLines = 100;
+    struct Entry {
+        int level;
+        std::string line;
+        int64_t count;
+    };
+    const char* m_function;
+    std::vector<Entry> m_entries;
+    std::unordered_map<std::string, std::size_t> m_at;
+};
+
+namespace {
+std::string faultText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string faultText(const char* format, ...)
+{
+    char buffer[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buffer, sizeof buffer, format, ap);
+    va_end(ap);
+    std::string out = buffer;
+    if (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+} // namespace
+
 int CCameraDevice::getErrotTypeParams(TiXmlElement* element, const CInternalCameraPtr& camera,
-                                      std::vector<std::string>& names)
+                                      std::vector<std::string>& names, ParamFaultLog* faults)
 {
     if (!element || !camera) {
         LOG_AT(PELLOR_LEVEL_ERROR, "xml element or camera is null.");
         return 0;
     }
+    ParamFaultLog own(PELLOR_FUNCTION_NAME);
+    ParamFaultLog& log = faults ? *faults : own;
+    const auto fault = [&](const std::string& kind, const std::string& name, const std::function<std::string()>& line) {
+        log.add(PELLOR_LEVEL_ERROR, kind + '\n' + name, line);
+    };
     std::function<void(TiXmlElement*, int)> check = [&](TiXmlElement* parent, int depth) {
         for (TiXmlElement* child = parent->FirstChildElement(); child; child = child->NextSiblingElement()) {
             const std::string tag = child->ValueStr();
@@ -227,16 +313,17 @@ int CCameraDevice::getErrotTypeParams(TiXmlElement* element, const CInternalCame
             if (tag == "Selector") {
                 const char* selector = child->Attribute("name");
                 if (!selector) {
-                    LOG_ERROR("can not get selector param name.");
+                    fault("no name", "", [] { return faultText("[ERROR] can not get selector param name."); });
                     fits = false;
                 } else {
                     CInternalParameterNode node(camera, selector);
                     int32_t type = 0;
                     if (!node.isValid()) {
-                        LOG_ERROR("param[%s] is not valid.", selector);
+                        fault("not valid", selector, [&] { return faultText("[ERROR] param[%s] is not valid.", selector); });
                         fits = false;
                     } else if (!node.getType(type) || type != eFeatureEnum) {
-                        LOG_ERROR("selector param[%s] is not enum type.", selector);
+                        fault("not enum", selector,
+                              [&] { return faultText("[ERROR] selector param[%s] is not enum type.", selector); });
                         fits = false;
                     }
                 }
@@ -245,17 +332,19 @@ int CCameraDevice::getErrotTypeParams(TiXmlElement* element, const CInternalCame
                 CInternalParameterNode node(camera, tag.c_str());
                 int32_t type = 0;
                 if (!claimed) {
-                    LOG_ERROR("param[%s] type is null", tag.c_str());
+                    fault("no type", tag, [&] { return faultText("[ERROR] param[%s] type is null", tag.c_str()); });
                     fits = false;
                 } else if (!node.isValid()) {
-                    LOG_ERROR("param[%s] is not valid.", tag.c_str());
+                    fault("not valid", tag, [&] { return faultText("[ERROR] param[%s] is not valid.", tag.c_str()); });
                     fits = false;
                 } else {
                     node.getType(type);
                     const std::string actual = getParamTypeName(type);
                     if (actual != claimed) {
-                        LOG_ERROR("param[%s] type does not match. config param type: %s, camera param type: %s",
-                                  tag.c_str(), claimed, actual.c_str());
+                        fault("type " + std::string(claimed), tag, [&] {
+                            return faultText("[ERROR] param[%s] type does not match. config param type: %s, camera param type: %s",
+                                             tag.c_str(), claimed, actual.c_str());
+                        });
                         fits = false;
                     }
                 }
@@ -310,15 +399,40 @@ int64_t countElements(const TiXmlElement* parent, int depth = 0)
     return count;
 }
 
+// Values a load may write: the leaves below `parent` and the selectors of its groups.
+int64_t countValues(const TiXmlElement* parent, int depth = 0)
+{
+    int64_t count = 0;
+    for (const TiXmlElement* child = parent->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        if (!child->FirstChildElement())
+            ++count;
+        else if (depth < kMaxTreeDepth)
+            count += (child->ValueStr() == "Selector" ? 1 : 0) + countValues(child, depth + 1);
+    }
+    return count;
+}
+
 struct XmlLoader {
     CInternalCameraPtr camera;
     const std::unordered_set<std::string>& invalid;
+    ParamFaultLog& faults;
     const std::atomic<bool>* cancel = nullptr;
+    const std::function<void(int64_t)>* progress = nullptr;
     // Writes this load may still try: selectors retry their groups inside the retries
     // of the whole file, which nested selectors would multiply without end.
     int64_t writesLeft = 0;
     bool mainSwitchSeen = false;
     bool mainSwitchValue = false;
+    // Elements whose last write failed, and how many of those a later write recovered:
+    // a retry pass that recovers none ends the retries.
+    std::unordered_set<const TiXmlElement*> failing{};
+    int64_t recovered = 0;
+    // Elements found not writable at their last try (a read-only feature the export
+    // wrote): not failures; a group retries them only while they differ from the file.
+    std::unordered_set<const TiXmlElement*> notWritable{};
+    // Elements written to the camera at least once; elements whose fault is logged.
+    std::unordered_set<const TiXmlElement*> applied{};
+    std::unordered_set<const TiXmlElement*> loggedFailed{}, loggedNotWritable{};
 
     bool cancelled() const { return (cancel && cancel->load()) || tavrin::quitRequested(); }
     bool stopped() const { return writesLeft <= 0 || cancelled(); }
@@ -349,8 +463,26 @@ struct XmlLoader {
         return value;
     }
 
+    void failed(TiXmlElement* element, const std::string& name, ElementList& list)
+    {
+        failing.insert(element);
+        list.add(element);
+        // Counted once per element, not per try.
+        if (loggedFailed.insert(element).second)
+            faults.add(PELLOR_LEVEL_ERROR, "set\n" + name,
+                       [&] { return faultText("Param[%s] set value to camera failed.\n", name.c_str()); });
+    }
+
+    void written(TiXmlElement* element)
+    {
+        if (failing.erase(element))
+            ++recovered;
+        if (applied.insert(element).second && progress && *progress)
+            (*progress)(static_cast<int64_t>(applied.size()));
+    }
+
     bool writeLeaf(TiXmlElement* element, const std::string& name, const char* value,
-                   ElementList& failed, bool queue)
+                   ElementList& failedList, bool queue)
     {
         if (name == "MainSwitchEnable") {
             mainSwitchSeen = true;
@@ -360,7 +492,7 @@ struct XmlLoader {
         if (invalid.count(name))
             return false;
         if (stopped()) {
-            failed.add(element);
+            failedList.add(element);
             return false;
         }
         --writesLeft;
@@ -370,11 +502,19 @@ struct XmlLoader {
         if (!node.isValid() || !node.isWriteable()) {
             if (node.isValid() && type == eFeatureCategory)
                 return true;
-            LOG_AT(PELLOR_LEVEL_ERROR, "Param[%s] is not writable or invalid.\n", name.c_str());
-            if (queue)
-                failed.add(element);
+            if (loggedNotWritable.insert(element).second)
+                faults.add(PELLOR_LEVEL_INFO, "not writable\n" + name,
+                           [&] { return faultText("Param[%s] is not writable or invalid.\n", name.c_str()); });
+            // Inside a group it may be locked until a later feature of the group is
+            // written: tried again there while the camera holds another value.
+            std::string current;
+            if (queue && !(node.isValid() && getParamValueString(node, current) && current == (value ? value : ""))) {
+                failedList.add(element);
+                notWritable.insert(element);
+            }
             return true;
         }
+        notWritable.erase(element);
         bool ok = true;
         switch (type) {
         case eFeatureInt: {
@@ -398,51 +538,55 @@ struct XmlLoader {
             ok = value && node.setBoolValue(std::strcmp(value, "0") != 0);
             break;
         case eFeatureString:
-            if (name != "TimeSyncSetTimeStamp")
-                ok = node.setStringValue(value ? value : "");
+            if (name == "TimeSyncSetTimeStamp")
+                return true;
+            ok = node.setStringValue(value ? value : "");
             break;
         default:
-            break;
+            return true;
         }
-        if (!ok) {
-            LOG_AT(PELLOR_LEVEL_ERROR, "Param[%s] set value to camera failed.\n", name.c_str());
-            failed.add(element);
-        }
+        if (ok)
+            written(element);
+        else
+            failed(element, name, failedList);
         return ok;
     }
 
-    bool write(TiXmlElement* element, ElementList& failed, bool queue, int depth = 0)
+    bool write(TiXmlElement* element, ElementList& failedList, bool queue, int depth = 0)
     {
         const std::string tag = element->ValueStr();
         const char* value = element->Attribute("value");
-        LOG_AT(PELLOR_LEVEL_INFO, "paramName: %s, paramVal: %s", tag.c_str(), attributeOrNull(value));
+        // One line per element: a trace, never in the log file.
+        LOG_AT(PELLOR_LEVEL_TRACE, "paramName: %s, paramVal: %s", tag.c_str(), attributeOrNull(value));
         if (!element->FirstChildElement())
-            return writeLeaf(element, tag, value, failed, queue);
+            return writeLeaf(element, tag, value, failedList, queue);
         if (depth > kMaxTreeDepth)
             return false;
         if (tag == "Selector") {
             const char* selector = element->Attribute("name");
             if (!selector || !value) {
-                failed.add(element);
+                failedList.add(element);
                 return false;
             }
-            if (!writeLeaf(element, selector, value, failed, queue))
+            if (!writeLeaf(element, selector, value, failedList, queue))
                 return false;
             ElementList local;
             bool all = true;
             for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
                 all = write(child, local, true, depth + 1) && all;
-            for (int pass = 0; pass < 3 && !local.empty() && !stopped(); ++pass)
-                retryPass(local, true, depth + 1);
-            // Features of this entry still unwritten: the whole group is retried
-            // later with its selector set again, and reported as "Selector".
-            if (!local.empty())
-                failed.add(element);
+            retryPasses(local, 3, depth + 1);
+            // Features of this entry still unwritten (read-only ones aside): the whole
+            // group is retried later with its selector set again, and reported as "Selector".
+            for (TiXmlElement* left : local.items)
+                if (!notWritable.count(left)) {
+                    failedList.add(element);
+                    break;
+                }
             return all;
         }
         bool all = true;
         for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
-            all = write(child, failed, queue, depth + 1) && all;
+            all = write(child, failedList, queue, depth + 1) && all;
         return all;
     }
 
@@ -457,16 +601,30 @@ struct XmlLoader {
         }
         list.swap(still);
     }
+
+    // Up to `passes` immediate passes over a group's list, while each recovers a write.
+    void retryPasses(ElementList& list, int passes, int depth)
+    {
+        for (int pass = 0; pass < passes && !list.empty() && !stopped(); ++pass) {
+            const int64_t before = recovered;
+            retryPass(list, true, depth);
+            if (recovered == before)
+                break;
+        }
+    }
 };
 
 } // namespace
 
-int CCameraDevice::parseParamsFile(const std::string& path, TiXmlDocument& doc, const std::atomic<bool>* cancel)
+int CCameraDevice::parseParamsFile(const std::string& path, TiXmlDocument& doc, const std::atomic<bool>* cancel,
+                                   std::string* why)
 {
-    std::string why;
-    const int code = ParamXml::load(path, doc, &why, [cancel] { return (cancel && cancel->load()) || tavrin::quitRequested(); });
+    std::string reason;
+    const int code = ParamXml::load(path, doc, &reason, [cancel] { return (cancel && cancel->load()) || tavrin::quitRequested(); });
     if (code != 0)
-        LOG_AT(PELLOR_LEVEL_ERROR, "Load params-cfg[%s] failed, err[%s]\n", path.c_str(), why.c_str());
+        LOG_AT(PELLOR_LEVEL_ERROR, "Load params-cfg[%s] failed, err[%s]\n", path.c_str(), reason.c_str());
+    if (why)
+        *why = reason;
     return code;
 }
 
@@ -519,13 +677,15 @@ int CCameraDevice::loadParams(TiXmlDocument& doc, const std::string& path, std::
         return static_cast<int>(DeviceResult::FileStructureMissing);
     }
 
+    ParamFaultLog faults(PELLOR_FUNCTION_NAME);
     std::vector<std::string> invalid;
     const auto cancelled = [&] { return (cancel && cancel->load()) || tavrin::quitRequested(); };
     for (TiXmlElement* child = config->FirstChildElement(); child && !cancelled(); child = child->NextSiblingElement())
-        getErrotTypeParams(child, d->internalPtr, invalid);
+        getErrotTypeParams(child, d->internalPtr, invalid, &faults);
+    faults.flush();
 
     const std::unordered_set<std::string> invalidNames(invalid.begin(), invalid.end());
-    XmlLoader loader{d->internalPtr, invalidNames, cancel};
+    XmlLoader loader{d->internalPtr, invalidNames, faults, cancel, &d->m_loadProgress};
     // Each element written once and retried in the file's passes and its selector's, no more.
     const int64_t writeBound = 16 * countElements(config) + 1024;
     loader.writesLeft = writeBound;
@@ -533,10 +693,25 @@ int CCameraDevice::loadParams(TiXmlDocument& doc, const std::string& path, std::
     bool all = true;
     for (TiXmlElement* child = config->FirstChildElement(); child && !cancelled(); child = child->NextSiblingElement())
         all = loader.write(child, failed, false) && all;
+    // A quit between two writes leaves the camera holding part of the file: said in the
+    // log, and recorded so that the next start tells the user.
     const auto abandoned = [&] {
         if (!cancelled())
             return false;
-        LOG_AT(PELLOR_LEVEL_WARN, "Load params-cfg[%s] abandoned.\n", path.c_str());
+        faults.flush();
+        const int64_t applied = static_cast<int64_t>(loader.applied.size());
+        const int64_t total = countValues(config);
+        LOG_AT(PELLOR_LEVEL_WARN, "Load params-cfg[%s] abandoned: %lld of %lld values were written to the camera.\n",
+               path.c_str(), static_cast<long long>(applied), static_cast<long long>(total));
+        if (applied > 0) {
+            const char* key = d->internalPtr->getKey();
+            CInternalParameterNode serialNode(d->internalPtr, "DeviceSerialNumber");
+            std::string serial;
+            getParamValueString(serialNode, serial);
+            tavrin::recordPartialImport({QString::fromLocal8Bit(model ? model : ""), QString::fromUtf8(serial.c_str()),
+                                         QString::fromLocal8Bit(key ? key : ""), QString::fromLocal8Bit(path.c_str()),
+                                         applied, total, QDateTime::currentDateTime()});
+        }
         return true;
     };
     if (abandoned())
@@ -547,12 +722,14 @@ int CCameraDevice::loadParams(TiXmlDocument& doc, const std::string& path, std::
         if (!mainSwitch.setBoolValue(true))
             LOG_AT(PELLOR_LEVEL_ERROR, "Param[%s] set value to camera failed.\n", "MainSwitchEnable");
     }
-    if (all)
+    if (all && failed.empty())
         return 0;
 
+    // Retries while they write something new: a pass that recovers no write ends them.
     for (int pass = 0; pass < 10 && !failed.empty() && !loader.stopped(); ++pass) {
+        const int64_t before = loader.recovered;
         loader.retryPass(failed, false);
-        if (failed.empty() || pass == 9)
+        if (failed.empty() || pass == 9 || loader.recovered == before)
             break;
         // The wait between passes in short steps, each looking at `cancel`.
         for (int waited = 0; waited < d->m_loadRetryDelayMs && !loader.stopped(); waited += 20)
@@ -560,6 +737,7 @@ int CCameraDevice::loadParams(TiXmlDocument& doc, const std::string& path, std::
     }
     if (abandoned())
         return static_cast<int>(DeviceResult::Cancelled);
+    faults.flush();
     if (loader.writesLeft <= 0)
         LOG_AT(PELLOR_LEVEL_ERROR, "Load params-cfg[%s]: writes stopped after %lld tries.\n", path.c_str(),
                static_cast<long long>(writeBound));

@@ -74,4 +74,5 @@ struct CCameraDevicePrivate {
     CCameraDevice::BlockSleepFn m_blockSleep;
     std::function<int64_t()> m_wallClock;
     int m_loadRetryDelayMs = 500;
+    std::function<void(int64_t)> m_loadProgress;
 };

@@ -28,6 +28,12 @@ void FrameThread::setFaultWriter(tavrin::FaultLog::Writer writer, tavrin::FaultL
     m_faults.reset(new tavrin::FaultLog(std::move(writer), {}, std::move(clock)));
 }
 
+void FrameThread::setFaultSource(const std::string& camera)
+{
+    QMutexLocker lock(&m_mutex);
+    m_source = camera;
+}
+
 FrameThread::~FrameThread()
 {
     stopThread();
@@ -43,6 +49,7 @@ bool FrameThread::addFrame(CFrame* frame, SFrameInfo* info, CFrameChunkData* rec
     entry.record.reset(record);
     entry.bytes = frame->getImageSize();
     std::list<Entry> dropped;
+    std::string source;
     {
         QMutexLocker lock(&m_mutex);
         while (!m_queue.empty() && (m_queue.size() >= static_cast<size_t>(kMaxQueued) ||
@@ -54,6 +61,8 @@ bool FrameThread::addFrame(CFrame* frame, SFrameInfo* info, CFrameChunkData* rec
         m_queuedBytes += entry.bytes;
         m_queue.push_back(std::move(entry));
         m_cond.wakeAll();
+        if (!dropped.empty())
+            source = m_source;
     }
     // Logged once a second with the count (the block id of the latest drop);
     // the dropped frames are freed outside the lock.
@@ -61,7 +70,7 @@ bool FrameThread::addFrame(CFrame* frame, SFrameInfo* info, CFrameChunkData* rec
         char text[160];
         std::snprintf(text, sizeof text, "FrameThread buffer frame list >= %d, buffer list to delete a frame.Block ID: %d.",
                       kMaxQueued, static_cast<int>(dropped.back().frame->getBlockId()));
-        m_faults->report("dropped", text, dropped.size());
+        m_faults->report("dropped", source.empty() ? std::string(text) : source + ": " + text, dropped.size());
     }
     return true;
 }
@@ -111,8 +120,15 @@ void FrameThread::startThread()
 void FrameThread::run()
 {
     // Faults of this camera's frames (conversion, JPEG) are logged under its name.
-    if (CCameraDevice* device = m_device)
-        vistrel::setFaultSource(device->getCameraKey().toStdString());
+    {
+        QMutexLocker lock(&m_mutex);
+        std::string source = m_source;
+        lock.unlock();
+        if (source.empty())
+            if (CCameraDevice* device = m_device)
+                source = device->getCameraKey().toStdString();
+        vistrel::setFaultSource(source);
+    }
     while (m_run) {
         Entry entry;
         {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <list>
 #include <memory>
+#include <string>
 
 class CCameraDevice;
 class IStreamListener;
@@ -43,6 +44,8 @@ public:
     // Where the drops are logged (once a second with their count); tests
     // read the lines.
     void setFaultWriter(tavrin::FaultLog::Writer writer, tavrin::FaultLog::Clock clock = {});
+    // The camera its fault lines name ("camera <key> (<address>)"), from the next start.
+    void setFaultSource(const std::string& camera);
 
 protected:
     void run() override;
@@ -62,6 +65,7 @@ private:
     QMutex m_mutex;
     std::list<Entry> m_queue;
     uint64_t m_queuedBytes = 0;  // guarded by m_mutex
+    std::string m_source;        // guarded by m_mutex
     QWaitCondition m_cond;
     std::unique_ptr<tavrin::FaultLog> m_faults;
 };

@@ -8,6 +8,8 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -80,6 +82,226 @@ private:
     bool m_space = false;
 };
 
+// ---------------------------------------------------------------- encodings
+
+// Line (from 1) of `at` in 8-bit text.
+long lineOf(const char* begin, const char* at)
+{
+    return 1 + long(std::count(begin, at, '\n'));
+}
+
+// Length of the well-formed UTF-8 sequence at p (at most n bytes); 0 when there is none.
+std::size_t utf8Sequence(const unsigned char* p, std::size_t n)
+{
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return i < n && p[i] >= lo && p[i] <= hi;
+    };
+    if (c >= 0xC2 && c <= 0xDF)
+        return cont(1) ? 2 : 0;
+    if (c == 0xE0)
+        return cont(1, 0xA0) && cont(2) ? 3 : 0;
+    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+        return cont(1) && cont(2) ? 3 : 0;
+    if (c == 0xED) // no surrogates
+        return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+    if (c == 0xF0)
+        return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+    if (c >= 0xF1 && c <= 0xF3)
+        return cont(1) && cont(2) && cont(3) ? 4 : 0;
+    if (c == 0xF4)
+        return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+    return 0;
+}
+
+uint32_t utf8Value(const unsigned char* p, std::size_t len)
+{
+    switch (len) {
+    case 1: return p[0];
+    case 2: return uint32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
+    case 3: return uint32_t(p[0] & 0x0F) << 12 | uint32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+    default: return uint32_t(p[0] & 0x07) << 18 | uint32_t(p[1] & 0x3F) << 12 | uint32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+    }
+}
+
+enum class Encoding { Utf8, Latin1, Ascii, Utf16, Unknown };
+
+Encoding encodingNamed(std::string name)
+{
+    for (char& c : name)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* n : {"UTF-8", "UTF8"})
+        if (name == n)
+            return Encoding::Utf8;
+    for (const char* n : {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1", "LATIN-1", "L1", "ISO-IR-100", "CP819", "IBM819"})
+        if (name == n)
+            return Encoding::Latin1;
+    for (const char* n : {"US-ASCII", "ASCII", "ANSI_X3.4-1968", "ISO646-US", "US"})
+        if (name == n)
+            return Encoding::Ascii;
+    for (const char* n : {"UTF-16", "UTF16", "UTF-16LE", "UTF-16BE"})
+        if (name == n)
+            return Encoding::Utf16;
+    return Encoding::Unknown;
+}
+
+// The encoding named by the XML declaration at the start of `text` (ASCII bytes, as
+// every encoding read here writes them); false for a name that is none.
+bool declaredEncoding(const char* begin, const char* end, std::string& name, bool& declared)
+{
+    declared = false;
+    const char* p = begin;
+    if (end - p < 6 || std::memcmp(p, "<?xml", 5) != 0 || !isSpace(p[5]))
+        return true;
+    p += 5;
+    for (;;) {
+        while (p < end && isSpace(*p))
+            ++p;
+        const char* key = p;
+        while (p < end && std::isalpha(static_cast<unsigned char>(*p)))
+            ++p;
+        const std::string pseudo(key, p);
+        while (p < end && isSpace(*p))
+            ++p;
+        if (pseudo.empty() || p == end || *p != '=')
+            return true; // the end of the declaration, or what the reader refuses later
+        ++p;
+        while (p < end && isSpace(*p))
+            ++p;
+        if (p == end || (*p != '"' && *p != '\''))
+            return true;
+        const char quote = *p++;
+        const char* value = p;
+        while (p < end && *p != quote && p - value <= 40)
+            ++p;
+        if (p == end || *p != quote)
+            return pseudo != "encoding";
+        if (pseudo == "encoding") {
+            name.assign(value, p);
+            declared = true;
+            if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0])))
+                return false;
+            for (char c : name)
+                if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-')
+                    return false;
+            return true;
+        }
+        ++p;
+    }
+}
+
+// `raw` as UTF-8 in `out`, read in the encoding its byte-order mark or declaration
+// names; false with the reason.
+bool decodeText(const QByteArray& raw, std::string& out, std::string& why)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(raw.constData());
+    const std::size_t n = std::size_t(raw.size());
+    const auto startsWith = [&](std::initializer_list<unsigned char> bytes) {
+        return n >= bytes.size() && std::equal(bytes.begin(), bytes.end(), b);
+    };
+    if (startsWith({0x00, 0x00, 0xFE, 0xFF}) || startsWith({0xFF, 0xFE, 0x00, 0x00})) {
+        why = "UTF-32 text, which is not read (UTF-8, UTF-16, ISO-8859-1 and US-ASCII are)";
+        return false;
+    }
+    if (startsWith({0xFF, 0xFE}) || startsWith({0xFE, 0xFF})) {
+        const bool little = b[0] == 0xFF;
+        if (n % 2) {
+            why = "UTF-16 text with an odd number of bytes";
+            return false;
+        }
+        out.clear();
+        out.reserve(n / 2 * 3);
+        long line = 1;
+        for (std::size_t i = 2; i < n; i += 2) {
+            const auto unit = [&](std::size_t at) {
+                return little ? uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 : uint32_t(b[at]) << 8 | uint32_t(b[at + 1]);
+            };
+            uint32_t cp = unit(i);
+            if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                why = "a UTF-16 surrogate without its pair (line " + std::to_string(line) + ")";
+                return false;
+            }
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                const uint32_t low = i + 3 < n ? unit(i + 2) : 0;
+                if (low < 0xDC00 || low > 0xDFFF) {
+                    why = "a UTF-16 surrogate without its pair (line " + std::to_string(line) + ")";
+                    return false;
+                }
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+            if (cp == '\n')
+                ++line;
+            appendUtf8(out, cp);
+        }
+        std::string name;
+        bool declared = false;
+        if (!declaredEncoding(out.data(), out.data() + out.size(), name, declared)) {
+            why = "an encoding name that is not one in the XML declaration (line 1)";
+            return false;
+        }
+        if (declared && encodingNamed(name) != Encoding::Utf16) {
+            why = "the XML declaration names the encoding " + name + ", but the text is UTF-16 (by its byte-order mark)";
+            return false;
+        }
+        return true;
+    }
+    const bool utf8Mark = startsWith({0xEF, 0xBB, 0xBF});
+    const char* text = raw.constData() + (utf8Mark ? 3 : 0);
+    const char* end = raw.constData() + raw.size();
+    if ((end - text >= 4 && text[0] == '<' && text[1] == 0 && text[2] == '?' && text[3] == 0) ||
+        (end - text >= 4 && text[0] == 0 && text[1] == '<' && text[2] == 0 && text[3] == '?')) {
+        why = "UTF-16 text without its byte-order mark";
+        return false;
+    }
+    std::string name;
+    bool declared = false;
+    if (!declaredEncoding(text, end, name, declared)) {
+        why = "an encoding name that is not one in the XML declaration (line 1)";
+        return false;
+    }
+    const Encoding encoding = declared ? encodingNamed(name) : Encoding::Utf8;
+    if (encoding == Encoding::Unknown) {
+        why = "the encoding " + name + ", which is not read (UTF-8, UTF-16, ISO-8859-1 and US-ASCII are) (line 1)";
+        return false;
+    }
+    if (encoding == Encoding::Utf16) {
+        why = "the XML declaration names the encoding " + name + ", but the text has no UTF-16 byte-order mark";
+        return false;
+    }
+    if (utf8Mark && encoding != Encoding::Utf8) {
+        why = "the XML declaration names the encoding " + name + ", but the text starts with the UTF-8 byte-order mark";
+        return false;
+    }
+    out.clear();
+    if (encoding == Encoding::Latin1) {
+        out.reserve(std::size_t(end - text) * 2);
+        for (const char* p = text; p < end; ++p)
+            appendUtf8(out, static_cast<unsigned char>(*p));
+        return true;
+    }
+    for (const char* p = text; p < end;) {
+        const auto* u = reinterpret_cast<const unsigned char*>(p);
+        if (encoding == Encoding::Ascii && *u >= 0x80) {
+            why = "a byte that is not US-ASCII, as the XML declaration says the text is (line " +
+                  std::to_string(lineOf(raw.constData(), p)) + ")";
+            return false;
+        }
+        const std::size_t len = utf8Sequence(u, std::size_t(end - p));
+        if (len == 0) {
+            why = std::string(declared ? "bytes that are not UTF-8, as the XML declaration says the text is"
+                                       : "bytes that are not UTF-8, and no XML declaration names another encoding") +
+                  " (line " + std::to_string(lineOf(raw.constData(), p)) + ")";
+            return false;
+        }
+        p += len;
+    }
+    out.assign(text, end);
+    return true;
+}
+
 class Reader {
 public:
     Reader(const char* begin, const char* end, const std::function<bool()>& stop)
@@ -119,8 +341,8 @@ private:
     bool beyond(const std::string& what)
     {
         m_beyond = true;
-        m_why = what;
-        return false;
+        m_why.clear();
+        return fail(what);
     }
 
     bool at(const char* prefix) const
@@ -161,14 +383,47 @@ private:
                 m_at += 4;
                 if (!skipPast("-->", "comment"))
                     return false;
-            } else if (at("<!DOCTYPE")) {
-                return fail("a document type declaration");
+            } else if (!after && at("<!DOCTYPE")) {
+                if (!doctype())
+                    return false;
             } else if (!after && m_at + 1 < m_end && *m_at == '<' && nameStart(m_at[1])) {
                 return true;
             } else {
                 return fail(after ? "more after the root element" : "no root element");
             }
         }
+    }
+
+    // A document type declaration: its name and external identifier are passed
+    // over (nothing is fetched); an internal subset, where entities are declared, is
+    // refused. One at most, before the root element.
+    bool doctype()
+    {
+        if (m_doctypeSeen)
+            return fail("a second document type declaration");
+        m_doctypeSeen = true;
+        m_at += 9;
+        if (m_at == m_end || !isSpace(*m_at))
+            return fail("a document type declaration without its name");
+        while (m_at < m_end) {
+            const char c = *m_at;
+            if (c == '>') {
+                ++m_at;
+                return true;
+            }
+            if (c == '[')
+                return fail("a document type declaration with an internal subset (entities are not read)");
+            if (c == '"' || c == '\'') {
+                const char* close = static_cast<const char*>(std::memchr(m_at + 1, c, std::size_t(m_end - m_at - 1)));
+                if (!close)
+                    break;
+                m_at = close + 1;
+            } else {
+                ++m_at;
+            }
+        }
+        m_at = m_end;
+        return fail("a document type declaration without its end");
     }
 
     bool name(std::string& out)
@@ -237,7 +492,7 @@ private:
         if (!name(tag))
             return false;
         if (++m_elements > kMaxElements)
-            return beyond("more than " + std::to_string(kMaxElements) + " elements");
+            return beyond("more than " + std::to_string(kMaxElements) + " elements in all");
         auto element = std::make_unique<TiXmlElement>(tag);
         std::vector<std::string> names;
         for (;;) {
@@ -256,9 +511,9 @@ private:
             if (!name(key))
                 return false;
             if (int(names.size()) >= kMaxAttributesPerElement)
-                return beyond("an element with more than " + std::to_string(kMaxAttributesPerElement) + " attributes");
+                return beyond("more than " + std::to_string(kMaxAttributesPerElement) + " attributes on one element");
             if (++m_attributes > kMaxAttributes)
-                return beyond("more than " + std::to_string(kMaxAttributes) + " attributes");
+                return beyond("more than " + std::to_string(kMaxAttributes) + " attributes in all");
             for (const std::string& n : names)
                 if (n == key)
                     return fail("the attribute " + key + " twice");
@@ -367,10 +622,150 @@ private:
     int m_attributes = 0;
     bool m_beyond = false;
     bool m_stopped = false;
+    bool m_doctypeSeen = false;
     std::string m_why;
 };
 
 } // namespace
+
+namespace {
+std::string sizeReason(qint64 bytes)
+{
+    return "a file of " + std::to_string(bytes) + " bytes, larger than " + std::to_string(kMaxBytes / (1024 * 1024)) +
+           " MiB";
+}
+
+// ---------------------------------------------------------------- printing
+
+bool asciiNameStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
+
+// An XML name of ASCII letters, digits and "_:.-" (feature names are GenICam names).
+bool xmlName(const std::string& name)
+{
+    if (name.empty() || !asciiNameStart(static_cast<unsigned char>(name[0])))
+        return false;
+    for (char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!asciiNameStart(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+// Appends `text` escaped for an attribute value or element text; true when a
+// character had to be replaced.
+bool appendEscaped(std::string& out, const std::string& text)
+{
+    bool changed = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    char ref[16];
+    for (std::size_t i = 0; i < n;) {
+        std::size_t len = utf8Sequence(p + i, n - i);
+        uint32_t cp = 0;
+        if (len == 0) {
+            cp = p[i]; // a byte that is not UTF-8: the ISO-8859-1 character it stands for
+            len = 1;
+            changed = true;
+        } else {
+            cp = utf8Value(p + i, len);
+        }
+        switch (cp) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        case '\t':
+        case '\n':
+        case '\r':
+            std::snprintf(ref, sizeof ref, "&#x%02X;", unsigned(cp));
+            out += ref;
+            break;
+        default:
+            if (cp < 0x20 || cp == 0xFFFE || cp == 0xFFFF) {
+                appendUtf8(out, 0xFFFD); // no character reference carries these
+                changed = true;
+            } else if (cp >= 0x7F && cp <= 0x9F) {
+                std::snprintf(ref, sizeof ref, "&#x%02X;", unsigned(cp));
+                out += ref;
+            } else if (len == 1 && p[i] >= 0x80) {
+                appendUtf8(out, cp);
+            } else {
+                out.append(text, i, len);
+            }
+        }
+        i += len;
+    }
+    return changed;
+}
+
+struct Printer {
+    std::string out;
+    std::vector<std::string>* altered;
+
+    void note(const std::string& name)
+    {
+        if (altered)
+            altered->push_back(name);
+    }
+
+    void element(const TiXmlElement& e, int depth)
+    {
+        const std::string& name = e.ValueStr();
+        if (!xmlName(name)) {
+            note(name);
+            return;
+        }
+        const std::string indent(std::size_t(depth) * 4, ' ');
+        out += indent;
+        out += '<';
+        out += name;
+        bool changed = false;
+        for (const TiXmlAttribute* a = e.FirstAttribute(); a; a = a->Next()) {
+            if (!xmlName(a->NameTStr())) {
+                changed = true;
+                continue;
+            }
+            out += ' ';
+            out += a->NameTStr();
+            out += "=\"";
+            changed = appendEscaped(out, a->ValueStr()) || changed;
+            out += '"';
+        }
+        const TiXmlNode* first = e.FirstChild();
+        if (!first) {
+            out += " />\n";
+        } else if (first->ToText() && !first->NextSibling() && !first->ToText()->CDATA()) {
+            out += '>';
+            changed = appendEscaped(out, first->ValueStr()) || changed;
+            out += "</" + name + ">\n";
+        } else {
+            out += ">\n";
+            for (const TiXmlNode* c = first; c; c = c->NextSibling()) {
+                if (const TiXmlElement* child = c->ToElement()) {
+                    element(*child, depth + 1);
+                } else if (const TiXmlText* text = c->ToText()) {
+                    out += indent + "    ";
+                    changed = appendEscaped(out, text->ValueStr()) || changed;
+                    out += '\n';
+                }
+            }
+            out += indent + "</" + name + ">\n";
+        }
+        if (changed)
+            note(name);
+    }
+};
+} // namespace
+
+QByteArray print(const TiXmlDocument& doc, std::vector<std::string>* altered)
+{
+    Printer printer{std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"), altered};
+    for (const TiXmlElement* e = doc.FirstChildElement(); e; e = e->NextSiblingElement())
+        printer.element(*e, 0);
+    return QByteArray(printer.out.data(), int(printer.out.size()));
+}
 
 int parse(const QByteArray& bytes, TiXmlDocument& doc, std::string* why, const std::function<bool()>& stop)
 {
@@ -380,21 +775,26 @@ int parse(const QByteArray& bytes, TiXmlDocument& doc, std::string* why, const s
         return static_cast<int>(code);
     };
     if (bytes.size() > kMaxBytes)
-        return refused(kFileBeyondLimits, "larger than " + std::to_string(kMaxBytes) + " bytes");
+        return refused(kFileBeyondLimits, sizeReason(bytes.size()));
+    doc.Clear();
+    std::string decoded;
+    std::string reason;
+    if (!decodeText(bytes, decoded, reason))
+        return refused(uint32_t(DeviceResult::FileNotLoaded), "not read: " + reason);
     // Line ends as XML takes them: CR LF and a lone CR are LF.
     std::string text;
-    text.reserve(std::size_t(bytes.size()));
-    for (int i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
+    text.reserve(decoded.size());
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        const char c = decoded[i];
         if (c == '\r') {
             text.push_back('\n');
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            if (i + 1 < decoded.size() && decoded[i + 1] == '\n')
                 ++i;
         } else {
             text.push_back(c);
         }
     }
-    doc.Clear();
+    decoded = std::string();
     Reader reader(text.data(), text.data() + text.size(), stop);
     if (!reader.read(doc)) {
         doc.Clear();
@@ -415,7 +815,7 @@ int load(const std::string& path, TiXmlDocument& doc, std::string* why, const st
         // Larger than the bound (or grown past it while read): refused unread.
         const bool tooLarge = tavrin::fileSize(name) > kMaxBytes;
         if (why)
-            *why = tooLarge ? "larger than " + std::to_string(kMaxBytes) + " bytes" : error.toStdString();
+            *why = tooLarge ? sizeReason(tavrin::fileSize(name)) : error.toStdString();
         return static_cast<int>(tooLarge ? kFileBeyondLimits : uint32_t(DeviceResult::FileNotLoaded));
     }
     return parse(bytes, doc, why, stop);

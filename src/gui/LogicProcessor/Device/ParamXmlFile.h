@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TiXmlDocument;
 
@@ -28,14 +29,26 @@ constexpr uint32_t kFileBeyondLimits = 0x8000000E;
 
 // Parses `text` (at most kMaxBytes) into `doc`: elements, their attributes and their
 // text (entities decoded; runs of white space in text taken as one space, none at
-// either end; CDATA as it stands). Comments and processing instructions are left
-// out; a document type declaration is refused. Returns 0 or a DeviceResult code:
-// kFileBeyondLimits or DeviceResult::FileNotLoaded, with the reason in `why`;
+// either end; CDATA as it stands). The text is read in the encoding it declares:
+// UTF-8 (also without a declaration), ISO-8859-1, US-ASCII, or UTF-16 with its
+// byte-order mark; any other, or bytes that do not fit it, refuse the file. What
+// reaches `doc` is UTF-8. Comments and processing instructions are left out; a
+// document type declaration without an internal subset is skipped, one with a
+// subset (entities) refuses the file. Returns 0 or a DeviceResult code:
+// kFileBeyondLimits (`why` names the bound and its line) or
+// DeviceResult::FileNotLoaded (`why` gives the reason and its line);
 // DeviceResult::Cancelled once `stop` (asked every 64 KiB of text) says so.
 int parse(const QByteArray& text, TiXmlDocument& doc, std::string* why, const std::function<bool()>& stop = {});
 
 // Reads the file at `path` (local 8-bit), refusing it unread when larger than kMaxBytes,
 // and parses it as above.
 int load(const std::string& path, TiXmlDocument& doc, std::string* why, const std::function<bool()>& stop = {});
+
+// `doc` as a parameter file: UTF-8 with its declaration, indented by four spaces.
+// Well-formed whatever the document holds: a byte that is not UTF-8 is taken as the
+// ISO-8859-1 character it stands for, a character XML cannot carry becomes U+FFFD,
+// an element whose name is no XML name is left out with its content. The names of the
+// elements so changed or left out go to `altered`.
+QByteArray print(const TiXmlDocument& doc, std::vector<std::string>* altered = nullptr);
 
 } // namespace ParamXml

@@ -70,6 +70,20 @@ void writeStreamFault(const std::string& line)
 {
     LOG_WARN("%s", line.c_str());
 }
+
+// "camera <key> (<address>)": what fault lines name, so that one reader's faults are
+// told from another's.
+std::string cameraName(CCameraDevice* device)
+{
+    if (!device)
+        return std::string();
+    const QString key = device->getCameraKey();
+    const QString address = device->isGigECamera() ? device->getCameraIP() : QString();
+    QString name = QStringLiteral("camera ") + key;
+    if (!address.isEmpty() && !key.contains(address))
+        name += QStringLiteral(" (") + address + QLatin1Char(')');
+    return name.toStdString();
+}
 }  // namespace
 
 StreamRetrieveThread::StreamRetrieveThread(QObject* parent)
@@ -138,6 +152,11 @@ void StreamRetrieveThread::run()
     LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] StreamRetrieveThread run begin id = %d", static_cast<int>(thread_id()));
     if (IStreamListener* listener = m_listener)
         listener->resetStatistic();
+    const std::string camera = cameraName(m_device);
+    if (!camera.empty())
+        m_faults.reset(new tavrin::FaultLog(&writeStreamFault, "StreamRetrieveThread: " + camera + ": "));
+    ChunkParse::setFaultSource(camera);
+    m_frameThread->setFaultSource(camera);
     m_frameThread->startThread();
     const CInternalStreamSourcePtr source = streamSource();
     qint64 totalsRead = 0;
@@ -178,6 +197,7 @@ void StreamRetrieveThread::run()
     m_run = false;
     m_faults->flush();
     ChunkParse::flushFaults();
+    ChunkParse::setFaultSource(std::string());
     LOG_AT(PELLOR_LEVEL_INFO, "StreamRetrieveThread run end");
 }
 

@@ -289,18 +289,23 @@ SFaultLogHolder& faultLogHolder()
     return *holder;
 }
 
-std::shared_ptr<tavrin::FaultLog> makeFaultLog(tavrin::FaultLog::Clock clock)
+std::shared_ptr<tavrin::FaultLog> makeFaultLog(tavrin::FaultLog::Clock clock, tavrin::FaultFlusher* flusher)
 {
+    if (!clock)
+        flusher = &tavrin::FaultFlusher::shared();
     return std::make_shared<tavrin::FaultLog>(&writeFault, std::string(), std::move(clock), 1000000000LL,
-                                              kMaxLoggedKinds);
+                                              kMaxLoggedKinds, flusher);
 }
+
+// The camera of the frames this thread parses.
+thread_local std::string tSource;
 
 std::shared_ptr<tavrin::FaultLog> faultLog()
 {
     SFaultLogHolder& holder = faultLogHolder();
     std::lock_guard<std::mutex> l(holder.lock);
     if (!holder.log)
-        holder.log = makeFaultLog({});
+        holder.log = makeFaultLog({}, nullptr);
     return holder.log;
 }
 
@@ -308,15 +313,26 @@ void logFault(tavrin::FaultLog& log, const std::string& kind, const std::string&
               const std::string& function, const std::string& message, uint64_t count)
 {
     std::string text;
-    text.reserve(file.size() + function.size() + message.size() + 16);
+    text.reserve(file.size() + function.size() + message.size() + tSource.size() + 16);
     text += file;
     text += kSourceEnd;
     text += std::to_string(line);
     text += kSourceEnd;
     text += function;
     text += kSourceEnd;
-    text += message;
-    log.report(kind, text, count);
+    if (tSource.empty()) {
+        text += message;
+        log.report(kind, text, count);
+        return;
+    }
+    // "[ERROR] <camera>: <message>": the camera after the level the message starts with.
+    const size_t tag = message.compare(0, 1, "[") == 0 ? message.find("] ") : std::string::npos;
+    const size_t at = tag == std::string::npos ? 0 : tag + 2;
+    text.append(message, 0, at);
+    text += tSource;
+    text += ": ";
+    text.append(message, at, std::string::npos);
+    log.report(tSource + '\n' + kind, text, count);
 }
 }  // namespace
 
@@ -325,11 +341,16 @@ void flushFaults()
     faultLog()->flush();
 }
 
-void resetFaultLogForTest(tavrin::FaultLog::Clock clock)
+void setFaultSource(const std::string& camera)
+{
+    tSource = camera;
+}
+
+void resetFaultLogForTest(tavrin::FaultLog::Clock clock, tavrin::FaultFlusher* flusher)
 {
     SFaultLogHolder& holder = faultLogHolder();
     std::lock_guard<std::mutex> l(holder.lock);
-    holder.log = makeFaultLog(std::move(clock));
+    holder.log = makeFaultLog(std::move(clock), flusher);
 }
 
 FaultScope::FaultScope() : m_outermost(tFaults == nullptr)

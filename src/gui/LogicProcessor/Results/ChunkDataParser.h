@@ -70,10 +70,15 @@ private:
 };
 void reportFault(const char* file, int line, const char* function, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+// Names the camera whose frames the calling thread parses from now on ("" none): its
+// fault lines carry the name after their level, and its faults are counted apart
+// from another camera's.
+void setFaultSource(const std::string& camera);
 // Writes the counts not yet written (end of a stream).
 void flushFaults();
-// For tests: a fresh fault log, no kind written yet, reading `clock` (nanoseconds).
-void resetFaultLogForTest(tavrin::FaultLog::Clock clock);
+// For tests: a fresh fault log, no kind written yet, reading `clock` (nanoseconds);
+// with `flusher`, counts are also written once due without a further fault.
+void resetFaultLogForTest(tavrin::FaultLog::Clock clock, tavrin::FaultFlusher* flusher = nullptr);
 
 // Chunk form. False only without a record.
 bool parseChunkData(const std::vector<SChunk>& chunks, const SParseSettings& settings, CFrameChunkData* record);

@@ -193,11 +193,27 @@ void TFTPDialog::closeServer()
     ui->server_check_enable->setChecked(false);
 }
 
+void TFTPDialog::endImageInput()
+{
+    closeServer();
+    // Without the server a reader on PC images would wait in the dark: it goes back to
+    // its own pictures.
+    if (!connected() || !isImageSourcePCClient())
+        return;
+    if (setImageSourceFailed(false)) {
+        LOG_ERROR("set ImageSource Camera fail: %s", qPrintable(m_device->getCameraKey()));
+        message(trTftpDialog("set TFTP ImageSource param failed!"), tavrin::MsgCritical);
+        return;
+    }
+    ui->check_enable->setChecked(false);
+    clearImageInputs();
+}
+
 void TFTPDialog::setDevice(const CRvDevicePtr& device)
 {
     if (device && device->isConnected()) {
         if (m_device != device)
-            closeServer(); // it answered the previous reader only
+            endImageInput(); // the server answered the previous reader only
         m_device = device;
         if (m_shown)
             refreshFromCamera();
@@ -489,7 +505,7 @@ void TFTPDialog::showEvent(QShowEvent* event)
 void TFTPDialog::closeEvent(QCloseEvent* event)
 {
     // The server and the image input end with the dialog.
-    closeServer();
+    endImageInput();
     m_shown = false;
     CDeviceManager::instance()->detach(this);
     QDialog::closeEvent(event);

@@ -70,6 +70,8 @@ private:
     void enableImageInputs();
     void infoToLogFile(const QString& name);
     void closeServer();
+    // The server closed and the reader, when on PC images, back on its own.
+    void endImageInput();
     void failure(const QString& text, const QString& reason);
 
     tavrin::WindowDrag m_drag;

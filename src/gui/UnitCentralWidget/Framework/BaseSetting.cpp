@@ -1,4 +1,5 @@
 #include "UnitCentralWidget/Framework/BaseSetting.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "UnitCentralWidget/Framework/PageDescription.h"
 
 #include "UnitCentralWidget/Groups/GroupConfig.h"
@@ -211,6 +212,8 @@ void CBaseSetting::onEventUpdataProperty(QString command)
 
 void CBaseSetting::onExistLockParamUpdate()
 {
+    if (CDeviceManager::isQuitting())
+        return;
     // Every group with lock controls is refreshed on each tick.
     for (CGroupConfig* g : m_groups)
         if (!g->lockControls().empty())

@@ -19,8 +19,11 @@
 
 #include <tinyxml.h>
 
+#include <climits>
+
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -67,9 +70,31 @@ QString importErrorText(int code)
     case int(0x80000009): return CConfigManagement::tr("invalid configuration file format");
     case int(0x8000000A): return CConfigManagement::tr("unsupported configuration file, camera model does not match");
     case int(0x8000000B): return CConfigManagement::tr("write device value failed");
-    case int(0x8000000E): return CConfigManagement::tr("configuration file too large or too deeply nested");
+    case int(0x8000000E): return CConfigManagement::tr("configuration file exceeds a limit of the import");
     default: return CConfigManagement::tr("unknown error");
     }
+}
+// The failed names, each once in the order of its first failure, with its count when it
+// failed more than once; past 50 names the rest are counted.
+QString failedNamesText(const std::vector<std::string>& failedNames)
+{
+    constexpr int kShown = 50;
+    QStringList order;
+    QHash<QString, qint64> counts;
+    for (const std::string& name : failedNames) {
+        const QString n = QString::fromUtf8(name.c_str()); // the detail area is plain text
+        if (counts[n]++ == 0)
+            order << n;
+    }
+    QStringList shown;
+    for (int i = 0; i < order.size() && i < kShown; ++i) {
+        const qint64 count = counts.value(order[i]);
+        shown << (count == 1 ? order[i] : CConfigManagement::tr("%1 (%Ln times)", nullptr, int(qMin<qint64>(count, INT_MAX))).arg(order[i]));
+    }
+    QString text = shown.join(QStringLiteral(", "));
+    if (order.size() > kShown)
+        text += CConfigManagement::tr(" and %Ln more", nullptr, order.size() - kShown);
+    return text;
 }
 } // namespace
 
@@ -763,13 +788,14 @@ void CConfigManagement::on_btn_Import_clicked()
         return;
     int code = 0;
     std::vector<std::string> failedNames;
+    std::string why;
     LoadingWidget::runTask(this, tr("Import Config"), tr("Importing param to camera, Please wait..."),
                            [&](const std::atomic<bool>& cancelled) {
         // The file is parsed while the camera goes on as before; only its writes stop
         // the parameter updates.
         const std::string file = path.toLocal8Bit().toStdString();
         TiXmlDocument doc;
-        code = CCameraDevice::parseParamsFile(file, doc, &cancelled);
+        code = CCameraDevice::parseParamsFile(file, doc, &cancelled, &why);
         if (code != 0 || cancelled.load())
             return;
         camera->stopParamUpdateThread();
@@ -788,12 +814,10 @@ void CConfigManagement::on_btn_Import_clicked()
         const QString text = QStringLiteral("%1%2%3%4").arg(tr("Configuration file import failed"), tr(": "),
                                                              importErrorText(code), tr("."));
         QString detail;
-        if (code == int(0x8000000B)) {
-            QStringList names;
-            for (const std::string& name : failedNames)
-                names << QString::fromLocal8Bit(name.c_str()); // the detail area is plain text
-            detail = tr("Failed properties:\n") + names.join(QStringLiteral(", ")) + tr(".");
-        }
+        if (code == int(0x8000000B))
+            detail = tr("Failed properties:\n") + failedNamesText(failedNames) + tr(".");
+        else if (!why.empty())
+            detail = QString::fromStdString(why); // the reader's reason, with its line (in English, as logged)
         message(text, this, true, detail);
         gone();
         return;

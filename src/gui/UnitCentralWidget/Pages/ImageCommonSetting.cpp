@@ -43,6 +43,18 @@ CImageCommonSetting::LightRead readLightPackage(CRvDevicePtr device)
     return read;
 }
 
+// The label wraps between words and is never narrower than its widest word.
+void setWrappedLabel(QLabel* label, const QString& text)
+{
+    label->setWordWrap(true);
+    label->ensurePolished();
+    int widest = 0;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = qMax(widest, label->fontMetrics().horizontalAdvance(word));
+    label->setMinimumWidth(widest + 2);
+    label->setText(text);
+}
+
 QFrame* styledFrame(QWidget* parent, const char* name)
 {
     auto* f = new QFrame(parent);
@@ -94,6 +106,7 @@ CImageCommonSetting::CImageCommonSetting(QWidget* parent) : QWidget(parent)
     lightIcon->setObjectName("label_LightROI_icon");
     m_lightRoiLabel = new QLabel(m_frameAutoLight);
     m_lightRoiLabel->setObjectName("label");
+    m_lightRoiLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_lightRoiButton = new QPushButton(m_frameAutoLight);
     m_lightRoiButton->setObjectName("btnAutoLightROI");
     m_lightRoiButton->setMinimumHeight(30);
@@ -109,6 +122,7 @@ CImageCommonSetting::CImageCommonSetting(QWidget* parent) : QWidget(parent)
     focusIcon->setObjectName("label_FocusROI_icon");
     m_focusRoiLabel = new QLabel(m_frameFocusRoi);
     m_focusRoiLabel->setObjectName("label_2");
+    m_focusRoiLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_focusRoiButton = new QPushButton(m_frameFocusRoi);
     m_focusRoiButton->setObjectName("btnAutoFocusROI");
     m_focusRoiButton->setMinimumHeight(30);
@@ -296,9 +310,10 @@ void CImageCommonSetting::retranslateUi()
 {
     m_autoFocus->setText(tr("Auto Focus"));
     m_autoLight->setText(tr("Auto Brightness"));
-    m_lightRoiLabel->setText(tr("Assign AutoLight ROI"));
+    // A narrow page puts a label on two lines; the buttons keep their whole text.
+    setWrappedLabel(m_lightRoiLabel, tr("Assign AutoLight ROI"));
     m_lightRoiButton->setText(tr("Draw AutoLight ROI"));
-    m_focusRoiLabel->setText(tr("Assign AutoFocus ROI"));
+    setWrappedLabel(m_focusRoiLabel, tr("Assign AutoFocus ROI"));
     m_focusRoiButton->setText(tr("Draw AutoFocus ROI"));
     if (m_hasLed)
         m_led->retranslateUi();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 #include <set>
+#include <unordered_set>
 
 namespace Corvan {
 namespace GenICam {
@@ -398,7 +399,8 @@ std::shared_ptr<SimModel> SimModel::load(const CString& folder, const CString& f
         return nullptr;
     if (!model->parse(root, folder, 0, error) || !model->parseParts(folder, file, 0, error))
         return nullptr;
-    model->finish();
+    if (!model->finish(error))
+        return nullptr;
     if (!model->find("Root")) {
         if (error) *error = "camera description " + file + " has no Root category";
         return nullptr;
@@ -442,18 +444,24 @@ bool SimModel::parse(const QJsonObject& root, const CString& folder, int depth, 
         if (error) *error = "camera description adds more than " + std::to_string(kMaxFeatures) + " features";
         return false;
     }
+    // Links come in runs below one category: its lookup is kept while the adds only link
+    // (features do not move in the map; an added feature may be the next parent).
+    CString lastParent;
+    SimFeature* lastFound = nullptr;
     for (const QJsonValue& a : adds) {
         const QJsonObject ao = a.toObject();
         if (!m_budget.spend(1, 0, error))
             return false;
         const CString parent = str(ao.value("parent"));
-        if (!find(parent)) {
+        SimFeature* p = lastFound && parent == lastParent ? lastFound : find(parent);
+        if (!p) {
             if (error) *error = "description adds below unknown category " + parent;
             return false;
         }
+        lastParent = parent;
+        lastFound = p;
         if (ao.contains("link")) { // an existing feature listed under one more category
             const CString linked = str(ao.value("link"));
-            SimFeature* p = find(parent);
             if (!find(linked)) {
                 if (error) *error = "description links unknown feature " + linked;
                 return false;
@@ -609,19 +617,19 @@ bool SimModel::addFeature(const QJsonObject& o, const CString& parent, CString* 
         if (SimFeature* p = find(parent))
             addChild(*p, name);
     }
-    m_childSets[name] = std::set<CString>(f.children.begin(), f.children.end());
+    m_childSets[name] = std::unordered_set<CString>(f.children.begin(), f.children.end());
     m_features[name] = std::move(f);
     return true;
 }
 
 void SimModel::addChild(SimFeature& parent, const CString& child)
 {
-    std::set<CString>& set = m_childSets[parent.name];
+    std::unordered_set<CString>& set = m_childSets[parent.name];
     if (set.insert(child).second)
         parent.children.push_back(child);
 }
 
-void SimModel::finish()
+bool SimModel::finish(CString* error)
 {
     // One pass over the lists for all removals.
     const std::set<CString> removed(m_remove.begin(), m_remove.end());
@@ -636,22 +644,53 @@ void SimModel::finish()
         auto& s = kv.second.selects;
         s.erase(std::remove_if(s.begin(), s.end(), isRemoved), s.end());
     }
+    // All renamings at once, in one pass over the features and their links: a chain
+    // (A to B, B to C) and a swap move each feature once, by the names it had before.
+    std::map<CString, CString> renamed;
+    std::set<CString> targets;
     for (const auto& rn : m_rename) {
-        auto it = m_features.find(rn.first);
-        if (it == m_features.end())
-            continue;
-        SimFeature f = it->second;
-        f.name = rn.second;
-        f.display = splitCamel(rn.second);
-        m_features.erase(it);
-        m_features[rn.second] = f;
-        for (auto& kv : m_features) {
-            for (auto& c : kv.second.children) if (c == rn.first) c = rn.second;
-            for (auto& s : kv.second.selects) if (s == rn.first) s = rn.second;
-            if (kv.second.requiresFeature == rn.first) kv.second.requiresFeature = rn.second;
-            if (kv.second.atMost == rn.first) kv.second.atMost = rn.second;
-            if (kv.second.atLeast == rn.first) kv.second.atLeast = rn.second;
+        if (!m_features.count(rn.first))
+            continue; // removed, or never there
+        if (rn.second.empty()) {
+            if (error) *error = "camera description renames " + rn.first + " to an empty name";
+            return false;
         }
+        if (!targets.insert(rn.second).second) {
+            if (error) *error = "camera description renames two features to " + rn.second;
+            return false;
+        }
+        renamed.emplace(rn.first, rn.second);
+    }
+    for (const CString& to : targets) {
+        // A name in use stays in use unless its feature is renamed too: nothing is overwritten.
+        if (m_features.count(to) && !renamed.count(to)) {
+            if (error) *error = "camera description renames a feature to " + to + ", which exists";
+            return false;
+        }
+    }
+    if (!renamed.empty()) {
+        const auto follow = [&renamed](CString& name) {
+            auto it = renamed.find(name);
+            if (it != renamed.end())
+                name = it->second;
+        };
+        std::map<CString, SimFeature> features;
+        for (auto& kv : m_features) {
+            SimFeature& f = kv.second;
+            auto it = renamed.find(kv.first);
+            if (it != renamed.end()) {
+                f.name = it->second;
+                f.display = splitCamel(it->second);
+            }
+            for (auto& c : f.children) follow(c);
+            for (auto& s : f.selects) follow(s);
+            follow(f.requiresFeature);
+            follow(f.atMost);
+            follow(f.atLeast);
+            const CString name = f.name;
+            features.emplace(name, std::move(f));
+        }
+        m_features.swap(features);
     }
     for (auto& kv : m_features)
         kv.second.selectedBy.clear();
@@ -662,7 +701,9 @@ void SimModel::finish()
     m_childSets.clear();
     // Depth first from "Root" without recursion: links may chain every feature below another.
     m_order.clear();
-    std::set<CString> seen;
+    m_order.reserve(m_features.size());
+    std::unordered_set<CString> seen;
+    seen.reserve(m_features.size());
     const CString root = "Root";
     std::vector<const CString*> stack{&root};
     while (!stack.empty()) {
@@ -678,6 +719,7 @@ void SimModel::finish()
     for (const auto& kv : m_features)
         if (!seen.count(kv.first))
             m_order.push_back(kv.first);
+    return true;
 }
 
 const SimFeature* SimModel::find(const CString& name) const

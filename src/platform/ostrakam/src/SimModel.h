@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Corvan {
 namespace GenICam {
@@ -112,7 +114,9 @@ private:
     bool addFeature(const QJsonObject& o, const CString& parent, CString* error);
     // Appends `child` to the children of `parent` unless it is one of them already.
     void addChild(SimFeature& parent, const CString& child);
-    void finish();
+    // Applies the removals and renamings; false (with the reason) for a renaming that
+    // would overwrite a feature.
+    bool finish(CString* error);
     bool readFile(const CString& path, QJsonObject& out, CString* error);
     Budget m_budget;
 
@@ -120,7 +124,7 @@ private:
     SimIdentity m_identity;
     std::map<CString, SimFeature> m_features;
     // The children of each feature as a set, beside their ordered lists.
-    std::map<CString, std::set<CString>> m_childSets;
+    std::unordered_map<CString, std::unordered_set<CString>> m_childSets;
     // New features whose children are being added: each holds a place within kMaxFeatures.
     int m_pendingFeatures = 0;
     TVector<CString> m_order;

@@ -1,0 +1,289 @@
+// Import of parameter files from the configuration management page: files as editors
+// and tools save them (encodings, document types), hostile ones (each refusal's reason
+// in the box), a flood of one failing feature (the log and the box), read-only
+// features, a quit during the writes (told at the next start); exports whatever the
+// reader holds.
+#include "LogCapture.h"
+#include "MgmtFixture.h"
+
+#include "LogicProcessor/Core/QuitSignals.h"
+#include "LogicProcessor/Device/PartialImport.h"
+#include "UnitCentralWidget/Pages/ConfigManagement.h"
+#include "UnitMainWindow/PartialImportNotice.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace mgmttest;
+
+namespace {
+const QString kImported = QStringLiteral("Configuration file has been successfully imported.");
+
+// A file of a SimReader-G1 setting "DeviceUserID" to `value` (bytes as the file holds them).
+QByteArray userIdFile(const QByteArray& declaration, const QByteArray& value)
+{
+    return declaration + "\n<Root><Manifest><DeviceModel>SimReader-G1</DeviceModel></Manifest>\n"
+                         "<CameraConfig><DeviceControl type=\"group\" value=\"\"><DeviceUserID type=\"string\" value=\"" +
+           value + "\"/></DeviceControl></CameraConfig></Root>\n";
+}
+
+QByteArray utf16le(const QString& text)
+{
+    QByteArray out("\xFF\xFE", 2);
+    for (QChar c : text) {
+        out += char(c.unicode() & 0xFF);
+        out += char(c.unicode() >> 8);
+    }
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+// xmllint's verdict on a file: empty when well-formed.
+QString lint(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
+    if (!p.waitForFinished(30000))
+        return QStringLiteral("xmllint did not finish");
+    return p.exitCode() == 0 ? QString() : QString::fromLocal8Bit(p.readAllStandardError()) + QStringLiteral(" (exit %1)").arg(p.exitCode());
+}
+
+qint64 logBytes(const QString& folder)
+{
+    qint64 total = 0;
+    for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("sdk*.log")}, QDir::Files))
+        total += f.size();
+    return total;
+}
+
+} // namespace
+
+class TestConfigMgmtImport : public QObject {
+    Q_OBJECT
+private slots:
+    // Files as editors and other tools save them, and hostile ones, through the Import
+    // button: the right text on the reader and a well-formed next export, or a refusal
+    // whose detail says why.
+    void encodedAndHostileFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("userId"); // after a successful import
+        const QString pruef = QString::fromUtf8("Pr\xC3\xBC" "fstand");
+        QTest::newRow("ISO-8859-1") << userIdFile("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "Pr\xFC" "fstand")
+                                    << kImported << "" << pruef;
+        QTest::newRow("UTF-16 with its mark, CRLF, document type")
+            << utf16le(QString::fromUtf8(userIdFile("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<!DOCTYPE Root>",
+                                                    pruef.toUtf8()))
+                           .replace("\n", "\r\n"))
+            << kImported << "" << pruef;
+        QByteArray tag = "<DeviceUserID type=\"string\"";
+        for (int i = 0; i < 63; ++i)
+            tag += " a" + QByteArray::number(i) + "=\"1\"";
+        tag += " value=\"x\"/>";
+        QTest::newRow("65 attributes")
+            << ("<?xml version=\"1.0\"?>\n<Root><Manifest><DeviceModel>SimReader-G1</DeviceModel></Manifest>\n"
+                "<CameraConfig><DeviceControl type=\"group\" value=\"\">\n" + tag + "</DeviceControl></CameraConfig></Root>")
+            << "Configuration file import failed: configuration file exceeds a limit of the import."
+            << "more than 64 attributes on one element (line 4)" << "";
+        QTest::newRow("windows-1252")
+            << userIdFile("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "Pr\xFC" "fstand")
+            << "Configuration file import failed: open configuration file error."
+            << "not read: the encoding windows-1252, which is not read (UTF-8, UTF-16, ISO-8859-1 and US-ASCII are) (line 1)"
+            << "";
+        QTest::newRow("Latin-1 bytes, no declaration")
+            << userIdFile("", "Pr\xFC" "fstand") << "Configuration file import failed: open configuration file error."
+            << "not read: bytes that are not UTF-8, and no XML declaration names another encoding (line 3)" << "";
+        QTest::newRow("entities") << userIdFile("<!DOCTYPE Root [<!ENTITY a \"&b;&b;\">]>", "&a;")
+                                  << "Configuration file import failed: open configuration file error."
+                                  << "not XML: a document type declaration with an internal subset (entities are not "
+                                     "read) (line 1)"
+                                  << "";
+        QTest::newRow("end tag of another element")
+            << QByteArray("<Root><Manifest><DeviceModel>SimReader-G1</DeviceModel>\n</Root>")
+            << "Configuration file import failed: open configuration file error."
+            << "not XML: the end tag Root in the element Manifest (line 2)" << "";
+    }
+    void encodedAndHostileFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, box);
+        QFETCH(QString, detail);
+        QFETCH(QString, userId);
+        Reader reader;
+        QVERIFY(reader.open("CM0207", "127.0.38.27"));
+        reader.device->setLoadRetryDelayMs(1);
+        QVERIFY(reader.sim->setValueFromOtherClient("DeviceUserID", "before"));
+        CConfigManagement page(reader.device);
+        QTemporaryDir dir;
+        Answers answers;
+        answers.file = dir.filePath("in.xml");
+        answers.ok = false; // no user-set save
+        writeFile(answers.file, content);
+        if (QByteArray(QTest::currentDataTag()) == "65 attributes")
+            answers.screen = QStringLiteral("configmgmt-import-attribute-bound");
+        page.on_btn_Import_clicked();
+        QVERIFY2(answers.boxes.value(0).contains(box), qPrintable(answers.boxes.join(" / ")));
+        QCOMPARE(answers.details.value(0), detail);
+        if (userId.isEmpty()) {
+            QCOMPARE(reader.value("DeviceUserID"), QStringLiteral("before"));
+            return;
+        }
+        QCOMPARE(reader.value("DeviceUserID").toUtf8(), userId.toUtf8());
+        // The next export, through the Export button, is well-formed and holds the text.
+        answers.clear();
+        answers.file = dir.filePath("out.xml");
+        page.on_btn_Export_clicked();
+        QVERIFY(answers.boxes.value(0).contains("Export config succeed."));
+        QCOMPARE(lint(answers.file), QString());
+        QFile out(answers.file);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(out.readAll()).contains("<DeviceUserID type=\"string\" value=\"" + userId + "\""));
+    }
+
+    // A reader value holding control characters and bytes that are not UTF-8: the export
+    // made through the Export button is well-formed XML all the same.
+    void exportOfAnyValueIsWellFormed()
+    {
+        Reader reader;
+        QVERIFY(reader.open("CM0208", "127.0.38.28"));
+        QVERIFY(reader.sim->setValueFromOtherClient("DeviceUserID", Corvan::Infra::CString("A\x01\x1B\xFC\xFE<&>")));
+        CConfigManagement page(reader.device);
+        QTemporaryDir dir;
+        Answers answers;
+        answers.file = dir.filePath("out.xml");
+        page.on_btn_Export_clicked();
+        QVERIFY(answers.boxes.value(0).contains("Export config succeed."));
+        QCOMPARE(lint(answers.file), QString());
+    }
+
+    // 99,996 copies of one element whose value the reader refuses, after the export's
+    // manifest (3.2 MB, inside every bound): the log grows by less than 1 MB and the box
+    // names the feature once with its count.
+    void floodOfOneFailingFeature()
+    {
+        LogCapture capture;
+        // The log files lie where the program started; the reader's folder becomes the current one.
+        const QString logs = QDir(QStringLiteral("Log")).absolutePath();
+        Reader reader;
+        QVERIFY(reader.open("CM0209", "127.0.38.29"));
+        reader.device->setLoadRetryDelayMs(1);
+        CConfigManagement page(reader.device);
+        QTemporaryDir dir;
+        Answers answers;
+        answers.file = dir.filePath("flood.xml");
+        answers.screen = QStringLiteral("configmgmt-import-flood");
+        const QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<Root>\n    <Manifest>\n"
+                                "        <DeviceModel>SimReader-G1</DeviceModel>\n    </Manifest>\n    <CameraConfig>\n" +
+                                QByteArray("        <Gamma type=\"float\" value=\"x\"/>\n").repeated(99996) +
+                                "    </CameraConfig>\n</Root>\n";
+        QVERIFY(file.size() > 3200000);
+        writeFile(answers.file, file);
+        capture.take();
+        const qint64 before = logBytes(logs);
+        QVERIFY(before > 0);
+        page.on_btn_Import_clicked();
+        const QStringList lines = capture.take();
+        const qint64 growth = logBytes(logs) - before;
+        qInfo("log growth of the import: %lld bytes", growth);
+        QVERIFY2(growth < 1000 * 1000, qPrintable(QString::number(growth)));
+        QCOMPARE(LogCapture::countContaining(lines, "Param[Gamma] set value to camera failed."), 1);
+        QVERIFY2(answers.boxes.value(0).contains("Configuration file import failed: write device value failed."),
+                 qPrintable(answers.boxes.join(" / ")));
+        QVERIFY2(QRegularExpression("^Failed properties:\nGamma \\(99,?996 times\\)\\.$").match(answers.details.value(0)).hasMatch(),
+                 qPrintable(answers.details.value(0)));
+    }
+
+    // The one bad value of a file the program exported is a user ID of 17 characters:
+    // the read-only features of its selector groups are no failures.
+    void readOnlyFeaturesAreNoFailures()
+    {
+        Reader reader;
+        QVERIFY(reader.open("CM0210", "127.0.38.30"));
+        reader.device->setLoadRetryDelayMs(1);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("params.xml");
+        QCOMPARE(reader.device->saveParamsToFile(file.toStdString(), false), 0);
+        CConfigManagement page(reader.device);
+        Answers answers;
+        answers.file = file;
+        answers.ok = false;
+        // The file as exported imports whole; its writes are counted.
+        reader.sim->clearWriteLog();
+        page.on_btn_Import_clicked();
+        QVERIFY2(answers.boxes.value(0).contains(kImported), qPrintable(answers.boxes.join(" / ")));
+        const int whole = reader.writes().size();
+
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(f.readAll());
+        f.close();
+        // Read-only, in every group of the configuration selector.
+        QCOMPARE(text.count(QRegularExpression("<Selector name=\"ConfigSelector\"((?!</Selector>).)*<CodeQualityOKGrade ",
+                                                QRegularExpression::DotMatchesEverythingOption)),
+                 4);
+        text.replace(QRegularExpression("<DeviceUserID type=\"string\" value=\"[^\"]*\""),
+                     "<DeviceUserID type=\"string\" value=\"ABCDEFGHIJKLMNOPQ\"");
+        writeFile(file, text.toUtf8());
+        answers.clear();
+        reader.sim->clearWriteLog();
+        page.on_btn_Import_clicked();
+        QVERIFY2(answers.boxes.value(0).contains("Configuration file import failed: write device value failed."),
+                 qPrintable(answers.boxes.join(" / ")));
+        QCOMPARE(answers.details.value(0), QStringLiteral("Failed properties:\nDeviceUserID."));
+        // Nothing but the failed value is tried again.
+        QVERIFY2(reader.writes().size() <= whole + 1, qPrintable(QStringLiteral("%1 writes, %2 for the whole file")
+                                                                    .arg(reader.writes().size()).arg(whole)));
+    }
+
+    // A quit while the file is written: the import stops between two writes, the log
+    // says how many values it wrote, and the next start tells the user which reader
+    // holds part of which file.
+    void quitDuringWritesIsToldAtNextStart()
+    {
+        tavrin::takePartialImports();
+        LogCapture capture;
+        Reader reader;
+        QVERIFY(reader.open("CM0211", "127.0.38.31"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("params.xml");
+        QCOMPARE(reader.device->saveParamsToFile(file.toStdString(), false), 0);
+        CConfigManagement page(reader.device);
+        Answers answers;
+        answers.file = file;
+        reader.device->setLoadProgress([](int64_t applied) {
+            if (applied != 4)
+                return;
+            // As the close button does, on the GUI thread; the import looks before its next write.
+            QMetaObject::invokeMethod(qApp, [] { tavrin::requestQuit(QStringLiteral("test")); }, Qt::QueuedConnection);
+            while (!tavrin::quitRequested())
+                QThread::msleep(1);
+        });
+        page.on_btn_Import_clicked();
+        reader.device->setLoadProgress({});
+        tavrin::resetQuitRequest();
+        QCOMPARE(answers.boxes, QStringList()); // nothing asked while quitting
+        const QStringList lines = capture.take();
+        QCOMPARE(LogCapture::countContaining(lines, QStringLiteral("abandoned: 4 of ")), 1);
+
+        answers.screen = QStringLiteral("partial-import-notice");
+        QVERIFY(showPartialImportNotice(&page));
+        QVERIFY2(answers.boxes.value(0).contains("The reader SimReader-G1 CM0211 holds only part of the parameter file " +
+                                                 QDir::toNativeSeparators(file)),
+                 qPrintable(answers.boxes.join(" / ")));
+        QVERIFY2(answers.details.value(0).contains(" holds 4 of the "), qPrintable(answers.details.value(0)));
+        QVERIFY(!showPartialImportNotice(&page)); // told once
+    }
+
+};
+
+QTEST_MAIN(TestConfigMgmtImport)
+#include "tst_configmgmt_import.moc"
