@@ -146,14 +146,17 @@ BENCHES = [
         Fig("streaming: ours / drawn whole", r"streaming at its frame rate.*?ratio " + NUM, ""),
         Fig("streaming: ours CPU ms a frame", r"streaming at its frame rate.*?CPU ms per frame " + NUM, "ms"),
     ], timeout=1200),
-    Bench("gige_stream", ["bench/bench_gige_stream"], [
+    Bench("gige_stream", ["bench/bench_gige_stream", "--rounds", "3"], [
+        Fig("ring, no loss: received of sent, ours / baseline", r"^no loss, packet socket rings: received of sent ours/baseline " + NUM, ""),
         Fig("ring, no loss: CPU a frame sent, ours / baseline", r"^no loss, packet socket rings:.*?CPU per frame sent ours/baseline " + NUM, ""),
-        Fig("ring, no loss: ours CPU ms a frame", r"^no loss, packet socket rings:.*?; ours [0-9.]+ frames/s " + NUM, "ms"),
+        Fig("ring, no loss: ours CPU ms a frame", r"^no loss, packet socket rings:.*?; ours received [0-9.]+ of sent \([0-9.]+ frames/s\) at " + NUM, "ms"),
+        Fig("UDP, no loss: received of sent, ours / baseline", r"^no loss, UDP sockets.*?received of sent ours/baseline " + NUM, ""),
         Fig("UDP, no loss: CPU a frame sent, ours / baseline", r"^no loss, UDP sockets.*?CPU per frame sent ours/baseline " + NUM, ""),
-        Fig("UDP, no loss: ours CPU ms a frame", r"^no loss, UDP sockets.*?; ours [0-9.]+ frames/s " + NUM, "ms"),
+        Fig("UDP, no loss: ours CPU ms a frame", r"^no loss, UDP sockets.*?; ours received [0-9.]+ of sent \([0-9.]+ frames/s\) at " + NUM, "ms"),
         Fig("ring, 1 % loss: CPU a frame sent, ours / baseline", r"^1 % loss, packet socket rings:.*?CPU per frame sent ours/baseline " + NUM, ""),
         Fig("UDP, 1 % loss: CPU a frame sent, ours / baseline", r"^1 % loss, UDP sockets.*?CPU per frame sent ours/baseline " + NUM, ""),
-    ], timeout=1200, root=True),
+    ], timeout=1200, root=True,
+        note="3 rounds (5 by default) to fit three passes in the hour: each run's median is of 3 round ratios"),
     Bench("gige_viewer", ["bench/bench_gige_viewer"], [
         Fig("frames shown, Tavrin / viewer", row("frames shown / s", 3), ""),
         Fig("CPU a shown frame, Tavrin / viewer", row("CPU ms per shown frame", 3), ""),
