@@ -377,39 +377,55 @@ def pct(x):
 
 
 def readme_table(records, benches, args, later=None):
-    """The figures as the README quotes them: one row a figure, with the load of its runs;
-    with `later` (the records of a later run) that run's median beside, and whether it
-    fell within the first run's spread."""
-    lines = ["| bench | figure | median | spread | runs | load average | others on the cores |",
-             "| --- | --- | --- | --- | --- | --- | --- |"]
-    if later is not None:
-        lines = ["| bench | figure | median | spread | runs | load average | others on the cores | later run | load |",
-                 "| --- | --- | --- | --- | --- | --- | --- | --- | --- |"]
-    for b in benches:
-        rs = [r for r in records if r["bench"] == b.key]
-        if not rs:
-            continue
+    """The figures as the README quotes them: one row a figure, with the load of its runs.
+    With `later` (the records of a later run): that run's median and spread beside, whether
+    its median fell within the first run's spread, and the range to state: the first run's
+    spread, widened to take in the later run where its median fell outside."""
+    if later is None:
+        lines = ["| bench | figure | median | spread | runs | load average | others on the cores |",
+                 "| --- | --- | --- | --- | --- | --- | --- |"]
+    else:
+        lines = ["| bench | figure | run 1: median (spread) | load, others on the cores | run 2: median (spread) "
+                 "| load, others on the cores | comes back | stated |",
+                 "| --- | --- | --- | --- | --- | --- | --- | --- |"]
+
+    def runs_of(recs, b):
+        rs = [r for r in recs if r["bench"] == b.key]
         loads = [x for r in rs for x in (r["load_start"], r["load_end"])]
         others = [r["pinned_others"] for r in rs if r["pinned_others"] is not None]
+        where = "%.0f-%.0f, %s-%s" % (min(loads), max(loads), pct(min(others)) if others else "-",
+                                      pct(max(others)) if others else "-") if rs else "-"
+        return rs, loads, others, where
+
+    for b in benches:
+        rs, loads, others, where = runs_of(records, b)
+        if not rs:
+            continue
         for fig in b.figures:
             s = spread([r["figures"].get(fig.name) for r in rs])
             if s is None:
                 continue
             med, lo, hi, n = s
             unit = "x" if fig.unit == "x" else (" " + fig.unit if fig.unit else "")
-            line = ("| `%s` | %s | %s%s | %s-%s | %d | %.0f-%.0f | %s-%s |"
-                    % (os.path.basename(b.cmd[0]), fig.name, fmt(med), unit, fmt(lo), fmt(hi), n, min(loads),
-                       max(loads), pct(min(others)) if others else "-", pct(max(others)) if others else "-"))
-            if later is not None:
-                ls = [r for r in later if r["bench"] == b.key]
-                t = spread([r["figures"].get(fig.name) for r in ls])
-                lload = [x for r in ls for x in (r["load_start"], r["load_end"])]
-                if t is None:
-                    line += " not run | |"
-                else:
-                    inside = lo <= t[0] <= hi
-                    line += " %s%s | %.0f-%.0f |" % (fmt(t[0]), "" if inside else " (outside)", min(lload), max(lload))
-            lines.append(line)
+            name = os.path.basename(b.cmd[0])
+            if later is None:
+                lines.append("| `%s` | %s | %s%s | %s-%s | %d | %.0f-%.0f | %s-%s |"
+                             % (name, fig.name, fmt(med), unit, fmt(lo), fmt(hi), n, min(loads), max(loads),
+                                pct(min(others)) if others else "-", pct(max(others)) if others else "-"))
+                continue
+            ls, _, _, lwhere = runs_of(later, b)
+            t = spread([r["figures"].get(fig.name) for r in ls])
+            first = "%s%s (%s-%s, %d runs)" % (fmt(med), unit, fmt(lo), fmt(hi), n)
+            if t is None:
+                lines.append("| `%s` | %s | %s | %s | not run | | | %s-%s |" % (name, fig.name, first, where,
+                                                                               fmt(lo), fmt(hi)))
+                continue
+            inside = lo <= t[0] <= hi
+            stated = "%s-%s" % (fmt(lo), fmt(hi)) if inside else \
+                "%s-%s (widened)" % (fmt(min(lo, t[1])), fmt(max(hi, t[2])))
+            lines.append("| `%s` | %s | %s | %s | %s (%s-%s, %d runs) | %s | %s | %s |"
+                         % (name, fig.name, first, where, fmt(t[0]), fmt(t[1]), fmt(t[2]), t[3], lwhere,
+                            "yes" if inside else "no", stated))
     return "\n".join(lines)
 
 
