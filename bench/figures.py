@@ -247,6 +247,8 @@ BENCHES = [
     Bench("whole_picture", ["bench/bench_whole_picture"], [
         Fig("whole picture read, ours / the read before", r"^whole picture .*?ratio " + NUM, ""),
         Fig("whole picture read, ours", r"^whole picture .*?: ours " + NUM + " ms", "ms"),
+        Fig("whole picture read, codes read by ours", r"^whole picture .*?codes read: ours " + NUM, ""),
+        Fig("whole picture read, codes read by the read before", r"^whole picture .*?codes read: ours [0-9]+, before " + NUM, ""),
     ], timeout=1200),
 ]
 
