@@ -31,6 +31,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -436,10 +437,13 @@ void interleavedDemosaic(int rounds)
                 const int cvBefore = cv::getNumThreads();
                 cv::setNumThreads(threads);
                 std::vector<double> oursCpu, baseCpu; // process CPU ms a frame, every thread
+                std::set<int> coresSeen;               // where a one-thread round ended: cores differ in speed
                 auto cpuOf = [&](std::vector<double>& into, const std::function<double()>& side) {
                     const double c0 = processCpuMs();
                     const double wall = side();
                     into.push_back((processCpuMs() - c0) / perRound);
+                    if (threads == 1)
+                        coresSeen.insert(sched_getcpu());
                     return wall;
                 };
                 auto oursWall = [&] {
@@ -488,6 +492,12 @@ void interleavedDemosaic(int rounds)
                             1000.0 * perRound / r.ours, 1000.0 * perRound / r.base, r.ratio > 0 ? 1.0 / r.ratio : 0.0,
                             r.highest > 0 ? 1.0 / r.highest : 0.0, r.lowest > 0 ? 1.0 / r.lowest : 0.0, k.ratio,
                             benchsupport::median(oursCpu), benchsupport::median(baseCpu));
+                if (threads == 1) {
+                    std::string list;
+                    for (int c : coresSeen)
+                        list += " " + std::to_string(c);
+                    std::printf("    one-thread rounds ended on core%s%s\n", coresSeen.size() == 1 ? "" : "s", list.c_str());
+                }
                 cv::setNumThreads(cvBefore);
             }
         }
