@@ -45,16 +45,18 @@ int64_t utf16Size(const JsonRef& text)
     return units;
 }
 
-// As wholeNumberIn, for a value of a description.
-bool wholeIn(const JsonRef& v, int64_t lo, int64_t hi, int64_t& out)
+// A number within [lo, hi], compared as a double before any conversion (lo and hi are exact as doubles).
+bool wholeDoubleIn(double d, int64_t lo, int64_t hi, int64_t& out)
 {
-    if (!v.isDouble())
-        return false;
-    const double d = v.toDouble();
     if (!std::isfinite(d) || d < static_cast<double>(lo) || d > static_cast<double>(hi))
         return false;
     out = static_cast<int64_t>(d);
     return true;
+}
+
+bool wholeIn(const JsonRef& v, int64_t lo, int64_t hi, int64_t& out)
+{
+    return v.isDouble() && wholeDoubleIn(v.toDouble(), lo, hi, out);
 }
 
 CString splitCamel(const CString& name)
@@ -807,14 +809,7 @@ SimFeature* SimModel::find(const CString& name)
 
 bool wholeNumberIn(const QJsonValue& v, int64_t lo, int64_t hi, int64_t& out)
 {
-    if (!v.isDouble())
-        return false;
-    const double d = v.toDouble();
-    // Compared as doubles before any conversion; lo and hi are exact as doubles.
-    if (!std::isfinite(d) || d < static_cast<double>(lo) || d > static_cast<double>(hi))
-        return false;
-    out = static_cast<int64_t>(d);
-    return true;
+    return v.isDouble() && wholeDoubleIn(v.toDouble(), lo, hi, out);
 }
 
 CString valueToText(const SimFeature& f, const SimValue& v)
