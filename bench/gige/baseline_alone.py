@@ -52,7 +52,20 @@ def main():
     holders = [subprocess.Popen(["unshare", "--net", "sleep", "3600"]) for _ in range(2)]
     fake = None
     try:
-        time.sleep(0.3)
+        # Until both holders are in namespaces of their own: a command run through a
+        # holder that has not unshared yet would change this namespace.
+        own = os.readlink("/proc/self/ns/net")
+        deadline = time.monotonic() + 120
+        for h in holders:
+            while True:
+                try:
+                    if os.readlink(f"/proc/{h.pid}/ns/net") != own:
+                        break
+                except OSError:
+                    pass
+                if h.poll() is not None or time.monotonic() > deadline:
+                    raise SystemExit("unshare --net did not make a namespace")
+                time.sleep(0.01)
         host, cam = (f"--net=/proc/{h.pid}/ns/net" for h in holders)
 
         def inhost(*c):

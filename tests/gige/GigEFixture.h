@@ -356,7 +356,7 @@ public:
         // however long a busy machine takes; the bound is for a holder that never gets there.
         QElapsedTimer t;
         t.start();
-        while (QFile::symLinkTarget(m_netns) == QFile::symLinkTarget(QStringLiteral("/proc/self/ns/net"))) {
+        while (sameNamespace(m_netns, QStringLiteral("/proc/self/ns/net"))) {
             if (m_holder.state() != QProcess::Running || t.elapsed() > kSetUpMs) {
                 error = QStringLiteral("unshare --net did not make a namespace: ") +
                         QString::fromLocal8Bit(m_holder.readAllStandardError());
@@ -386,6 +386,14 @@ public:
         }
     }
     QString netns() const { return m_netns; }
+    // Two namespace links name one namespace when they lead to one inode (their
+    // link texts are equal, but QFile::symLinkTarget resolves them against their own folders).
+    static bool sameNamespace(const QString& a, const QString& b)
+    {
+        struct stat sa {}, sb {};
+        return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+               && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    }
     // nsenter arguments running `cmd` in the camera's namespace.
     QStringList inCamera(QStringList cmd) const
     {
