@@ -1,14 +1,18 @@
 // A Qt Test program whose functions pass, skip or fail as its environment says:
 // PROBE_INIT=skip; PROBE_A, PROBE_B (two rows) = pass|skip|noreason|xfail|fail;
 // PROBE_FAILS=<n> failing rows more in B; PROBE_CRASH=1 aborts, PROBE_CRASH=malloc
-// faults inside malloc (its lock held); PROBE_EXIT=0 ends the program with status 0
+// faults while malloc holds its lock; PROBE_EXIT=0 ends the program with status 0
 // in the middle of function a. PROBE_MARK=<file> is written just before either.
 #include <QtTest>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include <malloc.h>
 
 namespace {
 void mark()
@@ -20,9 +24,15 @@ void mark()
     }
 }
 
-// A second thread, so malloc takes its lock; then a freed block's back link (in the
-// list of blocks malloc sorts on its next call) points at an address nothing maps, and
-// the next allocation faults there while holding the lock.
+// malloc_stats() prints to stderr while it holds the arena's lock; with stderr a
+// stream whose write faults, the program crashes with malloc's lock held whatever the
+// heap's layout. A second thread first, so that every later malloc takes that lock.
+ssize_t faultingWrite(void*, const char*, size_t)
+{
+    std::raise(SIGSEGV);
+    return -1;
+}
+
 [[noreturn]] void crashInsideMalloc()
 {
     static std::atomic<bool> stop{false};
@@ -30,14 +40,13 @@ void mark()
         while (!stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }).detach();
+    cookie_io_functions_t io{};
+    io.write = faultingWrite;
+    FILE* faulting = fopencookie(nullptr, "w", io);
+    setvbuf(faulting, nullptr, _IONBF, 0);
     mark();
-    void* volatile block = std::malloc(2000);  // too large for the per-thread cache
-    void* volatile guard = std::malloc(64);    // keeps it from the top of the heap
-    (void)guard;
-    std::free(block);
-    *reinterpret_cast<void* volatile*>(static_cast<char*>(block) + sizeof(void*)) = reinterpret_cast<void*>(16);
-    void* volatile next = std::malloc(3000);
-    (void)next;
+    stderr = faulting;
+    malloc_stats();
     std::abort();  // not reached
 }
 
