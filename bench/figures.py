@@ -78,11 +78,19 @@ class Bench:
 NUM = r"(-?[0-9]+(?:\.[0-9]+)?)"
 SP = r"\s+"
 ANY = r"\S+"
+BARE = r"-?[0-9]+(?:\.[0-9]+)?"
 
 
 def row(label, col=3, of=3):
     """A line "label  n1 n2 n3 ...": number `col` of `of` (1-based)."""
     return r"^\s*" + re.escape(label) + (SP + ANY) * (col - 1) + SP + NUM
+
+
+def ratio_row(label, col=3):
+    """As row, for a summary line named as a Google Benchmark of the same output: the numbers
+    before `col` must be bare numbers, so that the benchmark's own line ("label  6.26 ms  6.27 ms
+    110") is not taken for the summary ("label  6.263  6.640  0.94")."""
+    return r"^\s*" + re.escape(label) + (SP + BARE) * (col - 1) + SP + NUM + r"(?=\s|$)"
 
 
 def gb(name, counter):
@@ -201,14 +209,14 @@ BENCHES = [
         Fig("search keystroke", row("search keystroke (ours)", 1, 1), "ms"),
     ], timeout=600),
     Bench("propertybrowser", ["bench/bench_propertybrowser"], [
-        Fig("insert 200 rows, ours / QTreeWidget", row("BM_Insert_Browser/200/real_time", 3), ""),
-        Fig("insert 5000 rows, ours / QTreeWidget", row("BM_Insert_Browser/5000/real_time", 3), ""),
-        Fig("filter 5000 rows, ours / QTreeWidget", row("BM_Filter_Browser/real_time", 3), ""),
+        Fig("insert 200 rows, ours / QTreeWidget", ratio_row("BM_Insert_Browser/200/real_time", 3), ""),
+        Fig("insert 5000 rows, ours / QTreeWidget", ratio_row("BM_Insert_Browser/5000/real_time", 3), ""),
+        Fig("filter 5000 rows, ours / QTreeWidget", ratio_row("BM_Filter_Browser/real_time", 3), ""),
     ], timeout=600),
     Bench("propertytree", ["bench/bench_propertytree"], [
-        Fig("build, simulated reader, ours / QTreeWidget", row("BM_Build_Simulated/real_time", 3), ""),
-        Fig("build, 2000 features, ours / QTreeWidget", row("BM_Build_Generated2000/real_time", 3), ""),
-        Fig("refresh visible rows, ours / QTreeWidget", row("BM_Refresh_Visible/real_time", 3), ""),
+        Fig("build, simulated reader, ours / QTreeWidget", ratio_row("BM_Build_Simulated/real_time", 3), ""),
+        Fig("build, 2000 features, ours / QTreeWidget", ratio_row("BM_Build_Generated2000/real_time", 3), ""),
+        Fig("refresh visible rows, ours / QTreeWidget", ratio_row("BM_Refresh_Visible/real_time", 3), ""),
     ], timeout=600),
     Bench("readerpages", ["bench/bench_readerpages"], [
         Fig("LED panel paint, ours / plain QPainter", row("panel paint vs plain QPainter, same pictures", 3), ""),
@@ -431,6 +439,35 @@ def readme_table(records, benches, args, later=None):
     return "\n".join(lines)
 
 
+def check_stated(records, benches, readme):
+    """Each figure of the README's table against the range it states (its last column):
+    whether this run's median falls within it. Returns the lines and the count outside."""
+    stated = {}
+    for line in open(readme, encoding="utf-8"):
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) < 3 or not cells[0].startswith("`bench_"):
+            continue
+        m = re.match(r"(-?[0-9.]+)-(-?[0-9.]+)", cells[-1])
+        if m:
+            stated[(cells[0].strip("`"), cells[1])] = (float(m.group(1)), float(m.group(2)))
+    lines, outside = [], 0
+    for b in benches:
+        name = os.path.basename(b.cmd[0])
+        rs = [r for r in records if r["bench"] == b.key]
+        for fig in b.figures:
+            rng = stated.get((name, fig.name))
+            s = spread([r["figures"].get(fig.name) for r in rs])
+            if rng is None or s is None:
+                continue
+            inside = rng[0] <= s[0] <= rng[1]
+            outside += not inside
+            lines.append("%-3s %s | %s | stated %s-%s | median %s (%s-%s, %d runs)"
+                         % ("ok" if inside else "OUT", name, fig.name, fmt(rng[0]), fmt(rng[1]),
+                            fmt(s[0]), fmt(s[1]), fmt(s[2]), s[3]))
+    lines.append("%d of %d figures within the README's stated ranges" % (len(lines) - outside, len(lines)))
+    return lines, outside
+
+
 def summary(records, benches, args, not_run):
     lines = []
     first = min((r["date"] for r in records), default="-")
@@ -487,6 +524,9 @@ def main():
     ap.add_argument("--readme", action="store_true", help="with --summary: the README's form of the table")
     ap.add_argument("--against", default="", metavar="DIR",
                     help="with --summary --readme: a later run's folder, its medians beside and checked against the spread")
+    ap.add_argument("--check", default="", metavar="README",
+                    help="with --summary: each figure's median against the range the README states; "
+                         "status 1 when one falls outside")
     ap.add_argument("--list", action="store_true", help="list the benches and their figures, run nothing")
     ap.add_argument("--summary", default="", metavar="DIR",
                     help="print the summary of an earlier run's folder, its figures read again from its logs; run nothing")
@@ -519,6 +559,10 @@ def main():
             log = os.path.join(args.summary, os.path.basename(r["log"]))
             if r["bench"] in by_key and os.path.exists(log):
                 r["figures"] = read_figures(by_key[r["bench"]], log)
+        if args.check:
+            lines, outside = check_stated(data["records"], benches, args.check)
+            print("\n".join(lines))
+            return 1 if outside else 0
         if args.readme:
             later = None
             if args.against:
