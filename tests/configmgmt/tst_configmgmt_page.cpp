@@ -9,10 +9,12 @@
 #include "UnitMultiConfig/ConfigModifyForm.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include <climits>
 #include <thread>
 
 using namespace mgmttest;
@@ -37,6 +39,33 @@ struct Page {
     }
     template <typename T> T* child(const char* name) const { return page->findChild<T*>(QLatin1String(name)); }
 };
+
+// How far `w` stands inside the contents of `frame` (its frame line excluded), at the
+// nearest of the given edges; negative when it crosses one.
+int clearance(QWidget* w, QFrame* frame, Qt::Edges edges)
+{
+    const QRect inner = frame->contentsRect();
+    const QRect r(w->mapTo(frame, QPoint(0, 0)), w->size());
+    int least = INT_MAX;
+    if (edges & Qt::LeftEdge)
+        least = qMin(least, r.left() - inner.left());
+    if (edges & Qt::TopEdge)
+        least = qMin(least, r.top() - inner.top());
+    if (edges & Qt::RightEdge)
+        least = qMin(least, inner.right() - r.right());
+    if (edges & Qt::BottomEdge)
+        least = qMin(least, inner.bottom() - r.bottom());
+    return least;
+}
+
+// Settles the page's nested layouts as a shown window does.
+void settle(QWidget* page)
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
 
 } // namespace
 
@@ -67,6 +96,47 @@ private slots:
             t.page->show();
             testsupport::saveScreen(t.page.get(), "configmgmt-page-usersets");
         }
+    }
+
+    // The boxes of the multi-configuration layout keep their title, buttons and the
+    // "Increase new config" button off their borders, collapsed and expanded.
+    void framesKeepTheirContentsOffTheBorder_data()
+    {
+        QTest::addColumn<bool>("expanded");
+        QTest::newRow("collapsed") << false;
+        QTest::newRow("expanded") << true;
+    }
+    void framesKeepTheirContentsOffTheBorder()
+    {
+        QFETCH(bool, expanded);
+        Page t;
+        QVERIFY(t.make("SimReader-G3.json"));
+        t.page->show();
+        CConfigModifyForm* manage = t.page->modifyForm();
+        if (expanded)
+            manage->findChild<QToolButton*>("btn_expand")->click();
+        settle(t.page.get());
+        QCOMPARE(manage->isExpanded(), expanded);
+        constexpr int kRoom = 4;
+        auto* saveFrame = t.child<QFrame>("frame_configSave");
+        auto* title = t.child<QLabel>("label_saveConfig");
+        // The title's text, centred in its label, stands below the frame's top line.
+        const int textTop = (title->height() - title->fontMetrics().height()) / 2;
+        QVERIFY2(clearance(title, saveFrame, Qt::TopEdge) + textTop >= kRoom,
+                 qPrintable(QString("title text %1 px under the border").arg(clearance(title, saveFrame, Qt::TopEdge) + textTop)));
+        for (const char* name : {"btnRestore", "btnCfgSave"}) {
+            auto* button = t.child<QToolButton>(name);
+            QVERIFY2(clearance(button, saveFrame, Qt::BottomEdge | Qt::RightEdge) >= kRoom,
+                     qPrintable(QString("%1: %2 px").arg(name).arg(clearance(button, saveFrame, Qt::BottomEdge | Qt::RightEdge))));
+        }
+        if (expanded) {
+            auto* increase = manage->findChild<QFrame*>("frame_increase");
+            auto* add = manage->findChild<QToolButton*>("btn_addNew");
+            QVERIFY(add->isVisible());
+            QVERIFY2(clearance(add, increase, Qt::TopEdge | Qt::BottomEdge | Qt::RightEdge) >= kRoom,
+                     qPrintable(QString("%1 px").arg(clearance(add, increase, Qt::TopEdge | Qt::BottomEdge | Qt::RightEdge))));
+        }
+        testsupport::saveScreen(t.page.get(), QString("configmgmt-page-frames-") + QTest::currentDataTag());
     }
 
     void mainSwitchGatesTheUserSetControls()

@@ -2,6 +2,8 @@
 // sorting, search, multi-selection and the information pane.
 #include "PanelFixture.h"
 
+#include "../mainwindow/DeviceRows.h"
+
 #include "LogicProcessor/Core/Preferences.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 
@@ -251,6 +253,70 @@ private slots:
         QCoreApplication::sendEvent(panel.form.get(), &leave);
         QVERIFY(!panel.form->stripRow());
         QCOMPARE(panel.form->deviceList()->columnCount(), 2);
+    }
+
+    // The pointer moves on from a row with a strip: no strip stays over that row's name,
+    // also before the event loop has run (the strip taken off its row stayed drawn).
+    void noStripOverANameItLeft_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::newRow("another reader") << "reader";
+        QTest::newRow("out of the list") << "out";
+    }
+    void noStripOverANameItLeft()
+    {
+        QFETCH(QString, to);
+        testsupport::SimReaders readers;
+        Corvan::GenICam::Sim::SCameraSpec spec;
+        spec.description = "SimReader-G3.json";
+        spec.serialNumber = "LEAVE01";
+        spec.ipAddress = "127.0.32.3";
+        spec.foreignAccess = 2;
+        const QString held = readers.add(spec);
+        const QString other = readers.addGigE("LEAVE02", "127.0.32.4");
+        devlist::applyStyleSheet();
+        Panel panel(readers);
+        panel.form->show();
+        panel.rebuild();
+        QTreeWidget* tree = panel.form->deviceList();
+        QTreeWidgetItem* heldRow = panel.row(held);
+        QTreeWidgetItem* otherRow = panel.row(other);
+        QVERIFY(heldRow && otherRow && heldRow->parent());
+        QTRY_COMPARE(readers.device(held)->getAccessPermission(), 2);
+        auto pointTo = [tree](QTreeWidgetItem* row) {
+            QTest::mouseMove(tree->viewport(), tree->visualItemRect(row).center());
+        };
+        pointTo(heldRow);
+        QCOMPARE(panel.form->stripRow(), heldRow);
+        if (to == "reader") {
+            pointTo(otherRow);
+            QCOMPARE(panel.form->stripRow(), otherRow);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(panel.form.get(), &leave);
+            QVERIFY(!panel.form->stripRow());
+        }
+        const QList<CDiscoveryButtonsForm*> strips =
+            tree->viewport()->findChildren<CDiscoveryButtonsForm*>(QString(), Qt::FindDirectChildrenOnly);
+        int shown = 0;
+        for (CDiscoveryButtonsForm* strip : strips) {
+            if (!strip->isVisible())
+                continue;
+            ++shown;
+            // The one strip drawn is the strip row's own.
+            QTreeWidgetItem* under = tree->itemAt(strip->geometry().center());
+            QVERIFY2(panel.form->stripRow() && strip == tree->itemWidget(panel.form->stripRow(), 2),
+                     qPrintable("a strip left over \"" + (under ? under->text(1) : QString()) + '"'));
+            for (QTreeWidgetItem* row : {heldRow, otherRow}) {
+                const QRect name = mwtest::nameRect(tree, row);
+                QVERIFY2(!name.intersects(strip->geometry()),
+                         qPrintable(QString("\"%1\" (%2 to %3) under a strip from %4")
+                                        .arg(mwtest::shownName(tree, row)).arg(name.left()).arg(name.right())
+                                        .arg(strip->geometry().left())));
+            }
+        }
+        QCOMPARE(shown, to == "reader" ? 1 : 0);
+        QVERIFY(!testsupport::saveScreen(panel.form.get(), "devicelist-strip-left-" + to).isEmpty());
     }
 
     void usbStripHasNoForceIp()

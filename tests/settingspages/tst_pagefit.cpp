@@ -182,6 +182,44 @@ private slots:
         testsupport::saveScreen(&reading, "pagefit_reading_" + QString(QTest::currentDataTag()));
     }
 
+    // A group nested in another (a camera category among its entries) stands inside the
+    // outer group's box, clear of its edges, so that both boxes show whole.
+    void nestedGroupsInsideTheirGroup()
+    {
+        Reader r("SimReader-G3.json");
+        QVERIFY(r.ok());
+        CAlgorithmDetailedSetting reading;
+        reading.setDevice(r.device);
+        reading.resize(kAreaWidth - 20, 900);
+        reading.show();
+        unfold(&reading);
+        QVERIFY(settle(&reading));
+        int nested = 0;
+        for (CGroupConfig* inner : reading.findChildren<CGroupConfig*>()) {
+            QWidget* up = inner->parentWidget();
+            while (up && !qobject_cast<CGroupConfig*>(up))
+                up = up->parentWidget();
+            if (!up || !inner->isVisible())
+                continue;
+            ++nested;
+            QWidget* outerBox = up->findChild<QWidget*>("GroupConfigBorder", Qt::FindDirectChildrenOnly);
+            QWidget* innerBox = inner->findChild<QWidget*>("GroupConfigBorder", Qt::FindDirectChildrenOnly);
+            QVERIFY(outerBox && innerBox);
+            const QRect box(innerBox->mapTo(outerBox, QPoint(0, 0)), innerBox->size());
+            const QRect room = outerBox->rect().adjusted(4, 0, -4, -4);
+            QVERIFY2(room.contains(box), qPrintable(QString("%1 at %2,%3 %4x%5 in %6x%7")
+                                                        .arg(inner->findChild<QLabel*>("label_groupName")->text())
+                                                        .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+                                                        .arg(outerBox->width()).arg(outerBox->height())));
+            // Nothing after it in the outer box, nor the next group, runs into it.
+            for (QWidget* sibling : up->parentWidget()->findChildren<CGroupConfig*>(QString(), Qt::FindDirectChildrenOnly))
+                if (sibling != up && sibling->isVisible())
+                    QVERIFY(!sibling->geometry().intersects(up->geometry()));
+        }
+        QVERIFY(nested > 0);
+        testsupport::saveScreen(&reading, "pagefit_reading_nested");
+    }
+
     // A long name takes its whole width where the page has room, and a second line
     // (or, beyond that, an ellipsis and its tool tip) where it has not.
     void labelColumnFollowsTheNames()

@@ -130,8 +130,14 @@ void CDeviceRowStrip::show(QTreeWidgetItem* item, const std::function<void(CDisc
 
 void CDeviceRowStrip::remove(QTreeWidgetItem* item)
 {
-    if (item && m_tree->columnCount() > 2 && m_tree->itemWidget(item, 2))
+    if (!item || m_tree->columnCount() < 3)
+        return;
+    if (QWidget* strip = m_tree->itemWidget(item, 2)) {
+        // The view deletes it later and leaves it drawn until then, over a name that is no
+        // longer fitted to it.
+        strip->hide();
         m_tree->removeItemWidget(item, 2);
+    }
 }
 
 void CDeviceRowStrip::removeAllBut(QTreeWidgetItem* keep)

@@ -228,6 +228,9 @@ CConfigModifyForm::CConfigModifyForm(QWidget* parent) : QWidget(parent)
     increaseRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     btnAddNew = makeNamed<QToolButton>(increase, "btn_addNew");
     increaseRow->addWidget(btnAddNew);
+    // The button ends where the rows' buttons end, and stands clear of the frame's edges.
+    increaseRow->addItem(new QSpacerItem(13, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    increase->setMinimumHeight(36);
     body->addWidget(increase);
     QMetaObject::connectSlotsByName(this);
     setTexts();

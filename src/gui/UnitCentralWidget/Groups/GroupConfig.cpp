@@ -33,6 +33,8 @@ const SSuffix kListSuffixes[] = {
     {":KB_Result", false, true, 1},
     {":KB_Format", false, true, 2},
 };
+// Between a nested group's box and the box of the group holding it.
+constexpr int kNestedInset = 10;
 } // namespace
 
 CGroupConfig::CGroupConfig(QWidget* parent) : QWidget(parent), m_labelColumn(new CLabelColumn(this))
@@ -225,6 +227,8 @@ void CGroupConfig::createControls()
             m_entryBudget = nested->entryBudget();
             m_entriesLeftOut = m_entriesLeftOut || nested->entriesLeftOut();
             if (nested->hasControls()) {
+                // A box inside this one: set in from its border, so that both edges show.
+                nested->layout()->setContentsMargins(kNestedInset, kNestedInset, kNestedInset, kNestedInset);
                 m_paramsLayout->addWidget(nested);
                 m_nested.push_back(nested);
             } else {

@@ -186,12 +186,17 @@ void CConfigManagement::Form::buildMulti(QWidget* page)
     save->setObjectName(QStringLiteral("verticalLayout"));
     save->setSpacing(0);
     save->setContentsMargins(0, 0, 0, 0);
+    // The frame has no margins: the title's and the row's heights keep their texts and
+    // buttons off its border, as in the user-set layout.
     label_saveConfig = makeNamed<QLabel>(frame_configSave, "label_saveConfig");
+    label_saveConfig->setMinimumHeight(34);
     label_saveConfig->setAlignment(Qt::AlignCenter);
     save->addWidget(label_saveConfig);
     auto* saveRow = new QHBoxLayout;
     saveRow->setObjectName(QStringLiteral("horizontalLayout_3"));
-    saveRow->addWidget(makeNamed<QLabel>(frame_configSave, "saveConfig_icon"));
+    auto* saveIcon = makeNamed<QLabel>(frame_configSave, "saveConfig_icon");
+    saveIcon->setMinimumSize(34, 34);
+    saveRow->addWidget(saveIcon);
     saveRow->addSpacing(10);
     label_3 = makeNamed<QLabel>(frame_configSave, "label_3");
     saveRow->addWidget(label_3);
