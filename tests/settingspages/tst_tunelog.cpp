@@ -256,8 +256,9 @@ private slots:
             QVERIFY2(tree->columnWidth(c) >= caption, qPrintable(what));
             if (c > 0 || timeWhole)
                 QVERIFY2(tree->columnWidth(c) >= cells, qPrintable(what));
-            QCOMPARE(row->toolTip(c), row->text(c));
         }
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(row->toolTip(c), row->text(c));
         QVERIFY(!tree->horizontalScrollBar()->isVisible());
         // Nothing logged yet: no scroll bar beside or in the camera log.
         QCOMPARE(page.resultTree()->topLevelItemCount(), 0);
