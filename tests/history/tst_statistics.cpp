@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -274,6 +275,48 @@ private slots:
         QStandardItemModel* model = w.statisticsModel();
         for (int r = 0; r < model->rowCount(); ++r)
             QCOMPARE(model->item(r, 0)->toolTip(), model->item(r, 0)->text());
+    }
+
+    // A column the user widens by dragging its border keeps its width when the table is
+    // rebuilt; a new width of the table fits the columns again.
+    void draggedColumnKept()
+    {
+        testsupport::SimReaders sims;
+        const QString key = sims.addGigE("FT0003", "127.0.0.183");
+        CRvDevicePtr device = sims.connect(key);
+        QVERIFY(device);
+        Listed listed({device});
+        CHistoryWidget w;
+        w.resize(880, 260);
+        w.changeModel(WORK_MODEL_NORMAL);
+        w.clearCurrentShow(device->getDeviceTag());
+        w.show();
+        QCoreApplication::processEvents();
+        auto* view = w.findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(view);
+        QHeaderView* header = view->header();
+        const int before = view->columnWidth(1);
+        // Drags the border between "Total" and "Succeeded" 40 px to the right.
+        QWidget* grip = header->viewport();
+        const QPoint border(header->sectionViewportPosition(2) - 1, header->height() / 2);
+        QTest::mousePress(grip, Qt::LeftButton, Qt::NoModifier, border);
+        for (int dx : {20, 40}) { // QTest's moves carry no button
+            QMouseEvent move(QEvent::MouseMove, border + QPoint(dx, 0), grip->mapToGlobal(border + QPoint(dx, 0)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(grip, &move);
+        }
+        QTest::mouseRelease(grip, Qt::LeftButton, Qt::NoModifier, border + QPoint(40, 0));
+        QCOMPARE(view->columnWidth(1), before + 40);
+        w.resetDeviceStatistics(device->getDeviceTag()); // rows made anew
+        QCoreApplication::processEvents();
+        QCOMPARE(view->model()->rowCount(), 1);
+        QCOMPARE(view->columnWidth(1), before + 40);
+        w.resize(1000, 260);
+        QCoreApplication::processEvents();
+        for (int c = 0; c < 5; ++c)
+            QVERIFY2(view->columnViewportPosition(c) + view->columnWidth(c) <= view->viewport()->width(),
+                     qPrintable(QString::number(c)));
+        QVERIFY(!view->horizontalScrollBar()->isVisible());
     }
 
     // The captions never show their keys: English without a translator (the window

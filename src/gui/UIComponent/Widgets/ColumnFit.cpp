@@ -35,9 +35,10 @@ public:
         QHeaderView* header = view->header();
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
-        header->viewport()->installEventFilter(this);
-        connect(header, &QHeaderView::sectionResized, this, [this] {
-            if (!m_applying && m_pressed)
+        // Besides the fitter, only the header itself resizes a section: the stretching last one.
+        connect(header, &QHeaderView::sectionResized, this, [this](int logical) {
+            QHeaderView* h = m_view->header();
+            if (!m_applying && !(h->stretchLastSection() && h->visualIndex(logical) == lastVisible()))
                 m_userSized = true;
         });
         connect(header, &QHeaderView::sectionHandleDoubleClicked, this, [this] { m_userSized = true; });
@@ -62,11 +63,6 @@ protected:
                     fit();
                 }
             }
-        } else if (watched == m_view->header()->viewport()) {
-            if (event->type() == QEvent::MouseButtonPress)
-                m_pressed = true;
-            else if (event->type() == QEvent::MouseButtonRelease)
-                m_pressed = false;
         } else if (watched == m_view) {
             switch (event->type()) {
             case QEvent::Show:
@@ -83,6 +79,15 @@ protected:
     }
 
 private:
+    int lastVisible() const
+    {
+        const QHeaderView* h = m_view->header();
+        for (int visual = h->count() - 1; visual >= 0; --visual)
+            if (!h->isSectionHidden(h->logicalIndex(visual)))
+                return visual;
+        return -1;
+    }
+
     // Rows and captions change in bursts (a table rebuilt row by row): fitted once after.
     void contentChanged()
     {
@@ -147,7 +152,6 @@ private:
     const int m_yielding;
     bool m_applying = false;
     bool m_pending = false;
-    bool m_pressed = false;
     bool m_userSized = false;
 };
 
