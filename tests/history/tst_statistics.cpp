@@ -11,9 +11,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTranslator>
@@ -219,6 +222,101 @@ private slots:
         w.changeModel(WORK_MODEL_QUICK);
         w.findChild<QAbstractButton*>("btnstatistic")->click();
         testsupport::saveScreen(&w, "statistics_figures");
+    }
+
+    // The table's columns stay inside its width: the set widths where they fit, else shares
+    // that keep every caption and cell whole, down to the panel's least width.
+    void columnsFitTheTable_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("setWidths");
+        QTest::newRow("wide") << 1300 << true;
+        QTest::newRow("window") << 880 << false;
+        QTest::newRow("least") << 200 << false; // the panel keeps its buttons' width
+    }
+    void columnsFitTheTable()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, setWidths);
+        testsupport::SimReaders sims;
+        const QString keyA = sims.addGigE("FT0001", "127.0.0.181", "SimReader-G3.json", "Packing line north");
+        const QString keyB = sims.addGigE("FT0002", "127.0.0.182");
+        CRvDevicePtr a = sims.connect(keyA);
+        CRvDevicePtr b = sims.connect(keyB);
+        QVERIFY(a && b);
+        Listed listed({a, b});
+        CHistoryWidget w;
+        w.resize(width, 260);
+        w.changeModel(WORK_MODEL_NORMAL);
+        w.clearCurrentShow(a->getDeviceTag());
+        QVERIFY(w.addResult(a->getDeviceTag(), a->getDeviceTag(), counters(123456, 120000, 456)));
+        QVERIFY(w.addResult(b->getDeviceTag(), a->getDeviceTag(), counters(7, 7, 0)));
+        w.show();
+        auto* view = w.findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(view && view->isVisible());
+        QCOMPARE(view->model()->rowCount(), 2);
+        QCoreApplication::processEvents();
+        testsupport::saveScreen(&w, QStringLiteral("statistics_table_%1").arg(width));
+
+        QHeaderView* header = view->header();
+        const int room = view->viewport()->width();
+        const int set[] = {320, 160, 160, 160, 160};
+        for (int c = 0; c < 5; ++c) {
+            const int needs = qMax(header->sectionSizeHint(c), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c));
+            const QString what = QStringLiteral("column %1 at %2 + %3 px, needs %4, table %5 px")
+                                     .arg(c).arg(view->columnViewportPosition(c)).arg(view->columnWidth(c)).arg(needs).arg(room);
+            QVERIFY2(view->columnWidth(c) >= needs, qPrintable(what));
+            QVERIFY2(view->columnViewportPosition(c) + view->columnWidth(c) <= room, qPrintable(what));
+            if (setWidths)
+                QVERIFY2(c == 4 ? view->columnWidth(c) >= set[c] : view->columnWidth(c) == set[c], qPrintable(what));
+        }
+        QVERIFY(!view->horizontalScrollBar()->isVisible());
+        // A name too long for its column is whole in its tool tip.
+        QStandardItemModel* model = w.statisticsModel();
+        for (int r = 0; r < model->rowCount(); ++r)
+            QCOMPARE(model->item(r, 0)->toolTip(), model->item(r, 0)->text());
+    }
+
+    // A column the user widens by dragging its border keeps its width when the table is
+    // rebuilt; a new width of the table fits the columns again.
+    void draggedColumnKept()
+    {
+        testsupport::SimReaders sims;
+        const QString key = sims.addGigE("FT0003", "127.0.0.183");
+        CRvDevicePtr device = sims.connect(key);
+        QVERIFY(device);
+        Listed listed({device});
+        CHistoryWidget w;
+        w.resize(880, 260);
+        w.changeModel(WORK_MODEL_NORMAL);
+        w.clearCurrentShow(device->getDeviceTag());
+        w.show();
+        QCoreApplication::processEvents();
+        auto* view = w.findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(view);
+        QHeaderView* header = view->header();
+        const int before = view->columnWidth(1);
+        // Drags the border between "Total" and "Succeeded" 40 px to the right.
+        QWidget* grip = header->viewport();
+        const QPoint border(header->sectionViewportPosition(2) - 1, header->height() / 2);
+        QTest::mousePress(grip, Qt::LeftButton, Qt::NoModifier, border);
+        for (int dx : {20, 40}) { // QTest's moves carry no button
+            QMouseEvent move(QEvent::MouseMove, border + QPoint(dx, 0), grip->mapToGlobal(border + QPoint(dx, 0)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(grip, &move);
+        }
+        QTest::mouseRelease(grip, Qt::LeftButton, Qt::NoModifier, border + QPoint(40, 0));
+        QCOMPARE(view->columnWidth(1), before + 40);
+        w.resetDeviceStatistics(device->getDeviceTag()); // rows made anew
+        QCoreApplication::processEvents();
+        QCOMPARE(view->model()->rowCount(), 1);
+        QCOMPARE(view->columnWidth(1), before + 40);
+        w.resize(1000, 260);
+        QCoreApplication::processEvents();
+        for (int c = 0; c < 5; ++c)
+            QVERIFY2(view->columnViewportPosition(c) + view->columnWidth(c) <= view->viewport()->width(),
+                     qPrintable(QString::number(c)));
+        QVERIFY(!view->horizontalScrollBar()->isVisible());
     }
 
     // The captions never show their keys: English without a translator (the window

@@ -1,7 +1,7 @@
 // The window's texts fit their widgets at the default window size, in English and in
 // Chinese: the pane titles (name apart from the rates, nothing cut) at 1, 2, 4, 9 and 16
-// panes, the buttons and labels of the video area and the auto-tune page, and the device
-// list's names. Screens of each step are kept.
+// panes, the buttons and labels of the video area and the auto-tune page, the device
+// list's names and the statistics table's columns. Screens of each step are kept.
 #include "EndToEnd.h"
 
 #include "UnitCentralWidget/CentralWidget.h"
@@ -20,12 +20,14 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QTextDocument>
+#include <QTreeView>
 #include <QTreeWidgetItemIterator>
 
 namespace {
@@ -451,6 +453,32 @@ private slots:
             }
             const QStringList areaCut = cutTexts(rig.ui().videoManagerForm);
             QVERIFY2(areaCut.isEmpty(), qPrintable(QString::number(panes) + " panes: " + areaCut.join("; ")));
+        }
+
+        // The statistics table under the video holds a row per reader and its columns side by
+        // side within its width, each caption and cell whole.
+        auto* history = rig.ui().videoManagerForm->findChild<CHistoryWidget*>();
+        QVERIFY(history);
+        auto* statistics = history->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(statistics && shownOnScreen(statistics));
+        QTRY_COMPARE_WITH_TIMEOUT(statistics->model()->rowCount(), 16, 10000);
+        QCoreApplication::processEvents();
+        {
+            const int room = statistics->viewport()->width();
+            QHeaderView* header = statistics->header();
+            for (int c = 0; c < header->count(); ++c) {
+                const int needs = qMax(header->sectionSizeHint(c),
+                                       static_cast<QAbstractItemView*>(statistics)->sizeHintForColumn(c));
+                const QString what = QStringLiteral("column '%1' at %2 + %3 px, needs %4, table %5 px")
+                                         .arg(statistics->model()->headerData(c, Qt::Horizontal).toString())
+                                         .arg(statistics->columnViewportPosition(c))
+                                         .arg(statistics->columnWidth(c))
+                                         .arg(needs)
+                                         .arg(room);
+                QVERIFY2(statistics->columnViewportPosition(c) + statistics->columnWidth(c) <= room, qPrintable(what));
+                QVERIFY2(statistics->columnWidth(c) >= needs, qPrintable(what));
+            }
+            QVERIFY(!statistics->horizontalScrollBar()->isVisible());
         }
 
         // The auto-tune page of a reader that has both tunings.

@@ -4,7 +4,7 @@
 // connects whatever the hover strip shows; a refused stream says
 // why, in its box and its pane; the panes' status lines and rates go on through a
 // language and a layout switch; refused connects repeated many times leave no thread,
-// display or memory behind. Screens: connect-told-*, stream-refused-*, pane-bars-*.
+// display or memory behind. Screens: connect-told-*, stream-refused-*, pane-bars-*, pane-title-*.
 #include "DeviceRows.h"
 #include "EndToEnd.h"
 
@@ -362,6 +362,58 @@ private slots:
         bar->action(QStringLiteral("English"))->trigger();
         QCoreApplication::processEvents();
         QCOMPARE(gray->text(), english);
+        closeWindow(w);
+    }
+
+    // The pane's figures (images received, rates) are said in the new language as soon as
+    // the language changes, while the stream runs and after it stopped.
+    void titleFiguresFollowALanguageSwitch_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("streaming") << false;
+        QTest::newRow("stopped") << true;
+    }
+    void titleFiguresFollowALanguageSwitch()
+    {
+        QFETCH(bool, stopped);
+        mwtest::Rig rig;
+        CVideoForm* pane = livePane(rig, stopped ? "FIGS-STOP" : "FIGS-RUN", stopped ? "127.0.61.42" : "127.0.61.41");
+        QVERIFY(pane && pane->titleBar());
+        MainWindow* w = rig.window.get();
+        CVideoTitleForm* title = pane->titleBar();
+        QLabel* images = title->label("lbRecvTotalCnt");
+        QLabel* rate = title->label("lbRecvFPS");
+        QLabel* band = title->label("lbRecvBand");
+        QLabel* shown = title->label("lbDispFPS");
+        QTRY_VERIFY_WITH_TIMEOUT(images->text().contains(QStringLiteral(" Images")) && shown->text().endsWith(QStringLiteral(" FPS")),
+                                 10000);
+        if (stopped) {
+            const CRvDevicePtr device = pane->device();
+            rig.ui().videoManagerForm->ui()->btnStopPlay->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!device->isGrabbing(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(rate->text(), QStringLiteral("0.00 FPS   "), 10000);
+        }
+        const QString english = rate->text();
+        auto* bar = w->findChild<CCustomTitleWidget*>();
+        bar->action(QStringLiteral("Chinese"))->trigger();
+        // At once, before any later figures could come in.
+        const QString fps = QStringLiteral("帧/秒");
+        const QString sheets = QStringLiteral("张");
+        const auto said = [&] {
+            return QStringList{images->text(), rate->text(), band->text(), shown->text()}.join(QLatin1Char('|'));
+        };
+        QVERIFY2(images->text().contains(sheets) && !images->text().contains(QStringLiteral("Images")), qPrintable(said()));
+        QVERIFY2(rate->text().contains(fps) && !rate->text().contains(QStringLiteral("FPS")), qPrintable(said()));
+        QVERIFY2(shown->text().contains(fps) && !shown->text().contains(QStringLiteral("FPS")), qPrintable(said()));
+        QVERIFY2(band->text().contains(QStringLiteral("Mbps")), qPrintable(said()));
+        if (stopped)
+            QCOMPARE(rate->text(), QStringLiteral("0.00 ") + fps + QStringLiteral("   "));
+        QCoreApplication::processEvents();
+        testsupport::saveScreen(w, stopped ? QStringLiteral("pane-title-chinese-stopped") : QStringLiteral("pane-title-chinese"));
+        bar->action(QStringLiteral("English"))->trigger();
+        QVERIFY2(rate->text().contains(QStringLiteral("FPS")) && images->text().contains(QStringLiteral("Images")), qPrintable(said()));
+        if (stopped)
+            QCOMPARE(rate->text(), english);
         closeWindow(w);
     }
 

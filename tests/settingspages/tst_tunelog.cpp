@@ -6,6 +6,9 @@
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/Observer.h"
 
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -203,7 +206,66 @@ private slots:
         QCOMPARE(row, (QStringList{"SoftTrigger", "Software", "Accepted"}));
         QCOMPARE(page.resultTree()->topLevelItemCount(), 0);
         page.show();
+        // Grabbed once the page has settled: a scroll area just shown keeps a scroll bar
+        // until its pending events are handled.
+        QCoreApplication::processEvents();
         testsupport::saveScreen(&page, "tunelog_triggers");
+    }
+
+    // The trigger list keeps its four columns in sight on the narrow page, mode, format
+    // and state whole; the time too where the page is wide enough, else it gives way from
+    // its date (its tool tip whole). An empty camera log shows no scroll bar.
+    void triggerColumnsInSight_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("timeWhole");
+        QTest::newRow("page as built") << 356 << false;
+        QTest::newRow("settings area") << 420 << true;
+    }
+    void triggerColumnsInSight()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, timeWhole);
+        Reader r("SimReader-G3.json", "127.0.61.51");
+        QVERIFY(r.ok());
+        CTuneLogForm page(r.device);
+        Relay relay(&page);
+        QVERIFY(r.set("TriggerType", "SoftTrigger"));
+        QVERIFY(r.device->setParamCmdValue("TriggerSoftware"));
+        QTRY_COMPARE(page.triggerTree()->topLevelItemCount(), 1);
+        page.resize(width, 735);
+        page.show();
+        QCoreApplication::processEvents();
+        testsupport::saveScreen(&page, QStringLiteral("tunelog_columns_%1").arg(width));
+        QTreeWidget* tree = page.triggerTree();
+        QHeaderView* header = tree->header();
+        const int room = tree->viewport()->width();
+        QTreeWidgetItem* row = tree->topLevelItem(0);
+        QCOMPARE(row->text(3), QString("NotGrabbing"));
+        for (int c = 0; c < 4; ++c) {
+            const int caption = header->sectionSizeHint(c);
+            const int cells = static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(c);
+            const QString what = QStringLiteral("column '%1' at %2 + %3 px, caption %4, cells %5, list %6 px")
+                                     .arg(header->model()->headerData(c, Qt::Horizontal).toString())
+                                     .arg(tree->columnViewportPosition(c))
+                                     .arg(tree->columnWidth(c))
+                                     .arg(caption)
+                                     .arg(cells)
+                                     .arg(room);
+            QVERIFY2(tree->columnViewportPosition(c) + tree->columnWidth(c) <= room, qPrintable(what));
+            QVERIFY2(tree->columnWidth(c) >= caption, qPrintable(what));
+            if (c > 0 || timeWhole)
+                QVERIFY2(tree->columnWidth(c) >= cells, qPrintable(what));
+        }
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(row->toolTip(c), row->text(c));
+        QVERIFY(!tree->horizontalScrollBar()->isVisible());
+        // Nothing logged yet: no scroll bar beside or in the camera log.
+        QCOMPARE(page.resultTree()->topLevelItemCount(), 0);
+        auto* area = page.findChild<QScrollArea*>(QStringLiteral("scrollArea"));
+        QVERIFY(area);
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+        QVERIFY(!page.resultTree()->verticalScrollBar()->isVisible());
     }
 };
 

@@ -7,12 +7,14 @@
 #include "UIComponent/Dialogs/CommonTitleBar.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Modal/ModalSeam.h"
-#include "UIComponent/Modal/QFileDialogEx.h"
+#include "UIComponent/Services/FtpDialog.h"
 #include "UnitDeviceList/CollectDeviceDialog.h"
 #include "UnitHistoryWidget/HistoryWidget.h"
 
+#include <QLineEdit>
 #include <QScreen>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
 
@@ -282,7 +284,8 @@ private slots:
     }
 
     // The program's file dialogs and the favourites dialog draw their own caption with the
-    // title and a close button, so they can be closed without a window manager.
+    // title and a close button, so they can be closed without a window manager. The FTP
+    // dialog's folder chooser, opened by its button, has Qt's caption in the window's language.
     void dialogsHaveTheirOwnCaption_data()
     {
         QTest::addColumn<QString>("kind");
@@ -297,19 +300,25 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, chinese);
         std::unique_ptr<Language> zh(chinese ? new Language(kChinese) : nullptr);
-        // Qt's own texts, where the build found them.
+        // Qt's own texts, as the window installs them with its own.
         std::unique_ptr<Language> qt(chinese ? new Language(TAVRIN_PROGRAM_DIR "/Language/chinese/qtbase_zh_CN.qm")
                                              : nullptr);
+        QVERIFY(!qt || qt->loaded());
         QWidget owner;
         owner.resize(900, 700);
         owner.show();
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
         std::unique_ptr<QDialog> dialog;
         QString title;
         if (kind == "folder") {
-            auto* files = new QFileDialogEx(&owner, QStringLiteral("Choose the FTP folder"), QDir::tempPath());
-            files->setFileMode(QFileDialog::Directory);
-            dialog.reset(files);
-            title = QStringLiteral("Choose the FTP folder");
+            FtpServerOptions options;
+            options.programDir = scratch.path();
+            options.workingDir = scratch.path();
+            dialog.reset(new FtpDialog(options, &owner));
+            dialog->show();
+            title = QCoreApplication::translate("QFileDialog", "Find Directory");
+            QCOMPARE(title == QLatin1String("Find Directory"), !chinese);
         } else {
             auto* favourites = new CCollectDeviceDialog(&owner);
             favourites->setCollectLists({QStringLiteral("Line 1")});
@@ -319,15 +328,17 @@ private slots:
             if (!chinese)
                 QCOMPARE(add, QStringLiteral("Add   New   Collected   List"));
         }
-        QVERIFY(dialog->windowFlags() & Qt::FramelessWindowHint);
-        auto* bar = dialog->findChild<CCommonTitleBar*>();
-        QVERIFY(bar);
         int result = -1;
+        int asked = 0;
         tavrin::ScopedDialogAnswerer answer([&](QDialog* d) {
+            ++asked;
             d->show();
             QCoreApplication::processEvents();
-            auto* label = bar->findChild<QLabel*>(QStringLiteral("lbTitle"));
+            auto* bar = d->findChild<CCommonTitleBar*>();
             [&] {
+                QVERIFY(d->windowFlags() & Qt::FramelessWindowHint);
+                QVERIFY(bar);
+                auto* label = bar->findChild<QLabel*>(QStringLiteral("lbTitle"));
                 QCOMPARE(label->text(), title);
                 QVERIFY(bar->isVisible());
                 QCOMPARE(bar->geometry().top(), 0);
@@ -338,15 +349,27 @@ private slots:
                         QVERIFY2(w->geometry().top() >= bar->height(), qPrintable(w->objectName()));
             }();
             testsupport::saveScreen(d, QStringLiteral("dialog-own-caption-%1%2").arg(kind, chinese ? "-chinese" : ""));
-            auto* close = bar->findChild<QToolButton*>(QStringLiteral("btnClose"));
+            auto* close = bar ? bar->findChild<QToolButton*>(QStringLiteral("btnClose")) : nullptr;
             [&] { QVERIFY(close && close->isVisible()); }();
-            close->click();
+            if (close)
+                close->click();
+            else
+                d->reject();
             result = d->result();
             return d->result();
         });
-        QCOMPARE(tavrin::execModal(dialog.get()), int(QDialog::Rejected));
+        if (kind == "folder") {
+            auto* root = dialog->findChild<QLineEdit*>(QStringLiteral("line_RootDir"));
+            QVERIFY(root);
+            const QString before = root->text();
+            dialog->findChild<QPushButton*>(QStringLiteral("btn_SelectDir"))->click();
+            QCOMPARE(root->text(), before); // closed without a choice
+        } else {
+            QCOMPARE(tavrin::execModal(dialog.get()), int(QDialog::Rejected));
+            QVERIFY(!dialog->isVisible());
+        }
+        QCOMPARE(asked, 1);
         QCOMPARE(result, int(QDialog::Rejected));
-        QVERIFY(!dialog->isVisible());
     }
 
     // A dialog larger than its parent does not hide the parent: the parent's caption row

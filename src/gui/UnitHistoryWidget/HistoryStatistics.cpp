@@ -6,6 +6,7 @@
 #include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
+#include "UIComponent/Widgets/ColumnFit.h"
 #include "UnitHistoryWidget/HistoryRecordForm.h"
 
 #include "Pellor.h"
@@ -53,11 +54,13 @@ void CHistoryWidget::initStatisticsModel()
     view->setRootIsDecorated(false);
     // Rows are single lines: a changed count does not lay out the row's texts again.
     view->setUniformRowHeights(true);
-    const int widths[] = {320, 160, 160, 160, 160};
+    const QVector<int> widths{320, 160, 160, 160, 160};
     for (int c = 0; c < 5; ++c)
         view->setColumnWidth(c, widths[c]);
     view->header()->setStretchLastSection(true);
     view->header()->setSectionsClickable(true);
+    // A table narrower than these widths gives every column its share instead of hiding the last ones.
+    tavrin::fitColumnsToWidth(view, widths);
 }
 
 void CHistoryWidget::retranslateStatisticsHeader()
@@ -207,6 +210,7 @@ void CHistoryWidget::refreshStatisticsTreeView()
         const QString name = (user.isEmpty() ? d->getModelName() : user) + QStringLiteral("[%1]").arg(d->getCameraIP());
         QList<QStandardItem*> row;
         row << new QStandardItem(name);
+        row.last()->setToolTip(name); // whole also where a narrow table elides it
         for (quint64 v : {quint64(e.totalCount), succeedOf(e, partialCounts), failedOf(e, partialCounts)}) {
             auto* item = new QStandardItem;
             item->setData(QVariant::fromValue<quint64>(v), Qt::DisplayRole);

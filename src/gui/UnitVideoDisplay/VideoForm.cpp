@@ -302,6 +302,7 @@ void CVideoForm::bindDevice(const CRvDevicePtr& device, bool opening)
     m_imageSave.resetSave();
     m_titleTimer.stop();
     m_titlePrompt = 0;
+    m_titleFigures = STitleFigures();
     m_snapTimer.stop();
     // 3.
     if (m_display)
@@ -458,8 +459,10 @@ void CVideoForm::showPicture()
 void CVideoForm::retranslateUi()
 {
     setWindowTitle(tr("Form"));
-    if (m_title)
+    if (m_title) {
         m_title->retranslate();
+        showTitleFigures();
+    }
     if (m_display)
         m_display->retranslateUi();
     if (m_status)

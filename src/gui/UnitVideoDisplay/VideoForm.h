@@ -163,6 +163,8 @@ protected:
 
 private:
     void showStreamRefused(const QString& reason);
+    // Says the kept title figures in the current language.
+    void showTitleFigures();
     void buildBars(bool showPicture);
     void buildTitleBar();
     void buildStatusBar();
@@ -205,6 +207,16 @@ private:
     // Title updates still owed to the first frames of a stream: the title shows their figures
     // at once instead of the previous stream's (or none) until the timer's first tick.
     int m_titlePrompt = 0;
+    // The figures the title shows, kept to say them again in another language at once.
+    struct STitleFigures {
+        bool known = false;
+        bool grabbing = false;
+        int64_t count = 0;
+        QString acquisition, display, bandwidth;
+        double incompletePerSecond = 0, lostPerSecond = 0;
+        bool silent = false;
+    };
+    STitleFigures m_titleFigures;
     QTimer m_snapTimer;
     bool m_streaming = false;
     // Read by the frame thread: any frame then wakes the GUI to drop the background.

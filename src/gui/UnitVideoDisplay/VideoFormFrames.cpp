@@ -190,34 +190,50 @@ void CVideoForm::onTimerUpdateTitle()
     int64_t count = 0;
     if (!device->getStreamStatistic(acquisition, display, count, bandwidth))
         return;  // busy: the title keeps its texts
+    STitleFigures f;
+    f.known = true;
     // The rates describe a running stream; a stopped one receives and shows nothing.
-    const bool grabbing = device->isGrabbing();
-    if (!grabbing) {
-        acquisition = QStringLiteral("0.00");
-        bandwidth = QStringLiteral("0.00");
-        display = QStringLiteral("0");
-    }
-    // The rate counts good frames only; incomplete and lost frames and silence are said beside it.
-    QString rate = tr("%1 FPS   ").arg(acquisition);
-    if (grabbing) {
+    f.grabbing = device->isGrabbing();
+    f.count = count;
+    f.acquisition = f.grabbing ? acquisition : QStringLiteral("0.00");
+    f.bandwidth = f.grabbing ? bandwidth : QStringLiteral("0.00");
+    f.display = f.grabbing ? display : QStringLiteral("0");
+    if (f.grabbing) {
         const StreamStatistic::SHealth health = device->streamHealth();
-        const bool incomplete = health.incompletePerSecond > 0, lost = health.lostPerSecond > 0;
-        if (incomplete && lost)
-            rate = tr("%1 FPS, %2 incomplete/s, %3 lost/s   ")
-                       .arg(acquisition)
-                       .arg(health.incompletePerSecond, 0, 'f', 1)
-                       .arg(health.lostPerSecond, 0, 'f', 1);
-        else if (incomplete)
-            rate = tr("%1 FPS, %2 incomplete/s   ").arg(acquisition).arg(health.incompletePerSecond, 0, 'f', 1);
-        else if (lost)
-            rate = tr("%1 FPS, %2 lost/s   ").arg(acquisition).arg(health.lostPerSecond, 0, 'f', 1);
-        else if (health.silent)
-            rate = tr("%1 FPS, no frames   ").arg(acquisition);
+        f.incompletePerSecond = health.incompletePerSecond;
+        f.lostPerSecond = health.lostPerSecond;
+        f.silent = health.silent;
     }
-    m_title->setStatistics({tr("%1 Images   ").arg(count), rate, tr("%1 Mbps   ").arg(bandwidth), tr("%1 FPS").arg(display)});
+    m_titleFigures = f;
+    showTitleFigures();
     // Every figure known: the timer alone keeps the title from here on.
     const QString unknown = QStringLiteral("N/A");
     if (count > 1 && acquisition != unknown && bandwidth != unknown &&
         (display != unknown || CConfiguration::instance()->displayRate() == 0))
         m_titlePrompt = 0;
+}
+
+void CVideoForm::showTitleFigures()
+{
+    const STitleFigures& f = m_titleFigures;
+    if (!m_title || !f.known)
+        return;
+    // The rate counts good frames only; incomplete and lost frames and silence are said beside it.
+    QString rate = tr("%1 FPS   ").arg(f.acquisition);
+    if (f.grabbing) {
+        const bool incomplete = f.incompletePerSecond > 0, lost = f.lostPerSecond > 0;
+        if (incomplete && lost)
+            rate = tr("%1 FPS, %2 incomplete/s, %3 lost/s   ")
+                       .arg(f.acquisition)
+                       .arg(f.incompletePerSecond, 0, 'f', 1)
+                       .arg(f.lostPerSecond, 0, 'f', 1);
+        else if (incomplete)
+            rate = tr("%1 FPS, %2 incomplete/s   ").arg(f.acquisition).arg(f.incompletePerSecond, 0, 'f', 1);
+        else if (lost)
+            rate = tr("%1 FPS, %2 lost/s   ").arg(f.acquisition).arg(f.lostPerSecond, 0, 'f', 1);
+        else if (f.silent)
+            rate = tr("%1 FPS, no frames   ").arg(f.acquisition);
+    }
+    m_title->setStatistics(
+        {tr("%1 Images   ").arg(f.count), rate, tr("%1 Mbps   ").arg(f.bandwidth), tr("%1 FPS").arg(f.display)});
 }

@@ -5,6 +5,7 @@
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Acquisition/RvMessage.h"
 #include "LogicProcessor/Core/Preferences.h"
+#include "UIComponent/Widgets/ColumnFit.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -21,6 +23,19 @@
 
 namespace {
 const uint32_t kRunLogTable = 0x80001;
+
+// Shortens a text at its start: a report's time keeps its time of day.
+class LeftEliding : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideLeft;
+    }
+};
 
 QFrame* panel(QWidget* parent, const char* name)
 {
@@ -58,6 +73,10 @@ CTuneLogForm::CTuneLogForm(const CRvDevicePtr& device, QWidget* parent) : QWidge
     m_triggerTree->header()->setDefaultAlignment(Qt::AlignCenter);
     m_triggerTree->setColumnWidth(0, 150);
     m_triggerTree->setRootIsDecorated(false);
+    // The page is narrow: the columns share its width rather than push the state out of
+    // sight; the time gives way first, from its date.
+    tavrin::fitColumnsToWidth(m_triggerTree, {150}, 0);
+    m_triggerTree->setItemDelegateForColumn(0, new LeftEliding(m_triggerTree));
     tg->addWidget(m_triggerLabel, 0, 0, 1, 2);
     tg->addWidget(m_triggerTree, 1, 0, 1, 2);
     outer->addWidget(trigger, 1);
@@ -191,6 +210,8 @@ void CTuneLogForm::Update(CRvMessagePtr message)
         }
         auto* row = new QTreeWidgetItem(QStringList{time, mode, format, state});
         row->setTextAlignment(0, Qt::AlignCenter);
+        for (int c = 0; c < row->columnCount(); ++c)
+            row->setToolTip(c, row->text(c)); // whole where the column elides it
         m_triggerTree->insertTopLevelItem(0, row);
         m_triggerTree->setCurrentItem(row);
     }
