@@ -1,14 +1,14 @@
-// The real program (runTavrin) driven from inside to an import that takes long: a
-// reader connected, its configuration page, "Import" with a parameter file within
-// every bound whose many values the reader refuses (each tried twice: the retry that
-// writes nothing new ends the retries).
-// Prints "importing" once the file's writes run; the test then sends SIGTERM.
-// The file is written to the path in IMPORT_FILE for the reader's model.
+// The real program (runTavrin) driven from inside to an import under way: a reader
+// connected, its configuration page, "Import" with a parameter file within every bound.
+// 50 values into the file's writes the import prints "importing" and stands there until
+// a quit is asked (the test's SIGTERM), so the signal finds the writes running on any
+// machine, however busy. The file is written to the path in IMPORT_FILE for the reader's
+// model.
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/ParamUpdateThread.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Core/ApplicationState.h"
-#include "UIComponent/Modal/LoadingWidget.h"
+#include "LogicProcessor/Core/QuitSignals.h"
 #include "UIComponent/Modal/ModalSeam.h"
 #include "UnitCentralWidget/CentralWidget.h"
 #include "UnitCentralWidget/Pages/ConfigManagement.h"
@@ -19,10 +19,11 @@
 #include "UnitVideoDisplay/VideoManagerForm.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -52,7 +53,7 @@ private:
     {
         QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Root><Manifest><DeviceModel>" +
                           model.toUtf8() + "</DeviceModel></Manifest><CameraConfig>";
-        text += QByteArray("<TarLuma type=\"int\" value=\"not a number\"/>").repeated(90000);
+        text += QByteArray("<TarLuma type=\"int\" value=\"100\"/>").repeated(90000);
         text += "</CameraConfig></Root>";
         QFile f(path);
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
@@ -107,23 +108,17 @@ private:
                 }
                 return int(QDialog::Rejected);
             });
+            reader->setLoadProgress([](int64_t applied) {
+                if (applied != 50)
+                    return;
+                say("importing");
+                const QDeadlineTimer limit(120000);
+                while (!tavrin::quitRequested() && !limit.hasExpired())
+                    QThread::msleep(5);
+            });
             QTimer::singleShot(0, page, [page] { page->on_btn_Import_clicked(); });
-            return;
-        }
-        if (!m_busy.isValid())
-            if (auto* busy = qobject_cast<LoadingWidget*>(QApplication::activeModalWidget())) {
-                m_busy.start();
-                std::printf("busy: %s\n", busy->text().toLocal8Bit().constData());
-            }
-        // The file parsed, the parameter updates stopped for its writes: a while into them.
-        CParamUpdateThread* updates = reader->paramUpdateThread();
-        const bool writing = m_busy.isValid() && m_sawUpdates && !(updates && updates->isRunning());
-        m_sawUpdates = m_sawUpdates || (updates && updates->isRunning());
-        if (writing && !m_writes.isValid())
-            m_writes.start();
-        if (m_writes.isValid() && m_writes.elapsed() > 100) {
-            say("importing");
             m_timer.stop();
+            return;
         }
     }
 
@@ -132,9 +127,6 @@ private:
     bool m_connectAsked = false;
     bool m_expertAsked = false;
     bool m_importAsked = false;
-    QElapsedTimer m_busy;
-    QElapsedTimer m_writes;
-    bool m_sawUpdates = false;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
-// SIGTERM while the program imports a parameter file that takes long (within every
-// bound, its many values refused by the reader and retried): the import is
-// abandoned and the program ends with code 0 at once, not when the import would end.
+// SIGTERM while the program imports a parameter file (within every bound; the child
+// holds the import in its writes until the signal): the import is abandoned and the
+// program ends with code 0 at once, not when the import would end.
 #include "ProgramInstall.h"
 
 #include <QDeadlineTimer>
@@ -54,7 +54,7 @@ private slots:
         QElapsedTimer took;
         took.start();
         QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
-        // A hang guard, not a speed measure: the import alone runs far longer.
+        // A hang guard, not a speed measure: the held import would never end by itself.
         QVERIFY2(p.waitForFinished(15000), "the program did not end");
         std::fprintf(stderr, "ended %lld ms after SIGTERM\n", static_cast<long long>(took.elapsed()));
         out += p.readAllStandardOutput();
