@@ -30,11 +30,11 @@ QVector<int> spread(const QVector<int>& floor, const QVector<int>& ceiling, int 
 class ColumnFitter : public QObject {
 public:
     ColumnFitter(QTreeView* view, const QVector<int>& preferred, int yielding)
-        : QObject(view), m_view(view), m_preferred(preferred), m_yielding(yielding)
+        : QObject(view), m_view(view), m_viewport(view->viewport()), m_preferred(preferred), m_yielding(yielding)
     {
         QHeaderView* header = view->header();
         view->installEventFilter(this);
-        view->viewport()->installEventFilter(this);
+        m_viewport->installEventFilter(this);
         // Besides the fitter, only the header itself resizes a section: the stretching last one.
         connect(header, &QHeaderView::sectionResized, this, [this](int logical) {
             QHeaderView* h = m_view->header();
@@ -55,7 +55,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_view->viewport()) {
+        // Compared with the pointers kept: events still come while the view is destroyed,
+        // when it may no longer be asked for its viewport.
+        if (watched == m_viewport) {
             if (event->type() == QEvent::Resize) {
                 auto* resize = static_cast<QResizeEvent*>(event);
                 if (resize->size().width() != resize->oldSize().width()) {
@@ -104,7 +106,7 @@ private:
     void fit()
     {
         QHeaderView* header = m_view->header();
-        const int room = m_view->viewport()->width();
+        const int room = m_viewport->width();
         if (room <= 0 || header->count() == 0)
             return;
         QVector<int> columns;
@@ -148,6 +150,7 @@ private:
     }
 
     QTreeView* m_view;
+    QWidget* m_viewport;
     const QVector<int> m_preferred;
     const int m_yielding;
     bool m_applying = false;
