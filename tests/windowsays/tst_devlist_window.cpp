@@ -156,7 +156,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(d1->isConnected(), 10000);
         for (const mwtest::Modal& m : rig.answers.runs)
             QVERIFY2(m.kind != QLatin1String("CSetIPDlg"), "the double-click opened Set IP Address");
-        QVERIFY(d1->closeDevice(true));
+        // The connect's thread may still be ending (a close is refused until it has).
+        QTRY_VERIFY_WITH_TIMEOUT(d1->closeDevice(true), 10000);
     }
 
     // Readers that "Connect all" leaves closed are named as their rows name them; two rows
