@@ -521,6 +521,16 @@ void TestMainWindow::closing()
             QVERIFY(rig.ui().centralWidget->pendingPageCount(device) > 0);
             QCOMPARE(rig.ui().centralWidget->pageCount(device), 0);
         }
+        // Every streaming pane's display thread running (it has shown a frame) before the
+        // log is read: on a busy machine a thread started with its pane may begin only now.
+        {
+            QSet<CQtDisplayWndEx*> showing;
+            QObject watching;
+            for (CQtDisplayWndEx* display : w->findChildren<CQtDisplayWndEx*>())
+                connect(display, &CQtDisplayWndEx::signalNewFrameDisplayed, &watching,
+                        [&showing, display] { showing.insert(display); });
+            QTRY_VERIFY_WITH_TIMEOUT(showing.size() >= devices.size(), kReaderWaitMs);
+        }
         log.clear();
         for (const CRvDevicePtr& device : devices)
             writesAtQuit[device->getCameraKey()] = int(rig.readers.camera(device->getCameraKey())->writeLog().size());
