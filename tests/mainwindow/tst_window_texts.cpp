@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyleOptionComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -497,6 +498,15 @@ private slots:
             auto* button = page->findChild<QPushButton*>(QLatin1String(name));
             QVERIFY(button && shownOnScreen(button));
         }
+        // The advanced configuration's row opens with its picture, not a blank.
+        auto* advancedIcon = page->findChild<QLabel*>(QStringLiteral("advancedConfig_Icon"));
+        QVERIFY(advancedIcon && shownOnScreen(advancedIcon));
+        const QImage drawn = advancedIcon->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                colours.insert(drawn.pixel(x, y));
+        QVERIFY2(colours.size() > 2, qPrintable(QStringLiteral("%1 colour(s) in %2x%3 px").arg(colours.size()).arg(drawn.width()).arg(drawn.height())));
         rig.ui().customTitleWidget->form()->btnExitConfig->click();
 
         w->close();
