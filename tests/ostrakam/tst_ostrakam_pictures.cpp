@@ -1,9 +1,12 @@
 // The simulated reader's read of a picture the PC feeds: every code of drawn pictures
 // (codes at known places: twins, one text at two sizes, quarter-turned codes, matrix
-// codes) and of frames the reader recorded in its live read, each at its place, as
-// many as the reader's code counts ask for.
+// codes, codes beside each other on white and grey) and of frames the reader recorded
+// in its live read, each at its place, as many as the reader's code counts ask for; a
+// read stopped or over its budget ends with what it read.
 #include "DrawnPictures.h"
 #include "StreamFixture.h"
+#include "TexturePicture.h"
+#include "WholePictureRead.h"
 
 #include <QImage>
 #include <QtTest>
@@ -83,6 +86,11 @@ private slots:
     void codeCounts_data();
     void codeCounts();
     void liveFramesFedBack();
+    void laidOut_data();
+    void laidOut();
+    void readEnds_data();
+    void readEnds();
+    void stoppedReadStartsAgain();
 };
 
 void TestOstrakamPictures::drawnPictures_data()
@@ -210,10 +218,10 @@ void TestOstrakamPictures::liveFramesFedBack()
     rig.stream.reset(new CInternalStreamSource(rig.camera->getInternalCamera(), 0));
     QVERIFY(rig.set("TriggerType", "SoftTrigger") && rig.set("BarCodeDeCodeNum", "4") && rig.set("DecodeNum", "4"));
     QVERIFY(rig.stream->startGrabbing());
-    // Every third frame of the belt's first 24: each code in several places.
+    // Every third frame of the belt's first 60: each code in several places.
     QList<QList<Placed>> live;
     QStringList paths;
-    for (int k = 0; k < 24; ++k) {
+    for (int k = 0; k < 60; ++k) {
         CFrame frame;
         Sim::SReadResult read;
         QVERIFY(CCmdNode(rig.camera, "TriggerSoftware").execute() && rig.stream->getFrame(frame, kFrameWaitMs));
@@ -232,6 +240,7 @@ void TestOstrakamPictures::liveFramesFedBack()
     }
     QVERIFY(rig.set("ImageSource", "PCClient"));
     int codes = 0;
+    QStringList missed;
     for (int k = 0; k < paths.size(); ++k) {
         Sim::SReadResult read;
         QVERIFY(feed(rig, paths[k], read));
@@ -241,15 +250,168 @@ void TestOstrakamPictures::liveFramesFedBack()
             const bool read = std::any_of(got.begin(), got.end(), [&](const Placed& g) {
                 return g.code == want.code && (g.centre - want.centre).manhattanLength() <= 60;
             });
-            QVERIFY2(read, qPrintable(QStringLiteral("%1: %2 at %3,%4 not read\nlive: %5\nimage input: %6")
-                                          .arg(paths[k], want.code)
-                                          .arg(want.centre.x())
-                                          .arg(want.centre.y())
-                                          .arg(listed(live[k]), listed(got))));
+            if (!read)
+                missed << QStringLiteral("frame %1: %2 at %3,%4 not read\nlive: %5\nimage input: %6")
+                              .arg(k)
+                              .arg(want.code)
+                              .arg(want.centre.x())
+                              .arg(want.centre.y())
+                              .arg(listed(live[k]), listed(got));
             ++codes;
         }
     }
+    qInfo("%d frames fed back: the live read read %d codes, image input %d of them", int(paths.size()), codes,
+          codes - int(missed.size()));
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join('\n')));
     QVERIFY(codes >= 2 * paths.size()); // frames of several codes
+}
+
+// Codes beside each other on one row from a quiet zone apart up, a matrix code beside a
+// large linear one, twins, a matrix code alone: on white and grey paper and as white
+// labels on grey, each read at its place.
+void TestOstrakamPictures::laidOut_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<QString>("background");
+    const int quiet = kQuietModules * kRowScale;
+    const struct {
+        const char* layout;
+        QList<int> gaps;
+    } layouts[] = {{"Code 128, EAN-13", {quiet, 100, 300}},
+                   {"Code 128, Code 39", {quiet, 300}},
+                   {"three on a row", {quiet, 200}},
+                   {"twins", {quiet, 100, 400}},
+                   {"QR below a large Code 128", {10, 60}},
+                   {"Data Matrix", {0}},
+                   {"QR code", {0}}};
+    for (const auto& l : layouts)
+        for (const int gap : l.gaps)
+            for (const char* background : {"white", "grey", "grey frame"})
+                QTest::addRow("%s, %d px, %s", l.layout, gap, background) << QString(l.layout) << gap << QString(background);
+}
+
+void TestOstrakamPictures::laidOut()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, gap);
+    QFETCH(QString, background);
+    const Drawing d = pictures::laidOut(layout, gap, background);
+    QVERIFY(!d.codes.isEmpty());
+    const QString path = QDir::current().absoluteFilePath("laid-out.png");
+    QVERIFY(d.picture.save(path));
+    StreamRig rig;
+    QVERIFY(openFed(rig, 8));
+    Sim::SReadResult read;
+    QVERIFY(feed(rig, path, read));
+    QFile::remove(path);
+    const QList<Placed> got = readCodes(read);
+    int placed = 0;
+    for (const Placed& w : d.codes)
+        placed += std::any_of(got.begin(), got.end(), [&](const Placed& g) {
+            return g.code == w.code && (g.centre - w.centre).manhattanLength() <= 24;
+        });
+    qInfo("laid out | %s | %d | %s | %d | %d", qPrintable(layout), gap, qPrintable(background), int(d.codes.size()), placed);
+    compareCodes(got, d.codes, 12);
+}
+
+// A read ends early on the reader's stop and after its budget of CPU time (a texture
+// picture of print all over), with the codes it read until then (a label in the
+// texture's first tile). The clock is the test's: each time the read asks it, `step` ms
+// pass.
+void TestOstrakamPictures::readEnds_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<bool>("code"); // a Code 128 on a white label at the texture's top left
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("stopAt"); // ms of the clock at which the reader stops; -1: never
+    QTest::addColumn<int>("end");    // WholePictureEnd
+    const int stopped = int(Sim::WholePictureEnd::Stopped),
+              over = int(Sim::WholePictureEnd::OverBudget);
+    QTest::newRow("2448, over budget") << 2448 << false << 50 << -1 << over;
+    QTest::newRow("5700, over budget") << 5700 << false << 50 << -1 << over;
+    QTest::newRow("5700 with a code, over budget") << 5700 << true << 20 << -1 << over;
+    QTest::newRow("2448, stopped") << 2448 << false << 10 << 300 << stopped;
+    QTest::newRow("5700, stopped at once") << 5700 << false << 10 << 0 << stopped;
+    QTest::newRow("5700 with a code, stopped") << 5700 << true << 10 << 500 << stopped;
+}
+
+void TestOstrakamPictures::readEnds()
+{
+    QFETCH(int, side);
+    QFETCH(bool, code);
+    QFETCH(int, step);
+    QFETCH(int, stopAt);
+    QFETCH(int, end);
+    const int height = side == 2448 ? 2048 : side;
+    std::vector<uint8_t> px = pictures::texturePicture(side, height, 7);
+    if (code) {
+        const QImage symbol = linearSymbol(BARCODE_CODE128, "TAV-0001", 40);
+        const QImage big = symbol.scaled(symbol.width() * 2, symbol.height() * 2);
+        const int x0 = 20, y0 = 20;
+        for (int y = 0; y < big.height() + 80; ++y)
+            for (int x = 0; x < big.width() + 80; ++x) {
+                const bool inside = x >= 40 && y >= 40 && x < big.width() + 40 && y < big.height() + 40;
+                px[std::size_t(y0 + y) * std::size_t(side) + std::size_t(x0 + x)] =
+                    inside && big.constScanLine(y - 40)[x - 40] < 128 ? 28 : 238;
+            }
+    }
+    int64_t now = 0; // ms
+    int asked = 0, askedAfter = 0;
+    Sim::WholePictureLimits limits;
+    limits.clock = [&] {
+        ++asked;
+        now += step;
+        return std::chrono::microseconds(now * 1000);
+    };
+    limits.stopped = [&] {
+        if (stopAt >= 0 && now >= stopAt) {
+            ++askedAfter;
+            return true;
+        }
+        return false;
+    };
+    Sim::WholePictureEnd ended = Sim::WholePictureEnd::Read;
+    const ZXing::Results r = Sim::readWholePicture(px.data(), side, height, side,
+                                                   int(ZXing::BarcodeFormat::LinearCodes) | int(ZXing::BarcodeFormat::QRCode)
+                                                       | int(ZXing::BarcodeFormat::DataMatrix),
+                                                   {}, limits, &ended);
+    QCOMPARE(int(ended), end);
+    QStringList texts;
+    for (const auto& res : r)
+        texts << QString::fromStdString(res.text());
+    // A cut read delivers what it read; nothing is made up of the texture.
+    QCOMPARE(texts, code ? QStringList{"TAV-0001"} : QStringList{});
+    if (end == int(Sim::WholePictureEnd::OverBudget))
+        QVERIFY2(now <= Sim::kWholePictureBudget.count() + step, qPrintable(QString::number(now)));
+    // A stopped read asks nothing more once it saw the stop.
+    if (end == int(Sim::WholePictureEnd::Stopped))
+        QCOMPARE(askedAfter, 1);
+    QVERIFY(asked >= 1);
+}
+
+// A reader stopped while it reads a large fed texture starts again and reads the next
+// picture fed to it whole: its stop ends that one read, not the reads after it.
+void TestOstrakamPictures::stoppedReadStartsAgain()
+{
+    const std::vector<uint8_t> texture = pictures::texturePicture(5700, 5700, 3);
+    const QString texturePath = QDir::current().absoluteFilePath("texture.png");
+    QVERIFY(QImage(texture.data(), 5700, 5700, 5700, QImage::Format_Grayscale8).save(texturePath));
+    const Drawing d = drawn("seven codes");
+    const QString codesPath = QDir::current().absoluteFilePath("codes.png");
+    QVERIFY(d.picture.save(codesPath));
+    StreamRig rig;
+    QVERIFY(openFed(rig, 8));
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(rig.stream->feedImageFile(texturePath.toLocal8Bit().constData()));
+        QVERIFY(rig.stream->stopGrabbing());
+        QVERIFY(rig.stream->startGrabbing());
+    }
+    Sim::SReadResult read;
+    QVERIFY(feed(rig, codesPath, read));
+    QFile::remove(texturePath);
+    QFile::remove(codesPath);
+    compareCodes(readCodes(read), d.codes, 12);
 }
 
 QTEST_MAIN(TestOstrakamPictures)

@@ -320,6 +320,23 @@ void logReaderFault(const char* where, const std::exception* e)
               e ? typeid(*e).name() : "unknown exception", e ? e->what() : "");
 }
 
+namespace {
+
+// One line a second at most: a stream of texture pictures would fill the log.
+void logReadCut(int width, int height)
+{
+    static std::atomic<int64_t> last{-1};
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    int64_t was = last.load();
+    if (was == now || !last.compare_exchange_strong(was, now))
+        return;
+    LOG_WARN("a simulated reader's read of a %dx%d picture fed to it was cut after %lld ms of CPU time: it reports the codes "
+             "read until then",
+             width, height, static_cast<long long>(kWholePictureBudget.count()));
+}
+
+} // namespace
+
 void enterFrameThread(int niceStep)
 {
     const id_t tid = id_t(::syscall(SYS_gettid));
@@ -445,8 +462,15 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
                 wanted.linear = out.barEnabled ? st.barNum : 0;
                 wanted.matrix = out.matrixEnabled ? st.matrixNum : 0;
                 wanted.counts = [&](const ZXing::Result& res) { return take(res, x0, y0, formats, true); };
-                for (const auto& res : readWholePicture(gray + std::size_t(y0) * stride + x0, x1 - x0, y1 - y0, stride, formats, wanted))
+                WholePictureLimits limits;
+                limits.stopped = st.stopRead;
+                limits.clock = st.readClock;
+                WholePictureEnd end = WholePictureEnd::Read;
+                for (const auto& res :
+                     readWholePicture(gray + std::size_t(y0) * stride + x0, x1 - x0, y1 - y0, stride, formats, wanted, limits, &end))
                     take(res, x0, y0, formats);
+                if (end == WholePictureEnd::OverBudget)
+                    logReadCut(x1 - x0, y1 - y0);
             }
             else if (!matrix && st.rowSearch && LinearRowSearch(gray, stride, x0, y0, x1, y1, rows0, rows1, hints).read(found))
                 take(found, x0, y0, formats);

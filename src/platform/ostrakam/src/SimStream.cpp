@@ -204,6 +204,7 @@ public:
             std::lock_guard<std::mutex> l(m_lock);
             m_stop = true;
         }
+        m_readStop = true; // a picture being read ends its read at the next check
         m_cond.notify_all();
         if (m_thread.joinable())
             m_thread.join();
@@ -211,6 +212,7 @@ public:
         {
             std::lock_guard<std::mutex> l(m_lock);
             m_queue.clear();
+            m_pending.clear(); // fed images not read yet go with the frames
         }
         m_cond.notify_all();
         if (was)
@@ -326,6 +328,7 @@ private:
     uint32_t m_bufferCount = 8;
     uint32_t m_triggers = 0;
     bool m_stop = false;
+    std::atomic<bool> m_readStop{false}; // set by stop(); cleared by the thread before each frame
     std::atomic<bool> m_running{false};
     std::thread m_thread;
     SStreamStatisticsInfo m_stats;
@@ -512,6 +515,8 @@ void SimStream::run(int niceStep)
     auto next = SteadyClock::now();
     while (true) {
         StreamSettings s;
+        // Cleared before the camera's state is read: a stop after it ends the frame's read.
+        m_readStop = false;
         if (!snapshot(s)) {
             // The camera went away: grabbing ends.
             {
@@ -755,7 +760,18 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
         ReaderSettings rs = s.reader;
         rs.triggerTsUs = nowUs();
         rs.decoderThrows = d->fault(EFault::DecoderThrows);
+        // The read ends when grabbing stops (stop, close, the stream destroyed) or the
+        // camera goes away (disconnected, off line, reset). Its lock is only tried: a
+        // holder may wait for this thread.
+        rs.stopRead = [this] {
+            if (m_readStop.load(std::memory_order_relaxed))
+                return true;
+            std::unique_lock<std::recursive_mutex> l(d->lock, std::try_to_lock);
+            return l.owns_lock() && (!d->online || !d->connected);
+        };
         readImage(pc->gray.data(), pc->width, pc->height, pc->width, rs, nullptr, r);
+        if (rs.stopRead())
+            return; // not delivered: grabbing ends
         r.frameId = ++m_frameId;
         r.status = pipelineStatus(r, rs.barNum, rs.matrixNum, "");
         finalCounters(r);

@@ -11,6 +11,7 @@
 #include <exception>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -137,6 +138,10 @@ struct ReaderSettings {
     uint64_t triggerTsUs = 0;
     bool decoderThrows = false; // fault injection: the decoder fails as a damaged one would
     bool rowSearch = true; // a linear box read outwards from its middle rows, not on every row
+    // A whole picture's read ends early once this is true (the reader stopping), and
+    // after kWholePictureBudget of CPU time, with what it read.
+    std::function<bool()> stopRead;
+    std::function<std::chrono::microseconds()> readClock; // null: the thread's CPU time
 };
 
 struct Candidate {
@@ -161,7 +166,8 @@ int symbolFormats(const CString& type);
 // Reads the codes of a grey image into `out` (codes, set statuses, regions,
 // image scale). Candidates limit the search to label boxes; without them the
 // whole image is searched. An exception of the decoder is caught here: it is
-// logged once per kind and the region it searched reads nothing.
+// logged once per kind and the region it searched reads nothing. A whole-picture read
+// cut by its budget is logged at most once a second.
 void readImage(const uint8_t* gray, int width, int height, int stride, const ReaderSettings& settings,
                const TVector<Candidate>* candidates, SReadResult& out);
 // Logs an exception that reached the edge of a reader thread, once per place and

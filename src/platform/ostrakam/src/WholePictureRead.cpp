@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace Corvan {
@@ -21,6 +22,38 @@ constexpr int kStep = 48;
 struct Work {
     int w, h;
     std::vector<uint8_t> px;
+};
+
+// A read's stop and budget, asked between its parts; once over, over for good.
+class Limit {
+public:
+    explicit Limit(const WholePictureLimits& l) : m_l(l), m_start(now()) {}
+
+    bool over()
+    {
+        if (m_end == WholePictureEnd::Read) {
+            if (m_l.stopped && m_l.stopped())
+                m_end = WholePictureEnd::Stopped;
+            else if (now() - m_start >= m_l.budget)
+                m_end = WholePictureEnd::OverBudget;
+        }
+        return m_end != WholePictureEnd::Read;
+    }
+    WholePictureEnd end() const { return m_end; }
+
+private:
+    std::chrono::microseconds now() const
+    {
+        if (m_l.clock)
+            return m_l.clock();
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_nsec / 1000);
+    }
+
+    const WholePictureLimits& m_l;
+    std::chrono::microseconds m_start;
+    WholePictureEnd m_end = WholePictureEnd::Read;
 };
 
 // A line of the picture across a linear symbol's bars: `c` across, from `s` to `e`
@@ -50,8 +83,30 @@ struct Quad {
     double bottom() const { return *std::max_element(y, y + 4); }
 };
 
-// Paints a convex quadrilateral white.
-void blank(Work& work, const Quad& q)
+// The paper a symbol is printed on: the light grey of its spaces and quiet zones in
+// the box about its area `q` (white paint on grey paper, or grey about a white label,
+// would make a step in a neighbour's quiet zone).
+uint8_t paperOf(const Work& work, const Quad& q)
+{
+    const double l = std::max(0.0, q.left()), r = std::min(work.w - 1.0, q.right());
+    const double t = std::max(0.0, q.top()), b = std::min(work.h - 1.0, q.bottom());
+    if (!(l <= r && t <= b))
+        return 255;
+    constexpr int kSamples = 32;
+    std::vector<uint8_t> grey;
+    grey.reserve(kSamples * kSamples);
+    for (int j = 0; j < kSamples; ++j)
+        for (int i = 0; i < kSamples; ++i)
+            grey.push_back(work.px[std::size_t(t + (b - t) * (j + 0.5) / kSamples) * std::size_t(work.w)
+                                   + std::size_t(l + (r - l) * (i + 0.5) / kSamples)]);
+    // Above the print, which covers about half of a symbol.
+    auto at = grey.begin() + long(grey.size() * 4 / 5);
+    std::nth_element(grey.begin(), at, grey.end());
+    return *at;
+}
+
+// Paints a convex quadrilateral with grey `paper`.
+void blank(Work& work, const Quad& q, uint8_t paper)
 {
     const double top = q.top(), bottom = q.bottom();
     if (!(bottom >= 0 && top <= work.h - 1.0))
@@ -72,7 +127,7 @@ void blank(Work& work, const Quad& q)
             continue;
         const int x0 = int(std::max(0.0, std::floor(lo))), x1 = int(std::min(work.w - 1.0, std::ceil(hi)));
         if (x0 <= x1)
-            std::memset(work.px.data() + std::size_t(row) * work.w + x0, 255, std::size_t(x1 - x0 + 1));
+            std::memset(work.px.data() + std::size_t(row) * work.w + x0, paper, std::size_t(x1 - x0 + 1));
     }
 }
 
@@ -145,6 +200,27 @@ int steps(const Work& work, const LinearFrame& f, const Line& l)
     for (int a = a0; a < a1; ++a)
         n += std::abs(at(a + 1) - at(a)) >= kStep;
     return n;
+}
+
+// How far from `from` (past a few pixels of the symbol's own edge) line `c` stays free of
+// print in direction `dir`, up to `most` pixels.
+int lightRun(const Work& work, const LinearFrame& f, int c, int from, int dir, int most)
+{
+    const int length = f.rows ? work.w : work.h;
+    if (c < 0 || c >= (f.rows ? work.h : work.w))
+        return most;
+    const auto at = [&](int a) {
+        return int(f.rows ? work.px[std::size_t(c) * work.w + std::size_t(a)] : work.px[std::size_t(a) * work.w + std::size_t(c)]);
+    };
+    constexpr int kOwnEdge = 3;
+    for (int d = kOwnEdge; d <= most; ++d) {
+        const int a = from + dir * d, b = a - dir;
+        if (a < 0 || a >= length || b < 0 || b >= length)
+            return most;
+        if (std::abs(at(a) - at(b)) >= kStep)
+            return d - 2;
+    }
+    return most;
 }
 
 // Lines at a symbol's end may read another symbol that its middle does not (a tilted
@@ -307,11 +383,19 @@ Quad followAcross(const Work& work, int formats, ZXing::Result& found)
     const double tilted = std::abs(tilt) * length;
     const double before = kEndLines + std::max(tilted, double(above));
     const double after = kEndLines + std::max(tilted, double(below));
-    const double quiet = 2 + length / 10.0;
-    const double corners[4][2] = {{lo.s - quiet - tilt * before, lo.c - before},
-                                  {lo.e + quiet - tilt * before, lo.c - before},
-                                  {hi.e + quiet + tilt * after, hi.c + after},
-                                  {hi.s - quiet + tilt * after, hi.c + after}};
+    // Its quiet zones, up to the print beside it (a code a quiet zone away keeps its bars).
+    const int quiet = 2 + length / 10;
+    const int mid = (lo.c + hi.c) / 2;
+    const Line middle = shifted(lo, mid - lo.c);
+    int quietS = quiet, quietE = quiet;
+    for (const Line& l : {lo, middle, hi}) {
+        quietS = std::min(quietS, lightRun(work, f, l.c, l.s, -1, quiet));
+        quietE = std::min(quietE, lightRun(work, f, l.c, l.e, 1, quiet));
+    }
+    const double corners[4][2] = {{lo.s - quietS - tilt * before, lo.c - before},
+                                  {lo.e + quietE - tilt * before, lo.c - before},
+                                  {hi.e + quietE + tilt * after, hi.c + after},
+                                  {hi.s - quietS + tilt * after, hi.c + after}};
     Quad q;
     for (int k = 0; k < 4; ++k) {
         q.x[k] = f.rows ? corners[k][0] : corners[k][1];
@@ -353,10 +437,13 @@ public:
         int x0, y0, x1, y1;
     };
 
-    explicit EdgeMap(const Work& work)
+    // Counted 512 rows at a time while `limit` is not over.
+    EdgeMap(const Work& work, Limit& limit)
         : m_cw((work.w + kCell - 1) / kCell), m_ch((work.h + kCell - 1) / kCell), m_cells(std::size_t(m_cw) * std::size_t(m_ch), 0)
     {
         for (int y = 0; y + 1 < work.h; ++y) {
+            if (y % 512 == 0 && limit.over())
+                break;
             const uint8_t* row = work.px.data() + std::size_t(y) * work.w;
             const uint8_t* below = row + work.w;
             uint32_t* cellRow = m_cells.data() + std::size_t(y / kCell) * m_cw;
@@ -477,6 +564,25 @@ std::vector<int> tileStarts(int length, int tile, int step)
     return out;
 }
 
+// `work` black and white at `quarters` quarters of the way from its print (its darkest
+// pixels) to its paper (its lightest) into `out`.
+void thresholded(const Work& work, int quarters, std::vector<uint8_t>& out)
+{
+    std::size_t count[256] = {};
+    for (const uint8_t g : work.px)
+        ++count[g];
+    const std::size_t tail = work.px.size() / 50;
+    int dark = 0, light = 255;
+    for (std::size_t n = 0; dark < 255 && (n += count[dark]) <= tail;)
+        ++dark;
+    for (std::size_t n = 0; light > 0 && (n += count[light]) <= tail;)
+        --light;
+    const int level = dark + (light - dark) * quarters / 4;
+    out.resize(work.px.size());
+    for (std::size_t k = 0; k < work.px.size(); ++k)
+        out[k] = work.px[k] < level ? 0 : 255;
+}
+
 // Tiles of this edge (and half as far apart) are read first, then twice as large ones up
 // to the whole picture: every symbol lies whole in a tile of at least twice its size.
 constexpr int kFirstTile = 480;
@@ -491,11 +597,23 @@ constexpr int kRereads = 8;
 } // namespace
 
 ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int stride, int formats,
-                                const WholePictureWanted& wanted)
+                                const WholePictureWanted& wanted, const WholePictureLimits& limits, WholePictureEnd* end)
 {
     ZXing::Results out;
+    Limit limit(limits);
+    if (end)
+        *end = WholePictureEnd::Read;
     if (!gray || width < 1 || height < 1 || stride < width)
         return out;
+    struct Ended {
+        Limit& limit;
+        WholePictureEnd* end;
+        ~Ended()
+        {
+            if (end)
+                *end = limit.end();
+        }
+    } ended{limit, end};
     // Not Micro QR: the decoder's Micro QR detector asserts on some pictures (a corner
     // of a finder pattern from a line fitted to too few points), whatever the options.
     const int readable = formats & (int(ZXing::BarcodeFormat::MatrixCodes) | int(ZXing::BarcodeFormat::LinearCodes))
@@ -509,7 +627,7 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
     Work work{width, height, std::vector<uint8_t>(std::size_t(width) * std::size_t(height))};
     for (int y = 0; y < height; ++y)
         std::memcpy(work.px.data() + std::size_t(y) * width, gray + std::size_t(y) * stride, std::size_t(width));
-    EdgeMap edges(work);
+    EdgeMap edges(work, limit);
 
     struct Found {
         Quad area;
@@ -528,20 +646,21 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
     // of a longer one may read as a shorter one) is blanked from the copy alone: a tile
     // it lies in whole reads it.
     Work copy{0, 0, {}};
-    std::vector<Quad> cuts;
+    std::vector<std::pair<Quad, uint8_t>> cuts; // and their paper
     const auto refresh = [&](int x0, int y0) {
         for (int y = 0; y < copy.h; ++y)
             std::memcpy(copy.px.data() + std::size_t(y) * copy.w, work.px.data() + std::size_t(y0 + y) * width + x0,
                         std::size_t(copy.w));
-        for (const Quad& q : cuts)
-            blank(copy, q);
+        for (const auto& c : cuts)
+            blank(copy, c.first, c.second);
     };
-    const auto readTile = [&](int x0, int y0, int w, int h, bool whole) {
+    std::vector<uint8_t> levels;
+    const auto readTile = [&](int x0, int y0, int w, int h, bool whole, bool box) {
         const std::size_t before = out.size();
         copy = Work{w, h, std::vector<uint8_t>(std::size_t(w) * std::size_t(h))};
         cuts.clear();
         refresh(x0, y0);
-        for (int again = 0; again < kRereads && asked() && int(out.size()) < kWholePictureMaxCodes;) {
+        for (int again = 0; again < kRereads && asked() && int(out.size()) < kWholePictureMaxCodes && !limit.over();) {
             ZXing::DecodeHints hints;
             hints.setFormats(ZXing::BarcodeFormats(static_cast<ZXing::BarcodeFormat>(asked())));
             hints.setTryRotate(true);
@@ -550,15 +669,27 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
             hints.setMaxNumberOfSymbols(1);
             // The matrix detectors miss a blurred, turned symbol on some thresholds of
             // its pixels (by where the local one's blocks fall): a tile that reads
-            // nothing is read again on the others.
+            // nothing is read again on the others. A box about print is read on two
+            // more, between its print and its paper: a label on a grey frame (a dark
+            // frame read as print) or print on grey paper.
             ZXing::Results res;
-            for (const ZXing::Binarizer b : {ZXing::Binarizer::LocalAverage, ZXing::Binarizer::GlobalHistogram,
-                                             ZXing::Binarizer::FixedThreshold}) {
-                hints.setBinarizer(b);
-                res = ZXing::ReadBarcodes(ZXing::ImageView(copy.px.data(), w, h, ZXing::ImageFormat::Lum, w), hints);
+            const ZXing::Binarizer binarizers[] = {ZXing::Binarizer::LocalAverage, ZXing::Binarizer::GlobalHistogram,
+                                                   ZXing::Binarizer::FixedThreshold};
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                if (limit.over())
+                    return out.size() - before;
+                if (attempt == 3 && !(box && (asked() & matrixFormats)))
+                    break;
+                hints.setBinarizer(binarizers[std::min(attempt, 2)]);
+                const uint8_t* px = copy.px.data();
+                if (attempt >= 3) {
+                    thresholded(copy, attempt == 3 ? 1 : 3, levels);
+                    px = levels.data();
+                }
+                res = ZXing::ReadBarcodes(ZXing::ImageView(px, w, h, ZXing::ImageFormat::Lum, w), hints);
                 if (!res.empty() && res.front().isValid())
                     break;
-                if (b == ZXing::Binarizer::LocalAverage && (!(asked() & matrixFormats) || w > kRethreshold || h > kRethreshold))
+                if (attempt == 0 && (!(asked() & matrixFormats) || w > kRethreshold || h > kRethreshold))
                     break; // linear rows are thresholded on their own; large tiles are for large symbols
             }
             if (res.empty() || !res.front().isValid())
@@ -588,8 +719,8 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
                         q.x[k] = f.rows ? corners[k][0] : corners[k][1];
                         q.y[k] = f.rows ? corners[k][1] : corners[k][0];
                     }
-                    blank(copy, q);
-                    cuts.push_back(q);
+                    cuts.push_back({q, paperOf(copy, q)});
+                    blank(copy, q, cuts.back().second);
                     ++again;
                     continue;
                 }
@@ -598,11 +729,18 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
                 q += ZXing::PointI{x0, y0};
             r.setPosition(p);
             const Quad area = isMat ? matrixArea(r.position()) : followAcross(work, linearFormats, r);
-            blank(work, area);
+            blank(work, area, paperOf(work, area));
             refresh(x0, y0);
+            // A remnant lies in the area blanked of the symbol it is left of; a twin's print
+            // does not (their quiet zones may meet).
+            Quad at;
+            for (int k = 0; k < 4; ++k) {
+                at.x[k] = r.position()[k].x;
+                at.y[k] = r.position()[k].y;
+            }
             const bool seen = std::any_of(found.begin(), found.end(), [&](const Found& o) {
                 const ZXing::Result& k = out[o.index];
-                return k.format() == r.format() && k.bytes() == r.bytes() && overlap(o.area, area);
+                return k.format() == r.format() && k.bytes() == r.bytes() && overlap(o.area, at);
             });
             if (seen) {
                 ++again;
@@ -623,11 +761,13 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
     for (std::size_t k = 0; k < clusters.size(); ++k) {
         const EdgeMap::Box& b = clusters[k];
         const int bw = b.x1 - b.x0, bh = b.y1 - b.y0;
+        if (limit.over())
+            break;
         if (!asked() || 4 * std::size_t(bw) * std::size_t(bh) > std::size_t(width) * std::size_t(height))
             continue; // a quarter of the picture or more: read by the tiles
         const int mx = std::max(16, bw / 4), my = std::max(16, bh / 4);
         const int x0 = std::max(0, b.x0 - mx), y0 = std::max(0, b.y0 - my);
-        readTile(x0, y0, std::min(width, b.x1 + mx) - x0, std::min(height, b.y1 + my) - y0, false);
+        readTile(x0, y0, std::min(width, b.x1 + mx) - x0, std::min(height, b.y1 + my) - y0, false, true);
         read[k] = true;
     }
     // An area read whose box met a symbol is done (a label about a symbol, the
@@ -655,10 +795,10 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
         for (const int x0 : tileStarts(width, w, tile / 2))
             for (const int y0 : tileStarts(height, h, tile / 2))
                 // The whole picture is read when no part of it read anything (a faint one).
-                if (asked() && (edges.count(x0, y0, x0 + w, y0 + h) >= kBusyTile || (whole && out.empty())))
-                    readTile(x0, y0, w, h, whole);
+                if (asked() && !limit.over() && (edges.count(x0, y0, x0 + w, y0 + h) >= kBusyTile || (whole && out.empty())))
+                    readTile(x0, y0, w, h, whole, false);
         // Each area left lies whole in a tile of this size (tiles half a tile apart).
-        if (whole || !asked() || (tile >= 2 * left + 2 * EdgeMap::kCell && !out.empty()))
+        if (whole || !asked() || limit.over() || (tile >= 2 * left + 2 * EdgeMap::kCell && !out.empty()))
             break;
     }
     return out;

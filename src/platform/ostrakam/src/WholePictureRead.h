@@ -6,6 +6,7 @@
 #endif
 #include <ZXing/ReadBarcode.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -23,6 +24,20 @@ struct WholePictureWanted {
     std::function<bool(const ZXing::Result&)> counts;
 };
 
+// The CPU time a read may take: a picture of print all over and no symbol (a texture)
+// is read this long at most, then what was read is delivered.
+constexpr std::chrono::milliseconds kWholePictureBudget{1000};
+
+// When a read ends early. Both are asked between the read's parts (each part a read of
+// at most a bounded area), so a read ends within a part of being stopped.
+struct WholePictureLimits {
+    std::function<bool()> stopped; // true: the reader stops (null: never)
+    std::chrono::microseconds budget = kWholePictureBudget;
+    std::function<std::chrono::microseconds()> clock; // the budget's clock; null: the thread's CPU time
+};
+
+enum class WholePictureEnd { Read, Stopped, OverBudget };
+
 // Reads the symbols of `formats` (zxing flags) in a grey picture, up to the counts
 // wanted: at any angle and scale, twins and one text at two sizes each where it stands.
 // The decoder merges the results of one read by comparing them, and that comparison
@@ -37,9 +52,11 @@ struct WholePictureWanted {
 // found is blanked out of a copy of the picture before its part is read again: a
 // linear one over the lines across its bars, a matrix one over its corners. Micro QR
 // symbols are not read: the decoder's Micro QR detector asserts on some pictures
-// whatever the options. The decoder's exceptions reach the caller.
+// whatever the options. The decoder's exceptions reach the caller. A read stopped or
+// over its budget returns what it read until then; `end` gets why it ended.
 ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int stride, int formats,
-                                const WholePictureWanted& wanted = {});
+                                const WholePictureWanted& wanted = {}, const WholePictureLimits& limits = {},
+                                WholePictureEnd* end = nullptr);
 
 } // namespace Sim
 } // namespace GenICam
