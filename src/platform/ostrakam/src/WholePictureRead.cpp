@@ -19,9 +19,21 @@ constexpr int kEndLines = 6;
 // A grey step of print on paper, not of noise.
 constexpr int kStep = 48;
 
+// Leaves new pixels unset: a picture's copy is written before it is read, and zeroing
+// 33 MB first costs a stop's wait in page faults.
+template <typename T> struct Unset : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = Unset<U>;
+    };
+    Unset() = default;
+    template <typename U> Unset(const Unset<U>&) {}
+    template <typename U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... A> void construct(U* p, A&&... a) { ::new (static_cast<void*>(p)) U(std::forward<A>(a)...); }
+};
+
 struct Work {
     int w, h;
-    std::vector<uint8_t> px;
+    std::vector<uint8_t, Unset<uint8_t>> px;
 };
 
 // A read's stop and budget, asked between its parts; once over, over for good.
@@ -437,12 +449,12 @@ public:
         int x0, y0, x1, y1;
     };
 
-    // Counted 512 rows at a time while `limit` is not over.
+    // Counted 256 rows at a time while `limit` is not over.
     EdgeMap(const Work& work, Limit& limit)
         : m_cw((work.w + kCell - 1) / kCell), m_ch((work.h + kCell - 1) / kCell), m_cells(std::size_t(m_cw) * std::size_t(m_ch), 0)
     {
         for (int y = 0; y + 1 < work.h; ++y) {
-            if (y % 512 == 0 && limit.over())
+            if (y % 256 == 0 && limit.over())
                 break;
             const uint8_t* row = work.px.data() + std::size_t(y) * work.w;
             const uint8_t* below = row + work.w;
@@ -583,11 +595,33 @@ void thresholded(const Work& work, int quarters, std::vector<uint8_t>& out)
         out[k] = work.px[k] < level ? 0 : 255;
 }
 
+// `work` shrunk `k` times each way (each pixel the mean of k x k) into `out`, rows of
+// work.w / k pixels.
+void shrink(const Work& work, int k, std::vector<uint8_t>& out)
+{
+    const int w = work.w / k, h = work.h / k;
+    out.assign(std::size_t(w) * std::size_t(h), 0);
+    std::vector<uint32_t> sum(static_cast<std::size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        std::fill(sum.begin(), sum.end(), 0);
+        for (int j = 0; j < k; ++j) {
+            const uint8_t* row = work.px.data() + std::size_t(y * k + j) * std::size_t(work.w);
+            for (int x = 0; x < w; ++x, row += k)
+                for (int i = 0; i < k; ++i)
+                    sum[std::size_t(x)] += row[i];
+        }
+        for (int x = 0; x < w; ++x)
+            out[std::size_t(y) * std::size_t(w) + std::size_t(x)] = uint8_t(sum[std::size_t(x)] / uint32_t(k * k));
+    }
+}
+
 // Tiles of this edge (and half as far apart) are read first, then twice as large ones up
 // to the whole picture: every symbol lies whole in a tile of at least twice its size.
 constexpr int kFirstTile = 480;
 // Tiles up to this side are read on other thresholds too where the first reads nothing.
 constexpr int kRethreshold = 2 * kFirstTile;
+// The largest side a matrix read of a tile has (larger tiles are shrunk to it).
+constexpr int kMatrixSide = 1024;
 // Grey steps in a tile below which it holds no symbol.
 constexpr uint64_t kBusyTile = 96;
 // Reads of one tile that find nothing new (a symbol found before, or cut by the
@@ -624,9 +658,13 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
     const int wantMatrix = std::min(wanted.matrix, kWholePictureMaxCodes);
     if (!readable || (wantLinear <= 0 && wantMatrix <= 0))
         return out;
-    Work work{width, height, std::vector<uint8_t>(std::size_t(width) * std::size_t(height))};
-    for (int y = 0; y < height; ++y)
+    Work work{width, height, {}};
+    work.px.resize(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+        if (y % 512 == 0 && limit.over())
+            return out;
         std::memcpy(work.px.data() + std::size_t(y) * width, gray + std::size_t(y) * stride, std::size_t(width));
+    }
     EdgeMap edges(work, limit);
 
     struct Found {
@@ -649,7 +687,10 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
     std::vector<std::pair<Quad, uint8_t>> cuts; // and their paper
     const auto refresh = [&](int x0, int y0) {
         for (int y = 0; y < copy.h; ++y)
-            std::memcpy(copy.px.data() + std::size_t(y) * copy.w, work.px.data() + std::size_t(y0 + y) * width + x0,
+            if (y % 512 == 0 && limit.over())
+                return; // nothing more is read
+            else
+                std::memcpy(copy.px.data() + std::size_t(y) * copy.w, work.px.data() + std::size_t(y0 + y) * width + x0,
                         std::size_t(copy.w));
         for (const auto& c : cuts)
             blank(copy, c.first, c.second);
@@ -657,9 +698,15 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
     std::vector<uint8_t> levels;
     const auto readTile = [&](int x0, int y0, int w, int h, bool whole, bool box) {
         const std::size_t before = out.size();
-        copy = Work{w, h, std::vector<uint8_t>(std::size_t(w) * std::size_t(h))};
+        // The whole picture is read in place: no edge cuts a symbol there.
+        Work& tile = whole ? work : copy;
         cuts.clear();
-        refresh(x0, y0);
+        if (!whole) {
+            copy.w = w;
+            copy.h = h;
+            copy.px.resize(std::size_t(w) * std::size_t(h));
+            refresh(x0, y0);
+        }
         for (int again = 0; again < kRereads && asked() && int(out.size()) < kWholePictureMaxCodes && !limit.over();) {
             ZXing::DecodeHints hints;
             hints.setFormats(ZXing::BarcodeFormats(static_cast<ZXing::BarcodeFormat>(asked())));
@@ -675,15 +722,41 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
             ZXing::Results res;
             const ZXing::Binarizer binarizers[] = {ZXing::Binarizer::LocalAverage, ZXing::Binarizer::GlobalHistogram,
                                                    ZXing::Binarizer::FixedThreshold};
-            for (int attempt = 0; attempt < 5; ++attempt) {
+            // A large tile is for large symbols: its linear ones are read on its rows, its
+            // matrix ones in a copy shrunk to kMatrixSide (a matrix symbol that only such a
+            // tile holds has modules of many pixels), so no read takes long.
+            const int lin = asked() & linearFormats, mat = asked() & matrixFormats;
+            if (std::max(w, h) > kMatrixSide) {
+                if (limit.over())
+                    return out.size() - before;
+                if (lin) {
+                    hints.setFormats(ZXing::BarcodeFormats(static_cast<ZXing::BarcodeFormat>(lin)));
+                    hints.setTryDownscale(false);
+                    res = ZXing::ReadBarcodes(ZXing::ImageView(tile.px.data(), w, h, ZXing::ImageFormat::Lum, w), hints);
+                }
+                if ((res.empty() || !res.front().isValid()) && mat && !limit.over()) {
+                    const int k = (std::max(w, h) + kMatrixSide - 1) / kMatrixSide;
+                    shrink(tile, k, levels);
+                    hints.setFormats(ZXing::BarcodeFormats(static_cast<ZXing::BarcodeFormat>(mat)));
+                    hints.setTryDownscale(false);
+                    res = ZXing::ReadBarcodes(ZXing::ImageView(levels.data(), w / k, h / k, ZXing::ImageFormat::Lum, w / k), hints);
+                    if (!res.empty()) {
+                        ZXing::Position q = res.front().position();
+                        for (auto& c : q)
+                            c = {c.x * k + k / 2, c.y * k + k / 2};
+                        res.front().setPosition(q);
+                    }
+                }
+            }
+            for (int attempt = std::max(w, h) > kMatrixSide ? 5 : 0; attempt < 5; ++attempt) {
                 if (limit.over())
                     return out.size() - before;
                 if (attempt == 3 && !(box && (asked() & matrixFormats)))
                     break;
                 hints.setBinarizer(binarizers[std::min(attempt, 2)]);
-                const uint8_t* px = copy.px.data();
+                const uint8_t* px = tile.px.data();
                 if (attempt >= 3) {
-                    thresholded(copy, attempt == 3 ? 1 : 3, levels);
+                    thresholded(tile, attempt == 3 ? 1 : 3, levels);
                     px = levels.data();
                 }
                 res = ZXing::ReadBarcodes(ZXing::ImageView(px, w, h, ZXing::ImageFormat::Lum, w), hints);
@@ -730,7 +803,8 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
             r.setPosition(p);
             const Quad area = isMat ? matrixArea(r.position()) : followAcross(work, linearFormats, r);
             blank(work, area, paperOf(work, area));
-            refresh(x0, y0);
+            if (!whole)
+                refresh(x0, y0);
             // A remnant lies in the area blanked of the symbol it is left of; a twin's print
             // does not (their quiet zones may meet).
             Quad at;
