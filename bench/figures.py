@@ -257,7 +257,13 @@ BENCHES = [
         Fig("whole picture read, ours", r"^whole picture .*?: ours " + NUM + " ms", "ms"),
         Fig("whole picture read, codes read by ours", r"^whole picture .*?codes read: ours " + NUM, ""),
         Fig("whole picture read, codes read by the read before", r"^whole picture .*?codes read: ours [0-9]+, before " + NUM, ""),
-    ], timeout=1200),
+        Fig("texture 2448x2048, ours CPU", r"^texture 2448x2048.*?: ours " + NUM + " ms", "ms"),
+        Fig("texture 2448x2048, the read before CPU", r"^texture 2448x2048.*?, before " + NUM + " ms", "ms"),
+        Fig("texture 5700x5700, ours CPU", r"^texture 5700x5700.*?: ours " + NUM + " ms", "ms"),
+        Fig("texture 5700x5700, the read before CPU", r"^texture 5700x5700.*?, before " + NUM + " ms", "ms"),
+        Fig("stop to the read's end, median", r"^stop of a .*?median " + NUM + " ms", "ms"),
+        Fig("stop to the read's end, most", r"^stop of a .*?most " + NUM + " ms", "ms"),
+    ], timeout=1800),
 ]
 
 

@@ -716,9 +716,9 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
             hints.setMaxNumberOfSymbols(1);
             // The matrix detectors miss a blurred, turned symbol on some thresholds of
             // its pixels (by where the local one's blocks fall): a tile that reads
-            // nothing is read again on the others. A box about print is read on two
-            // more, between its print and its paper: a label on a grey frame (a dark
-            // frame read as print) or print on grey paper.
+            // nothing is read again on the others. A box about print that has read
+            // nothing is read on two more, between its print and its paper: a label on a
+            // grey frame (a dark frame read as print) or print on grey paper.
             ZXing::Results res;
             const ZXing::Binarizer binarizers[] = {ZXing::Binarizer::LocalAverage, ZXing::Binarizer::GlobalHistogram,
                                                    ZXing::Binarizer::FixedThreshold};
@@ -751,7 +751,7 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
             for (int attempt = std::max(w, h) > kMatrixSide ? 5 : 0; attempt < 5; ++attempt) {
                 if (limit.over())
                     return out.size() - before;
-                if (attempt == 3 && !(box && (asked() & matrixFormats)))
+                if (attempt == 3 && !(box && out.size() == before && (asked() & matrixFormats)))
                     break;
                 hints.setBinarizer(binarizers[std::min(attempt, 2)]);
                 const uint8_t* px = tile.px.data();
