@@ -69,6 +69,18 @@ bool feed(StreamRig& rig, const QString& path, Sim::SReadResult& read)
         && rig.sim->readResult(frame.getBlockId(), read);
 }
 
+// The read of `picture`, saved as a file and fed to a reader of `codes` codes a kind.
+bool readFed(const QImage& picture, int codes, Sim::SReadResult& read)
+{
+    const QString path = QDir::current().absoluteFilePath("fed.png");
+    if (!picture.save(path))
+        return false;
+    StreamRig rig;
+    const bool ok = openFed(rig, codes) && feed(rig, path, read);
+    QFile::remove(path);
+    return ok;
+}
+
 QString fixture(const QString& name) { return QStringLiteral(TAVRIN_SOURCE_DIR "/tests/ostrakam/data/") + name; }
 
 } // namespace
@@ -106,13 +118,8 @@ void TestOstrakamPictures::drawnPictures()
     QFETCH(QString, name);
     const Drawing d = drawn(name);
     QVERIFY(d.codes.size() >= 6);
-    const QString path = QDir::current().absoluteFilePath(QStringLiteral("drawn-%1.png").arg(name).replace(' ', '-'));
-    QVERIFY(d.picture.save(path));
-    StreamRig rig;
-    QVERIFY(openFed(rig, 8));
     Sim::SReadResult read;
-    QVERIFY(feed(rig, path, read));
-    QFile::remove(path);
+    QVERIFY(readFed(d.picture, 8, read));
     compareCodes(readCodes(read), d.codes, 12);
 }
 
@@ -186,13 +193,8 @@ void TestOstrakamPictures::codeCounts()
 {
     QFETCH(int, codes);
     const Drawing d = drawn("seven codes");
-    const QString path = QDir::current().absoluteFilePath("counted.png");
-    QVERIFY(d.picture.save(path));
-    StreamRig rig;
-    QVERIFY(openFed(rig, codes));
     Sim::SReadResult read;
-    QVERIFY(feed(rig, path, read));
-    QFile::remove(path);
+    QVERIFY(readFed(d.picture, codes, read));
     QCOMPARE(int(read.bar.size()), std::min(codes, 5));
     QCOMPARE(int(read.matrix.size()), std::min(codes, 2));
     QCOMPARE(QString::fromStdString(read.barStatus), codes <= 5 ? QString("Complete") : QString("Partial"));
@@ -298,13 +300,8 @@ void TestOstrakamPictures::laidOut()
     QFETCH(QString, background);
     const Drawing d = pictures::laidOut(layout, gap, background);
     QVERIFY(!d.codes.isEmpty());
-    const QString path = QDir::current().absoluteFilePath("laid-out.png");
-    QVERIFY(d.picture.save(path));
-    StreamRig rig;
-    QVERIFY(openFed(rig, 8));
     Sim::SReadResult read;
-    QVERIFY(feed(rig, path, read));
-    QFile::remove(path);
+    QVERIFY(readFed(d.picture, 8, read));
     const QList<Placed> got = readCodes(read);
     int placed = 0;
     for (const Placed& w : d.codes)

@@ -464,7 +464,6 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
                 wanted.counts = [&](const ZXing::Result& res) { return take(res, x0, y0, formats, true); };
                 WholePictureLimits limits;
                 limits.stopped = st.stopRead;
-                limits.clock = st.readClock;
                 WholePictureEnd end = WholePictureEnd::Read;
                 for (const auto& res :
                      readWholePicture(gray + std::size_t(y0) * stride + x0, x1 - x0, y1 - y0, stride, formats, wanted, limits, &end))

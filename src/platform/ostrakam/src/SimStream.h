@@ -141,7 +141,6 @@ struct ReaderSettings {
     // A whole picture's read ends early once this is true (the reader stopping), and
     // after kWholePictureBudget of CPU time, with what it read.
     std::function<bool()> stopRead;
-    std::function<std::chrono::microseconds()> readClock; // null: the thread's CPU time
 };
 
 struct Candidate {
