@@ -3,7 +3,8 @@
 // reading the labels in view.
 //
 // OSTRAKAM_LIVEREAD_TRIGGERS sets the triggers per model (default 400; 20000 for
-// a long run), OSTRAKAM_LIVEREAD_SIZE the picture ("2448x2048" by default).
+// a long run), OSTRAKAM_LIVEREAD_SIZE the picture ("2448x2048" by default),
+// OSTRAKAM_LIVEREAD_SET features set first ("FocusPosition=660,GainRaw=4").
 #include "LinearConfirm.h"
 #include "StreamFixture.h"
 
@@ -57,6 +58,11 @@ bool openReader(StreamRig& rig, const QString& description, const CString& seria
         return false;
     if (!rig.set("TriggerType", "SoftTrigger") || !rig.set("BarCodeDeCodeNum", "32") || !rig.set("DecodeNum", "32"))
         return false;
+    for (const QString& item : qEnvironmentVariable("OSTRAKAM_LIVEREAD_SET").split(',', Qt::SkipEmptyParts)) {
+        const QStringList kv = item.split('=');
+        if (kv.size() != 2 || !rig.set(kv[0].toStdString(), kv[1].toStdString()))
+            return false;
+    }
     rig.stream.reset(new CInternalStreamSource(rig.camera->getInternalCamera(), 0));
     return rig.stream->startGrabbing();
 }
