@@ -2,6 +2,7 @@
 // results: chunk texts, the multi-part "SMAT" buffer with its JSON part, pixel
 // payloads and JPEG.
 #define ZX_USE_UTF8 1
+#include "LinearConfirm.h"
 #include "SimStream.h"
 #include "WholePictureRead.h"
 
@@ -471,11 +472,19 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
                 if (end == WholePictureEnd::OverBudget)
                     logReadCut(x1 - x0, y1 - y0);
             }
-            else if (!matrix && st.rowSearch && LinearRowSearch(gray, stride, x0, y0, x1, y1, rows0, rows1, hints).read(found))
+            // A linear read goes out once the reader has confirmed it (its length,
+            // check digit and quiet zones, not a part of a longer code; one text
+            // of a label).
+            else if (!matrix && st.rowSearch && LinearRowSearch(gray, stride, x0, y0, x1, y1, rows0, rows1, hints).read(found)
+                     && confirmLinear(view.data(0, 0), x1 - x0, y1 - y0, stride, found)) {
                 take(found, x0, y0, formats);
-            else
-                for (const auto& res : ZXing::ReadBarcodes(view, hints))
+            } else {
+                ZXing::Results all = ZXing::ReadBarcodes(view, hints);
+                if (!matrix)
+                    all = confirmLinearReads(view.data(0, 0), x1 - x0, y1 - y0, stride, std::move(all));
+                for (const auto& res : all)
                     take(res, x0, y0, formats);
+            }
         } catch (const std::exception& e) {
             logReaderFault("code decoder (the frame reads nothing)", &e);
         } catch (...) {

@@ -850,11 +850,12 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
             image = m_gray.data();
         }
         TVector<Candidate> candidates;
+        SReadResult r;
         for (const auto& v : m_scene.visible(m_offset)) {
             const SceneCodeDef& def = m_scene.defs()[v.def];
             candidates.push_back({v.x0, v.y0, v.x1, v.y1, def.matrix, symbolFormats(def.type), v.rows0, v.rows1});
+            r.inView.push_back({def.text, def.type, def.matrix});
         }
-        SReadResult r;
         ReaderSettings rs = s.reader;
         rs.triggerTsUs = nowUs();
         rs.decoderThrows = d->fault(EFault::DecoderThrows);

@@ -144,6 +144,13 @@ struct SReadRegion {
     CString status; // "NotAvail", "NoRead", "PartialRead", "CompleteRead", "OverRead"
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
+// A code on the simulated conveyor.
+struct SSceneCode {
+    CString text;  // what a reader returns for it
+    CString type;
+    bool matrix = false;
+};
+
 struct SReadResult {
     uint64_t blockId = 0;
     uint64_t frameId = 0, groupId = 0;
@@ -160,13 +167,7 @@ struct SReadResult {
     TVector<SReadRegion> regions;
     int32_t inWidth = 0, inHeight = 0, outWidth = 0, outHeight = 0;
     bool iso15416 = false, iso15415 = false, iso29158 = false;
-};
-
-// A code on the simulated conveyor.
-struct SSceneCode {
-    CString text;  // what a reader returns for it
-    CString type;
-    bool matrix = false;
+    TVector<SSceneCode> inView; // the conveyor's labels wholly in the frame (live frames)
 };
 
 class OSTRAKAM_API CSimulatedCamera : public Backend::IDevice, public std::enable_shared_from_this<CSimulatedCamera> {
