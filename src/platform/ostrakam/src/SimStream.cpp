@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <random>
+#include <system_error>
 #include <tuple>
 
 namespace Corvan {
@@ -193,7 +194,12 @@ public:
             m_stop = false;
         }
         m_running = true;
-        m_thread = std::thread([this, niceStep = d->frameThreadNiceStep] { run(niceStep); });
+        try {
+            m_thread = std::thread([this, niceStep = d->frameThreadNiceStep] { run(niceStep); });
+        } catch (const std::system_error& e) {
+            m_running = false;
+            return refuse(eErrRefused, CString("no thread for the image stream: ") + e.what());
+        }
         event(eStreamStarted, 0, "grabbing started");
         return true;
     }
@@ -207,6 +213,7 @@ public:
         m_cond.notify_all();
         if (m_thread.joinable())
             m_thread.join();
+        releaseFrameMemory();
         const bool was = m_running.exchange(false);
         {
             std::lock_guard<std::mutex> l(m_lock);
@@ -286,6 +293,10 @@ private:
 
     bool snapshot(StreamSettings& s);
     void run(int niceStep);
+    // What the generator thread built (the belt, noise, pictures, kept payloads and
+    // replayed frames) goes once it has ended: a stopped stream keeps none of it, and
+    // the next start builds it again.
+    void releaseFrameMemory();
     void shot(const StreamSettings& s, const Pending* pc);
     void frameFailed(); // a frame that failed at the thread's edge counts as lost
     // `drawn`: the picture is already in that buffer (drawnInPlace), not packed from `gray`.
@@ -570,6 +581,23 @@ void SimStream::run(int niceStep)
             frameFailed();
         }
     }
+}
+
+void SimStream::releaseFrameMemory()
+{
+    m_scene = Scene();
+    m_noise = TVector<int8_t>();
+    m_gray = TVector<uint8_t>();
+    m_still = Scene::NoiseField();
+    m_moving = Scene::NoiseField();
+    m_payload = TVector<uint8_t>();
+    m_pool = std::make_shared<PayloadPool>();
+    m_replay = TVector<Replayed>();
+    m_replayNext = 0;
+    m_grayValid = false;
+    m_noiseSigma = -1;
+    m_noiseWidth = 0;
+    ++m_look;
 }
 
 void SimStream::frameFailed()
