@@ -1,5 +1,6 @@
 #include "LogicProcessor/Acquisition/DeviceConnectThread.h"
 
+#include "Utils/ThreadStart.h"
 #include "Utils/Utils.h"
 
 #include "Pellor.h"
@@ -21,10 +22,22 @@ void CDeviceConnectThread::run()
     } else if (m_mode == Connect) {
         LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDeviceConnectThread connect run begin id = %d",
                static_cast<int>(thread_id()));
-        const bool connected = m_spCamera->connect(2);
+        bool connected = false;
+        QString error;
+        try {
+            connected = m_spCamera->connect(2);
+            if (!connected)
+                error = lastSdkErrorText();
+        } catch (const std::exception& e) {
+            // No memory or thread for the connection: this reader's connect fails.
+            LOG_AT(PELLOR_LEVEL_ERROR, "connect: %s", e.what());
+            if (m_spCamera->isConnected())
+                m_spCamera->disconnect();
+            error = tavrin::noResourcesText(tr("the connection"));
+        }
         {
             QMutexLocker lock(&m_errorLock);
-            m_error = connected ? QString() : lastSdkErrorText();
+            m_error = error;
         }
         emit device_connect(connected);
     } else {
