@@ -4,6 +4,7 @@
 #include "Utils/Utils.h"
 
 #include "Pellor.h"
+#include "ProcessMemory.h"
 
 #include <QMutexLocker>
 
@@ -25,6 +26,7 @@ void CDeviceConnectThread::run()
         bool connected = false;
         QString error;
         try {
+            const tavrin::CatchAllocationFailure caught;
             connected = m_spCamera->connect(2);
             if (!connected)
                 error = lastSdkErrorText();

@@ -4,6 +4,7 @@
 
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
 #include "Pellor.h"
+#include "ProcessMemory.h"
 #include "Utils/ThreadStart.h"
 #include "UsableCpus.h"
 
@@ -102,6 +103,7 @@ void CConnectAllThread::run()
         LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CConnectAllThread connect begin id = %s", key.constData());
         bool result = false;
         try {
+            const tavrin::CatchAllocationFailure caught;
             result = device->openDevice(true);
         } catch (const std::exception& e) {
             // The open refuses a reader it cannot give memory or threads; anything

@@ -18,6 +18,7 @@
 #include "Utils/Utils.h"
 
 #include "Pellor.h"
+#include "ProcessMemory.h"
 
 #include <QMutexLocker>
 #include <QReadLocker>
@@ -221,10 +222,18 @@ bool CRvDevice::openDevice(bool synchronous)
     setConnectError(QString());
     bool result = false;
     const ICameraPtr camera = getCamera();
+    // Under an address space limit, a reader is connected only while the rest
+    // leaves room for all it will take.
+    const bool room = tavrin::addressSpaceLeft() >= tavrin::kReaderAddressSpace;
     if (synchronous) {
         emit deviceConnect(EN_MSG_OPEN_BEGIN, self());
+        if (!room) {
+            refuseConnect(camera, "the address space limit leaves no room");
+            return false;
+        }
         bool connected = false;
         try {
+            const tavrin::CatchAllocationFailure caught;
             connected = camera && camera->connect(2);
             if (!connected)
                 setConnectError(camera ? lastSdkErrorText() : QString());
@@ -238,7 +247,9 @@ bool CRvDevice::openDevice(bool synchronous)
     } else {
         report(EN_MSG_OPEN_BEGIN);
         d->m_connectThread->setCamera(camera, CDeviceConnectThread::Connect);
-        if (!tavrin::startThread(*d->m_connectThread))
+        if (!room)
+            refuseConnect(camera, "the address space limit leaves no room");
+        else if (!tavrin::startThread(*d->m_connectThread))
             refuseConnect(camera, "no connect thread");
     }
     LOG_INFO("end to openDevice. [%s]", key.constData());
@@ -289,6 +300,7 @@ void CRvDevice::onDeviceConnect(bool connected)
         // Memory or a thread the connection cannot get refuses this reader only.
         const char* refused = nullptr;
         try {
+            const tavrin::CatchAllocationFailure caught;
             onDeviceConnected();
             // Only now, subscribed: the reader sends events as soon as its channel opens.
             if (writeReg(kRegMessageChannel, 1) != 0)
@@ -504,6 +516,9 @@ CRvDevice::EStreamStart CRvDevice::openStreamForStart(const uint64_t* epoch)
         return EStreamStart::AlreadyOpen;
     bool opened = false;
     try {
+        const tavrin::CatchAllocationFailure caught;
+        if (tavrin::addressSpaceLeft() < tavrin::kStreamAddressSpace)
+            throw std::bad_alloc();
         opened = openStream();
     } catch (const std::exception& e) {
         // No memory or thread for the stream: this reader's start is refused.

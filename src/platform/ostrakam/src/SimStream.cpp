@@ -3,6 +3,7 @@
 // the frame to the stream's buffers.
 #include "SimCameraImpl.h"
 #include "SimStream.h"
+#include "ProcessMemory.h"
 
 #include <algorithm>
 #include <chrono>
@@ -187,6 +188,17 @@ public:
             return refuse(eErrRefused, "the stream is already grabbing");
         if (m_thread.joinable())
             m_thread.join();
+        // The frames' standing memory is taken now: a stream that cannot have it is
+        // refused at its start, not starved frame by frame.
+        if (!settings.pcSource) {
+            try {
+                const tavrin::CatchAllocationFailure caught;
+                prepareScene(settings);
+            } catch (const std::bad_alloc&) {
+                releaseFrameMemory();
+                return refuse(eErrRefused, "not enough memory for the image stream");
+            }
+        }
         {
             std::lock_guard<std::mutex> l(m_lock);
             m_queue.clear();
@@ -297,6 +309,9 @@ private:
     // replayed frames) goes once it has ended: a stopped stream keeps none of it, and
     // the next start builds it again.
     void releaseFrameMemory();
+    // The belt and the still noise of the settings, built when they changed; false
+    // when no belt fits the frame.
+    bool prepareScene(const StreamSettings& s);
     void shot(const StreamSettings& s, const Pending* pc);
     void frameFailed(); // a frame that failed at the thread's edge counts as lost
     // `drawn`: the picture is already in that buffer (drawnInPlace), not packed from `gray`.
@@ -572,6 +587,7 @@ void SimStream::run(int niceStep)
         // The thread's edge: whatever a frame throws ends that frame, not the
         // program. The frame counts as lost.
         try {
+            const tavrin::CatchAllocationFailure caught;
             shot(s, pc.gray.empty() ? nullptr : &pc);
         } catch (const std::exception& e) {
             logReaderFault("image stream (the frame is lost)", &e);
@@ -581,6 +597,27 @@ void SimStream::run(int niceStep)
             frameFailed();
         }
     }
+}
+
+bool SimStream::prepareScene(const StreamSettings& s)
+{
+    if (!m_scene.matches(s.width, s.height, s.blur)) {
+        m_grayValid = false;
+        ++m_look;
+        if (!m_scene.build(s.width, s.height, s.blur, Scene::seedFor(s.serial), Scene::defaultCodes(s.serial)))
+            return false;
+    }
+    // Noise follows the gain.
+    if (m_noiseSigma != s.noiseSigma || int(m_still.rowStart.size()) != s.height || m_noiseWidth != s.width) {
+        noiseTable(s.noiseSigma, m_noise);
+        m_noiseSigma = s.noiseSigma;
+        m_noiseWidth = s.width;
+        uint32_t seed = 7;
+        Scene::makeNoiseField(m_noise, s.width, s.height, seed, m_still);
+        m_grayValid = false;
+        ++m_look;
+    }
+    return true;
 }
 
 void SimStream::releaseFrameMemory()
@@ -804,24 +841,11 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
     } else if (!m_replay.empty()) {
         m_replay.clear();
     }
-    if (!m_scene.matches(s.width, s.height, s.blur)) {
-        m_grayValid = false;
-        ++m_look;
-        if (!m_scene.build(s.width, s.height, s.blur, Scene::seedFor(s.serial), Scene::defaultCodes(s.serial)))
-            return;
-    }
+    if (!prepareScene(s))
+        return;
     // Brightness and noise tables follow exposure, gain and gamma.
     uint8_t lut[256];
     brightnessTable(s.brightness, s.gamma, lut);
-    if (m_noiseSigma != s.noiseSigma || int(m_still.rowStart.size()) != s.height || m_noiseWidth != s.width) {
-        noiseTable(s.noiseSigma, m_noise);
-        m_noiseSigma = s.noiseSigma;
-        m_noiseWidth = s.width;
-        uint32_t seed = 7;
-        Scene::makeNoiseField(m_noise, s.width, s.height, seed, m_still);
-        m_grayValid = false;
-        ++m_look;
-    }
     // Frames are drawn from the last one (only the labels' areas) unless the
     // picture's look changed or the last frame was mirrored in place.
     const bool reuse = d->frameReuse.load();
