@@ -48,7 +48,7 @@ std::size_t addressSpaceLeft()
     return limit.rlim_cur > used ? std::size_t(limit.rlim_cur - used) : 0;
 }
 
-void giveBackFreeMemory()
+void releaseFreeMemory()
 {
     ::malloc_trim(0);
 }

@@ -32,8 +32,9 @@ int mallocArenasFor(int usableCpus);
 // any thread exists.
 void boundProcessMemory();
 
-// The free memory of every arena handed back to the system (once readers closed).
-void giveBackFreeMemory();
+// Hands the free memory the allocator keeps in its arenas back to the system (once
+// readers have closed).
+void releaseFreeMemory();
 
 // Marks the calling thread's work, while it lives, as work that catches
 // std::bad_alloc at its edge (a reader's connect or stream start, a frame): the

@@ -182,6 +182,8 @@ void CDisconnectAllThread::run()
             break;
         QThread::msleep(step);
     }
+    // What the closed readers' threads freed stays in the allocator's arenas otherwise.
+    tavrin::releaseFreeMemory();
     emit closeAllFinished(m_tag.load());
     LOG_AT(PELLOR_LEVEL_INFO, "CDisconnectAllThread run end");
 }
