@@ -9,7 +9,7 @@
 #include "../Args.h"
 #include "../Machine.h"
 #include "../ScratchProgram.h"
-#include "../../tests/memory/SimReaders.h"
+#include "SimReaderSet.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -30,7 +30,8 @@ int main(int argc, char** argv)
     benchsupport::ScratchProgram scratch;
     const QString program = scratch.program() + QStringLiteral("/Tavrin");
     if (!scratch.install(QStringLiteral(TAVRIN_PROGRAM), QStringLiteral("Tavrin"), true) || !QFile::remove(program) ||
-        !QFile::copy(QStringLiteral(MEMORY_CHILD), program) || !memorytest::writeSimReaders(scratch.program(), readers)) {
+        !QFile::copy(QStringLiteral(MEMORY_CHILD), program) || !testsupport::writeSimReaderSet(scratch.program() + QStringLiteral("/Conf/Ostrakam/ostrakam-sim.json"), readers, 58,
+                                        QStringLiteral("SIMMEM"))) {
         std::fprintf(stderr, "the scratch program folder could not be made\n");
         return 1;
     }

@@ -13,6 +13,7 @@
 // to quit. Message boxes are answered at once; each one's text is printed.
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
+#include "../common/DeviceFrames.h"
 #include "UIComponent/Modal/ModalSeam.h"
 #include "UnitCentralWidget/CentralWidget.h"
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
@@ -70,13 +71,7 @@ bool limitAddressSpace(long mb)
     return ::setrlimit(RLIMIT_AS, &lim) == 0;
 }
 
-int64_t framesOf(const CRvDevicePtr& device)
-{
-    QString acquisition, display, bandwidth;
-    int64_t frames = 0;
-    device->getStreamStatistic(acquisition, display, frames, bandwidth);
-    return frames;
-}
+using testsupport::framesOf;
 
 class Driver : public QObject {
 public:

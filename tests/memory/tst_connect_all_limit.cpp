@@ -5,7 +5,7 @@
 // readers are found (tight enough that some readers cannot get their threads or
 // memory), including one drawn at random.
 #include "ProgramInstall.h"
-#include "SimReaders.h"
+#include "SimReaderSet.h"
 
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
@@ -30,7 +30,8 @@ SRun runChild(const QStringList& args)
     SRun r;
     Install inst;
     if (!inst.make(QStringLiteral(CONNECT_ALL_CHILD), QStringLiteral(TAVRIN_PROGRAM_DIR)) ||
-        !memorytest::writeSimReaders(inst.program(), kReaders))
+        !testsupport::writeSimReaderSet(inst.program() + QStringLiteral("/Conf/Ostrakam/ostrakam-sim.json"), kReaders,
+                                       58, QStringLiteral("SIMMEM")))
         return r;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
