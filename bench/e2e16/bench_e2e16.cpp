@@ -20,6 +20,7 @@
 //   for quick looks while working)] [--source simulated|replayed (one only)] [benchmark flags]
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
+#include "SimReaderSet.h"
 #include "XvfbServer.h"
 #include "../Stats.h"
 #include "../Args.h"
@@ -168,23 +169,8 @@ public:
     bool setReaders(int readers)
     {
         m_readers = readers;
-        QJsonArray cameras;
-        for (int i = 0; i < readers; ++i) {
-            QJsonObject c;
-            c["description"] = "SimReader-G3.json";
-            c["interface"] = "GigE";
-            c["ip"] = QStringLiteral("127.0.57.%1").arg(10 + i);
-            c["mask"] = "255.255.255.0";
-            c["gateway"] = "127.0.57.1";
-            c["mac"] = QStringLiteral("02:1C:A3:00:57:%1").arg(10 + i, 2, 16, QLatin1Char('0'));
-            c["serial"] = QStringLiteral("SIME2E%1").arg(i, 3, 10, QLatin1Char('0'));
-            cameras.append(c);
-        }
-        QJsonObject sim;
-        sim["commandDurationMs"] = 1500;
-        sim["cameras"] = cameras;
-        QFile f(simDir() + "/ostrakam-sim.json");
-        return f.open(QIODevice::WriteOnly) && f.write(QJsonDocument(sim).toJson()) > 0;
+        return testsupport::writeSimReaderSet(simDir() + "/ostrakam-sim.json", readers, 57, QStringLiteral("SIME2E"),
+                                              1500);
     }
 
     QProcessEnvironment environment(const QString& display, const QString& out, int source) const

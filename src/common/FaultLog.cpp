@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 namespace tavrin {
 
@@ -49,8 +50,12 @@ void FaultFlusher::pending(FaultLog* log)
             return;
         if (std::find(m_logs.begin(), m_logs.end(), log) == m_logs.end())
             m_logs.push_back(log);
+        // Without a thread the counts wait for the next fault that finds one.
         if (!m_thread.joinable())
-            m_thread = std::thread([this] { run(); });
+            try {
+                m_thread = std::thread([this] { run(); });
+            } catch (const std::system_error&) {
+            }
     }
     m_wake.notify_all();
 }

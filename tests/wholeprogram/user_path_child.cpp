@@ -6,6 +6,7 @@
 // that does not end prints "stuck at <name>" once.
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
+#include "../common/DeviceFrames.h"
 #include "LogicProcessor/Core/ApplicationState.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UnitCentralWidget/CentralWidget.h"
@@ -54,13 +55,7 @@ void say(const char* what, const char* name = "")
     LOG_INFO("user path: %s %s", what, name);
 }
 
-int64_t framesOf(const CRvDevicePtr& device)
-{
-    QString acquisition, display, bandwidth;
-    int64_t frames = 0;
-    device->getStreamStatistic(acquisition, display, frames, bandwidth);
-    return frames;
-}
+using testsupport::framesOf;
 
 class Driver : public QObject {
 public:

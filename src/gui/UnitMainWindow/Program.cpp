@@ -1,5 +1,6 @@
 #include "UnitMainWindow/Program.h"
 
+#include "ProcessMemory.h"
 #include "ThreadPoolFit.h"
 
 #include "LogicProcessor/Acquisition/DeviceManager.h"
@@ -110,6 +111,9 @@ void placeLogsAndDumps()
 
 int runTavrin(int argc, char* argv[], const STavrinHooks& hooks)
 {
+    // Before any thread: the address space each reader's threads take stays bounded.
+    tavrin::boundProcessMemory();
+
     // Inherited by the programs Tavrin starts.
     ::setenv("PPID", std::to_string(::getpid()).c_str(), 1);
 

@@ -1,8 +1,10 @@
 #include "LogicProcessor/Acquisition/DeviceConnectThread.h"
 
+#include "Utils/ThreadStart.h"
 #include "Utils/Utils.h"
 
 #include "Pellor.h"
+#include "ProcessMemory.h"
 
 #include <QMutexLocker>
 
@@ -21,10 +23,23 @@ void CDeviceConnectThread::run()
     } else if (m_mode == Connect) {
         LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDeviceConnectThread connect run begin id = %d",
                static_cast<int>(thread_id()));
-        const bool connected = m_spCamera->connect(2);
+        bool connected = false;
+        QString error;
+        try {
+            const tavrin::CatchAllocationFailure caught;
+            connected = m_spCamera->connect(2);
+            if (!connected)
+                error = lastSdkErrorText();
+        } catch (const std::exception& e) {
+            // No memory or thread for the connection: this reader's connect fails.
+            LOG_AT(PELLOR_LEVEL_ERROR, "connect: %s", e.what());
+            if (m_spCamera->isConnected())
+                m_spCamera->disconnect();
+            error = tavrin::noResourcesText(tr("the connection"));
+        }
         {
             QMutexLocker lock(&m_errorLock);
-            m_error = connected ? QString() : lastSdkErrorText();
+            m_error = error;
         }
         emit device_connect(connected);
     } else {

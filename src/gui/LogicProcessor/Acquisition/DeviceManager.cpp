@@ -4,6 +4,8 @@
 
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
 #include "Pellor.h"
+#include "ProcessMemory.h"
+#include "Utils/ThreadStart.h"
 #include "UsableCpus.h"
 
 #include <QCoreApplication>
@@ -99,7 +101,15 @@ void CConnectAllThread::run()
             continue;
         }
         LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CConnectAllThread connect begin id = %s", key.constData());
-        const bool result = device->openDevice(true);
+        bool result = false;
+        try {
+            const tavrin::CatchAllocationFailure caught;
+            result = device->openDevice(true);
+        } catch (const std::exception& e) {
+            // The open refuses a reader it cannot give memory or threads; anything
+            // else thrown ends that reader's connect, not the others'.
+            LOG_AT(PELLOR_LEVEL_ERROR, "[THREAD] CConnectAllThread connect %s: %s", key.constData(), e.what());
+        }
         LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CConnectAllThread connect end id = %s", key.constData());
         manager->setPlayDeviceKey(device->getDeviceTag());
         emit connectDeviceFinished(device, result);
@@ -130,9 +140,14 @@ void CDisconnectAllThread::closeTogether(const QList<CRvDevicePtr>& devices)
                 step(*devices.at(i));
         };
         std::vector<std::thread> threads;
-        threads.reserve(std::size_t(std::max(0, workers - 1)));
-        for (int i = 1; i < workers; ++i)
-            threads.emplace_back(work);
+        try {
+            threads.reserve(std::size_t(std::max(0, workers - 1)));
+            for (int i = 1; i < workers; ++i)
+                threads.emplace_back(work);
+        } catch (const std::exception& e) {
+            // Fewer helpers (none at worst): this thread does the rest.
+            LOG_AT(PELLOR_LEVEL_WARN, "closing readers with %d threads: %s", int(threads.size()) + 1, e.what());
+        }
         work();
         for (std::thread& t : threads)
             t.join();
@@ -167,6 +182,8 @@ void CDisconnectAllThread::run()
             break;
         QThread::msleep(step);
     }
+    // What the closed readers' threads freed stays in the allocator's arenas otherwise.
+    tavrin::releaseFreeMemory();
     emit closeAllFinished(m_tag.load());
     LOG_AT(PELLOR_LEVEL_INFO, "CDisconnectAllThread run end");
 }
@@ -328,14 +345,25 @@ void CDeviceManager::connectAll(int tag)
     CConnectAllThread* thread = CConnectAllThread::instance();
     thread->setTag(tag);
     m_connectingAll = true;
-    thread->start(QThread::InheritPriority);
+    if (!tavrin::startThread(*thread)) {
+        // Told as a pass that connected nothing.
+        LOG_AT(PELLOR_LEVEL_ERROR, "Connect all: no thread could be started");
+        m_connectingAll = false;
+        QMetaObject::invokeMethod(thread, "connectAllFinished", Qt::QueuedConnection, Q_ARG(int, tag));
+    }
 }
 
 void CDeviceManager::disconnectAll(int tag)
 {
     CDisconnectAllThread* thread = CDisconnectAllThread::instance();
     thread->setTag(tag);
-    thread->start(QThread::InheritPriority);
+    if (!tavrin::startThread(*thread)) {
+        // The closes are done here instead.
+        LOG_AT(PELLOR_LEVEL_ERROR, "Disconnect all: no thread could be started, closing here");
+        emit thread->closeAllBegin();
+        closeConnectedDevices();
+        emit thread->closeAllFinished(tag);
+    }
 }
 
 void CDeviceManager::setPlayDeviceKey(const QString& key)

@@ -14,9 +14,11 @@
 #include "LogicProcessor/Core/SignalCenter.h"
 #include "LogicProcessor/Device/StreamRetrieveThread.h"
 
+#include "Utils/ThreadStart.h"
 #include "Utils/Utils.h"
 
 #include "Pellor.h"
+#include "ProcessMemory.h"
 
 #include <QMutexLocker>
 #include <QReadLocker>
@@ -220,17 +222,35 @@ bool CRvDevice::openDevice(bool synchronous)
     setConnectError(QString());
     bool result = false;
     const ICameraPtr camera = getCamera();
+    // Under an address space limit, a reader is connected only while the rest
+    // leaves room for all it will take.
+    const bool room = tavrin::addressSpaceLeft() >= tavrin::kReaderAddressSpace;
     if (synchronous) {
         emit deviceConnect(EN_MSG_OPEN_BEGIN, self());
-        const bool connected = camera && camera->connect(2);
-        if (!connected)
-            setConnectError(camera ? lastSdkErrorText() : QString());
+        if (!room) {
+            refuseConnect(camera, "the address space limit leaves no room");
+            return false;
+        }
+        bool connected = false;
+        try {
+            const tavrin::CatchAllocationFailure caught;
+            connected = camera && camera->connect(2);
+            if (!connected)
+                setConnectError(camera ? lastSdkErrorText() : QString());
+        } catch (const std::exception& e) {
+            // No memory or thread for the connection: this reader is refused, not the program.
+            refuseConnect(camera, e.what());
+            return false;
+        }
         onDeviceConnect(connected);
-        result = connected;
+        result = connected && isConnected();
     } else {
         report(EN_MSG_OPEN_BEGIN);
         d->m_connectThread->setCamera(camera, CDeviceConnectThread::Connect);
-        d->m_connectThread->start(QThread::InheritPriority);
+        if (!room)
+            refuseConnect(camera, "the address space limit leaves no room");
+        else if (!tavrin::startThread(*d->m_connectThread))
+            refuseConnect(camera, "no connect thread");
     }
     LOG_INFO("end to openDevice. [%s]", key.constData());
     return result;
@@ -277,26 +297,40 @@ void CRvDevice::onDeviceConnect(bool connected)
         setMultiCfgManager(nullptr, nullptr);
         cd()->m_connecting = false;
         cd()->m_closing = false;
-        onDeviceConnected();
-        // Only now, subscribed: the reader sends events as soon as its channel opens.
-        if (writeReg(kRegMessageChannel, 1) != 0)
-            LOG_ERROR("open message channel fail.");
-        {
-            QMutexLocker threadLock(&d->m_paramThreadMutex);
-            d->m_paramUpdateThread = new CParamUpdateThread();
-            d->m_autoUpdateThread = new AutoUpdateThread();
+        // Memory or a thread the connection cannot get refuses this reader only.
+        const char* refused = nullptr;
+        try {
+            const tavrin::CatchAllocationFailure caught;
+            onDeviceConnected();
+            // Only now, subscribed: the reader sends events as soon as its channel opens.
+            if (writeReg(kRegMessageChannel, 1) != 0)
+                LOG_ERROR("open message channel fail.");
+            {
+                QMutexLocker threadLock(&d->m_paramThreadMutex);
+                d->m_paramUpdateThread = new CParamUpdateThread();
+                d->m_autoUpdateThread = new AutoUpdateThread();
+            }
+            d->m_autoUpdateThread->setTiming(d->m_autoCycleMs, d->m_autoIdleMs);
+            connect(d->m_paramUpdateThread, &CParamUpdateThread::device_param_update, this,
+                    &CRvDevice::on_device_param_update, Qt::QueuedConnection);
+            connect(d->m_autoUpdateThread, &AutoUpdateThread::device_param_update, this,
+                    &CRvDevice::on_device_param_update, Qt::QueuedConnection);
+            d->m_captureImage.start();
+            d->m_paramUpdateThread->setDevice(this);
+            d->m_paramUpdateThread->addExclusions(getChunkPropertyNames());
+            d->m_autoUpdateThread->setDevice(this);
+            if (!tavrin::startThread(*d->m_paramUpdateThread, QThread::HighestPriority) ||
+                !tavrin::startThread(*d->m_autoUpdateThread))
+                refused = "no polling thread";
+        } catch (const std::exception& e) {
+            refused = "no memory";
+            LOG_AT(PELLOR_LEVEL_ERROR, "connect: %s", e.what());
         }
-        d->m_autoUpdateThread->setTiming(d->m_autoCycleMs, d->m_autoIdleMs);
-        connect(d->m_paramUpdateThread, &CParamUpdateThread::device_param_update, this,
-                &CRvDevice::on_device_param_update, Qt::QueuedConnection);
-        connect(d->m_autoUpdateThread, &AutoUpdateThread::device_param_update, this,
-                &CRvDevice::on_device_param_update, Qt::QueuedConnection);
-        d->m_captureImage.start();
-        d->m_paramUpdateThread->setDevice(this);
-        d->m_paramUpdateThread->addExclusions(getChunkPropertyNames());
-        d->m_paramUpdateThread->start(QThread::HighestPriority);
-        d->m_autoUpdateThread->setDevice(this);
-        d->m_autoUpdateThread->start(QThread::InheritPriority);
+        if (refused) {
+            lock.unlock();
+            refuseConnect(getCamera(), refused);
+            return;
+        }
     }
     // Without the lock: an attachment may close the device (its close then reports).
     // Reported once every attachment is told, which a round already telling them of
@@ -307,6 +341,28 @@ void CRvDevice::onDeviceConnect(bool connected)
         emit CSignalCenter::instance()->sigCameraConnect(this);
         report(EN_MSG_CONNECTED);
     });
+}
+
+void CRvDevice::refuseConnect(const ICameraPtr& camera, const char* why)
+{
+    const QByteArray key = getCameraKey().toLocal8Bit();
+    LOG_AT(PELLOR_LEVEL_ERROR, "connect refused: %s. [%s]", why, key.constData());
+    try {
+        QMutexLocker lock(&d->m_deviceLock);
+        d->m_captureImage.stop();
+        stopPollingThreads();
+        if (camera && camera->isConnected()) {
+            writeReg(kRegMessageChannel, 0);
+            camera->disconnect();
+        }
+        onDeviceDisconnected();
+    } catch (const std::exception& e) {
+        LOG_AT(PELLOR_LEVEL_ERROR, "connect refused, clean-up: %s. [%s]", e.what(), key.constData());
+    }
+    cd()->m_connecting = false;
+    cd()->m_closing = false;
+    setConnectError(tavrin::noResourcesText(tr("the connection")));
+    report(EN_MSG_CONNECT_FAILED);
 }
 
 bool CRvDevice::closeDevice(bool synchronous)
@@ -343,7 +399,13 @@ bool CRvDevice::closeDevice(bool synchronous)
             ended = true;
         } else {
             d->m_connectThread->setCamera(camera, CDeviceConnectThread::Disconnect);
-            d->m_connectThread->start(QThread::InheritPriority);
+            if (!tavrin::startThread(*d->m_connectThread)) {
+                // No thread for the close: it is done here.
+                if (camera)
+                    camera->disconnect();
+                endConnection();
+                ended = true;
+            }
         }
         LOG_AT(PELLOR_LEVEL_INFO, "end to closeDevice. [%s]", key.constData());
     }
@@ -452,7 +514,19 @@ CRvDevice::EStreamStart CRvDevice::openStreamForStart(const uint64_t* epoch)
         return EStreamStart::Cancelled;
     if (d->m_captureImage.isRunning())
         return EStreamStart::AlreadyOpen;
-    if (!openStream())
+    bool opened = false;
+    try {
+        const tavrin::CatchAllocationFailure caught;
+        if (tavrin::addressSpaceLeft() < tavrin::kStreamAddressSpace)
+            throw std::bad_alloc();
+        opened = openStream();
+    } catch (const std::exception& e) {
+        // No memory or thread for the stream: this reader's start is refused.
+        LOG_AT(PELLOR_LEVEL_ERROR, "open stream error: %s. [%s]", e.what(), getCameraKey().toLocal8Bit().constData());
+        closeStream();
+        setStreamError(tavrin::noResourcesText(tr("the image stream")));
+    }
+    if (!opened)
         return EStreamStart::Failed;
     countStream(true);
     d->m_captureImage.setRunning();
@@ -502,7 +576,14 @@ bool CRvDevice::startStreamInBackground()
         return false;
     d->m_startThread->setEpoch(d->m_stopEpoch.load());
     d->m_startPending = true;
-    d->m_startThread->start(QThread::InheritPriority);
+    if (!tavrin::startThread(*d->m_startThread)) {
+        // Told as a refused start, on this object's thread like every outcome.
+        d->m_startPending = false;
+        setStreamError(tavrin::noResourcesText(tr("the image stream")));
+        d->m_startOutcomeQueued = true;
+        QMetaObject::invokeMethod(d->m_startThread, "streamOpened", Qt::QueuedConnection,
+                                  Q_ARG(int, int(EStreamStart::Failed)));
+    }
     return true;
 }
 
@@ -632,7 +713,9 @@ void CRvDevice::startParamUpdateThread()
     if (!d->m_paramUpdateThread || d->m_paramUpdateThread->isRunning())
         return;
     d->m_paramUpdateThread->setRunFlag(true);
-    d->m_paramUpdateThread->start(QThread::HighestPriority);
+    if (!tavrin::startThread(*d->m_paramUpdateThread, QThread::HighestPriority))
+        LOG_AT(PELLOR_LEVEL_ERROR, "the parameter update thread could not start. [%s]",
+               getCameraKey().toLocal8Bit().constData());
 }
 
 void CRvDevice::stopParamUpdateThread()

@@ -226,6 +226,9 @@ private:
     friend class CStreamStartThread;
 
     void setConnectError(const QString& text);
+    // A connect that could not get memory or a thread: what it set up is undone, the
+    // camera closed, and the reader reports a failed connect with a message.
+    void refuseConnect(const Corvan::GenICam::ICameraPtr& camera, const char* why);
 
     std::unique_ptr<CRvDevicePrivate> d;
 };

@@ -1,5 +1,7 @@
 #include "LogicProcessor/Core/CrashHandler.h"
 
+#include "ProcessMemory.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -329,6 +331,10 @@ void terminate_handler()
 
 void out_of_memory_handler()
 {
+    // Work that catches the failure at its edge (a reader's connect, a frame) fails
+    // alone: the allocation throws.
+    if (tavrin::allocationFailureCaught())
+        throw std::bad_alloc();
     if (!enterHandler()) {
         // Let operator new throw std::bad_alloc instead of retrying for ever.
         std::set_new_handler(nullptr);

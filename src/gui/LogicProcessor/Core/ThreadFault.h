@@ -2,6 +2,8 @@
 // item is given up, the thread goes on, and each kind is logged once.
 #pragma once
 
+#include "ProcessMemory.h"
+
 #include <exception>
 
 namespace tavrin {
@@ -15,6 +17,7 @@ template <typename Work>
 bool guardedWork(const char* where, Work&& work)
 {
     try {
+        const CatchAllocationFailure caught;
         work();
         return true;
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 
 #include "Utils/Utils.h"
 
+#include "Utils/ThreadStart.h"
 #include "Pellor.h"
 
 #include <QReadLocker>
@@ -459,8 +460,7 @@ bool CCameraDevice::openStream()
 {
     LOG_TRACE("openStream.");
     auto fail = [this](const QString& why) {
-        std::lock_guard<std::mutex> lock(d->m_streamErrorMutex);
-        d->m_streamError = why;
+        setStreamError(why);
         return false;
     };
     const CInternalStreamSourcePtr source = streamSource();
@@ -483,10 +483,14 @@ bool CCameraDevice::openStream()
     if (isGigECamera() && !source->setInterPacketTimeout(0))
         LOG_AT(PELLOR_LEVEL_ERROR, "set InterPacketTimeout %u errror.", 0u);
     if (source->startGrabbing(0, 0)) {
-        d->m_retrieveThread->startRetrieval(QThread::NormalPriority);
-        std::lock_guard<std::mutex> lock(d->m_streamErrorMutex);
-        d->m_streamError.clear();
-        return true;
+        if (d->m_retrieveThread->startRetrieval(QThread::NormalPriority)) {
+            setStreamError(QString());
+            return true;
+        }
+        LOG_AT(PELLOR_LEVEL_ERROR, "open stream error: no thread for the frames.");
+        d->m_retrieveThread->stop();
+        source->stopGrabbing();
+        return fail(tavrin::noResourcesText(tr("the image stream")));
     }
     const QString why = lastSdkErrorText();
     LOG_AT(PELLOR_LEVEL_ERROR, "open stream error: %s", why.toLocal8Bit().constData());
@@ -494,6 +498,12 @@ bool CCameraDevice::openStream()
     if (source->isGrabbing())
         source->stopGrabbing();
     return fail(why);
+}
+
+void CCameraDevice::setStreamError(const QString& why)
+{
+    std::lock_guard<std::mutex> lock(d->m_streamErrorMutex);
+    d->m_streamError = why;
 }
 
 QString CCameraDevice::streamError() const

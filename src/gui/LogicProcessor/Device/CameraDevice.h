@@ -279,6 +279,8 @@ protected:
 
     void cacheChunkPropertyNames();
     void renewStreamSource();
+    // The reason streamError() gives for a stream that could not open.
+    void setStreamError(const QString& why);
     Corvan::GenICam::CInternalStreamSourcePtr streamSource() const;
 
     // The state (CameraDevice_p.h), for the device object built on this class.

@@ -4,6 +4,7 @@
 #include "LogicProcessor/Device/StreamListener.h"
 #include "LogicProcessor/Core/ThreadFault.h"
 
+#include "Utils/ThreadStart.h"
 #include "Pellor.h"
 #include "FrameFaults.h"
 
@@ -104,17 +105,21 @@ void FrameThread::stopThread()
     m_faults->flush();
 }
 
-void FrameThread::startThread()
+bool FrameThread::startThread()
 {
     // The flag is raised before the thread exists, so a stop that comes before
     // run() begins is never lost.
     {
         QMutexLocker lock(&m_mutex);
         if (isRunning())
-            return;
+            return true;
         m_run = true;
     }
-    start(QThread::InheritPriority);
+    if (tavrin::startThread(*this))
+        return true;
+    QMutexLocker lock(&m_mutex);
+    m_run = false;
+    return false;
 }
 
 void FrameThread::run()

@@ -35,7 +35,8 @@ public:
     void setStreamListener(IStreamListener* listener) { m_listener = listener; }
     // Takes ownership of all three when it returns true.
     bool addFrame(Corvan::GenICam::CFrame* frame, SFrameInfo* info, CFrameChunkData* record);
-    void startThread();
+    // False when the thread could not be made.
+    bool startThread();
     // Ends the thread and frees every queued frame with its record.
     void stopThread();
     int queuedCount();

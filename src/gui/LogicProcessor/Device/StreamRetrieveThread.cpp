@@ -7,6 +7,7 @@
 #include "LogicProcessor/Device/StreamListener.h"
 #include "LogicProcessor/Core/ThreadFault.h"
 
+#include "Utils/ThreadStart.h"
 #include "Pellor.h"
 
 #include <QDateTime>
@@ -129,12 +130,21 @@ void StreamRetrieveThread::setStreamListener(IStreamListener* listener)
     m_frameThread->setStreamListener(listener);
 }
 
-void StreamRetrieveThread::startRetrieval(QThread::Priority priority)
+bool StreamRetrieveThread::startRetrieval(QThread::Priority priority)
 {
     if (isRunning())
-        return;
+        return true;
+    // The frame thread runs before the first frame comes; without either thread
+    // the stream is refused.
+    m_frameThread->setFaultSource(cameraName(m_device));
+    if (!m_frameThread->startThread())
+        return false;
     m_run = true;
-    start(priority);
+    if (tavrin::startThread(*this, priority))
+        return true;
+    m_run = false;
+    m_frameThread->stopThread();
+    return false;
 }
 
 void StreamRetrieveThread::stop()
@@ -156,8 +166,6 @@ void StreamRetrieveThread::run()
     if (!camera.empty())
         m_faults.reset(new tavrin::FaultLog(&writeStreamFault, "StreamRetrieveThread: " + camera + ": "));
     ChunkParse::setFaultSource(camera);
-    m_frameThread->setFaultSource(camera);
-    m_frameThread->startThread();
     const CInternalStreamSourcePtr source = streamSource();
     qint64 totalsRead = 0;
     while (m_run && !isInterruptionRequested()) {

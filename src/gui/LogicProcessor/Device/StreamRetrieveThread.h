@@ -50,7 +50,8 @@ public:
     FrameThread* frameThread() const { return m_frameThread; }
     // Raises the run flag, then starts the thread: a stop that comes before
     // run() begins is never lost.
-    void startRetrieval(QThread::Priority priority = QThread::InheritPriority);
+    // Starts the frame thread and this one; false when either could not be made.
+    bool startRetrieval(QThread::Priority priority = QThread::InheritPriority);
     // Clears the run flag, waits for the thread, then stops the frame thread
     // (queued frames are freed).
     void stop();

@@ -4,6 +4,7 @@
 #include "SimStream.h"
 
 #include <chrono>
+#include <system_error>
 
 namespace Corvan {
 namespace GenICam {
@@ -30,8 +31,15 @@ void EventDispatcher::post(std::function<void()> task)
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_stop)
         return;
-    if (!m_thread.joinable())
-        m_thread = std::thread([this] { run(); });
+    if (!m_thread.joinable()) {
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error& e) {
+            // The event is lost; the next one tries for the thread again.
+            Sim::logReaderFault("event dispatch (the event is dropped: no thread)", &e);
+            return;
+        }
+    }
     m_queue.push_back(std::move(task));
     ++m_posted;
     m_cond.notify_one();

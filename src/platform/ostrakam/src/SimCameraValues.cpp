@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
+#include <system_error>
 
 namespace Corvan {
 namespace GenICam {
@@ -125,9 +126,18 @@ void CSimulatedCamera::Impl::log(const CString& line)
 
 void CSimulatedCamera::Impl::schedule(int delayMs, std::function<void()> fn)
 {
-    std::lock_guard<std::mutex> l(workLock);
-    if (!worker.joinable())
-        worker = std::thread([this] { runWorker(); });
+    std::unique_lock<std::mutex> l(workLock);
+    if (!worker.joinable()) {
+        try {
+            worker = std::thread([this] { runWorker(); });
+        } catch (const std::system_error& e) {
+            // No thread for the reader's timed steps: this one is done now, without its delay.
+            l.unlock();
+            logReaderFault("reader command step (done at once: no thread)", &e);
+            fn();
+            return;
+        }
+    }
     work.emplace_back(std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, delayMs)), std::move(fn));
     std::stable_sort(work.begin(), work.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     workCond.notify_all();

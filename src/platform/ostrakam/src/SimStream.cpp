@@ -3,6 +3,7 @@
 // the frame to the stream's buffers.
 #include "SimCameraImpl.h"
 #include "SimStream.h"
+#include "ProcessMemory.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <random>
+#include <system_error>
 #include <tuple>
 
 namespace Corvan {
@@ -186,6 +188,17 @@ public:
             return refuse(eErrRefused, "the stream is already grabbing");
         if (m_thread.joinable())
             m_thread.join();
+        // The frames' standing memory is taken now: a stream that cannot have it is
+        // refused at its start, not starved frame by frame.
+        if (!settings.pcSource) {
+            try {
+                const tavrin::CatchAllocationFailure caught;
+                prepareScene(settings);
+            } catch (const std::bad_alloc&) {
+                releaseFrameMemory();
+                return refuse(eErrRefused, "not enough memory for the image stream");
+            }
+        }
         {
             std::lock_guard<std::mutex> l(m_lock);
             m_queue.clear();
@@ -193,7 +206,12 @@ public:
             m_stop = false;
         }
         m_running = true;
-        m_thread = std::thread([this, niceStep = d->frameThreadNiceStep] { run(niceStep); });
+        try {
+            m_thread = std::thread([this, niceStep = d->frameThreadNiceStep] { run(niceStep); });
+        } catch (const std::system_error& e) {
+            m_running = false;
+            return refuse(eErrRefused, CString("no thread for the image stream: ") + e.what());
+        }
         event(eStreamStarted, 0, "grabbing started");
         return true;
     }
@@ -208,6 +226,7 @@ public:
         m_cond.notify_all();
         if (m_thread.joinable())
             m_thread.join();
+        releaseFrameMemory();
         const bool was = m_running.exchange(false);
         {
             std::lock_guard<std::mutex> l(m_lock);
@@ -288,6 +307,13 @@ private:
 
     bool snapshot(StreamSettings& s);
     void run(int niceStep);
+    // What the generator thread built (the belt, noise, pictures, kept payloads and
+    // replayed frames) goes once it has ended: a stopped stream keeps none of it, and
+    // the next start builds it again.
+    void releaseFrameMemory();
+    // The belt and the still noise of the settings, built when they changed; false
+    // when no belt fits the frame.
+    bool prepareScene(const StreamSettings& s);
     void shot(const StreamSettings& s, const Pending* pc);
     void frameFailed(); // a frame that failed at the thread's edge counts as lost
     // `drawn`: the picture is already in that buffer (drawnInPlace), not packed from `gray`.
@@ -566,6 +592,7 @@ void SimStream::run(int niceStep)
         // The thread's edge: whatever a frame throws ends that frame, not the
         // program. The frame counts as lost.
         try {
+            const tavrin::CatchAllocationFailure caught;
             shot(s, pc.gray.empty() ? nullptr : &pc);
         } catch (const std::exception& e) {
             logReaderFault("image stream (the frame is lost)", &e);
@@ -575,6 +602,44 @@ void SimStream::run(int niceStep)
             frameFailed();
         }
     }
+}
+
+bool SimStream::prepareScene(const StreamSettings& s)
+{
+    if (!m_scene.matches(s.width, s.height, s.blur)) {
+        m_grayValid = false;
+        ++m_look;
+        if (!m_scene.build(s.width, s.height, s.blur, Scene::seedFor(s.serial), Scene::defaultCodes(s.serial)))
+            return false;
+    }
+    // Noise follows the gain.
+    if (m_noiseSigma != s.noiseSigma || int(m_still.rowStart.size()) != s.height || m_noiseWidth != s.width) {
+        noiseTable(s.noiseSigma, m_noise);
+        m_noiseSigma = s.noiseSigma;
+        m_noiseWidth = s.width;
+        uint32_t seed = 7;
+        Scene::makeNoiseField(m_noise, s.width, s.height, seed, m_still);
+        m_grayValid = false;
+        ++m_look;
+    }
+    return true;
+}
+
+void SimStream::releaseFrameMemory()
+{
+    m_scene = Scene();
+    m_noise = TVector<int8_t>();
+    m_gray = TVector<uint8_t>();
+    m_still = Scene::NoiseField();
+    m_moving = Scene::NoiseField();
+    m_payload = TVector<uint8_t>();
+    m_pool = std::make_shared<PayloadPool>();
+    m_replay = TVector<Replayed>();
+    m_replayNext = 0;
+    m_grayValid = false;
+    m_noiseSigma = -1;
+    m_noiseWidth = 0;
+    ++m_look;
 }
 
 void SimStream::frameFailed()
@@ -792,24 +857,11 @@ void SimStream::shot(const StreamSettings& s, const Pending* pc)
     } else if (!m_replay.empty()) {
         m_replay.clear();
     }
-    if (!m_scene.matches(s.width, s.height, s.blur)) {
-        m_grayValid = false;
-        ++m_look;
-        if (!m_scene.build(s.width, s.height, s.blur, Scene::seedFor(s.serial), Scene::defaultCodes(s.serial)))
-            return;
-    }
+    if (!prepareScene(s))
+        return;
     // Brightness and noise tables follow exposure, gain and gamma.
     uint8_t lut[256];
     brightnessTable(s.brightness, s.gamma, lut);
-    if (m_noiseSigma != s.noiseSigma || int(m_still.rowStart.size()) != s.height || m_noiseWidth != s.width) {
-        noiseTable(s.noiseSigma, m_noise);
-        m_noiseSigma = s.noiseSigma;
-        m_noiseWidth = s.width;
-        uint32_t seed = 7;
-        Scene::makeNoiseField(m_noise, s.width, s.height, seed, m_still);
-        m_grayValid = false;
-        ++m_look;
-    }
     // Frames are drawn from the last one (only the labels' areas) unless the
     // picture's look changed or the last frame was mirrored in place.
     const bool reuse = d->frameReuse.load();

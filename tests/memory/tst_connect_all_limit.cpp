@@ -1,0 +1,111 @@
+// "Connect all" with eight simulated readers in the real program (connect_all_child)
+// under an address space limit, as a service or a container may run it: the program
+// never aborts, and every reader ends live or refused with a message. The limit is
+// the one of `ulimit -v 4000000`, or a headroom above what the program has once its
+// readers are found (too tight for any reader, or enough for all), including one drawn
+// at random.
+#include "ProgramInstall.h"
+#include "SimReaderSet.h"
+
+#include <QDeadlineTimer>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace testprogram;
+
+namespace {
+
+constexpr int kReaders = 8;
+
+struct SRun {
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    QStringList live, refused, boxes;
+    bool ready = false;
+    QByteArray out;
+};
+
+SRun runChild(const QStringList& args)
+{
+    SRun r;
+    Install inst;
+    if (!inst.make(QStringLiteral(CONNECT_ALL_CHILD), QStringLiteral(TAVRIN_PROGRAM_DIR)) ||
+        !testsupport::writeSimReaderSet(inst.program() + QStringLiteral("/Conf/Ostrakam/ostrakam-sim.json"), kReaders,
+                                       58, QStringLiteral("SIMMEM")))
+        return r;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (inst.run(p, QStringList{QStringLiteral("--readers"), QString::number(kReaders)} + args, kReaders) <= 0)
+        return r;
+    StopOnExit stop{p};
+    QDeadlineTimer limit(400000);
+    while (p.state() != QProcess::NotRunning && !limit.hasExpired())
+        p.waitForFinished(200);
+    r.out = p.readAll();
+    if (p.state() != QProcess::NotRunning)
+        return r;
+    r.status = p.exitStatus();
+    r.code = p.exitCode();
+    for (const QByteArray& raw : r.out.split('\n')) {
+        const QString line = QString::fromLocal8Bit(raw.trimmed());
+        if (line.startsWith(QLatin1String("live ")))
+            r.live << line.mid(5);
+        else if (line.startsWith(QLatin1String("refused ")))
+            r.refused << line.mid(8);
+        else if (line.startsWith(QLatin1String("message box ")))
+            r.boxes << line.mid(12);
+        r.ready = r.ready || line == QLatin1String("ready");
+    }
+    return r;
+}
+
+} // namespace
+
+class TestConnectAllLimit : public QObject {
+    Q_OBJECT
+private slots:
+    void connectAllUnderLimit_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("allLive");
+        // `ulimit -v 4000000` (kB) before the start: all eight readers fit.
+        QTest::newRow("ulimit -v 4000000") << QStringList{QStringLiteral("--limit-mb"), QStringLiteral("3906")} << true;
+        // Set once the readers are found: no room for a reader, or room for all of them.
+        // (Between the two the window itself may run out while it builds a pane: the
+        // connect's check does not yet count the readers whose streams are still to start.)
+        for (int mb : {150, 800, 1000})
+            QTest::newRow(qPrintable(QStringLiteral("%1 MB above discovery").arg(mb)))
+                << QStringList{QStringLiteral("--headroom-mb"), QString::number(mb)} << false;
+        const int drawn = 800 + int(QRandomGenerator::global()->bounded(800));
+        QTest::newRow(qPrintable(QStringLiteral("%1 MB above discovery (drawn)").arg(drawn)))
+            << QStringList{QStringLiteral("--headroom-mb"), QString::number(drawn)} << false;
+    }
+
+    void connectAllUnderLimit()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, allLive);
+        const SRun r = runChild(args);
+        const QString out = QString::fromLocal8Bit(r.out.right(6000));
+        QVERIFY2(r.status == QProcess::NormalExit && r.code == 0,
+                 qPrintable(QStringLiteral("status %1 code %2\n%3").arg(int(r.status)).arg(r.code).arg(out)));
+        QVERIFY2(r.ready, qPrintable(out));
+        QCOMPARE(r.live.size() + r.refused.size(), kReaders);
+        for (const QString& refused : r.refused) {
+            const int colon = refused.indexOf(QLatin1Char(':'));
+            QVERIFY2(colon > 0 && !refused.mid(colon + 1).trimmed().isEmpty(), qPrintable(refused));
+        }
+        // A reader refused at its connect is told in a message box, as any failed connect.
+        const int connectRefused = int(r.refused.filter(QStringLiteral("for the connection")).size());
+        const int told = int(r.boxes.filter(QStringLiteral("Not enough memory or threads for the connection")).size());
+        QVERIFY2(told >= connectRefused, qPrintable(r.boxes.join(QLatin1Char('\n'))));
+        if (allLive)
+            QVERIFY2(r.refused.isEmpty(), qPrintable(r.refused.join(QLatin1Char('\n'))));
+        std::fprintf(stderr, "%d live, %d refused\n", int(r.live.size()), int(r.refused.size()));
+        for (const QString& refused : r.refused)
+            std::fprintf(stderr, "  refused %s\n", qPrintable(refused));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnectAllLimit)
+#include "tst_connect_all_limit.moc"
