@@ -95,21 +95,19 @@ private slots:
             << "Configuration file import failed: configuration file exceeds a limit of the import."
             << "more than 64 attributes on one element (line 4)" << "";
         QTest::newRow("windows-1252")
-            << userIdFile("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "Pr\xFC" "fstand")
-            << "Configuration file import failed: open configuration file error."
-            << "not read: the encoding windows-1252, which is not read (UTF-8, UTF-16, ISO-8859-1 and US-ASCII are) (line 1)"
-            << "";
+            << userIdFile("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "Pr\xFC" "fstand") << kImported << ""
+            << pruef;
         QTest::newRow("Latin-1 bytes, no declaration")
-            << userIdFile("", "Pr\xFC" "fstand") << "Configuration file import failed: open configuration file error."
+            << userIdFile("", "Pr\xFC" "fstand") << "Configuration file import failed: invalid configuration file format."
             << "not read: bytes that are not UTF-8, and no XML declaration names another encoding (line 3)" << "";
         QTest::newRow("entities") << userIdFile("<!DOCTYPE Root [<!ENTITY a \"&b;&b;\">]>", "&a;")
-                                  << "Configuration file import failed: open configuration file error."
+                                  << "Configuration file import failed: invalid configuration file format."
                                   << "not XML: a document type declaration with an internal subset (entities are not "
                                      "read) (line 1)"
                                   << "";
         QTest::newRow("end tag of another element")
             << QByteArray("<Root><Manifest><DeviceModel>SimReader-G1</DeviceModel>\n</Root>")
-            << "Configuration file import failed: open configuration file error."
+            << "Configuration file import failed: invalid configuration file format."
             << "not XML: the end tag Root in the element Manifest (line 2)" << "";
     }
     void encodedAndHostileFiles()
@@ -147,6 +145,81 @@ private slots:
         QFile out(answers.file);
         QVERIFY(out.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(out.readAll()).contains("<DeviceUserID type=\"string\" value=\"" + userId + "\""));
+    }
+
+    // Files of Chinese and Western tools in their own encodings, through the Import
+    // button: the reader gets the text as UTF-8, byte for byte, or the box says why the
+    // file is refused (a file saved again as UTF-8 under a Latin-1 declaration among them).
+    void legacyEncodingsReachTheReader_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("detail");  // part of it
+        QTest::addColumn<QByteArray>("held"); // the reader's bytes after the import
+        const auto declared = [](const char* encoding) {
+            return QByteArray("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>";
+        };
+        const QString refused = QStringLiteral("Configuration file import failed: invalid configuration file format.");
+        const QByteArray zhongwen = "\xE4\xB8\xAD\xE6\x96\x87"; // the two characters of "Chinese"
+        const struct {
+            const char* encoding;
+            QByteArray value;
+            QByteArray utf8;
+        } texts[] = {
+            {"GB2312", "\xD6\xD0\xCE\xC4", zhongwen},
+            {"GBK", "\xD6\xD0\xCE\xC4-7", zhongwen + "-7"},
+            {"GB18030", "\xD6\xD0\x81\x30\x89\x38", "\xE4\xB8\xAD\xC3\x9F"}, // a four-byte character
+            // The second byte of the last character is '\'.
+            {"Big5", "\xA4\xA4\xA4\xE5\xB3\x5C", zhongwen + "\xE8\xA8\xB1"},
+            {"windows-1252", "Pr\xFC" "fstand \x80", "Pr\xC3\xBC" "fstand \xE2\x82\xAC"},
+            {"Shift_JIS", "\x83\x5C\x95\x5C", "\xE3\x82\xBD\xE8\xA1\xA8"},
+        };
+        for (const auto& t : texts) {
+            QTest::newRow(t.encoding) << userIdFile(declared(t.encoding), t.value) << kImported << "" << t.utf8;
+            QTest::newRow(qPrintable(QStringLiteral("%1, ASCII only").arg(t.encoding)))
+                << userIdFile(declared(t.encoding), "Line-7 &lt;&amp;&gt;") << kImported << "" << QByteArray("Line-7 <&>");
+        }
+        // Bytes 3C 26 ('<' and '&') inside one character.
+        QTest::newRow("UTF-16 without its mark, declared") << utf16le(QString::fromUtf8(userIdFile(declared("UTF-16LE"), "a\xE2\x98\xBC" "b"))).mid(2)
+                                                          << kImported << "" << QByteArray("a\xE2\x98\xBC" "b");
+        QTest::newRow("GBK, a character cut")
+            << userIdFile(declared("GBK"), "\xD6\xD0\xCE") << refused
+            << "not read: bytes that are not GBK, as the XML declaration says the text is (line 3)" << QByteArray("before");
+        QTest::newRow("ISO-8859-1 declared, UTF-8 bytes")
+            << userIdFile(declared("ISO-8859-1"), "caf\xC3\xA9") << refused
+            << "not read: the XML declaration names the encoding ISO-8859-1, but the text is UTF-8: every byte from 0x80 "
+               "belongs to a UTF-8 character, the first (line 3); declare UTF-8, or save the file in ISO-8859-1"
+            << QByteArray("before");
+        QTest::newRow("windows-1252 declared, UTF-8 bytes")
+            << userIdFile(declared("windows-1252"), "caf\xC3\xA9 \xE2\x82\xAC") << refused
+            << "but the text is UTF-8" << QByteArray("before");
+        QTest::newRow("an encoding no codec knows")
+            << userIdFile(declared("x-tavrin-none"), "x") << refused
+            << "not read: the encoding x-tavrin-none, which is not known (line 1)" << QByteArray("before");
+    }
+    void legacyEncodingsReachTheReader()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, box);
+        QFETCH(QString, detail);
+        QFETCH(QByteArray, held);
+        Reader reader;
+        QVERIFY(reader.open("CM0212", "127.0.38.32"));
+        QVERIFY(reader.sim->setValueFromOtherClient("DeviceUserID", "before"));
+        CConfigManagement page(reader.device);
+        QTemporaryDir dir;
+        Answers answers;
+        answers.file = dir.filePath("in.xml");
+        answers.ok = false; // no user-set save
+        writeFile(answers.file, content);
+        if (QByteArray(QTest::currentDataTag()) == "ISO-8859-1 declared, UTF-8 bytes")
+            answers.screen = QStringLiteral("configmgmt-import-mislabelled");
+        page.on_btn_Import_clicked();
+        QVERIFY2(answers.boxes.value(0).contains(box), qPrintable(answers.boxes.join(" / ")));
+        QVERIFY2(answers.details.value(0).contains(detail), qPrintable(answers.details.value(0)));
+        Corvan::Infra::CString value;
+        QVERIFY(reader.sim->valueText("DeviceUserID", value));
+        QCOMPARE(QByteArray::fromStdString(value), held);
     }
 
     // A reader value holding control characters and bytes that are not UTF-8: the export
@@ -198,7 +271,9 @@ private slots:
         QCOMPARE(LogCapture::countContaining(lines, "Param[Gamma] set value to camera failed."), 1);
         QVERIFY2(answers.boxes.value(0).contains("Configuration file import failed: write device value failed."),
                  qPrintable(answers.boxes.join(" / ")));
-        QVERIFY2(QRegularExpression("^Failed properties:\nGamma \\(99,?996 times\\)\\.$").match(answers.details.value(0)).hasMatch(),
+        QVERIFY2(QRegularExpression("^Failed properties:\nGamma \\(\"x\" is no number; 99,?996 times\\)\\.$")
+                     .match(answers.details.value(0))
+                     .hasMatch(),
                  qPrintable(answers.details.value(0)));
     }
 
@@ -238,7 +313,7 @@ private slots:
         page.on_btn_Import_clicked();
         QVERIFY2(answers.boxes.value(0).contains("Configuration file import failed: write device value failed."),
                  qPrintable(answers.boxes.join(" / ")));
-        QCOMPARE(answers.details.value(0), QStringLiteral("Failed properties:\nDeviceUserID."));
+        QCOMPARE(answers.details.value(0), QStringLiteral("Failed properties:\nDeviceUserID (17 bytes where it takes at most 16)."));
         // Nothing but the failed value is tried again.
         QVERIFY2(reader.writes().size() <= whole + 1, qPrintable(QStringLiteral("%1 writes, %2 for the whole file")
                                                                     .arg(reader.writes().size()).arg(whole)));
