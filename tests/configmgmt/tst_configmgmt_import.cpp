@@ -8,6 +8,7 @@
 
 #include "LogicProcessor/Core/QuitSignals.h"
 #include "LogicProcessor/Device/PartialImport.h"
+#include "Utils/DataFolders.h"
 #include "UnitCentralWidget/Pages/ConfigManagement.h"
 #include "UnitMainWindow/PartialImportNotice.h"
 
@@ -356,6 +357,57 @@ private slots:
                  qPrintable(answers.boxes.join(" / ")));
         QVERIFY2(answers.details.value(0).contains(" holds 4 of the "), qPrintable(answers.details.value(0)));
         QVERIFY(!showPartialImportNotice(&page)); // told once
+    }
+
+    // A record of partial imports edited by hand or cut short: the notice tells the
+    // entries that read well, the record is kept aside for a look and the log says so once.
+    void damagedPartialImportRecordIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<int>("told"); // entries the notice names
+        QTest::addColumn<QString>("why");
+        const QByteArray good = R"({"model":"SimReader-G1","serial":"CM0213","file":"/tmp/b.xml","applied":2,"total":5})";
+        QTest::newRow("cut short") << QByteArray(R"([{"model":"SimReader-G1","file":)") << 0 << "at byte";
+        QTest::newRow("a count of 1e300")
+            << R"([{"model":"SimReader-G1","file":"/tmp/a.xml","applied":1e300,"total":5},)" + good + "]" << 1
+            << "counts are no whole numbers";
+        QTest::newRow("a negative count")
+            << "[" + good + R"(,{"model":"SimReader-G1","file":"/tmp/a.xml","applied":3,"total":-1}])" << 1
+            << "counts are no whole numbers";
+        QTest::newRow("a count of 2.5")
+            << R"([{"model":"SimReader-G1","file":"/tmp/a.xml","applied":2.5,"total":5},)" + good + "]" << 1
+            << "counts are no whole numbers";
+        QTest::newRow("larger than 256 KiB") << "[" + good + QByteArray(300 * 1024, ' ') + "]" << 0 << "more than";
+    }
+    void damagedPartialImportRecordIsKeptAside()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(int, told);
+        QFETCH(QString, why);
+        tavrin::takePartialImports();
+        const QString path = tavrin::dataFilePath(QStringLiteral("Conf/PartialImports.json"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        writeFile(path, record);
+        LogCapture capture;
+        QWidget window;
+        Answers answers;
+        QCOMPARE(showPartialImportNotice(&window), told > 0);
+        QCOMPARE(answers.boxes.size(), told > 0 ? 1 : 0);
+        if (told)
+            QVERIFY2(answers.boxes.value(0).contains("The reader SimReader-G1 CM0213 holds only part of the parameter file"),
+                     qPrintable(answers.boxes.join(" / ")));
+        const QStringList lines = capture.take();
+        QCOMPARE(LogCapture::countContaining(lines, QStringLiteral("The record of partial imports")), 1);
+        QVERIFY2(LogCapture::countContaining(lines, why) == 1, qPrintable(lines.join('\n')));
+        QDir conf(QFileInfo(path).absolutePath());
+        const QStringList aside = conf.entryList({QStringLiteral("PartialImports.json.damaged-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(conf.filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), record);
+        kept.remove();
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(!showPartialImportNotice(&window)); // told once
     }
 
 };
