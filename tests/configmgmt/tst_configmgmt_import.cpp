@@ -223,6 +223,23 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(value), held);
     }
 
+    // A file that cannot be read (here a folder of that name) keeps the heading that
+    // says so; one that was read and refused says its format is invalid (above).
+    void fileThatCannotBeRead()
+    {
+        Reader reader;
+        QVERIFY(reader.open("CM0214", "127.0.38.34"));
+        CConfigManagement page(reader.device);
+        QTemporaryDir dir;
+        Answers answers;
+        answers.file = dir.filePath("in.xml");
+        QVERIFY(QDir().mkpath(answers.file));
+        page.on_btn_Import_clicked();
+        QVERIFY2(answers.boxes.value(0).contains("Configuration file import failed: open configuration file error."),
+                 qPrintable(answers.boxes.join(" / ")));
+        QVERIFY2(!answers.details.value(0).isEmpty(), "the reason is in the detail");
+    }
+
     // A reader value holding control characters and bytes that are not UTF-8: the export
     // made through the Export button is well-formed XML all the same.
     void exportOfAnyValueIsWellFormed()
