@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <memory>
+
 using namespace mgmttest;
 
 namespace {
@@ -55,6 +57,39 @@ QString lint(const QString& path)
         return QStringLiteral("xmllint did not finish");
     return p.exitCode() == 0 ? QString() : QString::fromLocal8Bit(p.readAllStandardError()) + QStringLiteral(" (exit %1)").arg(p.exitCode());
 }
+
+// A page on a reader whose user ID reads "before", and imports through its Import
+// button that decline the user-set save.
+struct ImportPage {
+    Reader reader;
+    QTemporaryDir dir;
+    Answers answers;
+    std::unique_ptr<CConfigManagement> page;
+
+    bool open(const char* serial, const char* ip)
+    {
+        if (!reader.open(serial, ip) || !reader.sim->setValueFromOtherClient("DeviceUserID", "before"))
+            return false;
+        reader.device->setLoadRetryDelayMs(1);
+        page = std::make_unique<CConfigManagement>(reader.device);
+        return true;
+    }
+    // Imports `content`; the first box is saved as `screen` when given.
+    void import(const QByteArray& content, const QString& screen = QString())
+    {
+        answers.clear();
+        answers.file = dir.filePath("in.xml");
+        answers.ok = false;
+        answers.screen = screen;
+        writeFile(answers.file, content);
+        page->on_btn_Import_clicked();
+    }
+    QByteArray held(const char* feature) const
+    {
+        Corvan::Infra::CString value;
+        return reader.sim->valueText(feature, value) ? QByteArray::fromStdString(value) : QByteArray();
+    }
+};
 
 qint64 logBytes(const QString& folder)
 {
@@ -117,30 +152,22 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, detail);
         QFETCH(QString, userId);
-        Reader reader;
-        QVERIFY(reader.open("CM0207", "127.0.38.27"));
-        reader.device->setLoadRetryDelayMs(1);
-        QVERIFY(reader.sim->setValueFromOtherClient("DeviceUserID", "before"));
-        CConfigManagement page(reader.device);
-        QTemporaryDir dir;
-        Answers answers;
-        answers.file = dir.filePath("in.xml");
-        answers.ok = false; // no user-set save
-        writeFile(answers.file, content);
-        if (QByteArray(QTest::currentDataTag()) == "65 attributes")
-            answers.screen = QStringLiteral("configmgmt-import-attribute-bound");
-        page.on_btn_Import_clicked();
+        ImportPage p;
+        QVERIFY(p.open("CM0207", "127.0.38.27"));
+        Answers& answers = p.answers;
+        p.import(content, QByteArray(QTest::currentDataTag()) == "65 attributes"
+                              ? QStringLiteral("configmgmt-import-attribute-bound") : QString());
         QVERIFY2(answers.boxes.value(0).contains(box), qPrintable(answers.boxes.join(" / ")));
         QCOMPARE(answers.details.value(0), detail);
         if (userId.isEmpty()) {
-            QCOMPARE(reader.value("DeviceUserID"), QStringLiteral("before"));
+            QCOMPARE(p.held("DeviceUserID"), QByteArray("before"));
             return;
         }
-        QCOMPARE(reader.value("DeviceUserID").toUtf8(), userId.toUtf8());
+        QCOMPARE(p.held("DeviceUserID"), userId.toUtf8());
         // The next export, through the Export button, is well-formed and holds the text.
         answers.clear();
-        answers.file = dir.filePath("out.xml");
-        page.on_btn_Export_clicked();
+        answers.file = p.dir.filePath("out.xml");
+        p.page->on_btn_Export_clicked();
         QVERIFY(answers.boxes.value(0).contains("Export config succeed."));
         QCOMPARE(lint(answers.file), QString());
         QFile out(answers.file);
@@ -204,23 +231,13 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, detail);
         QFETCH(QByteArray, held);
-        Reader reader;
-        QVERIFY(reader.open("CM0212", "127.0.38.32"));
-        QVERIFY(reader.sim->setValueFromOtherClient("DeviceUserID", "before"));
-        CConfigManagement page(reader.device);
-        QTemporaryDir dir;
-        Answers answers;
-        answers.file = dir.filePath("in.xml");
-        answers.ok = false; // no user-set save
-        writeFile(answers.file, content);
-        if (QByteArray(QTest::currentDataTag()) == "ISO-8859-1 declared, UTF-8 bytes")
-            answers.screen = QStringLiteral("configmgmt-import-mislabelled");
-        page.on_btn_Import_clicked();
-        QVERIFY2(answers.boxes.value(0).contains(box), qPrintable(answers.boxes.join(" / ")));
-        QVERIFY2(answers.details.value(0).contains(detail), qPrintable(answers.details.value(0)));
-        Corvan::Infra::CString value;
-        QVERIFY(reader.sim->valueText("DeviceUserID", value));
-        QCOMPARE(QByteArray::fromStdString(value), held);
+        ImportPage p;
+        QVERIFY(p.open("CM0212", "127.0.38.32"));
+        p.import(content, QByteArray(QTest::currentDataTag()) == "ISO-8859-1 declared, UTF-8 bytes"
+                              ? QStringLiteral("configmgmt-import-mislabelled") : QString());
+        QVERIFY2(p.answers.boxes.value(0).contains(box), qPrintable(p.answers.boxes.join(" / ")));
+        QVERIFY2(p.answers.details.value(0).contains(detail), qPrintable(p.answers.details.value(0)));
+        QCOMPARE(p.held("DeviceUserID"), held);
     }
 
     // A file that cannot be read (here a folder of that name) keeps the heading that
