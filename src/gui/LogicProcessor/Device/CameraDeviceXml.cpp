@@ -472,7 +472,7 @@ std::string writeFault(CInternalParameterNode& node, int32_t type, const char* v
     default:
         break;
     }
-    return refusal.empty() ? std::string("the reader refused it") : "the reader refused it: " + refusal;
+    return refusal.empty() ? std::string("the reader refused it") : refusal;
 }
 
 struct XmlLoader {
