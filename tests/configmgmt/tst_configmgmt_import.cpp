@@ -8,12 +8,15 @@
 
 #include "LogicProcessor/Core/QuitSignals.h"
 #include "LogicProcessor/Device/PartialImport.h"
+#include "Utils/DataFolders.h"
 #include "UnitCentralWidget/Pages/ConfigManagement.h"
 #include "UnitMainWindow/PartialImportNotice.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <memory>
 
 using namespace mgmttest;
 
@@ -55,6 +58,39 @@ QString lint(const QString& path)
     return p.exitCode() == 0 ? QString() : QString::fromLocal8Bit(p.readAllStandardError()) + QStringLiteral(" (exit %1)").arg(p.exitCode());
 }
 
+// A page on a reader whose user ID reads "before", and imports through its Import
+// button that decline the user-set save.
+struct ImportPage {
+    Reader reader;
+    QTemporaryDir dir;
+    Answers answers;
+    std::unique_ptr<CConfigManagement> page;
+
+    bool open(const char* serial, const char* ip)
+    {
+        if (!reader.open(serial, ip) || !reader.sim->setValueFromOtherClient("DeviceUserID", "before"))
+            return false;
+        reader.device->setLoadRetryDelayMs(1);
+        page = std::make_unique<CConfigManagement>(reader.device);
+        return true;
+    }
+    // Imports `content`; the first box is saved as `screen` when given.
+    void import(const QByteArray& content, const QString& screen = QString())
+    {
+        answers.clear();
+        answers.file = dir.filePath("in.xml");
+        answers.ok = false;
+        answers.screen = screen;
+        writeFile(answers.file, content);
+        page->on_btn_Import_clicked();
+    }
+    QByteArray held(const char* feature) const
+    {
+        Corvan::Infra::CString value;
+        return reader.sim->valueText(feature, value) ? QByteArray::fromStdString(value) : QByteArray();
+    }
+};
+
 qint64 logBytes(const QString& folder)
 {
     qint64 total = 0;
@@ -95,21 +131,19 @@ private slots:
             << "Configuration file import failed: configuration file exceeds a limit of the import."
             << "more than 64 attributes on one element (line 4)" << "";
         QTest::newRow("windows-1252")
-            << userIdFile("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "Pr\xFC" "fstand")
-            << "Configuration file import failed: open configuration file error."
-            << "not read: the encoding windows-1252, which is not read (UTF-8, UTF-16, ISO-8859-1 and US-ASCII are) (line 1)"
-            << "";
+            << userIdFile("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "Pr\xFC" "fstand") << kImported << ""
+            << pruef;
         QTest::newRow("Latin-1 bytes, no declaration")
-            << userIdFile("", "Pr\xFC" "fstand") << "Configuration file import failed: open configuration file error."
+            << userIdFile("", "Pr\xFC" "fstand") << "Configuration file import failed: invalid configuration file format."
             << "not read: bytes that are not UTF-8, and no XML declaration names another encoding (line 3)" << "";
         QTest::newRow("entities") << userIdFile("<!DOCTYPE Root [<!ENTITY a \"&b;&b;\">]>", "&a;")
-                                  << "Configuration file import failed: open configuration file error."
+                                  << "Configuration file import failed: invalid configuration file format."
                                   << "not XML: a document type declaration with an internal subset (entities are not "
                                      "read) (line 1)"
                                   << "";
         QTest::newRow("end tag of another element")
             << QByteArray("<Root><Manifest><DeviceModel>SimReader-G1</DeviceModel>\n</Root>")
-            << "Configuration file import failed: open configuration file error."
+            << "Configuration file import failed: invalid configuration file format."
             << "not XML: the end tag Root in the element Manifest (line 2)" << "";
     }
     void encodedAndHostileFiles()
@@ -118,35 +152,109 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, detail);
         QFETCH(QString, userId);
-        Reader reader;
-        QVERIFY(reader.open("CM0207", "127.0.38.27"));
-        reader.device->setLoadRetryDelayMs(1);
-        QVERIFY(reader.sim->setValueFromOtherClient("DeviceUserID", "before"));
-        CConfigManagement page(reader.device);
-        QTemporaryDir dir;
-        Answers answers;
-        answers.file = dir.filePath("in.xml");
-        answers.ok = false; // no user-set save
-        writeFile(answers.file, content);
-        if (QByteArray(QTest::currentDataTag()) == "65 attributes")
-            answers.screen = QStringLiteral("configmgmt-import-attribute-bound");
-        page.on_btn_Import_clicked();
+        ImportPage p;
+        QVERIFY(p.open("CM0207", "127.0.38.27"));
+        Answers& answers = p.answers;
+        p.import(content, QByteArray(QTest::currentDataTag()) == "65 attributes"
+                              ? QStringLiteral("configmgmt-import-attribute-bound") : QString());
         QVERIFY2(answers.boxes.value(0).contains(box), qPrintable(answers.boxes.join(" / ")));
         QCOMPARE(answers.details.value(0), detail);
         if (userId.isEmpty()) {
-            QCOMPARE(reader.value("DeviceUserID"), QStringLiteral("before"));
+            QCOMPARE(p.held("DeviceUserID"), QByteArray("before"));
             return;
         }
-        QCOMPARE(reader.value("DeviceUserID").toUtf8(), userId.toUtf8());
+        QCOMPARE(p.held("DeviceUserID"), userId.toUtf8());
         // The next export, through the Export button, is well-formed and holds the text.
         answers.clear();
-        answers.file = dir.filePath("out.xml");
-        page.on_btn_Export_clicked();
+        answers.file = p.dir.filePath("out.xml");
+        p.page->on_btn_Export_clicked();
         QVERIFY(answers.boxes.value(0).contains("Export config succeed."));
         QCOMPARE(lint(answers.file), QString());
         QFile out(answers.file);
         QVERIFY(out.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(out.readAll()).contains("<DeviceUserID type=\"string\" value=\"" + userId + "\""));
+    }
+
+    // Files of Chinese and Western tools in their own encodings, through the Import
+    // button: the reader gets the text as UTF-8, byte for byte, or the box says why the
+    // file is refused (a file saved again as UTF-8 under a Latin-1 declaration among them).
+    void legacyEncodingsReachTheReader_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("detail");  // part of it
+        QTest::addColumn<QByteArray>("held"); // the reader's bytes after the import
+        const auto declared = [](const char* encoding) {
+            return QByteArray("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>";
+        };
+        const QString refused = QStringLiteral("Configuration file import failed: invalid configuration file format.");
+        const QByteArray zhongwen = "\xE4\xB8\xAD\xE6\x96\x87"; // the two characters of "Chinese"
+        const struct {
+            const char* encoding;
+            QByteArray value;
+            QByteArray utf8;
+        } texts[] = {
+            {"GB2312", "\xD6\xD0\xCE\xC4", zhongwen},
+            {"GBK", "\xD6\xD0\xCE\xC4-7", zhongwen + "-7"},
+            {"GB18030", "\xD6\xD0\x81\x30\x89\x38", "\xE4\xB8\xAD\xC3\x9F"}, // a four-byte character
+            // The second byte of the last character is '\'.
+            {"Big5", "\xA4\xA4\xA4\xE5\xB3\x5C", zhongwen + "\xE8\xA8\xB1"},
+            {"windows-1252", "Pr\xFC" "fstand \x80", "Pr\xC3\xBC" "fstand \xE2\x82\xAC"},
+            {"Shift_JIS", "\x83\x5C\x95\x5C", "\xE3\x82\xBD\xE8\xA1\xA8"},
+        };
+        for (const auto& t : texts) {
+            QTest::newRow(t.encoding) << userIdFile(declared(t.encoding), t.value) << kImported << "" << t.utf8;
+            QTest::newRow(qPrintable(QStringLiteral("%1, ASCII only").arg(t.encoding)))
+                << userIdFile(declared(t.encoding), "Line-7 &lt;&amp;&gt;") << kImported << "" << QByteArray("Line-7 <&>");
+        }
+        // Bytes 3C 26 ('<' and '&') inside one character.
+        QTest::newRow("UTF-16 without its mark, declared") << utf16le(QString::fromUtf8(userIdFile(declared("UTF-16LE"), "a\xE2\x98\xBC" "b"))).mid(2)
+                                                          << kImported << "" << QByteArray("a\xE2\x98\xBC" "b");
+        QTest::newRow("GBK, a character cut")
+            << userIdFile(declared("GBK"), "\xD6\xD0\xCE") << refused
+            << "not read: bytes that are not GBK, as the XML declaration says the text is (line 3)" << QByteArray("before");
+        QTest::newRow("ISO-8859-1 declared, UTF-8 bytes")
+            << userIdFile(declared("ISO-8859-1"), "caf\xC3\xA9") << refused
+            << "not read: the XML declaration names the encoding ISO-8859-1, but the text is UTF-8: every byte from 0x80 "
+               "belongs to a UTF-8 character, the first (line 3); declare UTF-8, or save the file in ISO-8859-1"
+            << QByteArray("before");
+        QTest::newRow("windows-1252 declared, UTF-8 bytes")
+            << userIdFile(declared("windows-1252"), "caf\xC3\xA9 \xE2\x82\xAC") << refused
+            << "but the text is UTF-8" << QByteArray("before");
+        QTest::newRow("an encoding no codec knows")
+            << userIdFile(declared("x-tavrin-none"), "x") << refused
+            << "not read: the encoding x-tavrin-none, which is not known (line 1)" << QByteArray("before");
+    }
+    void legacyEncodingsReachTheReader()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, box);
+        QFETCH(QString, detail);
+        QFETCH(QByteArray, held);
+        ImportPage p;
+        QVERIFY(p.open("CM0212", "127.0.38.32"));
+        p.import(content, QByteArray(QTest::currentDataTag()) == "ISO-8859-1 declared, UTF-8 bytes"
+                              ? QStringLiteral("configmgmt-import-mislabelled") : QString());
+        QVERIFY2(p.answers.boxes.value(0).contains(box), qPrintable(p.answers.boxes.join(" / ")));
+        QVERIFY2(p.answers.details.value(0).contains(detail), qPrintable(p.answers.details.value(0)));
+        QCOMPARE(p.held("DeviceUserID"), held);
+    }
+
+    // A file that cannot be read (here a folder of that name) keeps the heading that
+    // says so; one that was read and refused says its format is invalid (above).
+    void fileThatCannotBeRead()
+    {
+        Reader reader;
+        QVERIFY(reader.open("CM0214", "127.0.38.34"));
+        CConfigManagement page(reader.device);
+        QTemporaryDir dir;
+        Answers answers;
+        answers.file = dir.filePath("in.xml");
+        QVERIFY(QDir().mkpath(answers.file));
+        page.on_btn_Import_clicked();
+        QVERIFY2(answers.boxes.value(0).contains("Configuration file import failed: open configuration file error."),
+                 qPrintable(answers.boxes.join(" / ")));
+        QVERIFY2(!answers.details.value(0).isEmpty(), "the reason is in the detail");
     }
 
     // A reader value holding control characters and bytes that are not UTF-8: the export
@@ -198,7 +306,9 @@ private slots:
         QCOMPARE(LogCapture::countContaining(lines, "Param[Gamma] set value to camera failed."), 1);
         QVERIFY2(answers.boxes.value(0).contains("Configuration file import failed: write device value failed."),
                  qPrintable(answers.boxes.join(" / ")));
-        QVERIFY2(QRegularExpression("^Failed properties:\nGamma \\(99,?996 times\\)\\.$").match(answers.details.value(0)).hasMatch(),
+        QVERIFY2(QRegularExpression("^Failed properties:\nGamma \\(\"x\" is no number; 99,?996 times\\)\\.$")
+                     .match(answers.details.value(0))
+                     .hasMatch(),
                  qPrintable(answers.details.value(0)));
     }
 
@@ -238,7 +348,7 @@ private slots:
         page.on_btn_Import_clicked();
         QVERIFY2(answers.boxes.value(0).contains("Configuration file import failed: write device value failed."),
                  qPrintable(answers.boxes.join(" / ")));
-        QCOMPARE(answers.details.value(0), QStringLiteral("Failed properties:\nDeviceUserID."));
+        QCOMPARE(answers.details.value(0), QStringLiteral("Failed properties:\nDeviceUserID (17 bytes where it takes at most 16)."));
         // Nothing but the failed value is tried again.
         QVERIFY2(reader.writes().size() <= whole + 1, qPrintable(QStringLiteral("%1 writes, %2 for the whole file")
                                                                     .arg(reader.writes().size()).arg(whole)));
@@ -281,6 +391,57 @@ private slots:
                  qPrintable(answers.boxes.join(" / ")));
         QVERIFY2(answers.details.value(0).contains(" holds 4 of the "), qPrintable(answers.details.value(0)));
         QVERIFY(!showPartialImportNotice(&page)); // told once
+    }
+
+    // A record of partial imports edited by hand or cut short: the notice tells the
+    // entries that read well, the record is kept aside for a look and the log says so once.
+    void damagedPartialImportRecordIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<int>("told"); // entries the notice names
+        QTest::addColumn<QString>("why");
+        const QByteArray good = R"({"model":"SimReader-G1","serial":"CM0213","file":"/tmp/b.xml","applied":2,"total":5})";
+        QTest::newRow("cut short") << QByteArray(R"([{"model":"SimReader-G1","file":)") << 0 << "at byte";
+        QTest::newRow("a count of 1e300")
+            << R"([{"model":"SimReader-G1","file":"/tmp/a.xml","applied":1e300,"total":5},)" + good + "]" << 1
+            << "counts are no whole numbers";
+        QTest::newRow("a negative count")
+            << "[" + good + R"(,{"model":"SimReader-G1","file":"/tmp/a.xml","applied":3,"total":-1}])" << 1
+            << "counts are no whole numbers";
+        QTest::newRow("a count of 2.5")
+            << R"([{"model":"SimReader-G1","file":"/tmp/a.xml","applied":2.5,"total":5},)" + good + "]" << 1
+            << "counts are no whole numbers";
+        QTest::newRow("larger than 256 KiB") << "[" + good + QByteArray(300 * 1024, ' ') + "]" << 0 << "more than";
+    }
+    void damagedPartialImportRecordIsKeptAside()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(int, told);
+        QFETCH(QString, why);
+        tavrin::takePartialImports();
+        const QString path = tavrin::dataFilePath(QStringLiteral("Conf/PartialImports.json"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        writeFile(path, record);
+        LogCapture capture;
+        QWidget window;
+        Answers answers;
+        QCOMPARE(showPartialImportNotice(&window), told > 0);
+        QCOMPARE(answers.boxes.size(), told > 0 ? 1 : 0);
+        if (told)
+            QVERIFY2(answers.boxes.value(0).contains("The reader SimReader-G1 CM0213 holds only part of the parameter file"),
+                     qPrintable(answers.boxes.join(" / ")));
+        const QStringList lines = capture.take();
+        QCOMPARE(LogCapture::countContaining(lines, QStringLiteral("The record of partial imports")), 1);
+        QVERIFY2(LogCapture::countContaining(lines, why) == 1, qPrintable(lines.join('\n')));
+        QDir conf(QFileInfo(path).absolutePath());
+        const QStringList aside = conf.entryList({QStringLiteral("PartialImports.json.damaged-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(conf.filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), record);
+        kept.remove();
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(!showPartialImportNotice(&window)); // told once
     }
 
 };

@@ -179,8 +179,12 @@ private slots:
         const QString detail = answers.details.last();
         QVERIFY2(detail.startsWith("Failed properties:\n"), qPrintable(detail));
         QVERIFY(detail.endsWith("."));
-        const QStringList names = detail.mid(QStringLiteral("Failed properties:\n").size()).chopped(1).split(", ");
+        // Each name with the reader's reason.
+        QStringList names;
+        for (const QString& item : detail.mid(QStringLiteral("Failed properties:\n").size()).chopped(1).split(", "))
+            names << item.section(QStringLiteral(" ("), 0, 0);
         QVERIFY2(names.contains("ExposureTime") && names.contains("Gamma"), qPrintable(detail));
+        QVERIFY2(detail.contains("Gamma (camera refused the write of Gamma)"), qPrintable(detail));
         QVERIFY2(!names.contains(QString()), qPrintable(detail)); // no separator after the last name
     }
 

@@ -102,6 +102,18 @@ QByteArray utf16(const QString& text, bool little, bool mark = true)
     return out;
 }
 
+QByteArray utf32(const QString& text, bool little, bool mark)
+{
+    QByteArray out;
+    QVector<uint> units = text.toUcs4();
+    if (mark)
+        units.prepend(0xFEFF);
+    for (uint u : units)
+        for (int k = 0; k < 4; ++k)
+            out += char(u >> (8 * (little ? k : 3 - k)));
+    return out;
+}
+
 QString utf16Text(const QString& declaration, const QString& value, const QString& lineEnd = "\n")
 {
     return QString::fromUtf8(userIdFile(declaration.toUtf8(), value.toUtf8())).replace("\n", lineEnd);
@@ -463,12 +475,27 @@ private slots:
             << utf16(utf16Text("", QString::fromUtf8("a\xC2\xA7" "b")), true).replace(QByteArray("\xA7\x00", 2), QByteArray("\x00\xD8", 2))
             << refused << ""
             << "a UTF-16 surrogate without its pair (line 3)";
-        QTest::newRow("UTF-32") << (QByteArray("\xFF\xFE\x00\x00", 4) + QByteArray("<\0\0\0", 4)) << refused << ""
-                                << "UTF-32 text, which is not read";
+        QTest::newRow("UTF-32LE with its mark") << utf32(utf16Text("", pruef), true, true) << 0 << pruef << "";
+        QTest::newRow("UTF-32BE declared, no mark")
+            << utf32(utf16Text("<?xml version=\"1.0\" encoding=\"UTF-32BE\"?>", pruef), false, false) << 0 << pruef << "";
+        QTest::newRow("UTF-32, beyond Unicode")
+            << (utf32(utf16Text("", pruef), true, true) + QByteArray("\x00\x00\x11\x00", 4)) << refused << ""
+            << "a UTF-32 value beyond Unicode (line 4)";
+        QTest::newRow("UTF-16BE declared, no mark")
+            << utf16(utf16Text("<?xml version=\"1.0\" encoding=\"UTF-16BE\"?>", pruef), false, false) << 0 << pruef << "";
         QTest::newRow("windows-1252") << userIdFile("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "Pr\xFC" "fstand")
-                                      << refused << ""
-                                      << "the encoding windows-1252, which is not read (UTF-8, UTF-16, ISO-8859-1 and "
-                                         "US-ASCII are) (line 1)";
+                                      << 0 << pruef << "";
+        // The text encodes U+FFFD itself: no fault of the codec.
+        QTest::newRow("GB18030, U+FFFD written") << userIdFile("<?xml version=\"1.0\" encoding=\"GB18030\"?>", "a\x84\x31\xA4\x37")
+                                                 << 0 << QString::fromUtf8("a\xEF\xBF\xBD") << "";
+        QTest::newRow("GBK, a lead byte at the end")
+            << (userIdFile("<?xml version=\"1.0\" encoding=\"GBK\"?>", "x") + "\n\n\xD6") << refused << ""
+            << "bytes that are not GBK, as the XML declaration says the text is (line 6)";
+        QTest::newRow("EBCDIC declared") << userIdFile("<?xml version=\"1.0\" encoding=\"IBM037\"?>", "x")
+                                                                  << refused << ""
+                                                                  << "the encoding IBM037, in which the XML declaration does not read";
+        QTest::newRow("KOI8-R, Cyrillic") << userIdFile("<?xml version=\"1.0\" encoding=\"KOI8-R\"?>", "\xD4\xC5\xD3\xD4")
+                                          << 0 << QString::fromUtf8("\xD1\x82\xD0\xB5\xD1\x81\xD1\x82") << "";
         QTest::newRow("UTF-8 mark, declared ISO-8859-1")
             << ("\xEF\xBB\xBF" + userIdFile("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "x")) << refused << ""
             << "starts with the UTF-8 byte-order mark";
@@ -777,6 +804,13 @@ private slots:
             writeFile("case.xml", content);
         std::vector<std::string> failed;
         QCOMPARE(b.loadParamsFromFile("case.xml", failed), result);
+        if (result == int(0x80000008u)) {
+            // A file that is there was read, and refused for what it holds.
+            TiXmlDocument doc;
+            bool opened = content.isEmpty();
+            QCOMPARE(CCameraDevice::parseParamsFile("case.xml", doc, nullptr, nullptr, &opened), result);
+            QCOMPARE(opened, !content.isEmpty());
+        }
     }
 
     void saveAndLoadWithoutCamera()

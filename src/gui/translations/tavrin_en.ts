@@ -3030,6 +3030,17 @@ Management</translation>
                 <numerusform>%1 (%Ln times)</numerusform>
             </translation>
         </message>
+        <message>
+            <source>%1 (%2)</source>
+            <translation>%1 (%2)</translation>
+        </message>
+        <message numerus="yes">
+            <source>%1 (%2; %Ln times)</source>
+            <translation>
+                <numerusform>%1 (%2; %Ln time)</numerusform>
+                <numerusform>%1 (%2; %Ln times)</numerusform>
+            </translation>
+        </message>
         <message numerus="yes">
             <source> and %Ln more</source>
             <translation>

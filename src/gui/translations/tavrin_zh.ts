@@ -3051,6 +3051,16 @@ Management</source>
                 <numerusform>%1（%Ln 次）</numerusform>
             </translation>
         </message>
+        <message>
+            <source>%1 (%2)</source>
+            <translation>%1（%2）</translation>
+        </message>
+        <message numerus="yes">
+            <source>%1 (%2; %Ln times)</source>
+            <translation>
+                <numerusform>%1（%2；%Ln 次）</numerusform>
+            </translation>
+        </message>
         <message numerus="yes">
             <source> and %Ln more</source>
             <translation>

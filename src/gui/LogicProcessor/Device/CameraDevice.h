@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class StreamRetrieveThread;
@@ -196,8 +197,10 @@ public:
     void setWallClock(std::function<int64_t()> msSinceEpoch);
     // Names of the elements below `element` that do not fit the camera into `names`;
     // the faults go to `faults` (logged once per kind and name), else to the log now.
+    // Each name's reason goes to `reasons`, when given.
     int getErrotTypeParams(TiXmlElement* element, const Corvan::GenICam::CInternalCameraPtr& camera,
-                           std::vector<std::string>& names, ParamFaultLog* faults = nullptr);
+                           std::vector<std::string>& names, ParamFaultLog* faults = nullptr,
+                           std::unordered_map<std::string, std::string>* reasons = nullptr);
     bool getCameraParamValue(const updateParamItemPtr& item);
 
     // Capability flags of the connect-time probe.
@@ -235,11 +238,15 @@ public:
                            const std::atomic<bool>* cancel = nullptr);
     // The two steps apart (a file loaded onto several cameras is parsed once).
     // `cancel` set, or a quit requested, while the file is read: DeviceResult::Cancelled.
-    // A refused file's reason (with its line) goes to `why`.
+    // A refused file's reason (with its line) goes to `why`; `opened` tells a file that
+    // was read (and refused) from one that could not be.
     static int parseParamsFile(const std::string& path, TiXmlDocument& doc, const std::atomic<bool>* cancel = nullptr,
-                               std::string* why = nullptr);
+                               std::string* why = nullptr, bool* opened = nullptr);
+    // With `reasons`, why each failed name was not written (the first reason of a name,
+    // in English, as logged).
     int loadParams(TiXmlDocument& doc, const std::string& path, std::vector<std::string>& failedNames,
-                   const std::atomic<bool>* cancel = nullptr);
+                   const std::atomic<bool>* cancel = nullptr,
+                   std::unordered_map<std::string, std::string>* reasons = nullptr);
     // Wait between the retry passes of a load; tests pass 0.
     void setLoadRetryDelayMs(int ms);
     // Called on the loading thread with the count of values written so far, after each

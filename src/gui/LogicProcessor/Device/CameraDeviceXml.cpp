@@ -295,7 +295,8 @@ std::string faultText(const char* format, ...)
 } // namespace
 
 int CCameraDevice::getErrotTypeParams(TiXmlElement* element, const CInternalCameraPtr& camera,
-                                      std::vector<std::string>& names, ParamFaultLog* faults)
+                                      std::vector<std::string>& names, ParamFaultLog* faults,
+                                      std::unordered_map<std::string, std::string>* reasons)
 {
     if (!element || !camera) {
         LOG_AT(PELLOR_LEVEL_ERROR, "xml element or camera is null.");
@@ -309,22 +310,22 @@ int CCameraDevice::getErrotTypeParams(TiXmlElement* element, const CInternalCame
     std::function<void(TiXmlElement*, int)> check = [&](TiXmlElement* parent, int depth) {
         for (TiXmlElement* child = parent->FirstChildElement(); child; child = child->NextSiblingElement()) {
             const std::string tag = child->ValueStr();
-            bool fits = true;
+            std::string misfit; // why the element does not fit, empty when it does
             if (tag == "Selector") {
                 const char* selector = child->Attribute("name");
                 if (!selector) {
                     fault("no name", "", [] { return faultText("[ERROR] can not get selector param name."); });
-                    fits = false;
+                    misfit = "a selector without its name";
                 } else {
                     CInternalParameterNode node(camera, selector);
                     int32_t type = 0;
                     if (!node.isValid()) {
                         fault("not valid", selector, [&] { return faultText("[ERROR] param[%s] is not valid.", selector); });
-                        fits = false;
+                        misfit = "the selector " + std::string(selector) + " is no feature of this reader";
                     } else if (!node.getType(type) || type != eFeatureEnum) {
                         fault("not enum", selector,
                               [&] { return faultText("[ERROR] selector param[%s] is not enum type.", selector); });
-                        fits = false;
+                        misfit = "the selector " + std::string(selector) + " is no enumeration on this reader";
                     }
                 }
             } else {
@@ -333,10 +334,10 @@ int CCameraDevice::getErrotTypeParams(TiXmlElement* element, const CInternalCame
                 int32_t type = 0;
                 if (!claimed) {
                     fault("no type", tag, [&] { return faultText("[ERROR] param[%s] type is null", tag.c_str()); });
-                    fits = false;
+                    misfit = "no type in the file";
                 } else if (!node.isValid()) {
                     fault("not valid", tag, [&] { return faultText("[ERROR] param[%s] is not valid.", tag.c_str()); });
-                    fits = false;
+                    misfit = "no feature of this reader";
                 } else {
                     node.getType(type);
                     const std::string actual = getParamTypeName(type);
@@ -345,12 +346,15 @@ int CCameraDevice::getErrotTypeParams(TiXmlElement* element, const CInternalCame
                             return faultText("[ERROR] param[%s] type does not match. config param type: %s, camera param type: %s",
                                              tag.c_str(), claimed, actual.c_str());
                         });
-                        fits = false;
+                        misfit = "of type " + std::string(claimed) + " in the file, " + actual + " on the reader";
                     }
                 }
             }
-            if (!fits)
+            if (!misfit.empty()) {
                 names.push_back(tag);
+                if (reasons)
+                    reasons->emplace(tag, misfit);
+            }
             if (child->FirstChildElement() && depth < kMaxTreeDepth)
                 check(child, depth + 1);
         }
@@ -412,6 +416,65 @@ int64_t countValues(const TiXmlElement* parent, int depth = 0)
     return count;
 }
 
+// A file's value as the box quotes it: at most 40 bytes.
+std::string quoted(const char* value)
+{
+    std::string text(value);
+    if (text.size() > 40)
+        text = text.substr(0, 40) + "...";
+    return "\"" + text + "\"";
+}
+
+// Why `value` was not written to `node` of `type`; `refusal` is the reader's own text
+// of a write it refused.
+std::string writeFault(CInternalParameterNode& node, int32_t type, const char* value, const std::string& refusal)
+{
+    if (!value)
+        return "no value in the file";
+    const QByteArray text = QByteArray(value).trimmed();
+    bool parsed = false;
+    switch (type) {
+    case eFeatureInt: {
+        const qlonglong v = text.toLongLong(&parsed, 10);
+        int64_t max = 0, min = 0;
+        if (!parsed)
+            return quoted(value) + " is no whole number";
+        if (node.getIntMaxMin(max, min) && (v < min || v > max))
+            return std::to_string(v) + " outside " + std::to_string(min) + " to " + std::to_string(max);
+        break;
+    }
+    case eFeatureFloat: {
+        const double v = text.toDouble(&parsed);
+        double max = 0, min = 0;
+        if (!parsed)
+            return quoted(value) + " is no number";
+        if (node.getFloatMaxMin(max, min) && (v < min || v > max))
+            return faultText("%g outside %g to %g", v, min, max);
+        break;
+    }
+    case eFeatureEnum: {
+        const qulonglong v = text.toULongLong(&parsed, 10);
+        TVector<SEnumEntry> entries;
+        if (!parsed)
+            return quoted(value) + " is no entry number";
+        if (node.getEnumEntry(entries) &&
+            std::none_of(entries.begin(), entries.end(), [v](const SEnumEntry& e) { return e.value == v; }))
+            return std::to_string(v) + " is no entry of it";
+        break;
+    }
+    case eFeatureString: {
+        uint32_t max = 0;
+        const std::size_t bytes = std::strlen(value);
+        if (node.getMaxStringLen(max) && bytes > max)
+            return std::to_string(bytes) + " bytes where it takes at most " + std::to_string(max);
+        break;
+    }
+    default:
+        break;
+    }
+    return refusal.empty() ? std::string("the reader refused it") : refusal;
+}
+
 struct XmlLoader {
     CInternalCameraPtr camera;
     const std::unordered_set<std::string>& invalid;
@@ -433,6 +496,8 @@ struct XmlLoader {
     // Elements written to the camera at least once; elements whose fault is logged.
     std::unordered_set<const TiXmlElement*> applied{};
     std::unordered_set<const TiXmlElement*> loggedFailed{}, loggedNotWritable{};
+    // Why each failing element's last write failed.
+    std::unordered_map<const TiXmlElement*, std::string> faultOf{};
 
     bool cancelled() const { return (cancel && cancel->load()) || tavrin::quitRequested(); }
     bool stopped() const { return writesLeft <= 0 || cancelled(); }
@@ -545,10 +610,12 @@ struct XmlLoader {
         default:
             return true;
         }
-        if (ok)
+        if (ok) {
             written(element);
-        else
+        } else {
+            faultOf[element] = writeFault(node, type, value, Corvan::Infra::getLastError().getErrMsg());
             failed(element, name, failedList);
+        }
         return ok;
     }
 
@@ -565,6 +632,7 @@ struct XmlLoader {
         if (tag == "Selector") {
             const char* selector = element->Attribute("name");
             if (!selector || !value) {
+                faultOf[element] = selector ? "a selector without its value" : "a selector without its name";
                 failedList.add(element);
                 return false;
             }
@@ -579,6 +647,9 @@ struct XmlLoader {
             // group is retried later with its selector set again, and reported as "Selector".
             for (TiXmlElement* left : local.items)
                 if (!notWritable.count(left)) {
+                    const auto fault = faultOf.find(left);
+                    faultOf[element] = left->ValueStr() + " of the group " + value + " not written" +
+                                       (fault != faultOf.end() ? ": " + fault->second : std::string());
                     failedList.add(element);
                     break;
                 }
@@ -617,10 +688,11 @@ struct XmlLoader {
 } // namespace
 
 int CCameraDevice::parseParamsFile(const std::string& path, TiXmlDocument& doc, const std::atomic<bool>* cancel,
-                                   std::string* why)
+                                   std::string* why, bool* opened)
 {
     std::string reason;
-    const int code = ParamXml::load(path, doc, &reason, [cancel] { return (cancel && cancel->load()) || tavrin::quitRequested(); });
+    const int code = ParamXml::load(path, doc, &reason,
+                                    [cancel] { return (cancel && cancel->load()) || tavrin::quitRequested(); }, opened);
     if (code != 0)
         LOG_AT(PELLOR_LEVEL_ERROR, "Load params-cfg[%s] failed, err[%s]\n", path.c_str(), reason.c_str());
     if (why)
@@ -644,7 +716,7 @@ int CCameraDevice::loadParamsFromFile(const std::string& path, std::vector<std::
 }
 
 int CCameraDevice::loadParams(TiXmlDocument& doc, const std::string& path, std::vector<std::string>& failedNames,
-                              const std::atomic<bool>* cancel)
+                              const std::atomic<bool>* cancel, std::unordered_map<std::string, std::string>* reasons)
 {
     QReadLocker lock(&d->m_cameraLock);
     if (const int code = refusedDisconnected(internalConnected(), d->internalPtr))
@@ -681,7 +753,7 @@ int CCameraDevice::loadParams(TiXmlDocument& doc, const std::string& path, std::
     std::vector<std::string> invalid;
     const auto cancelled = [&] { return (cancel && cancel->load()) || tavrin::quitRequested(); };
     for (TiXmlElement* child = config->FirstChildElement(); child && !cancelled(); child = child->NextSiblingElement())
-        getErrotTypeParams(child, d->internalPtr, invalid, &faults);
+        getErrotTypeParams(child, d->internalPtr, invalid, &faults, reasons);
     faults.flush();
 
     const std::unordered_set<std::string> invalidNames(invalid.begin(), invalid.end());
@@ -743,7 +815,11 @@ int CCameraDevice::loadParams(TiXmlDocument& doc, const std::string& path, std::
                static_cast<long long>(writeBound));
     failedNames.clear();
     failedNames.insert(failedNames.end(), invalid.begin(), invalid.end());
-    for (TiXmlElement* element : failed.items)
+    for (TiXmlElement* element : failed.items) {
         failedNames.push_back(element->ValueStr());
+        const auto fault = loader.faultOf.find(element);
+        if (reasons && fault != loader.faultOf.end())
+            reasons->emplace(element->ValueStr(), fault->second);
+    }
     return failedNames.empty() ? 0 : static_cast<int>(DeviceResult::WriteFailed);
 }

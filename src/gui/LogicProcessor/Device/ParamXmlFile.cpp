@@ -4,6 +4,7 @@
 #include "SafeWrite.h"
 
 #include <QFile>
+#include <QTextCodec>
 
 #include <tinyxml.h>
 
@@ -126,8 +127,9 @@ uint32_t utf8Value(const unsigned char* p, std::size_t len)
     }
 }
 
-enum class Encoding { Utf8, Latin1, Ascii, Utf16, Unknown };
+enum class Encoding { Utf8, Ascii, Utf16, Utf32, Other };
 
+// The encodings read here without a codec; every other name goes to Qt's codecs.
 Encoding encodingNamed(std::string name)
 {
     for (char& c : name)
@@ -135,16 +137,27 @@ Encoding encodingNamed(std::string name)
     for (const char* n : {"UTF-8", "UTF8"})
         if (name == n)
             return Encoding::Utf8;
-    for (const char* n : {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1", "LATIN-1", "L1", "ISO-IR-100", "CP819", "IBM819"})
-        if (name == n)
-            return Encoding::Latin1;
     for (const char* n : {"US-ASCII", "ASCII", "ANSI_X3.4-1968", "ISO646-US", "US"})
         if (name == n)
             return Encoding::Ascii;
-    for (const char* n : {"UTF-16", "UTF16", "UTF-16LE", "UTF-16BE"})
+    for (const char* n : {"UTF-16", "UTF16", "UTF-16LE", "UTF-16BE", "UCS-2"})
         if (name == n)
             return Encoding::Utf16;
-    return Encoding::Unknown;
+    for (const char* n : {"UTF-32", "UTF32", "UTF-32LE", "UTF-32BE", "UCS-4"})
+        if (name == n)
+            return Encoding::Utf32;
+    return Encoding::Other;
+}
+
+Encoding encodingOf(const QTextCodec* codec)
+{
+    switch (codec->mibEnum()) {
+    case 106: return Encoding::Utf8;
+    case 3: return Encoding::Ascii;
+    case 1013: case 1014: case 1015: return Encoding::Utf16;
+    case 1017: case 1018: case 1019: return Encoding::Utf32;
+    default: return Encoding::Other;
+    }
 }
 
 // The encoding named by the XML declaration at the start of `text` (ASCII bytes, as
@@ -192,6 +205,142 @@ bool declaredEncoding(const char* begin, const char* end, std::string& name, boo
     }
 }
 
+std::string onLine(long line)
+{
+    return " (line " + std::to_string(line) + ")";
+}
+
+// UTF-16 or UTF-32 (`unit` bytes) into `out` as UTF-8, after its byte-order mark
+// when `marked`; false with the reason. Without the mark the declaration must name it.
+bool decodeWide(const unsigned char* b, std::size_t n, bool marked, int unit, bool little, std::string& out,
+                std::string& why)
+{
+    const std::string form = unit == 2 ? "UTF-16" : "UTF-32";
+    const std::size_t start = marked ? std::size_t(unit) : 0;
+    if ((n - start) % std::size_t(unit)) {
+        why = unit == 2 ? "UTF-16 text with an odd number of bytes" : "UTF-32 text of a length that is no multiple of 4";
+        return false;
+    }
+    const auto value = [&](std::size_t at) {
+        uint32_t v = 0;
+        for (int k = 0; k < unit; ++k)
+            v |= uint32_t(b[at + std::size_t(k)]) << (8 * (little ? k : unit - 1 - k));
+        return v;
+    };
+    out.clear();
+    out.reserve((n - start) / std::size_t(unit) * 3);
+    long line = 1;
+    for (std::size_t i = start; i < n; i += std::size_t(unit)) {
+        uint32_t cp = value(i);
+        if (unit == 2 && cp >= 0xD800 && cp <= 0xDBFF) {
+            const uint32_t low = i + 3 < n ? value(i + 2) : 0;
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (cp >= 0xD800 && cp <= 0xDFFF) {
+            why = (unit == 2 ? "a UTF-16 surrogate without its pair" : "a UTF-32 surrogate") + onLine(line);
+            return false;
+        }
+        if (cp > 0x10FFFF) {
+            why = "a UTF-32 value beyond Unicode" + onLine(line);
+            return false;
+        }
+        if (cp == '\n')
+            ++line;
+        appendUtf8(out, cp);
+    }
+    std::string name;
+    bool declared = false;
+    if (!declaredEncoding(out.data(), out.data() + out.size(), name, declared)) {
+        why = "an encoding name that is not one in the XML declaration (line 1)";
+        return false;
+    }
+    const Encoding wanted = unit == 2 ? Encoding::Utf16 : Encoding::Utf32;
+    if (declared && encodingNamed(name) != wanted) {
+        why = "the XML declaration names the encoding " + name + ", but the text is " + form;
+        return false;
+    }
+    if (!declared && !marked) {
+        why = form + " text without its byte-order mark or an XML declaration naming " + form;
+        return false;
+    }
+    return true;
+}
+
+// True when the codec reads every byte from 0x80 as one character of its own.
+bool singleByte(const QTextCodec* codec)
+{
+    QByteArray high(128, '\0');
+    for (int i = 0; i < 128; ++i)
+        high[i] = char(0x80 + i);
+    const QString read = codec->toUnicode(high);
+    return read.size() == 128 && std::none_of(read.begin(), read.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
+// `text` (without a byte-order mark) in the encoding `name` that its declaration
+// names, by Qt's codec of that name, into `out` as UTF-8; false with the reason.
+bool decodeByCodec(const QByteArray& raw, const char* text, const char* end, const std::string& name,
+                   const QTextCodec* codec, std::string& out, std::string& why)
+{
+    const int n = int(end - text);
+    // A line end after the text: a character cut off at its end is then a fault the
+    // codec shows, not one it keeps to itself.
+    QByteArray bytes(text, n);
+    bytes += '\n';
+    QString read = codec->toUnicode(bytes);
+    // The declaration as the codec reads it: the one the text was sniffed by.
+    const QByteArray head = read.left(4096).toUtf8();
+    std::string again;
+    bool declared = false;
+    if (!declaredEncoding(head.constData(), head.constData() + head.size(), again, declared) || !declared ||
+        QByteArray::fromStdString(again).toUpper() != QByteArray::fromStdString(name).toUpper()) {
+        why = "the encoding " + name + ", in which the XML declaration does not read as it does in ASCII (line 1)";
+        return false;
+    }
+    if (!read.endsWith(QLatin1Char('\n'))) {
+        why = "bytes that are not " + name + ", as the XML declaration says the text is, at its end";
+        return false;
+    }
+    read.chop(1);
+    bytes.chop(1);
+    // U+FFFD stands for bytes the codec could not read, unless the text encodes it itself.
+    const int bad = read.indexOf(QChar(0xFFFD));
+    if (bad >= 0 && codec->fromUnicode(read) != bytes) {
+        why = "bytes that are not " + name + ", as the XML declaration says the text is" +
+              onLine(1 + read.leftRef(bad).count(QLatin1Char('\n')));
+        return false;
+    }
+    // Saved again as UTF-8 by an editor that kept the declaration: every byte from 0x80
+    // belongs to a well-formed UTF-8 character. Read as declared, each such character
+    // would reach the reader as two or three others.
+    if (singleByte(codec)) {
+        const char* firstHigh = nullptr;
+        bool utf8 = true;
+        for (const char* p = text; p < end && utf8;) {
+            const auto* u = reinterpret_cast<const unsigned char*>(p);
+            if (*u < 0x80) {
+                ++p;
+                continue;
+            }
+            if (!firstHigh)
+                firstHigh = p;
+            const std::size_t len = utf8Sequence(u, std::size_t(end - p));
+            utf8 = len > 1;
+            p += len ? len : 1;
+        }
+        if (firstHigh && utf8) {
+            why = "the XML declaration names the encoding " + name +
+                  ", but the text is UTF-8: every byte from 0x80 belongs to a UTF-8 character, the first" +
+                  onLine(lineOf(raw.constData(), firstHigh)) + "; declare UTF-8, or save the file in " + name;
+            return false;
+        }
+    }
+    out = read.toUtf8().toStdString();
+    return true;
+}
+
 // `raw` as UTF-8 in `out`, read in the encoding its byte-order mark or declaration
 // names; false with the reason.
 bool decodeText(const QByteArray& raw, std::string& out, std::string& why)
@@ -201,99 +350,56 @@ bool decodeText(const QByteArray& raw, std::string& out, std::string& why)
     const auto startsWith = [&](std::initializer_list<unsigned char> bytes) {
         return n >= bytes.size() && std::equal(bytes.begin(), bytes.end(), b);
     };
-    if (startsWith({0x00, 0x00, 0xFE, 0xFF}) || startsWith({0xFF, 0xFE, 0x00, 0x00})) {
-        why = "UTF-32 text, which is not read (UTF-8, UTF-16, ISO-8859-1 and US-ASCII are)";
-        return false;
-    }
-    if (startsWith({0xFF, 0xFE}) || startsWith({0xFE, 0xFF})) {
-        const bool little = b[0] == 0xFF;
-        if (n % 2) {
-            why = "UTF-16 text with an odd number of bytes";
-            return false;
-        }
-        out.clear();
-        out.reserve(n / 2 * 3);
-        long line = 1;
-        for (std::size_t i = 2; i < n; i += 2) {
-            const auto unit = [&](std::size_t at) {
-                return little ? uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 : uint32_t(b[at]) << 8 | uint32_t(b[at + 1]);
-            };
-            uint32_t cp = unit(i);
-            if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                why = "a UTF-16 surrogate without its pair (line " + std::to_string(line) + ")";
-                return false;
-            }
-            if (cp >= 0xD800 && cp <= 0xDBFF) {
-                const uint32_t low = i + 3 < n ? unit(i + 2) : 0;
-                if (low < 0xDC00 || low > 0xDFFF) {
-                    why = "a UTF-16 surrogate without its pair (line " + std::to_string(line) + ")";
-                    return false;
-                }
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
-            if (cp == '\n')
-                ++line;
-            appendUtf8(out, cp);
-        }
-        std::string name;
-        bool declared = false;
-        if (!declaredEncoding(out.data(), out.data() + out.size(), name, declared)) {
-            why = "an encoding name that is not one in the XML declaration (line 1)";
-            return false;
-        }
-        if (declared && encodingNamed(name) != Encoding::Utf16) {
-            why = "the XML declaration names the encoding " + name + ", but the text is UTF-16 (by its byte-order mark)";
-            return false;
-        }
-        return true;
-    }
+    // By the byte-order mark, else by the bytes of "<?" (or "<" for UTF-32).
+    if (startsWith({0x00, 0x00, 0xFE, 0xFF}) || startsWith({0xFF, 0xFE, 0x00, 0x00}))
+        return decodeWide(b, n, true, 4, b[0] == 0xFF, out, why);
+    if (startsWith({0x00, 0x00, 0x00, '<'}) || startsWith({'<', 0x00, 0x00, 0x00}))
+        return decodeWide(b, n, false, 4, b[0] == '<', out, why);
+    if (startsWith({0xFF, 0xFE}) || startsWith({0xFE, 0xFF}))
+        return decodeWide(b, n, true, 2, b[0] == 0xFF, out, why);
+    if (startsWith({'<', 0x00, '?', 0x00}) || startsWith({0x00, '<', 0x00, '?'}))
+        return decodeWide(b, n, false, 2, b[0] == '<', out, why);
     const bool utf8Mark = startsWith({0xEF, 0xBB, 0xBF});
     const char* text = raw.constData() + (utf8Mark ? 3 : 0);
     const char* end = raw.constData() + raw.size();
-    if ((end - text >= 4 && text[0] == '<' && text[1] == 0 && text[2] == '?' && text[3] == 0) ||
-        (end - text >= 4 && text[0] == 0 && text[1] == '<' && text[2] == 0 && text[3] == '?')) {
-        why = "UTF-16 text without its byte-order mark";
-        return false;
-    }
     std::string name;
     bool declared = false;
     if (!declaredEncoding(text, end, name, declared)) {
         why = "an encoding name that is not one in the XML declaration (line 1)";
         return false;
     }
-    const Encoding encoding = declared ? encodingNamed(name) : Encoding::Utf8;
-    if (encoding == Encoding::Unknown) {
-        why = "the encoding " + name + ", which is not read (UTF-8, UTF-16, ISO-8859-1 and US-ASCII are) (line 1)";
-        return false;
+    Encoding encoding = declared ? encodingNamed(name) : Encoding::Utf8;
+    const QTextCodec* codec = nullptr;
+    if (encoding == Encoding::Other) {
+        codec = QTextCodec::codecForName(QByteArray::fromStdString(name));
+        if (!codec) {
+            why = "the encoding " + name + ", which is not known (line 1)";
+            return false;
+        }
+        encoding = encodingOf(codec);
     }
-    if (encoding == Encoding::Utf16) {
-        why = "the XML declaration names the encoding " + name + ", but the text has no UTF-16 byte-order mark";
+    if (encoding == Encoding::Utf16 || encoding == Encoding::Utf32) {
+        why = "the XML declaration names the encoding " + name + ", but the text is not in it (no byte-order mark)";
         return false;
     }
     if (utf8Mark && encoding != Encoding::Utf8) {
         why = "the XML declaration names the encoding " + name + ", but the text starts with the UTF-8 byte-order mark";
         return false;
     }
-    out.clear();
-    if (encoding == Encoding::Latin1) {
-        out.reserve(std::size_t(end - text) * 2);
-        for (const char* p = text; p < end; ++p)
-            appendUtf8(out, static_cast<unsigned char>(*p));
-        return true;
-    }
+    if (encoding == Encoding::Other)
+        return decodeByCodec(raw, text, end, name, codec, out, why);
     for (const char* p = text; p < end;) {
         const auto* u = reinterpret_cast<const unsigned char*>(p);
         if (encoding == Encoding::Ascii && *u >= 0x80) {
-            why = "a byte that is not US-ASCII, as the XML declaration says the text is (line " +
-                  std::to_string(lineOf(raw.constData(), p)) + ")";
+            why = "a byte that is not US-ASCII, as the XML declaration says the text is" +
+                  onLine(lineOf(raw.constData(), p));
             return false;
         }
         const std::size_t len = utf8Sequence(u, std::size_t(end - p));
         if (len == 0) {
             why = std::string(declared ? "bytes that are not UTF-8, as the XML declaration says the text is"
                                        : "bytes that are not UTF-8, and no XML declaration names another encoding") +
-                  " (line " + std::to_string(lineOf(raw.constData(), p)) + ")";
+                  onLine(lineOf(raw.constData(), p));
             return false;
         }
         p += len;
@@ -806,8 +912,10 @@ int parse(const QByteArray& bytes, TiXmlDocument& doc, std::string* why, const s
     return 0;
 }
 
-int load(const std::string& path, TiXmlDocument& doc, std::string* why, const std::function<bool()>& stop)
+int load(const std::string& path, TiXmlDocument& doc, std::string* why, const std::function<bool()>& stop, bool* opened)
 {
+    if (opened)
+        *opened = false;
     const QString name = QFile::decodeName(path.c_str());
     QByteArray bytes;
     QString error;
@@ -818,6 +926,8 @@ int load(const std::string& path, TiXmlDocument& doc, std::string* why, const st
             *why = tooLarge ? sizeReason(tavrin::fileSize(name)) : error.toStdString();
         return static_cast<int>(tooLarge ? kFileBeyondLimits : uint32_t(DeviceResult::FileNotLoaded));
     }
+    if (opened)
+        *opened = true;
     return parse(bytes, doc, why, stop);
 }
 

@@ -29,10 +29,12 @@ constexpr uint32_t kFileBeyondLimits = 0x8000000E;
 
 // Parses `text` (at most kMaxBytes) into `doc`: elements, their attributes and their
 // text (entities decoded; runs of white space in text taken as one space, none at
-// either end; CDATA as it stands). The text is read in the encoding it declares:
-// UTF-8 (also without a declaration), ISO-8859-1, US-ASCII, or UTF-16 with its
-// byte-order mark; any other, or bytes that do not fit it, refuse the file. What
-// reaches `doc` is UTF-8. Comments and processing instructions are left out; a
+// either end; CDATA as it stands). The text is decoded whole before it is parsed,
+// in the encoding its byte-order mark or declaration names: UTF-8 (also without a
+// declaration), US-ASCII, UTF-16 and UTF-32 here, every other one by Qt's codec of
+// that name (GBK, GB18030, Big5, windows-1252 ...). A name no codec knows, bytes that
+// do not fit the encoding, and a declared single-byte encoding whose bytes from 0x80
+// are all UTF-8 (a file saved again as UTF-8) refuse the file. What reaches `doc` is UTF-8. Comments and processing instructions are left out; a
 // document type declaration without an internal subset is skipped, one with a
 // subset (entities) refuses the file. Returns 0 or a DeviceResult code:
 // kFileBeyondLimits (`why` names the bound and its line) or
@@ -41,8 +43,9 @@ constexpr uint32_t kFileBeyondLimits = 0x8000000E;
 int parse(const QByteArray& text, TiXmlDocument& doc, std::string* why, const std::function<bool()>& stop = {});
 
 // Reads the file at `path` (local 8-bit), refusing it unread when larger than kMaxBytes,
-// and parses it as above.
-int load(const std::string& path, TiXmlDocument& doc, std::string* why, const std::function<bool()>& stop = {});
+// and parses it as above. `opened` is set once the file was read.
+int load(const std::string& path, TiXmlDocument& doc, std::string* why, const std::function<bool()>& stop = {},
+         bool* opened = nullptr);
 
 // `doc` as a parameter file: UTF-8 with its declaration, indented by four spaces.
 // Well-formed whatever the document holds: a byte that is not UTF-8 is taken as the

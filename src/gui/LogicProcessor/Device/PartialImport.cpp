@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QLockFile>
 
+#include <cmath>
+
 namespace tavrin {
 
 namespace {
@@ -30,13 +32,35 @@ QString bounded(const QJsonValue& value)
     return value.toString().left(kMaxTextChars);
 }
 
-QList<SPartialImport> readRecord(const QString& path)
+// A count of values as recorded: a whole number from 0 to 2^53 (what a double holds exactly).
+bool countOf(const QJsonValue& value, qint64& out)
+{
+    const double v = value.toDouble(-1);
+    if (!(v >= 0 && v <= 9007199254740992.0) || v != std::floor(v))
+        return false;
+    out = qint64(v);
+    return true;
+}
+
+// The entries of the record at `path`; `damaged` says why a record that is there
+// cannot be read whole (its readable entries are returned all the same).
+QList<SPartialImport> readRecord(const QString& path, QString& damaged)
 {
     QList<SPartialImport> out;
     QByteArray bytes;
-    if (!QFileInfo::exists(path) || !readFileBounded(path, kMaxFileBytes, bytes))
+    if (!QFileInfo::exists(path))
         return out;
-    const QJsonArray entries = QJsonDocument::fromJson(bytes).array();
+    if (!readFileBounded(path, kMaxFileBytes, bytes, &damaged))
+        return out;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (!document.isArray()) {
+        damaged = error.error != QJsonParseError::NoError
+                      ? QStringLiteral("%1 at byte %2").arg(error.errorString()).arg(error.offset)
+                      : QStringLiteral("no list of entries");
+        return out;
+    }
+    const QJsonArray entries = document.array();
     for (const QJsonValue& v : entries) {
         const QJsonObject o = v.toObject();
         SPartialImport e;
@@ -44,15 +68,47 @@ QList<SPartialImport> readRecord(const QString& path)
         e.serial = bounded(o.value(QStringLiteral("serial")));
         e.readerKey = bounded(o.value(QStringLiteral("reader")));
         e.file = bounded(o.value(QStringLiteral("file")));
-        e.applied = qint64(o.value(QStringLiteral("applied")).toDouble());
-        e.total = qint64(o.value(QStringLiteral("total")).toDouble());
         e.when = QDateTime::fromString(o.value(QStringLiteral("time")).toString(), Qt::ISODate);
-        if (!e.file.isEmpty())
-            out << e;
+        if (!countOf(o.value(QStringLiteral("applied")), e.applied) || !countOf(o.value(QStringLiteral("total")), e.total)) {
+            damaged = QStringLiteral("an entry whose counts are no whole numbers from 0 to 2^53");
+            continue;
+        }
+        if (e.file.isEmpty()) {
+            damaged = QStringLiteral("an entry without its file");
+            continue;
+        }
+        out << e;
         if (out.size() == kMaxEntries)
             break;
     }
     return out;
+}
+
+// A damaged record is kept beside as "<file>.damaged-<time>" and logged once.
+void setAside(const QString& path, const QString& damaged)
+{
+    const QString stem = path + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString aside = stem;
+    for (int n = 1; QFileInfo::exists(aside) && n < 100; ++n)
+        aside = stem + QLatin1Char('-') + QString::number(n);
+    if (QFile::rename(path, aside))
+        LOG_AT(PELLOR_LEVEL_ERROR, "The record of partial imports %s is damaged (%s): kept as %s.\n",
+               path.toLocal8Bit().constData(), damaged.toLocal8Bit().constData(), aside.toLocal8Bit().constData());
+    else
+        LOG_AT(PELLOR_LEVEL_ERROR, "The record of partial imports %s is damaged (%s) and could not be kept aside: removed.\n",
+               path.toLocal8Bit().constData(), damaged.toLocal8Bit().constData());
+    QFile::remove(path);
+}
+
+// The record's entries; a damaged record is set aside.
+QList<SPartialImport> readOrSetAside(const QString& path)
+{
+    QString damaged;
+    const QList<SPartialImport> entries = readRecord(path, damaged);
+    if (!damaged.isEmpty())
+        setAside(path, damaged);
+    return entries;
 }
 
 } // namespace
@@ -69,7 +125,7 @@ bool recordPartialImport(const SPartialImport& entry)
                entry.file.toLocal8Bit().constData());
         return false;
     }
-    QList<SPartialImport> entries = readRecord(path);
+    QList<SPartialImport> entries = readOrSetAside(path);
     entries << entry;
     while (entries.size() > kMaxEntries)
         entries.removeFirst();
@@ -100,7 +156,7 @@ QList<SPartialImport> takePartialImports()
     lock.setStaleLockTime(5000);
     if (!lock.tryLock(1000))
         return {};
-    const QList<SPartialImport> entries = readRecord(path);
+    const QList<SPartialImport> entries = readOrSetAside(path);
     QFile::remove(path);
     return entries;
 }

@@ -22,8 +22,9 @@ struct SPartialImport {
 // newest). Safe between processes; false when the file cannot be written (logged).
 bool recordPartialImport(const SPartialImport& entry);
 
-// The recorded entries, oldest first, and the record emptied. A damaged record reads as
-// none and is removed.
+// The recorded entries, oldest first, and the record emptied. A damaged record (not
+// JSON, or an entry without its file or with a count out of range) gives the entries
+// that read well, is kept as "<file>.damaged-<time>" and logged once.
 QList<SPartialImport> takePartialImports();
 
 } // namespace tavrin

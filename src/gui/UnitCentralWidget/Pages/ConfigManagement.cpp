@@ -20,6 +20,7 @@
 #include <tinyxml.h>
 
 #include <climits>
+#include <unordered_map>
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -62,8 +63,11 @@ void message(const QString& text, QWidget* parent, bool failed = false, const QS
                    failed ? tavrin::MsgCritical : tavrin::MsgInformation, detail);
 }
 
-QString importErrorText(int code)
+// `opened`: the file was read, and refused for what it holds.
+QString importErrorText(int code, bool opened)
 {
+    if (code == int(0x80000008) && opened)
+        return CConfigManagement::tr("invalid configuration file format");
     switch (code) {
     case int(0x80000007): return CConfigManagement::tr("camera is offline");
     case int(0x80000008): return CConfigManagement::tr("open configuration file error");
@@ -74,9 +78,10 @@ QString importErrorText(int code)
     default: return CConfigManagement::tr("unknown error");
     }
 }
-// The failed names, each once in the order of its first failure, with its count when it
-// failed more than once; past 50 names the rest are counted.
-QString failedNamesText(const std::vector<std::string>& failedNames)
+// The failed names, each once in the order of its first failure, with its reason and its
+// count when it failed more than once; past 50 names the rest are counted.
+QString failedNamesText(const std::vector<std::string>& failedNames,
+                        const std::unordered_map<std::string, std::string>& reasons)
 {
     constexpr int kShown = 50;
     QStringList order;
@@ -88,8 +93,14 @@ QString failedNamesText(const std::vector<std::string>& failedNames)
     }
     QStringList shown;
     for (int i = 0; i < order.size() && i < kShown; ++i) {
-        const qint64 count = counts.value(order[i]);
-        shown << (count == 1 ? order[i] : CConfigManagement::tr("%1 (%Ln times)", nullptr, int(qMin<qint64>(count, INT_MAX))).arg(order[i]));
+        const int count = int(qMin<qint64>(counts.value(order[i]), INT_MAX));
+        const auto reason = reasons.find(order[i].toStdString());
+        if (reason == reasons.end())
+            shown << (count == 1 ? order[i] : CConfigManagement::tr("%1 (%Ln times)", nullptr, count).arg(order[i]));
+        else if (count == 1)
+            shown << CConfigManagement::tr("%1 (%2)").arg(order[i], QString::fromUtf8(reason->second.c_str()));
+        else
+            shown << CConfigManagement::tr("%1 (%2; %Ln times)", nullptr, count).arg(order[i], QString::fromUtf8(reason->second.c_str()));
     }
     QString text = shown.join(QStringLiteral(", "));
     if (order.size() > kShown)
@@ -793,18 +804,20 @@ void CConfigManagement::on_btn_Import_clicked()
         return;
     int code = 0;
     std::vector<std::string> failedNames;
+    std::unordered_map<std::string, std::string> reasons;
     std::string why;
+    bool opened = false;
     LoadingWidget::runTask(this, tr("Import Config"), tr("Importing param to camera, Please wait..."),
                            [&](const std::atomic<bool>& cancelled) {
         // The file is parsed while the camera goes on as before; only its writes stop
         // the parameter updates.
         const std::string file = path.toLocal8Bit().toStdString();
         TiXmlDocument doc;
-        code = CCameraDevice::parseParamsFile(file, doc, &cancelled, &why);
+        code = CCameraDevice::parseParamsFile(file, doc, &cancelled, &why, &opened);
         if (code != 0 || cancelled.load())
             return;
         camera->stopParamUpdateThread();
-        code = camera->loadParams(doc, file, failedNames, &cancelled);
+        code = camera->loadParams(doc, file, failedNames, &cancelled, &reasons);
         // Cancelled only by a quit: the close of the camera follows, nothing to restart.
         if (code != int(DeviceResult::Cancelled))
             camera->startParamUpdateThread();
@@ -817,10 +830,10 @@ void CConfigManagement::on_btn_Import_clicked()
         return;
     if (code != 0) {
         const QString text = QStringLiteral("%1%2%3%4").arg(tr("Configuration file import failed"), tr(": "),
-                                                             importErrorText(code), tr("."));
+                                                             importErrorText(code, opened), tr("."));
         QString detail;
         if (code == int(0x8000000B))
-            detail = tr("Failed properties:\n") + failedNamesText(failedNames) + tr(".");
+            detail = tr("Failed properties:\n") + failedNamesText(failedNames, reasons) + tr(".");
         else if (!why.empty())
             detail = QString::fromStdString(why); // the reader's reason, with its line (in English, as logged)
         message(text, this, true, detail);
