@@ -29,6 +29,15 @@ QString logText()
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// Saved settings of a TCP client of the camera on loopback.
+void writeTcpClientSettings(WindowFixture& f, quint16 port, bool typed)
+{
+    f.writeSettings(QStringLiteral("[General]\nBaudRate=9600\nTcpType=0\nTcpClientIP=127.0.0.1\nTcpPort=%1\n"
+                                   "OutputType=TCP\nKeyOutput=%2\n")
+                        .arg(port)
+                        .arg(typed ? 1 : 0));
+}
+
 QString boxText(QTextEdit* box)
 {
     return box->toPlainText();
@@ -307,9 +316,7 @@ private slots:
         QTcpServer camera;
         QVERIFY(camera.listen(QHostAddress::LocalHost, 0));
         WindowFixture f("tcpclient");
-        f.writeSettings(QStringLiteral("[General]\nBaudRate=9600\nTcpType=0\nTcpClientIP=127.0.0.1\nTcpPort=%1\n"
-                                       "OutputType=TCP\nKeyOutput=1\n")
-                            .arg(camera.serverPort()));
+        writeTcpClientSettings(f, camera.serverPort(), true);
         MainWindow* w = f.build();
         w->timeoutSlot();
         w->timeoutStartFunctionSlot(); // saved mode TCP: one connect attempt
@@ -340,9 +347,7 @@ private slots:
         QTcpServer camera;
         QVERIFY(camera.listen(QHostAddress::LocalHost, 0));
         WindowFixture f("tcpcrlf");
-        f.writeSettings(QStringLiteral("[General]\nBaudRate=9600\nTcpType=0\nTcpClientIP=127.0.0.1\nTcpPort=%1\n"
-                                       "OutputType=TCP\nKeyOutput=1\n")
-                            .arg(camera.serverPort()));
+        writeTcpClientSettings(f, camera.serverPort(), true);
         MainWindow* w = f.build();
         w->timeoutSlot();
         w->timeoutStartFunctionSlot();
@@ -366,9 +371,7 @@ private slots:
         QTcpServer camera;
         QVERIFY(camera.listen(QHostAddress::LocalHost, 0));
         WindowFixture f("tcpflood");
-        f.writeSettings(QStringLiteral("[General]\nBaudRate=9600\nTcpType=0\nTcpClientIP=127.0.0.1\nTcpPort=%1\n"
-                                       "OutputType=TCP\nKeyOutput=0\n")
-                            .arg(camera.serverPort()));
+        writeTcpClientSettings(f, camera.serverPort(), false);
         FileLogger& log = FileLogger::instance();
         // One second that never ends: only the end of the connection writes the count.
         log.setClock([] { return std::chrono::system_clock::from_time_t(1725890585); });
@@ -417,9 +420,7 @@ private slots:
         QTcpServer camera;
         QVERIFY(camera.listen(QHostAddress::LocalHost, 0));
         WindowFixture f("tcphangup");
-        f.writeSettings(QStringLiteral("[General]\nBaudRate=9600\nTcpType=0\nTcpClientIP=127.0.0.1\nTcpPort=%1\n"
-                                       "OutputType=TCP\nKeyOutput=1\n")
-                            .arg(camera.serverPort()));
+        writeTcpClientSettings(f, camera.serverPort(), true);
         MainWindow* w = f.build();
         QCOMPARE(w->windowTitle(), QStringLiteral("Virtual keyboard output tool"));
         QTest::mouseClick(f.ui()->openTcpBtn, Qt::LeftButton);
