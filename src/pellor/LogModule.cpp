@@ -1,4 +1,5 @@
 // The log module: record queue, writer thread and dated log files.
+#include "LogFileSet.h"
 #include "Pellor.h"
 #include "PellorInternal.h"
 #include "PellorQueue.h"
@@ -17,7 +18,9 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <sys/mman.h>
@@ -34,6 +37,8 @@ std::atomic<LogFilterCallback> gFilter{nullptr};
 std::atomic<int> gLevel{4};
 std::atomic<int> gKeepDays{30};
 std::atomic<uint64_t> gFileLimit{PELLOR_FILE_LIMIT_DEFAULT};
+std::atomic<int> gFileCount{PELLOR_FILE_COUNT_DEFAULT};
+std::atomic<uint64_t> gFolderLimit{PELLOR_FOLDER_LIMIT_DEFAULT};
 std::atomic<int> gStarted{0};
 
 std::mutex& folderLock()
@@ -88,6 +93,38 @@ int64_t ageHours(const std::string& text)
         return kHoursUnknown;
     return (nowMs() - static_cast<int64_t>(base) * 1000) / 3600000;
 }
+
+bool allDigits(const std::string& s, size_t from, size_t to)
+{
+    if (from >= to || to > s.size())
+        return false;
+    for (size_t i = from; i < to; ++i)
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+    return true;
+}
+
+// "sdk<yyyy-mm-dd>-<pid>.log", or one of its later files ".log.<n>": the names the
+// module gives its files, and the only ones the folder's bound removes.
+bool isOwnLogName(const std::string& name)
+{
+    if (name.size() < 20 || name.compare(0, 3, "sdk") != 0 || !allDigits(name, 3, 7) || name[7] != '-' ||
+        !allDigits(name, 8, 10) || name[10] != '-' || !allDigits(name, 11, 13) || name[13] != '-')
+        return false;
+    const size_t log = name.find(".log", 14);
+    if (log == std::string::npos || !allDigits(name, 14, log))
+        return false;
+    const size_t end = log + 4;
+    return end == name.size() || (name[end] == '.' && allDigits(name, end + 1, name.size()));
+}
+
+std::string logFileName(const std::string& dateKey, int index)
+{
+    return "sdk" + dateKey + ".log" + (index > 0 ? "." + std::to_string(index) : std::string());
+}
+
+// Room kept in a file for the line that says where the log goes on.
+const uint64_t kNoticeRoom = 512;
 
 } // namespace
 
@@ -173,11 +210,13 @@ private:
     void flushFile();
     void fileCheck();
     void dateCheck();
-    void openNewFile();
+    // Opens the file of today; `next`: the open file is full, the log goes on in the
+    // next file of the process and day.
+    void openNewFile(bool next = false);
     void deleteOldFiles();
     void closeFile();
     // A line of the module's own into the log file, past its bound too.
-    void writeOwnLine(int sourceLine, const char* text);
+    void writeOwnLine(int sourceLine, const char* function, const std::string& text);
 
     // Preallocated record ring; positions grow without bound, offsets are modulo m_capacity.
     std::unique_ptr<unsigned char[]> m_ring;
@@ -210,16 +249,15 @@ private:
     const int m_checkInterval = 600;
     const std::string m_folder = currentLogFolder();
     std::string m_dateKey;
+    int m_fileIndex = 0;  // of the open file in its process and day: 0 for sdk<key>.log, n for .log.n
     // Used only by the writer thread, or by the stopping thread after it.
     int m_fileCheckCounter = 0;
     int m_dateCheckCounter = 0;
     bool m_openFailureReported = false;
     bool m_writeFailureReported = false;
-    // The size bound of the open file: its bytes, and what was left out past the bound.
+    // The size bound of the open file, and its bytes.
     uint64_t m_fileBytes = 0;
     uint64_t m_fileLimit = 0;
-    uint64_t m_leftLines = 0;
-    uint64_t m_leftBytes = 0;
 
     friend void queueRecord(int, uint32_t, int64_t, const char*, size_t);
 };
@@ -548,19 +586,11 @@ void CLogModule::writeRecord(int level, uint32_t threadId, int64_t ms, const cha
         line[n - 1] = ' ';
     if (L <= 2) {
         fileCheck();
-        if (m_file && m_fileLimit && m_fileBytes + n + 1 > m_fileLimit) {
-            // Past the bound nothing more goes into this file: one line says so now, one
-            // more when the file is closed says how much was left out.
-            if (m_leftLines++ == 0) {
-                char notice[256];
-                std::snprintf(notice, sizeof notice,
-                              "[WARN] This log file has reached its bound of %llu bytes: the lines that follow are "
-                              "left out of it until the next file.",
-                              static_cast<unsigned long long>(m_fileLimit));
-                writeOwnLine(__LINE__, notice);
-            }
-            m_leftBytes += n + 1;
-        } else if (m_file) {
+        // At the bound the log goes on in the next file; a line longer than a whole
+        // file still goes into one.
+        if (m_file && m_fileLimit && m_fileBytes > 0 && m_fileBytes + n + 1 + kNoticeRoom > m_fileLimit)
+            openNewFile(true);
+        if (m_file) {
             m_fileBytes += n + 1;
             line[n] = '\n';
             // Only this thread (or the stopping one after it) writes the file.
@@ -627,30 +657,74 @@ void CLogModule::dateCheck()
     }
 }
 
-void CLogModule::openNewFile()
+void CLogModule::openNewFile(bool next)
 {
     deleteOldFiles();
     const time_t now = static_cast<time_t>(nowMs() / 1000);
     std::tm t {};
     localtime_r(&now, &t);
-    closeFile();
     char key[64];
     std::snprintf(key, sizeof key, "%04d-%02d-%02d-%d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                   static_cast<int>(getpid()));
+    const uint64_t fileLimit = gFileLimit.load();
+    const int fileCount = gFileCount.load();
+    std::vector<std::string> notices;
+    std::string previous;
+    int index = 0;
+    if (next && m_file && m_dateKey == key) {
+        previous = logFileName(m_dateKey, m_fileIndex);
+        index = m_fileIndex + 1;
+        // The set of the process and day keeps its newest files.
+        if (fileCount > 0 && index >= fileCount) {
+            const std::string oldest = logFileName(key, index - fileCount);
+            struct stat st;
+            if (::stat((m_folder + oldest).c_str(), &st) == 0 && ::unlink((m_folder + oldest).c_str()) == 0)
+                notices.push_back("[WARN] Removed " + oldest + " (" + std::to_string(st.st_size) +
+                                  " bytes), the oldest log file of this process and day: it keeps at most " +
+                                  std::to_string(fileCount) + " files.");
+        }
+    } else {
+        // A process and day seen before (the same process id again) goes on in its newest file.
+        const std::string base = logFileName(key, 0);
+        for (const tavrin::LogFileEntry& f : tavrin::listLogFiles(m_folder, [&base](const std::string& name) {
+                 return name.compare(0, base.size(), base) == 0 && isOwnLogName(name);
+             }))
+            if (f.name.size() > base.size())
+                index = std::max(index, std::atoi(f.name.c_str() + base.size() + 1));
+    }
+    // Room for a full new file within the folder's bound; files in use stay.
+    const uint64_t folderLimit = gFolderLimit.load();
+    const tavrin::LogPruneResult pruned = tavrin::pruneLogFolder(m_folder, isOwnLogName, folderLimit, fileLimit);
+    const std::string prune = tavrin::describeLogPrune(pruned, folderLimit, fileLimit);
+    if (!prune.empty())
+        notices.push_back("[WARN] " + prune);
+    const std::string name = logFileName(key, index);
+    if (!previous.empty())
+        writeOwnLine(__LINE__, "CLogModule::openNewFile",
+                     "[INFO] This log file has reached its bound of " + std::to_string(fileLimit) +
+                         " bytes: the log goes on in " + name + ".");
+    closeFile();
     m_dateKey = key;
-    const std::string path = m_folder + "/sdk" + m_dateKey + ".log";
-    m_file = std::fopen(path.c_str(), "a");
+    m_fileIndex = index;
+    const std::string path = m_folder + "/" + name;
+    m_file = std::fopen(path.c_str(), "ae");
     if (!m_file && errno == ENOENT) {
         ::mkdir(m_folder.c_str(), 0777); // a missing "Log" folder is made
-        m_file = std::fopen(path.c_str(), "a");
+        m_file = std::fopen(path.c_str(), "ae");
     }
     if (m_file) {
         std::setvbuf(m_file, nullptr, _IOFBF, 1 << 16);
         m_openFailureReported = false;
+        // Other processes leave this file alone while it is open.
+        tavrin::markLogFileWritten(fileno(m_file));
         // A file of this process and day opened again goes on from its size.
         struct stat st;
         m_fileBytes = ::fstat(fileno(m_file), &st) == 0 ? uint64_t(st.st_size) : 0;
-        m_fileLimit = gFileLimit.load();
+        m_fileLimit = fileLimit;
+        if (!previous.empty())
+            writeOwnLine(__LINE__, "CLogModule::openNewFile", "[INFO] The log goes on from " + previous + ".");
+        for (const std::string& notice : notices)
+            writeOwnLine(__LINE__, "CLogModule::openNewFile", notice);
     } else if (!m_openFailureReported) {
         // Said once until a file opens again; the opening is retried at every file record.
         m_openFailureReported = true;
@@ -675,16 +749,18 @@ void CLogModule::deleteOldFiles()
         struct stat st;
         if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
             continue;
-        if (ageHours(name.substr(3, 10)) > limit)
+        if (ageHours(name.substr(3, 10)) > limit && !tavrin::logFileInUse(path))
             ::unlink(path.c_str());
     }
     closedir(dir);
 }
 
-void CLogModule::writeOwnLine(int sourceLine, const char* text)
+void CLogModule::writeOwnLine(int sourceLine, const char* function, const std::string& text)
 {
+    if (!m_file)
+        return;
     char prefix[kPrefixMax];
-    const size_t prefixLen = writePrefix(prefix, "./LogModule", sourceLine, "CLogModule::writeRecord");
+    const size_t prefixLen = writePrefix(prefix, "./LogModule", sourceLine, function);
     char time[32];
     const size_t timeLen = formatTime(time, nowMs());
     std::string out = "[" + std::string(time, timeLen) + " TID:" + std::to_string(thread_id()) + "] " +
@@ -696,16 +772,6 @@ void CLogModule::writeOwnLine(int sourceLine, const char* text)
 
 void CLogModule::closeFile()
 {
-    if (m_file && m_leftLines) {
-        char notice[256];
-        std::snprintf(notice, sizeof notice,
-                      "[WARN] %llu lines (%llu bytes) were left out of this log file past its bound of %llu bytes.",
-                      static_cast<unsigned long long>(m_leftLines), static_cast<unsigned long long>(m_leftBytes),
-                      static_cast<unsigned long long>(m_fileLimit));
-        writeOwnLine(__LINE__, notice);
-    }
-    m_leftLines = 0;
-    m_leftBytes = 0;
     if (m_file) {
         std::fclose(m_file);
         m_file = nullptr;
@@ -840,6 +906,16 @@ void setLogFileSizeLimit(uint64_t bytes)
 uint64_t logFileSizeLimit()
 {
     return pellor::gFileLimit.load();
+}
+
+void setLogFileCount(int files)
+{
+    pellor::gFileCount.store(std::max(0, files));
+}
+
+void setLogFolderSizeLimit(uint64_t bytes)
+{
+    pellor::gFolderLimit.store(bytes);
 }
 
 void setLogFolder(const std::string& folder)

@@ -191,7 +191,8 @@ void DataThread::processChunk(QByteArray& tail, const QByteArray& piece)
 
 void DataThread::outputData(const char* data, int length)
 {
-    FileLogger::instance().info(std::string("[INFO] The virtual keyboard outputs data:") + std::string(data, size_t(length)));
+    FileLogger::instance().writeData(FileLogger::Info, "[INFO] The virtual keyboard outputs data:",
+                                     std::string(data, size_t(length)), size_t(length));
     sendKeys(data, length);
 }
 

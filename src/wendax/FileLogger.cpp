@@ -2,10 +2,13 @@
 
 #include "Utf8.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdarg>
+#include <cstdlib>
 #include <ctime>
 #include <locale.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -36,6 +39,21 @@ void cutTo(std::string& s, size_t max)
     s.resize(end);
 }
 
+// Room kept in a file for the line that says where the log goes on.
+const uint64_t kNoticeRoom = FileLogger::EntryBufferSize + 1;
+
+std::string fileNameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
 } // namespace
 
 FileLogger& FileLogger::instance()
@@ -58,7 +76,15 @@ bool FileLogger::init(const std::string& path)
         if (m_open)
             return false;
         m_path = path;
-        m_file = std::fopen(path.c_str(), "ab");
+        // A start on the same day goes on in the newest file of the day's set.
+        int index = 0;
+        while (index < 100000) {
+            struct stat st;
+            if (::stat(indexedPath(index + 1).c_str(), &st) != 0)
+                break;
+            ++index;
+        }
+        openFileLocked(index, std::string());
         m_open = true;
     }
     write(Info, "LOG INITIALISED");
@@ -72,6 +98,7 @@ bool FileLogger::finalise()
         if (!m_open || m_finalised)
             return false;
         m_finalised = true;
+        flushCountsLocked(nowMs(), true);
     }
     write(Info, "LOG FINALISED");
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -104,6 +131,67 @@ void FileLogger::setConsoleOutput(bool on)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_console = on;
+}
+
+void FileLogger::setFileLimit(uint64_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fileLimit = bytes;
+}
+
+void FileLogger::setFolderLimit(uint64_t bytes, tavrin::LogFileNamePredicate ours)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_folderLimit = ours ? bytes : 0;
+    m_ours = std::move(ours);
+}
+
+void FileLogger::setDataLinesPerSecond(int lines)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_dataLinesPerSecond = std::max(1, lines);
+}
+
+std::string FileLogger::indexedPath(int index) const
+{
+    if (index <= 0)
+        return m_path;
+    // "log.txt" -> "log.<index>.txt"; a name without extension gets ".<index>".
+    const size_t slash = m_path.rfind('/');
+    const size_t dot = m_path.rfind('.');
+    const bool ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const std::string n = "." + std::to_string(index);
+    return ext ? m_path.substr(0, dot) + n + m_path.substr(dot) : m_path + n;
+}
+
+void FileLogger::openFileLocked(int index, const std::string& previous)
+{
+    // Room for a full new file within the folder's bound; files in use stay.
+    std::string pruned;
+    if (m_folderLimit && m_ours) {
+        const tavrin::LogPruneResult r = tavrin::pruneLogFolder(folderOf(m_path), m_ours, m_folderLimit, m_fileLimit);
+        pruned = tavrin::describeLogPrune(r, m_folderLimit, m_fileLimit);
+    }
+    m_fileIndex = index;
+    m_file = std::fopen(indexedPath(index).c_str(), "abe");
+    m_fileBytes = 0;
+    if (!m_file)
+        return;
+    // Another process's pruning leaves this file alone while it is open.
+    tavrin::markLogFileWritten(fileno(m_file));
+    struct stat st;
+    if (::fstat(fileno(m_file), &st) == 0)
+        m_fileBytes = uint64_t(st.st_size);
+    auto notice = [this](int level, const std::string& text) {
+        const std::string entry = formatEntry(level, text) + "\n";
+        std::fwrite(entry.data(), 1, entry.size(), m_file);
+        m_fileBytes += entry.size();
+    };
+    if (!previous.empty())
+        notice(Info, "[INFO] The log goes on from " + previous + ".");
+    if (!pruned.empty())
+        notice(Warn, "[WARN] " + pruned);
+    std::fflush(m_file);
 }
 
 #define FILELOGGER_FORMATTED(fn, lvl)                                                                              \
@@ -186,6 +274,12 @@ std::string FileLogger::escaped(const char* data, size_t length)
     return out;
 }
 
+int64_t FileLogger::nowMs() const
+{
+    const auto now = m_clock ? m_clock() : std::chrono::system_clock::now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+}
+
 std::string FileLogger::timeStamp() const
 {
     const auto now = m_clock ? m_clock() : std::chrono::system_clock::now();
@@ -198,15 +292,74 @@ std::string FileLogger::timeStamp() const
     return buf;
 }
 
+std::string FileLogger::formatEntry(int level, const std::string& message) const
+{
+    std::string entry = "[" + timeStamp() + "] " + levelName(level) + " - " + escaped(message);
+    cutTo(entry, EntryBufferSize - 1);
+    return entry;
+}
+
 bool FileLogger::write(int level, const std::string& message)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (level > m_level)
         return false;
-    std::string entry = "[" + timeStamp() + "] " + levelName(level) + " - " + escaped(message);
-    cutTo(entry, EntryBufferSize - 1);
-    writeEntry(entry);
+    flushCountsLocked(nowMs(), false);
+    writeEntry(formatEntry(level, message));
     return true;
+}
+
+bool FileLogger::writeData(int level, const std::string& label, const std::string& text, size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (level > m_level)
+        return false;
+    const int64_t now = nowMs();
+    flushCountsLocked(now, false);
+    DataRate& rate = m_rates[label];
+    rate.level = level;
+    // A clock set back starts a new second too.
+    if (rate.lines == 0 || now - rate.secondStartMs >= 1000 || now < rate.secondStartMs) {
+        rate.secondStartMs = now;
+        rate.lines = 0;
+    }
+    if (rate.lines < m_dataLinesPerSecond) {
+        ++rate.lines;
+        writeEntry(formatEntry(level, label + text));
+    } else {
+        ++rate.leftMessages;
+        rate.leftBytes += bytes;
+    }
+    return true;
+}
+
+bool FileLogger::flushCounts(bool all)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return flushCountsLocked(nowMs(), all);
+}
+
+bool FileLogger::flushCountsLocked(int64_t now, bool all)
+{
+    bool waiting = false;
+    for (auto& item : m_rates) {
+        DataRate& rate = item.second;
+        if (!rate.leftMessages)
+            continue;
+        if (!all && now - rate.secondStartMs < 1000 && now >= rate.secondStartMs) {
+            waiting = true;
+            continue;
+        }
+        std::string label = item.first;
+        while (!label.empty() && (label.back() == ' ' || label.back() == ':'))
+            label.pop_back();
+        writeEntry(formatEntry(rate.level, label + ": " + std::to_string(rate.leftMessages) + " more messages (" +
+                                               std::to_string(rate.leftBytes) + " bytes) not logged one by one: at most " +
+                                               std::to_string(m_dataLinesPerSecond) + " lines a second."));
+        rate.leftMessages = 0;
+        rate.leftBytes = 0;
+    }
+    return waiting;
 }
 
 void FileLogger::writeEntry(const std::string& entry)
@@ -216,11 +369,27 @@ void FileLogger::writeEntry(const std::string& entry)
         std::fputc('\n', stdout);
         std::fflush(stdout);
     }
-    if (m_file) {
-        std::fwrite(entry.data(), 1, entry.size(), m_file);
-        std::fputc('\n', m_file);
-        std::fflush(m_file);
+    if (!m_file)
+        return;
+    // At the bound the log goes on in the next file; an entry longer than a whole file
+    // still goes into one.
+    if (m_fileLimit && m_fileBytes > 0 && m_fileBytes + entry.size() + 1 + kNoticeRoom > m_fileLimit) {
+        const std::string previous = fileNameOf(indexedPath(m_fileIndex));
+        const std::string notice = formatEntry(Info, "[INFO] This log file has reached its bound of " +
+                                                         std::to_string(m_fileLimit) + " bytes: the log goes on in " +
+                                                         fileNameOf(indexedPath(m_fileIndex + 1)) + ".") +
+                                   "\n";
+        std::fwrite(notice.data(), 1, notice.size(), m_file);
+        std::fclose(m_file);
+        m_file = nullptr;
+        openFileLocked(m_fileIndex + 1, previous);
+        if (!m_file)
+            return;
     }
+    std::fwrite(entry.data(), 1, entry.size(), m_file);
+    std::fputc('\n', m_file);
+    std::fflush(m_file);
+    m_fileBytes += entry.size() + 1;
 }
 
 void FileLogger::enterFunction(const std::string& name)

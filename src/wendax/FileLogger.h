@@ -1,10 +1,16 @@
 // Wendax's own log: one line per message, with time stamp and level, to a file
-// and to the standard output.
+// and to the standard output. The file is bounded: at its bound the log goes on in
+// the next file ("log.txt", then "log.1.txt", ...), the oldest files of the folder go
+// when a new one would pass the folder's bound, and data lines are counted past a rate.
 #pragma once
 
+#include "LogFileSet.h"
+
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +22,9 @@ public:
 
     static constexpr size_t EntryBufferSize = 512;
     static constexpr size_t TimeBufferSize = 21;
+    static constexpr uint64_t DefaultFileLimit = 64ull << 20;
+    static constexpr uint64_t DefaultFolderLimit = 256ull << 20;
+    static constexpr int DefaultDataLinesPerSecond = 10;
 
     // The process-wide logger, created at the first call.
     static FileLogger& instance();
@@ -33,6 +42,13 @@ public:
     void setClock(Clock clock);
     // Whether lines are also written to the standard output (default true).
     void setConsoleOutput(bool on);
+    // Bytes a file may hold (0: no bound); takes effect at once.
+    void setFileLimit(uint64_t bytes);
+    // Bytes the files of the log's folder that `ours` names may hold together (0 or no
+    // predicate: no bound); applied when a file is opened.
+    void setFolderLimit(uint64_t bytes, tavrin::LogFileNamePredicate ours);
+    // Data lines of each kind written per second (at least 1).
+    void setDataLinesPerSecond(int lines);
 
     void fatal(const std::string& message) { write(Fatal, message); }
     void error(const std::string& message) { write(Error, message); }
@@ -49,6 +65,13 @@ public:
     // characters and bytes that are not UTF-8 are escaped, so a message never
     // starts a line of its own.
     bool write(int level, const std::string& message);
+    // A line of received or typed data, `label` followed by `text`. Past the rate of its
+    // label in a second the lines are only counted; once the second is over, one line
+    // gives their count and `bytes` (at the next line of the log, or flushCounts).
+    bool writeData(int level, const std::string& label, const std::string& text, size_t bytes);
+    // Writes the counts whose second is over, or every count with `all`; true while
+    // counts wait for their second's end.
+    bool flushCounts(bool all = false);
 
     void enterFunction(const std::string& name);
     std::string leaveFunction();
@@ -62,8 +85,23 @@ public:
     static std::string escaped(const std::string& s) { return escaped(s.data(), s.size()); }
 
 private:
+    struct DataRate {
+        int level = 0;
+        int64_t secondStartMs = 0;
+        int lines = 0;
+        uint64_t leftMessages = 0;
+        uint64_t leftBytes = 0;
+    };
+
     void writeEntry(const std::string& entry);
     std::string timeStamp() const;
+    int64_t nowMs() const;
+    std::string formatEntry(int level, const std::string& message) const;
+    // Writes the counts of the seconds that ended by `now`, or all with `all`.
+    bool flushCountsLocked(int64_t now, bool all);
+    void openFileLocked(int index, const std::string& previous);
+    std::string indexedPath(int index) const;
+
 
     mutable std::mutex m_mutex;
     int m_level = Info;
@@ -74,4 +112,11 @@ private:
     std::vector<std::string> m_stack;
     std::FILE* m_file = nullptr;
     Clock m_clock;
+    int m_fileIndex = 0;
+    uint64_t m_fileBytes = 0;
+    uint64_t m_fileLimit = DefaultFileLimit;
+    uint64_t m_folderLimit = 0;
+    tavrin::LogFileNamePredicate m_ours;
+    int m_dataLinesPerSecond = DefaultDataLinesPerSecond;
+    std::map<std::string, DataRate> m_rates;  // by label: the program's few constant texts
 };

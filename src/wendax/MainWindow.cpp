@@ -153,6 +153,9 @@ MainWindow::MainWindow(QWidget* parent, bool externalStart, const MainWindowOpti
     m_reopenTimer->setInterval(m_options.reopenIntervalMs);
     connect(m_reopenTimer, &QTimer::timeout, this, &MainWindow::timeoutStartFunctionSlot);
     m_reopenTimer->start();
+    m_logCountTimer = new QTimer(this);
+    m_logCountTimer->setInterval(m_options.logCountIntervalMs);
+    connect(m_logCountTimer, &QTimer::timeout, this, [] { FileLogger::instance().flushCounts(); });
 
     m_engine = m_options.injector
         ? new DataThread(m_options.injector, std::make_shared<wendax::SystemEngineClock>(), this)
@@ -540,6 +543,16 @@ bool MainWindow::connectionOpen() const
 void MainWindow::setLampStatus(QLabel* lamp, int status)
 {
     lamp->setProperty("status", status);
+    if (!m_logCountTimer)
+        return;
+    if (connectionOpen()) {
+        if (!m_logCountTimer->isActive())
+            m_logCountTimer->start();
+    } else {
+        // The counts of a connection end with it.
+        m_logCountTimer->stop();
+        FileLogger::instance().flushCounts(true);
+    }
 }
 
 void MainWindow::applyStyleSheet()
@@ -555,7 +568,7 @@ void MainWindow::onReceiveData(const char* data, int length)
     emit sendShowData(text);
     if (m_output.load() && m_engine)
         m_engine->pushData(data, length);
-    logInfo(QStringLiteral("[INFO] Tcp read data: ") + text);
+    FileLogger::instance().writeData(FileLogger::Info, "[INFO] Tcp read data: ", text.toStdString(), size_t(length));
 }
 
 QString MainWindow::localIPv4Address()
@@ -747,7 +760,8 @@ void MainWindow::readSerialPort()
     emit sendShowData(text);
     if (m_output.load())
         m_engine->pushData(bytes.constData(), bytes.size());
-    logInfo(QStringLiteral("[INFO] Serial port read data: ") + text);
+    FileLogger::instance().writeData(FileLogger::Info, "[INFO] Serial port read data: ", text.toStdString(),
+                                     size_t(bytes.size()));
 }
 
 void MainWindow::seriaPportError(QSerialPort::SerialPortError error)

@@ -46,6 +46,9 @@ struct MainWindowOptions {
     QString dataFolder;
     int startDelayMs = 500;
     int reopenIntervalMs = 5000;
+    // While a connection is open, how often the log writes the counts of data lines
+    // it left out.
+    int logCountIntervalMs = 1000;
     // Where typed keys go (null: this desktop's key injection).
     std::shared_ptr<wendax::KeyInjector> injector;
     // Serial port scan (null: the system's serial ports).
@@ -164,6 +167,7 @@ private:
     DataThread* m_engine = nullptr;
     QTimer* m_startTimer = nullptr;
     QTimer* m_reopenTimer = nullptr;
+    QTimer* m_logCountTimer = nullptr;
 
     QSystemTrayIcon* m_trayIcon = nullptr;
     QAction* m_minimizeAction = nullptr;

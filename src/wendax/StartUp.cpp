@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -58,6 +59,12 @@ QString logFilePath(const QString& logFolder, const QDate& day)
 {
     return logFolder + QStringLiteral("/log_Wendax_") + day.toString(QStringLiteral("yyyy_MM_dd"))
         + QStringLiteral(".txt");
+}
+
+bool isLogFileName(const std::string& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^log_Wendax_\\d{4}_\\d{2}_\\d{2}(\\.\\d{1,9})?\\.txt$"));
+    return pattern.match(QString::fromStdString(name)).hasMatch();
 }
 
 int removeOldLogFiles(const QString& folder, const QDateTime& now)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
 
 namespace wendax {
 
@@ -32,6 +33,9 @@ bool isExternalStart(const QStringList& arguments);
 
 // "<folder>/log_Wendax_yyyy_MM_dd.txt"
 QString logFilePath(const QString& logFolder, const QDate& day);
+// True for the names of Wendax's log files: "log_Wendax_yyyy_MM_dd.txt" and the later
+// files of its day, "log_Wendax_yyyy_MM_dd.<n>.txt".
+bool isLogFileName(const std::string& name);
 
 // Deletes the "*.txt" files of the folder last modified 3 or more days (midnights) before `now`.
 // Returns how many were deleted.

@@ -27,6 +27,7 @@ int main(int argc, char* argv[])
     const QString logFolder = data + QStringLiteral("/Log");
     QDir().mkpath(logFolder);
     FileLogger& logger = FileLogger::instance();
+    logger.setFolderLimit(FileLogger::DefaultFolderLimit, wendax::isLogFileName);
     logger.init(QFile::encodeName(wendax::logFilePath(logFolder, QDate::currentDate())).toStdString());
     logger.setLevel(FileLogger::Debug);
     logger.info("[INFO] Lorvik start...");

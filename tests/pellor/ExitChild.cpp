@@ -1,5 +1,6 @@
 // Logs the number of records given on the command line, then returns from main
 // without DestroyLogModule: the exit hook must still bring every record to the file.
+// Optional arguments: the bound of a log file and of the log folder, in bytes.
 #include "Pellor.h"
 
 #include <cstdlib>
@@ -7,6 +8,10 @@
 int main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::atoi(argv[1]) : 0;
+    if (argc > 2)
+        setLogFileSizeLimit(std::strtoull(argv[2], nullptr, 10));
+    if (argc > 3)
+        setLogFolderSizeLimit(std::strtoull(argv[3], nullptr, 10));
     InitLogModule();
     setLogLevel(2);
     for (int i = 0; i < count; ++i)

@@ -78,6 +78,20 @@ QStringList logFiles()
     return QDir("Log").entryList({"sdk*.log"}, QDir::Files, QDir::Name);
 }
 
+// Every file of the module, a process and day's files in the order they were written.
+QStringList ownFiles()
+{
+    QStringList names = QDir("Log").entryList({"sdk*.log", "sdk*.log.*"}, QDir::Files);
+    names = names.filter(QRegularExpression("^sdk\\d{4}-\\d\\d-\\d\\d-\\d+\\.log(\\.\\d+)?$"));
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int ai = a.indexOf(".log"), bi = b.indexOf(".log");
+        if (a.left(ai) != b.left(bi))
+            return a.left(ai) < b.left(bi);
+        return a.mid(ai + 5).toInt() < b.mid(bi + 5).toInt();
+    });
+    return names;
+}
+
 QStringList allFileLines()
 {
     QStringList out;
@@ -128,9 +142,10 @@ private slots:
     void dateCheckOnDebuggerRecords();
     void oldFileDeletion_data();
     void oldFileDeletion();
-    void fileSizeBound_data();
-    void fileSizeBound();
+    void fileRotation_data();
+    void fileRotation();
     void fileSizeBoundPerFile();
+    void folderBoundOverRestarts();
     void missingFolderRetriesOpening();
     void unwritableFolderSaidOnce();
     void destroyOnWriterThread();
@@ -172,6 +187,8 @@ void TestPellor::cleanup()
     pellorSetDebugOutputHook(nullptr);
     pellorSetClock(nullptr);
     setLogFileSizeLimit(PELLOR_FILE_LIMIT_DEFAULT);
+    setLogFileCount(PELLOR_FILE_COUNT_DEFAULT);
+    setLogFolderSizeLimit(PELLOR_FOLDER_LIMIT_DEFAULT);
 }
 
 void TestPellor::routing_data()
@@ -366,59 +383,72 @@ void TestPellor::oldFileDeletion()
     QVERIFY(QFileInfo::exists("Log/" + logName(QDateTime::fromMSecsSinceEpoch(now).date())));
 }
 
-void TestPellor::fileSizeBound_data()
+void TestPellor::fileRotation_data()
 {
-    // Records of 100 bytes a line (with the line break) against a bound.
+    // Info records of 100 bytes a line (with the line break), then one error record.
     QTest::addColumn<int>("records");
     QTest::addColumn<int>("limit");
-    QTest::addColumn<int>("kept");
-    QTest::newRow("within") << 40 << 4000 << 40;
-    QTest::newRow("one past") << 41 << 4000 << 40;
-    QTest::newRow("flood") << 20000 << 4000 << 40;
-    QTest::newRow("no bound") << 2000 << 0 << 2000;
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("within") << 30 << 4000 << 4 << 1 << false;
+    QTest::newRow("one past") << 40 << 4000 << 4 << 2 << false;
+    QTest::newRow("flood") << 20000 << 4000 << 4 << 4 << true;
+    QTest::newRow("flood, one file") << 2000 << 4000 << 1 << 1 << true;
+    QTest::newRow("no count bound") << 500 << 4000 << 0 << 16 << false;
+    QTest::newRow("no size bound") << 2000 << 0 << 4 << 1 << false;
 }
 
-// A log file takes lines up to its bound; past it one line says that lines are left
-// out, and one more at its close how many. Lines still reach the debugger output.
-void TestPellor::fileSizeBound()
+// At its bound a file's log goes on in the next file of the process and day; the set
+// keeps its newest files, so the lines kept are the newest, without a gap, and an error
+// logged after the bound is in the newest file. Each step is said in the files.
+void TestPellor::fileRotation()
 {
     QFETCH(int, records);
     QFETCH(int, limit);
-    QFETCH(int, kept);
+    QFETCH(int, count);
+    QFETCH(int, files);
+    QFETCH(bool, removed);
     gFakeNowMs = localMs(2024, 6, 1, 10);
     pellorSetClock(fakeClock);
     setLogLevel(2);
     setLogFileSizeLimit(uint64_t(limit));
+    setLogFileCount(count);
     InitLogModule();
     // "[06-01 10:00:00.000 TID:n] [f 1 g] " is 28 bytes + the thread id; the rest pads to 100.
     const int pad = 100 - 1 - int(QByteArray("[06-01 10:00:00.000 TID:] [f 1 g] ").size()) -
                     int(QByteArray::number(qlonglong(syscall(SYS_gettid))).size());
     const std::string body(size_t(pad - 6), 'x');
     for (int i = 0; i < records; ++i)
-        LogPrint(0, "f", 1, "g", "%06d%s", i, body.c_str());
+        LogPrint(2, "f", 1, "g", "%06d%s", i, body.c_str());
+    LogPrint(0, "f", 2, "g", "[ERROR] the reason of the stop");
     DestroyLogModule();
 
-    const QString file = "Log/" + logName(QDate(2024, 6, 1));
-    const QStringList lines = readLines(file);
-    const QStringList records_ = lines.filter(QRegularExpression("\\[f 1 g\\] \\d{6}x+$"));
-    QCOMPARE(records_.size(), kept);
-    QVERIFY(records_.first().endsWith(QStringLiteral("] 000000") + QString::fromStdString(body)));
-    const int left = records - kept;
-    const QStringList notices = lines.filter("CLogModule::writeRecord");
-    if (left == 0) {
-        QCOMPARE(notices, QStringList());
-        QCOMPARE(lines.size(), kept);
-        return;
+    const QStringList names = ownFiles();
+    QCOMPARE(names.size(), files);
+    QStringList lines;
+    for (int k = 0; k < names.size(); ++k) {
+        const QString path = "Log/" + names.at(k);
+        if (limit > 0)
+            QVERIFY2(QFileInfo(path).size() <= limit, qPrintable(path));
+        const QStringList own = readLines(path);
+        if (k > 0)
+            QVERIFY2(own.first().endsWith("[INFO] The log goes on from " + names.at(k - 1) + "."), qPrintable(own.first()));
+        if (k + 1 < names.size())
+            QVERIFY2(own.last().contains("This log file has reached its bound of " + QString::number(limit) +
+                                         " bytes: the log goes on in " + names.at(k + 1) + "."),
+                     qPrintable(own.last()));
+        lines += own;
     }
-    QCOMPARE(notices.size(), 2);
-    QCOMPARE(lines.size(), kept + 2);
-    QVERIFY2(lines.at(kept).contains(QStringLiteral("[WARN] This log file has reached its bound of %1 bytes").arg(limit)),
-             qPrintable(lines.at(kept)));
-    QVERIFY2(lines.last().contains(QStringLiteral("[WARN] %1 lines (%2 bytes) were left out of this log file past its "
-                                                  "bound of %3 bytes.").arg(left).arg(left * 100).arg(limit)),
-             qPrintable(lines.last()));
-    // The file stays within the bound and its two notices.
-    QVERIFY(QFileInfo(file).size() <= limit + 2 * 256);
+    // The newest records, in order and without a gap, then the error.
+    const QStringList kept = lines.filter(QRegularExpression("\\[f 1 g\\] \\d{6}x+$"));
+    QVERIFY(!kept.isEmpty());
+    for (int i = 0; i < kept.size(); ++i)
+        QVERIFY2(kept.at(i).contains(QStringLiteral("] %1x").arg(records - kept.size() + i, 6, 10, QLatin1Char('0'))),
+                 qPrintable(kept.at(i)));
+    QVERIFY(removed ? kept.size() < records : kept.size() == records);
+    QVERIFY(lines.last().endsWith("[f 2 g] [ERROR] the reason of the stop"));
+    QCOMPARE(lines.filter("the oldest log file of this process and day: it keeps at most").isEmpty(), !removed);
     // Every record still went to the debugger output.
     std::lock_guard<std::mutex> lock(gCaptureLock);
     int debugged = 0;
@@ -427,37 +457,93 @@ void TestPellor::fileSizeBound()
     QCOMPARE(debugged, records);
 }
 
-// The bound holds per file: the next day's file starts empty, and a file of the same
-// process and day opened again counts what it already holds.
+// The bound holds per file: the next day's files start anew from the first name, and
+// the same process and day opened again goes on in its newest file.
 void TestPellor::fileSizeBoundPerFile()
 {
     gFakeNowMs = localMs(2024, 6, 1, 23, 59);
     pellorSetClock(fakeClock);
     setLogLevel(2);
-    setLogFileSizeLimit(2000);
+    setLogFileSizeLimit(20000);
+    setLogFileCount(0);
     const std::string body(80, 'y');
     InitLogModule();
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 400; ++i)
         LogPrint(0, "f", 1, "g", "%s", body.c_str());
+    // The writer picks the file when it writes: the first day's records are written first.
+    LogPrint(0, "f", 1, "g", "end of the day");
+    QTRY_VERIFY(seen("end of the day"));
     gFakeNowMs = localMs(2024, 6, 2, 0, 1);
-    for (int i = 0; i < 700; ++i) // the date check comes on the 602nd record
+    for (int i = 0; i < 1000; ++i) // the date check comes on the 602nd record
         LogPrint(0, "f", 1, "g", "%s", body.c_str());
     DestroyLogModule();
-    const QString day1 = "Log/" + logName(QDate(2024, 6, 1));
-    const QString day2 = "Log/" + logName(QDate(2024, 6, 2));
-    QVERIFY(readLines(day1).last().contains("were left out of this log file"));
-    QVERIFY(readLines(day2).filter(QString::fromStdString(body)).size() > 0);
-    const qint64 before = QFileInfo(day2).size();
-    QVERIFY(before <= 2000 + 2 * 256);
+    const QString day1 = logName(QDate(2024, 6, 1));
+    const QString day2 = logName(QDate(2024, 6, 2));
+    const QStringList first = ownFiles().filter(day1);
+    const QStringList second = ownFiles().filter(day2);
+    QCOMPARE(first.size() + second.size(), ownFiles().size());
+    QVERIFY2(first.size() >= 3, qPrintable(ownFiles().join(' ')));
+    QVERIFY(second.size() >= 2);
+    QCOMPARE(first.first(), day1);
+    QCOMPARE(second.first(), day2);
+    QVERIFY(readLines("Log/" + day2).first().endsWith(QString::fromStdString(body)));
+    for (const QString& name : ownFiles())
+        QVERIFY(QFileInfo("Log/" + name).size() <= 20000);
 
-    // Opened again: already at its bound, so nothing more goes in but the notices.
     InitLogModule();
-    for (int i = 0; i < 50; ++i)
-        LogPrint(0, "f", 1, "g", "%s", body.c_str());
+    LogPrint(0, "f", 1, "g", "again");
     DestroyLogModule();
-    const QStringList again = readLines(day2);
-    QVERIFY(again.last().contains("[WARN] 50 lines"));
-    QVERIFY(QFileInfo(day2).size() <= before + 2 * 256);
+    QCOMPARE(ownFiles().filter(day2), second);
+    QVERIFY(readLines("Log/" + second.last()).last().endsWith(" again"));
+}
+
+// A program restarted again and again: before each new file the oldest files of
+// the folder go, so the folder stays within its bound; the file of a running process,
+// and files the module does not name, stay whatever their age.
+void TestPellor::folderBoundOverRestarts()
+{
+    setLogLevel(2);
+    setLogFolderSizeLimit(40000);
+    InitLogModule();
+    LogPrint(0, "f", 1, "g", "[ERROR] the running process");
+    QTRY_VERIFY(seen("the running process"));
+    const QString running = logName(QDate::currentDate());
+    // Recent, so kept by age; not of the module's names, so kept by the bound too.
+    const QStringList foreign = {"other.log", "InputFileLog_7.txt", "sdknotes.txt",
+                                 "sdk" + QDate::currentDate().toString("yyyy-MM-dd") + "-1.log.bak"};
+    for (const QString& name : foreign) {
+        QFile f("Log/" + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(30000, 'f'));
+    }
+    // Ten starts of a program that logs about 24 kB each in files of at most 8000 bytes.
+    const int starts = 10;
+    for (int i = 0; i < starts; ++i) {
+        QProcess child;
+        child.setWorkingDirectory(QDir::currentPath());
+        child.start(PELLOR_EXIT_CHILD, {"300", "8000", "40000"});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitCode(), 0);
+        qint64 total = 0;
+        for (const QString& name : ownFiles())
+            total += QFileInfo("Log/" + name).size();
+        QVERIFY2(total <= 40000, qPrintable(QString::number(total)));
+    }
+    DestroyLogModule();
+
+    const QStringList names = ownFiles();
+    QVERIFY(names.contains(running));
+    QCOMPARE(readLines("Log/" + running).size(), 1);
+    for (const QString& name : foreign)
+        QCOMPARE(QFileInfo("Log/" + name).size(), 30000);
+    // The last start's lines end its newest file, and its files said what went.
+    QStringList lines;
+    for (const QString& name : names)
+        lines += readLines("Log/" + name);
+    QVERIFY(!lines.filter("[INFO] exit record 299").isEmpty());
+    QVERIFY(!lines.filter(QRegularExpression("\\[WARN\\] Removed \\d+ log files? \\(\\d+ bytes\\), oldest first, to keep "
+                                             "the log files of this folder within 40000 bytes: sdk"))
+                 .isEmpty());
 }
 
 void TestPellor::missingFolderRetriesOpening()

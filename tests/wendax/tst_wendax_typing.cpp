@@ -64,6 +64,8 @@ private slots:
         FileLogger::instance().setConsoleOutput(false);
         QFile::remove("typing.log");
         QVERIFY(FileLogger::instance().init("typing.log"));
+        // Every typed piece on its line: these tests type far more than a second's lines.
+        FileLogger::instance().setDataLinesPerSecond(1 << 30);
     }
 
     void syntax_data()

@@ -29,6 +29,15 @@ QString logText()
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// Saved settings of a TCP client of the camera on loopback.
+void writeTcpClientSettings(WindowFixture& f, quint16 port, bool typed)
+{
+    f.writeSettings(QStringLiteral("[General]\nBaudRate=9600\nTcpType=0\nTcpClientIP=127.0.0.1\nTcpPort=%1\n"
+                                   "OutputType=TCP\nKeyOutput=%2\n")
+                        .arg(port)
+                        .arg(typed ? 1 : 0));
+}
+
 QString boxText(QTextEdit* box)
 {
     return box->toPlainText();
@@ -307,9 +316,7 @@ private slots:
         QTcpServer camera;
         QVERIFY(camera.listen(QHostAddress::LocalHost, 0));
         WindowFixture f("tcpclient");
-        f.writeSettings(QStringLiteral("[General]\nBaudRate=9600\nTcpType=0\nTcpClientIP=127.0.0.1\nTcpPort=%1\n"
-                                       "OutputType=TCP\nKeyOutput=1\n")
-                            .arg(camera.serverPort()));
+        writeTcpClientSettings(f, camera.serverPort(), true);
         MainWindow* w = f.build();
         w->timeoutSlot();
         w->timeoutStartFunctionSlot(); // saved mode TCP: one connect attempt
@@ -340,9 +347,7 @@ private slots:
         QTcpServer camera;
         QVERIFY(camera.listen(QHostAddress::LocalHost, 0));
         WindowFixture f("tcpcrlf");
-        f.writeSettings(QStringLiteral("[General]\nBaudRate=9600\nTcpType=0\nTcpClientIP=127.0.0.1\nTcpPort=%1\n"
-                                       "OutputType=TCP\nKeyOutput=1\n")
-                            .arg(camera.serverPort()));
+        writeTcpClientSettings(f, camera.serverPort(), true);
         MainWindow* w = f.build();
         w->timeoutSlot();
         w->timeoutStartFunctionSlot();
@@ -358,6 +363,56 @@ private slots:
         QCOMPARE(f.injector->rendered(), QStringLiteral("6901234567892[ENTER]PKG-0042[ENTER]"));
     }
 
+    // A reader floods the connection: the log takes the first lines of each second and
+    // one line with the count and bytes of the rest (written when the connection ends),
+    // not a line per packet.
+    void receivedFloodLogIsBounded()
+    {
+        QTcpServer camera;
+        QVERIFY(camera.listen(QHostAddress::LocalHost, 0));
+        WindowFixture f("tcpflood");
+        writeTcpClientSettings(f, camera.serverPort(), false);
+        FileLogger& log = FileLogger::instance();
+        // One second that never ends: only the end of the connection writes the count.
+        log.setClock([] { return std::chrono::system_clock::from_time_t(1725890585); });
+        log.setDataLinesPerSecond(3);
+        const qint64 start = QFileInfo("window.log").size();
+        MainWindow* w = f.build();
+        QTest::mouseClick(f.ui()->openTcpBtn, Qt::LeftButton);
+        QVERIFY(camera.waitForNewConnection(5000));
+        QTcpSocket* peer = camera.nextPendingConnection();
+        for (int i = 0; i < 3; ++i) {
+            peer->write(QByteArray("mark-") + QByteArray::number(i));
+            QVERIFY(peer->waitForBytesWritten(5000));
+            QTRY_VERIFY(logText().contains(QStringLiteral("[INFO] Tcp read data: mark-%1").arg(i)));
+        }
+        const QByteArray chunk(64 * 1024, 'F');
+        const int chunks = 256;  // 16 MiB
+        for (int i = 0; i < chunks; ++i) {
+            peer->write(chunk);
+            QVERIFY(peer->waitForBytesWritten(10000));
+        }
+        peer->disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(f.ui()->label_TCP->property("status").toInt(), 0, 30000);
+        log.setClock({});
+        log.setDataLinesPerSecond(FileLogger::DefaultDataLinesPerSecond);
+
+        QFile file("window.log");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.seek(start));
+        const QString written = QString::fromUtf8(file.readAll());
+        const QStringList data = written.split('\n').filter("[INFO] Tcp read data: ");
+        QCOMPARE(data.size(), 4);
+        const QRegularExpression count("\\[INFO\\] Tcp read data: (\\d+) more messages \\((\\d+) bytes\\) not logged one by "
+                                       "one: at most 3 lines a second\\.$");
+        const QRegularExpressionMatch m = count.match(data.last());
+        QVERIFY2(m.hasMatch(), qPrintable(data.last()));
+        QVERIFY(m.captured(1).toLongLong() >= 1);
+        QCOMPARE(m.captured(2).toLongLong(), qint64(chunk.size()) * chunks);
+        QVERIFY2(written.size() < 8 * 1024, qPrintable(QString::number(written.size())));
+        Q_UNUSED(w);
+    }
+
     // The camera closes the connection: the window follows (lamp off, "Connect",
     // fields unlocked) without claiming that the user disconnected.
     void tcpClientCameraHangsUp()
@@ -365,9 +420,7 @@ private slots:
         QTcpServer camera;
         QVERIFY(camera.listen(QHostAddress::LocalHost, 0));
         WindowFixture f("tcphangup");
-        f.writeSettings(QStringLiteral("[General]\nBaudRate=9600\nTcpType=0\nTcpClientIP=127.0.0.1\nTcpPort=%1\n"
-                                       "OutputType=TCP\nKeyOutput=1\n")
-                            .arg(camera.serverPort()));
+        writeTcpClientSettings(f, camera.serverPort(), true);
         MainWindow* w = f.build();
         QCOMPARE(w->windowTitle(), QStringLiteral("Virtual keyboard output tool"));
         QTest::mouseClick(f.ui()->openTcpBtn, Qt::LeftButton);

@@ -56,12 +56,20 @@ PELLOR_API int setThreadHightPriority();
 }
 
 PELLOR_API void setLogSaveDate(int days);
-// Bytes a log file (one per process and day) may hold; past them its lines are left
-// out, said by one line at the bound and one when the file is closed. 0: no bound.
+// Bytes a log file may hold; at the bound the log goes on in the next file of the
+// process and day (sdk<date>-<pid>.log, then .log.1, .log.2, ...). 0: no bound.
 // Takes effect for the file opened next.
 #define PELLOR_FILE_LIMIT_DEFAULT (64ull * 1024 * 1024)
 PELLOR_API void setLogFileSizeLimit(uint64_t bytes);
 PELLOR_API uint64_t logFileSizeLimit();
+// Files a process keeps of one day: opening one more removes the oldest. 0: no bound.
+#define PELLOR_FILE_COUNT_DEFAULT 4
+PELLOR_API void setLogFileCount(int files);
+// Bytes the log files of the folder (of every process) may hold together: before a new
+// file is opened, the oldest are removed until the rest and a full new file fit, except
+// files that a running process writes. 0: no bound.
+#define PELLOR_FOLDER_LIMIT_DEFAULT (512ull * 1024 * 1024)
+PELLOR_API void setLogFolderSizeLimit(uint64_t bytes);
 // Folder of the log files ("./Log/" relative to the current directory unless set); takes
 // effect for the module started next (InitLogModule).
 PELLOR_API void setLogFolder(const std::string& folder);
