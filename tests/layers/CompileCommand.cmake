@@ -1,5 +1,20 @@
 # The command that compiles a layer's code, taken from compile_commands.json (COMMANDS)
-# and run in BUILD on a scratch source; `fail` is the caller's.
+# and run in BUILD on a scratch source, and the scratch folder of the test.
+
+# SCRATCH: $TMPDIR/<name>, emptied; fail() removes it and stops with `text`.
+macro(tavrin_scratch name)
+  if(NOT IS_DIRECTORY "$ENV{TMPDIR}")
+    message(FATAL_ERROR "TMPDIR is not a folder: run through ctest")
+  endif()
+  set(SCRATCH "$ENV{TMPDIR}/${name}")
+  file(REMOVE_RECURSE ${SCRATCH})
+endmacro()
+
+function(fail text)
+  file(REMOVE_RECURSE ${SCRATCH})
+  message(FATAL_ERROR "${text}")
+endfunction()
+
 # The arguments of the command that compiles `target`'s code, for compiling `source`.
 function(command_of target source out)
   file(STRINGS ${COMMANDS} lines REGEX "\"command\": .* -o [^ ]*CMakeFiles/${target}\\.dir/")

@@ -10,16 +10,7 @@ cmake_minimum_required(VERSION 3.20)
 include(${RULES})
 include(${CMAKE_CURRENT_LIST_DIR}/Spellings.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/CompileCommand.cmake)
-if(NOT IS_DIRECTORY "$ENV{TMPDIR}")
-  message(FATAL_ERROR "TMPDIR is not a folder: run through ctest")
-endif()
-set(SCRATCH "$ENV{TMPDIR}/compile")
-file(REMOVE_RECURSE ${SCRATCH})
-
-function(fail text)
-  file(REMOVE_RECURSE ${SCRATCH})
-  message(FATAL_ERROR "${text}")
-endfunction()
+tavrin_scratch(compile)
 
 # One header of each layer folder, named from the tree's root.
 set(folders)

@@ -8,16 +8,7 @@
 # each naming a header of UIComponent. The same probes naming a header of Utils pass.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/CompileCommand.cmake)
-if(NOT IS_DIRECTORY "$ENV{TMPDIR}")
-  message(FATAL_ERROR "TMPDIR is not a folder: run through ctest")
-endif()
-set(SCRATCH "$ENV{TMPDIR}/deps")
-file(REMOVE_RECURSE ${SCRATCH})
-
-function(fail text)
-  file(REMOVE_RECURSE ${SCRATCH})
-  message(FATAL_ERROR "${text}")
-endfunction()
+tavrin_scratch(deps)
 
 function(run_check out_rc out_text)
   execute_process(COMMAND ${CMAKE_COMMAND} "-DTREE=${TREE}" "-DRULES=${RULES}" "-DOBJECTS=${OBJECTS}" ${ARGN}

@@ -114,10 +114,8 @@ class TestBoxesPlaced : public QObject {
 private slots:
     void initTestCase()
     {
-        if (g_display.empty())
-            QSKIP("Xvfb is not installed");
-        if (!testsupport::haveOpenbox())
-            QSKIP("openbox is not installed (scripts/packages/windowmanager.txt)");
+        if (const QString why = testsupport::missingWindowSystem(g_display); !why.isEmpty())
+            QSKIP(qPrintable(why));
         mwtest::applySkin();
     }
 

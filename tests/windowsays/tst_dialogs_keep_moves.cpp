@@ -63,6 +63,16 @@ QRect standsAfterAll(const testsupport::XServer& x, QWidget* window)
     return settledPlace(x, window);
 }
 
+// Shows `dialog` at `at` and waits until it stands there.
+QRect shownAt(const testsupport::XServer& x, QDialog* dialog, const QPoint& at)
+{
+    dialog->show();
+    if (!QTest::qWaitForWindowExposed(dialog))
+        return QRect();
+    dialog->move(at);
+    return standsAfterAll(x, dialog);
+}
+
 QString where(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
 
 } // namespace
@@ -74,10 +84,8 @@ class TestDialogsKeepMoves : public QObject {
 private slots:
     void initTestCase()
     {
-        if (g_display.empty())
-            QSKIP("Xvfb is not installed");
-        if (!testsupport::haveOpenbox())
-            QSKIP("openbox is not installed (scripts/packages/windowmanager.txt)");
+        if (const QString why = testsupport::missingWindowSystem(g_display); !why.isEmpty())
+            QSKIP(qPrintable(why));
         const QString home = QDir::currentPath() + QStringLiteral("/openbox");
         QVERIFY(QDir().mkpath(home));
         QVERIFY2(m_wm.start(home), "openbox did not start");
@@ -90,10 +98,7 @@ private slots:
     {
         testsupport::XServer x(g_display);
         CMultiConfigDialog dialog;
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.move(300, 150);
-        const QRect normal = standsAfterAll(x, &dialog);
+        const QRect normal = shownAt(x, &dialog, QPoint(300, 150));
         QCOMPARE(normal.topLeft(), QPoint(300, 150));
         keepScreen(QStringLiteral("multiconfig-openbox-normal"));
         auto* max = dialog.findChild<QPushButton*>(QStringLiteral("btn_max"));
@@ -126,10 +131,8 @@ private slots:
     {
         testsupport::XServer x(g_display);
         CMultiConfigDialog dialog;
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.move(250, 120);
-        const QRect normal = standsAfterAll(x, &dialog);
+        const QRect normal = shownAt(x, &dialog, QPoint(250, 120));
+        QCOMPARE(normal.topLeft(), QPoint(250, 120));
         dialog.showFullScreen();
         const QRect full = standsAfterAll(x, &dialog);
         QVERIFY2(full == dialog.screen()->geometry(), qPrintable(where(full)));
