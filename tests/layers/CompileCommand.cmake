@@ -52,3 +52,18 @@ function(compile target source rc_var out_var)
   set(${out_var} "${out}${err}" PARENT_SCOPE)
 endfunction()
 
+
+# The object library that builds LogicProcessor, of OBJECTS (target:folder, "|" or ";" apart).
+function(logic_target_of objects out)
+  string(REPLACE "|" ";" objects "${objects}")
+  set(found "")
+  foreach(pair IN LISTS objects)
+    if(pair MATCHES "^(.+):LogicProcessor$")
+      set(found ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(NOT found)
+    fail("no object library builds LogicProcessor")
+  endif()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()

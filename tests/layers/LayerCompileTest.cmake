@@ -69,15 +69,7 @@ endif()
 
 # Each writing in the logic layer: a higher layer's header does not compile; all of
 # them for an allowed header (one file) do.
-set(logic_target "")
-foreach(pair IN LISTS OBJECTS)
-  if(pair MATCHES "^(.+):LogicProcessor$")
-    set(logic_target ${CMAKE_MATCH_1})
-  endif()
-endforeach()
-if(NOT logic_target)
-  fail("no object library builds LogicProcessor")
-endif()
+logic_target_of("${OBJECTS}" logic_target)
 set(high "${header_UnitMainWindow}")
 set(low "${header_Utils}")
 set(allowed_text "")

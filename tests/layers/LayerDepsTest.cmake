@@ -24,16 +24,7 @@ if(NOT rc EQUAL 0 OR NOT out MATCHES "layers kept by what the compiler opened: [
   fail("the build's dependency records do not pass:\n${out}")
 endif()
 
-string(REPLACE "|" ";" objects "${OBJECTS}")
-set(logic_target "")
-foreach(pair IN LISTS objects)
-  if(pair MATCHES "^(.+):LogicProcessor$")
-    set(logic_target ${CMAKE_MATCH_1})
-  endif()
-endforeach()
-if(NOT logic_target)
-  fail("no object library builds LogicProcessor")
-endif()
+logic_target_of("${OBJECTS}" logic_target)
 
 # The probes sit in a folder of their own, as a file of LogicProcessor sits in its.
 set(folder ${SCRATCH}/gui/LogicProcessor/Core)
