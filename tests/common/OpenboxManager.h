@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <string>
 #include <cstdlib>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -16,6 +17,17 @@
 namespace testsupport {
 
 inline bool haveOpenbox() { return haveTool(QStringLiteral("openbox")); }
+
+// Why a test on a private Xvfb server (`display`, empty without Xvfb) with openbox cannot
+// run here; empty when it can.
+inline QString missingWindowSystem(const std::string& display)
+{
+    if (display.empty())
+        return QStringLiteral("Xvfb is not installed");
+    if (!haveOpenbox())
+        return QStringLiteral("openbox is not installed (scripts/packages/windowmanager.txt)");
+    return QString();
+}
 
 // Its start-up command leaves a file once it manages windows; stopped and reaped on destruction.
 class OpenboxManager {

@@ -7,9 +7,13 @@
 
 #include "LogicProcessor/Core/EventCenter.h"
 #include "LogicProcessor/Core/ProcessLogicParam.h"
+#include "LogicProcessor/Results/RecordCsv.h"
 #include "UnitHistoryWidget/HistoryWidget.h"
 
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QtTest>
 
 #include <thread>
@@ -20,6 +24,7 @@
 using namespace historytest;
 
 Q_DECLARE_METATYPE(QList<SAlgorithmResult>)
+Q_DECLARE_METATYPE(QList<QStringList>)
 
 namespace {
 const QString kTag = QStringLiteral("SimReader-G3_RC0001");
@@ -48,6 +53,30 @@ void notifyStart(const QString& name)
     EventPayload payload;
     payload.push_back(makeStringParam("start;" + name));
     CEventCenter::instance()->notifyEvent(CHistoryWidget::LoadImageEventName(), payload);
+}
+
+// The rows of a CSV file as Python's csv module reads them, strictly (a stray quote fails).
+QList<QStringList> pythonCsvRows(const QString& path, QString* error)
+{
+    QProcess py;
+    py.start(QStringLiteral(TAVRIN_PYTHON3),
+             {QStringLiteral("-c"),
+              QStringLiteral("import csv, json, sys\n"
+                             "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                             "    print(json.dumps(list(csv.reader(f, strict=True))))\n"),
+              path});
+    QList<QStringList> rows;
+    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(py.readAllStandardError());
+        return rows;
+    }
+    for (const QJsonValue& row : QJsonDocument::fromJson(py.readAllStandardOutput()).array()) {
+        QStringList fields;
+        for (const QJsonValue& f : row.toArray())
+            fields << f.toString();
+        rows << fields;
+    }
+    return rows;
 }
 
 SAlgorithmResult twoSets()
@@ -111,6 +140,99 @@ private slots:
         QCOMPARE(readFile(w.textRecordFilePath()), golden(file));
     }
 
+    // The record file and its export read back by a CSV reader and by the program's own:
+    // every row has as many fields as the header, each value in its column.
+    void recordsReadBackAsCsv()
+    {
+        QTemporaryDir out;
+        CHistoryWidget w;
+        w.clearCurrentShow(kTag);
+        notifyStart("/pictures/a,b \"c\".png");
+        QVERIFY(w.addResult(kTag, kTag, twoSets()));
+        SAlgorithmCodeItem awkward = code("say \"hi\",\r\nthen", "QR,Model 2");
+        QVERIFY(w.addResult(kTag, kTag,
+                            result("Partial", {group("Barcode", 1000, "NoRead", {}), group("Matrix Code", 2000, "Complete",
+                                                                                     {awkward, code("=1+2")})})));
+        const QString exported = out.path() + "/export.txt";
+        testsupport::RecordingAnswerer answerer([&](QDialog* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            if (!fd)
+                return 0;
+            fd->selectFile(exported);
+            return int(QDialog::Accepted);
+        });
+        w.on_btnExport_clicked();
+        QCOMPARE(readFile(exported), readFile(w.recordFilePath()));
+
+        const QString time = QStringLiteral("'2026/03/04 05:06:07.089");
+        const QList<QStringList> expected = {
+            {"Trigger Time(ms)", "ReadCode Time(ms)", "Result State", "Recode Type", "ReadCode Content",
+             "Quality Evaluation", "Quality Grade", "Quality Grade Judgment"},
+            {time, "5", "Complete", "Barcode,Matrix Code", "", "", "", ""},
+            {"", "2", "Complete", "EAN13", "4006381333931", "3.5", "B", "OK"},
+            {"", "", "Complete", "EAN8", "12345670", "3.5", "B", "OK"},
+            {"", "3", "NoRead", "Matrix Code", "", "", "", ""},
+            {"Total read number:[2];   Tftp input filename:/pictures/a,b \"c\".png", "", "", "", "", "", "", ""},
+            {QString(77, '*'), "", "", "", "", "", "", ""},
+            {time, "3", "Partial", "Barcode,Matrix Code", "", "", "", ""},
+            {"", "1", "NoRead", "Barcode", "", "", "", ""},
+            {"", "2", "Complete", "QR,Model 2", "say \"hi\",\r\nthen", "3.5", "B", "OK"},
+            {"", "", "Complete", "QR", "'=1+2", "3.5", "B", "OK"},
+        };
+        QString pyError;
+        const QList<QStringList> byPython = pythonCsvRows(exported, &pyError);
+        QVERIFY2(pyError.isEmpty(), qPrintable(pyError));
+        QCOMPARE(byPython, expected);
+        const tavrin::SRecordCsv own = tavrin::readRecordCsv(readFile(exported), 8);
+        QVERIFY2(own.error.isEmpty(), qPrintable(own.error));
+        QCOMPARE(own.rows, expected);
+        // The text record holds the same rows, without header and read count.
+        const tavrin::SRecordCsv text = tavrin::readRecordCsv(readFile(w.textRecordFilePath()), 8);
+        QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
+        QCOMPARE(text.rows, (expected.mid(1, 4) + expected.mid(7)));
+    }
+
+    // Files the earlier versions wrote (kinds unquoted, rows without code six fields
+    // long) read as they were meant; what no version wrote is named, and kept.
+    void earlierRecordsStillRead_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<bool>("clean");
+        QTest::newRow("two kinds, unquoted")
+            << QByteArray("'2026/03/04 05:06:07.089,5,Complete,Barcode,Matrix Code,,\r\n,3,NoRead,Matrix Code,,\r\n")
+            << QList<QStringList>{{"'2026/03/04 05:06:07.089", "5", "Complete", "Barcode,Matrix Code", "", "", "", ""},
+                                  {"", "3", "NoRead", "Matrix Code", "", "", "", ""}}
+            << true;
+        QTest::newRow("three kinds, unquoted, LF ends")
+            << QByteArray("'t,9,Partial,Barcode,Matrix Code,Barcode,,\n")
+            << QList<QStringList>{{"'t", "9", "Partial", "Barcode,Matrix Code,Barcode", "", "", "", ""}} << true;
+        QTest::newRow("code row of an earlier version, quoted type")
+            << QByteArray(",7,Complete,\"QR,Model 2\",\"a,b\",3.5,B,OK\r\n")
+            << QList<QStringList>{{"", "7", "Complete", "QR,Model 2", "a,b", "3.5", "B", "OK"}} << true;
+        QTest::newRow("read count line")
+            << QByteArray("Total read number:[0];   Tftp input filename:x.png\r\n" + QByteArray(77, '*') + "\r\n")
+            << QList<QStringList>{{"Total read number:[0];   Tftp input filename:x.png", "", "", "", "", "", "", ""},
+                                  {QString(77, '*'), "", "", "", "", "", "", ""}}
+            << true;
+        QTest::newRow("a field too many")
+            << QByteArray("a,b,c,d,e,f,g,h,i\r\n,1,NoRead,Barcode,,\r\n")
+            << QList<QStringList>{{"a", "b", "c", "d", "e", "f", "g", "h", "i"}, {"", "1", "NoRead", "Barcode", "", "", "", ""}}
+            << false;
+        QTest::newRow("quote never closed")
+            << QByteArray(",1,NoRead,\"Barcode,,\r\n")
+            << QList<QStringList>{{"", "1", "NoRead", "Barcode,,\r\n", "", "", "", ""}} << false;
+    }
+    void earlierRecordsStillRead()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(bool, clean);
+        const tavrin::SRecordCsv read = tavrin::readRecordCsv(file, 8);
+        QCOMPARE(read.rows, rows);
+        QCOMPARE(read.error.isEmpty(), clean);
+    }
+
     void noCodeSetWritesNothing()
     {
         CHistoryWidget w;
@@ -148,7 +270,7 @@ private slots:
         QCOMPARE(w.pendingInputName(), QString("early.png"));
         w.clearCurrentShow(kTag);
         QVERIFY(w.addResult(kTag, kTag, result("Complete", {group("Matrix Code", 4000, "Complete", {code("X")})})));
-        QVERIFY(body(w).contains("Total read number:[1];   Tftp input filename:early.png\r\n" + QByteArray(77, '*') +
+        QVERIFY(body(w).contains("Total read number:[1];   Tftp input filename:early.png,,,,,,,\r\n" + QByteArray(77, '*') + ",,,,,,,"
                                  "\r\n"));
     }
 

@@ -108,7 +108,9 @@ void TstImageInputE2e::qrPictureIsReadAndRecorded()
     const QByteArray csv = readAll(history.recordFilePath());
     const int row = csv.indexOf(kText);
     QVERIFY2(row >= 0, csv.constData());
-    const QByteArray tail = "Total read number:[1];   Tftp input filename:" + chosen.toUtf8() + "\r\n" + QByteArray(77, '*') + "\r\n";
+    // Each a row of the record's eight columns.
+    const QByteArray tail = "Total read number:[1];   Tftp input filename:" + chosen.toUtf8() + ",,,,,,,\r\n" +
+                            QByteArray(77, '*') + ",,,,,,,\r\n";
     QVERIFY2(csv.indexOf(tail) > row, csv.constData());
 
     // Both writers of the image-input record.

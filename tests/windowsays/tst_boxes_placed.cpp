@@ -7,6 +7,7 @@
 // devlist-boxes-*.
 #include "MainWindowFixture.h"
 #include "OpenboxManager.h"
+#include "XServerPlace.h"
 #include "XvfbServer.h"
 
 #include "LogicProcessor/Core/Preferences.h"
@@ -22,8 +23,6 @@
 #include <QScreen>
 #include <QToolButton>
 
-#include <xcb/xcb.h>
-
 #include <csignal>
 #include <memory>
 #include <sys/wait.h>
@@ -35,49 +34,10 @@ std::string g_display; // empty: no Xvfb on this machine
 
 using WindowManager = testsupport::OpenboxManager;
 
-// Where the X server shows a window (its own area, without the manager's frame).
-class XServer {
-public:
-    XServer() : m_connection(xcb_connect(g_display.c_str(), nullptr)) {}
-    ~XServer() { xcb_disconnect(m_connection); }
-    QRect place(QWidget* window) const
-    {
-        const xcb_window_t id = xcb_window_t(window->winId());
-        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, id), nullptr);
-        if (!geometry)
-            return QRect();
-        xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
-            m_connection, xcb_translate_coordinates(m_connection, id, geometry->root, 0, 0), nullptr);
-        QRect r;
-        if (at)
-            r = QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);
-        free(at);
-        free(geometry);
-        return r;
-    }
-
-private:
-    xcb_connection_t* m_connection;
+struct XServer : testsupport::XServer {
+    XServer() : testsupport::XServer(g_display) {}
 };
-
-// A window that has stopped moving on the X server.
-QRect settledPlace(const XServer& x, QWidget* window)
-{
-    QRect last = x.place(window);
-    QElapsedTimer still;
-    still.start();
-    QElapsedTimer total;
-    total.start();
-    while (still.elapsed() < 400 && total.elapsed() < 5000) {
-        QTest::qWait(20);
-        const QRect now = x.place(window);
-        if (now != last) {
-            last = now;
-            still.restart();
-        }
-    }
-    return last;
-}
+using testsupport::settledPlace;
 
 // One box as it stood once settled: on the X server, as Qt knows it, and its opener's.
 struct Placed {
@@ -154,10 +114,8 @@ class TestBoxesPlaced : public QObject {
 private slots:
     void initTestCase()
     {
-        if (g_display.empty())
-            QSKIP("Xvfb is not installed");
-        if (!testsupport::haveOpenbox())
-            QSKIP("openbox is not installed (scripts/packages/windowmanager.txt)");
+        if (const QString why = testsupport::missingWindowSystem(g_display); !why.isEmpty())
+            QSKIP(qPrintable(why));
         mwtest::applySkin();
     }
 

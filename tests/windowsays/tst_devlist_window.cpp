@@ -18,6 +18,7 @@
 #include "Utils/DataFolders.h"
 
 #include <QFileDialog>
+#include <QListView>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QSettings>
@@ -67,6 +68,8 @@ struct Chooser {
     QString title;
     QString folder;     // where it opened
     QStringList filters; // its types' patterns
+    QStringList listed; // the files its view lists under its chosen type
+    QString filter;     // that type as shown
 };
 
 QStringList patternsOf(QFileDialog* d)
@@ -77,6 +80,25 @@ QStringList patternsOf(QFileDialog* d)
         const QRegularExpressionMatch m = inBrackets.match(f);
         out << (m.hasMatch() ? m.captured(1) : f).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     }
+    return out;
+}
+
+// The names the chooser's file view lists (what the user can pick), once its folder is
+// read: waits up to 5 s for `awaited` to show.
+QStringList listedFiles(QFileDialog* d, const QString& awaited)
+{
+    auto* view = d->findChild<QListView*>(QStringLiteral("listView"));
+    if (!view)
+        return {};
+    QStringList out;
+    QTest::qWaitFor(
+        [&] {
+            out.clear();
+            for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+                out << view->model()->index(r, 0, view->rootIndex()).data().toString();
+            return out.contains(awaited);
+        },
+        5000);
     return out;
 }
 
@@ -211,11 +233,14 @@ private slots:
         QFile::remove(listFile + QStringLiteral(".json"));
         QList<Chooser> seen;
         QString typed;
+        const QString awaited = QStringLiteral("devlist-exported.json");
         tavrin::ScopedDialogAnswerer answer([&](QDialog* d) {
             auto* files = qobject_cast<QFileDialog*>(d);
             if (!files)
                 return int(QDialog::Rejected);
-            seen << Chooser{files->windowTitle(), files->directory().absolutePath(), patternsOf(files)};
+            seen << Chooser{files->windowTitle(), files->directory().absolutePath(), patternsOf(files),
+                            files->fileMode() == QFileDialog::ExistingFile ? listedFiles(files, awaited) : QStringList(),
+                            files->selectedNameFilter()};
             testsupport::saveScreen(files, QStringLiteral("devlist-chooser-%1-%2").arg(seen.size()).arg(lang));
             if (typed.isEmpty())
                 return int(QDialog::Rejected);
@@ -238,6 +263,11 @@ private slots:
         QCOMPARE(seen[1].folder, home());
         QVERIFY2(!QDir(seen[1].folder).entryList(seen[1].filters, QDir::Files).filter("devlist-exported").isEmpty(),
                  qPrintable(seen[1].filters.join(' ')));
+        // What the chooser itself lists: the file just exported, under the export's type.
+        QVERIFY2(seen[1].listed.contains(QStringLiteral("devlist-exported.json")),
+                 qPrintable(seen[1].filter + QStringLiteral(": ") + seen[1].listed.join(' ')));
+        QCOMPARE(seen[1].filter, seen[0].filter);
+        QCOMPARE(seen[1].filter, language ? QStringLiteral("JSON files (*.json)") : QStringLiteral("JSON 文件 (*.json)"));
         QFile::remove(listFile + QStringLiteral(".json"));
 
         // Config Management's "Export Config".

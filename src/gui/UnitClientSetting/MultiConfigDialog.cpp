@@ -395,8 +395,20 @@ void CMultiConfigDialog::onMaxWnd()
         showNormal();
     else
         showMaximized();
+    showWindowButtons();
+}
+
+void CMultiConfigDialog::showWindowButtons()
+{
     ui->btn_normal->setVisible(isMaximized());
     ui->btn_max->setVisible(!isMaximized());
+}
+
+void CMultiConfigDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange)
+        showWindowButtons();
+    QDialog::changeEvent(event);
 }
 
 void CMultiConfigDialog::onMinWnd() { showMinimized(); }

@@ -67,6 +67,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A state the window manager sets (or refuses) shows in the window buttons too.
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Form;
@@ -75,6 +77,7 @@ private:
     void showCurrentUserSet(int64_t value);
     void updateRegion(const QPoint& globalPos);
     void showStatus(bool ok);
+    void showWindowButtons();
 
     Form* ui;
     CRvDevicePtr device;

@@ -171,7 +171,7 @@ void CDiscoveryDevicesForm::on_btn_Collect_clicked()
 void CDiscoveryDevicesForm::on_btn_ExportCollect_clicked()
 {
     const QString proposed = tr("Collect Device List") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh_mm_ss"));
-    const QString file = tavrin::getSaveFileName(this, tr("Save as..."), proposed, QStringLiteral("JSON files (*.json)"));
+    const QString file = tavrin::getSaveFileName(this, tr("Save as..."), proposed, tr("JSON files (*.json)"));
     if (file.isEmpty())
         return;
     // The user asked for this file: a failure is told every time, here.
@@ -184,8 +184,9 @@ void CDiscoveryDevicesForm::on_btn_ExportCollect_clicked()
 
 void CDiscoveryDevicesForm::on_btn_ImportCollect_clicked()
 {
+    // The export's type: the import lists what the export wrote.
     const QString file = tavrin::getOpenFileName(this, tr("Select a File"), tr("Collect Device List"),
-                                                 QStringLiteral("JSON files (*.json);"));
+                                                 tr("JSON files (*.json)"));
     if (file.isEmpty())
         return;
     if (!readCollectRootsByConf(file)) {

@@ -4,6 +4,7 @@
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "LogicProcessor/Images/PhaseImageSave.h"
 #include "LogicProcessor/Core/Preferences.h"
+#include "LogicProcessor/Results/RecordCsv.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Modal/ModalSeam.h"
 #include "UnitHistoryWidget/HistoryRecordForm.h"
@@ -65,36 +66,19 @@ void showKind(QTreeWidgetItem* item, const QString& kinds)
 
 QString detectText(quint64 microseconds) { return QString::number(microseconds / 1000u); }
 
-// Camera text outside the decoded content: quoted only when it would split the line.
-QString quotedWhenNeeded(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')))
-        return text;
-    QString out = text;
-    out.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + out + QLatin1Char('"');
-}
+constexpr int kRecordColumnCount = int(sizeof(kRecordColumns) / sizeof(kRecordColumns[0]));
 
-// One record line (without its line end): "'" before a non-empty first value; the
-// decoded text through csvField; kind names of a row without a code as they are.
+// One record line (without its line end), as many fields as the header: "'" before a
+// non-empty first value, the decoded text kept from reading as a formula, every field
+// quoted where it would split the line.
 QByteArray recordLine(const QStringList& values)
 {
-    QStringList out;
-    out.reserve(values.size());
-    const bool kindRow = values.size() <= 6;
-    for (int i = 0; i < values.size(); ++i) {
-        const QString& v = values.at(i);
-        if (i == 0)
-            out << (v.isEmpty() ? v : QLatin1Char('\'') + quotedWhenNeeded(v));
-        else if (i == 4)
-            out << csvField(v);
-        else if (i == 3 && kindRow)
-            out << v;
-        else
-            out << quotedWhenNeeded(v);
-    }
-    return out.join(QLatin1Char(',')).toLocal8Bit();
+    QStringList out = values;
+    if (!out.isEmpty() && !out.first().isEmpty())
+        out.first().prepend(QLatin1Char('\''));
+    if (out.size() > 4)
+        out[4] = tavrin::formulaSafe(out.at(4));
+    return tavrin::csvLine(out, kRecordColumnCount).toLocal8Bit();
 }
 
 SAIM_DPM_Quality qualityOf(const SAlgorithmCodeItem& code)
@@ -176,9 +160,9 @@ void CHistoryWidget::writeRecordRows(const SRecordRows& rows)
             if (!m_pendingInputName.isEmpty()) {
                 QString name = m_pendingInputName;
                 name.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-                csv += (QStringLiteral("Total read number:[%1];   Tftp input filename:").arg(readCount) + name)
-                           .toLocal8Bit() +
-                       "\r\n" + QByteArray(77, '*') + "\r\n";
+                const QString count = QStringLiteral("Total read number:[%1];   Tftp input filename:").arg(readCount);
+                csv += tavrin::csvLine({count + name}, kRecordColumnCount).toLocal8Bit() + "\r\n" +
+                       tavrin::csvLine({QString(77, QLatin1Char('*'))}, kRecordColumnCount).toLocal8Bit() + "\r\n";
                 m_pendingInputName.clear();
             }
         }
@@ -214,7 +198,7 @@ void CHistoryWidget::creatNewRecordFile()
     QStringList header;
     for (const char* title : kRecordColumns)
         header << tr(title);
-    m_recordFile.write(header.join(QLatin1Char(',')).toLocal8Bit() + "\r\n");
+    m_recordFile.write(tavrin::csvLine(header, kRecordColumnCount).toLocal8Bit() + "\r\n");
     m_recordFile.flush();
 }
 

@@ -1589,6 +1589,10 @@ Coordinates: %2</translation>
             <translation>Save as...</translation>
         </message>
         <message>
+            <source>JSON files (*.json)</source>
+            <translation>JSON files (*.json)</translation>
+        </message>
+        <message>
             <source>Select a File</source>
             <translation>Select a File</translation>
         </message>

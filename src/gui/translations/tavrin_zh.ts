@@ -1589,6 +1589,10 @@ PPM: %3
             <translation>另存为...</translation>
         </message>
         <message>
+            <source>JSON files (*.json)</source>
+            <translation>JSON 文件 (*.json)</translation>
+        </message>
+        <message>
             <source>Select a File</source>
             <translation>选择文件</translation>
         </message>

@@ -4,6 +4,7 @@
 #include "LogicProcessor/Device/CameraDevice.h"
 #include "LogicProcessor/Images/ImageFileWriter.h"
 #include "LogicProcessor/Results/ChunkDataParser.h"
+#include "LogicProcessor/Results/RecordCsv.h"
 #include "LogicProcessor/Core/Preferences.h"
 #include "Pellor.h"
 #include "SafeFileName.h"
@@ -52,19 +53,7 @@ bool writeAll(QFile& file, const QString& text)
 
 } // namespace
 
-QString csvField(const QString& text)
-{
-    QString out = text;
-    if (!out.isEmpty() && (out[0] == QLatin1Char('=') || out[0] == QLatin1Char('+') || out[0] == QLatin1Char('-') ||
-                           out[0] == QLatin1Char('@')))
-        out.prepend(QLatin1Char('\''));
-    if (out.contains(QLatin1Char(',')) || out.contains(QLatin1Char('"')) || out.contains(QLatin1Char('\n')) ||
-        out.contains(QLatin1Char('\r'))) {
-        out.replace(QLatin1String("\""), QLatin1String("\"\""));
-        out = QLatin1Char('"') + out + QLatin1Char('"');
-    }
-    return out;
-}
+QString csvField(const QString& text) { return tavrin::csvQuoted(tavrin::formulaSafe(text)); }
 
 // ---------------------------------------------------------------------------
 // CPhaseSnapThread

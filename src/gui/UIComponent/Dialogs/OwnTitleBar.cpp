@@ -11,6 +11,7 @@
 #include <QMoveEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWindow>
 
@@ -52,8 +53,9 @@ private:
 };
 
 // Where the X server shows the window's own area; false where the program does not run
-// on an X server or the server does not answer.
-bool windowSystemPlace(QWidget* window, QPoint* place)
+// on an X server or the server does not answer. `viewable`: the window is mapped with all
+// its ancestors (a window manager has finished taking it in).
+bool windowSystemPlace(QWidget* window, QPoint* place, bool* viewable = nullptr)
 {
 #ifdef TAVRIN_HAVE_XCB
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !window->windowHandle())
@@ -75,10 +77,17 @@ bool windowSystemPlace(QWidget* window, QPoint* place)
     const qreal ratio = window->devicePixelRatioF() > 0 ? window->devicePixelRatioF() : 1.0;
     *place = QPoint(qRound(at->dst_x / ratio), qRound(at->dst_y / ratio));
     std::free(at);
+    if (viewable) {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
+        *viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+    }
     return true;
 #else
     Q_UNUSED(window);
     Q_UNUSED(place);
+    Q_UNUSED(viewable);
     return false;
 #endif
 }
@@ -148,6 +157,8 @@ private:
 // the stale notice described below, and how often it is undone at most.
 constexpr qint64 kSettleMs = 1000;
 constexpr int kMostUndone = 2;
+// When a move reported in that time is checked against the X server again.
+constexpr int kRecheckMs[] = {50, 200, 600};
 
 // Where a frameless dialog was put and when it was shown; one per dialog.
 class Settling : public QObject {
@@ -167,11 +178,15 @@ public:
 // reparenting window manager (openbox) Qt can take the notice of the reparenting for a
 // move to the screen's top-left corner: the window stays where it was put, but Qt
 // believes it at (0, 0), so the next resize moves it there for real and boxes opened
-// over it are centred on the corner. A move the window system reports to where nothing
-// in the program put the dialog is undone: to the screen's corner however late it comes
-// (the window manager's notices come late on a busy machine), elsewhere in the first
-// moment after the show. The program's own moves (placing, the title bar's drags) count
-// as where it was put.
+// over it are centred on the corner. Only that is mended: once a move the window system
+// reported is through, Qt is told where the X server shows the window when the two
+// differ. A move the X server shows on a window in view (the user's, a maximise, full
+// screen) stands; a maximised, full-screen or minimised dialog is left to the window
+// manager. While the window manager is still taking the window in (not yet in view), or
+// without an X server to ask, a move to where nothing in the program put the dialog is
+// undone: to the screen's corner however late it comes, elsewhere in the first moment
+// after the show. The program's own moves (placing, the title bar's drags) count as
+// where it was put.
 class DialogsStayPut : public QObject {
 public:
     using QObject::QObject;
@@ -203,24 +218,63 @@ protected:
             s->placed = at;
             return false;
         }
-        if (at == s->placed || !s->shown.isValid() || s->undone >= kMostUndone)
+        if (managedState(dialog) || s->undone >= kMostUndone)
+            return false;
+        QPoint shown;
+        bool viewable = false;
+        if (windowSystemPlace(dialog, &shown, &viewable) && viewable) {
+            if (shown != dialog->geometry().topLeft())
+                mendLater(dialog, s, 0);
+            else
+                s->placed = dialog->pos();
+            // While the window manager settles the window it can still move it without a
+            // notice Qt takes in: asked again a little later.
+            if (s->shown.isValid() && s->shown.elapsed() < kSettleMs)
+                for (const int ms : kRecheckMs)
+                    mendLater(dialog, s, ms);
+            return false;
+        }
+        if (at == s->placed || !s->shown.isValid())
             return false;
         const QScreen* screen = dialog->screen();
         const bool corner = at == QPoint(0, 0) || (screen && at == screen->geometry().topLeft());
         if (!corner && s->shown.elapsed() > kSettleMs)
             return false;
-        ++s->undone;
-        const QPointer<QDialog> guard(dialog);
-        const QPoint back = s->placed;
-        // Once the notice is through: the window is told where it is, which it already is.
-        QMetaObject::invokeMethod(
-            dialog,
-            [guard, back] {
-                if (guard && guard->isVisible() && guard->pos() != back)
-                    guard->move(back);
-            },
-            Qt::QueuedConnection);
+        mendLater(dialog, s, 0);
         return false;
+    }
+
+private:
+    static bool managedState(const QWidget* dialog)
+    {
+        return dialog->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
+    }
+
+    // Once the notice is through (and `ms` later): Qt is told where the window is (where
+    // the X server shows it in view, else where it was put), which it already is.
+    static void mendLater(QDialog* dialog, Settling* s, int ms)
+    {
+        const QPointer<QDialog> guard(dialog);
+        const QPoint put = s->placed;
+        QTimer::singleShot(
+            ms, dialog,
+            [guard, put] {
+                Settling* settling = guard ? Settling::of(guard) : nullptr;
+                if (!settling || !guard->isVisible() || managedState(guard) || settling->undone >= kMostUndone)
+                    return;
+                QPoint shown;
+                bool viewable = false;
+                QPoint to = put;
+                if (windowSystemPlace(guard, &shown, &viewable) && viewable) {
+                    if (shown == guard->geometry().topLeft())
+                        return; // what Qt believes is true by now
+                    to = shown - (guard->geometry().topLeft() - guard->pos());
+                }
+                if (guard->pos() != to) {
+                    ++settling->undone;
+                    guard->move(to);
+                }
+            });
     }
 };
 
