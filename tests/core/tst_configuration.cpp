@@ -322,6 +322,24 @@ private slots:
         QCOMPARE(e.homeDir, QDir::homePath());
     }
 
+    // A home given once the program is loaded (a bench's supervisor gives one) is the one used.
+    void systemEnvironmentTakesTheHomeGivenLater()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray names[] = {"HOME", "XDG_DATA_HOME"};
+        QByteArray before[2];
+        for (int i = 0; i < 2; ++i)
+            before[i] = qgetenv(names[i].constData());
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+        const SConfigurationEnvironment e = SConfigurationEnvironment::system();
+        for (int i = 0; i < 2; ++i)
+            before[i].isNull() ? qunsetenv(names[i].constData()) : qputenv(names[i].constData(), before[i]);
+        QCOMPARE(e.homeDir, home.path());
+        QVERIFY2(e.appDataDir.startsWith(home.path() + QLatin1Char('/')), qPrintable(e.appDataDir));
+    }
+
     // ---- installation settings, language, login ----
 
     void roiLineWidth_data()
