@@ -239,7 +239,7 @@ def check(program, args, token, limit, watched, terminate_within=None):
         watch.close()
         return None, '', [f'not tested: the home, build and /tmp cannot be watched ({why})'], None
     ns_before = net_namespaces(p for p in os.listdir('/proc') if p.isdigit())
-    run = Run(watch.command([program] + args), token, watch.tmp)
+    run = Run(watch.command([os.path.abspath(program)] + args), token, watch.tmp)
     start = time.monotonic()
     signalled = None
     if terminate_within is not None:
