@@ -1,6 +1,7 @@
 #include "FileSizeLimit.h"
 #include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Core/SaveNotice.h"
+#include "Utils/DataFolders.h"
 #include "Utils/PasswordHash.h"
 #include "Utils/ProcessList.h"
 #include "Utils/Utils.h"
@@ -338,6 +339,35 @@ private slots:
             before[i].isNull() ? qunsetenv(names[i].constData()) : qputenv(names[i].constData(), before[i]);
         QCOMPARE(e.homeDir, home.path());
         QVERIFY2(e.appDataDir.startsWith(home.path() + QLatin1Char('/')), qPrintable(e.appDataDir));
+    }
+
+    // Where the program has not decided where run-time files go (a test program, a
+    // tool), the installation files are written in the user's data folder, never
+    // beside the executable; once it decided, where it decided.
+    void systemEnvironmentWritesBesideTheProgramOnlyWhenDecided()
+    {
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        struct Case {
+            const char* name;
+            QString dataFolder;  // null: nothing decided
+            QString expected;    // the folder config.ini is written in
+        };
+        const QString program = QCoreApplication::applicationDirPath();
+        const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const Case cases[] = {{"undecided", QString(), user},
+                              {"beside the program", program, program},
+                              {"user folder", data.path(), data.path()}};
+        for (const Case& c : cases) {
+            if (c.dataFolder.isNull())
+                tavrin::setDataFolders(QString(), QString());
+            else
+                tavrin::setDataFolders(program, c.dataFolder);
+            const SConfigurationEnvironment e = SConfigurationEnvironment::system();
+            tavrin::setDataFolders(QString(), QString());
+            QCOMPARE(tavrin::seedDataFile(e.programDir, e.dataDir, QStringLiteral("Conf/config.ini")),
+                     c.expected + QStringLiteral("/Conf/config.ini"));
+        }
     }
 
     // ---- installation settings, language, login ----

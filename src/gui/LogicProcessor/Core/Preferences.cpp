@@ -98,6 +98,8 @@ SConfigurationEnvironment SConfigurationEnvironment::system()
     }
     if (tavrin::dataInUserFolder())
         env.dataDir = tavrin::dataFolder();
+    else if (tavrin::dataFolder().isEmpty())
+        env.dataDir = env.appDataDir;  // nothing decided (a test, a tool): the user's folder, not the program's
     return env;
 }
 
