@@ -200,6 +200,17 @@ private:
     std::vector<char*> m_rest;
 };
 
+// The whole main of a bench made of Google Benchmark's registered runs alone:
+//   int main(int argc, char** argv) { return benchsupport::benchmarkMain(argc, argv, "what it measures"); }
+inline int benchmarkMain(int argc, char** argv, const char* about)
+{
+    Args args(argc, argv, about);
+    args.finish(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 // Takes "--name value" out of the arguments; `fallback` when absent or not positive.
 inline int intArg(std::vector<char*>& args, const char* name, int fallback)
 {

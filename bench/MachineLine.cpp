@@ -5,7 +5,7 @@
 //  - a supervisor, so that a bench leaves nothing behind on any way out (its help, a bad
 //    argument, an error, a crash, SIGINT, SIGTERM or its normal end). Before main the
 //    program forks: the bench runs in the child, in a process group of its own, with a
-//    scratch TMPDIR; the parent waits. When the bench ends, the parent ends every
+//    scratch folder of its own (scratchEnvironment below); the parent waits. When the bench ends, the parent ends every
 //    process left in that group (SIGTERM, then SIGKILL after 2 s) and every other
 //    descendant (it is their subreaper), reaps them, removes the scratch folder and
 //    ends as the bench did. Network namespaces held by those processes go with them.
@@ -30,6 +30,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -154,7 +155,7 @@ public:
             if (getppid() != parent)
                 _exit(125);  // the supervisor is already gone
             if (!m_scratch.empty())
-                setenv("TMPDIR", m_scratch.c_str(), 1);
+                scratchEnvironment(m_scratch);
             sigprocmask(SIG_SETMASK, &before, nullptr);
             return;  // on into the bench
         }
@@ -164,6 +165,29 @@ public:
 
 private:
     static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+    // Everything a bench may write by default goes below `scratch`: its temporary
+    // files, its home with the XDG data, state, config and cache folders (where Qt puts
+    // a program's user configuration and slot locks) and the simulated readers' state.
+    static void scratchEnvironment(const std::string& scratch)
+    {
+        const std::string home = scratch + "/home";
+        const std::pair<const char*, std::string> folders[] = {
+            {"TMPDIR", scratch + "/tmp"},
+            {"HOME", home},
+            {"XDG_DATA_HOME", home + "/.local/share"},
+            {"XDG_STATE_HOME", home + "/.local/state"},
+            {"XDG_CONFIG_HOME", home + "/.config"},
+            {"XDG_CACHE_HOME", home + "/.cache"},
+            {"OSTRAKAM_STATE_DIR", home + "/.local/share/Ostrakam/readers"},
+        };
+        for (const auto& f : folders) {
+            for (size_t slash = scratch.size(); slash != std::string::npos; slash = f.second.find('/', slash + 1))
+                ::mkdir(f.second.substr(0, slash).c_str(), 0700);
+            ::mkdir(f.second.c_str(), 0700);
+            setenv(f.first, f.second.c_str(), 1);
+        }
+    }
 
     void makeScratch()
     {

@@ -46,8 +46,8 @@ public:
         return QFile::copy(file, program() + QLatin1Char('/') + name);
     }
 
-    // The system environment with the scratch home and runtime, on `display`
-    // ("": offscreen).
+    // The system environment with the scratch home (its XDG folders and the simulated
+    // readers' state with it) and runtime, on `display` ("": offscreen).
     QProcessEnvironment environment(const QString& display) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -56,6 +56,8 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
+        env.insert(QStringLiteral("OSTRAKAM_STATE_DIR"), home + QStringLiteral("/.local/share/Ostrakam/readers"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root() + QStringLiteral("/runtime"));
         if (display.isEmpty()) {
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -449,7 +449,9 @@ def check_stated(records, benches, readme):
     """Each figure of the README's table against the range it states (its last column):
     whether this run's median falls within it. Returns the lines and the count outside."""
     stated = {}
-    for line in open(readme, encoding="utf-8"):
+    with open(readme, encoding="utf-8") as f:
+        text = f.read()
+    for line in text.splitlines():
         cells = [c.strip() for c in line.strip().strip("|").split("|")]
         if len(cells) < 3 or not cells[0].startswith("`bench_"):
             continue
@@ -531,13 +533,22 @@ def main():
     ap.add_argument("--against", default="", metavar="DIR",
                     help="with --summary --readme: a later run's folder, its medians beside and checked against the spread")
     ap.add_argument("--check", default="", metavar="README",
-                    help="with --summary: each figure's median against the range the README states; "
-                         "status 1 when one falls outside")
+                    help="with --summary or after a run: each figure's median against the range the README "
+                         "states; status 1 when one falls outside")
     ap.add_argument("--list", action="store_true", help="list the benches and their figures, run nothing")
     ap.add_argument("--summary", default="", metavar="DIR",
                     help="print the summary of an earlier run's folder, its figures read again from its logs; run nothing")
     args = ap.parse_args()
     args.build = os.path.abspath(args.build)
+    # An option taken and then not acted on would pass for a check that was made.
+    if args.readme and not args.summary:
+        ap.error("--readme acts only with --summary DIR")
+    if args.against and not args.readme:
+        ap.error("--against acts only with --summary DIR --readme")
+    if args.check and (args.list or args.readme):
+        ap.error("--check acts with --summary DIR or on a run, not with %s" % ("--list" if args.list else "--readme"))
+    if args.check and not os.path.isfile(args.check):
+        ap.error("--check %s: no such file" % args.check)
 
     benches = BENCHES
     if args.only:
@@ -629,6 +640,10 @@ def main():
         f.write(text + "\n")
     print()
     print(text)
+    if args.check:
+        lines, outside = check_stated(records, benches, args.check)
+        print("\n".join(lines))
+        return 1 if outside else 0
     return 0
 
 

@@ -6,7 +6,9 @@
 #   TMPDIR               <tests-folder>/tmp/<run>/<name>
 #   working folder       <tests-folder>/work/<run>/<name> (also TAVRIN_TEST_WORKDIR)
 #   TAVRIN_TEST_RUN      <run>
-#   HOME                 <tests-folder>/work/<run>/<x> when it was <tests-folder>/work/<x>
+#   HOME                 <tests-folder>/work/<run>/<x> when it was <tests-folder>/work/<x>,
+#                        else <tests-folder>/work/<run>/<name>.home: never the user's
+#   XDG_DATA_HOME, XDG_STATE_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME  below that HOME
 # TAVRIN_TEST_PRELOAD becomes LD_PRELOAD of the program only, not of this shell.
 # --qtest: a Qt Test program, run by QtTestRun.sh (a skip is not a pass).
 set -e
@@ -29,13 +31,16 @@ export TMPDIR="$root/tmp/$run/$name"
 export TAVRIN_TEST_WORKDIR="$root/work/$run/$name"
 mkdir -p "$TMPDIR" "$TAVRIN_TEST_WORKDIR"
 cd "$TAVRIN_TEST_WORKDIR"
-# A home folder below the shared working folders becomes the run's own.
+# A home folder below the shared working folders becomes the run's own; any other
+# (the user's) one of the test's own. The XDG folders follow it: set by the user,
+# they would take a program's data and settings out of the scratch home.
 case "$HOME" in
-"$root/work/"*)
-    export HOME="$root/work/$run/${HOME#"$root/work/"}"
-    mkdir -p "$HOME"
-    ;;
+"$root/work/"*) export HOME="$root/work/$run/${HOME#"$root/work/"}" ;;
+*) export HOME="$root/work/$run/$name.home" ;;
 esac
+export XDG_DATA_HOME="$HOME/.local/share" XDG_STATE_HOME="$HOME/.local/state"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+mkdir -p "$HOME"
 if [ -n "$qtest" ]; then
     exec sh "$(dirname "$0")/QtTestRun.sh" "$name" "$root/tmp/$run/$name.tap" "$@"
 fi

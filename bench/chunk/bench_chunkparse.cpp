@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "../Args.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -82,4 +84,8 @@ BENCHMARK(BM_SmatFrame)->Arg(1)->Arg(8)->Arg(32);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchsupport::benchmarkMain(argc, argv,
+                                       "One frame's record filled from its chunk texts and from an SMAT JSON part.");
+}

@@ -5,6 +5,7 @@
 // plain QStandardItemModel with editors made on demand. Builds are measured until the
 // grid is painted (grab), in interleaved rounds.
 #include "../Args.h"
+#include "../InProcess.h"
 #include "SimReaders.h"
 #include "../Interleaved.h"
 
@@ -281,6 +282,7 @@ int main(int argc, char** argv)
     args.finish(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchsupport::writeInScratch();
     Bench bench;
     if (!bench.make()) {
         std::fprintf(stderr, "bench reader did not open\n");

@@ -4,6 +4,7 @@
 // with the same rows (first build), and the same tree holding the rows, updated in
 // place and sorted (rebuild). Interleaved rounds, medians.
 #include "../Args.h"
+#include "../InProcess.h"
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UnitDeviceList/UsbAdapterTool.h"
@@ -216,6 +217,7 @@ int main(int argc, char** argv)
     QDir().mkpath(program.path() + "/Conf");
     QDir::setCurrent(program.path());
     QApplication app(argc, argv);
+    benchsupport::writeInScratch();
     if (!setUp()) {
         std::fprintf(stderr, "simulated readers not listed\n");
         return 1;

@@ -2,6 +2,7 @@
 // per second, latency (reader's trigger time to newFrame) and process CPU per
 // frame, for 1, 4 and 16 devices streaming 1280x1024 Mono8 at once.
 #include "../Args.h"
+#include "../InProcess.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 
 #include "Ostrakam/Simulator.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv)
     benchsupport::Args args(argc, argv, "Frames from the simulated reader to the device's newFrame, 1, 4 and 16 devices at\n1280x1024: frames a second, CPU a frame, latency.");
     args.finish(argc, argv);
     QCoreApplication app(argc, argv);
+    benchsupport::writeInScratch();
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }

@@ -10,6 +10,7 @@
 // work as ours, done with plain Qt widgets.
 // Target: median under 100 us per call.
 #include "../Args.h"
+#include "../InProcess.h"
 #include "UnitHistoryWidget/HistoryWidget.h"
 
 #include "../Interleaved.h"
@@ -246,6 +247,7 @@ int main(int argc, char** argv)
     args.finish(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchsupport::writeInScratch();
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());

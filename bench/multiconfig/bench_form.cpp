@@ -7,6 +7,7 @@
 // saved configuration changes: its column and, as it is the current one, the
 // current column (whose enumerations show the reader's present values, on both sides).
 #include "../Args.h"
+#include "../InProcess.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "UnitMultiConfig/ConfigManagerForm.h"
 #include "LogicProcessor/MultiConfig/ConfigSignalTransmit.h"
@@ -292,6 +293,7 @@ int main(int argc, char** argv)
     args.finish(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchsupport::writeInScratch();
     CMultiCfgManager::setTraceFileEnabled(false);
     benchmark::RunSpecifiedBenchmarks();
     {

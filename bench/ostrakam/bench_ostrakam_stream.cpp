@@ -7,6 +7,8 @@
 #include "Ostrakam/Simulator.h"
 #include "Ostrakam/Stream.h"
 
+#include "../Args.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -138,4 +140,8 @@ BENCHMARK(BM_FlatOutSixteen1280)->Iterations(1)->Unit(benchmark::kSecond)->UseRe
 BENCHMARK(BM_SixteenCameras1280)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_SixteenCameras2448)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchsupport::benchmarkMain(argc, argv,
+                                       "Frames a second the simulated reader produces and reads: one camera at 1280x1024 and\n2448x2048, and 16 cameras streaming at once.");
+}

@@ -5,6 +5,7 @@
 // Wall and CPU time, medians of the rounds. Goal: under a second each.
 //   bench_page_build [--rounds N]
 #include "../Args.h"
+#include "../InProcess.h"
 #include "../../tests/common/SimReaders.h"
 
 #include "UnitCentralWidget/Framework/BaseSetting.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
     args.finish(argc, argv, false);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchsupport::writeInScratch();
     testsupport::ScratchProgramFolder folder;
     testsupport::SimReaders sims;
     const QString key = sims.addGigE("BPB001", "127.0.65.1", "SimReader-G3.json");

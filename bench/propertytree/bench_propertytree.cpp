@@ -3,6 +3,7 @@
 // applying a refresh of every row visible in a 1000-px view; each beside a plain
 // QTreeWidget filled with the same rows and texts.
 #include "../Args.h"
+#include "../InProcess.h"
 #include "RatioReporter.h"
 #include "TreeWidgetMirror.h"
 
@@ -227,6 +228,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchsupport::writeInScratch();
     Env e;
     env = &e;
     e.readers = std::make_unique<testsupport::SimReaders>();

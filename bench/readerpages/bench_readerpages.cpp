@@ -4,6 +4,7 @@
 // loaded once, drawn with a plain QPainter at the same places from the same states.
 // Interleaved rounds, medians.
 #include "../Args.h"
+#include "../InProcess.h"
 #include "../../tests/common/SimReaders.h"
 #include "../../tests/readerpages/LedPackage.h"
 
@@ -139,6 +140,7 @@ int main(int argc, char** argv)
     args.finish(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchsupport::writeInScratch();
     Rig rig;
     if (!rig.device) {
         std::fprintf(stderr, "no simulated reader\n");

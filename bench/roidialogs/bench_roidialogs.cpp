@@ -3,6 +3,7 @@
 // the view repainted. Measured: CPU time of the GUI thread per frame. Baseline: a
 // plain QLabel of the same size showing the same picture, scaled beforehand.
 #include "../Args.h"
+#include "../InProcess.h"
 #include "UIComponent/RegionEdit/AutoTuneRoiRect.h"
 #include "UIComponent/RegionEdit/MultiRectView.h"
 
@@ -146,6 +147,7 @@ int main(int argc, char** argv)
     args.finish(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchsupport::writeInScratch();
     // Warm-up runs first, then the measured ones, side by side.
     benchmark::RegisterBenchmark("warmup/AutoTuneView", BM_AutoTuneViewFrame)->UseManualTime()->Iterations(10);
     benchmark::RegisterBenchmark("warmup/PlainLabel", BM_PlainLabelFrame)->UseManualTime()->Iterations(10);

@@ -2,6 +2,7 @@
 // observer queue until the reader's nine pages exist, for 1 and for 16 connected
 // simulated readers at once, offscreen. Goal: under 100 ms per reader.
 #include "../Args.h"
+#include "../InProcess.h"
 #include "../../tests/common/SimReaders.h"
 
 #include "UnitCentralWidget/CentralWidget.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
     args.finish(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchsupport::writeInScratch();
     const int counts[2] = {1, 16};
     Rig rig(16);
     if (rig.devices.size() != 16) {

@@ -7,6 +7,7 @@
 // shown per second beside the reader's rate and the frames offered but not
 // shown; for the GUI thread: the max and p99 delay of a 1 ms heartbeat.
 #include "../Args.h"
+#include "../InProcess.h"
 #include "UnitCentralWidget/CentralWidget.h"
 #include "UnitVideoDisplay/MultiVideoForm.h"
 #include "UnitVideoDisplay/VideoDisplayForm.h"
@@ -364,6 +365,7 @@ int main(int argc, char** argv)
     args.finish(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);
+    benchsupport::writeInScratch();
     installAcceptedDriverVersionQuery();
     QTemporaryDir program;
     QDir::setCurrent(program.path());

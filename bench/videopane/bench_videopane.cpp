@@ -21,6 +21,7 @@
 #include "Render.h"
 
 #include "../Args.h"
+#include "../InProcess.h"
 #include "../Interleaved.h"
 
 #include <benchmark/benchmark.h>
@@ -362,6 +363,7 @@ int main(int argc, char** argv)
     args.finish(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchsupport::writeInScratch();
     std::printf("load average: %s; cores: %s\n", benchsupport::loadAverage().c_str(), benchsupport::coreList().c_str());
     if (googleRuns)
         benchmark::RunSpecifiedBenchmarks();

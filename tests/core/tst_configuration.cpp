@@ -1,6 +1,7 @@
 #include "FileSizeLimit.h"
 #include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Core/SaveNotice.h"
+#include "Utils/DataFolders.h"
 #include "Utils/PasswordHash.h"
 #include "Utils/ProcessList.h"
 #include "Utils/Utils.h"
@@ -320,6 +321,53 @@ private slots:
         QCOMPARE(e.appName, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
         QCOMPARE(e.appDataDir, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
         QCOMPARE(e.homeDir, QDir::homePath());
+    }
+
+    // A home given once the program is loaded (a bench's supervisor gives one) is the one used.
+    void systemEnvironmentTakesTheHomeGivenLater()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray names[] = {"HOME", "XDG_DATA_HOME"};
+        QByteArray before[2];
+        for (int i = 0; i < 2; ++i)
+            before[i] = qgetenv(names[i].constData());
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+        const SConfigurationEnvironment e = SConfigurationEnvironment::system();
+        for (int i = 0; i < 2; ++i)
+            before[i].isNull() ? qunsetenv(names[i].constData()) : qputenv(names[i].constData(), before[i]);
+        QCOMPARE(e.homeDir, home.path());
+        QVERIFY2(e.appDataDir.startsWith(home.path() + QLatin1Char('/')), qPrintable(e.appDataDir));
+    }
+
+    // Where the program has not decided where run-time files go (a test program, a
+    // tool), the installation files are written in the user's data folder, never
+    // beside the executable; once it decided, where it decided.
+    void systemEnvironmentWritesBesideTheProgramOnlyWhenDecided()
+    {
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        struct Case {
+            const char* name;
+            QString dataFolder;  // null: nothing decided
+            QString expected;    // the folder config.ini is written in
+        };
+        const QString program = QCoreApplication::applicationDirPath();
+        const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const Case cases[] = {{"undecided", QString(), user},
+                              {"beside the program", program, program},
+                              {"user folder", data.path(), data.path()}};
+        for (const Case& c : cases) {
+            if (c.dataFolder.isNull())
+                tavrin::setDataFolders(QString(), QString());
+            else
+                tavrin::setDataFolders(program, c.dataFolder);
+            const SConfigurationEnvironment e = SConfigurationEnvironment::system();
+            tavrin::setDataFolders(QString(), QString());
+            QCOMPARE(tavrin::seedDataFile(e.programDir, e.dataDir, QStringLiteral("Conf/config.ini")),
+                     c.expected + QStringLiteral("/Conf/config.ini"));
+        }
     }
 
     // ---- installation settings, language, login ----

@@ -4,6 +4,8 @@ ranges the README states."""
 import importlib.util
 import json
 import os
+import stat
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -67,6 +69,52 @@ class Figures(unittest.TestCase):
         self.assertTrue(lines[0].startswith("ok "), lines)
         self.assertTrue(lines[1].startswith("OUT"), lines)
         self.assertIn("1 of 2 figures", lines[-1])
+
+
+class Options(unittest.TestCase):
+    """An option the script takes is acted on or refused: never taken and then ignored."""
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+        self.readme = os.path.join(self.dir.name, "README.md")
+        with open(self.readme, "w") as f:
+            f.write("  | `bench_propertybrowser` | insert 200 rows, ours / QTreeWidget | x | x | 0.950-1.070 |\n"
+                    "  | `bench_propertybrowser` | filter 5000 rows, ours / QTreeWidget | x | x | 1.350-1.550 |\n")
+        # A build folder whose bench prints the table above, as the real one does.
+        self.build = os.path.join(self.dir.name, "build")
+        os.makedirs(os.path.join(self.build, "bench"))
+        self.bench = os.path.join(self.build, "bench", "bench_propertybrowser")
+        with open(self.bench, "w") as f:
+            f.write("#!/bin/sh\ncat <<'EOF'\n%sEOF\n" % LOG)
+        os.chmod(self.bench, os.stat(self.bench).st_mode | stat.S_IXUSR)
+
+    def figures(self, *args):
+        return subprocess.run([sys.executable, spec.origin, *args], capture_output=True, text=True, timeout=120)
+
+    def test_options_that_would_be_ignored_are_refused(self):
+        missing = os.path.join(self.dir.name, "missing.md")
+        for args, says in ((["--check", missing], "no such file"),
+                           (["--readme"], "--readme acts only with --summary"),
+                           (["--against", "x"], "--against acts only with"),
+                           (["--list", "--check", self.readme], "not with --list"),
+                           (["--summary", "x", "--readme", "--check", self.readme], "not with --readme")):
+            with self.subTest(args=args):
+                p = self.figures("--build", self.build, *args)
+                self.assertEqual(p.returncode, 2, p.stdout + p.stderr)
+                self.assertIn(says, p.stderr)
+
+    def test_check_acts_on_a_run(self):
+        cores = str(min(os.sched_getaffinity(0)))
+        p = self.figures("--build", self.build, "--only", "propertybrowser", "--runs", "1", "--cores", cores,
+                         "--out", os.path.join(self.dir.name, "out"), "--check", self.readme)
+        # 1.01 is within 0.950-1.070, 1.28 below 1.350-1.550.
+        self.assertEqual(p.returncode, 1, p.stdout + p.stderr)
+        self.assertIn("OUT bench_propertybrowser | filter 5000 rows", p.stdout)
+        self.assertIn("1 of 2 figures within the README's stated ranges", p.stdout)
+        p = self.figures("--summary", os.path.join(self.dir.name, "out"), "--check", self.readme)
+        self.assertEqual(p.returncode, 1, p.stdout + p.stderr)
+        self.assertIn("1 of 2 figures", p.stdout)
 
 
 if __name__ == "__main__":

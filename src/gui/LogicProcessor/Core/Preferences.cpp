@@ -83,7 +83,9 @@ SConfigurationEnvironment SConfigurationEnvironment::system()
     const QFileInfo exe(executableFilePath());
     env.programDir = exe.absolutePath();
     env.appName = exe.completeBaseName().isEmpty() ? QStringLiteral("Tavrin") : exe.completeBaseName();
-    env.homeDir = HOME_PATH;
+    // Read now, not from HOME_PATH: that copy was made at load time, before a
+    // supervising process (a bench's) could give the program a home of its own.
+    env.homeDir = QDir::homePath();
     // The application data folder names the application only once the
     // application object exists.
     if (QCoreApplication::instance())
@@ -96,6 +98,8 @@ SConfigurationEnvironment SConfigurationEnvironment::system()
     }
     if (tavrin::dataInUserFolder())
         env.dataDir = tavrin::dataFolder();
+    else if (tavrin::dataFolder().isEmpty())
+        env.dataDir = env.appDataDir;  // nothing decided (a test, a tool): the user's folder, not the program's
     return env;
 }
 
