@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -413,6 +414,18 @@ private slots:
         const QString stage = m_scratch->filePath(QStringLiteral("stage"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DESTDIR"), stage);
+        // The install writes its manifest (and may make an empty install folder) in the
+        // build folder: what it made there is removed again.
+        QStringList made;
+        for (const char* name : {"install_manifest.txt", "install"}) {
+            const QString path = QStringLiteral(TAVRIN_BUILD_DIR "/") + QLatin1String(name);
+            if (!QFileInfo::exists(path))
+                made << path;
+        }
+        const auto removeMade = qScopeGuard([made] {
+            for (const QString& path : made)
+                QFileInfo(path).isDir() ? void(QDir().rmdir(path)) : void(QFile::remove(path));
+        });
         const Run installed = run(QStringLiteral(TAVRIN_CMAKE), {QStringLiteral("--install"), QStringLiteral(TAVRIN_BUILD_DIR),
                                                                   QStringLiteral("--prefix"), prefix}, env);
         QVERIFY2(installed.code == 0, qPrintable(installed.out + installed.err));
