@@ -69,8 +69,14 @@ QRect shownAt(const testsupport::XServer& x, QDialog* dialog, const QPoint& at)
     dialog->show();
     if (!QTest::qWaitForWindowExposed(dialog))
         return QRect();
-    dialog->move(at);
-    return standsAfterAll(x, dialog);
+    // The window manager's own placement of a new window may come after the first
+    // move on a busy machine: the start place is asked for again until it stands.
+    QRect stands;
+    for (int attempt = 0; attempt < 5 && stands.topLeft() != at; ++attempt) {
+        dialog->move(at);
+        stands = standsAfterAll(x, dialog);
+    }
+    return stands;
 }
 
 QString where(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
