@@ -34,7 +34,9 @@
 #include <QAbstractSpinBox>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -470,6 +472,7 @@ void TestMainWindow::closing_data()
     QTest::newRow("save prompt refused") << 2 << "refuse save" << false << false << 2;
     QTest::newRow("quit: the cameras close at once") << 2 << "quit" << false << true << 0;
     QTest::newRow("quit while streaming: readers left alone") << 3 << "quit streaming" << false << true << 0;
+    QTest::newRow("a reader's stop held: closes at the quit's deadline") << 2 << "held" << true << true << 0;
 }
 
 void TestMainWindow::closing()
@@ -504,6 +507,18 @@ void TestMainWindow::closing()
     }
     if (how == QLatin1String("other tag"))
         rig.answers.duringWait = [](QDialog*) { emit CDeviceManager::instance()->closeAllFinished(2); };
+    // The first reader's stream stop holds (a read that does not end) until released below.
+    auto held = std::make_shared<QSemaphore>();
+    const int deadlineBefore = CDeviceManager::quitDeadlineMs();
+    if (how == QLatin1String("held")) {
+        QVERIFY(devices.first()->startStream());
+        devices.first()->setStreamStopGate([held] { held->acquire(); });
+        CDeviceManager::setQuitDeadlineMs(300);
+    }
+    const auto restore = qScopeGuard([deadlineBefore, held] {
+        CDeviceManager::setQuitDeadlineMs(deadlineBefore);
+        held->release(16);
+    });
 
     // Streaming readers have no pages built yet (a stream comes first): from the quit
     // on, nothing may build them, ask the readers or write to them.
@@ -572,6 +587,15 @@ void TestMainWindow::closing()
         QVERIFY(rig.answers.waitClosed);
     }
     QTRY_COMPARE_WITH_TIMEOUT(w->isVisible(), !closed, 5000);
+    if (how == QLatin1String("held")) {
+        // Closed with the reader still closing; it is named, the other one is closed.
+        QVERIFY(devices.first()->isConnected());
+        QVERIFY(!devices.last()->isConnected());
+        const QStringList said = log.take().filter(QStringLiteral("still closing"));
+        QVERIFY2(said.size() == 1 && said.first().contains(devices.first()->getCameraKey()),
+                 qPrintable(said.join(QLatin1Char('\n'))));
+        held->release(16);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(CDeviceManager::instance()->getConnectedDeviceCount(), connectedAfter, 10000);
     if (closed)
         QTRY_VERIFY_WITH_TIMEOUT(!CDisconnectAllThread::instance()->isRunning(), 10000);

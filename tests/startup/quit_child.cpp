@@ -4,6 +4,8 @@
 //                         end, each reader's writes from the start of the closing on
 //                         ("late write <key> <write>" for any but the message
 //                         channel's close, then "writes checked <key>")
+//   quit_child hold       as stream, then the first reader's stream stop never returns
+//                         ("held <key>"); the quit's deadline is QUIT_DEADLINE_MS
 //   quit_child crash      crashes after the start-up steps, before the window exists
 //   quit_child answer     answers every modal dialog with Ok, printing its class and
 //                         texts ("box <class>", "dialog <text>", "detail <text>"; the first grabbed into
@@ -22,23 +24,26 @@
 #include <QLabel>
 #include <QLayout>
 #include <QTextEdit>
+#include <QSemaphore>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 
 namespace {
 
-// Steps run from a timer in the event loop: discover, connect, stream, report.
-void driveReaders(int wanted)
+// Steps run from a timer in the event loop: discover, connect, stream, report;
+// `streaming` runs once frames flow from every reader.
+void driveReaders(int wanted, std::function<void()> streaming = {})
 {
     auto* timer = new QTimer(qApp);
     timer->setInterval(50);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, wanted] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, wanted, streaming] {
         CDeviceManager* manager = CDeviceManager::instance();
         const auto devices = manager->getDeviceMap();
         if (devices.size() < wanted) {
@@ -68,9 +73,11 @@ void driveReaders(int wanted)
                 ++flowing;
         }
         if (flowing >= wanted) {
+            timer->stop();
+            if (streaming)
+                streaming();
             std::printf("streaming %d\n", flowing);
             std::fflush(stdout);
-            timer->stop();
         }
     });
     timer->start();
@@ -161,6 +168,22 @@ int main(int argc, char* argv[])
             // On the closing thread, before its first close.
             QObject::connect(CDisconnectAllThread::instance(), &CDisconnectAllThread::closeAllBegin,
                              CDisconnectAllThread::instance(), [] { markWritesAtClose(); }, Qt::DirectConnection);
+        };
+    } else if (std::strcmp(mode, "hold") == 0) {
+        // The first reader's stream stop never returns (a read that does not end); the
+        // quit's deadline is QUIT_DEADLINE_MS.
+        const char* count = std::getenv("OSTRAKAM_SIMULATED_CAMERAS");
+        const int wanted = count ? std::atoi(count) : 1;
+        hooks.afterShow = [wanted](MainWindow&) {
+            CDeviceManager::setQuitDeadlineMs(qEnvironmentVariableIntValue("QUIT_DEADLINE_MS"));
+            driveReaders(wanted, [] {
+                const CRvDevicePtr first = CDeviceManager::instance()->getDeviceMap().first();
+                first->setStreamStopGate([] {
+                    static QSemaphore never;
+                    never.acquire();
+                });
+                printLine("held", first->getCameraKey());
+            });
         };
     } else if (std::strcmp(mode, "answer") == 0) {
         hooks.beforeWindow = [] { tavrin::setDialogAnswerer(answerWithOk); };

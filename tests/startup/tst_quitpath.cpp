@@ -56,6 +56,7 @@ private slots:
     void streamingReadersQuitCleanly();
     void eightStreamingReadersQuitTogether_data();
     void eightStreamingReadersQuitTogether();
+    void hungReaderQuitEndsAtTheDeadline();
     void signalDuringLockDialogQuits();
     void fullDiskKeepsTheConfiguration();
     void oversizedFilesDoNotStopTheProgram_data();
@@ -206,6 +207,54 @@ void TestQuitPath::eightStreamingReadersQuitTogether()
 
 // The lock dialog runs a modal loop of its own while the window is built; a signal
 // that arrives then still ends the program, and the lock stays on for the next start.
+// SIGTERM while a reader's stream stop never returns: the quit's deadline ends the
+// program with code 0, the configuration saved, the slot freed and the reader named.
+void TestQuitPath::hungReaderQuitEndsAtTheDeadline()
+{
+    Install inst;
+    QVERIFY(inst.make(QStringLiteral(QUIT_CHILD), QStringLiteral(TAVRIN_PROGRAM_DIR)));
+    const QString config = inst.appData() + QStringLiteral("/Tavrin0.cacfg");
+    const QString registry = inst.appData() + QStringLiteral("/ConfigUse.ini");
+    QVERIFY(writeBytes(config, partialConfiguration(23)));
+    qputenv("QUIT_DEADLINE_MS", "1500");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    const qint64 pid = inst.run(p, {QStringLiteral("hold")}, 2);
+    qunsetenv("QUIT_DEADLINE_MS");
+    StopOnExit stop{p};
+    QVERIFY(pid > 0);
+    QByteArray out;
+    QTRY_VERIFY2_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("streaming 2"),
+                              qPrintable(QString::fromLocal8Bit(p.readAllStandardError())), 300000);
+    const QRegularExpression heldLine(QStringLiteral("held (\\S+)\n"));
+    const QString key = heldLine.match(QString::fromUtf8(out)).captured(1);
+    QVERIFY2(!key.isEmpty(), out.constData());
+
+    QElapsedTimer took;
+    took.start();
+    QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
+    // A hang guard: without the deadline the held reader would keep the program forever.
+    QVERIFY2(p.waitForFinished(60000), "the program did not end");
+    std::fprintf(stderr, "ended %lld ms after SIGTERM (deadline 1500 ms)\n", static_cast<long long>(took.elapsed()));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+             qPrintable(QStringLiteral("status %1, code %2\n%3").arg(int(p.exitStatus())).arg(p.exitCode()).arg(err.right(3000))));
+    const QByteArray saved = readBytes(config);
+    QVERIFY2(saved.contains("<DisplayCodeFontSize>23</DisplayCodeFontSize>") &&
+                 saved.contains("<SaveImageBufListSize>200</SaveImageBufListSize>"),
+             saved.constData());
+    QVERIFY2(readBytes(registry).contains("User0=0"), readBytes(registry).constData());
+    QVERIFY2(dumps(inst).isEmpty(), qPrintable(dumps(inst).join(", ")));
+    const QString log = readLogs(inst.start() + QStringLiteral("/Log"));
+    QStringList said;
+    for (const QString& line : log.split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("still closing")))
+            said << line;
+    // The held reader is named, once; the exit's last line is there.
+    QVERIFY2(said.filter(key).size() == 1, qPrintable(said.join(QLatin1Char('\n'))));
+    QVERIFY2(log.contains(QStringLiteral("exit 0")), qPrintable(log.right(3000)));
+}
+
 void TestQuitPath::signalDuringLockDialogQuits()
 {
     Install inst;

@@ -29,6 +29,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -146,6 +148,8 @@ private slots:
     void filter_data();
     void filter();
     void connectAndDisconnect();
+    void heldStopLeavesWindowFree_data();
+    void heldStopLeavesWindowFree();
     void displayRateReachesCurrentOnly();
     void optionsStored_data();
     void optionsStored();
@@ -360,6 +364,94 @@ void TestVideoArea::connectAndDisconnect()
     QVERIFY(!area.ui()->btnStartPlay->isEnabled());
     // The history panel lets the device go (a result still in flight may count again).
     QVERIFY(area.ui()->historyWidget->currentDevice().isEmpty());
+}
+
+namespace {
+// A reader's stream stop held where its last read would hold it, until the test lets it go.
+struct HeldStop {
+    std::atomic<int> entered{0};
+    QSemaphore gate;
+    void hold()
+    {
+        ++entered;
+        gate.acquire();
+    }
+};
+} // namespace
+
+// The stop button while the reader's stop is held: the window goes on with its events,
+// the button says the stop runs, and what the user asks meanwhile of the same reader is
+// refused (a second stop) or follows the stop (a start, the reader's close).
+void TestVideoArea::heldStopLeavesWindowFree_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("grabbingAfter");
+    QTest::addColumn<bool>("connectedAfter");
+    QTest::newRow("a second stop is refused") << "stop" << false << true;
+    QTest::newRow("a start follows the stop") << "start" << true << true;
+    QTest::newRow("the reader's close follows the stop") << "close" << false << false;
+}
+
+void TestVideoArea::heldStopLeavesWindowFree()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, grabbingAfter);
+    QFETCH(bool, connectedAfter);
+    testsupport::SimReaders readers;
+    ConfigScope scope;
+    const QString key = readers.addGigE("VA0040", "127.0.0.60");
+    CVideoManagerForm area;
+    area.resize(1171, 609);
+    area.show();
+    CRvDevicePtr device = readers.connect(key);
+    QVERIFY(device);
+    area.setCurrentDevice(device);
+    QTRY_VERIFY_WITH_TIMEOUT(device->isGrabbing(), kReaderWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(area.ui()->btnStopPlay->isVisibleTo(&area), kReaderWaitMs);
+    auto held = std::make_shared<HeldStop>();
+    device->setStreamStopGate([held] { held->hold(); });
+
+    QElapsedTimer took;
+    took.start();
+    area.ui()->btnStopPlay->click();
+    const qint64 clickMs = took.elapsed();
+    QTRY_COMPARE_WITH_TIMEOUT(held->entered.load(), 1, kReaderWaitMs);
+    // Held: the window's own events still have their turns.
+    bool turned = false;
+    took.restart();
+    QTimer::singleShot(0, &area, [&turned] { turned = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(turned, kReaderWaitMs);
+    const qint64 turnMs = took.elapsed();
+    QVERIFY(device->isStreamStopping());
+    QVERIFY(device->isGrabbing());
+    QVERIFY(!area.ui()->btnStopPlay->isEnabled());
+    QCOMPARE(area.ui()->btnStopPlay->toolTip(), QStringLiteral("Stopping acquisition..."));
+    testsupport::saveScreen(&area, "video-area-stopping");
+
+    took.restart();
+    CMultiVideoForm* grid = area.ui()->videoGridForm;
+    if (meanwhile == QLatin1String("stop"))
+        QVERIFY(grid->stopPlay(device));
+    else if (meanwhile == QLatin1String("start"))
+        QVERIFY(grid->startPlay(device));
+    else
+        QVERIFY(device->closeDevice(false));
+    const qint64 meanwhileMs = took.elapsed();
+    std::fprintf(stderr, "held stop: the click returned in %lld ms, an event's turn came in %lld ms, %s in %lld ms\n",
+                 static_cast<long long>(clickMs), static_cast<long long>(turnMs), qPrintable(meanwhile),
+                 static_cast<long long>(meanwhileMs));
+
+    device->setStreamStopGate(nullptr);
+    held->gate.release(16);
+    QTRY_VERIFY_WITH_TIMEOUT(!device->isStreamStopping(), kReaderWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(device->isConnected(), connectedAfter, kReaderWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(device->isGrabbing(), grabbingAfter, kReaderWaitMs);
+    QCOMPARE(held->entered.load(), 1);
+    if (connectedAfter) {
+        QTRY_COMPARE_WITH_TIMEOUT(area.ui()->btnStopPlay->isVisibleTo(&area), grabbingAfter, kReaderWaitMs);
+        QVERIFY(area.ui()->btnStopPlay->isEnabled());
+        QCOMPARE(area.ui()->btnStopPlay->toolTip(), QStringLiteral("Stop Acquisition"));
+    }
 }
 
 void TestVideoArea::displayRateReachesCurrentOnly()
@@ -813,7 +905,8 @@ void TestVideoArea::expertRoundTripOnePane()
     QSignalSpy drawn(picture->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed);
     area.onPageButtonClicked(BUTTON_SCAN_SETTING);
     QTRY_VERIFY_WITH_TIMEOUT(da->isGrabbing(), 5000);
-    QVERIFY(!db->isGrabbing());
+    // The stop of the reader left out ends on its worker.
+    QTRY_VERIFY_WITH_TIMEOUT(!db->isGrabbing(), kReaderWaitMs);
     QVERIFY(!grid->pane(1)->isShowingDevice(db));
     QTRY_VERIFY_WITH_TIMEOUT(drawn.count() > 0, 5000);
     QVERIFY2(fills().isEmpty(), qPrintable(fills()));

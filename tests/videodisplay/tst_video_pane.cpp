@@ -13,11 +13,13 @@
 #include "UnitVideoDisplay/VideoTitleForm.h"
 
 #define VIDEOTEST_WITH_READERS
+#include "LogCapture.h"
 #include "Screens.h"
 #include "SimReaders.h"
 #include "LogicProcessor/Acquisition/RvMessage.h"
 #include "VideoTestUtil.h"
 
+#include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Core/ApplicationState.h"
 #include "LogicProcessor/Core/Preferences.h"
 #include "LogicProcessor/Acquisition/RvMessage.h"
@@ -33,6 +35,7 @@
 #include <QMimeData>
 #include <QMutex>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <atomic>
@@ -99,6 +102,8 @@ private slots:
     void driverCheck();
     void streamStartRefused();
     void backgroundStartsFailingTogetherGiveOneBox();
+    void messagesQueuedBeforeTheQuitAskNothing_data();
+    void messagesQueuedBeforeTheQuitAskNothing();
     void startSetsFontAndLocksRects();
     void oneShotTriggerRestores();
     void oneShotOnSoftwareTriggerWritesNothing();
@@ -558,6 +563,35 @@ void TestVideoPane::backgroundStartsFailingTogetherGiveOneBox()
     QVERIFY(boxes.saw(QStringLiteral("Open stream error.")));
     QVERIFY(!devices[0]->isStreamOpened() && !devices[1]->isStreamOpened());
     devices[2]->stopStream();
+}
+
+// Messages a pane had queued when the program's end began (a stream's start, a
+// connect) reach it after its reader closed: they ask the reader nothing.
+void TestVideoPane::messagesQueuedBeforeTheQuitAskNothing_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("stream started") << int(EN_MSG_STREAM_STARTED);
+    QTest::newRow("connected") << int(EN_MSG_CONNECTED);
+}
+
+void TestVideoPane::messagesQueuedBeforeTheQuitAskNothing()
+{
+    QFETCH(int, type);
+    testsupport::SimReaders readers;
+    CRvDevicePtr a = readers.connect(readers.addGigE("PAN0013", "127.0.34.13"));
+    QVERIFY(a);
+    CVideoForm pane;
+    pane.setLayoutCount(1);
+    pane.setDevice(a);
+    const CRvMessagePtr queued = message(EN_MESSAGE_TYPE(type), a);
+    CDeviceManager::setQuitting(true);
+    const auto notQuitting = qScopeGuard([] { CDeviceManager::setQuitting(false); });
+    QVERIFY(a->closeDevice(true));
+    LogCapture log;
+    pane.OnUpdateReceive(queued);
+    QTest::qWait(50);
+    const QStringList asked = log.take().filter(QStringLiteral("get camera"));
+    QVERIFY2(asked.isEmpty(), qPrintable(asked.mid(0, 5).join(QLatin1Char('\n'))));
 }
 
 void TestVideoPane::startSetsFontAndLocksRects()

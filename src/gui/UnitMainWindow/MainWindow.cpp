@@ -240,6 +240,8 @@ void MainWindow::postSetup()
 
     m_searchTimer.setInterval(m_env.searchIntervalMs > 0 ? m_env.searchIntervalMs : 1000);
     connect(&m_searchTimer, &QTimer::timeout, this, &MainWindow::onTimerSearch);
+    m_quitDeadline.setSingleShot(true);
+    connect(&m_quitDeadline, &QTimer::timeout, this, &MainWindow::onQuitDeadline);
     if (CConfiguration::instance()->autoRefreshEnable)
         m_searchTimer.start();
 
@@ -421,7 +423,29 @@ bool MainWindow::startClosingCameras()
     connect(manager, &CDeviceManager::closeAllBegin, this, &MainWindow::onCloseAllBegin, Qt::UniqueConnection);
     connect(manager, &CDeviceManager::closeAllFinished, this, &MainWindow::onCloseAllFinished, Qt::UniqueConnection);
     manager->disconnectAll(1);
+    m_quitDeadline.start(CDeviceManager::quitTimeLeftMs());
     return true;
+}
+
+void MainWindow::endCameraWait()
+{
+    CDeviceManager* manager = CDeviceManager::instance();
+    disconnect(manager, &CDeviceManager::closeAllBegin, this, &MainWindow::onCloseAllBegin);
+    disconnect(manager, &CDeviceManager::closeAllFinished, this, &MainWindow::onCloseAllFinished);
+    m_quitDeadline.stop();
+    m_camerasClosing = false;
+    waitDialog()->close();
+}
+
+void MainWindow::onQuitDeadline()
+{
+    if (!m_camerasClosing)
+        return;
+    // The program ends without them (Program: the settings saved, the process ended).
+    CDeviceManager::logLeftBehind(CDeviceManager::instance()->closingDeviceNames());
+    endCameraWait();
+    m_closeAllowed = true;
+    close();
 }
 
 void MainWindow::onCloseWnd()
@@ -441,11 +465,7 @@ void MainWindow::onCloseAllBegin() {}
 
 void MainWindow::onCloseAllFinished(int tag)
 {
-    CDeviceManager* manager = CDeviceManager::instance();
-    disconnect(manager, &CDeviceManager::closeAllBegin, this, &MainWindow::onCloseAllBegin);
-    disconnect(manager, &CDeviceManager::closeAllFinished, this, &MainWindow::onCloseAllFinished);
-    m_camerasClosing = false;
-    waitDialog()->close();
+    endCameraWait();
     if (tag == 1) {
         m_closeAllowed = true;
         close();

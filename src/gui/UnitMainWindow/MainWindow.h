@@ -112,6 +112,9 @@ public slots:
     void OnSelectDevice(CRvDevicePtr device);
     void onCloseAllBegin();
     void onCloseAllFinished(int tag);
+    // The quit's deadline (CDeviceManager::quitDeadlineMs) has passed with readers
+    // still closing: the window closes without them.
+    void onQuitDeadline();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -124,6 +127,8 @@ protected:
 private:
     // Starts closing every connected camera, once; false when none is connected.
     bool startClosingCameras();
+    // The wait for the closing is over (ended, or given up at the deadline).
+    void endCameraWait();
     void setupUi();
     void postSetup();
     void resizeToQuarters();
@@ -147,6 +152,7 @@ private:
     bool m_closeAllowed = false;
     bool m_quitting = false;
     bool m_camerasClosing = false; // a close of every camera runs (tag 1)
+    QTimer m_quitDeadline;          // single shot, started with the closing
     bool m_endingProgram = false;  // this window holds the device messages back (CDeviceManager::setQuitting)
     std::function<void(bool)> m_previousQuitHandler;
     bool m_maximised = false;

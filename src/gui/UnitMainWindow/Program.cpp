@@ -132,6 +132,8 @@ int runTavrin(int argc, char* argv[], const STavrinHooks& hooks)
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
 
     int result = 0;
+    // Readers whose close had not returned by the quit's deadline.
+    QStringList stuck;
     {
         QApplication app(argc, argv);
         // Before the configuration, which makes "Conf" in a writable program folder.
@@ -192,8 +194,9 @@ int runTavrin(int argc, char* argv[], const STavrinHooks& hooks)
                 hooks.afterShow(window);
             result = app.exec();
             // The loop may have ended another way (the session manager): readers
-            // still connected are closed before the window goes.
-            CDeviceManager::closeConnectedDevices();
+            // still connected are closed before the window goes, within the quit's deadline.
+            stuck = CDeviceManager::closeConnectedDevices();
+            CDeviceManager::logLeftBehind(stuck);
         }
         // Objects that live until the program ends keep no device past this point: the
         // devices go with the device manager, while the SDK and the application exist.
@@ -202,6 +205,16 @@ int runTavrin(int argc, char* argv[], const STavrinHooks& hooks)
         installExitNotice();
         CConfiguration::instance()->shutdown();
         LOG_INFO("exit %d", result);
+        if (!stuck.isEmpty()) {
+            // The one place a thread is not joined: a reader's close that has not
+            // returned by the deadline holds its thread (and the device it closes) for
+            // as long as the reader likes, and the exit would join it. The settings are
+            // saved and the instance slot freed above; the log is flushed here; nothing
+            // else writes after this point. The process ends without the exit's joins.
+            DestroyLogModule();
+            std::fflush(nullptr);
+            ::_exit(result);
+        }
     }
     // Records still queued reach the file before the process ends.
     DestroyLogModule();

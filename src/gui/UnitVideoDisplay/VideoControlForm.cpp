@@ -285,6 +285,7 @@ void CVideoControlForm::setReverseEnabled(bool on)
 
 void CVideoControlForm::setDisconnectedState()
 {
+    setStopping(false);
     setEnabled(false);
     snapshotTwin().setEnabled(false);
     recordTwin().setEnabled(false);
@@ -303,6 +304,7 @@ void CVideoControlForm::setDisconnectedState()
 
 void CVideoControlForm::setConnectedState()
 {
+    setStopping(false);
     setEnabled(true);
     snapshotTwin().setEnabled(false);
     recordTwin().setEnabled(false);
@@ -324,6 +326,7 @@ void CVideoControlForm::setConnectedState()
 
 void CVideoControlForm::setStreamStartedState()
 {
+    setStopping(false);
     snapshotTwin().setEnabled(true);
     setRecordEnabled(!(m_device && (m_device->isCombineImageResult() || m_device->isCombineImageOrderedResult())));
     setReverseEnabled(true);
@@ -337,6 +340,7 @@ void CVideoControlForm::setStreamStartedState()
 
 void CVideoControlForm::setStreamStoppedState()
 {
+    setStopping(false);
     setEnabled(true);
     recordTwin().setEnabled(false);
     recordTwin().setChecked(false);
@@ -349,6 +353,19 @@ void CVideoControlForm::setStreamStoppedState()
     m_menuAcqMode->setEnabled(true);
     m_menuAcqMode->menuAction()->setEnabled(true);
     setLockOff(false);
+}
+
+void CVideoControlForm::setStreamStoppingState()
+{
+    setStopping(true);
+    m_actStart->setEnabled(false);
+    m_actStop->setEnabled(false);
+}
+
+void CVideoControlForm::setStopping(bool on)
+{
+    m_stopping = on;
+    m_actStop->setText(on ? tr("Stopping acquisition...") : tr("Stop Acquisition"));
 }
 
 // ---- device
@@ -715,7 +732,7 @@ void CVideoControlForm::fillContextMenu(QMenu* menu)
 void CVideoControlForm::retranslateMenu()
 {
     m_actStart->setText(tr("Start Acquisition"));
-    m_actStop->setText(tr("Stop Acquisition"));
+    setStopping(m_stopping);
     m_menuAcqMode->setTitle(tr("Acquisition Mode"));
     m_actSnapshot->setText(tr("Snapshot"));
     m_actRecord->setText(tr("Record"));

@@ -36,6 +36,9 @@ public:
     void setConnectedState();
     void setStreamStartedState();
     void setStreamStoppedState();
+    // A stop runs on its worker: neither start nor stop until it ends.
+    void setStreamStoppingState();
+    bool isStopping() const { return m_stopping; }
     void setRecordChecked(bool on);
     void setRecordEnabled(bool on);
     void setReverseEnabled(bool on);
@@ -165,6 +168,8 @@ private:
     QMenu* m_menuZoom = nullptr;
     QAction* m_actStart = nullptr;
     QAction* m_actStop = nullptr;
+    bool m_stopping = false;
+    void setStopping(bool on);
     QActionGroup* m_modeGroup = nullptr;
     QAction* m_actSnapshot = nullptr;
     QAction* m_actRecord = nullptr;

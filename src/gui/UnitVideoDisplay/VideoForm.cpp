@@ -289,6 +289,7 @@ void CVideoForm::bindDevice(const CRvDevicePtr& device, bool opening)
     if (old && m_display) {
         disconnect(old.get(), &CRvDevice::completeGrab, this, &CVideoForm::onCompleteGrab);
         disconnect(old.get(), &CRvDevice::streamStartFinished, this, &CVideoForm::onBackgroundStartFinished);
+        disconnect(old.get(), &CRvDevice::streamStopFinished, this, &CVideoForm::onBackgroundStopFinished);
         disconnect(m_display->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed, old.get(),
                    &CRvDevice::onNewFrameDisplayed);
         disconnect(m_display->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed, this,
@@ -338,6 +339,7 @@ void CVideoForm::bindDevice(const CRvDevicePtr& device, bool opening)
         // Told in the same turn as the device's end of the start, so that a grid waiting for
         // every start to end before it says one failed hears this pane's failure first.
         connect(device.get(), &CRvDevice::streamStartFinished, this, &CVideoForm::onBackgroundStartFinished);
+        connect(device.get(), &CRvDevice::streamStopFinished, this, &CVideoForm::onBackgroundStopFinished);
         connect(m_display->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed, device.get(),
                 &CRvDevice::onNewFrameDisplayed);
         // After the device's count of the drawn frame, so the title reads it.
@@ -536,6 +538,11 @@ void CVideoForm::OnUpdateReceive(CRvMessagePtr message)
         return;
     // A message queued before the pane changed its device is not for it any more.
     if (message->getType() != EN_MSG_DISCOVERY_FINISHED && message->getDevice() != device)
+        return;
+    // Queued before the program's end began (a stream's start, say): the pane and its
+    // regions would read the closing reader again. Only its going is handled.
+    if (CDeviceManager::isQuitting() && message->getType() != EN_MSG_DISCONNECTED &&
+        message->getType() != EN_MSG_CLOSED_OFFLINE)
         return;
     switch (message->getType()) {
     case EN_MSG_PARAM_UPDATE:

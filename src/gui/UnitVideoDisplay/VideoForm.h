@@ -135,6 +135,7 @@ public slots:
     void onLockRect(bool locked);
     void onCompleteGrab();
     void onBackgroundStartFinished(bool ok, bool cancelled);
+    void onBackgroundStopFinished();
     void onDispStatusChanged(SDispStatusInfoEx info);
     void onStatusFilterChanged();
     void onTimerUpdateTitle();

@@ -18,6 +18,9 @@ bool CVideoForm::onStartPlay()
     const CRvDevicePtr device = this->device();
     if (!device || !device->isConnected())
         return false;
+    // A stop under way holds the stream: the start follows it on the start's worker.
+    if (device->isStreamStopping())
+        return startPlayInBackground();
     const int driver = CheckDriverVersion();
     if (driver != 0 && CConfiguration::instance()->driverSkipCheck == 0) {
         if (m_display)
@@ -84,8 +87,20 @@ void CVideoForm::onStopPlay()
     if (!device || !device->isConnected())
         return;
     onTimerUpdateTitle();
-    device->stopStream();
+    // The stop waits for the reader's read under way: on a worker, the pane says it
+    // stops meanwhile. A second stop, or one while the reader closes, is refused.
+    if (device->stopStreamInBackground() && m_display)
+        m_display->controlBar()->setStreamStoppingState();
     onLockRect(true);
+}
+
+void CVideoForm::onBackgroundStopFinished()
+{
+    const CRvDevicePtr device = this->device();
+    // A start asked meanwhile runs now; its own end sets the bar.
+    if (!m_display || !device || device->isStreamOpened() || device->isStreamStarting())
+        return;
+    m_display->controlBar()->setStreamStoppedState();
 }
 
 void CVideoForm::writeTriggerValue(const char* feature, const QString& value)

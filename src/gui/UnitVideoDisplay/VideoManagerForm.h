@@ -165,6 +165,8 @@ private:
     void onCurrentParamUpdate(const CRvMessagePtr& message);
     void updatePlayButtons(int type);
     void updateAcquisitionButtons();
+    // The stop button while the current reader's stream stops on its worker.
+    void showStopping(bool stopping);
     void updateTriggerOnceButton();
     void updateFlipButtons();
     void updateOKGrade(const CRvDevicePtr& device);

@@ -37,6 +37,7 @@ void CVideoManagerForm::updatePlayButtons(int type)
     case EN_MSG_STREAM_STARTED:
         f.btnStartPlay->hide();
         f.btnStopPlay->show();
+        showStopping(false);
         f.btnSnap->setEnabled(true);
         f.btnImageSave->setEnabled(true);
         setImageToolsEnabled(true);
@@ -45,6 +46,7 @@ void CVideoManagerForm::updatePlayButtons(int type)
     case EN_MSG_STREAM_STOPPED:
         f.btnStartPlay->show();
         f.btnStopPlay->hide();
+        showStopping(false);
         f.btnImageSave->setChecked(false);
         f.btnImageSave->setEnabled(false);
         f.btnSnap->setEnabled(false);
@@ -80,6 +82,7 @@ void CVideoManagerForm::updateAcquisitionButtons()
         f.btnStopPlay->setEnabled(true);
         f.btnStartPlay->setVisible(!opened);
         f.btnStopPlay->setVisible(opened);
+        showStopping(d->isStreamStopping());
     }
     f.btnSnap->setEnabled(opened);
     f.btnImageSave->setEnabled(opened);
@@ -260,7 +263,18 @@ void CVideoManagerForm::onPageButtonClicked(EN_BUTTON_TYPE type)
 // Tool bar slots
 
 void CVideoManagerForm::on_btnStartPlay_clicked() { m_ui->videoGridForm->startPlay(m_currentDevice); }
-void CVideoManagerForm::on_btnStopPlay_clicked() { m_ui->videoGridForm->stopPlay(m_currentDevice); }
+void CVideoManagerForm::on_btnStopPlay_clicked()
+{
+    m_ui->videoGridForm->stopPlay(m_currentDevice);
+    // The stop runs on its worker: the button waits for its end.
+    showStopping(m_currentDevice && m_currentDevice->isStreamStopping());
+}
+
+void CVideoManagerForm::showStopping(bool stopping)
+{
+    m_ui->btnStopPlay->setEnabled(!stopping);
+    m_ui->btnStopPlay->setToolTip(stopping ? tr("Stopping acquisition...") : tr("Stop Acquisition"));
+}
 void CVideoManagerForm::on_btnSnap_clicked() { m_ui->videoGridForm->snapShot(m_currentDevice); }
 
 void CVideoManagerForm::on_btnImageSave_clicked(bool on)

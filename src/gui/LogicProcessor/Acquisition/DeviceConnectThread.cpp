@@ -16,9 +16,21 @@ void CDeviceConnectThread::setCamera(const ICameraPtr& camera, int mode)
     m_mode = mode;
 }
 
+void CDeviceConnectThread::setCloseWork(std::function<int()> work)
+{
+    m_closeWork = std::move(work);
+    m_mode = Close;
+}
+
 void CDeviceConnectThread::run()
 {
-    if (!m_spCamera) {
+    if (m_mode == Close) {
+        LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDeviceConnectThread close run begin id = %d",
+               static_cast<int>(thread_id()));
+        const int code = m_closeWork ? m_closeWork() : -1;
+        if (code >= 0)
+            emit device_closed(code);
+    } else if (!m_spCamera) {
         LOG_AT(PELLOR_LEVEL_ERROR, "m_spCamera.get() is NULL!");
     } else if (m_mode == Connect) {
         LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDeviceConnectThread connect run begin id = %d",

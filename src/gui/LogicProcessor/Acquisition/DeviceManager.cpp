@@ -9,6 +9,7 @@
 #include "UsableCpus.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QSet>
@@ -24,6 +25,17 @@ namespace {
 QMutex g_instanceLock;
 CDeviceManager* g_instance = nullptr;
 std::atomic<bool> g_quitting{false};
+std::atomic<int> g_quitDeadlineMs{5000};
+// Monotonic start of the closing, in ms; -1 while the program is not ending.
+std::atomic<qint64> g_quitStartMs{-1};
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock;
+    static const bool started = (clock.start(), true);
+    Q_UNUSED(started);
+    return clock.elapsed();
+}
 
 void registerMessageMetaTypes()
 {
@@ -132,28 +144,41 @@ void CDisconnectAllThread::closeTogether(const QList<CRvDevicePtr>& devices)
     // they run side by side, as many at once as the process has CPUs, all joined.
     // Every stream stops first: the frames still coming in for readers not yet
     // closed would take the CPUs the closes need.
+    // A worker out of streams to stop turns to the closes, of the readers stopped first:
+    // a reader whose stop does not return holds its own worker (and its close) only.
+    enum : int { Stopping = 1, Stopped = 2, Closing = 3 };
     const int workers = std::min(int(devices.size()), tavrin::usableCpuCount());
-    const auto together = [&devices, workers](void (*step)(CRvDevice&)) {
-        std::atomic<int> next{0};
-        const auto work = [&devices, &next, step] {
-            for (int i = next++; i < devices.size(); i = next++)
-                step(*devices.at(i));
-        };
-        std::vector<std::thread> threads;
-        try {
-            threads.reserve(std::size_t(std::max(0, workers - 1)));
-            for (int i = 1; i < workers; ++i)
-                threads.emplace_back(work);
-        } catch (const std::exception& e) {
-            // Fewer helpers (none at worst): this thread does the rest.
-            LOG_AT(PELLOR_LEVEL_WARN, "closing readers with %d threads: %s", int(threads.size()) + 1, e.what());
-        }
-        work();
-        for (std::thread& t : threads)
-            t.join();
+    std::vector<std::atomic<int>> state(std::size_t(devices.size()));
+    std::atomic<int> nextStop{0};
+    const auto claim = [&state](int i, int from) {
+        int expected = from;
+        return state[std::size_t(i)].compare_exchange_strong(expected, Closing);
     };
-    together([](CRvDevice& device) { device.stopStream(); });
-    together([](CRvDevice& device) { device.closeDevice(true); });
+    const auto work = [&devices, &state, &nextStop, &claim] {
+        for (int i = nextStop++; i < devices.size(); i = nextStop++) {
+            state[std::size_t(i)] = Stopping;
+            devices.at(i)->stopStream();
+            int expected = Stopping;
+            state[std::size_t(i)].compare_exchange_strong(expected, Stopped);
+        }
+        // Then any left: a stop still under way, whose close waits for it.
+        for (const int from : {int(Stopped), int(Stopping)})
+            for (int i = 0; i < devices.size(); ++i)
+                if (claim(i, from))
+                    devices.at(i)->closeDevice(true);
+    };
+    std::vector<std::thread> threads;
+    try {
+        threads.reserve(std::size_t(std::max(0, workers - 1)));
+        for (int i = 1; i < workers; ++i)
+            threads.emplace_back(work);
+    } catch (const std::exception& e) {
+        // Fewer helpers (none at worst): this thread does the rest.
+        LOG_AT(PELLOR_LEVEL_WARN, "closing readers with %d threads: %s", int(threads.size()) + 1, e.what());
+    }
+    work();
+    for (std::thread& t : threads)
+        t.join();
 }
 
 void CDisconnectAllThread::run()
@@ -215,7 +240,7 @@ void CDeviceManager::detachIfAlive(CObserver* observer)
         manager->detach(observer);
 }
 
-void CDeviceManager::closeConnectedDevices()
+QStringList CDeviceManager::closeConnectedDevices()
 {
     CDeviceManager* manager = nullptr;
     {
@@ -223,19 +248,64 @@ void CDeviceManager::closeConnectedDevices()
         manager = g_instance;
     }
     if (!manager)
-        return;
-    // A disconnect-all still running finishes first; it reads the same map.
-    CDisconnectAllThread::instance()->wait();
-    CConnectAllThread::instance()->wait();
-    const QMap<QString, CRvDevicePtr> devices = manager->getDeviceMap();
-    QList<CRvDevicePtr> connected;
-    for (const CRvDevicePtr& device : devices) {
-        if (device && device->isConnected()) {
-            LOG_INFO("closing %s at exit", device->getDeviceTag().toLocal8Bit().constData());
-            connected << device;
-        }
+        return {};
+    // The loop may have ended without a closing (the session manager): the bound starts now.
+    setQuitting(true);
+    const auto left = [] { return QDeadlineTimer(quitTimeLeftMs()); };
+    CConnectAllThread::instance()->wait(left());
+    // A disconnect-all still running goes on; otherwise one is started for what is connected.
+    CDisconnectAllThread* closing = CDisconnectAllThread::instance();
+    if (!closing->isRunning() && manager->getConnectedDeviceCount() != 0) {
+        for (const CRvDevicePtr& device : manager->getDeviceMap())
+            if (device && device->isConnected())
+                LOG_INFO("closing %s at exit", device->getDeviceTag().toLocal8Bit().constData());
+        manager->disconnectAll(0);
     }
-    CDisconnectAllThread::closeTogether(connected);
+    if (closing->wait(left()) && !CConnectAllThread::instance()->isRunning())
+        return {};
+    return manager->closingDeviceNames();
+}
+
+void CDeviceManager::logLeftBehind(const QStringList& names)
+{
+    static QMutex lock;
+    static QSet<QString> logged;
+    QMutexLocker locker(&lock);
+    for (const QString& name : names) {
+        if (logged.contains(name))
+            continue;
+        logged.insert(name);
+        LOG_AT(PELLOR_LEVEL_WARN, "[WARN] %s still closing %d ms after the quit began: the program ends without it",
+               name.toLocal8Bit().constData(), quitDeadlineMs());
+    }
+}
+
+void CDeviceManager::setQuitDeadlineMs(int ms)
+{
+    g_quitDeadlineMs = std::max(0, ms);
+}
+
+int CDeviceManager::quitDeadlineMs()
+{
+    return g_quitDeadlineMs.load();
+}
+
+int CDeviceManager::quitTimeLeftMs()
+{
+    const qint64 start = g_quitStartMs.load();
+    const qint64 bound = g_quitDeadlineMs.load();
+    if (start < 0)
+        return int(bound);
+    return int(std::max<qint64>(0, start + bound - monotonicMs()));
+}
+
+QStringList CDeviceManager::closingDeviceNames()
+{
+    QStringList names;
+    for (const CRvDevicePtr& device : getDeviceMap())
+        if (device && (device->isConnected() || device->isClosing()))
+            names << QStringLiteral("%1 [%2]").arg(device->getDeviceTag(), device->getCameraKey());
+    return names;
 }
 
 void CDeviceManager::destroyInstance()
@@ -439,6 +509,12 @@ void CDeviceManager::setQuitting(bool quitting)
 {
     if (!g_quitting.exchange(quitting) && quitting)
         LOG_AT(PELLOR_LEVEL_INFO, "quitting: device messages held back, the readers close");
+    if (!quitting) {
+        g_quitStartMs = -1;
+    } else {
+        qint64 none = -1;
+        g_quitStartMs.compare_exchange_strong(none, monotonicMs());
+    }
 }
 
 bool CDeviceManager::isQuitting()

@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -93,9 +94,20 @@ public:
     static CDeviceManager* instance();
     // Detaches the observer when the manager exists; never makes one.
     static void detachIfAlive(CObserver* observer);
-    // Closes, on the calling thread, every device still connected (the program's
-    // exit); nothing when the manager was never made.
-    static void closeConnectedDevices();
+    // Closes every device still connected (the program's exit) on the disconnect-all
+    // thread and waits for the closes until the quit's deadline. The names of the
+    // readers still closing then; empty when all closed or the manager was never made.
+    static QStringList closeConnectedDevices();
+    // The quit's own bound, counted from the start of the closing (setQuitting):
+    // readers still closing when it has passed are left behind. 5000 ms unless set.
+    static void setQuitDeadlineMs(int ms);
+    static int quitDeadlineMs();
+    // What is left of it (the whole bound before the closing starts); 0 once passed.
+    static int quitTimeLeftMs();
+    // Readers still connected or closing, by name (tag and key).
+    QStringList closingDeviceNames();
+    // Logs each of these readers (once a run) as left behind by the quit's deadline.
+    static void logLeftBehind(const QStringList& names);
 
     CRvDevicePtr getDevice(const QString& key);
     QMap<QString, CRvDevicePtr> getDeviceMap();

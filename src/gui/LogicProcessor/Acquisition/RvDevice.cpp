@@ -6,6 +6,7 @@
 #include "LogicProcessor/Acquisition/DeviceAttachments.h"
 #include "LogicProcessor/Acquisition/DeviceConnectThread.h"
 #include "LogicProcessor/Acquisition/StreamStartThread.h"
+#include "LogicProcessor/Acquisition/StreamStopThread.h"
 
 #include "LogicProcessor/Acquisition/FramePoolBudget.h"
 
@@ -97,6 +98,12 @@ CRvDevice::CRvDevice() : d(new CRvDevicePrivate(this))
         onDeviceConnect(connected);
     });
     connect(d->m_connectThread, &CDeviceConnectThread::device_disconnect, this, &CRvDevice::onDeviceDisConnect);
+    // A close run on the thread is reported here once the thread has ended, as a
+    // disconnect is: whoever hears of it may open the device again at once.
+    connect(d->m_connectThread, &CDeviceConnectThread::device_closed, this, [this](int code) {
+        d->m_connectThread->wait();
+        reportClosed(EN_MESSAGE_TYPE(code));
+    });
     d->m_startThread = new CStreamStartThread(this);
     // Reported here, on this object's thread: the worker holds no pointer of its own to the device.
     connect(d->m_startThread, &CStreamStartThread::streamOpened, this, [this](int outcome) {
@@ -108,6 +115,18 @@ CRvDevice::CRvDevice() : d(new CRvDevicePrivate(this))
         const bool started = result == EStreamStart::Opened || result == EStreamStart::AlreadyOpen;
         emit streamStartFinished(started && running, result == EStreamStart::Cancelled || (started && !running));
         d->m_startOutcomeQueued = false;
+    }, Qt::QueuedConnection);
+    d->m_stopThread = new CStreamStopThread(this);
+    connect(d->m_stopThread, &CStreamStopThread::streamStopped, this, [this] {
+        if (d->m_stopThread)
+            d->m_stopThread->wait();
+        d->m_stopping = false;
+        const bool start = d->m_startAfterStop.exchange(false);
+        if (start && d->m_startThread)
+            d->m_startThread->wait(); // a start asked before the stop: it gave way at once
+        if (start && !startStreamInBackground())
+            d->m_startPending = false;
+        emit streamStopFinished();
     }, Qt::QueuedConnection);
     d->m_accessThread = new AccessStatusThread();
     connect(d->m_accessThread, &AccessStatusThread::signalRefreshAccessStatus, this,
@@ -126,7 +145,15 @@ CRvDevice::~CRvDevice()
     // SDK's event thread) end first.
     subscribeCameraEvents(false);
     flushEvents(2000);
-    // A stream start still running ends next.
+    // A stream stop or start still running ends next.
+    {
+        CStreamStopThread* stop = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(d->m_streamStateMutex);
+            std::swap(stop, d->m_stopThread);
+        }
+        delete stop;
+    }
     {
         CStreamStartThread* start = nullptr;
         {
@@ -367,11 +394,32 @@ void CRvDevice::refuseConnect(const ICameraPtr& camera, const char* why)
 
 bool CRvDevice::closeDevice(bool synchronous)
 {
+    if (synchronous)
+        return closeHere(false);
+    // Asked before the device lock: a close running on the connect thread holds it.
+    if (!d->m_connectThread || d->m_connectThread->isRunning() || isClosing())
+        return false;
+    LOG_AT(PELLOR_LEVEL_INFO, "close of [%s] handed to its connect thread",
+           getCameraKey().toLocal8Bit().constData());
+    cd()->m_closing = true;
+    d->m_connectThread->setCloseWork([this] {
+        EN_MESSAGE_TYPE code = EN_MSG_DISCONNECTED;
+        return closeHere(true, &code) ? int(code) : -1;
+    });
+    if (!tavrin::startThread(*d->m_connectThread)) {
+        // No thread for the close: it is done here.
+        return closeHere(false);
+    }
+    return true;
+}
+
+bool CRvDevice::closeHere(bool ownWorker, EN_MESSAGE_TYPE* deferredReport)
+{
     bool ended = false;
     EN_MESSAGE_TYPE endCode = EN_MSG_DISCONNECTED;
     {
         QMutexLocker lock(&d->m_deviceLock);
-        if (!d->m_connectThread || d->m_connectThread->isRunning())
+        if (!d->m_connectThread || (!ownWorker && d->m_connectThread->isRunning()))
             return false;
         const QByteArray key = getCameraKey().toLocal8Bit();
         LOG_AT(PELLOR_LEVEL_INFO, "begin to closeDevice. [%s]", key.constData());
@@ -386,30 +434,20 @@ bool CRvDevice::closeDevice(bool synchronous)
         d->m_captureImage.stop();
         subscribeCameraEvents(false);
         stopPollingThreads();
-        const ICameraPtr camera = getCamera();
-        if (synchronous) {
-            if (camera)
-                camera->disconnect();
-            if (isOnline()) {
-                endConnection();
-            } else {
-                cd()->m_closing = false;
-                endCode = EN_MSG_CLOSED_OFFLINE;
-            }
-            ended = true;
+        if (const ICameraPtr camera = getCamera())
+            camera->disconnect();
+        if (isOnline()) {
+            endConnection();
         } else {
-            d->m_connectThread->setCamera(camera, CDeviceConnectThread::Disconnect);
-            if (!tavrin::startThread(*d->m_connectThread)) {
-                // No thread for the close: it is done here.
-                if (camera)
-                    camera->disconnect();
-                endConnection();
-                ended = true;
-            }
+            cd()->m_closing = false;
+            endCode = EN_MSG_CLOSED_OFFLINE;
         }
+        ended = true;
         LOG_AT(PELLOR_LEVEL_INFO, "end to closeDevice. [%s]", key.constData());
     }
-    if (ended)
+    if (ended && deferredReport)
+        *deferredReport = endCode;
+    else if (ended)
         reportClosed(endCode);
     return true;
 }
@@ -572,6 +610,12 @@ bool CRvDevice::startStream()
 
 bool CRvDevice::startStreamInBackground()
 {
+    // Asked while a stop runs: the start follows its end.
+    if (d->m_stopping && d->m_startThread) {
+        d->m_startAfterStop = true;
+        d->m_startPending = true;
+        return true;
+    }
     if (!d->m_startThread || d->m_startThread->isRunning())
         return false;
     d->m_startThread->setEpoch(d->m_stopEpoch.load());
@@ -593,10 +637,53 @@ void CRvDevice::stopStream()
         report(EN_MSG_STREAM_STOPPED);
 }
 
-bool CRvDevice::stopStreamGuarded()
+bool CRvDevice::stopStreamInBackground()
+{
+    if (!d->m_stopThread || isClosing())
+        return false;
+    if (d->m_stopping) {
+        // The stop under way ends the stream; a start asked after it no longer follows.
+        if (d->m_startAfterStop.exchange(false))
+            d->m_startPending = false;
+        return false;
+    }
+    d->m_stopping = true;
+    // Counted now, without the stream-state lock (a stop under way holds it): a
+    // background start asked before this stop gives way, one asked after it follows.
+    ++d->m_stopEpoch;
+    d->m_stopThread->start(QThread::InheritPriority);
+    return true;
+}
+
+void CRvDevice::runBackgroundStop()
+{
+    if (stopStreamGuarded(true))
+        report(EN_MSG_STREAM_STOPPED);
+}
+
+bool CRvDevice::isStreamStopping() const
+{
+    return d->m_stopping;
+}
+
+void CRvDevice::setStreamStopGate(std::function<void()> gate)
+{
+    std::lock_guard<std::mutex> lock(d->m_gateMutex);
+    d->m_stopGate = std::move(gate);
+}
+
+bool CRvDevice::stopStreamGuarded(bool counted)
 {
     std::lock_guard<std::mutex> lock(d->m_streamStateMutex);
-    ++d->m_stopEpoch;
+    std::function<void()> gate;
+    {
+        std::lock_guard<std::mutex> gateLock(d->m_gateMutex);
+        gate = d->m_stopGate;
+    }
+    if (gate)
+        gate();
+    if (!counted)
+        ++d->m_stopEpoch;
     if (!d->m_startThread || !d->m_startThread->isRunning())
         d->m_startPending = false;  // an announced start that a stop or close overtook
     d->m_captureImage.clearRunning();

@@ -67,6 +67,9 @@ public:
 
     void setDevice(const Corvan::GenICam::ICameraPtr& camera);
     bool openDevice(bool synchronous);
+    // Not synchronous: the whole close (the stream's stop, the polling threads, the
+    // disconnect) runs on the device's connect thread, so the caller never waits on
+    // the reader; false when a connect or close runs already.
     bool closeDevice(bool synchronous);
     // One start at a time: a start while another runs waits for it, and a stream
     // open already counts as started (true, reported once).
@@ -82,6 +85,15 @@ public:
     // would delay the start holds off as during it. Withdrawn when no start follows.
     void announceStreamStart(bool coming);
     void stopStream();
+    // stopStream on a worker (the stop waits for the reader's read under way): false
+    // when a stop or a close runs already. A background start asked meanwhile runs
+    // after it. The end comes as streamStopFinished, on the thread this object lives in.
+    bool stopStreamInBackground();
+    // From stopStreamInBackground until its streamStopFinished is emitted here.
+    bool isStreamStopping() const;
+    // Run by every stream stop on the stopping thread, before the stream closes
+    // (tests hold a stop there, as a long read of the reader would).
+    void setStreamStopGate(std::function<void()> gate);
     bool isStreamOpened() const;
     enum class EStreamStart { Opened, AlreadyOpen, Cancelled, Failed };
     // Run by the start worker before it opens the stream (tests hold the start there).
@@ -189,6 +201,7 @@ signals:
     void device_param_wrerr_event(SParamWRErrArg wrErrMsg, CRvDevicePtr sptrDevice);
     // ok: the stream runs; cancelled: a stop or close came first (nothing to tell the user).
     void streamStartFinished(bool ok, bool cancelled);
+    void streamStopFinished();
 
 public slots:
     void onNewFrameDisplayed();
@@ -217,7 +230,14 @@ private:
     // Keeps the frame pool's budget in step with this device's open stream.
     void countStream(bool open);
     // Stops the stream under the stream-state lock; whether one was running.
-    bool stopStreamGuarded();
+    // counted: the stop was counted already (a background stop counts it when asked).
+    bool stopStreamGuarded(bool counted = false);
+    // The close on the calling thread; ownWorker: called by the connect thread itself;
+    // deferredReport: the end's code goes there, reported later by the caller.
+    bool closeHere(bool ownWorker, EN_MESSAGE_TYPE* deferredReport = nullptr);
+    // A background stop's work on its thread.
+    void runBackgroundStop();
+    friend class CStreamStopThread;
     // The stream's opening without the message (startStream less its report);
     // epoch: the stop count a background start was asked under, or none for a direct start.
     EStreamStart openStreamForStart(const uint64_t* epoch);

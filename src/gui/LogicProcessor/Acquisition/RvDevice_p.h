@@ -20,6 +20,7 @@ class AutoUpdateThread;
 class CDeviceConnectThread;
 class CParamUpdateThread;
 class CStreamStartThread;
+class CStreamStopThread;
 
 struct CRvDevicePrivate {
     explicit CRvDevicePrivate(CRvDevice* q);
@@ -32,6 +33,9 @@ struct CRvDevicePrivate {
     CDisplayCounter m_displayCounter;
     CDeviceConnectThread* m_connectThread = nullptr;
     CStreamStartThread* m_startThread = nullptr;
+    CStreamStopThread* m_stopThread = nullptr;
+    std::atomic<bool> m_stopping{false};  // a background stop asked and not yet reported
+    std::atomic<bool> m_startAfterStop{false}; // a background start asked while it runs (GUI thread)
     CParamUpdateThread* m_paramUpdateThread = nullptr;
     AutoUpdateThread* m_autoUpdateThread = nullptr;
     AccessStatusThread* m_accessThread = nullptr;
@@ -44,6 +48,7 @@ struct CRvDevicePrivate {
     std::atomic<bool> m_startOutcomeQueued{false}; // the worker's end on its way to this thread
     std::mutex m_gateMutex;
     std::function<void()> m_startGate;
+    std::function<void()> m_stopGate;
     QMutex m_paramThreadMutex;  // guards both polling-thread pointers across the SDK event and GUI threads
     CCaptureImage m_captureImage;
     Corvan::Memory::TSharedPtr<CMultiCfgManager> m_multiCfg;
