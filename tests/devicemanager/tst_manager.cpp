@@ -116,6 +116,7 @@ private slots:
     void streamStartMeetingACloseEndsClosed();
     void resultOfDroppedDeviceIsDropped();
     void connectAllThreeReaders();
+    void disconnectAll_data();
     void disconnectAll();
     void connectAllWhileRunningChangesTag();
     void connectAllOpensTheMapsDevice();
@@ -472,8 +473,18 @@ void TestManager::connectAllThreeReaders()
         QVERIFY(d->closeDevice(true));
 }
 
+void TestManager::disconnectAll_data()
+{
+    QTest::addColumn<bool>("noThread");
+    QTest::newRow("on its thread") << false;
+    // A stack size below the least a thread takes: its start is refused, the closes run on
+    // the caller.
+    QTest::newRow("no thread to be had") << true;
+}
+
 void TestManager::disconnectAll()
 {
+    QFETCH(bool, noThread);
     addReader("X1", "127.0.0.91");
     addReader("X2", "127.0.0.92");
     addReader("X3", "127.0.0.93");
@@ -488,7 +499,11 @@ void TestManager::disconnectAll()
 
     QSignalSpy begin(m_mgr, &CDeviceManager::closeAllBegin);
     QSignalSpy finished(m_mgr, &CDeviceManager::closeAllFinished);
+    CDisconnectAllThread* thread = CDisconnectAllThread::instance();
+    thread->setStackSize(noThread ? 1 : 0);
     m_mgr->disconnectAll(21);
+    thread->setStackSize(0);
+    QCOMPARE(finished.count() == 1, noThread);  // done before the call returned
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(begin.count(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), 21);

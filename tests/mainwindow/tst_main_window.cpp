@@ -148,6 +148,7 @@ private slots:
     void maximiseToggle();
     void videoFullScreen();
     void acquisitionFollowsPages();
+    void pageStopsAStartThatFollowsAStop();
     void saveQuestionOnlyAfterARealChange();
     void readCodeTrainCountsTheCodesInView();
     void everyWindowHasATitle();
@@ -825,7 +826,7 @@ void TestMainWindow::workModelAndSelection()
     QVERIFY(mwtest::writeLog(rig.readers.camera(key)).contains("DeviceRunningMode=Setting"));
     CVideoForm* pane = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((pane = paneShowing(rig, d)) != nullptr, 10000);
-    QVERIFY(d->isGrabbing());
+    QTRY_VERIFY_WITH_TIMEOUT(d->isGrabbing(), kReaderWaitMs);
     QSignalSpy shown(pane->displayForm()->displayWindow(), &CQtDisplayWndEx::signalNewFrameDisplayed);
     QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= 2, 15000);
     testsupport::saveScreen(w, "main-window-expert");
@@ -1055,6 +1056,48 @@ void TestMainWindow::acquisitionFollowsPages()
     }
     QCOMPARE(CApplicationState::instance()->workModel(), int(WORK_MODEL_NORMAL));
     d->stopStream();
+}
+
+// The single-pane layout stops the stream and starts it again after the stop; a page that
+// stops acquisition, chosen while that stop still runs, leaves the stream stopped.
+void TestMainWindow::pageStopsAStartThatFollowsAStop()
+{
+    Rig rig;
+    const QString key = rig.readers.addGigE("MW-ACQ2", "127.0.0.66");
+    QVERIFY(rig.readers.camera(key)->setImageSize(640, 480));
+    MainWindow* w = rig.show();
+    CRvDevicePtr d = rig.readers.connect(key);
+    QVERIFY(d);
+    w->OnSelectDevice(d);
+    QTRY_VERIFY_WITH_TIMEOUT(d->isGrabbing(), kReaderWaitMs);
+    struct Held {
+        std::atomic<int> entered{0};
+        QSemaphore gate;
+    };
+    auto held = std::make_shared<Held>();
+    d->setStreamStopGate([held] {
+        ++held->entered;
+        held->gate.acquire();
+    });
+    auto release = qScopeGuard([&] {
+        d->setStreamStopGate(nullptr);
+        held->gate.release(16);
+    });
+    rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
+    QTRY_COMPARE_WITH_TIMEOUT(held->entered.load(), 1, kReaderWaitMs);
+    QVERIFY(d->isStreamStopping());
+    QVERIFY(d->isStreamStarting());  // the new pane's start follows the stop
+    rig.ui().customTitleWidget->form()->btnCommunicationSetting->click();
+    QVERIFY(!d->isStreamStarting());
+    release.dismiss();
+    d->setStreamStopGate(nullptr);
+    held->gate.release(16);
+    QTRY_VERIFY_WITH_TIMEOUT(!d->isStreamStopping(), kReaderWaitMs);
+    // A start following the stop is under way from the stop's end on.
+    QVERIFY(!d->isStreamStarting());
+    QVERIFY(!d->isGrabbing());
+    QVERIFY(!d->isStreamOpened());
+    QCOMPARE(held->entered.load(), 1);
 }
 
 // Pages and dialogs only visited, in expert mode, leave nothing to save: no question on

@@ -230,7 +230,8 @@ void CVideoManagerForm::onPageButtonClicked(EN_BUTTON_TYPE type)
                            static_cast<QWidget*>(f.line_3), static_cast<QWidget*>(f.line_4)})
             w->hide();
         if (m_currentDevice) {
-            if (m_currentDevice->isGrabbing())
+            // A start still to come (one following a stop under way) is stopped too.
+            if (m_currentDevice->isGrabbing() || m_currentDevice->isStreamStarting())
                 on_btnStopPlay_clicked();
             on_btnStartPlay_clicked();
         }
@@ -248,7 +249,8 @@ void CVideoManagerForm::onPageButtonClicked(EN_BUTTON_TYPE type)
             state->triggerTypeSaved = false;
         }
         if (m_currentDevice) {
-            if (m_currentDevice->isGrabbing())
+            // A start still to come (one following a stop under way) is stopped too.
+            if (m_currentDevice->isGrabbing() || m_currentDevice->isStreamStarting())
                 on_btnStopPlay_clicked();
             if (!m_currentDevice->isPropertyImplemented("DeviceRunningMode")) {
                 f.btnRealStream->show();

@@ -184,6 +184,12 @@ void CDisconnectAllThread::closeTogether(const QList<CRvDevicePtr>& devices)
 void CDisconnectAllThread::run()
 {
     LOG_AT(PELLOR_LEVEL_INFO, "[THREAD] CDisconnectAllThread run begin id = %d", int(thread_id()));
+    closeAll();
+    LOG_AT(PELLOR_LEVEL_INFO, "CDisconnectAllThread run end");
+}
+
+void CDisconnectAllThread::closeAll()
+{
     emit closeAllBegin();
     CDeviceManager* manager = CDeviceManager::instance();
     const QMap<QString, CRvDevicePtr> devices = manager->getDeviceMap();
@@ -210,7 +216,6 @@ void CDisconnectAllThread::run()
     // What the closed readers' threads freed stays in the allocator's arenas otherwise.
     tavrin::releaseFreeMemory();
     emit closeAllFinished(m_tag.load());
-    LOG_AT(PELLOR_LEVEL_INFO, "CDisconnectAllThread run end");
 }
 
 // ------------------------------------------------------------------ CDeviceManager
@@ -430,9 +435,7 @@ void CDeviceManager::disconnectAll(int tag)
     if (!tavrin::startThread(*thread)) {
         // The closes are done here instead.
         LOG_AT(PELLOR_LEVEL_ERROR, "Disconnect all: no thread could be started, closing here");
-        emit thread->closeAllBegin();
-        closeConnectedDevices();
-        emit thread->closeAllFinished(tag);
+        thread->closeAll();
     }
 }
 

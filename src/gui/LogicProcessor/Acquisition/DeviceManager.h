@@ -70,6 +70,10 @@ public:
         m_limitMs.store(limitMs);
     }
 
+    // What the thread runs: every connected reader closed, then the wait for closes that
+    // went on elsewhere. Called on the caller's thread when the thread cannot start.
+    void closeAll();
+
     // Closes the devices (synchronously) side by side on bounded threads, all joined.
     static void closeTogether(const QList<CRvDevicePtr>& devices);
 
