@@ -1070,6 +1070,7 @@ void TestMainWindow::pageStopsAStartThatFollowsAStop()
     QVERIFY(d);
     w->OnSelectDevice(d);
     QTRY_VERIFY_WITH_TIMEOUT(d->isGrabbing(), kReaderWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!d->isStreamStarting(), kReaderWaitMs);  // the start's outcome told
     struct Held {
         std::atomic<int> entered{0};
         QSemaphore gate;
@@ -1093,8 +1094,8 @@ void TestMainWindow::pageStopsAStartThatFollowsAStop()
     d->setStreamStopGate(nullptr);
     held->gate.release(16);
     QTRY_VERIFY_WITH_TIMEOUT(!d->isStreamStopping(), kReaderWaitMs);
-    // A start following the stop is under way from the stop's end on.
-    QVERIFY(!d->isStreamStarting());
+    // A start that followed the stop would have opened the stream by its told outcome.
+    QTRY_VERIFY_WITH_TIMEOUT(!d->isStreamStarting(), kReaderWaitMs);
     QVERIFY(!d->isGrabbing());
     QVERIFY(!d->isStreamOpened());
     QCOMPARE(held->entered.load(), 1);

@@ -423,7 +423,7 @@ void TestVideoArea::heldStopLeavesWindowFree()
     QTRY_VERIFY_WITH_TIMEOUT(turned, kReaderWaitMs);
     const qint64 turnMs = took.elapsed();
     QVERIFY(device->isStreamStopping());
-    QVERIFY(device->isGrabbing());
+    QVERIFY(!device->isGrabbing());  // no longer counted as grabbing; its stream still closes
     QVERIFY(!area.ui()->btnStopPlay->isEnabled());
     QCOMPARE(area.ui()->btnStopPlay->toolTip(), QStringLiteral("Stopping acquisition..."));
     testsupport::saveScreen(&area, "video-area-stopping");

@@ -675,6 +675,12 @@ void CRvDevice::setStreamStopGate(std::function<void()> gate)
 bool CRvDevice::stopStreamGuarded(bool counted)
 {
     std::lock_guard<std::mutex> lock(d->m_streamStateMutex);
+    if (!counted)
+        ++d->m_stopEpoch;
+    if (!d->m_startThread || !d->m_startThread->isRunning())
+        d->m_startPending = false;  // an announced start that a stop or close overtook
+    d->m_captureImage.clearRunning();
+    const bool stopped = closeStream();
     std::function<void()> gate;
     {
         std::lock_guard<std::mutex> gateLock(d->m_gateMutex);
@@ -682,12 +688,6 @@ bool CRvDevice::stopStreamGuarded(bool counted)
     }
     if (gate)
         gate();
-    if (!counted)
-        ++d->m_stopEpoch;
-    if (!d->m_startThread || !d->m_startThread->isRunning())
-        d->m_startPending = false;  // an announced start that a stop or close overtook
-    d->m_captureImage.clearRunning();
-    const bool stopped = closeStream();
     countStream(false);
     return stopped;
 }

@@ -91,8 +91,8 @@ public:
     bool stopStreamInBackground();
     // From stopStreamInBackground until its streamStopFinished is emitted here.
     bool isStreamStopping() const;
-    // Run by every stream stop on the stopping thread, before the stream closes
-    // (tests hold a stop there, as a long read of the reader would).
+    // Run by every stream stop on the stopping thread, once the stream has closed and
+    // before the stop is told (tests hold a stop there, as a read that does not end would).
     void setStreamStopGate(std::function<void()> gate);
     bool isStreamOpened() const;
     enum class EStreamStart { Opened, AlreadyOpen, Cancelled, Failed };
