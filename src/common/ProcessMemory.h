@@ -5,6 +5,7 @@
 // threads that was about 0.55 GB of address space per reader, for 0.05 GB used.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 namespace tavrin {
@@ -15,10 +16,21 @@ constexpr std::size_t kThreadStackBytes = std::size_t(2) << 20;
 
 // The address space a reader takes at most once connected and streaming (its
 // threads' stacks, its frames on the way and on display), with a margin: a reader
-// is connected only while the process's limit leaves this much, and a stream
-// started only while it leaves kStreamAddressSpace.
+// is connected only while the process's limit leaves this much beside what the
+// readers admitted before it still hold (ReaderAddressSpace), and a stream started
+// only while it leaves kStreamAddressSpace.
 constexpr std::size_t kReaderAddressSpace = std::size_t(128) << 20;
 constexpr std::size_t kStreamAddressSpace = std::size_t(96) << 20;
+
+// What an admitted reader holds until its stream has started (ReaderAddressSpace):
+// a reader takes 42 MB of address space on average once shown (eight: 360 MB above
+// the window's own), 5 MB of it at its connect, the rest as its stream and its pane
+// start, in steps of whole thread stacks and 64 MiB heaps.
+constexpr std::size_t kReaderReserve = std::size_t(48) << 20;
+
+// The address space glibc reserves for each malloc arena beside the main one (its
+// first heap): the threads of the first reader make most of the arenas allowed.
+constexpr std::size_t kArenaAddressSpace = std::size_t(64) << 20;
 
 // The address space the process may still take under its limit (RLIMIT_AS less
 // what it has now); SIZE_MAX without a limit.
@@ -31,6 +43,37 @@ int mallocArenasFor(int usableCpus);
 // thread made afterwards without a stack size. Called first thing at start, before
 // any thread exists.
 void boundProcessMemory();
+
+// What one reader is promised from its admission until its stream has started, or
+// it is refused or closed: the readers one "Connect all" admits take their memory
+// only once their streams start, so each admission counts what those before it
+// will still take. Process-wide; a device holds one.
+class ReaderAddressSpace {
+public:
+    ReaderAddressSpace() = default;
+    ~ReaderAddressSpace() { release(); }
+    ReaderAddressSpace(const ReaderAddressSpace&) = delete;
+    ReaderAddressSpace& operator=(const ReaderAddressSpace&) = delete;
+
+    // Holds kReaderReserve when what the limit leaves, less what the other readers
+    // hold and what the malloc arenas still to be made take, leaves
+    // kReaderAddressSpace; false otherwise (nothing held). Always true without a limit.
+    bool reserve();
+    // Gives back what reserve() took, once.
+    void release();
+    bool held() const { return m_held.load(); }
+    // What the limit leaves for this reader: the rest less what the others hold.
+    std::size_t left() const;
+
+private:
+    std::atomic<bool> m_held{false};
+};
+
+// The address space the readers hold now (ReaderAddressSpace).
+std::size_t reservedAddressSpace();
+
+// The malloc arenas made so far, the main one included (-1 when not known).
+int mallocArenaCount();
 
 // Hands the free memory the allocator keeps in its arenas back to the system (once
 // readers have closed).

@@ -5,10 +5,12 @@
 //   --rounds R        connect/disconnect rounds (default 1)
 //   --limit-mb M      address space limit of the whole process, set first (as `ulimit -v`)
 //   --headroom-mb H   address space limit set once the readers are found: what the
-//                     process has then plus H
-// Prints "rss start KB vm KB", per reader "live KEY" or "refused KEY: TEXT", per round
-// "connected I rss KB vm KB" once every reader settled and "round I rss KB vm KB heap KB"
-// after the disconnect, when the readers are gone, then
+//                     process has then, and the malloc arenas it may still make
+//                     (64 MiB each, made as its threads first allocate), plus H
+// Prints "rss start KB vm KB arenas N", per reader "live KEY" or "refused KEY: TEXT", per
+// round "connected I rss KB vm KB peak KB arenas N reserved KB" once every reader settled
+// and "round I rss KB vm KB heap KB reserved KB" after the disconnect, when the readers
+// are gone ("reserved": the address space readers still hold for streams to start), then
 // "ready". A round that does not settle prints "stuck ..." and the program goes on
 // to quit. Message boxes are answered at once; each one's text is printed.
 #include "LogicProcessor/Acquisition/DeviceManager.h"
@@ -20,6 +22,8 @@
 #include "UnitMainWindow/MainWindow.h"
 #include "UnitMainWindow/Program.h"
 #include "Pellor.h"
+#include "ProcessMemory.h"
+#include "UsableCpus.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -29,6 +33,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,9 +139,15 @@ private:
                     return stuck(QStringLiteral("discovery: %1 readers").arg(devices().size()));
                 return;
             }
-            say(QStringLiteral("rss start %1 vm %2").arg(statusKb("VmRSS")).arg(statusKb("VmSize")));
+            say(QStringLiteral("rss start %1 vm %2 arenas %3")
+                    .arg(statusKb("VmRSS"))
+                    .arg(statusKb("VmSize"))
+                    .arg(tavrin::mallocArenaCount()));
             if (g_headroomMb > 0) {
-                const long limit = statusKb("VmSize") / 1024 + g_headroomMb;
+                const int toCome = std::max(0, tavrin::mallocArenasFor(tavrin::usableCpuCount()) -
+                                                   tavrin::mallocArenaCount());
+                const long arenasMb = long(toCome * (tavrin::kArenaAddressSpace >> 20));
+                const long limit = statusKb("VmSize") / 1024 + arenasMb + g_headroomMb;
                 say(QStringLiteral("limit %1 MB %2").arg(limit).arg(limitAddressSpace(limit) ? "set" : "refused"));
             }
             enter(EPhase::Connect);
@@ -167,7 +178,13 @@ private:
             if (m_round == 0)
                 for (const QString& line : lines)
                     say(line);
-            say(QStringLiteral("connected %1 rss %2 vm %3").arg(m_round + 1).arg(statusKb("VmRSS")).arg(statusKb("VmSize")));
+            say(QStringLiteral("connected %1 rss %2 vm %3 peak %4 arenas %5 reserved %6")
+                    .arg(m_round + 1)
+                    .arg(statusKb("VmRSS"))
+                    .arg(statusKb("VmSize"))
+                    .arg(statusKb("VmPeak"))
+                    .arg(tavrin::mallocArenaCount())
+                    .arg(qulonglong(tavrin::reservedAddressSpace() >> 10)));
             enter(EPhase::Disconnect);
             return;
         }
@@ -188,11 +205,12 @@ private:
             ++m_round;
             // "heap": what the program's allocations hold (the rest of the resident set is
             // code, stacks and memory the allocator keeps).
-            say(QStringLiteral("round %1 rss %2 vm %3 heap %4")
+            say(QStringLiteral("round %1 rss %2 vm %3 heap %4 reserved %5")
                     .arg(m_round)
                     .arg(statusKb("VmRSS"))
                     .arg(statusKb("VmSize"))
-                    .arg(qulonglong(::mallinfo2().uordblks + ::mallinfo2().hblkhd) / 1024));
+                    .arg(qulonglong(::mallinfo2().uordblks + ::mallinfo2().hblkhd) / 1024)
+                    .arg(qulonglong(tavrin::reservedAddressSpace() >> 10)));
             enter(m_round < g_rounds ? EPhase::Connect : EPhase::Done);
             return;
         case EPhase::Done:

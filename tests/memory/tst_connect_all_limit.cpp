@@ -1,9 +1,10 @@
 // "Connect all" with eight simulated readers in the real program (connect_all_child)
 // under an address space limit, as a service or a container may run it: the program
-// never aborts, and every reader ends live or refused with a message. The limit is
-// the one of `ulimit -v 4000000`, or a headroom above what the program has once its
-// readers are found (too tight for any reader, or enough for all), including one drawn
-// at random.
+// never aborts, every reader ends live or refused with a message, and the program
+// quits with 0. The limit is the one of `ulimit -v 4000000`, or a headroom above what
+// the program has once its readers are found (with the malloc arenas still to come):
+// steps through the band where the limit leaves room for only some of the readers,
+// from none to all of them, and one drawn at random.
 #include "ProgramInstall.h"
 #include "SimReaderSet.h"
 
@@ -21,6 +22,7 @@ struct SRun {
     QProcess::ExitStatus status = QProcess::CrashExit;
     int code = -1;
     QStringList live, refused, boxes;
+    QStringList reserved; // what readers still held once settled and once closed, per round
     bool ready = false;
     QByteArray out;
 };
@@ -54,6 +56,8 @@ SRun runChild(const QStringList& args)
             r.refused << line.mid(8);
         else if (line.startsWith(QLatin1String("message box ")))
             r.boxes << line.mid(12);
+        if (line.startsWith(QLatin1String("connected ")) || line.startsWith(QLatin1String("round ")))
+            r.reserved << line.section(QLatin1String(" reserved "), 1);
         r.ready = r.ready || line == QLatin1String("ready");
     }
     return r;
@@ -67,24 +71,27 @@ private slots:
     void connectAllUnderLimit_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<bool>("allLive");
+        QTest::addColumn<int>("live"); // at least: 0, 1 or all
+        const auto headroom = [](int mb) { return QStringList{QStringLiteral("--headroom-mb"), QString::number(mb)}; };
         // `ulimit -v 4000000` (kB) before the start: all eight readers fit.
-        QTest::newRow("ulimit -v 4000000") << QStringList{QStringLiteral("--limit-mb"), QStringLiteral("3906")} << true;
-        // Set once the readers are found: no room for a reader, or room for all of them.
-        // (Between the two the window itself may run out while it builds a pane: the
-        // connect's check does not yet count the readers whose streams are still to start.)
-        for (int mb : {150, 800, 1000})
-            QTest::newRow(qPrintable(QStringLiteral("%1 MB above discovery").arg(mb)))
-                << QStringList{QStringLiteral("--headroom-mb"), QString::number(mb)} << false;
-        const int drawn = 800 + int(QRandomGenerator::global()->bounded(800));
+        QTest::newRow("ulimit -v 4000000") << QStringList{QStringLiteral("--limit-mb"), QStringLiteral("3906")}
+                                           << kReaders;
+        // Set once the readers are found: from what the window alone needs, through room
+        // for some readers (each admitted one counts what those before it will take once
+        // their streams start), to room for all of them. One reader fits from 150 MB.
+        for (int mb : {10, 50, 100, 150, 200, 250, 300, 350, 400, 450, 500, 550, 600, 650})
+            QTest::newRow(qPrintable(QStringLiteral("%1 MB above discovery").arg(mb))) << headroom(mb)
+                                                                                      << (mb >= 200 ? 1 : 0);
+        QTest::newRow("1000 MB above discovery") << headroom(1000) << kReaders;
+        const int drawn = 10 + int(QRandomGenerator::global()->bounded(1000));
         QTest::newRow(qPrintable(QStringLiteral("%1 MB above discovery (drawn)").arg(drawn)))
-            << QStringList{QStringLiteral("--headroom-mb"), QString::number(drawn)} << false;
+            << headroom(drawn) << (drawn >= 200 ? 1 : 0);
     }
 
     void connectAllUnderLimit()
     {
         QFETCH(QStringList, args);
-        QFETCH(bool, allLive);
+        QFETCH(int, live);
         const SRun r = runChild(args);
         const QString out = QString::fromLocal8Bit(r.out.right(6000));
         QVERIFY2(r.status == QProcess::NormalExit && r.code == 0,
@@ -99,8 +106,9 @@ private slots:
         const int connectRefused = int(r.refused.filter(QStringLiteral("for the connection")).size());
         const int told = int(r.boxes.filter(QStringLiteral("Not enough memory or threads for the connection")).size());
         QVERIFY2(told >= connectRefused, qPrintable(r.boxes.join(QLatin1Char('\n'))));
-        if (allLive)
-            QVERIFY2(r.refused.isEmpty(), qPrintable(r.refused.join(QLatin1Char('\n'))));
+        QVERIFY2(r.live.size() >= live, qPrintable(r.refused.join(QLatin1Char('\n'))));
+        // Every reader's hold ends with its stream's start, its refusal or its close.
+        QCOMPARE(r.reserved, (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
         std::fprintf(stderr, "%d live, %d refused\n", int(r.live.size()), int(r.refused.size()));
         for (const QString& refused : r.refused)
             std::fprintf(stderr, "  refused %s\n", qPrintable(refused));

@@ -250,8 +250,9 @@ bool CRvDevice::openDevice(bool synchronous)
     bool result = false;
     const ICameraPtr camera = getCamera();
     // Under an address space limit, a reader is connected only while the rest
-    // leaves room for all it will take.
-    const bool room = tavrin::addressSpaceLeft() >= tavrin::kReaderAddressSpace;
+    // leaves room for all it will take beside what the readers admitted before it
+    // (their streams still to start) will.
+    const bool room = d->m_addressSpace.reserve();
     if (synchronous) {
         emit deviceConnect(EN_MSG_OPEN_BEGIN, self());
         if (!room) {
@@ -311,6 +312,7 @@ void CRvDevice::onDeviceConnect(bool connected)
         QMutexLocker lock(&d->m_deviceLock);
         if (!connected) {
             cd()->m_connecting = false;
+            d->m_addressSpace.release();
             report(EN_MSG_CONNECT_FAILED);
             return;
         }
@@ -388,6 +390,7 @@ void CRvDevice::refuseConnect(const ICameraPtr& camera, const char* why)
     }
     cd()->m_connecting = false;
     cd()->m_closing = false;
+    d->m_addressSpace.release();
     setConnectError(tavrin::noResourcesText(tr("the connection")));
     report(EN_MSG_CONNECT_FAILED);
 }
@@ -436,6 +439,7 @@ bool CRvDevice::closeHere(bool ownWorker, EN_MESSAGE_TYPE* deferredReport)
         stopPollingThreads();
         if (const ICameraPtr camera = getCamera())
             camera->disconnect();
+        d->m_addressSpace.release();
         if (isOnline()) {
             endConnection();
         } else {
@@ -464,6 +468,7 @@ void CRvDevice::onDeviceDisConnect(bool)
 
 void CRvDevice::endConnection()
 {
+    d->m_addressSpace.release();
     onDeviceDisconnected();
     cd()->m_closing = false;
     cd()->m_accessStatus = 254;
@@ -550,12 +555,15 @@ CRvDevice::EStreamStart CRvDevice::openStreamForStart(const uint64_t* epoch)
     }
     if (epoch && *epoch != d->m_stopEpoch.load())
         return EStreamStart::Cancelled;
-    if (d->m_captureImage.isRunning())
+    if (d->m_captureImage.isRunning()) {
+        d->m_addressSpace.release();
         return EStreamStart::AlreadyOpen;
+    }
     bool opened = false;
     try {
         const tavrin::CatchAllocationFailure caught;
-        if (tavrin::addressSpaceLeft() < tavrin::kStreamAddressSpace)
+        // What this reader was promised at its connect counts as room; the others' does not.
+        if (d->m_addressSpace.left() < tavrin::kStreamAddressSpace)
             throw std::bad_alloc();
         opened = openStream();
     } catch (const std::exception& e) {
@@ -564,6 +572,8 @@ CRvDevice::EStreamStart CRvDevice::openStreamForStart(const uint64_t* epoch)
         closeStream();
         setStreamError(tavrin::noResourcesText(tr("the image stream")));
     }
+    // Started or refused, the stream's memory is now counted as the process's own.
+    d->m_addressSpace.release();
     if (!opened)
         return EStreamStart::Failed;
     countStream(true);

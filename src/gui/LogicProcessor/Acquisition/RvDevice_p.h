@@ -7,6 +7,8 @@
 #include "LogicProcessor/Acquisition/StreamStatistic.h"
 #include "LogicProcessor/Images/CaptureImage.h"
 
+#include "ProcessMemory.h"
+
 #include <QMutex>
 #include <QString>
 
@@ -58,5 +60,8 @@ struct CRvDevicePrivate {
     std::atomic<int> m_autoCycleMs{4000};
     std::atomic<int> m_autoIdleMs{50};
     std::atomic<bool> m_streamCounted{false};
+    // Held from the admission of a connect until the stream has started, or the
+    // reader is refused or closed.
+    tavrin::ReaderAddressSpace m_addressSpace;
     std::function<bool()> m_useCameraTime;
 };
