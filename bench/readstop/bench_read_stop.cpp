@@ -81,7 +81,7 @@ struct Case {
     bool texture;
     int width, height;
     std::vector<double> ms;    // act to its end
-    std::vector<double> turns; // stop: the GUI thread's longest gap meanwhile
+    std::vector<double> turns; // stop, close: the GUI thread's longest gap meanwhile
     int failures = 0;
 };
 
@@ -111,12 +111,9 @@ bool runOnce(const benchsupport::ScratchProgram& scratch, const QProcessEnvironm
             const QList<QByteArray> words = pending.left(nl).trimmed().split(' ');
             const QByteArray line = pending.left(nl).trimmed();
             pending.remove(0, nl + 1);
-            if (words[0] == "stopped" && words.size() == 3) {
+            if ((words[0] == "stopped" || words[0] == "closed") && words.size() == 3) {
                 c.ms.push_back(words[1].toLongLong() / 1e6);
                 c.turns.push_back(words[2].toLongLong() / 1e6);
-                done = ok = true;
-            } else if (words[0] == "closed" && words.size() == 2) {
-                c.ms.push_back(words[1].toLongLong() / 1e6);
                 done = ok = true;
             } else if (words[0] == "act") {
                 const int64_t t0 = nowNs();

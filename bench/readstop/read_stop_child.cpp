@@ -6,7 +6,7 @@
 //   stop   presses the pane's stop button; prints "stopped <ns> <turn ns>" once the
 //          start button is back (the time, and the longest wait of a 5 ms timer meanwhile)
 //   close  presses the reader's close button in the device list; prints "closed <ns>"
-//          once the reader is closed
+//          once the reader is closed, with the longest gap as for stop
 //   term   prints "act" (the bench sends SIGTERM)
 // Every step prints a line ("streaming", "fed", "reading"); a dialog the program
 // shows is printed ("box <class> <text>") and answered with Ok; "failed <why>" ends it.
@@ -83,7 +83,7 @@ long long frameThreadTicks()
 }
 
 // Runs `step` every `ms` until it returns true; gives up with "failed <what>" after 60 s.
-void until(int ms, const char* what, std::function<bool()> step)
+void until(int ms, const QString& what, std::function<bool()> step)
 {
     auto* timer = new QTimer(qApp);
     auto* age = new QElapsedTimer;
@@ -94,7 +94,7 @@ void until(int ms, const char* what, std::function<bool()> step)
             timer->deleteLater();
             delete age;
         } else if (age->elapsed() > 60000) {
-            say(QStringLiteral("failed %1").arg(QLatin1String(what)));
+            say(QStringLiteral("failed ") + what);
             timer->deleteLater();
             delete age;
             QCoreApplication::exit(3);
@@ -118,42 +118,11 @@ int answer(QDialog* dialog, const QString& picture)
     return QDialog::Accepted;
 }
 
-// The acts once the read is under way.
-void act(const QString& action)
+// The button that stops the stream or closes the reader; null when not shown.
+QAbstractButton* actButton(const QString& action)
 {
-    const int64_t t0 = nowNs();
-    if (action == QLatin1String("term")) {
-        say(QStringLiteral("act"));
-        return;
-    }
-    if (action == QLatin1String("stop")) {
-        QAbstractButton* stop = shown<QAbstractButton>("btnStopPlay");
-        if (!stop)
-            return say(QStringLiteral("failed no stop button"));
-        // The GUI thread's longest gap between two turns of a 5 ms timer until the end.
-        auto* last = new int64_t(nowNs());
-        auto* worst = new int64_t(0);
-        auto* beat = new QTimer(qApp);
-        beat->setInterval(5);
-        QObject::connect(beat, &QTimer::timeout, beat, [last, worst] {
-            const int64_t n = nowNs();
-            *worst = std::max(*worst, n - *last);
-            *last = n;
-        });
-        beat->start();
-        stop->click();
-        until(1, "stop", [t0, last, worst, beat] {
-            QAbstractButton* start = shown<QAbstractButton>("btnStartPlay");
-            if (!start || !start->isEnabled())
-                return false;
-            const int64_t n = nowNs();
-            *worst = std::max(*worst, n - *last);
-            beat->stop();
-            say(QStringLiteral("stopped %1 %2").arg(n - t0).arg(*worst));
-            return true;
-        });
-        return;
-    }
+    if (action == QLatin1String("stop"))
+        return shown<QAbstractButton>("btnStopPlay");
     // The row's buttons show where the pointer rests: over each row of the list in turn.
     QAbstractButton* close = nullptr;
     if (auto* list = shown<QTreeWidget>("deviceList"))
@@ -161,13 +130,45 @@ void act(const QString& action)
             emit list->itemEntered(*it, 0);
             close = shown<QAbstractButton>("btnDisconnect");
         }
-    if (!close)
-        return say(QStringLiteral("failed no close button"));
-    close->click();
-    until(1, "close", [t0] {
-        if (CDeviceManager::instance()->getConnectedDeviceCount() != 0)
+    return close;
+}
+
+// The acts once the read is under way.
+void act(const QString& action)
+{
+    const int64_t t0 = nowNs();
+    if (action == QLatin1String("term"))
+        return say(QStringLiteral("act"));
+    QAbstractButton* button = actButton(action);
+    if (!button)
+        return say(QStringLiteral("failed no %1 button").arg(action));
+    // The GUI thread's longest gap between two turns of a 5 ms timer until the end.
+    auto* last = new int64_t(nowNs());
+    auto* worst = new int64_t(0);
+    auto* beat = new QTimer(qApp);
+    beat->setInterval(5);
+    QObject::connect(beat, &QTimer::timeout, beat, [last, worst] {
+        const int64_t n = nowNs();
+        *worst = std::max(*worst, n - *last);
+        *last = n;
+    });
+    beat->start();
+    button->click();
+    const bool stop = action == QLatin1String("stop");
+    until(1, action, [stop, t0, last, worst, beat] {
+        if (stop) {
+            QAbstractButton* start = shown<QAbstractButton>("btnStartPlay");
+            if (!start || !start->isEnabled())
+                return false;
+        } else if (CDeviceManager::instance()->getConnectedDeviceCount() != 0) {
             return false;
-        say(QStringLiteral("closed %1").arg(nowNs() - t0));
+        }
+        const int64_t n = nowNs();
+        *worst = std::max(*worst, n - *last);
+        beat->deleteLater();
+        say(QStringLiteral("%1 %2 %3").arg(stop ? "stopped" : "closed").arg(n - t0).arg(*worst));
+        delete last;
+        delete worst;
         return true;
     });
 }
@@ -197,7 +198,7 @@ void feedAndAct(const QString& picture, const QString& action, int afterMs)
     const long long before = frameThreadTicks();
     open->click();
     say(QStringLiteral("fed"));
-    until(2, "reading", [before, action, afterMs] {
+    until(2, QStringLiteral("reading"), [before, action, afterMs] {
         if (frameThreadTicks() == before)
             return false;
         say(QStringLiteral("reading"));
@@ -216,14 +217,14 @@ int main(int argc, char* argv[])
     STavrinHooks hooks;
     hooks.beforeWindow = [picture] { tavrin::setDialogAnswerer([picture](QDialog* d) { return answer(d, picture); }); };
     hooks.afterShow = [picture, action, afterMs](MainWindow&) {
-        until(20, "connect", [] {
+        until(20, QStringLiteral("connect"), [] {
             QAbstractButton* all = shown<QAbstractButton>("btnConnectAll");
             if (!all || !all->isEnabled())
                 return false;
             all->click();
             return true;
         });
-        until(20, "streaming", [picture, action, afterMs] {
+        until(20, QStringLiteral("streaming"), [picture, action, afterMs] {
             QAbstractButton* stop = shown<QAbstractButton>("btnStopPlay");
             if (!stop || !stop->isEnabled())
                 return false;
