@@ -83,6 +83,7 @@ struct Case {
     std::vector<double> ms;    // act to its end
     std::vector<double> turns; // stop, close: the GUI thread's longest gap meanwhile
     int failures = 0;
+    int over = 0; // runs whose read had ended before it was seen
 };
 
 // One run of the program; false with the reason printed when it failed.
@@ -127,6 +128,8 @@ bool runOnce(const benchsupport::ScratchProgram& scratch, const QProcessEnvironm
                 else
                     why = QStringLiteral("SIGTERM: %1").arg(ended ? QStringLiteral("exit code %1").arg(p.exitCode())
                                                                   : QStringLiteral("not ended in 30 s"));
+            } else if (line == "read over") {
+                ++c.over;
             } else if (words[0] == "failed" || words[0] == "box") {
                 why = QString::fromUtf8(line);
                 done = words[0] == "failed";
@@ -223,6 +226,7 @@ int main(int argc, char* argv[])
     std::printf("%s; load average at the start: %s\n", benchsupport::coresNote().c_str(), load0.c_str());
     std::printf("%-8s %-10s %-8s %10s %9s %10s %9s %7s %11s %5s\n", "act", "picture", "", "median ms", "worst ms",
                 "codes: med", "worst", "ratio", "GUI gap max", "fails");
+    std::printf("(GUI gap max: texture / codes; a codes picture's read may end before it is seen: \"over\" runs)\n");
     for (const Case& c : cases) {
         if (!c.texture)
             continue;
@@ -232,11 +236,11 @@ int main(int argc, char* argv[])
                 base = &b;
         const double med = benchsupport::median(c.ms), baseMed = base ? benchsupport::median(base->ms) : 0;
         const QString gap = c.turns.empty() ? QStringLiteral("-")
-                                            : QString::number(std::max(worst(c.turns), base ? worst(base->turns) : 0), 'f', 1);
-        std::printf("%-8s %-10s %-8s %10.1f %9.1f %10.1f %9.1f %7.2f %11s %2d/%-2d\n", c.action,
+                                            : QStringLiteral("%1/%2").arg(worst(c.turns), 0, 'f', 0).arg(base ? worst(base->turns) : 0, 0, 'f', 0);
+        std::printf("%-8s %-10s %-8s %10.1f %9.1f %10.1f %9.1f %7.2f %11s %2d/%-2d over %d/%d\n", c.action,
                     qPrintable(QStringLiteral("%1x%2").arg(c.width).arg(c.height)), "texture", med, worst(c.ms), baseMed,
                     base ? worst(base->ms) : 0.0, baseMed > 0 ? med / baseMed : 0.0, qPrintable(gap),
-                    c.failures + (base ? base->failures : 0), 2 * rounds);
+                    c.failures + (base ? base->failures : 0), 2 * rounds, c.over, base ? base->over : 0);
     }
     std::printf("load average at the end: %s\n", benchsupport::loadAverage().c_str());
     return 0;

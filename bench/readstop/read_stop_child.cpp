@@ -8,7 +8,8 @@
 //   close  presses the reader's close button in the device list; prints "closed <ns>"
 //          once the reader is closed, with the longest gap as for stop
 //   term   prints "act" (the bench sends SIGTERM)
-// Every step prints a line ("streaming", "fed", "reading"); a dialog the program
+// Every step prints a line ("streaming", "fed", "reading" or "read over" when the read
+// ended before it was seen); a dialog the program
 // shows is printed ("box <class> <text>") and answered with Ok; "failed <why>" ends it.
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "UnitMainWindow/MainWindow.h"
@@ -30,8 +31,11 @@
 #include <QTreeWidgetItemIterator>
 
 #include <cstdio>
+#include <deque>
+#include <unistd.h>
 #include <ctime>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -143,8 +147,8 @@ void act(const QString& action)
     if (!button)
         return say(QStringLiteral("failed no %1 button").arg(action));
     // The GUI thread's longest gap between two turns of a 5 ms timer until the end.
-    auto* last = new int64_t(nowNs());
-    auto* worst = new int64_t(0);
+    auto last = std::make_shared<int64_t>(nowNs());
+    auto worst = std::make_shared<int64_t>(0);
     auto* beat = new QTimer(qApp);
     beat->setInterval(5);
     QObject::connect(beat, &QTimer::timeout, beat, [last, worst] {
@@ -165,10 +169,9 @@ void act(const QString& action)
         }
         const int64_t n = nowNs();
         *worst = std::max(*worst, n - *last);
+        beat->stop();
         beat->deleteLater();
         say(QStringLiteral("%1 %2 %3").arg(stop ? "stopped" : "closed").arg(n - t0).arg(*worst));
-        delete last;
-        delete worst;
         return true;
     });
 }
@@ -195,13 +198,27 @@ void feedAndAct(const QString& picture, const QString& action, int afterMs)
     input->click();
     if (!input->isChecked())
         return say(QStringLiteral("failed image input not switched on"));
-    const long long before = frameThreadTicks();
     open->click();
     say(QStringLiteral("fed"));
-    until(2, QStringLiteral("reading"), [before, action, afterMs] {
-        if (frameThreadTicks() == before)
+    // The read has begun once the picture was named to the reader and the frame thread
+    // is busy: 30 ms of CPU within the last 60 ms (it idles in 50 ms waits otherwise).
+    // A read over before that shows as the input's end ("Input Image Complete").
+    auto* log = shown<QLabel>("label_log", "TFTPDialog");
+    auto* ticks = new std::deque<std::pair<int64_t, long long>>;
+    const long long perSecond = sysconf(_SC_CLK_TCK);
+    until(2, QStringLiteral("reading"), [log, ticks, perSecond, action, afterMs] {
+        const QString said = log ? log->text() : QString();
+        const bool named = said.startsWith(QLatin1String("Inputing")), complete = said == QLatin1String("Input Image Complete");
+        const int64_t now = nowNs();
+        if (named || complete)
+            ticks->emplace_back(now, frameThreadTicks());
+        while (!ticks->empty() && now - ticks->front().first > 60000000)
+            ticks->pop_front();
+        const bool busy = !ticks->empty() && (ticks->back().second - ticks->front().second) * 1000 / perSecond >= 30;
+        if (!busy && !complete)
             return false;
-        say(QStringLiteral("reading"));
+        delete ticks;
+        say(busy ? QStringLiteral("reading") : QStringLiteral("read over"));
         QTimer::singleShot(afterMs, qApp, [action] { act(action); });
         return true;
     });
