@@ -2,7 +2,10 @@
 #include "LogicProcessor/Images/CaptureImage.h"
 #include "LogicProcessor/Core/EventCenter.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
+
+#include <thread>
 
 using namespace fixture;
 
@@ -246,6 +249,40 @@ private slots:
         QVERIFY(!m_capture->isRunning());
         request("wait", &answers);
         QCOMPARE(answers, 1);
+    }
+
+    // The device's close while a request waits for a frame that will not come (the
+    // stream stopped first): the request ends at once as a time-out, and the close
+    // does not wait out the request's time. A request after the stop gets no answer.
+    void stopEndsAWaitingRequest()
+    {
+        m_capture->setWaitTimes(30000, 30000);
+        m_capture->setRunning();
+        std::shared_ptr<QImageParam> answer;
+        int answers = -1;
+        QElapsedTimer took;
+        took.start();
+        std::thread requester([&] { answer = request("start;/home/user/pics/in 1.png", &answers); });
+        QTest::qWait(100); // the request is waiting by now unless the machine is very slow
+        m_capture->stop();
+        requester.join();
+        QVERIFY2(took.elapsed() < 15000, "the stop waited out the request");
+        if (answers == 1) {
+            QVERIFY(answer);
+            QCOMPARE(answer->status, 2);
+            QVERIFY(answer->image.isNull());
+        } else {
+            QCOMPARE(answers, 0); // came after the stop
+        }
+        QImageParam none;
+        took.restart();
+        QCOMPARE(m_capture->captureImage(none), 1);
+        QCOMPARE(none.status, 2);
+        QVERIFY(took.elapsed() < 15000);
+        m_capture->start();
+        runStream();
+        QImageParam taken;
+        QCOMPARE(m_capture->captureImage(taken), 0);
     }
 
     // A second start while started keeps one connection to the frames: one stop ends

@@ -29,6 +29,10 @@ void CCaptureImage::start()
             m_frameConnection = m_device->connectNewFrame(
                 this, [this](const CQtHybridFramePtr& frame, bool shown) { onNewFrame(frame, shown); });
     }
+    {
+        QMutexLocker l(&m_lock);
+        m_stopped = false;
+    }
     CEventCenter::instance()->subscribeEvent(eventName(), callback());
     m_running.store(false);
     QMutexLocker l(&m_lock);
@@ -37,6 +41,13 @@ void CCaptureImage::start()
 
 void CCaptureImage::stop()
 {
+    // No frame comes after this: a request waiting for one ends now, and the
+    // unsubscribe, which waits for a call in progress, does not wait out its time.
+    {
+        QMutexLocker l(&m_lock);
+        m_stopped = true;
+        m_frameCond.wakeAll();
+    }
     CEventCenter::instance()->unsubscribeEvent(eventName(), callback());
     QMutexLocker l(&m_connectionLock);
     disconnect(m_frameConnection);
@@ -63,7 +74,7 @@ bool CCaptureImage::waitForFrame(unsigned long ms)
     const uint64_t cancels = m_cancelCount;
     const QDeadlineTimer deadline{qint64(ms)};
     while (m_frameCount == seen) {
-        if (m_cancelCount != cancels)
+        if (m_stopped || m_cancelCount != cancels)
             return false;
         if (!m_frameCond.wait(&m_lock, deadline))
             return m_frameCount != seen;

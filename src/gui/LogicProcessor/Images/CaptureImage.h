@@ -63,6 +63,7 @@ private:
     int m_ready = 0;
     uint64_t m_frameCount = 0;  // frames taken; what waiters wait on
     uint64_t m_cancelCount = 0; // cancelWaits calls; a change ends the waits
+    bool m_stopped = false;     // from stop to start: no wait begins or goes on
     QMutex m_lock;
     QString m_key;
     std::atomic<unsigned long> m_captureWaitMs{3000}; // set on any thread, read by the waits
