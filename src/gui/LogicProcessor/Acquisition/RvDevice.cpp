@@ -322,6 +322,7 @@ void CRvDevice::onDeviceConnect(bool connected)
         }
         // A new model each connect, made by its attachment (none without one).
         setMultiCfgManager(nullptr, nullptr);
+        d->m_transfer = CRvDevicePrivate::NoTransfer;
         cd()->m_connecting = false;
         cd()->m_closing = false;
         // Memory or a thread the connection cannot get refuses this reader only.
@@ -425,6 +426,8 @@ bool CRvDevice::closeHere(bool ownWorker, EN_MESSAGE_TYPE* deferredReport)
         LOG_AT(PELLOR_LEVEL_INFO, "begin to closeDevice. [%s]", key.constData());
         cd()->m_closing = true;
         if (isOnline()) {
+            // A transfer whose end the window leaves to the close (the program quits).
+            endParamTransfer();
             if (writeReg(kRegMessageChannel, 0) != 0)
                 LOG_ERROR("close message channel fail.");
             report(EN_MSG_CLOSE_BEGIN);
@@ -449,6 +452,31 @@ bool CRvDevice::closeHere(bool ownWorker, EN_MESSAGE_TYPE* deferredReport)
         *deferredReport = endCode;
     else if (ended)
         reportClosed(endCode);
+    return true;
+}
+
+void CRvDevice::openParamTransfer(bool restoreMainSwitch)
+{
+    d->m_transfer = restoreMainSwitch ? CRvDevicePrivate::TransferRestoringSwitch : CRvDevicePrivate::Transfer;
+}
+
+void CRvDevice::setParamTransferRestore(bool restoreMainSwitch)
+{
+    int open = d->m_transfer.load();
+    while (open != CRvDevicePrivate::NoTransfer &&
+           !d->m_transfer.compare_exchange_weak(open, restoreMainSwitch ? CRvDevicePrivate::TransferRestoringSwitch
+                                                                        : CRvDevicePrivate::Transfer)) {
+    }
+}
+
+bool CRvDevice::endParamTransfer()
+{
+    const int open = d->m_transfer.exchange(CRvDevicePrivate::NoTransfer);
+    if (open == CRvDevicePrivate::NoTransfer)
+        return false;
+    writeReg(kTransferRegister, 0);
+    if (open == CRvDevicePrivate::TransferRestoringSwitch)
+        setParamBoolValue("MainSwitchEnable", true);
     return true;
 }
 
