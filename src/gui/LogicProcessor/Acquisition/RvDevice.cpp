@@ -825,7 +825,10 @@ bool CRvDevice::isMultiConfigLoaded()
 
 void CRvDevice::startParamUpdateThread()
 {
-    if (!d->m_paramUpdateThread || d->m_paramUpdateThread->isRunning())
+    // Under the lock a close holds while it ends the thread: a close that has begun gets
+    // no new poll of the reader, one still to come stops and joins this one.
+    QMutexLocker lock(&d->m_deviceLock);
+    if (!d->m_paramUpdateThread || d->m_paramUpdateThread->isRunning() || isClosing())
         return;
     d->m_paramUpdateThread->setRunFlag(true);
     if (!tavrin::startThread(*d->m_paramUpdateThread, QThread::HighestPriority))
@@ -835,6 +838,8 @@ void CRvDevice::startParamUpdateThread()
 
 void CRvDevice::stopParamUpdateThread()
 {
+    // As the close does: the thread stays while the wait for it runs.
+    QMutexLocker lock(&d->m_deviceLock);
     if (!d->m_paramUpdateThread || !d->m_paramUpdateThread->isRunning())
         return;
     d->m_paramUpdateThread->setRunFlag(false);
