@@ -5,6 +5,7 @@
 #include "LogicProcessor/Acquisition/AccessStatusThread.h"
 #include "LogicProcessor/Acquisition/DeviceAttachments.h"
 #include "LogicProcessor/Acquisition/DeviceConnectThread.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/StreamStartThread.h"
 #include "LogicProcessor/Acquisition/StreamStopThread.h"
 
@@ -314,6 +315,19 @@ void CRvDevice::onDeviceConnect(bool connected)
             report(EN_MSG_CONNECT_FAILED);
             return;
         }
+        // The connect's outcome comes queued: a close may have ended the connection since
+        // (its end was told), or the program quits. Nothing is set up, nothing asked of the
+        // reader; a connection still open is closed again.
+        const ICameraPtr camera = getCamera();
+        const bool quitting = CDeviceManager::isQuitting();
+        if (quitting || !camera || !camera->isConnected()) {
+            LOG_INFO("connect of [%s] ended after %s: not set up", getCameraKey().toLocal8Bit().constData(),
+                     quitting ? "the quit began" : "its close");
+            if (camera && camera->isConnected())
+                camera->disconnect();
+            cd()->m_connecting = false;
+            return;
+        }
         if (d->m_paramUpdateThread || d->m_autoUpdateThread) {
             // Threads of an earlier connection are still there: end them so this
             // connect can complete instead of leaving the device "connecting".
@@ -426,10 +440,13 @@ bool CRvDevice::closeHere(bool ownWorker, EN_MESSAGE_TYPE* deferredReport)
         LOG_AT(PELLOR_LEVEL_INFO, "begin to closeDevice. [%s]", key.constData());
         cd()->m_closing = true;
         if (isOnline()) {
-            // A transfer whose end the window leaves to the close (the program quits).
-            endParamTransfer();
-            if (writeReg(kRegMessageChannel, 0) != 0)
-                LOG_ERROR("close message channel fail.");
+            // Nothing is written to a reader whose connection has ended already.
+            if (isConnected()) {
+                // A transfer whose end the window leaves to the close (the program quits).
+                endParamTransfer();
+                if (writeReg(kRegMessageChannel, 0) != 0)
+                    LOG_ERROR("close message channel fail.");
+            }
             report(EN_MSG_CLOSE_BEGIN);
         }
         if (stopStreamGuarded())
