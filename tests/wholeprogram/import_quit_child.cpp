@@ -7,10 +7,12 @@
 //   failed    "Import" with a file of another model; the failure box stays open
 //   question  "Import" with a short file; the result box is answered, the question to save
 //             the user set stays open
+//   connecting as result, and as the box opens a second reader's connect begins (the
+//             test starts two readers)
 //   page      the Config Management page open, nothing asked
 //   settings  the first settings page open, nothing asked
 // "box closed <result>" follows a box's end. The import file is written to the path in
-// IMPORT_FILE for the reader's model. At its end the child prints each reader's writes
+// IMPORT_FILE for the reader's model. At its end the child prints the import reader's writes
 // from the quit's request on that are not its close's own ("late write <key> <write>"),
 // the transfer register's last write, then "writes checked <key>".
 #include "LogicProcessor/Acquisition/DeviceManager.h"
@@ -42,6 +44,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,15 +69,17 @@ std::map<std::string, std::size_t> gWritesAtQuit, gWritesAtClose;
 // The import's slot has returned (or none runs): what the window does after the quit is done.
 std::atomic<bool> gWindowDone{true};
 
+// The import's reader (a second one connects in its own time).
+std::string gReaderKey;
+
 void markWrites(std::map<std::string, std::size_t>& marks)
 {
     using Corvan::GenICam::Sim::CSimulator;
     QMutexLocker lock(&gMarkLock);
-    if (!marks.empty())
+    if (!marks.empty() || gReaderKey.empty())
         return;
-    for (const auto& key : CSimulator::instance().keys())
-        if (const auto camera = CSimulator::instance().camera(key))
-            marks[key] = camera->writeLog().size();
+    if (const auto camera = CSimulator::instance().camera(gReaderKey))
+        marks[gReaderKey] = camera->writeLog().size();
 }
 
 // Writes since the quit's request: none before the close begins; then the close's own, an
@@ -144,7 +149,7 @@ private:
     }
 
     // The box that stays open runs its real modal loop; the others are answered.
-    static int answer(QDialog* dialog, const QString& path, const QString& stage)
+    static int answer(QDialog* dialog, const QString& path, const QString& stage, const CRvDevicePtr& other)
     {
         if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
             files->selectFile(path);
@@ -156,6 +161,8 @@ private:
             say(QStringLiteral("box answered ") + text);
             return int(QDialog::Accepted);
         }
+        if (other)
+            other->openDevice(false);
         say(QStringLiteral("box open ") + text);
         const int result = dialog->QDialog::exec();
         say(QStringLiteral("box closed %1").arg(result));
@@ -165,11 +172,15 @@ private:
     void tick()
     {
         const QList<CRvDevicePtr> all = CDeviceManager::instance()->getDeviceMap().values();
-        if (all.isEmpty()) {
+        if (all.size() < std::max(1, qEnvironmentVariableIntValue("OSTRAKAM_SIMULATED_CAMERAS"))) {
             CDeviceManager::instance()->refreshDevices();
             return;
         }
         const CRvDevicePtr reader = all.first();
+        {
+            QMutexLocker lock(&gMarkLock);
+            gReaderKey = reader->getCameraKey().toStdString();
+        }
         if (!reader->isConnected()) {
             if (!m_connectAsked) {
                 m_connectAsked = true;
@@ -218,7 +229,8 @@ private:
             say(QStringLiteral("file not written"));
             return;
         }
-        tavrin::setDialogAnswerer([path, stage](QDialog* dialog) { return answer(dialog, path, stage); });
+        const CRvDevicePtr other = stage == QLatin1String("connecting") ? all.value(1) : CRvDevicePtr();
+        tavrin::setDialogAnswerer([path, stage, other](QDialog* dialog) { return answer(dialog, path, stage, other); });
         if (writes)
             reader->setLoadProgress([](int64_t applied) {
                 if (applied != 50)

@@ -91,6 +91,7 @@ void TestImportQuit::sigtermEndsTheImportCleanly_data()
         {"result", "box open "},
         {"failed", "box open "},
         {"question", "box open "},
+        {"connecting", "box open "},
         {"page", "page open\n"},
         {"settings", "page open\n"},
     };
@@ -127,7 +128,7 @@ void TestImportQuit::sigtermEndsTheImportCleanly()
     qputenv("IMPORT_QUIT_STAGE", stage.toLatin1());
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
-    const qint64 pid = inst.run(p, {}, 1);
+    const qint64 pid = inst.run(p, {}, stage == QLatin1String("connecting") ? 2 : 1);
     StopOnExit stop{p};
     QVERIFY(pid > 0);
     QByteArray out;
@@ -154,7 +155,7 @@ void TestImportQuit::sigtermEndsTheImportCleanly()
     const QStringList asks = asksAfterQuit(logs);
     std::fprintf(stderr, "%s: asks after the quit %d, late writes %d\n", qPrintable(stage), int(asks.size()),
                  int(out.count("late write ")));
-    QVERIFY2(asks.isEmpty(), qPrintable(asks.join(QLatin1Char('\n'))));
+    QVERIFY2(asks.isEmpty(), qPrintable(asks.mid(0, 5).join(QLatin1Char('\n'))));
     // The reader got nothing from the quit on but its close.
     QVERIFY2(out.contains("writes checked ") && !out.contains("late write "), out.right(4000).constData());
     if (ready.startsWith("box open"))
