@@ -151,10 +151,9 @@ private slots:
         QFETCH(QStringList, closeWrites);
         Reader reader;
         QVERIFY(reader.open("CM0207", "127.0.38.27"));
-        reader.device->setLoadRetryDelayMs(1);
         QTemporaryDir dir;
-        const QString file = dir.filePath("params.xml");
-        QCOMPARE(reader.device->saveParamsToFile(file.toStdString(), false), 0);
+        const QString file = exportedFile(reader, dir);
+        QVERIFY(!file.isEmpty());
         if (!imported) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -228,10 +227,9 @@ private slots:
     {
         Reader reader;
         QVERIFY(reader.open("CM0205", "127.0.38.25"));
-        reader.device->setLoadRetryDelayMs(1);
         QTemporaryDir dir;
-        const QString file = dir.filePath("params.xml");
-        QCOMPARE(reader.device->saveParamsToFile(file.toStdString(), false), 0);
+        const QString file = exportedFile(reader, dir);
+        QVERIFY(!file.isEmpty());
         reader.sim->setFeatureWriteRefused("ExposureTime", true);
         reader.sim->setFeatureWriteRefused("Gamma", true);
         CConfigManagement page(reader.device);
