@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 namespace mgmttest {
@@ -74,6 +75,15 @@ inline QStringList linesOf(const Reader& reader, const QStringList& prefixes)
                 break;
             }
     return out;
+}
+
+// The reader's parameters exported as "params.xml" in `dir` (its loads then retry at
+// once); empty when the export failed.
+inline QString exportedFile(const Reader& reader, const QTemporaryDir& dir)
+{
+    reader.device->setLoadRetryDelayMs(1);
+    const QString file = dir.filePath("params.xml");
+    return reader.device->saveParamsToFile(file.toStdString(), false) == 0 ? file : QString();
 }
 
 // Waits until the device's multi-configuration model has read the camera's document.

@@ -318,10 +318,9 @@ private slots:
     {
         Reader reader;
         QVERIFY(reader.open("CM0210", "127.0.38.30"));
-        reader.device->setLoadRetryDelayMs(1);
         QTemporaryDir dir;
-        const QString file = dir.filePath("params.xml");
-        QCOMPARE(reader.device->saveParamsToFile(file.toStdString(), false), 0);
+        const QString file = exportedFile(reader, dir);
+        QVERIFY(!file.isEmpty());
         CConfigManagement page(reader.device);
         Answers answers;
         answers.file = file;

@@ -2,6 +2,9 @@
 // the transfer guard in the write log, result texts, the save question.
 #include "MgmtFixture.h"
 
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+#include "LogicProcessor/Core/QuitSignals.h"
+#include "UIComponent/Modal/ModalSeam.h"
 #include "UnitCentralWidget/Pages/ConfigManagement.h"
 
 #include <QTemporaryDir>
@@ -131,6 +134,66 @@ private slots:
         QCOMPARE(reader.value("MainSwitchEnable"), QStringLiteral("true"));
     }
 
+    // The program quits while the import's result box is open: the page writes nothing
+    // more; the reader's close ends the transfer (the register back to 0 and, after a
+    // failed import, the main switch on again) before its message channel.
+    void quitWithTheResultBoxOpen_data()
+    {
+        QTest::addColumn<bool>("imported");
+        QTest::addColumn<QStringList>("closeWrites");
+        QTest::newRow("imported") << true << QStringList({"reg 0xCCEDDD93=0x0", "reg 0xB00=0x0"});
+        QTest::newRow("failed") << false
+                                << QStringList({"reg 0xCCEDDD93=0x0", "MainSwitchEnable=true", "reg 0xB00=0x0"});
+    }
+    void quitWithTheResultBoxOpen()
+    {
+        QFETCH(bool, imported);
+        QFETCH(QStringList, closeWrites);
+        Reader reader;
+        QVERIFY(reader.open("CM0207", "127.0.38.27"));
+        QTemporaryDir dir;
+        const QString file = exportedFile(reader, dir);
+        QVERIFY(!file.isEmpty());
+        if (!imported) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("<?xml version=\"1.0\"?><Root><Manifest><DeviceModel>SimReader-Other</DeviceModel></Manifest>"
+                    "<CameraConfig/></Root>");
+        }
+        QVERIFY(reader.device->setParamBoolValue("MainSwitchEnable", true));
+        CConfigManagement page(reader.device);
+        reader.sim->clearWriteLog();
+        int atQuit = -1;
+        QStringList boxes;
+        const tavrin::ScopedDialogAnswerer answers([&](QDialog* d) {
+            if (auto* files = qobject_cast<QFileDialog*>(d)) {
+                files->selectFile(file);
+                return int(QDialog::Accepted);
+            }
+            boxes << d->findChildren<QLabel*>().value(0)->text();
+            if (atQuit < 0) {
+                // What the quit does: no dialog runs from now on, the readers' closing
+                // begins, the box is rejected.
+                atQuit = reader.writes().size();
+                tavrin::requestQuit(QStringLiteral("test"));
+                CDeviceManager::setQuitting(true);
+            }
+            return int(QDialog::Rejected);
+        });
+        const tavrin::QuitHandler previous = tavrin::setQuitHandler([](bool) {});
+        page.on_btn_Import_clicked();
+        tavrin::resetQuitRequest();
+        tavrin::setQuitHandler(previous);
+        QVERIFY(atQuit >= 0);
+        QCOMPARE(boxes.size(), 1); // the result; no save question
+        QCOMPARE(reader.writes().mid(atQuit), QStringList());
+        // The close on the closing thread, after the window is done.
+        QVERIFY(reader.device->closeDevice(true));
+        CDeviceManager::setQuitting(false);
+        QCOMPARE(reader.writes().mid(atQuit), closeWrites);
+        QCOMPARE(reader.value("MainSwitchEnable"), imported ? QStringLiteral("false") : QStringLiteral("true"));
+    }
+
     // Nested 100,000 levels behind an XML declaration whose quoted value holds a '>':
     // refused with its reason, nothing written but the transfer guard's own lines.
     void deeplyNestedFileIsRefused()
@@ -164,10 +227,9 @@ private slots:
     {
         Reader reader;
         QVERIFY(reader.open("CM0205", "127.0.38.25"));
-        reader.device->setLoadRetryDelayMs(1);
         QTemporaryDir dir;
-        const QString file = dir.filePath("params.xml");
-        QCOMPARE(reader.device->saveParamsToFile(file.toStdString(), false), 0);
+        const QString file = exportedFile(reader, dir);
+        QVERIFY(!file.isEmpty());
         reader.sim->setFeatureWriteRefused("ExposureTime", true);
         reader.sim->setFeatureWriteRefused("Gamma", true);
         CConfigManagement page(reader.device);

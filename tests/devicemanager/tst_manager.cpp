@@ -3,6 +3,7 @@
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/DiscoveryDevicesThread.h"
 #include "UsableCpus.h"
+#include "LogCapture.h"
 
 #include <QRecursiveMutex>
 #include <QSet>
@@ -122,6 +123,10 @@ private slots:
     void connectAllOpensTheMapsDevice();
     void disconnectAllBounded();
     void disconnectAllClosesSideBySide();
+    void disconnectAllClosesAReaderConnectedMeanwhile();
+    void connectAllOpensNothingOnceQuitting();
+    void connectOutcomeAfterACloseSetsNothingUp_data();
+    void connectOutcomeAfterACloseSetsNothingUp();
     void playDeviceState();
 
 private:
@@ -610,6 +615,102 @@ void TestManager::disconnectAllBounded()
     CDisconnectAllThread::instance()->setWaitTiming(5, 5000);
     context.disconnect();
     device->getCamera()->disconnect();
+}
+
+// A reader whose connect ends while "Disconnect all" closes the others (a connect
+// under way when the program quits) is closed too, not waited for until the bound.
+void TestManager::disconnectAllClosesAReaderConnectedMeanwhile()
+{
+    addReader("W1", "127.0.0.141");
+    addReader("W2", "127.0.0.142");
+    pass();
+    const CRvDevicePtr first = m_mgr->getDevice("GEV:W1");
+    const CRvDevicePtr second = m_mgr->getDevice("GEV:W2");
+    QVERIFY(first && second && first->openDevice(true));
+    QObject context;
+    std::atomic<bool> opened{false};
+    connect(first.get(), &CRvDevice::device_status_changed, &context,
+            [second, &opened](EN_MESSAGE_TYPE code, CRvDevicePtr) {
+                if (code == EN_MSG_CLOSE_BEGIN && !opened.exchange(true))
+                    second->openDevice(true);
+            },
+            Qt::DirectConnection);
+    CDisconnectAllThread::instance()->setWaitTiming(5, 5000);
+    QSignalSpy finished(m_mgr, &CDeviceManager::closeAllFinished);
+    m_mgr->disconnectAll(4);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    context.disconnect();
+    QVERIFY(opened);
+    QCOMPARE(m_mgr->getConnectedDeviceCount(), 0);
+    QVERIFY(!second->isConnected());
+}
+
+// "Connect all" under way when the program quits opens no further reader, and the
+// open under way is not set up.
+void TestManager::connectAllOpensNothingOnceQuitting()
+{
+    addReader("V1", "127.0.0.151");
+    addReader("V2", "127.0.0.152");
+    pass();
+    // The quit comes as the first reader's open begins.
+    Recorder::ScopedHook hook(m_rec, [](const CRvMessagePtr& m) {
+        if (m->getType() == EN_MSG_OPEN_BEGIN)
+            CDeviceManager::setQuitting(true);
+    });
+    QSignalSpy finished(m_mgr, &CDeviceManager::connectAllFinished);
+    m_mgr->connectAll(6);
+    QTRY_COMPARE(finished.count(), 1);
+    m_rec.setHook(nullptr);
+    CDeviceManager::setQuitting(false);
+    QCOMPARE(m_mgr->getConnectedDeviceCount(), 0);
+    for (const CRvDevicePtr& d : m_mgr->getDeviceMap())
+        QVERIFY(!d->isConnecting());
+}
+
+// A connect's outcome comes queued to the device's thread: when a close ran in between
+// (the program's closing took the reader as connected) or the program quits meanwhile,
+// nothing is set up and the reader is asked nothing (it was: features read, the message
+// channel opened and the polling threads started on a closed reader).
+void TestManager::connectOutcomeAfterACloseSetsNothingUp_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("closed meanwhile") << true;
+    QTest::newRow("quitting") << false;
+}
+
+void TestManager::connectOutcomeAfterACloseSetsNothingUp()
+{
+    QFETCH(bool, closed);
+    const Sim::CSimulatedCameraPtr sim = addReader("U1", "127.0.0.161");
+    pass();
+    const CRvDevicePtr device = m_mgr->getDevice("GEV:U1");
+    QVERIFY(device && sim);
+    LogCapture log;
+    device->openDevice(false);
+    // The connect thread connects; its outcome waits in this thread's queue meanwhile.
+    QElapsedTimer waited;
+    waited.start();
+    while (!sim->isConnected() && waited.elapsed() < 20000)
+        QThread::msleep(1);
+    QVERIFY(sim->isConnected());
+    if (closed) {
+        // Refused while the connect thread is still ending.
+        while (!device->closeDevice(true) && waited.elapsed() < 20000)
+            QThread::msleep(1);
+        QVERIFY(!sim->isConnected());
+    } else {
+        CDeviceManager::setQuitting(true);
+    }
+    sim->clearWriteLog();
+    log.take();
+    QTRY_VERIFY(!device->isConnecting());
+    CDeviceManager::setQuitting(false);
+    QVERIFY(!device->isConnected());
+    QVERIFY(!sim->isConnected());
+    QCOMPARE(int(sim->writeLog().size()), 0);
+    const QStringList lines = log.take();
+    QVERIFY2(lines.filter(QRegularExpression("get camera|open message channel|UpdateThread run begin")).isEmpty(),
+             qPrintable(lines.join('\n')));
 }
 
 // The readers close together, as many at once as the process has CPUs (here up to

@@ -11,8 +11,9 @@
 
 #include <tinyxml.h>
 
-CParamTransferGuard::CParamTransferGuard(CRvDevicePtr device, bool restoreMainSwitch)
-    : m_device(std::move(device)), m_restore(restoreMainSwitch)
+static_assert(CParamTransferGuard::kTransferRegister == CRvDevice::kTransferRegister, "one transfer register");
+
+CParamTransferGuard::CParamTransferGuard(CRvDevicePtr device, bool restoreMainSwitch) : m_device(std::move(device))
 {
     if (!m_device)
         return;
@@ -22,15 +23,21 @@ CParamTransferGuard::CParamTransferGuard(CRvDevicePtr device, bool restoreMainSw
         m_savedSwitch = on;
     if (m_savedSwitch)
         m_device->setParamBoolValue("MainSwitchEnable", false);
+    m_device->openParamTransfer(restoreMainSwitch && m_savedSwitch);
+}
+
+void CParamTransferGuard::setRestoreMainSwitch(bool restore)
+{
+    if (m_device)
+        m_device->setParamTransferRestore(restore && m_savedSwitch);
 }
 
 CParamTransferGuard::~CParamTransferGuard()
 {
-    if (!m_device)
+    // Once the readers close, the close ends the transfer.
+    if (!m_device || CDeviceManager::isQuitting() || m_device->isClosing())
         return;
-    m_device->writeReg(kTransferRegister, 0);
-    if (m_restore && m_savedSwitch)
-        m_device->setParamBoolValue("MainSwitchEnable", true);
+    m_device->endParamTransfer();
 }
 
 // ---------------------------------------------------------------------------

@@ -12,7 +12,9 @@
 #include <atomic>
 
 // Register 0xCCEDDD93 is held at 1 and "MainSwitchEnable" off while the guard lives;
-// the switch comes back on at the end only with restore set and when it was on.
+// the switch comes back on at the end only with restore set and when it was on. Once the
+// program quits the guard writes nothing: the reader's close writes the end
+// (CRvDevice::endParamTransfer), so no window asks a closing reader.
 class CParamTransferGuard {
 public:
     static constexpr uint64_t kTransferRegister = 0xCCEDDD93ull;
@@ -23,15 +25,14 @@ public:
     CParamTransferGuard& operator=(const CParamTransferGuard&) = delete;
 
     bool savedSwitch() const { return m_savedSwitch; }
-    // Whether the destructor switches "MainSwitchEnable" back on (when it was on).
-    void setRestoreMainSwitch(bool restore) { m_restore = restore; }
+    // Whether the end switches "MainSwitchEnable" back on (when it was on).
+    void setRestoreMainSwitch(bool restore);
     // The device went away meanwhile: the end writes nothing to it.
     void release() { m_device.reset(); }
 
 private:
     CRvDevicePtr m_device;
     bool m_savedSwitch = false;
-    bool m_restore = false;
 };
 
 class BatchThread : public QThread {

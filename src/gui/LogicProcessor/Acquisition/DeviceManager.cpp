@@ -98,6 +98,9 @@ void CConnectAllThread::run()
     CDeviceManager* manager = CDeviceManager::instance();
     const QMap<QString, CRvDevicePtr> devices = manager->getDeviceMap();
     for (auto it = devices.constBegin(); it != devices.constEnd(); ++it) {
+        // No reader is opened once the program quits (its readers are closing).
+        if (CDeviceManager::isQuitting())
+            break;
         // The map's device of the key now: one a discovery pass replaced while the
         // connects ran is no longer heard by the window.
         const CRvDevicePtr device = manager->getDevice(it.key());
@@ -207,8 +210,22 @@ void CDisconnectAllThread::closeAll()
     timer.start();
     const unsigned step = unsigned(m_stepMs.load());
     // Every close above has returned: a reader still counted is one whose close
-    // went on elsewhere (a connect or close thread of its own).
+    // went on elsewhere (a connect or close thread of its own), or one whose connect
+    // was under way and has ended since: that one is closed too, not waited for.
+    QSet<CRvDevice*> asked;
+    for (const CRvDevicePtr& device : connected)
+        asked.insert(device.get());
     while (manager->getConnectedDeviceCount() != 0) {
+        for (const CRvDevicePtr& device : manager->getDeviceMap()) {
+            if (!device || asked.contains(device.get()) || !device->isConnected() || device->isConnecting())
+                continue;
+            manager->clearPlayDeviceKey(device->getDeviceTag());
+            // Refused while its connect thread still reports the connect: asked again next step.
+            if (device->closeDevice(true)) {
+                LOG_INFO("closed %s, connected after the closing began", device->getDeviceTag().toLocal8Bit().constData());
+                asked.insert(device.get());
+            }
+        }
         if (timer.elapsed() > m_limitMs.load())
             break;
         QThread::msleep(step);

@@ -5,6 +5,7 @@
 #include "LogicProcessor/Acquisition/AccessStatusThread.h"
 #include "LogicProcessor/Acquisition/DeviceAttachments.h"
 #include "LogicProcessor/Acquisition/DeviceConnectThread.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/StreamStartThread.h"
 #include "LogicProcessor/Acquisition/StreamStopThread.h"
 
@@ -316,6 +317,19 @@ void CRvDevice::onDeviceConnect(bool connected)
             report(EN_MSG_CONNECT_FAILED);
             return;
         }
+        // The connect's outcome comes queued: a close may have ended the connection since
+        // (its end was told), or the program quits. Nothing is set up, nothing asked of the
+        // reader; a connection still open is closed again.
+        const ICameraPtr camera = getCamera();
+        const bool quitting = CDeviceManager::isQuitting();
+        if (quitting || !camera || !camera->isConnected()) {
+            LOG_INFO("connect of [%s] ended after %s: not set up", getCameraKey().toLocal8Bit().constData(),
+                     quitting ? "the quit began" : "its close");
+            if (camera && camera->isConnected())
+                camera->disconnect();
+            cd()->m_connecting = false;
+            return;
+        }
         if (d->m_paramUpdateThread || d->m_autoUpdateThread) {
             // Threads of an earlier connection are still there: end them so this
             // connect can complete instead of leaving the device "connecting".
@@ -324,6 +338,7 @@ void CRvDevice::onDeviceConnect(bool connected)
         }
         // A new model each connect, made by its attachment (none without one).
         setMultiCfgManager(nullptr, nullptr);
+        d->m_transfer = CRvDevicePrivate::NoTransfer;
         cd()->m_connecting = false;
         cd()->m_closing = false;
         // Memory or a thread the connection cannot get refuses this reader only.
@@ -428,8 +443,13 @@ bool CRvDevice::closeHere(bool ownWorker, EN_MESSAGE_TYPE* deferredReport)
         LOG_AT(PELLOR_LEVEL_INFO, "begin to closeDevice. [%s]", key.constData());
         cd()->m_closing = true;
         if (isOnline()) {
-            if (writeReg(kRegMessageChannel, 0) != 0)
-                LOG_ERROR("close message channel fail.");
+            // Nothing is written to a reader whose connection has ended already.
+            if (isConnected()) {
+                // A transfer whose end the window leaves to the close (the program quits).
+                endParamTransfer();
+                if (writeReg(kRegMessageChannel, 0) != 0)
+                    LOG_ERROR("close message channel fail.");
+            }
             report(EN_MSG_CLOSE_BEGIN);
         }
         if (stopStreamGuarded())
@@ -453,6 +473,31 @@ bool CRvDevice::closeHere(bool ownWorker, EN_MESSAGE_TYPE* deferredReport)
         *deferredReport = endCode;
     else if (ended)
         reportClosed(endCode);
+    return true;
+}
+
+void CRvDevice::openParamTransfer(bool restoreMainSwitch)
+{
+    d->m_transfer = restoreMainSwitch ? CRvDevicePrivate::TransferRestoringSwitch : CRvDevicePrivate::Transfer;
+}
+
+void CRvDevice::setParamTransferRestore(bool restoreMainSwitch)
+{
+    int open = d->m_transfer.load();
+    while (open != CRvDevicePrivate::NoTransfer &&
+           !d->m_transfer.compare_exchange_weak(open, restoreMainSwitch ? CRvDevicePrivate::TransferRestoringSwitch
+                                                                        : CRvDevicePrivate::Transfer)) {
+    }
+}
+
+bool CRvDevice::endParamTransfer()
+{
+    const int open = d->m_transfer.exchange(CRvDevicePrivate::NoTransfer);
+    if (open == CRvDevicePrivate::NoTransfer)
+        return false;
+    writeReg(kTransferRegister, 0);
+    if (open == CRvDevicePrivate::TransferRestoringSwitch)
+        setParamBoolValue("MainSwitchEnable", true);
     return true;
 }
 
@@ -807,7 +852,10 @@ bool CRvDevice::isMultiConfigLoaded()
 
 void CRvDevice::startParamUpdateThread()
 {
-    if (!d->m_paramUpdateThread || d->m_paramUpdateThread->isRunning())
+    // Under the lock a close holds while it ends the thread: a close that has begun gets
+    // no new poll of the reader, one still to come stops and joins this one.
+    QMutexLocker lock(&d->m_deviceLock);
+    if (!d->m_paramUpdateThread || d->m_paramUpdateThread->isRunning() || isClosing())
         return;
     d->m_paramUpdateThread->setRunFlag(true);
     if (!tavrin::startThread(*d->m_paramUpdateThread, QThread::HighestPriority))
@@ -817,6 +865,8 @@ void CRvDevice::startParamUpdateThread()
 
 void CRvDevice::stopParamUpdateThread()
 {
+    // As the close does: the thread stays while the wait for it runs.
+    QMutexLocker lock(&d->m_deviceLock);
     if (!d->m_paramUpdateThread || !d->m_paramUpdateThread->isRunning())
         return;
     d->m_paramUpdateThread->setRunFlag(false);

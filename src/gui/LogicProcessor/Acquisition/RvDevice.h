@@ -71,6 +71,16 @@ public:
     // disconnect) runs on the device's connect thread, so the caller never waits on
     // the reader; false when a connect or close runs already.
     bool closeDevice(bool synchronous);
+    // A parameter transfer held open on the reader (register 0xCCEDDD93 at 1, see
+    // CParamTransferGuard): its end, the register back to 0 and, with restoreMainSwitch,
+    // "MainSwitchEnable" on again, is written once, by endParamTransfer or by the close
+    // when the close comes first (a quit during the transfer or its result box).
+    static constexpr uint64_t kTransferRegister = 0xCCEDDD93ull;
+    void openParamTransfer(bool restoreMainSwitch);
+    // What the end restores; nothing once the transfer has ended.
+    void setParamTransferRestore(bool restoreMainSwitch);
+    // Writes the end of an open transfer; false when none was open.
+    bool endParamTransfer();
     // One start at a time: a start while another runs waits for it, and a stream
     // open already counts as started (true, reported once).
     bool startStream();

@@ -51,6 +51,8 @@ struct CRvDevicePrivate {
     std::mutex m_gateMutex;
     std::function<void()> m_startGate;
     std::function<void()> m_stopGate;
+    enum : int { NoTransfer = 0, Transfer = 1, TransferRestoringSwitch = 2 };
+    std::atomic<int> m_transfer{NoTransfer}; // an open parameter transfer, ended once
     QMutex m_paramThreadMutex;  // guards both polling-thread pointers across the SDK event and GUI threads
     CCaptureImage m_captureImage;
     Corvan::Memory::TSharedPtr<CMultiCfgManager> m_multiCfg;
