@@ -328,6 +328,7 @@ void CRvDevice::onDeviceConnect(bool connected)
             if (camera && camera->isConnected())
                 camera->disconnect();
             cd()->m_connecting = false;
+            d->m_addressSpace.release();
             return;
         }
         if (d->m_paramUpdateThread || d->m_autoUpdateThread) {
