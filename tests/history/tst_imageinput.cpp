@@ -256,6 +256,34 @@ private slots:
         QVERIFY(QDir(dir() + "out/").isEmpty());
     }
 
+    // A stop asked at any step of a picture's preparation ends it with nothing written;
+    // asked never, the picture is prepared.
+    void stopEndsPreparationWithNothingWritten()
+    {
+        QImage picture(40, 600, QImage::Format_RGB32);
+        picture.fill(QColor(90, 120, 200));
+        const QString source = dir() + "tall.png";
+        QVERIFY(picture.save(source));
+        const QString out = dir() + "stopped/";
+        int asks = 0;
+        {
+            CInputImageFile input(out);
+            input.stopRequested = [&asks] { return ++asks, false; };
+            QVERIFY(input.prepareImageFile(source));
+            QVERIFY(QFile::remove(input.outputPath));
+        }
+        QVERIFY(asks >= 4);  // decoded, converted, rows 255 and 511, before the write
+        for (int at = 1; at <= asks; ++at) {
+            int asked = 0;
+            CInputImageFile input(out);
+            input.stopRequested = [&asked, at] { return ++asked == at; };
+            QVERIFY2(!input.prepareImageFile(source), qPrintable(QString::number(at)));
+            QCOMPARE(asked, at);
+            QVERIFY(input.outputPath.isEmpty());
+            QVERIFY(QDir(out).isEmpty());
+        }
+    }
+
     void preparedFilesGoToTheFolder()
     {
         // Output folder created on demand; a long name keeps the load string within 128.

@@ -104,7 +104,10 @@ bool CInputImageFile::prepareImageFile(const QString& source)
     const QSize announced = reader.size();
     if (announced.isValid() && !withinPixelBound(announced.width(), announced.height(), source))
         return false;
+    const auto stopped = [this] { return stopRequested && stopRequested(); };
     const QImage image = reader.read();
+    if (stopped())
+        return false;
     if (image.isNull())
         return prepareRawFile(source);
 
@@ -114,6 +117,8 @@ bool CInputImageFile::prepareImageFile(const QString& source)
         return false;
     const qint64 bytes = qint64(w) * h;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    if (stopped())
+        return false;
     if (rgb.isNull()) {
         errorText = trInputImageFile("Failed to write image file.");
         return false;
@@ -121,12 +126,16 @@ bool CInputImageFile::prepareImageFile(const QString& source)
     QByteArray grey(int(bytes), Qt::Uninitialized);
     char* out = grey.data();
     for (int y = 0; y < h; ++y) {
+        if (y % 256 == 255 && stopped())
+            return false;
         const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         for (int x = 0; x < w; ++x)
             *out++ = char(qGray(line[x]));
     }
     const QString name = binFileName(QFileInfo(source).completeBaseName(), bytes, w, h);
     const QString target = outputFolder + name;
+    if (stopped())
+        return false;
     // Whole or not at all: a cut file must not go out to the reader.
     if (!tavrin::writeFileSafely(target, grey)) {
         errorText = trInputImageFile("Failed to write image file.");

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CInputImageFile {
 public:
     // Creates the output folder (with its parents) when it does not exist.
@@ -30,6 +32,10 @@ public:
                                const QString& suffix = QStringLiteral("bin"));
     static QString makeLoadString(const QString& fileName, qint64 byteCount, int width, int height);
     static const int maxLoadStringLength = 128;
+
+    // Asked between the steps of a preparation (after decoding, after the conversion,
+    // every 256 rows, before the write): true ends it at once, with nothing written.
+    std::function<bool()> stopRequested;
 
     QString outputFolder;
     QString outputPath;

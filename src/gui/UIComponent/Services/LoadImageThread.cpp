@@ -65,6 +65,8 @@ void LoadImageThread::run()
         if (stopRequested())
             return;
         CInputImageFile input(folder);
+        // A dialog's close waits for this thread: a large picture's preparation gives way.
+        input.stopRequested = [this] { return stopRequested(); };
         if (!input.prepareImageFile(file)) {
             // Other files that cannot be prepared are skipped without a word.
             if (input.tooLarge)
