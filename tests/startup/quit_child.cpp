@@ -6,6 +6,8 @@
 //                         channel's close, then "writes checked <key>")
 //   quit_child hold       as stream, then the first reader's stream stop never returns
 //                         ("held <key>"); the quit's deadline is QUIT_DEADLINE_MS
+//   quit_child pool       a task of the shared thread pool gets no thread and never runs
+//                         ("pool task waiting"); the quit's deadline is QUIT_DEADLINE_MS
 //   quit_child crash      crashes after the start-up steps, before the window exists
 //   quit_child answer     answers every modal dialog with Ok, printing its class and
 //                         texts ("box <class>", "dialog <text>", "detail <text>"; the first grabbed into
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QTextEdit>
+#include <QThreadPool>
 #include <QSemaphore>
 #include <QTimer>
 
@@ -184,6 +187,17 @@ int main(int argc, char* argv[])
                 });
                 printLine("held", first->getCameraKey());
             });
+        };
+    } else if (std::strcmp(mode, "pool") == 0) {
+        hooks.afterShow = [](MainWindow&) {
+            CDeviceManager::setQuitDeadlineMs(qEnvironmentVariableIntValue("QUIT_DEADLINE_MS"));
+            QThreadPool* pool = QThreadPool::globalInstance();
+            // No thread left in the pool; a stack size below the least a thread takes
+            // refuses the next one's start, as a process out of memory would.
+            pool->waitForDone();
+            pool->setStackSize(1);
+            pool->start([] { printLine("pool task ran", QString()); });
+            printLine("pool task waiting", QString());
         };
     } else if (std::strcmp(mode, "answer") == 0) {
         hooks.beforeWindow = [] { tavrin::setDialogAnswerer(answerWithOk); };

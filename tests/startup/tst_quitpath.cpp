@@ -57,6 +57,7 @@ private slots:
     void eightStreamingReadersQuitTogether_data();
     void eightStreamingReadersQuitTogether();
     void hungReaderQuitEndsAtTheDeadline();
+    void poolTaskWithoutThreadQuitEndsAtTheDeadline();
     void signalDuringLockDialogQuits();
     void fullDiskKeepsTheConfiguration();
     void oversizedFilesDoNotStopTheProgram_data();
@@ -252,6 +253,44 @@ void TestQuitPath::hungReaderQuitEndsAtTheDeadline()
             said << line;
     // The held reader is named, once; the exit's last line is there.
     QVERIFY2(said.filter(key).size() == 1, qPrintable(said.join(QLatin1Char('\n'))));
+    QVERIFY2(log.contains(QStringLiteral("exit 0")), qPrintable(log.right(3000)));
+}
+
+// A task of the shared pool whose thread could not be made never runs: the quit still ends
+// at its deadline, with the configuration saved.
+void TestQuitPath::poolTaskWithoutThreadQuitEndsAtTheDeadline()
+{
+    Install inst;
+    QVERIFY(inst.make(QStringLiteral(QUIT_CHILD), QStringLiteral(TAVRIN_PROGRAM_DIR)));
+    const QString config = inst.appData() + QStringLiteral("/Tavrin0.cacfg");
+    const QString registry = inst.appData() + QStringLiteral("/ConfigUse.ini");
+    QVERIFY(writeBytes(config, partialConfiguration(24)));
+    qputenv("QUIT_DEADLINE_MS", "1500");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    const qint64 pid = inst.run(p, {QStringLiteral("pool")}, 0);
+    qunsetenv("QUIT_DEADLINE_MS");
+    StopOnExit stop{p};
+    QVERIFY(pid > 0);
+    QByteArray out;
+    QTRY_VERIFY2_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("pool task waiting"),
+                              qPrintable(QString::fromLocal8Bit(p.readAllStandardError())), 300000);
+    QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
+    // A hang guard: without the deadline the application's end waits for the task forever.
+    QVERIFY2(p.waitForFinished(60000), "the program did not end");
+    out += p.readAllStandardOutput();
+    QVERIFY2(!out.contains("pool task ran"), out.constData());
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+             qPrintable(QStringLiteral("status %1, code %2\n%3")
+                            .arg(int(p.exitStatus()))
+                            .arg(p.exitCode())
+                            .arg(QString::fromLocal8Bit(p.readAllStandardError()).right(3000))));
+    QVERIFY2(readBytes(config).contains("<DisplayCodeFontSize>24</DisplayCodeFontSize>"), readBytes(config).constData());
+    QVERIFY2(readBytes(registry).contains("User0=0"), readBytes(registry).constData());
+    QVERIFY2(dumps(inst).isEmpty(), qPrintable(dumps(inst).join(", ")));
+    const QString log = readLogs(inst.start() + QStringLiteral("/Log"));
+    QVERIFY2(log.contains(QStringLiteral("tasks of the thread pool still waiting 1500 ms after the quit began")),
+             qPrintable(log.right(3000)));
     QVERIFY2(log.contains(QStringLiteral("exit 0")), qPrintable(log.right(3000)));
 }
 

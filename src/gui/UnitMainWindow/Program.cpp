@@ -33,7 +33,9 @@
 #include <QSessionManager>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -202,13 +204,22 @@ int runTavrin(int argc, char* argv[], const STavrinHooks& hooks)
         // devices go with the device manager, while the SDK and the application exist.
         CApplicationState::instance()->releaseDevices();
         CLumoEventCenter::instance()->releaseDevices();
+        // A task of the shared pool that got no thread (none to be had) never runs, and
+        // the application's end would wait for it without end: the quit's deadline holds
+        // here too (a second at least, for tasks that end on their own).
+        const int poolWaitMs = std::max(CDeviceManager::quitTimeLeftMs(), 1000);
+        const bool poolDone = QThreadPool::globalInstance()->waitForDone(poolWaitMs);
+        if (!poolDone)
+            LOG_WARN("tasks of the thread pool still waiting %d ms after the quit began: the program ends without "
+                     "them", CDeviceManager::quitDeadlineMs());
         installExitNotice();
         CConfiguration::instance()->shutdown();
         LOG_INFO("exit %d", result);
-        if (!stuck.isEmpty()) {
+        if (!stuck.isEmpty() || !poolDone) {
             // The one place a thread is not joined: a reader's close that has not
             // returned by the deadline holds its thread (and the device it closes) for
-            // as long as the reader likes, and the exit would join it. The settings are
+            // as long as the reader likes, and the exit would join it (or wait for a
+            // pool task that will never run). The settings are
             // saved and the instance slot freed above; the log is flushed here; nothing
             // else writes after this point. The process ends without the exit's joins.
             DestroyLogModule();
