@@ -56,8 +56,8 @@ private slots:
     void streamingReadersQuitCleanly();
     void eightStreamingReadersQuitTogether_data();
     void eightStreamingReadersQuitTogether();
-    void hungReaderQuitEndsAtTheDeadline();
-    void poolTaskWithoutThreadQuitEndsAtTheDeadline();
+    void quitEndsAtTheDeadline_data();
+    void quitEndsAtTheDeadline();
     void signalDuringLockDialogQuits();
     void fullDiskKeepsTheConfiguration();
     void oversizedFilesDoNotStopTheProgram_data();
@@ -206,12 +206,27 @@ void TestQuitPath::eightStreamingReadersQuitTogether()
     QCOMPARE(out.count("writes checked "), 8);
 }
 
-// The lock dialog runs a modal loop of its own while the window is built; a signal
-// that arrives then still ends the program, and the lock stays on for the next start.
-// SIGTERM while a reader's stream stop never returns: the quit's deadline ends the
-// program with code 0, the configuration saved, the slot freed and the reader named.
-void TestQuitPath::hungReaderQuitEndsAtTheDeadline()
+// SIGTERM while something the quit waits for never ends: the quit's deadline ends the
+// program with code 0, the configuration saved, the slot freed and what it left named.
+void TestQuitPath::quitEndsAtTheDeadline_data()
 {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("cameras");
+    QTest::addColumn<QByteArray>("ready");
+    QTest::addColumn<QString>("said");
+    // A reader's stream stop never returns: the reader is named, once.
+    QTest::newRow("held reader") << "hold" << 2 << QByteArray("streaming 2") << "still closing 1500 ms";
+    // A task of the shared pool whose thread could not be made never runs.
+    QTest::newRow("pool task without a thread") << "pool" << 0 << QByteArray("pool task waiting")
+                                                << "tasks of the thread pool still waiting 1500 ms";
+}
+
+void TestQuitPath::quitEndsAtTheDeadline()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, cameras);
+    QFETCH(QByteArray, ready);
+    QFETCH(QString, said);
     Install inst;
     QVERIFY(inst.make(QStringLiteral(QUIT_CHILD), QStringLiteral(TAVRIN_PROGRAM_DIR)));
     const QString config = inst.appData() + QStringLiteral("/Tavrin0.cacfg");
@@ -220,23 +235,25 @@ void TestQuitPath::hungReaderQuitEndsAtTheDeadline()
     qputenv("QUIT_DEADLINE_MS", "1500");
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
-    const qint64 pid = inst.run(p, {QStringLiteral("hold")}, 2);
+    const qint64 pid = inst.run(p, {mode}, cameras);
     qunsetenv("QUIT_DEADLINE_MS");
     StopOnExit stop{p};
     QVERIFY(pid > 0);
     QByteArray out;
-    QTRY_VERIFY2_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("streaming 2"),
+    QTRY_VERIFY2_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains(ready),
                               qPrintable(QString::fromLocal8Bit(p.readAllStandardError())), 300000);
     const QRegularExpression heldLine(QStringLiteral("held (\\S+)\n"));
     const QString key = heldLine.match(QString::fromUtf8(out)).captured(1);
-    QVERIFY2(!key.isEmpty(), out.constData());
+    QVERIFY2(mode != QLatin1String("hold") || !key.isEmpty(), out.constData());
 
     QElapsedTimer took;
     took.start();
     QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
-    // A hang guard: without the deadline the held reader would keep the program forever.
+    // A hang guard: without the deadline the program would wait forever.
     QVERIFY2(p.waitForFinished(60000), "the program did not end");
     std::fprintf(stderr, "ended %lld ms after SIGTERM (deadline 1500 ms)\n", static_cast<long long>(took.elapsed()));
+    out += p.readAllStandardOutput();
+    QVERIFY2(!out.contains("pool task ran"), out.constData());
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
     QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
              qPrintable(QStringLiteral("status %1, code %2\n%3").arg(int(p.exitStatus())).arg(p.exitCode()).arg(err.right(3000))));
@@ -247,53 +264,17 @@ void TestQuitPath::hungReaderQuitEndsAtTheDeadline()
     QVERIFY2(readBytes(registry).contains("User0=0"), readBytes(registry).constData());
     QVERIFY2(dumps(inst).isEmpty(), qPrintable(dumps(inst).join(", ")));
     const QString log = readLogs(inst.start() + QStringLiteral("/Log"));
-    QStringList said;
+    QStringList lines;
     for (const QString& line : log.split(QLatin1Char('\n')))
-        if (line.contains(QLatin1String("still closing")))
-            said << line;
-    // The held reader is named, once; the exit's last line is there.
-    QVERIFY2(said.filter(key).size() == 1, qPrintable(said.join(QLatin1Char('\n'))));
+        if (line.contains(said))
+            lines << line;
+    // Said once (naming the held reader); the exit's last line is there.
+    QVERIFY2(lines.size() == 1 && lines.first().contains(key), qPrintable(log.right(3000)));
     QVERIFY2(log.contains(QStringLiteral("exit 0")), qPrintable(log.right(3000)));
 }
 
-// A task of the shared pool whose thread could not be made never runs: the quit still ends
-// at its deadline, with the configuration saved.
-void TestQuitPath::poolTaskWithoutThreadQuitEndsAtTheDeadline()
-{
-    Install inst;
-    QVERIFY(inst.make(QStringLiteral(QUIT_CHILD), QStringLiteral(TAVRIN_PROGRAM_DIR)));
-    const QString config = inst.appData() + QStringLiteral("/Tavrin0.cacfg");
-    const QString registry = inst.appData() + QStringLiteral("/ConfigUse.ini");
-    QVERIFY(writeBytes(config, partialConfiguration(24)));
-    qputenv("QUIT_DEADLINE_MS", "1500");
-    QProcess p;
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    const qint64 pid = inst.run(p, {QStringLiteral("pool")}, 0);
-    qunsetenv("QUIT_DEADLINE_MS");
-    StopOnExit stop{p};
-    QVERIFY(pid > 0);
-    QByteArray out;
-    QTRY_VERIFY2_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("pool task waiting"),
-                              qPrintable(QString::fromLocal8Bit(p.readAllStandardError())), 300000);
-    QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
-    // A hang guard: without the deadline the application's end waits for the task forever.
-    QVERIFY2(p.waitForFinished(60000), "the program did not end");
-    out += p.readAllStandardOutput();
-    QVERIFY2(!out.contains("pool task ran"), out.constData());
-    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
-             qPrintable(QStringLiteral("status %1, code %2\n%3")
-                            .arg(int(p.exitStatus()))
-                            .arg(p.exitCode())
-                            .arg(QString::fromLocal8Bit(p.readAllStandardError()).right(3000))));
-    QVERIFY2(readBytes(config).contains("<DisplayCodeFontSize>24</DisplayCodeFontSize>"), readBytes(config).constData());
-    QVERIFY2(readBytes(registry).contains("User0=0"), readBytes(registry).constData());
-    QVERIFY2(dumps(inst).isEmpty(), qPrintable(dumps(inst).join(", ")));
-    const QString log = readLogs(inst.start() + QStringLiteral("/Log"));
-    QVERIFY2(log.contains(QStringLiteral("tasks of the thread pool still waiting 1500 ms after the quit began")),
-             qPrintable(log.right(3000)));
-    QVERIFY2(log.contains(QStringLiteral("exit 0")), qPrintable(log.right(3000)));
-}
-
+// The lock dialog runs a modal loop of its own while the window is built; a signal
+// that arrives then still ends the program, and the lock stays on for the next start.
 void TestQuitPath::signalDuringLockDialogQuits()
 {
     Install inst;
