@@ -1000,19 +1000,30 @@ void TestMainWindow::maximiseToggle()
     QVERIFY(!maxBtn->isHidden());
 }
 
+// A reader of small pictures (the rate shown is the reader's own, not the test machine's
+// limit), connected, chosen in the shown window and streaming; null when it does not stream.
+CRvDevicePtr streamingReader(Rig& rig, const char* name, const char* ip, QString* readerKey = nullptr)
+{
+    const QString key = rig.readers.addGigE(name, ip);
+    if (readerKey)
+        *readerKey = key;
+    if (!rig.readers.camera(key)->setImageSize(640, 480))
+        return nullptr;
+    MainWindow* w = rig.show();
+    CRvDevicePtr d = rig.readers.connect(key);
+    if (!d)
+        return nullptr;
+    w->OnSelectDevice(d);
+    return QTest::qWaitFor([&d] { return d->isGrabbing(); }, kReaderWaitMs) ? d : nullptr;
+}
+
 // The pages that stop acquisition, and the ones that start it again: the live picture and
 // the pane's status line agree with the stream at every step.
 void TestMainWindow::acquisitionFollowsPages()
 {
     Rig rig;
-    const QString key = rig.readers.addGigE("MW-ACQ", "127.0.0.64");
-    // A small picture: the rate shown is the reader's own, not the test machine's limit.
-    QVERIFY(rig.readers.camera(key)->setImageSize(640, 480));
-    MainWindow* w = rig.show();
-    CRvDevicePtr d = rig.readers.connect(key);
+    CRvDevicePtr d = streamingReader(rig, "MW-ACQ", "127.0.0.64");
     QVERIFY(d);
-    w->OnSelectDevice(d);
-    QTRY_VERIFY_WITH_TIMEOUT(d->isGrabbing(), kReaderWaitMs);
     // The pane (and its bars) may be made anew when the layout changes: looked up each time.
     auto label = [&](const char* name) -> QString {
         CVideoForm* pane = paneShowing(rig, d);
@@ -1063,13 +1074,8 @@ void TestMainWindow::acquisitionFollowsPages()
 void TestMainWindow::pageStopsAStartThatFollowsAStop()
 {
     Rig rig;
-    const QString key = rig.readers.addGigE("MW-ACQ2", "127.0.0.66");
-    QVERIFY(rig.readers.camera(key)->setImageSize(640, 480));
-    MainWindow* w = rig.show();
-    CRvDevicePtr d = rig.readers.connect(key);
+    CRvDevicePtr d = streamingReader(rig, "MW-ACQ2", "127.0.0.66");
     QVERIFY(d);
-    w->OnSelectDevice(d);
-    QTRY_VERIFY_WITH_TIMEOUT(d->isGrabbing(), kReaderWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!d->isStreamStarting(), kReaderWaitMs);  // the start's outcome told
     struct Held {
         std::atomic<int> entered{0};
@@ -1106,13 +1112,10 @@ void TestMainWindow::pageStopsAStartThatFollowsAStop()
 void TestMainWindow::saveQuestionOnlyAfterARealChange()
 {
     Rig rig;
-    const QString key = rig.readers.addGigE("MW-SAVEQ", "127.0.0.65");
-    QVERIFY(rig.readers.camera(key)->setImageSize(640, 480));
-    MainWindow* w = rig.show();
-    CRvDevicePtr d = rig.readers.connect(key);
+    QString key;
+    CRvDevicePtr d = streamingReader(rig, "MW-SAVEQ", "127.0.0.65", &key);
     QVERIFY(d);
-    w->OnSelectDevice(d);
-    QTRY_VERIFY_WITH_TIMEOUT(d->isGrabbing(), 10000);
+    MainWindow* w = rig.window.get();
     CCustomTitleWidget* bar = rig.ui().customTitleWidget;
     const QString question = QStringLiteral("The current configuration has not been saved. Do you want to save it?");
     rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
