@@ -353,6 +353,33 @@ private slots:
                                                                     .arg(reader.writes().size()).arg(whole)));
     }
 
+    // A refused value is quoted in the box to 40 bytes, cut between characters.
+    void longValueQuotedWhole()
+    {
+        Reader reader;
+        QVERIFY(reader.open("CM0211", "127.0.38.31"));
+        QTemporaryDir dir;
+        const QString file = exportedFile(reader, dir);
+        QVERIFY(!file.isEmpty());
+        CConfigManagement page(reader.device);
+        Answers answers;
+        answers.file = file;
+        answers.ok = false;
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(f.readAll());
+        f.close();
+        // 39 bytes, then a character of two bytes across the 40th.
+        const QString value = QString(39, QLatin1Char('a')) + QStringLiteral("\u00e9b");
+        QVERIFY(text.contains(QRegularExpression("<Gamma type=\"float\" value=\"[^\"]*\"")));
+        text.replace(QRegularExpression("<Gamma type=\"float\" value=\"[^\"]*\""),
+                     "<Gamma type=\"float\" value=\"" + value + "\"");
+        writeFile(file, text.toUtf8());
+        page.on_btn_Import_clicked();
+        QCOMPARE(answers.details.value(0),
+                 "Failed properties:\nGamma (\"" + QString(39, QLatin1Char('a')) + "...\" is no number).");
+    }
+
     // A quit while the file is written: the import stops between two writes, the log
     // says how many values it wrote, and the next start tells the user which reader
     // holds part of which file.

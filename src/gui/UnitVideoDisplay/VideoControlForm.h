@@ -38,7 +38,6 @@ public:
     void setStreamStoppedState();
     // A stop runs on its worker: neither start nor stop until it ends.
     void setStreamStoppingState();
-    bool isStopping() const { return m_stopping; }
     void setRecordChecked(bool on);
     void setRecordEnabled(bool on);
     void setReverseEnabled(bool on);

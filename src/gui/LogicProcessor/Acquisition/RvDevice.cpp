@@ -707,8 +707,12 @@ bool CRvDevice::stopStreamInBackground()
     // Counted now, without the stream-state lock (a stop under way holds it): a
     // background start asked before this stop gives way, one asked after it follows.
     ++d->m_stopEpoch;
-    d->m_stopThread->start(QThread::InheritPriority);
-    return true;
+    if (tavrin::startThread(*d->m_stopThread))
+        return true;
+    // No thread for the stop: it is done here.
+    d->m_stopping = false;
+    runBackgroundStop();
+    return false;
 }
 
 void CRvDevice::runBackgroundStop()

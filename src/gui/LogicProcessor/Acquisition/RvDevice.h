@@ -96,7 +96,8 @@ public:
     void announceStreamStart(bool coming);
     void stopStream();
     // stopStream on a worker (the stop waits for the reader's read under way): false
-    // when a stop or a close runs already. A background start asked meanwhile runs
+    // when a stop or a close runs already, or when no thread could be had (the stop is
+    // then done on the caller, and told as stopStream tells it). A background start asked meanwhile runs
     // after it. The end comes as streamStopFinished, on the thread this object lives in.
     bool stopStreamInBackground();
     // From stopStreamInBackground until its streamStopFinished is emitted here.

@@ -416,12 +416,16 @@ int64_t countValues(const TiXmlElement* parent, int depth = 0)
     return count;
 }
 
-// A file's value as the box quotes it: at most 40 bytes.
+// A file's value as the box quotes it: at most 40 bytes, cut between UTF-8 characters.
 std::string quoted(const char* value)
 {
     std::string text(value);
-    if (text.size() > 40)
-        text = text.substr(0, 40) + "...";
+    if (text.size() > 40) {
+        std::size_t end = 40;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        text = text.substr(0, end) + "...";
+    }
     return "\"" + text + "\"";
 }
 
