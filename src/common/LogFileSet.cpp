@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -75,10 +76,90 @@ std::vector<LogFileEntry> listLogFiles(const std::string& folder, const LogFileN
     return out;
 }
 
-void markLogFileWritten(int fd)
+namespace {
+
+// A remover holds a file's lock only around its removal: a writer waits that out,
+// and takes a lock still held after this many tries, 1 ms apart, for a writer's.
+const int kLockTries = 40;
+
+void pauseBeforeRetry()
 {
-    if (fd >= 0)
-        ::flock(fd, LOCK_SH | LOCK_NB);
+    const timespec pause {0, 1000000};
+    ::nanosleep(&pause, nullptr);
+}
+
+// True while `path` names the file open as `fd` (not removed, not replaced).
+bool namesOpenFile(const std::string& path, int fd, bool follow)
+{
+    struct stat byPath;
+    struct stat byFd;
+    if (::fstat(fd, &byFd) != 0 || byFd.st_nlink == 0)
+        return false;
+    if ((follow ? ::stat(path.c_str(), &byPath) : ::lstat(path.c_str(), &byPath)) != 0)
+        return false;
+    return byPath.st_dev == byFd.st_dev && byPath.st_ino == byFd.st_ino;
+}
+
+}  // namespace
+
+bool markLogFileWritten(int fd)
+{
+    if (fd < 0)
+        return false;
+    for (int i = 0; i < kLockTries; ++i) {
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        pauseBeforeRetry();
+    }
+    return false;
+}
+
+int openLogFileLocked(const std::string& path, bool* heldElsewhere)
+{
+    if (heldElsewhere)
+        *heldElsewhere = false;
+    for (int i = 0; i < kLockTries; ++i) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0)
+            return -1;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // A remover may have taken the file away before the lock was ours.
+            if (namesOpenFile(path, fd, false))
+                return fd;
+            ::close(fd);
+            continue;
+        }
+        const int e = errno;
+        ::close(fd);
+        if (e != EWOULDBLOCK && e != EINTR) {
+            errno = e;
+            return -1;
+        }
+        pauseBeforeRetry();
+    }
+    if (heldElsewhere)
+        *heldElsewhere = true;
+    errno = EWOULDBLOCK;
+    return -1;
+}
+
+bool removeLogFileIfUnused(const std::string& path, const LogFileRemovedHook& removed)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    bool done = false;
+    // Held across the removal: a writer's lock refuses it, and no writer takes the file
+    // until it is gone.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && namesOpenFile(path, fd, false) && ::unlink(path.c_str()) == 0) {
+        done = true;
+        if (removed)
+            removed(path, fd);
+    }
+    ::close(fd);
+    return done;
 }
 
 bool logFileInUse(const std::string& path)
@@ -93,7 +174,7 @@ bool logFileInUse(const std::string& path)
 }
 
 LogPruneResult pruneLogFolder(const std::string& folder, const LogFileNamePredicate& ours, uint64_t total,
-                              uint64_t reserve)
+                              uint64_t reserve, const LogFileRemovedHook& removed)
 {
     LogPruneResult result;
     const std::vector<LogFileEntry> files = listLogFiles(folder, ours);
@@ -105,8 +186,7 @@ LogPruneResult pruneLogFolder(const std::string& folder, const LogFileNamePredic
     for (const LogFileEntry& f : files) {
         if (result.keptBytes <= room)
             break;
-        const std::string path = joinPath(folder, f.name);
-        if (logFileInUse(path) || ::unlink(path.c_str()) != 0)
+        if (!removeLogFileIfUnused(joinPath(folder, f.name), removed))
             continue;
         result.keptBytes -= f.bytes;
         result.removed.push_back(f);

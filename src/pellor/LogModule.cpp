@@ -22,7 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include <dirent.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +38,8 @@ std::atomic<int> gKeepDays{30};
 std::atomic<uint64_t> gFileLimit{PELLOR_FILE_LIMIT_DEFAULT};
 std::atomic<int> gFileCount{PELLOR_FILE_COUNT_DEFAULT};
 std::atomic<uint64_t> gFolderLimit{PELLOR_FOLDER_LIMIT_DEFAULT};
+std::atomic<uint64_t> gKeptLimit{PELLOR_KEPT_LINES_LIMIT_DEFAULT};
+std::atomic<int> gPidForNames{0};
 std::atomic<int> gStarted{0};
 
 std::mutex& folderLock()
@@ -104,18 +105,174 @@ bool allDigits(const std::string& s, size_t from, size_t to)
     return true;
 }
 
-// "sdk<yyyy-mm-dd>-<pid>.log", or one of its later files ".log.<n>": the names the
-// module gives its files, and the only ones the folder's bound removes.
+// "sdk<yyyy-mm-dd>-<pid>.log", "sdk<yyyy-mm-dd>-<pid>-<n>.log" (a second writer of the
+// same name, such as a process of the same id in another pid namespace), or one of their
+// later files ".log.<m>": the names the module gives its files, and the only ones the
+// folder's bound and the cleanup by age remove.
 bool isOwnLogName(const std::string& name)
 {
-    if (name.size() < 20 || name.compare(0, 3, "sdk") != 0 || !allDigits(name, 3, 7) || name[7] != '-' ||
+    if (name.size() < 19 || name.compare(0, 3, "sdk") != 0 || !allDigits(name, 3, 7) || name[7] != '-' ||
         !allDigits(name, 8, 10) || name[10] != '-' || !allDigits(name, 11, 13) || name[13] != '-')
         return false;
+    const int month = parseDigits(name.c_str() + 8, 2);
+    const int day = parseDigits(name.c_str() + 11, 2);
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return false;
     const size_t log = name.find(".log", 14);
-    if (log == std::string::npos || !allDigits(name, 14, log))
+    if (log == std::string::npos || log - 14 > 20)
+        return false;
+    const size_t dash = name.find('-', 14);
+    if (dash < log ? !allDigits(name, 14, dash) || !allDigits(name, dash + 1, log) : !allDigits(name, 14, log))
         return false;
     const size_t end = log + 4;
-    return end == name.size() || (name[end] == '.' && allDigits(name, end + 1, name.size()));
+    return end == name.size() ||
+           (name[end] == '.' && name.size() - end - 1 <= 9 && allDigits(name, end + 1, name.size()));
+}
+
+int processIdForNames()
+{
+    const int forced = gPidForNames.load();
+    return forced > 0 ? forced : static_cast<int>(getpid());
+}
+
+// Other names a process takes for its files when another writer holds its own.
+const int kKeySuffixes = 16;
+
+// A line's kind by its message's tag; the module's own lines (notices) are none.
+enum class LineKind { Other, Warn, Error };
+
+LineKind lineKind(const std::string& line)
+{
+    const size_t head = line.find("] ");
+    if (line.empty() || line[0] != '[' || head == std::string::npos)
+        return LineKind::Other;
+    const size_t text = head + 2;
+    if (line.compare(text, 13, "[./LogModule ") == 0)
+        return LineKind::Other;
+    if (line.find("] [ERROR]", text) != std::string::npos)
+        return LineKind::Error;
+    if (line.find("] [WARN]", text) != std::string::npos)
+        return LineKind::Warn;
+    return LineKind::Other;
+}
+
+// The warning and error lines of a removed log file that go on in the newest file.
+struct SKeptLines {
+    struct SLine {
+        uint64_t seq;  // place in the file
+        int rank;      // lower ranks are kept first
+        std::string text;
+    };
+    std::string from;    // the removed file's name
+    uint64_t found = 0;  // warning and error lines it held
+    std::vector<SLine> lines;
+
+    uint64_t bytes() const
+    {
+        uint64_t n = 0;
+        for (const SLine& l : lines)
+            n += l.text.size() + 1;
+        return n;
+    }
+
+    // Keeps the lines of the lowest ranks within `room` bytes, in their file's order.
+    void trimTo(uint64_t room)
+    {
+        std::sort(lines.begin(), lines.end(), [](const SLine& a, const SLine& b) { return a.rank < b.rank; });
+        uint64_t n = 0;
+        size_t keep = 0;
+        while (keep < lines.size() && n + lines[keep].text.size() + 1 <= room)
+            n += lines[keep++].text.size() + 1;
+        lines.resize(keep);
+        std::sort(lines.begin(), lines.end(), [](const SLine& a, const SLine& b) { return a.seq < b.seq; });
+    }
+};
+
+// Longest line read back from a log file; longer ones are none of the module's.
+const size_t kKeptLineMax = 32 + 24 + kPrefixMax + PELLOR_MESSAGE_MAX + 2;
+
+// Reads the file open as `fd` and chooses its lines to keep within `room` bytes: its
+// first error (the cause, often), then its newest errors, then its newest warnings.
+SKeptLines collectKeptLines(int fd, const std::string& name, uint64_t room)
+{
+    SKeptLines out;
+    out.from = name;
+    std::deque<SKeptLines::SLine> kinds[2];  // newest warnings, newest errors
+    uint64_t kindBytes[2] = {0, 0};
+    bool haveFirstError = false;
+    std::string line;
+    bool overlong = false;
+    uint64_t seq = 0;
+    auto take = [&] {
+        const LineKind kind = overlong ? LineKind::Other : lineKind(line);
+        if (kind != LineKind::Other) {
+            ++out.found;
+            if (kind == LineKind::Error && !haveFirstError) {
+                haveFirstError = true;
+                if (line.size() + 1 <= room)
+                    out.lines.push_back({seq, 0, line});
+            } else {
+                const int k = kind == LineKind::Error ? 1 : 0;
+                kinds[k].push_back({seq, 0, line});
+                kindBytes[k] += line.size() + 1;
+                while (kindBytes[k] > room && !kinds[k].empty()) {
+                    kindBytes[k] -= kinds[k].front().text.size() + 1;
+                    kinds[k].pop_front();
+                }
+            }
+        }
+        ++seq;
+        line.clear();
+        overlong = false;
+    };
+    if (::lseek(fd, 0, SEEK_SET) == 0) {
+        std::unique_ptr<char[]> buf(new char[1 << 16]);
+        for (;;) {
+            const ssize_t n = ::read(fd, buf.get(), 1 << 16);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            const char* p = buf.get();
+            const char* const end = p + n;
+            while (p < end) {
+                const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+                const size_t len = size_t((nl ? nl : end) - p);
+                if (!overlong && line.size() + len <= kKeptLineMax)
+                    line.append(p, len);
+                else
+                    overlong = true;
+                if (!nl)
+                    break;
+                take();
+                p = nl + 1;
+            }
+        }
+        if (!line.empty())
+            take();
+    }
+    int rank = 1;
+    for (int k : {1, 0})
+        for (auto it = kinds[k].rbegin(); it != kinds[k].rend(); ++it)
+            out.lines.push_back({it->seq, rank++, std::move(it->text)});
+    out.trimTo(room);
+    return out;
+}
+
+// Shares `room` among the removed files: each gets an equal part, and what one does not
+// need goes to the others.
+void trimKeptLines(std::vector<SKeptLines>& kept, uint64_t room)
+{
+    std::vector<size_t> order(kept.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&kept](size_t a, size_t b) { return kept[a].bytes() < kept[b].bytes(); });
+    uint64_t left = room;
+    for (size_t k = 0; k < order.size(); ++k) {
+        SKeptLines& block = kept[order[k]];
+        block.trimTo(left / (order.size() - k));
+        left -= std::min(left, block.bytes());
+    }
 }
 
 std::string logFileName(const std::string& dateKey, int index)
@@ -217,6 +374,13 @@ private:
     void closeFile();
     // A line of the module's own into the log file, past its bound too.
     void writeOwnLine(int sourceLine, const char* function, const std::string& text);
+    // Takes sdk<key>.log[.<index>] for writing under its lock; -1 when it cannot,
+    // `heldElsewhere` set when another writer holds it.
+    int takeFile(const std::string& key, int index, bool& heldElsewhere);
+    // The room left today, and at this opening, for lines kept from removed files.
+    uint64_t keptLinesRoom(const std::string& day);
+    // Writes the lines kept from removed files, each file's after a line naming it.
+    void writeKeptLines(const std::vector<SKeptLines>& kept);
 
     // Preallocated record ring; positions grow without bound, offsets are modulo m_capacity.
     std::unique_ptr<unsigned char[]> m_ring;
@@ -258,6 +422,9 @@ private:
     // The size bound of the open file, and its bytes.
     uint64_t m_fileBytes = 0;
     uint64_t m_fileLimit = 0;
+    // Bytes of lines kept from removed files on the day m_keptDay.
+    std::string m_keptDay;
+    uint64_t m_keptBytes = 0;
 
     friend void queueRecord(int, uint32_t, int64_t, const char*, size_t);
 };
@@ -657,66 +824,164 @@ void CLogModule::dateCheck()
     }
 }
 
+int CLogModule::takeFile(const std::string& key, int index, bool& heldElsewhere)
+{
+    const std::string path = m_folder + "/" + logFileName(key, index);
+    int fd = tavrin::openLogFileLocked(path, &heldElsewhere);
+    if (fd < 0 && errno == ENOENT) {
+        ::mkdir(m_folder.c_str(), 0777); // a missing "Log" folder is made
+        fd = tavrin::openLogFileLocked(path, &heldElsewhere);
+    }
+    return fd;
+}
+
+uint64_t CLogModule::keptLinesRoom(const std::string& day)
+{
+    const uint64_t limit = gKeptLimit.load();
+    if (m_keptDay != day) {
+        m_keptDay = day;
+        m_keptBytes = 0;
+    }
+    uint64_t room = limit > m_keptBytes ? limit - m_keptBytes : 0;
+    // A quarter of the day's bound at one opening, and of a file.
+    room = std::min(room, limit / 4);
+    const uint64_t fileLimit = gFileLimit.load();
+    if (fileLimit)
+        room = std::min(room, fileLimit / 4);
+    return room;
+}
+
+void CLogModule::writeKeptLines(const std::vector<SKeptLines>& kept)
+{
+    const uint64_t limit = gKeptLimit.load();
+    for (const SKeptLines& block : kept) {
+        if (!block.found)
+            continue;
+        const std::string count = std::to_string(block.lines.size()) + " of " + std::to_string(block.found);
+        if (block.lines.empty())
+            writeOwnLine(__LINE__, "CLogModule::openNewFile",
+                         "[WARN] The removed log file " + block.from + " held " + std::to_string(block.found) +
+                             " warning and error lines; none is kept: the bound of " + std::to_string(limit) +
+                             " bytes a day of kept lines is reached.");
+        else
+            writeOwnLine(__LINE__, "CLogModule::openNewFile",
+                         "[WARN] The warning and error lines of the removed log file " + block.from + " follow (" +
+                             count +
+                             (block.lines.size() < block.found
+                                  ? "; the others did not fit the bound of " + std::to_string(limit) +
+                                        " bytes a day of kept lines)."
+                                  : ")."));
+        if (!m_file)
+            return;
+        for (const SKeptLines::SLine& l : block.lines) {
+            if (fwrite_unlocked(l.text.data(), 1, l.text.size(), m_file) != l.text.size() ||
+                fwrite_unlocked("\n", 1, 1, m_file) != 1)
+                break;
+            m_fileBytes += l.text.size() + 1;
+            m_keptBytes += l.text.size() + 1;
+        }
+        std::fflush(m_file);
+    }
+}
+
 void CLogModule::openNewFile(bool next)
 {
     deleteOldFiles();
     const time_t now = static_cast<time_t>(nowMs() / 1000);
     std::tm t {};
     localtime_r(&now, &t);
-    char key[64];
-    std::snprintf(key, sizeof key, "%04d-%02d-%02d-%d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                  static_cast<int>(getpid()));
+    char day[32];
+    std::snprintf(day, sizeof day, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    const std::string base = std::string(day) + "-" + std::to_string(processIdForNames());
     const uint64_t fileLimit = gFileLimit.load();
     const int fileCount = gFileCount.load();
     std::vector<std::string> notices;
+    // Warning and error lines of the files the bounds remove go on in the new file.
+    std::vector<SKeptLines> kept;
+    const uint64_t keptRoom = keptLinesRoom(day);
+    const tavrin::LogFileRemovedHook keep = [&kept, keptRoom](const std::string& path, int fd) {
+        kept.push_back(collectKeptLines(fd, path.substr(path.rfind('/') + 1), keptRoom));
+        uint64_t bytes = 0;
+        for (const SKeptLines& k : kept)
+            bytes += k.bytes();
+        if (bytes > 2 * keptRoom)
+            trimKeptLines(kept, keptRoom);
+    };
     std::string previous;
+    std::string key = base;
     int index = 0;
-    if (next && m_file && m_dateKey == key) {
+    // The open file's set of today goes on in its next file.
+    const bool sameSet = next && m_file && m_dateKey.compare(0, base.size(), base) == 0 &&
+                         (m_dateKey.size() == base.size() || m_dateKey[base.size()] == '-');
+    if (sameSet) {
+        key = m_dateKey;
         previous = logFileName(m_dateKey, m_fileIndex);
         index = m_fileIndex + 1;
-        // The set of the process and day keeps its newest files.
-        if (fileCount > 0 && index >= fileCount) {
-            const std::string oldest = logFileName(key, index - fileCount);
-            struct stat st;
-            if (::stat((m_folder + oldest).c_str(), &st) == 0 && ::unlink((m_folder + oldest).c_str()) == 0)
-                notices.push_back("[WARN] Removed " + oldest + " (" + std::to_string(st.st_size) +
-                                  " bytes), the oldest log file of this process and day: it keeps at most " +
-                                  std::to_string(fileCount) + " files.");
-        }
-    } else {
-        // A process and day seen before (the same process id again) goes on in its newest file.
-        const std::string base = logFileName(key, 0);
-        for (const tavrin::LogFileEntry& f : tavrin::listLogFiles(m_folder, [&base](const std::string& name) {
-                 return name.compare(0, base.size(), base) == 0 && isOwnLogName(name);
-             }))
-            if (f.name.size() > base.size())
-                index = std::max(index, std::atoi(f.name.c_str() + base.size() + 1));
     }
     // Room for a full new file within the folder's bound; files in use stay.
     const uint64_t folderLimit = gFolderLimit.load();
-    const tavrin::LogPruneResult pruned = tavrin::pruneLogFolder(m_folder, isOwnLogName, folderLimit, fileLimit);
+    const tavrin::LogPruneResult pruned =
+        tavrin::pruneLogFolder(m_folder, isOwnLogName, folderLimit, fileLimit, keep);
     const std::string prune = tavrin::describeLogPrune(pruned, folderLimit, fileLimit);
     if (!prune.empty())
         notices.push_back("[WARN] " + prune);
+
+    // The file is taken only under its lock: a name another writer holds (a process of
+    // the same id in another pid namespace) gives way to the next name of the day.
+    int fd = -1;
+    bool held = false;
+    if (sameSet)
+        fd = takeFile(key, index, held);
+    if (fd < 0 && (!sameSet || held)) {
+        for (int s = 1; s <= kKeySuffixes && fd < 0; ++s) {
+            const std::string candidate = s == 1 ? base : base + "-" + std::to_string(s);
+            if (m_file && candidate == m_dateKey)
+                continue;
+            // A process and day seen before (the same process id again) goes on in its newest file.
+            const std::string first = logFileName(candidate, 0);
+            int newest = 0;
+            for (const tavrin::LogFileEntry& f : tavrin::listLogFiles(m_folder, [&first](const std::string& name) {
+                     return name.compare(0, first.size(), first) == 0 && isOwnLogName(name);
+                 }))
+                if (f.name.size() > first.size())
+                    newest = std::max(newest, std::atoi(f.name.c_str() + first.size() + 1));
+            key = candidate;
+            index = newest;
+            fd = takeFile(key, index, held);
+            if (fd < 0 && !held)
+                break;
+        }
+    }
+    const int openError = errno;
     const std::string name = logFileName(key, index);
-    if (!previous.empty())
+    const std::string path = m_folder + "/" + name;
+    if (!previous.empty() && fd >= 0)
         writeOwnLine(__LINE__, "CLogModule::openNewFile",
                      "[INFO] This log file has reached its bound of " + std::to_string(fileLimit) +
                          " bytes: the log goes on in " + name + ".");
     closeFile();
+    // The set of the process and day keeps its newest files (the one just closed too,
+    // with a bound of one file).
+    if (sameSet && fd >= 0 && key == m_dateKey && fileCount > 0 && index >= fileCount) {
+        const std::string oldest = logFileName(key, index - fileCount);
+        struct stat st;
+        if (::stat((m_folder + oldest).c_str(), &st) == 0 && tavrin::removeLogFileIfUnused(m_folder + oldest, keep))
+            notices.insert(notices.begin(),
+                           "[WARN] Removed " + oldest + " (" + std::to_string(st.st_size) +
+                               " bytes), the oldest log file of this process and day: it keeps at most " +
+                               std::to_string(fileCount) + " files.");
+    }
+    trimKeptLines(kept, keptRoom);
     m_dateKey = key;
     m_fileIndex = index;
-    const std::string path = m_folder + "/" + name;
-    m_file = std::fopen(path.c_str(), "ae");
-    if (!m_file && errno == ENOENT) {
-        ::mkdir(m_folder.c_str(), 0777); // a missing "Log" folder is made
-        m_file = std::fopen(path.c_str(), "ae");
+    if (fd >= 0) {
+        m_file = ::fdopen(fd, "a");
+        if (!m_file)
+            ::close(fd);
     }
     if (m_file) {
         std::setvbuf(m_file, nullptr, _IOFBF, 1 << 16);
         m_openFailureReported = false;
-        // Other processes leave this file alone while it is open.
-        tavrin::markLogFileWritten(fileno(m_file));
         // A file of this process and day opened again goes on from its size.
         struct stat st;
         m_fileBytes = ::fstat(fileno(m_file), &st) == 0 ? uint64_t(st.st_size) : 0;
@@ -725,34 +990,23 @@ void CLogModule::openNewFile(bool next)
             writeOwnLine(__LINE__, "CLogModule::openNewFile", "[INFO] The log goes on from " + previous + ".");
         for (const std::string& notice : notices)
             writeOwnLine(__LINE__, "CLogModule::openNewFile", notice);
+        writeKeptLines(kept);
     } else if (!m_openFailureReported) {
         // Said once until a file opens again; the opening is retried at every file record.
         m_openFailureReported = true;
-        std::fprintf(stderr, "Pellor: cannot write the log file %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "Pellor: cannot write the log file %s: %s\n", path.c_str(),
+                     held ? "every name of this process and day is held by other writers" : std::strerror(openError));
         std::fflush(stderr);
     }
 }
 
 void CLogModule::deleteOldFiles()
 {
-    DIR* dir = opendir(m_folder.c_str());
-    if (!dir)
-        return;
+    // Only the module's own names: a name without a date it can read is another's file.
     const int64_t limit = static_cast<int64_t>(gKeepDays.load()) * 24;
-    while (dirent* e = readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        if (name.compare(0, 3, "sdk") != 0 || name.find(".log") == std::string::npos)
-            continue;
-        const std::string path = m_folder + name;
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-            continue;
-        if (ageHours(name.substr(3, 10)) > limit && !tavrin::logFileInUse(path))
-            ::unlink(path.c_str());
-    }
-    closedir(dir);
+    for (const tavrin::LogFileEntry& f : tavrin::listLogFiles(m_folder, isOwnLogName))
+        if (ageHours(f.name.substr(3, 10)) > limit)
+            tavrin::removeLogFileIfUnused(m_folder + f.name);
 }
 
 void CLogModule::writeOwnLine(int sourceLine, const char* function, const std::string& text)
@@ -886,6 +1140,11 @@ void pellorSetWriterStartHook(PellorWriterStartHook hook)
     pellor::gWriterStartHook.store(hook, std::memory_order_release);
 }
 
+void pellorSetProcessIdForNames(int pid)
+{
+    pellor::gPidForNames.store(pid);
+}
+
 } // extern "C"
 
 void setLogQueueSize(int records)
@@ -916,6 +1175,11 @@ void setLogFileCount(int files)
 void setLogFolderSizeLimit(uint64_t bytes)
 {
     pellor::gFolderLimit.store(bytes);
+}
+
+void setLogKeptLinesLimit(uint64_t bytes)
+{
+    pellor::gKeptLimit.store(bytes);
 }
 
 void setLogFolder(const std::string& folder)

@@ -19,4 +19,8 @@ PELLOR_API void pellorSetDebugOutputHook(PellorDebugOutputHook hook);
 // them for themselves until then); null removes the hook.
 typedef void (*PellorWriterStartHook)(void);
 PELLOR_API void pellorSetWriterStartHook(PellorWriterStartHook hook);
+
+// The process id the names of the log files carry (two processes of one id, as in two
+// pid namespaces); 0 restores the real one. Takes effect at the next opening of a file.
+PELLOR_API void pellorSetProcessIdForNames(int pid);
 }

@@ -351,8 +351,9 @@ void TestPellor::oldFileDeletion_data()
     QTest::newRow("721 h: deleted") << "sdk2024-01-01-100.log" << false << 30 << jan31 + 3600000 << true;
     QTest::newRow("keep 1 day, 2 days old") << "sdk2024-01-29-7.log" << false << 1 << jan31 << true;
     QTest::newRow("recent other instance") << "sdk2024-01-30-555.log" << false << 30 << jan31 << false;
-    QTest::newRow("no date") << "sdkfoo.log" << false << 30 << jan31 << true;
-    QTest::newRow("no date, .log inside") << "sdkx.log.bak" << false << 30 << jan31 << true;
+    // A name without a date the module can read is another's file, however old.
+    QTest::newRow("no date") << "sdkfoo.log" << false << 30 << jan31 << false;
+    QTest::newRow("no date, .log inside") << "sdkx.log.bak" << false << 30 << jan31 << false;
     QTest::newRow("not sdk") << "other.log" << false << 0 << jan31 << false;
     QTest::newRow("not .log") << "sdk.txt" << false << 0 << jan31 << false;
     QTest::newRow("old date, not .log") << "sdk2020-01-01-1.txt" << false << 0 << jan31 << false;

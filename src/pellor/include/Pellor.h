@@ -70,6 +70,11 @@ PELLOR_API void setLogFileCount(int files);
 // files that a running process writes. 0: no bound.
 #define PELLOR_FOLDER_LIMIT_DEFAULT (512ull * 1024 * 1024)
 PELLOR_API void setLogFolderSizeLimit(uint64_t bytes);
+// Bytes a process writes a day of the warning and error lines ("[WARN]", "[ERROR]") of
+// the files the two bounds above remove: they go on in the new file after a line naming
+// the removed one (at most a quarter of it at one opening, and of a file). 0: none kept.
+#define PELLOR_KEPT_LINES_LIMIT_DEFAULT (1ull * 1024 * 1024)
+PELLOR_API void setLogKeptLinesLimit(uint64_t bytes);
 // Folder of the log files ("./Log/" relative to the current directory unless set); takes
 // effect for the module started next (InitLogModule).
 PELLOR_API void setLogFolder(const std::string& folder);
