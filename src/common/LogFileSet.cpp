@@ -120,18 +120,34 @@ int openLogFileLocked(const std::string& path, bool* heldElsewhere)
 {
     if (heldElsewhere)
         *heldElsewhere = false;
+    // The file found locked: once let go without being removed, its holder was a writer
+    // (that went on in its next file, or ended): another writer's file is not taken.
+    struct stat refused {};
+    bool wasRefused = false;
     for (int i = 0; i < kLockTries; ++i) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0)
             return -1;
+        struct stat st;
+        if (::fstat(fd, &st) != 0) {
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            return -1;
+        }
+        const bool sameAsRefused = wasRefused && st.st_dev == refused.st_dev && st.st_ino == refused.st_ino;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             // A remover may have taken the file away before the lock was ours.
-            if (namesOpenFile(path, fd, false))
+            if (namesOpenFile(path, fd, false) && !sameAsRefused)
                 return fd;
             ::close(fd);
+            if (sameAsRefused)
+                break;
             continue;
         }
         const int e = errno;
+        refused = st;
+        wasRefused = true;
         ::close(fd);
         if (e != EWOULDBLOCK && e != EINTR) {
             errno = e;

@@ -162,28 +162,37 @@ struct SKeptLines {
         uint64_t seq;  // place in the file
         int rank;      // lower ranks are kept first
         std::string text;
+        bool again;    // kept before from an earlier removed file: not counted again
     };
     std::string from;    // the removed file's name
     uint64_t found = 0;  // warning and error lines it held
     std::vector<SLine> lines;
 
-    uint64_t bytes() const
+    uint64_t bytes(bool newOnly = false) const
     {
         uint64_t n = 0;
         for (const SLine& l : lines)
-            n += l.text.size() + 1;
+            n += newOnly && l.again ? 0 : l.text.size() + 1;
         return n;
     }
 
-    // Keeps the lines of the lowest ranks within `room` bytes, in their file's order.
-    void trimTo(uint64_t room)
+    // Keeps the lines of the lowest ranks within `room` bytes, of which lines not kept
+    // before take at most `newRoom`; in their file's order.
+    void trimTo(uint64_t room, uint64_t newRoom)
     {
         std::sort(lines.begin(), lines.end(), [](const SLine& a, const SLine& b) { return a.rank < b.rank; });
         uint64_t n = 0;
-        size_t keep = 0;
-        while (keep < lines.size() && n + lines[keep].text.size() + 1 <= room)
-            n += lines[keep++].text.size() + 1;
-        lines.resize(keep);
+        uint64_t fresh = 0;
+        std::vector<SLine> kept;
+        for (SLine& l : lines) {
+            const uint64_t size = l.text.size() + 1;
+            if (n + size > room || (!l.again && fresh + size > newRoom))
+                continue;
+            n += size;
+            fresh += l.again ? 0 : size;
+            kept.push_back(std::move(l));
+        }
+        lines.swap(kept);
         std::sort(lines.begin(), lines.end(), [](const SLine& a, const SLine& b) { return a.seq < b.seq; });
     }
 };
@@ -191,9 +200,12 @@ struct SKeptLines {
 // Longest line read back from a log file; longer ones are none of the module's.
 const size_t kKeptLineMax = 32 + 24 + kPrefixMax + PELLOR_MESSAGE_MAX + 2;
 
-// Reads the file open as `fd` and chooses its lines to keep within `room` bytes: its
-// first error (the cause, often), then its newest errors, then its newest warnings.
-SKeptLines collectKeptLines(int fd, const std::string& name, uint64_t room)
+const char kKeptHeader[] = "] [WARN] The warning and error lines of the removed log file ";
+
+// Reads the file open as `fd` and chooses its lines to keep within `room` bytes (`newRoom`
+// for lines not kept before): its first error (the day's first, once kept), then its
+// newest errors, then its newest warnings.
+SKeptLines collectKeptLines(int fd, const std::string& name, uint64_t room, uint64_t newRoom)
 {
     SKeptLines out;
     out.from = name;
@@ -203,17 +215,26 @@ SKeptLines collectKeptLines(int fd, const std::string& name, uint64_t room)
     std::string line;
     bool overlong = false;
     uint64_t seq = 0;
+    uint64_t againLeft = 0;  // lines kept before, after a line that names their file
     auto take = [&] {
         const LineKind kind = overlong ? LineKind::Other : lineKind(line);
+        const bool again = againLeft > 0 && kind != LineKind::Other;
+        if (againLeft)
+            --againLeft;
+        if (kind == LineKind::Other && !overlong && line.find(kKeptHeader) != std::string::npos) {
+            const size_t count = line.rfind(" follow (");
+            if (count != std::string::npos)
+                againLeft = std::strtoull(line.c_str() + count + 9, nullptr, 10);
+        }
         if (kind != LineKind::Other) {
             ++out.found;
             if (kind == LineKind::Error && !haveFirstError) {
                 haveFirstError = true;
                 if (line.size() + 1 <= room)
-                    out.lines.push_back({seq, 0, line});
+                    out.lines.push_back({seq, 0, line, again});
             } else {
                 const int k = kind == LineKind::Error ? 1 : 0;
-                kinds[k].push_back({seq, 0, line});
+                kinds[k].push_back({seq, 0, line, again});
                 kindBytes[k] += line.size() + 1;
                 while (kindBytes[k] > room && !kinds[k].empty()) {
                     kindBytes[k] -= kinds[k].front().text.size() + 1;
@@ -254,24 +275,26 @@ SKeptLines collectKeptLines(int fd, const std::string& name, uint64_t room)
     int rank = 1;
     for (int k : {1, 0})
         for (auto it = kinds[k].rbegin(); it != kinds[k].rend(); ++it)
-            out.lines.push_back({it->seq, rank++, std::move(it->text)});
-    out.trimTo(room);
+            out.lines.push_back({it->seq, rank++, std::move(it->text), it->again});
+    out.trimTo(room, newRoom);
     return out;
 }
 
 // Shares `room` among the removed files: each gets an equal part, and what one does not
 // need goes to the others.
-void trimKeptLines(std::vector<SKeptLines>& kept, uint64_t room)
+void trimKeptLines(std::vector<SKeptLines>& kept, uint64_t room, uint64_t newRoom)
 {
     std::vector<size_t> order(kept.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(), [&kept](size_t a, size_t b) { return kept[a].bytes() < kept[b].bytes(); });
     uint64_t left = room;
+    uint64_t newLeft = newRoom;
     for (size_t k = 0; k < order.size(); ++k) {
         SKeptLines& block = kept[order[k]];
-        block.trimTo(left / (order.size() - k));
+        block.trimTo(left / (order.size() - k), newLeft / (order.size() - k));
         left -= std::min(left, block.bytes());
+        newLeft -= std::min(newLeft, block.bytes(true));
     }
 }
 
@@ -378,7 +401,8 @@ private:
     // `heldElsewhere` set when another writer holds it.
     int takeFile(const std::string& key, int index, bool& heldElsewhere);
     // The room left today, and at this opening, for lines kept from removed files.
-    uint64_t keptLinesRoom(const std::string& day);
+    // `newRoom` for lines not kept before.
+    uint64_t keptLinesRoom(const std::string& day, uint64_t& newRoom);
     // Writes the lines kept from removed files, each file's after a line naming it.
     void writeKeptLines(const std::vector<SKeptLines>& kept);
 
@@ -835,16 +859,16 @@ int CLogModule::takeFile(const std::string& key, int index, bool& heldElsewhere)
     return fd;
 }
 
-uint64_t CLogModule::keptLinesRoom(const std::string& day)
+uint64_t CLogModule::keptLinesRoom(const std::string& day, uint64_t& newRoom)
 {
     const uint64_t limit = gKeptLimit.load();
     if (m_keptDay != day) {
         m_keptDay = day;
         m_keptBytes = 0;
     }
-    uint64_t room = limit > m_keptBytes ? limit - m_keptBytes : 0;
+    newRoom = limit > m_keptBytes ? limit - m_keptBytes : 0;
     // A quarter of the day's bound at one opening, and of a file.
-    room = std::min(room, limit / 4);
+    uint64_t room = limit / 4;
     const uint64_t fileLimit = gFileLimit.load();
     if (fileLimit)
         room = std::min(room, fileLimit / 4);
@@ -858,19 +882,20 @@ void CLogModule::writeKeptLines(const std::vector<SKeptLines>& kept)
         if (!block.found)
             continue;
         const std::string count = std::to_string(block.lines.size()) + " of " + std::to_string(block.found);
+        const std::string bounds = "the bounds of kept lines (" + std::to_string(limit) +
+                                   " bytes a day, a quarter of that or of a file at one opening)";
         if (block.lines.empty())
             writeOwnLine(__LINE__, "CLogModule::openNewFile",
                          "[WARN] The removed log file " + block.from + " held " + std::to_string(block.found) +
-                             " warning and error lines; none is kept: the bound of " + std::to_string(limit) +
-                             " bytes a day of kept lines is reached.");
+                             " warning and error lines; none is kept: " +
+                             (m_keptBytes >= limit ? "the bound of " + std::to_string(limit) +
+                                                         " bytes a day of kept lines is reached."
+                                                   : "none fits " + bounds + "."));
         else
             writeOwnLine(__LINE__, "CLogModule::openNewFile",
                          "[WARN] The warning and error lines of the removed log file " + block.from + " follow (" +
-                             count +
-                             (block.lines.size() < block.found
-                                  ? "; the others did not fit the bound of " + std::to_string(limit) +
-                                        " bytes a day of kept lines)."
-                                  : ")."));
+                             count + (block.lines.size() < block.found ? "; the others did not fit " + bounds + ")."
+                                                                       : ")."));
         if (!m_file)
             return;
         for (const SKeptLines::SLine& l : block.lines) {
@@ -878,7 +903,7 @@ void CLogModule::writeKeptLines(const std::vector<SKeptLines>& kept)
                 fwrite_unlocked("\n", 1, 1, m_file) != 1)
                 break;
             m_fileBytes += l.text.size() + 1;
-            m_keptBytes += l.text.size() + 1;
+            m_keptBytes += l.again ? 0 : l.text.size() + 1;
         }
         std::fflush(m_file);
     }
@@ -898,14 +923,15 @@ void CLogModule::openNewFile(bool next)
     std::vector<std::string> notices;
     // Warning and error lines of the files the bounds remove go on in the new file.
     std::vector<SKeptLines> kept;
-    const uint64_t keptRoom = keptLinesRoom(day);
-    const tavrin::LogFileRemovedHook keep = [&kept, keptRoom](const std::string& path, int fd) {
-        kept.push_back(collectKeptLines(fd, path.substr(path.rfind('/') + 1), keptRoom));
+    uint64_t keptNewRoom = 0;
+    const uint64_t keptRoom = keptLinesRoom(day, keptNewRoom);
+    const tavrin::LogFileRemovedHook keep = [&kept, keptRoom, keptNewRoom](const std::string& path, int fd) {
+        kept.push_back(collectKeptLines(fd, path.substr(path.rfind('/') + 1), keptRoom, keptNewRoom));
         uint64_t bytes = 0;
         for (const SKeptLines& k : kept)
             bytes += k.bytes();
         if (bytes > 2 * keptRoom)
-            trimKeptLines(kept, keptRoom);
+            trimKeptLines(kept, keptRoom, keptNewRoom);
     };
     std::string previous;
     std::string key = base;
@@ -971,7 +997,7 @@ void CLogModule::openNewFile(bool next)
                                " bytes), the oldest log file of this process and day: it keeps at most " +
                                std::to_string(fileCount) + " files.");
     }
-    trimKeptLines(kept, keptRoom);
+    trimKeptLines(kept, keptRoom, keptNewRoom);
     m_dateKey = key;
     m_fileIndex = index;
     if (fd >= 0) {

@@ -19,7 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -82,7 +84,7 @@ QStringList logFiles()
 QStringList ownFiles()
 {
     QStringList names = QDir("Log").entryList({"sdk*.log", "sdk*.log.*"}, QDir::Files);
-    names = names.filter(QRegularExpression("^sdk\\d{4}-\\d\\d-\\d\\d-\\d+\\.log(\\.\\d+)?$"));
+    names = names.filter(QRegularExpression("^sdk\\d{4}-\\d\\d-\\d\\d-\\d+(-\\d+)?\\.log(\\.\\d+)?$"));
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int ai = a.indexOf(".log"), bi = b.indexOf(".log");
         if (a.left(ai) != b.left(bi))
@@ -142,10 +144,17 @@ private slots:
     void dateCheckOnDebuggerRecords();
     void oldFileDeletion_data();
     void oldFileDeletion();
+    void nearNamesStayHoweverOld();
     void fileRotation_data();
     void fileRotation();
     void fileSizeBoundPerFile();
     void folderBoundOverRestarts();
+    void errorsKeptPastFileCount_data();
+    void errorsKeptPastFileCount();
+    void lastErrorsKeptUnderFolderBound();
+    void heldNameGivesWay();
+    void twoWritersOfOnePid_data();
+    void twoWritersOfOnePid();
     void missingFolderRetriesOpening();
     void unwritableFolderSaidOnce();
     void destroyOnWriterThread();
@@ -189,6 +198,8 @@ void TestPellor::cleanup()
     setLogFileSizeLimit(PELLOR_FILE_LIMIT_DEFAULT);
     setLogFileCount(PELLOR_FILE_COUNT_DEFAULT);
     setLogFolderSizeLimit(PELLOR_FOLDER_LIMIT_DEFAULT);
+    setLogKeptLinesLimit(PELLOR_KEPT_LINES_LIMIT_DEFAULT);
+    pellorSetProcessIdForNames(0);
 }
 
 void TestPellor::routing_data()
@@ -384,6 +395,48 @@ void TestPellor::oldFileDeletion()
     QVERIFY(QFileInfo::exists("Log/" + logName(QDateTime::fromMSecsSinceEpoch(now).date())));
 }
 
+// The cleanup by age and the folder's bound take only the module's own names: files of
+// near names stay however old and large, and so does a link; the module's old files go.
+void TestPellor::nearNamesStayHoweverOld()
+{
+    gFakeNowMs = localMs(2024, 6, 1, 10);
+    pellorSetClock(fakeClock);
+    setLogFileSizeLimit(8000);
+    setLogFolderSizeLimit(20000);
+    const QStringList nearNames = {"sdk-notes.log", "sdk.log", "sdk 2026 backup.log", "sdkconfig.log.old",
+                                   "sdkmanager.log.txt", "sdkfoo.log", "sdk2024-01-01-100.log.bak",
+                                   "sdk2024-01-01-100.logx", "sdk2024-13-01-100.log", "sdk2024-01-00-100.log",
+                                   "sdk2024-01-01-.log", "sdk2024-01-01-10a.log", "sdk2024-01-01-100.log.1.gz",
+                                   "sdk2024-01-01-100-.log", "sdk2024-01-01-100.log."};
+    const QStringList ownOld = {"sdk2024-01-01-100.log", "sdk2024-01-01-100.log.3", "sdk2024-01-01-100-2.log"};
+    // Dated today: kept by age however old its time stamp.
+    const QString ownRecent = "sdk2024-06-01-555.log";
+    const QDateTime longAgo(QDate(2000, 1, 1), QTime(0, 0));
+    for (const QString& name : nearNames + ownOld + QStringList {ownRecent}) {
+        QFile f("Log/" + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(QByteArray(5000, 'x')), 5000);
+        QVERIFY(f.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    QFile outside("outside.txt");
+    QVERIFY(outside.open(QIODevice::WriteOnly));
+    outside.write("outside");
+    outside.close();
+    QVERIFY(QFile::link("../outside.txt", "Log/sdk2024-01-01-7.log"));
+
+    InitLogModule();
+    LogPrint(0, "f", 1, "g", "[ERROR] after the start");
+    DestroyLogModule();
+    for (const QString& name : nearNames)
+        QVERIFY2(QFileInfo("Log/" + name).size() == 5000, qPrintable(name));
+    for (const QString& name : ownOld)
+        QVERIFY2(!QFileInfo::exists("Log/" + name), qPrintable(name));
+    QCOMPARE(QFileInfo("Log/" + ownRecent).size(), 5000);
+    QVERIFY(QFileInfo("Log/sdk2024-01-01-7.log").isSymLink());
+    QCOMPARE(QFileInfo("outside.txt").size(), 7);
+    QVERIFY(readLines("Log/" + logName(QDate(2024, 6, 1))).last().endsWith("[ERROR] after the start"));
+}
+
 void TestPellor::fileRotation_data()
 {
     // Info records of 100 bytes a line (with the line break), then one error record.
@@ -526,9 +579,12 @@ void TestPellor::folderBoundOverRestarts()
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitCode(), 0);
         qint64 total = 0;
-        for (const QString& name : ownFiles())
+        QString sizes;
+        for (const QString& name : ownFiles()) {
             total += QFileInfo("Log/" + name).size();
-        QVERIFY2(total <= 40000, qPrintable(QString::number(total)));
+            sizes += " " + name + ":" + QString::number(QFileInfo("Log/" + name).size());
+        }
+        QVERIFY2(total <= 40000, qPrintable(QString::number(total) + sizes));
     }
     DestroyLogModule();
 
@@ -545,6 +601,263 @@ void TestPellor::folderBoundOverRestarts()
     QVERIFY(!lines.filter(QRegularExpression("\\[WARN\\] Removed \\d+ log files? \\(\\d+ bytes\\), oldest first, to keep "
                                              "the log files of this folder within 40000 bytes: sdk"))
                  .isEmpty());
+}
+
+namespace {
+// The lines a "follow (k of n...)" line brings from removed files, in every file; the
+// bytes of the largest such block.
+QStringList keptLines(const QStringList& lines, qint64* largestBlock = nullptr)
+{
+    QStringList out;
+    if (largestBlock)
+        *largestBlock = 0;
+    const QRegularExpression header("\\[WARN\\] The warning and error lines of the removed log file \\S+ follow \\((\\d+) of \\d+");
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRegularExpressionMatch m = header.match(lines.at(i));
+        if (!m.hasMatch())
+            continue;
+        const QStringList block = lines.mid(i + 1, m.captured(1).toInt());
+        out += block;
+        qint64 bytes = 0;
+        for (const QString& k : block)
+            bytes += k.toUtf8().size() + 1;
+        if (largestBlock)
+            *largestBlock = std::max(*largestBlock, bytes);
+    }
+    return out;
+}
+
+QStringList linesOfOwnFiles()
+{
+    QStringList lines;
+    for (const QString& name : ownFiles())
+        lines += readLines("Log/" + name);
+    return lines;
+}
+} // namespace
+
+void TestPellor::errorsKeptPastFileCount_data()
+{
+    // An error and a warning, then a flood of info records (every tenth a warning with
+    // `warnings`) in files of 4000 bytes, 4 a day.
+    QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("warnings");
+    QTest::addColumn<int>("keptLimit");
+    QTest::addColumn<bool>("firstErrorKept");
+    QTest::newRow("kept") << 2000 << false << int(PELLOR_KEPT_LINES_LIMIT_DEFAULT) << true;
+    QTest::newRow("warning flood within the day's bound") << 2000 << true << 65536 << true;
+    // Lines kept once go on without counting again: the first error stays.
+    QTest::newRow("warning flood past the day's bound") << 2000 << true << 6000 << true;
+    // The first file goes: the line that says so is in a file that stays.
+    QTest::newRow("bound 0: none kept, said") << 200 << false << 0 << false;
+}
+
+// The four-files rule removes the day's first files: their warning and error lines go on
+// in the newest file after a line naming the removed file, within the day's bound.
+void TestPellor::errorsKeptPastFileCount()
+{
+    QFETCH(int, records);
+    QFETCH(bool, warnings);
+    QFETCH(int, keptLimit);
+    QFETCH(bool, firstErrorKept);
+    gFakeNowMs = localMs(2024, 6, 1, 10);
+    pellorSetClock(fakeClock);
+    setLogLevel(2);
+    setLogFileSizeLimit(4000);
+    setLogFileCount(4);
+    setLogKeptLinesLimit(uint64_t(keptLimit));
+    InitLogModule();
+    LogPrint(0, "f", 2, "g", "[ERROR] the first error");
+    LogPrint(1, "f", 3, "g", "[WARN] the first warning");
+    for (int i = 0; i < records; ++i) {
+        if (warnings && i % 10 == 0)
+            LogPrint(1, "f", 4, "g", "[WARN] warning %04d", i);
+        else
+            LogPrint(2, "f", 1, "g", "[INFO] record %04d with some padding to fill the file", i);
+    }
+    DestroyLogModule();
+
+    QCOMPARE(ownFiles().size(), 4);
+    QVERIFY(!QFileInfo::exists("Log/" + logName(QDate(2024, 6, 1))));
+    const QStringList lines = linesOfOwnFiles();
+    const QStringList first = lines.filter("[f 2 g] [ERROR] the first error");
+    // At one opening at most a quarter of the day's bound and of a file.
+    qint64 largestBlock = 0;
+    const QStringList kept = keptLines(lines, &largestBlock);
+    for (const QString& k : kept)
+        QVERIFY2(k.contains("] [ERROR] ") || k.contains("] [WARN] "), qPrintable(k));
+    QVERIFY2(largestBlock <= std::min(keptLimit / 4, 1000), qPrintable(QString::number(largestBlock)));
+    if (!firstErrorKept) {
+        QVERIFY(first.isEmpty());
+        QVERIFY(!lines.filter(QRegularExpression("\\[WARN\\] The removed log file sdk2024-06-01-\\d+\\.log held 2 warning "
+                                                 "and error lines; none is kept: the bound of 0 bytes a day of "
+                                                 "kept lines is reached\\.$"))
+                     .isEmpty());
+        return;
+    }
+    // Once, with its own time, under a line naming the file it came from.
+    QCOMPARE(first.size(), 1);
+    QVERIFY2(first.first().startsWith("[06-01 10:00:00.000 TID:"), qPrintable(first.first()));
+    QCOMPARE(keptLines(lines).filter("[ERROR] the first error").size(), 1);
+    QVERIFY(!lines.filter(QRegularExpression("\\[WARN\\] The warning and error lines of the removed log file "
+                                             "sdk2024-06-01-\\d+\\.log(\\.\\d+)? follow \\(\\d+ of \\d+")).isEmpty());
+    if (!warnings) {
+        QCOMPARE(lines.filter("[f 3 g] [WARN] the first warning").size(), 1);
+        return;
+    }
+    // The newest warnings before a removal come with the first error; past the day's
+    // bound the newer ones are said, not kept.
+    QVERIFY(!kept.filter(QRegularExpression("\\[WARN\\] warning \\d{4}$")).isEmpty());
+    const bool pastBound = keptLimit < 65536;
+    QCOMPARE(kept.filter("[WARN] warning 19").isEmpty(), pastBound);
+    QVERIFY(!lines.filter(QRegularExpression("follow \\(\\d+ of \\d+; the others did not fit the bounds of kept lines \\(" +
+                                             QString::number(keptLimit) + " bytes a day")).isEmpty());
+}
+
+// Six programs started one after another under a small folder bound: their files go,
+// and each one's first and last error go on in the files that stay.
+void TestPellor::lastErrorsKeptUnderFolderBound()
+{
+    const int programs = 6;
+    for (int i = 0; i < programs; ++i) {
+        QProcess child;
+        child.setWorkingDirectory(QDir::currentPath());
+        child.start(PELLOR_EXIT_CHILD, {"300", "8000", "40000", QStringLiteral("program%1").arg(i)});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitCode(), 0);
+    }
+    qint64 total = 0;
+    for (const QString& name : ownFiles())
+        total += QFileInfo("Log/" + name).size();
+    QVERIFY2(total <= 40000, qPrintable(QString::number(total)));
+    const QStringList lines = linesOfOwnFiles();
+    QVERIFY(!lines.filter("of this folder within 40000 bytes: sdk").isEmpty());
+    // The earlier programs' files are gone: their errors are kept lines.
+    QVERIFY(lines.filter("[INFO] exit record 0").size() < programs);
+    for (int i = 0; i < programs; ++i)
+        for (const char* which : {"first", "last"}) {
+            const QString error = QStringLiteral("[ERROR] program%1 %2 error").arg(i).arg(which);
+            QVERIFY2(lines.filter(error).size() == 1, qPrintable(error));
+        }
+}
+
+// Another writer holds the name this process would take: the module takes the next name
+// of the day and leaves the held file alone; once let go, the first name is taken again.
+void TestPellor::heldNameGivesWay()
+{
+    gFakeNowMs = localMs(2024, 6, 1, 10);
+    pellorSetClock(fakeClock);
+    setLogLevel(2);
+    const QString held = "Log/" + logName(QDate(2024, 6, 1));
+    const int fd = ::open(QFile::encodeName(held).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    QCOMPARE(::write(fd, "other writer\n", 13), ssize_t(13));
+    InitLogModule();
+    LogPrint(0, "f", 1, "g", "[ERROR] mine");
+    DestroyLogModule();
+    QCOMPARE(readLines(held), QStringList {"other writer"});
+    const QString second = QString(held).replace(".log", "-2.log");
+    QCOMPARE(readLines(second).size(), 1);
+    QVERIFY(readLines(second).first().endsWith("[f 1 g] [ERROR] mine"));
+    ::close(fd);
+
+    InitLogModule();
+    LogPrint(0, "f", 1, "g", "[ERROR] again");
+    DestroyLogModule();
+    QCOMPARE(readLines(held).size(), 2);
+    QVERIFY(readLines(held).last().endsWith("[f 1 g] [ERROR] again"));
+}
+
+void TestPellor::twoWritersOfOnePid_data()
+{
+    QTest::addColumn<bool>("namespaces");
+    QTest::newRow("pid namespaces") << true;
+    QTest::newRow("process id forced equal") << false;
+}
+
+// Two processes of one id (two pid namespaces sharing the log folder) write at once:
+// each takes a file of its own under its lock, so every line is whole and none is lost.
+void TestPellor::twoWritersOfOnePid()
+{
+    QFETCH(bool, namespaces);
+    const QStringList unshare = {"--pid", "--fork", "--mount-proc"};
+    if (namespaces) {
+        if (::geteuid() != 0)
+            QSKIP("pid namespaces need root here");
+        QProcess probe;
+        probe.start("unshare", unshare + QStringList {"true"});
+        if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            QSKIP("unshare --pid --fork --mount-proc does not run on this machine");
+    }
+    for (const char* marker : {"ready-A", "ready-B", "go"})
+        QFile::remove(marker);
+    const int records = 200000;
+    const QStringList tags = {"A", "B"};
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (const QString& tag : tags) {
+        children.emplace_back(new QProcess);
+        QProcess& child = *children.back();
+        child.setWorkingDirectory(QDir::currentPath());
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        const QStringList args = {tag, QString::number(records), QString::number(1 << 20)};
+        if (namespaces)
+            child.start("unshare", unshare + QStringList {PELLOR_WRITER_CHILD} + args);
+        else
+            child.start(PELLOR_WRITER_CHILD, args + QStringList {"4242"});
+        QVERIFY(child.waitForStarted(30000));
+    }
+    // Both hold their files before either writes.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists("ready-A") && QFileInfo::exists("ready-B"), 60000);
+    QFile go("go");
+    QVERIFY(go.open(QIODevice::WriteOnly));
+    go.close();
+    for (auto& child : children) {
+        QVERIFY(child->waitForFinished(300000));
+        QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child->exitCode(), 0);
+    }
+
+    const QString pid = namespaces ? "1" : "4242";
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const QRegularExpression record(
+        "^\\[\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} TID:\\d+\\] \\[w 1 g\\] \\[INFO\\] ([AB]) (\\d+) "
+        "abcdefghijklmnopqrstuvwxyz0123456789$");
+    const QRegularExpression own("^\\[\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} TID:\\d+\\] \\[\\./LogModule \\d+ CLogModule::\\w+\\] \\[INFO\\] ");
+    QHash<QString, int> next;
+    QSet<QString> sets;
+    const QStringList names = ownFiles();
+    for (const QString& name : names) {
+        QVERIFY2(name.startsWith("sdk" + today + "-" + pid + ".log") || name.startsWith("sdk" + today + "-" + pid + "-"),
+                 qPrintable(name));
+        QFile f("Log/" + name);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray all = f.readAll();
+        QVERIFY2(all.endsWith('\n'), qPrintable(name));
+        QString writer;
+        for (const QByteArray& raw : all.split('\n')) {
+            if (raw.isEmpty())
+                continue;
+            const QString line = QString::fromLatin1(raw);
+            if (own.match(line).hasMatch())
+                continue;
+            const QRegularExpressionMatch m = record.match(line);
+            QVERIFY2(m.hasMatch(), qPrintable(name + ": " + line));
+            const QString tag = m.captured(1);
+            // A file holds the lines of one writer only.
+            if (writer.isEmpty())
+                writer = tag;
+            QVERIFY2(tag == writer, qPrintable(name + ": " + line));
+            QCOMPARE(m.captured(2).toInt(), next.value(tag));
+            next[tag] = next.value(tag) + 1;
+        }
+        sets.insert(name.left(name.indexOf(".log")) + ":" + writer);
+    }
+    QCOMPARE(next.value("A"), records);
+    QCOMPARE(next.value("B"), records);
+    // Two names of the day: the first and the one after it.
+    QCOMPARE(sets.size(), 2);
+    qInfo("%d files, %d records of each writer, every line whole", int(names.size()), records);
 }
 
 void TestPellor::missingFolderRetriesOpening()
