@@ -944,11 +944,14 @@ void CLogModule::openNewFile(bool next)
         previous = logFileName(m_dateKey, m_fileIndex);
         index = m_fileIndex + 1;
     }
-    // Room for a full new file within the folder's bound; files in use stay.
+    // Room for a full new file within the folder's bound; files in use stay. The open
+    // file is counted with its buffered lines and the line that ends it.
+    if (m_file)
+        std::fflush(m_file);
     const uint64_t folderLimit = gFolderLimit.load();
-    const tavrin::LogPruneResult pruned =
-        tavrin::pruneLogFolder(m_folder, isOwnLogName, folderLimit, fileLimit, keep);
-    const std::string prune = tavrin::describeLogPrune(pruned, folderLimit, fileLimit);
+    const uint64_t reserve = fileLimit + (m_file ? kNoticeRoom : 0);
+    const tavrin::LogPruneResult pruned = tavrin::pruneLogFolder(m_folder, isOwnLogName, folderLimit, reserve, keep);
+    const std::string prune = tavrin::describeLogPrune(pruned, folderLimit, reserve);
     if (!prune.empty())
         notices.push_back("[WARN] " + prune);
 

@@ -149,6 +149,7 @@ private slots:
     void fileRotation();
     void fileSizeBoundPerFile();
     void folderBoundOverRestarts();
+    void folderBoundWithinOneBatch();
     void errorsKeptPastFileCount_data();
     void errorsKeptPastFileCount();
     void lastErrorsKeptUnderFolderBound();
@@ -858,6 +859,54 @@ void TestPellor::twoWritersOfOnePid()
     // Two names of the day: the first and the one after it.
     QCOMPARE(sets.size(), 2);
     qInfo("%d files, %d records of each writer, every line whole", int(names.size()), records);
+}
+
+namespace {
+std::atomic<bool> gWriterGate {true};
+
+void waitAtGate()
+{
+    for (int i = 0; i < 60000 && !gWriterGate.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+} // namespace
+
+// Files switch in the middle of one batch, with the lines of the file left not yet on
+// the disk: the folder's bound counts them too.
+void TestPellor::folderBoundWithinOneBatch()
+{
+    setLogLevel(2);
+    setLogFileSizeLimit(8000);
+    setLogFileCount(0);
+    setLogFolderSizeLimit(24000);
+    // Another process's file of today, not in use: the first to go.
+    const QString other = "sdk" + QDate::currentDate().toString("yyyy-MM-dd") + "-1.log";
+    {
+        QFile f("Log/" + other);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(QByteArray(10000, 'o')), 10000);
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    // The filter of init() leaves the writing to the writer, held until all is queued.
+    gWriterGate = false;
+    pellorSetWriterStartHook(waitAtGate);
+    InitLogModule();
+    const std::string body(60, 'b');
+    // About two files: the bound is passed while the second is written unless the
+    // first one's lines were counted when the second was opened.
+    const int records = 140;
+    for (int i = 0; i < records; ++i)
+        LogPrint(2, "f", 1, "g", "%04d %s", i, body.c_str());
+    gWriterGate = true;
+    DestroyLogModule();
+    pellorSetWriterStartHook(nullptr);
+
+    qint64 total = 0;
+    for (const QString& name : ownFiles())
+        total += QFileInfo("Log/" + name).size();
+    QVERIFY2(total <= 24000, qPrintable(QString::number(total) + " " + ownFiles().join(' ')));
+    QVERIFY(!QFileInfo::exists("Log/" + other));
+    QCOMPARE(linesOfOwnFiles().filter("[f 1 g] 0").size(), records);
 }
 
 void TestPellor::missingFolderRetriesOpening()
