@@ -46,17 +46,24 @@ private slots:
             QVERIFY(rig.stream->getFrame(after, kFrameWaitMs));
             QVERIFY(after.valid());
         }
-        QCOMPARE(after.getBlockId(), before.getBlockId() + 4); // the lost frame used its block id
+        QCOMPARE(after.getBlockId(), before.getBlockId() + 3); // failed before it took a block id
         QVERIFY(rig.stream->getStatisticsInfo(info));
         QCOMPARE(info.lostPacket, 1u);
         QCOMPARE(QDir(m_dumps).entryList(QDir::Files), QStringList());
     }
 
     // The libraries that mark work and the handler reach one count: no library or
-    // program but the count's own defines it.
+    // program but the count's own defines the mark or the question.
+    void countDefinedOnce_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("the question") << QStringLiteral("_ZN6tavrin23allocationFailureCaughtEv");
+        QTest::newRow("the mark") << QStringLiteral("_ZN6tavrin22CatchAllocationFailureC1Ev");
+    }
+
     void countDefinedOnce()
     {
-        const QString symbol = QStringLiteral("_ZN6tavrin24allocationFailureCaughtEv");
+        QFETCH(QString, symbol);
         QDir bin(QStringLiteral(TAVRIN_PROGRAM_DIR));
         QStringList defining;
         const QFileInfoList files = bin.entryInfoList(QDir::Files | QDir::Executable);
