@@ -10,6 +10,9 @@
 //    descendant (it is their subreaper), reaps them, removes the scratch folder and
 //    ends as the bench did. Network namespaces held by those processes go with them.
 //    A signal to the parent is passed on to the group as SIGTERM.
+//    The supervisor itself runs in a child of the program's first process, which only
+//    passes signals on and ends as the supervisor did: when that first process is
+//    killed outright (SIGKILL), the supervisor gets SIGTERM and cleans up as above.
 //    TAVRIN_BENCH_UNSUPERVISED=1 runs the bench without it (a debugger).
 #include "Machine.h"
 
@@ -142,6 +145,20 @@ public:
         sigaddset(&all, SIGCHLD);
         sigset_t before;
         sigprocmask(SIG_BLOCK, &all, &before);
+        // The first process only relays; the supervisor is its child, ended by
+        // SIGTERM (which it handles as any signal) when the first one dies.
+        const pid_t top = getpid();
+        const pid_t supervisor = fork();
+        if (supervisor < 0) {
+            sigprocmask(SIG_SETMASK, &before, nullptr);
+            std::fprintf(stderr, "[bench] not supervised: fork failed (%s)\n", std::strerror(errno));
+            return;
+        }
+        if (supervisor > 0)
+            relay(supervisor, all);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != top)
+            kill(getpid(), SIGTERM);  // the first process is already gone: handled below
         const pid_t parent = getpid();
         const pid_t child = fork();
         if (child < 0) {
@@ -200,6 +217,40 @@ private:
             m_scratch = buf.data();
     }
 
+    // Ends as `status` says: with its exit code, or by its signal.
+    [[noreturn]] static void endAs(int sig, int status)
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        if (sig) {
+            ::signal(sig, SIG_DFL);
+            sigset_t one;
+            sigemptyset(&one);
+            sigaddset(&one, sig);
+            sigprocmask(SIG_UNBLOCK, &one, nullptr);
+            raise(sig);
+            _exit(128 + sig);
+        }
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+    }
+
+    // The first process: passes each signal on to the supervisor, then ends as it did.
+    [[noreturn]] static void relay(pid_t supervisor, const sigset_t& waitFor)
+    {
+        int status = 0;
+        for (;;) {
+            siginfo_t info{};
+            timespec tick{0, 200 * 1000000};
+            const int s = sigtimedwait(&waitFor, &info, &tick);
+            if (s > 0 && s != SIGCHLD)
+                kill(supervisor, s);
+            const pid_t p = waitpid(supervisor, &status, WNOHANG);
+            if (p == supervisor || (p < 0 && errno == ECHILD))
+                break;
+        }
+        endAs(WIFSIGNALED(status) ? WTERMSIG(status) : 0, status);
+    }
+
     [[noreturn]] void supervise(pid_t child, const sigset_t& waitFor)
     {
         prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -230,19 +281,7 @@ private:
             nftw(m_scratch.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
         if (left > 0)
             std::fprintf(stderr, "[bench] ended %d process%s the bench left behind\n", left, left == 1 ? "" : "es");
-        std::fflush(stdout);
-        std::fflush(stderr);
-        const int sig = received ? received : WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        if (sig) {
-            ::signal(sig, SIG_DFL);
-            sigset_t one;
-            sigemptyset(&one);
-            sigaddset(&one, sig);
-            sigprocmask(SIG_UNBLOCK, &one, nullptr);
-            raise(sig);
-            _exit(128 + sig);
-        }
-        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+        endAs(received ? received : WIFSIGNALED(status) ? WTERMSIG(status) : 0, status);
     }
 
     // Ends what is left of the bench's group and every other descendant; how many there were.

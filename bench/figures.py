@@ -264,6 +264,14 @@ BENCHES = [
         Fig("stop to the read's end, median", r"^stop of a .*?median " + NUM + " ms", "ms"),
         Fig("stop to the read's end, most", r"^stop of a .*?most " + NUM + " ms", "ms"),
     ], timeout=1800),
+    Bench("read_stop", ["bench/bench_read_stop"], [
+        Fig("pane's stop, texture 2448x2048", r"^stop\s+2448x2048\s+texture\s+" + NUM, "ms"),
+        Fig("pane's stop, texture 5700x5700", r"^stop\s+5700x5700\s+texture\s+" + NUM, "ms"),
+        Fig("close, texture 2448x2048", r"^close\s+2448x2048\s+texture\s+" + NUM, "ms"),
+        Fig("close, texture 5700x5700", r"^close\s+5700x5700\s+texture\s+" + NUM, "ms"),
+        Fig("SIGTERM, texture 2448x2048", r"^term\s+2448x2048\s+texture\s+" + NUM, "ms"),
+        Fig("SIGTERM, texture 5700x5700", r"^term\s+5700x5700\s+texture\s+" + NUM, "ms"),
+    ], timeout=1800),
 ]
 
 
@@ -476,6 +484,39 @@ def check_stated(records, benches, readme):
     return lines, outside
 
 
+def table_spans(readme):
+    """The README's table against itself and against this script: each stated range (its last
+    column) must span the spread of every run its row reports, and each row must be a figure
+    this script takes. Returns the lines of the rows that do not, and their count."""
+    taken = {(os.path.basename(b.cmd[0]), f.name) for b in BENCHES for f in b.figures}
+    lines, wrong, rows = [], 0, 0
+    with open(readme, encoding="utf-8") as f:
+        text = f.read()
+    for line in text.splitlines():
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) < 3 or not cells[0].startswith("`bench_"):
+            continue
+        rows += 1
+        key = (cells[0].strip("`"), cells[1])
+        if key not in taken:
+            wrong += 1
+            lines.append("NOT TAKEN %s | %s: no figure of this script reads it" % key)
+        m = re.match(r"(-?[0-9.]+)-(-?[0-9.]+)", cells[-1])
+        if not m:
+            wrong += 1
+            lines.append("NO RANGE %s | %s" % key)
+            continue
+        lo, hi = float(m.group(1)), float(m.group(2))
+        for cell in cells[2:-1]:
+            run = re.search(r"\((-?[0-9.]+)-(-?[0-9.]+), [0-9]+ runs?", cell)
+            if run and (float(run.group(1)) < lo or float(run.group(2)) > hi):
+                wrong += 1
+                lines.append("NARROW %s | %s: stated %s-%s leaves out a run of %s"
+                             % (key + (m.group(1), m.group(2), cell)))
+    lines.append("%d of %d rows hold" % (rows - wrong, rows) if wrong <= rows else "%d faults in %d rows" % (wrong, rows))
+    return lines, wrong
+
+
 def summary(records, benches, args, not_run):
     lines = []
     first = min((r["date"] for r in records), default="-")
@@ -535,6 +576,9 @@ def main():
     ap.add_argument("--check", default="", metavar="README",
                     help="with --summary or after a run: each figure's median against the range the README "
                          "states; status 1 when one falls outside")
+    ap.add_argument("--spans", default="", metavar="README",
+                    help="check the README's table alone, run nothing: each stated range spans every run its row "
+                         "reports and each row is a figure this script takes; status 1 when one does not")
     ap.add_argument("--list", action="store_true", help="list the benches and their figures, run nothing")
     ap.add_argument("--summary", default="", metavar="DIR",
                     help="print the summary of an earlier run's folder, its figures read again from its logs; run nothing")
@@ -549,6 +593,13 @@ def main():
         ap.error("--check acts with --summary DIR or on a run, not with %s" % ("--list" if args.list else "--readme"))
     if args.check and not os.path.isfile(args.check):
         ap.error("--check %s: no such file" % args.check)
+
+    if args.spans:
+        if not os.path.isfile(args.spans):
+            ap.error("--spans %s: no such file" % args.spans)
+        lines, wrong = table_spans(args.spans)
+        print("\n".join(lines))
+        return 1 if wrong else 0
 
     benches = BENCHES
     if args.only:

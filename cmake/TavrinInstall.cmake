@@ -26,7 +26,7 @@ set(TAVRIN_INSTALL_SHARE_DIR /usr/share CACHE STRING
 set(TAVRIN_PORT_PROGRAMS TavrinFtpServer TavrinTftpBind)
 
 set(_programs Tavrin Wendax Spindal ostrakam-tool ${TAVRIN_PORT_PROGRAMS})
-set(_libraries TavrinCore TavrinLogic ostrakam ostrakam_gige vistrel vistrel_frame pellor codepicture)
+set(_libraries TavrinCore TavrinLogic ostrakam ostrakam_gige vistrel vistrel_frame pellor codepicture tavrin_allocmark)
 foreach(t IN LISTS _programs _libraries)
   if(NOT TARGET ${t})
     message(FATAL_ERROR "install: target ${t} is missing")

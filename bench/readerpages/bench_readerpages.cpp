@@ -70,11 +70,15 @@ struct Rig {
         QImage selected, hover;
     };
     std::vector<SGroup> groups;
-    void prepareBaseline()
+    // False when a picture the panel draws cannot be opened: the baseline would draw
+    // nothing and be no baseline.
+    bool prepareBaseline()
     {
         const double scale = 2.0;
-        const QString folder = base.folder();
-        background = QImage(QStringLiteral("./Picture/%1/%2").arg(folder, base.backgroundImage()));
+        // Where the panel itself takes them from.
+        const QString folder = CLightBase::pictureRoot() + QLatin1Char('/') + base.folder();
+        background = QImage(QStringLiteral("%1/%2").arg(folder, base.backgroundImage()));
+        bool opened = !background.isNull();
         for (const SLightGroup& g : base.lightGroups()) {
             SGroup b;
             const QRect& r = g.rect;
@@ -83,10 +87,31 @@ struct Rig {
             QString symbol;
             b.on = device->getParamEnumValue(g.name, symbol) && symbol == "On";
             b.hovered = g.name == hovered;
-            b.selected = QImage(QStringLiteral("./Picture/%1/%2").arg(folder, g.imgSelected));
-            b.hover = QImage(QStringLiteral("./Picture/%1/%2").arg(folder, g.imgHover));
+            b.selected = QImage(QStringLiteral("%1/%2").arg(folder, g.imgSelected));
+            b.hover = QImage(QStringLiteral("%1/%2").arg(folder, g.imgHover));
+            opened = opened && !b.selected.isNull() && !b.hover.isNull();
             groups.push_back(b);
         }
+        return opened && !groups.empty();
+    }
+
+    // Both paints leave a picture on a cleared target, and the lit groups show in it.
+    bool bothDraw()
+    {
+        auto drawn = [this](auto paint) {
+            target.fill(Qt::transparent);
+            paint();
+            return target.copy();
+        };
+        const QImage ours = drawn([this] { paintOurs(); });
+        const QImage baseline = drawn([this] { paintBaseline(); });
+        const QImage blank = drawn([] {});
+        QImage backgroundOnly = blank;
+        {
+            QPainter painter(&backgroundOnly);
+            painter.drawImage(QRect(0, 0, 200, 150), background);
+        }
+        return ours != blank && baseline != blank && baseline != backgroundOnly;
     }
 
     // The same drawing with a plain QPainter.
@@ -146,7 +171,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no simulated reader\n");
         return 1;
     }
-    rig.prepareBaseline();
+    if (!rig.prepareBaseline()) {
+        std::fprintf(stderr, "the baseline cannot open the panel's pictures below %s\n",
+                     qPrintable(CLightBase::pictureRoot()));
+        return 1;
+    }
+    if (!rig.bothDraw()) {
+        std::fprintf(stderr, "a paint drew nothing: no comparison\n");
+        return 1;
+    }
     g_rig = &rig;
     benchmark::RunSpecifiedBenchmarks();
     const benchsupport::SRatio paint = benchsupport::interleaved(

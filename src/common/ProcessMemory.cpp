@@ -119,29 +119,4 @@ void releaseFreeMemory()
     ::malloc_trim(0);
 }
 
-namespace {
-// Exported and called through the symbol table, so the copies of this file linked
-// into several shared libraries share the first one's count.
-int& caughtDepth()
-{
-    static thread_local int depth = 0;
-    return depth;
-}
-}  // namespace
-
-CatchAllocationFailure::CatchAllocationFailure()
-{
-    ++caughtDepth();
-}
-
-CatchAllocationFailure::~CatchAllocationFailure()
-{
-    --caughtDepth();
-}
-
-bool allocationFailureCaught()
-{
-    return caughtDepth() > 0;
-}
-
 }  // namespace tavrin

@@ -91,8 +91,9 @@ public:
     CatchAllocationFailure& operator=(const CatchAllocationFailure&) = delete;
 };
 
-// True while the calling thread is inside a CatchAllocationFailure (one count for
-// the process: every library that marks work reaches the same one).
+// True while the calling thread is inside a CatchAllocationFailure. The count is
+// defined once, in the shared library tavrin_allocmark: whatever marks work or asks
+// links it, so every library reaches the same count.
 bool allocationFailureCaught();
 
 }  // namespace tavrin

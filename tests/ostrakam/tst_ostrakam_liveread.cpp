@@ -75,6 +75,28 @@ bool symbolIsLinear(const StreamRig& rig, const CString& type)
     return false;
 }
 
+// The least share of the labels wholly in view that each model reads, in percent,
+// per symbology: 95 unless listed. The rates of 2,000 triggers a model (the README's
+// table) less a margin; a symbology read on no label of its conveyor is listed at 0,
+// so the table says so.
+int readFloor(const QString& description, const CString& type)
+{
+    static const std::map<QString, std::map<CString, int>> below = {
+        {"SimReader-G1.json", {{"ITF25", 60}, {"DataMatrix", 0}}},
+        {"SimReader-G2.json", {{"ITF25", 90}, {"DataMatrix", 0}}},
+        {"SimReader-G3.json", {{"ITF25", 90}, {"DataMatrix", 65}}},
+        {"SimReader-G3E.json", {{"ITF25", 90}, {"DataMatrix", 0}}},
+        {"SimReader-G3M.json", {{"MicroQR", 90}, {"DataMatrix", 0}}},
+    };
+    const auto model = below.find(description);
+    if (model != below.end()) {
+        const auto t = model->second.find(type);
+        if (t != model->second.end())
+            return t->second;
+    }
+    return 95;
+}
+
 QString codeKey(const CString& type, const CString& text)
 {
     return QString::fromStdString(type) + ' ' + QString::fromStdString(text);
@@ -348,6 +370,15 @@ void TestOstrakamLiveRead::readsOnlyPrintedTexts()
             linearRead += t.second.second;
         }
     QVERIFY(linearInView > 0);
+    // Each symbology at its model's floor, where enough of its labels came into view.
+    QStringList low;
+    for (const auto& t : perType) {
+        const int floor = readFloor(description, t.first);
+        if (t.second.first >= 20 && t.second.second * 100 < t.second.first * floor)
+            low << QStringLiteral("%1 %2 of %3 in view read, floor %4 %")
+                       .arg(QString::fromStdString(t.first)).arg(t.second.second).arg(t.second.first).arg(floor);
+    }
+    QVERIFY2(low.isEmpty(), qPrintable(low.join("; ")));
     QVERIFY2(linearRead * 10 >= linearInView * 9, qPrintable(QStringLiteral("%1 of %2 linear labels in view read").arg(linearRead).arg(linearInView)));
     QVERIFY2(inViewRead * 10 >= inView * 8, qPrintable(QStringLiteral("%1 of %2 labels in view read").arg(inViewRead).arg(inView)));
 }

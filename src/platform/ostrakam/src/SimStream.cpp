@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
+#include <new>
 #include <random>
 #include <system_error>
 #include <tuple>
@@ -815,8 +816,27 @@ void SimStream::deliver(std::shared_ptr<Backend::SFrameBuffer> frame, const SRea
         event(eStreamFrameInvalid, m_blockId, "frame incomplete");
 }
 
+namespace {
+// An allocation no allocator can give, as operator new makes it: the out-of-memory
+// handler in force decides whether it throws.
+void allocateTheImpossible()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer's allocator reports an impossible size itself and never calls the
+    // new-handler: call it the way operator new would.
+    if (std::new_handler handler = std::get_new_handler())
+        handler();
+    throw std::bad_alloc();
+#else
+    ::operator delete(::operator new(std::size_t(1) << 62));
+#endif
+}
+} // namespace
+
 void SimStream::shot(const StreamSettings& s, const Pending* pc)
 {
+    if (d->faults[static_cast<std::size_t>(EFault::FrameOutOfMemory)].exchange(false))
+        allocateTheImpossible();
     if (d->fault(EFault::StreamChannelError))
         event(eStreamChannelError, m_blockId, "stream channel error");
     if (pc) {

@@ -87,6 +87,7 @@ enum class EFault {
     DriverNotInstalled,  // the filter driver does not serve this camera
     RefuseForceIp,       // force-IP requests are refused
     DecoderThrows,       // the code decoder throws std::out_of_range on every frame
+    FrameOutOfMemory,    // the next frame asks for memory no allocator has (once)
     Count
 };
 
