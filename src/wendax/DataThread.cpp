@@ -84,14 +84,41 @@ void DataThread::setSpeed(int index)
     m_delay = (index >= 0 && index < 5) ? delays[index] : 5;
 }
 
-void DataThread::pushData(const char* data, int length)
+int DataThread::pushData(const char* data, int length)
 {
     if (!data || length <= 0)
-        return;
+        return 0;
     std::lock_guard<std::mutex> lock(m_fifoMutex);
     const int room = FifoCapacity - m_fifo.size();
-    if (room > 0)
-        m_fifo.append(data, std::min(length, room));
+    const int taken = room > 0 ? m_fifo.append(data, std::min(length, room)) : 0;
+    return length - taken;
+}
+
+int DataThread::pushDataWaiting(const char* data, int length)
+{
+    if (!data || length <= 0)
+        return 0;
+    std::unique_lock<std::mutex> lock(m_fifoMutex);
+    const quint64 releases = m_releases;
+    int done = 0;
+    for (;;) {
+        const int room = FifoCapacity - m_fifo.size();
+        if (room > 0)
+            done += m_fifo.append(data + done, std::min(length - done, room));
+        if (done >= length || m_stop || !isRunning() || m_releases != releases)
+            break;
+        m_room.wait(lock, [&] {
+            return m_fifo.size() < FifoCapacity || m_stop || m_releases != releases;
+        });
+    }
+    return length - done;
+}
+
+void DataThread::releaseWaiters()
+{
+    std::lock_guard<std::mutex> lock(m_fifoMutex);
+    ++m_releases;
+    m_room.notify_all();
 }
 
 int DataThread::bufferedSize() const
@@ -102,21 +129,29 @@ int DataThread::bufferedSize() const
 
 void DataThread::startOutput()
 {
+    // A running engine keeps what it has not typed yet; bytes queued while it was
+    // stopped are stale.
+    if (isRunning() && !m_stop)
+        return;
+    wait();
     {
         std::lock_guard<std::mutex> lock(m_fifoMutex);
         m_fifo.clear();
+        m_stop = false;
     }
-    if (isRunning())
-        return;
-    m_stop = false;
     start(QThread::InheritPriority);
 }
 
 void DataThread::stopOutput()
 {
+    {
+        // Set under the FIFO mutex, so a waiting push cannot miss it.
+        std::lock_guard<std::mutex> lock(m_fifoMutex);
+        m_stop = true;
+        m_room.notify_all();
+    }
     if (!isRunning())
         return;
-    m_stop = true;
     requestInterruption();
     wait();
     std::lock_guard<std::mutex> lock(m_fifoMutex);
@@ -156,6 +191,7 @@ void DataThread::turn(TurnState& state)
             got = m_fifo.take(piece, PieceSize);
     }
     if (got > 0) {
+        m_room.notify_all();
         state.idle = 0;
         processChunk(state.tail, QByteArray(piece, got));
         m_clock->sleepMs(PieceSleepMs);

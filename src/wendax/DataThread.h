@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -47,7 +48,15 @@ public:
 
     void setSpeed(int index);
     int delay() const { return m_delay.load(); }
-    void pushData(const char* data, int length);
+    // Queues what fits in the FIFO; returns how many bytes did not fit (dropped).
+    int pushData(const char* data, int length);
+    // Queues all bytes, waiting for room while the engine types (a sender over TCP
+    // then waits too). Returns early, with the count not queued, when the engine is
+    // not running or stops, or releaseWaiters() is called. Never on the GUI thread.
+    int pushDataWaiting(const char* data, int length);
+    // Ends the waits of pushDataWaiting() that are in progress.
+    void releaseWaiters();
+    // Starts the engine; a stopped engine's FIFO is emptied first, a running one keeps it.
     void startOutput();
     void stopOutput();
     int bufferedSize() const;
@@ -81,6 +90,8 @@ private:
     std::atomic<int> m_delay{0};
     std::atomic<bool> m_stop{true};
     mutable std::mutex m_fifoMutex;
+    std::condition_variable m_room; // the FIFO has room, or waits are to end
+    quint64 m_releases = 0;         // releaseWaiters() calls; guarded by m_fifoMutex
     DataBuffer m_fifo;
     bool m_reportedRefusal = false; // engine thread only
     bool m_afterReturn = false;     // engine thread only: the last byte typed was a carriage return

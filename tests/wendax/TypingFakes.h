@@ -77,6 +77,33 @@ private:
     bool m_parked = false;
 };
 
+// Real-time pauses of no length, behind a gate: while the gate is shut the engine
+// waits in its first pause (until it is asked to stop), so what it holds stays put.
+class GateClock : public wendax::EngineClock {
+public:
+    explicit GateClock(bool open = true) : m_open(open) {}
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_cond.notify_all();
+    }
+    void sleepMs(int) override
+    {
+        QThread* self = QThread::currentThread();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // A stop request comes without a notification: looked at every few ms.
+        while (!m_open && !self->isInterruptionRequested())
+            m_cond.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    void yield() override { std::this_thread::yield(); }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    bool m_open;
+};
+
 class RecordingInjector : public wendax::KeyInjector {
 public:
     struct Call {

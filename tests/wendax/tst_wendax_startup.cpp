@@ -79,15 +79,22 @@ private slots:
         QCOMPARE(wendax::logFilePath("/p/Log", QDate(2024, 9, 9)), QStringLiteral("/p/Log/log_Wendax_2024_09_09.txt"));
     }
 
+    // Only Wendax's own log names go, and only when old; the folder may be Tavrin's "Log".
     void oldLogFiles_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("daysOld");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("three days") << "old.txt" << 3 << false;
-        QTest::newRow("ten days") << "log_Wendax_2020_01_01.txt" << 10 << false;
-        QTest::newRow("two days") << "recent.txt" << 2 << true;
-        QTest::newRow("today") << "today.txt" << 0 << true;
+        QTest::newRow("own, three days") << "log_Wendax_2024_09_06.txt" << 3 << false;
+        QTest::newRow("own, ten days") << "log_Wendax_2020_01_01.txt" << 10 << false;
+        QTest::newRow("own later file") << "log_Wendax_2020_01_01.3.txt" << 10 << false;
+        QTest::newRow("own, two days") << "log_Wendax_2024_09_07.txt" << 2 << true;
+        QTest::newRow("own, today") << "log_Wendax_2024_09_09.txt" << 0 << true;
+        QTest::newRow("image input record") << "InputFileLog_x.txt" << 400 << true;
+        QTest::newRow("user notes") << "notes.txt" << 400 << true;
+        QTest::newRow("own prefix, other name") << "log_Wendax_notes.txt" << 400 << true;
+        QTest::newRow("own prefix, backup") << "log_Wendax_2020-01-01-backup.txt" << 400 << true;
+        QTest::newRow("own date, other suffix") << "log_Wendax_2020_01_01.txt.bak" << 400 << true;
         QTest::newRow("not txt") << "old.log" << 30 << true;
     }
     void oldLogFiles()
@@ -105,8 +112,45 @@ private slots:
         f.flush();
         QVERIFY(f.setFileTime(now.addDays(-daysOld).addSecs(3600 * 12), QFileDevice::FileModificationTime));
         f.close();
-        wendax::removeOldLogFiles(folder, now);
+        QCOMPARE(wendax::removeOldLogFiles(folder, now), kept ? 0 : 1);
         QCOMPARE(QFileInfo::exists(folder + "/" + name), kept);
+    }
+
+    // A start in a program folder whose "Log" Tavrin shares: Wendax's old log goes,
+    // with a line in today's log; Tavrin's records and the user's files stay.
+    void startKeepsOtherFilesOfASharedLogFolder()
+    {
+        ProgramCopy copy("sharedlog");
+        const QString log = copy.folder + "/Log";
+        QVERIFY(QDir().mkpath(log));
+        const QStringList others = {"InputFileLog_SimReader-G1.txt", "notes.txt", "log_Wendax_notes.txt",
+                                    "log_Wendax_2020-01-01-backup.txt", "Tavrin_2020_01_01.txt"};
+        const QStringList own = {"log_Wendax_2020_01_01.txt", "log_Wendax_2020_01_01.1.txt"};
+        for (const QString& name : others + own) {
+            QFile f(log + "/" + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("kept?\n");
+            f.flush();
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-400), QFileDevice::FileModificationTime));
+        }
+        QProcess p;
+        copy.start(p);
+        QVERIFY(p.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(copy.log().contains("[INFO] Read serial port info"), 15000);
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(15000));
+        for (const QString& name : others)
+            QVERIFY2(QFileInfo::exists(log + "/" + name), qPrintable(name));
+        for (const QString& name : own) {
+            QVERIFY2(!QFileInfo::exists(log + "/" + name), qPrintable(name));
+            QVERIFY(copy.log().contains("[INFO] removed old log file " + name));
+        }
+        QStringList left = QDir(log).entryList(QDir::Files);
+        left.sort();
+        QStringList expected = others;
+        expected << QFileInfo(wendax::logFilePath(log, QDate::currentDate())).fileName();
+        expected.sort();
+        QCOMPARE(left, expected);
     }
 
     void lockInOneProcess()
