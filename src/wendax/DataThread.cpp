@@ -142,6 +142,13 @@ void DataThread::startOutput()
     start(QThread::InheritPriority);
 }
 
+void DataThread::abortOutput()
+{
+    m_abort = true;
+    stopOutput();
+    m_abort = false;
+}
+
 void DataThread::stopOutput()
 {
     {
@@ -235,7 +242,7 @@ void DataThread::outputData(const char* data, int length)
 void DataThread::sendKeys(const char* data, int length)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
-    for (int i = 0; i < length;) {
+    for (int i = 0; i < length && !(m_abort && m_stop);) {
         // A reader ends its lines with CR LF: one line end, one Enter.
         const bool lineFeedOfReturn = p[i] == 10 && m_afterReturn;
         m_afterReturn = p[i] == 13;

@@ -58,7 +58,11 @@ public:
     void releaseWaiters();
     // Starts the engine; a stopped engine's FIFO is emptied first, a running one keeps it.
     void startOutput();
+    // Stops the engine once the piece being typed is finished; the rest is discarded.
     void stopOutput();
+    // Stops the engine after the character being typed (for a quit: the piece's rest
+    // and the queue are discarded).
+    void abortOutput();
     int bufferedSize() const;
     // Types what is queued in the calling thread, turn by turn as the engine
     // thread does, until the queue is empty and a held tail has been typed after
@@ -89,6 +93,7 @@ private:
     std::shared_ptr<wendax::EngineClock> m_clock;
     std::atomic<int> m_delay{0};
     std::atomic<bool> m_stop{true};
+    std::atomic<bool> m_abort{false}; // with m_stop: the piece being typed is given up
     mutable std::mutex m_fifoMutex;
     std::condition_variable m_room; // the FIFO has room, or waits are to end
     quint64 m_releases = 0;         // releaseWaiters() calls; guarded by m_fifoMutex

@@ -172,7 +172,7 @@ MainWindow::MainWindow(QWidget* parent, bool externalStart, const MainWindowOpti
 MainWindow::~MainWindow()
 {
     if (m_engine)
-        m_engine->stopOutput();
+        m_engine->abortOutput();
     if (m_serial->isOpen())
         m_serial->close();
     delete m_serial;
@@ -932,8 +932,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     saveSerialPortInfo();
     // Typing stops before the receiver closes: a network thread waiting for room in
-    // the typing queue lets go.
-    m_engine->stopOutput();
+    // the typing queue lets go. A quit does not wait for the rest of the piece.
+    m_engine->abortOutput();
     if (m_mode == QLatin1String(ModeSerial)) {
         if (m_serial->isOpen()) {
             m_serial->clear();
