@@ -334,25 +334,49 @@ private slots:
         QVERIFY(!f.ui()->textEdit_log->toPlainText().contains(NotTyped));
     }
 
-    // UDP cannot make the camera wait: what the queue cannot hold is counted, written to
-    // the log and shown in the log box; what is typed is the start of what came, in order.
-    void udpFloodIsCountedAndReported()
+    // UDP and the serial line cannot make the reader wait: what the queue cannot hold is
+    // counted, written to the log and shown in the log box; what is typed is the start of
+    // what came, in order.
+    void overflowIsCountedAndReported_data()
     {
-        WindowFixture f("udpcount");
+        QTest::addColumn<bool>("serial");
+        QTest::newRow("UDP") << false;
+        QTest::newRow("serial line") << true;
+    }
+    void overflowIsCountedAndReported()
+    {
+        QFETCH(bool, serial);
+        WindowFixture f("overflow");
+        const qint64 logStart = QFileInfo(QStringLiteral("flood.log")).size();
         auto gate = std::make_shared<GateClock>(false);
         f.clock = gate;
+        const QString ttyPort = f.folder + "/ttyWendax";
+        PtyPair pair(ttyPort, f.folder + "/ttyReader");
+        if (serial) {
+            QVERIFY(pair.start());
+            f.ports << ttyPort;
+        }
         MainWindow* w = f.build();
         Camera camera;
         quint16 port = 0;
-        openReceiver(f, camera, Udp, port);
-        QTest::mouseClick(f.ui()->openTcpBtn, Qt::LeftButton);
-        QCOMPARE(f.ui()->label_TCP->property("status").toInt(), 1);
+        if (serial) {
+            w->timeoutSlot(); // port scan
+            QTest::mouseClick(f.ui()->openBtn, Qt::LeftButton);
+            QCOMPARE(f.ui()->label_serial->property("status").toInt(), 1);
+        } else {
+            openReceiver(f, camera, Udp, port);
+            QTest::mouseClick(f.ui()->openTcpBtn, Qt::LeftButton);
+            QCOMPARE(f.ui()->label_TCP->property("status").toInt(), 1);
+        }
         QByteArray sent;
         QUdpSocket sender;
         for (int i = 0; i < 100; ++i) {
-            const QByteArray datagram = Camera::pattern(i * 100, 100);
-            sent += datagram;
-            QCOMPARE(sender.writeDatagram(datagram, QHostAddress::LocalHost, port), qint64(100));
+            const QByteArray piece = Camera::pattern(i * 100, 100);
+            sent += piece;
+            if (serial)
+                QVERIFY(pair.send(piece));
+            else
+                QCOMPARE(sender.writeDatagram(piece, QHostAddress::LocalHost, port), qint64(100));
         }
         QTRY_COMPARE_WITH_TIMEOUT(w->receivedBytes(), quint64(sent.size()), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(f.ui()->textEdit_log->toPlainText().contains(NotTyped), 30000);
@@ -363,8 +387,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.injector->rendered().size(), int(sent.size() - dropped), 30000);
         QCOMPARE(f.injector->rendered(), QString::fromLatin1(sent.left(int(sent.size() - dropped))));
         QFile log(QStringLiteral("flood.log"));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(log.readAll().contains(QStringLiteral("[WARN] %1 ").arg(dropped).toUtf8() + NotTyped.toUtf8()));
+        QVERIFY(log.open(QIODevice::ReadOnly) && log.seek(logStart));
+        const QRegularExpression line(QStringLiteral("\\[WARN\\] (\\d+) ") + QRegularExpression::escape(NotTyped));
+        qint64 logged = 0;
+        for (auto it = line.globalMatch(QString::fromUtf8(log.readAll())); it.hasNext();)
+            logged += it.next().captured(1).toLongLong();
+        QCOMPARE(logged, dropped);
         w->close();
     }
 
@@ -430,6 +458,7 @@ private slots:
         QFETCH(bool, typing);
         WindowFixture f("quitflood");
         f.clock = std::make_shared<GateClock>();
+        f.injector->setRecording(false); // its record would grow with what is typed
         MainWindow* w = f.build();
         f.ui()->checkBox_output->setChecked(typing);
         Camera camera;
