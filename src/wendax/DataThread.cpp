@@ -99,26 +99,16 @@ int DataThread::pushDataWaiting(const char* data, int length)
     if (!data || length <= 0)
         return 0;
     std::unique_lock<std::mutex> lock(m_fifoMutex);
-    const quint64 releases = m_releases;
     int done = 0;
     for (;;) {
         const int room = FifoCapacity - m_fifo.size();
         if (room > 0)
             done += m_fifo.append(data + done, std::min(length - done, room));
-        if (done >= length || m_stop || !isRunning() || m_releases != releases)
+        if (done >= length || m_stop || !isRunning())
             break;
-        m_room.wait(lock, [&] {
-            return m_fifo.size() < FifoCapacity || m_stop || m_releases != releases;
-        });
+        m_room.wait(lock, [&] { return m_fifo.size() < FifoCapacity || m_stop; });
     }
     return length - done;
-}
-
-void DataThread::releaseWaiters()
-{
-    std::lock_guard<std::mutex> lock(m_fifoMutex);
-    ++m_releases;
-    m_room.notify_all();
 }
 
 int DataThread::bufferedSize() const

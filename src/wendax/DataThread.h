@@ -52,10 +52,8 @@ public:
     int pushData(const char* data, int length);
     // Queues all bytes, waiting for room while the engine types (a sender over TCP
     // then waits too). Returns early, with the count not queued, when the engine is
-    // not running or stops, or releaseWaiters() is called. Never on the GUI thread.
+    // not running or stops. Never on the GUI thread.
     int pushDataWaiting(const char* data, int length);
-    // Ends the waits of pushDataWaiting() that are in progress.
-    void releaseWaiters();
     // Starts the engine; a stopped engine's FIFO is emptied first, a running one keeps it.
     void startOutput();
     // Stops the engine once the piece being typed is finished; the rest is discarded.
@@ -95,8 +93,7 @@ private:
     std::atomic<bool> m_stop{true};
     std::atomic<bool> m_abort{false}; // with m_stop: the piece being typed is given up
     mutable std::mutex m_fifoMutex;
-    std::condition_variable m_room; // the FIFO has room, or waits are to end
-    quint64 m_releases = 0;         // releaseWaiters() calls; guarded by m_fifoMutex
+    std::condition_variable m_room; // the FIFO has room, or the engine stops
     DataBuffer m_fifo;
     bool m_reportedRefusal = false; // engine thread only
     bool m_afterReturn = false;     // engine thread only: the last byte typed was a carriage return
