@@ -162,6 +162,9 @@ void DataThread::run()
     m_afterReturn = false;
     while (!m_stop)
         turn(state);
+    // The last step under the FIFO mutex: whoever takes it after the stop (stopOutput
+    // does) is ordered after everything the engine did, its last key and pause included.
+    std::lock_guard<std::mutex> lock(m_fifoMutex);
 }
 
 void DataThread::typeQueued()
