@@ -6,9 +6,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -218,6 +227,78 @@ private slots:
         QVERIFY2(after.startsWith(before),
                  after.constData());
         QVERIFY2(after.contains("\nKeyOutput=1\n") && after.contains("\ntrayEnable=1\n"), after.constData());
+    }
+
+    // SIGTERM while a reader floods the TCP client with 256 MiB: the program's memory
+    // stays bounded, and it saves the settings and ends normally.
+    void quitSignalDuringAFlood()
+    {
+        ProgramCopy copy("quitflood");
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(listener, 1) == 0
+                && ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) == 0);
+        {
+            QFile f(copy.folder + "/SerialPortInfo.ini");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("[General]\nBaudRate=9600\nTcpType=0\nTcpClientIP=127.0.0.1\nTcpPort=%1\n"
+                                   "OutputType=TCP\nKeyOutput=-1\ntrayEnable=-1\n")
+                        .arg(ntohs(a.sin_port))
+                        .toUtf8());
+        }
+        const qint64 total = 256ll << 20;
+        std::atomic<qint64> sent{0};
+        std::atomic<bool> stop{false};
+        std::atomic<bool> closed{false};
+        std::thread reader([&] {
+            int fd = -1;
+            while (!stop && fd < 0) {
+                pollfd pf{listener, POLLIN, 0};
+                if (::poll(&pf, 1, 20) > 0)
+                    fd = ::accept(listener, nullptr, nullptr);
+            }
+            const QByteArray chunk(64 * 1024, 'F');
+            while (fd >= 0 && !stop) {
+                pollfd pf{fd, POLLOUT, 0};
+                if (::poll(&pf, 1, 20) <= 0)
+                    continue;
+                const ssize_t r = ::send(fd, chunk.constData(), sent < total ? chunk.size() : 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (r < 0 && errno != EAGAIN && errno != EINTR) {
+                    closed = true;
+                    break;
+                }
+                if (r > 0)
+                    sent += r;
+            }
+            if (fd >= 0)
+                ::close(fd);
+        });
+        QProcess p;
+        copy.start(p);
+        QVERIFY(p.waitForStarted(5000));
+        // The saved connection is opened at the window's first reopen tick.
+        QTRY_VERIFY_WITH_TIMEOUT(sent.load() >= total, 120000);
+        QFile status(QStringLiteral("/proc/%1/status").arg(p.processId()));
+        QVERIFY(status.open(QIODevice::ReadOnly));
+        const QRegularExpressionMatch peak = QRegularExpression("VmHWM:\\s+(\\d+) kB").match(QString::fromLatin1(status.readAll()));
+        QVERIFY(peak.hasMatch());
+        QVERIFY2(peak.captured(1).toLongLong() < 150 * 1024, qPrintable(peak.captured(0)));
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(15000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QTRY_VERIFY(closed.load());
+        stop = true;
+        reader.join();
+        ::close(listener);
+        const QString log = copy.log();
+        const int quit = log.indexOf("[INFO] quit signal 15 received, closing");
+        QVERIFY(quit > 0);
+        QVERIFY(log.indexOf("[INFO] Save serial port info", quit) > quit);
+        QVERIFY(log.indexOf("LOG FINALISED", quit) > quit);
     }
 
     void twoProcesses()
