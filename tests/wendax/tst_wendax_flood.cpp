@@ -6,6 +6,7 @@
 #include "FileLogger.h"
 #include "NetTCPServer.h"
 #include "NetUDPClient.h"
+#include "Screens.h"
 #include "WindowFixture.h"
 
 #include <QRegularExpression>
@@ -393,6 +394,8 @@ private slots:
         for (auto it = line.globalMatch(QString::fromUtf8(log.readAll())); it.hasNext();)
             logged += it.next().captured(1).toLongLong();
         QCOMPARE(logged, dropped);
+        f.applyProgramStyle();
+        testsupport::saveScreen(w, serial ? "wendax_serial_overflow_reported" : "wendax_udp_overflow_reported");
         w->close();
     }
 
