@@ -21,6 +21,12 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true; // the program is built the same way; its memory is the sanitizer's
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A copy of the program in a folder of its own, so its log and settings stay there.
 struct ProgramCopy {
     QString folder;
@@ -253,7 +259,7 @@ private slots:
         std::atomic<qint64> sent{0};
         std::atomic<bool> stop{false};
         std::atomic<bool> closed{false};
-        std::thread reader([&] {
+        std::thread thread([&] {
             int fd = -1;
             while (!stop && fd < 0) {
                 pollfd pf{listener, POLLIN, 0};
@@ -276,7 +282,25 @@ private slots:
             if (fd >= 0)
                 ::close(fd);
         });
+        // Ends the reader and the program however the test ends.
+        struct Cleanup {
+            std::atomic<bool>& stop;
+            std::thread& thread;
+            int listener;
+            QProcess& p;
+            ~Cleanup()
+            {
+                stop = true;
+                thread.join();
+                ::close(listener);
+                if (p.state() != QProcess::NotRunning) {
+                    p.kill();
+                    p.waitForFinished(5000);
+                }
+            }
+        };
         QProcess p;
+        Cleanup cleanup{stop, thread, listener, p};
         copy.start(p);
         QVERIFY(p.waitForStarted(5000));
         // The saved connection is opened at the window's first reopen tick.
@@ -285,15 +309,13 @@ private slots:
         QVERIFY(status.open(QIODevice::ReadOnly));
         const QRegularExpressionMatch peak = QRegularExpression("VmHWM:\\s+(\\d+) kB").match(QString::fromLatin1(status.readAll()));
         QVERIFY(peak.hasMatch());
-        QVERIFY2(peak.captured(1).toLongLong() < 150 * 1024, qPrintable(peak.captured(0)));
+        if (!kSanitized)
+            QVERIFY2(peak.captured(1).toLongLong() < 150 * 1024, qPrintable(peak.captured(0)));
         ::kill(pid_t(p.processId()), SIGTERM);
         QVERIFY(p.waitForFinished(15000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
         QTRY_VERIFY(closed.load());
-        stop = true;
-        reader.join();
-        ::close(listener);
         const QString log = copy.log();
         const int quit = log.indexOf("[INFO] quit signal 15 received, closing");
         QVERIFY(quit > 0);
