@@ -84,14 +84,31 @@ void DataThread::setSpeed(int index)
     m_delay = (index >= 0 && index < 5) ? delays[index] : 5;
 }
 
-void DataThread::pushData(const char* data, int length)
+int DataThread::pushData(const char* data, int length)
 {
     if (!data || length <= 0)
-        return;
+        return 0;
     std::lock_guard<std::mutex> lock(m_fifoMutex);
     const int room = FifoCapacity - m_fifo.size();
-    if (room > 0)
-        m_fifo.append(data, std::min(length, room));
+    const int taken = room > 0 ? m_fifo.append(data, std::min(length, room)) : 0;
+    return length - taken;
+}
+
+int DataThread::pushDataWaiting(const char* data, int length)
+{
+    if (!data || length <= 0)
+        return 0;
+    std::unique_lock<std::mutex> lock(m_fifoMutex);
+    int done = 0;
+    for (;;) {
+        const int room = FifoCapacity - m_fifo.size();
+        if (room > 0)
+            done += m_fifo.append(data + done, std::min(length - done, room));
+        if (done >= length || m_stop || !isRunning())
+            break;
+        m_room.wait(lock, [&] { return m_fifo.size() < FifoCapacity || m_stop; });
+    }
+    return length - done;
 }
 
 int DataThread::bufferedSize() const
@@ -102,21 +119,36 @@ int DataThread::bufferedSize() const
 
 void DataThread::startOutput()
 {
+    // A running engine keeps what it has not typed yet; bytes queued while it was
+    // stopped are stale.
+    if (isRunning() && !m_stop)
+        return;
+    wait();
     {
         std::lock_guard<std::mutex> lock(m_fifoMutex);
         m_fifo.clear();
+        m_stop = false;
     }
-    if (isRunning())
-        return;
-    m_stop = false;
     start(QThread::InheritPriority);
+}
+
+void DataThread::abortOutput()
+{
+    m_abort = true;
+    stopOutput();
+    m_abort = false;
 }
 
 void DataThread::stopOutput()
 {
+    {
+        // Set under the FIFO mutex, so a waiting push cannot miss it.
+        std::lock_guard<std::mutex> lock(m_fifoMutex);
+        m_stop = true;
+        m_room.notify_all();
+    }
     if (!isRunning())
         return;
-    m_stop = true;
     requestInterruption();
     wait();
     std::lock_guard<std::mutex> lock(m_fifoMutex);
@@ -130,6 +162,9 @@ void DataThread::run()
     m_afterReturn = false;
     while (!m_stop)
         turn(state);
+    // The last step under the FIFO mutex: whoever takes it after the stop (stopOutput
+    // does) is ordered after everything the engine did, its last key and pause included.
+    std::lock_guard<std::mutex> lock(m_fifoMutex);
 }
 
 void DataThread::typeQueued()
@@ -156,6 +191,7 @@ void DataThread::turn(TurnState& state)
             got = m_fifo.take(piece, PieceSize);
     }
     if (got > 0) {
+        m_room.notify_all();
         state.idle = 0;
         processChunk(state.tail, QByteArray(piece, got));
         m_clock->sleepMs(PieceSleepMs);
@@ -199,7 +235,7 @@ void DataThread::outputData(const char* data, int length)
 void DataThread::sendKeys(const char* data, int length)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
-    for (int i = 0; i < length;) {
+    for (int i = 0; i < length && !(m_abort && m_stop);) {
         // A reader ends its lines with CR LF: one line end, one Enter.
         const bool lineFeedOfReturn = p[i] == 10 && m_afterReturn;
         m_afterReturn = p[i] == 13;

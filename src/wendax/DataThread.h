@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -47,9 +48,19 @@ public:
 
     void setSpeed(int index);
     int delay() const { return m_delay.load(); }
-    void pushData(const char* data, int length);
+    // Queues what fits in the FIFO; returns how many bytes did not fit (dropped).
+    int pushData(const char* data, int length);
+    // Queues all bytes, waiting for room while the engine types (a sender over TCP
+    // then waits too). Returns early, with the count not queued, when the engine is
+    // not running or stops. Never on the GUI thread.
+    int pushDataWaiting(const char* data, int length);
+    // Starts the engine; a stopped engine's FIFO is emptied first, a running one keeps it.
     void startOutput();
+    // Stops the engine once the piece being typed is finished; the rest is discarded.
     void stopOutput();
+    // Stops the engine after the character being typed (for a quit: the piece's rest
+    // and the queue are discarded).
+    void abortOutput();
     int bufferedSize() const;
     // Types what is queued in the calling thread, turn by turn as the engine
     // thread does, until the queue is empty and a held tail has been typed after
@@ -80,7 +91,9 @@ private:
     std::shared_ptr<wendax::EngineClock> m_clock;
     std::atomic<int> m_delay{0};
     std::atomic<bool> m_stop{true};
+    std::atomic<bool> m_abort{false}; // with m_stop: the piece being typed is given up
     mutable std::mutex m_fifoMutex;
+    std::condition_variable m_room; // the FIFO has room, or the engine stops
     DataBuffer m_fifo;
     bool m_reportedRefusal = false; // engine thread only
     bool m_afterReturn = false;     // engine thread only: the last byte typed was a carriage return

@@ -28,6 +28,7 @@
 #include "IniEdit.h"
 #include <QStandardPaths>
 #include <QTextCursor>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 
@@ -125,6 +126,8 @@ MainWindow::MainWindow(QWidget* parent, bool externalStart, const MainWindowOpti
     connectControls();
 
     m_serial = new QSerialPort();
+    // Bytes the port holds between two reads; past it the line waits in the system's buffer.
+    m_serial->setReadBufferSize(64 * 1024);
     connect(m_serial, &QSerialPort::errorOccurred, this, &MainWindow::seriaPportError);
     connect(m_serial, &QSerialPort::readyRead, this, &MainWindow::readSerialPort);
 
@@ -155,19 +158,21 @@ MainWindow::MainWindow(QWidget* parent, bool externalStart, const MainWindowOpti
     m_reopenTimer->start();
     m_logCountTimer = new QTimer(this);
     m_logCountTimer->setInterval(m_options.logCountIntervalMs);
-    connect(m_logCountTimer, &QTimer::timeout, this, [] { FileLogger::instance().flushCounts(); });
+    connect(m_logCountTimer, &QTimer::timeout, this, [this] {
+        FileLogger::instance().flushCounts();
+        reportDroppedBytes();
+    });
 
-    m_engine = m_options.injector
-        ? new DataThread(m_options.injector, std::make_shared<wendax::SystemEngineClock>(), this)
+    m_engine = m_options.injector || m_options.clock
+        ? new DataThread(m_options.injector ? m_options.injector : wendax::createSystemKeyInjector(),
+                         m_options.clock ? m_options.clock : std::make_shared<wendax::SystemEngineClock>(), this)
         : new DataThread(this);
-
-    connect(this, &MainWindow::sendShowData, this, &MainWindow::showCallbackData, Qt::QueuedConnection);
 }
 
 MainWindow::~MainWindow()
 {
     if (m_engine)
-        m_engine->stopOutput();
+        m_engine->abortOutput();
     if (m_serial->isOpen())
         m_serial->close();
     delete m_serial;
@@ -405,8 +410,7 @@ bool MainWindow::openSerialPort(int index)
         setControlsEnabled(true);
         setLampStatus(ui->label_serial, 0);
         ui->openBtn->setText(tr("Open serial port"));
-        if (ui->checkBox_output->isChecked())
-            m_engine->stopOutput();
+        m_engine->stopOutput();
         logInfo(QStringLiteral("[INFO] close serial port the successed."));
         applyStyleSheet();
         return true;
@@ -452,6 +456,9 @@ bool MainWindow::openNetwork()
     const bool server = !client && protocol == tr("TCP Server");
 
     if (!closed) {
+        // Typing stops first: a network thread waiting for room in the typing queue
+        // lets go, so the receiver can close.
+        m_engine->stopOutput();
         if (client) {
             m_tcpClient->disconnect();
             ui->openTcpBtn->setText(tr("Connect"));
@@ -468,25 +475,35 @@ bool MainWindow::openNetwork()
 
     const QString ip = ui->lineEdit_IP->text();
     const QString port = ui->lineEdit_port->text();
+    // The engine runs before the receiver opens, so what arrives at once is typed.
+    m_engine->setSpeed(m_speed);
+    const bool wasTyping = m_engine->isRunning();
+    if (ui->checkBox_output->isChecked())
+        m_engine->startOutput();
+    const auto failed = [&] {
+        if (!wasTyping)
+            m_engine->stopOutput();
+        return false;
+    };
     if (client) {
         if (m_tcpClient->connect(ip, port) != 0) {
             m_tcpClient->disconnect();
             logInfo(QStringLiteral("[INFO] open TCP client failed, ip: %1, port: %2.").arg(ip, port));
-            return false;
+            return failed();
         }
         ui->openTcpBtn->setText(tr("Disconnect"));
     } else if (server) {
         if (m_tcpServer->open(ip, port) != 0) {
             m_tcpServer->close();
             logInfo(QStringLiteral("[INFO] open TCP server failed, ip: %1, port: %2.").arg(ip, port));
-            return false;
+            return failed();
         }
         ui->openTcpBtn->setText(tr("Close"));
     } else {
         if (m_udpClient->open(ip, port, QString(), QString()) != 0) {
             m_udpClient->close();
             logInfo(QStringLiteral("[INFO] open UDP client failed, ip: %1, port: %2.").arg(ip, port));
-            return false;
+            return failed();
         }
         ui->openTcpBtn->setText(tr("Disconnect"));
     }
@@ -494,19 +511,16 @@ bool MainWindow::openNetwork()
     applyStyleSheet();
     m_mode = QLatin1String(ModeTcp);
     setControlsEnabled(false);
-    m_engine->setSpeed(m_speed);
-    if (ui->checkBox_output->isChecked())
-        m_engine->startOutput();
     return true;
 }
 
-// Network lamp off, controls unlocked, typing stopped.
-void MainWindow::showNetworkClosed()
+// Network lamp off, controls unlocked, typing stopped unless asked to go on.
+void MainWindow::showNetworkClosed(bool stopTyping)
 {
     setLampStatus(ui->label_TCP, 0);
     applyStyleSheet();
     setControlsEnabled(true);
-    if (ui->checkBox_output->isChecked())
+    if (stopTyping)
         m_engine->stopOutput();
 }
 
@@ -518,7 +532,9 @@ void MainWindow::onTcpClientConnectionLost()
         return;
     m_tcpClient->disconnect(false);
     ui->openTcpBtn->setText(tr("Connect"));
-    showNetworkClosed();
+    // What the camera sent before it hung up is still typed; the engine stops at the
+    // next close, quit or untick.
+    showNetworkClosed(false);
     logInfo(QStringLiteral("[INFO] TCP client connection closed by the camera."));
 }
 
@@ -552,6 +568,7 @@ void MainWindow::setLampStatus(QLabel* lamp, int status)
         // The counts of a connection end with it.
         m_logCountTimer->stop();
         FileLogger::instance().flushCounts(true);
+        reportDroppedBytes();
     }
 }
 
@@ -564,11 +581,103 @@ void MainWindow::onReceiveData(const char* data, int length)
 {
     if (!data || length <= 0)
         return;
+    m_receivedBytes += quint64(length);
     const QString text = decodeReceived(data, length);
-    emit sendShowData(text);
-    if (m_output.load() && m_engine)
-        m_engine->pushData(data, length);
+    queueShown(text);
+    pushForTyping(data, length);
     FileLogger::instance().writeData(FileLogger::Info, "[INFO] Tcp read data: ", text.toStdString(), size_t(length));
+}
+
+void MainWindow::pushForTyping(const char* data, int length)
+{
+    if (!m_output.load() || !m_engine || !m_engine->isRunning())
+        return;
+    // A network thread (TCP) waits for room, so the sender waits as TCP lets it and
+    // nothing is lost. The GUI thread (UDP datagrams, serial line) never waits: what
+    // does not fit is counted and reported.
+    if (QThread::currentThread() != thread())
+        m_engine->pushDataWaiting(data, length);
+    else if (const int dropped = m_engine->pushData(data, length))
+        m_droppedBytes += quint64(dropped);
+}
+
+// Called once a second while a connection is open, and when it closes.
+void MainWindow::reportDroppedBytes()
+{
+    const quint64 dropped = m_droppedBytes.exchange(0);
+    if (dropped > 0) {
+        FileLogger::instance().warn(QStringLiteral("[WARN] %1 received bytes were not typed: the typing queue was full.")
+                                        .arg(dropped)
+                                        .toStdString());
+        ui->textEdit_log->append(tr("%1 received bytes were not typed: the typing queue was full.").arg(dropped));
+    }
+    quint64 unshown = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_showMutex);
+        std::swap(unshown, m_skippedShown);
+    }
+    if (unshown > 0) {
+        FileLogger::instance().info(
+            QStringLiteral("[INFO] %1 received characters were not shown: more arrived than the window shows.")
+                .arg(unshown)
+                .toStdString());
+        ui->textEdit_log->append(tr("%1 received characters were not shown: more arrived than the window shows.").arg(unshown));
+    }
+}
+
+// Any thread: the text joins what waits for the display, which keeps only the newest
+// characters; one display call is queued at a time.
+void MainWindow::queueShown(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_showMutex);
+        if (text.size() >= MaxShownCharacters) {
+            m_skippedShown += quint64(m_pendingShown.size()) + quint64(text.size() - MaxShownCharacters);
+            m_pendingShown = text.right(MaxShownCharacters);
+        } else {
+            m_pendingShown += text;
+        }
+        int excess = m_pendingShown.size() - MaxShownCharacters;
+        if (excess > 0 && m_pendingShown.at(excess).isLowSurrogate())
+            ++excess;
+        if (excess > 0) {
+            m_pendingShown.remove(0, excess);
+            m_skippedShown += quint64(excess);
+        } else if (!m_pendingShown.isEmpty() && m_pendingShown.at(0).isLowSurrogate()) {
+            m_pendingShown.remove(0, 1);
+            ++m_skippedShown;
+        }
+        post = !m_showQueued;
+        m_showQueued = true;
+    }
+    if (post)
+        QMetaObject::invokeMethod(this, &MainWindow::showPendingData, Qt::QueuedConnection);
+}
+
+int MainWindow::pendingShownSize() const
+{
+    std::lock_guard<std::mutex> lock(m_showMutex);
+    return m_pendingShown.size();
+}
+
+bool MainWindow::showQueued() const
+{
+    std::lock_guard<std::mutex> lock(m_showMutex);
+    return m_showQueued;
+}
+
+void MainWindow::showPendingData()
+{
+    QString text;
+    {
+        std::lock_guard<std::mutex> lock(m_showMutex);
+        text.swap(m_pendingShown);
+        m_showQueued = false;
+    }
+    showCallbackData(text);
 }
 
 QString MainWindow::localIPv4Address()
@@ -634,14 +743,13 @@ void MainWindow::onStateChanged(int state)
     m_keyOutput = on ? 1 : -1;
     logInfo(on ? QStringLiteral("[INFO] Turn on analog keyboard output.")
                : QStringLiteral("[INFO] Turn off analog keyboard output."));
-    // With a connection open the engine follows the box at once.
-    if (m_engine && connectionOpen()) {
-        if (on) {
-            m_engine->setSpeed(m_speed);
-            m_engine->startOutput();
-        } else {
-            m_engine->stopOutput();
-        }
+    // With a connection open the engine follows the box at once; unticked it stops
+    // in any case (it may still type what a camera sent before it hung up).
+    if (m_engine && on && connectionOpen()) {
+        m_engine->setSpeed(m_speed);
+        m_engine->startOutput();
+    } else if (m_engine && !on) {
+        m_engine->stopOutput();
     }
 }
 
@@ -756,10 +864,10 @@ void MainWindow::readSerialPort()
     const QByteArray bytes = m_serial->readAll();
     if (bytes.isEmpty())
         return;
+    m_receivedBytes += quint64(bytes.size());
     const QString text = decodeReceived(bytes.constData(), bytes.size());
-    emit sendShowData(text);
-    if (m_output.load())
-        m_engine->pushData(bytes.constData(), bytes.size());
+    queueShown(text);
+    pushForTyping(bytes.constData(), bytes.size());
     FileLogger::instance().writeData(FileLogger::Info, "[INFO] Serial port read data: ", text.toStdString(),
                                      size_t(bytes.size()));
 }
@@ -806,12 +914,16 @@ void MainWindow::showCallbackData(QString text)
 {
     if (text.isEmpty())
         return;
-    QTextCursor cursor = ui->textEdit->textCursor();
-    cursor.insertText(text);
-    cursor.movePosition(QTextCursor::End);
-    ui->textEdit->setTextCursor(cursor);
-    if (ui->textEdit->toPlainText().size() > MaxShownCharacters)
+    // The box holds at most MaxShownCharacters: when the text would pass it, the box
+    // starts again with the newest text.
+    if (text.size() > MaxShownCharacters)
+        text = text.right(MaxShownCharacters);
+    if (ui->textEdit->document()->characterCount() - 1 + text.size() > MaxShownCharacters)
         ui->textEdit->clear();
+    QTextCursor cursor = ui->textEdit->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+    ui->textEdit->setTextCursor(cursor);
 }
 
 // ---- window events, tray
@@ -819,6 +931,9 @@ void MainWindow::showCallbackData(QString text)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     saveSerialPortInfo();
+    // Typing stops before the receiver closes: a network thread waiting for room in
+    // the typing queue lets go. A quit does not wait for the rest of the piece.
+    m_engine->abortOutput();
     if (m_mode == QLatin1String(ModeSerial)) {
         if (m_serial->isOpen()) {
             m_serial->clear();
@@ -831,7 +946,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
     } else {
         m_udpClient->close();
     }
-    m_engine->stopOutput();
     if (m_trayIcon)
         m_trayIcon->hide();
     qApp->quit();

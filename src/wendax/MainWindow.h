@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace Ui {
 class MainWindowClass;
@@ -51,6 +52,8 @@ struct MainWindowOptions {
     int logCountIntervalMs = 1000;
     // Where typed keys go (null: this desktop's key injection).
     std::shared_ptr<wendax::KeyInjector> injector;
+    // Pauses of the typing engine (null: real time).
+    std::shared_ptr<wendax::EngineClock> clock;
     // Serial port scan (null: the system's serial ports).
     std::function<QList<SerialPortEntry>()> listPorts;
     // This computer's address for the TCP server and UDP receiver (null: host name lookup).
@@ -62,6 +65,8 @@ int receiveDataCallback(const char* data, int length, QObject* user);
 class MainWindow : public MainWindowBase {
     Q_OBJECT
 public:
+    // The received-data box shows at most this many of the newest characters; text
+    // waiting for it is bounded the same, older characters only counted.
     static constexpr int MaxShownCharacters = 20000;
 
     explicit MainWindow(QWidget* parent = nullptr, bool externalStart = false,
@@ -109,9 +114,14 @@ public:
     QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
     QAction* minimizeAction() const { return m_minimizeAction; }
     Ui::MainWindowClass* form() const { return ui; }
-
-signals:
-    void sendShowData(QString text);
+    // Received text waiting for the display, and whether a display call is queued
+    // (at most one is, however fast data arrives).
+    int pendingShownSize() const;
+    bool showQueued() const;
+    // Received bytes not typed because the typing queue was full, not reported yet.
+    quint64 unreportedDroppedBytes() const { return m_droppedBytes.load(); }
+    // Bytes received over the open input since the window was built.
+    quint64 receivedBytes() const { return m_receivedBytes.load(); }
 
 public slots:
     void onLanguageBoxChanged(int index);
@@ -137,6 +147,8 @@ public slots:
     void printTip(QString text);
     void onTcpClientConnectionLost();
     void showCallbackData(QString text);
+    // Shows what the receive paths gathered since the last call.
+    void showPendingData();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -150,7 +162,11 @@ private:
     void fillProtocolBox();
     void fillSpeedBox();
     void setLampStatus(QLabel* lamp, int status);
-    void showNetworkClosed();
+    // After a receiver closed; `stopTyping` false keeps the engine typing what it holds.
+    void showNetworkClosed(bool stopTyping = true);
+    void queueShown(const QString& text);
+    void pushForTyping(const char* data, int length);
+    void reportDroppedBytes();
     void applyStyleSheet();
     bool connectionOpen() const;
     QString programFile(const QString& relative) const;
@@ -192,6 +208,12 @@ private:
     int m_trayValue = 1;
     int m_language = 2;
     std::atomic<bool> m_output{false};
+    mutable std::mutex m_showMutex;
+    QString m_pendingShown;      // guarded by m_showMutex
+    quint64 m_skippedShown = 0;  // not shown, not reported yet; guarded by m_showMutex
+    bool m_showQueued = false;   // guarded by m_showMutex
+    std::atomic<quint64> m_droppedBytes{0};
+    std::atomic<quint64> m_receivedBytes{0};
     bool m_trayFlag = false;
     bool m_haveSavedFlags = false;
     bool m_closingLostPort = false;

@@ -116,7 +116,7 @@ bool NetUDPClient::isKeepAliveEcho(const QHostAddress& sender, const QByteArray&
 
 void NetUDPClient::readPendingData()
 {
-    while (m_socket->hasPendingDatagrams()) {
+    for (int n = 0; n < MaxDatagramsPerRead && m_socket->hasPendingDatagrams(); ++n) {
         const qint64 pending = m_socket->pendingDatagramSize();
         QByteArray datagram(int(qBound<qint64>(0, pending, 65536)), '\0');
         QHostAddress sender;

@@ -16,6 +16,9 @@ public:
     static constexpr int DefaultKeepAliveIntervalMs = 8000;
     static constexpr quint16 DefaultKeepAlivePort = 61451;
     static const char* const DefaultKeepAliveAddress;
+    // Datagrams handed on per turn of the event loop; a flood then cannot hold the loop
+    // (the socket's read notification brings the rest at the next turn).
+    static constexpr int MaxDatagramsPerRead = 64;
 
     explicit NetUDPClient(QObject* parent = nullptr);
 

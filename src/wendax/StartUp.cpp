@@ -1,5 +1,7 @@
 #include "StartUp.h"
 
+#include "FileLogger.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -69,14 +71,23 @@ bool isLogFileName(const std::string& name)
 
 int removeOldLogFiles(const QString& folder, const QDateTime& now)
 {
+    // The folder may be shared (Tavrin's "Log" when both run from one program folder):
+    // only Wendax's own log names are looked at.
     QDir dir(folder);
     int removed = 0;
     const QFileInfoList entries =
-        dir.entryInfoList(QStringList{QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        dir.entryInfoList(QStringList{QStringLiteral("log_Wendax_*.txt")}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
+        if (!isLogFileName(QFile::encodeName(entry.fileName()).toStdString()))
+            continue;
         const QDateTime modified = entry.lastModified();
-        if (modified.isValid() && modified.daysTo(now) >= 3 && QFile::remove(entry.absoluteFilePath()))
+        if (!modified.isValid() || modified.daysTo(now) < 3)
+            continue;
+        if (QFile::remove(entry.absoluteFilePath())) {
             ++removed;
+            FileLogger::instance().info(
+                ("[INFO] removed old log file " + QFile::encodeName(entry.fileName())).toStdString());
+        }
     }
     return removed;
 }

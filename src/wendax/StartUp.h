@@ -37,8 +37,9 @@ QString logFilePath(const QString& logFolder, const QDate& day);
 // files of its day, "log_Wendax_yyyy_MM_dd.<n>.txt".
 bool isLogFileName(const std::string& name);
 
-// Deletes the "*.txt" files of the folder last modified 3 or more days (midnights) before `now`.
-// Returns how many were deleted.
+// Deletes Wendax's own log files (isLogFileName) of the folder last modified 3 or more
+// days (midnights) before `now`, logging each; every other file stays. Returns how many
+// were deleted.
 int removeOldLogFiles(const QString& folder, const QDateTime& now = QDateTime::currentDateTime());
 
 // Keeps other Wendax processes of this user out while it is held. A lock left by a

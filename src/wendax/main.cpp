@@ -44,13 +44,20 @@ int main(int argc, char* argv[])
         return -1;
     }
 
-    MainWindow window(nullptr, externalStart);
     // SIGTERM, SIGINT and SIGHUP close the window as its close button does: the
-    // settings are saved and the connection closed before the program ends.
-    tavrin::installQuitSignalPipe(&app, [&window, &logger](int signo) {
+    // settings are saved and the connection closed before the program ends. Installed
+    // before the window is built, so a signal during its construction is not fatal: it
+    // is handled once the event loop runs.
+    MainWindow* shown = nullptr;
+    tavrin::installQuitSignalPipe(&app, [&shown, &app, &logger](int signo) {
         logger.infof("[INFO] quit signal %d received, closing", signo);
-        window.close();
+        if (shown)
+            shown->close();
+        else
+            app.quit();
     });
+    MainWindow window(nullptr, externalStart);
+    shown = &window;
     window.show();
     return app.exec();
 }

@@ -77,6 +77,33 @@ private:
     bool m_parked = false;
 };
 
+// Real-time pauses of no length, behind a gate: while the gate is shut the engine
+// waits in its first pause (until it is asked to stop), so what it holds stays put.
+class GateClock : public wendax::EngineClock {
+public:
+    explicit GateClock(bool open = true) : m_open(open) {}
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_cond.notify_all();
+    }
+    void sleepMs(int) override
+    {
+        QThread* self = QThread::currentThread();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // A stop request comes without a notification: looked at every few ms.
+        while (!m_open && !self->isInterruptionRequested())
+            m_cond.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    void yield() override { std::this_thread::yield(); }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    bool m_open;
+};
+
 class RecordingInjector : public wendax::KeyInjector {
 public:
     struct Call {
@@ -89,6 +116,8 @@ public:
 
     // The next `count` calls are refused (negative: every call).
     void refuse(int count) { m_refuse = count; }
+    // Off: calls are only counted, not kept (for long runs whose memory is measured).
+    void setRecording(bool on) { m_recording = on; }
 
     int sendInput(const wendax::KeyEvent* events, int count) override
     {
@@ -96,7 +125,9 @@ public:
         const bool refused = m_refuse.load() != 0;
         if (m_refuse > 0)
             --m_refuse;
-        m_calls.push_back({m_clock ? m_clock->now() : 0, std::vector<wendax::KeyEvent>(events, events + count), !refused});
+        ++m_count;
+        if (m_recording)
+            m_calls.push_back({m_clock ? m_clock->now() : 0, std::vector<wendax::KeyEvent>(events, events + count), !refused});
         return refused ? 0 : count;
     }
 
@@ -108,7 +139,7 @@ public:
     int callCount() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return int(m_calls.size());
+        return m_count;
     }
 
     // The taken input as text: characters as themselves, Enter as "[ENTER]",
@@ -162,4 +193,6 @@ private:
     std::atomic<int> m_refuse{0};
     mutable std::mutex m_mutex;
     std::vector<Call> m_calls;
+    int m_count = 0;
+    std::atomic<bool> m_recording{true};
 };

@@ -59,6 +59,7 @@ private:
 struct WindowFixture {
     QString folder;
     std::shared_ptr<RecordingInjector> injector = std::make_shared<RecordingInjector>();
+    std::shared_ptr<wendax::EngineClock> clock; // null: real time
     QStringList ports; // what the port scan lists (kept only while the path exists)
     std::unique_ptr<MainWindow> window;
 
@@ -92,6 +93,7 @@ struct WindowFixture {
         o.startDelayMs = 3600 * 1000;
         o.reopenIntervalMs = 3600 * 1000;
         o.injector = injector;
+        o.clock = clock;
         QStringList* list = &ports;
         o.listPorts = [list] {
             QList<SerialPortEntry> out;

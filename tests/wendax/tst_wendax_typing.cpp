@@ -259,6 +259,49 @@ private slots:
         QCOMPARE(e.thread.bufferedSize(), 0);
     }
 
+    // A quit does not wait for the piece: typing ends after the character being typed.
+    void abortEndsWithinThePiece()
+    {
+        Engine e;
+        e.thread.setSpeed(0);
+        std::atomic<bool> reached{false};
+        e.clock->at(200, [&] {
+            reached = true;
+            while (!e.thread.isInterruptionRequested())
+                std::this_thread::yield();
+        });
+        e.schedule({{0, QByteArray(1000, 'k')}});
+        e.thread.startOutput();
+        QTRY_VERIFY(reached.load());
+        e.thread.abortOutput();
+        const QString typed = e.injector->rendered();
+        QVERIFY2(typed.size() > 0 && typed.size() < DataThread::PieceSize, qPrintable(QString::number(typed.size())));
+        QCOMPARE(typed, QString(typed.size(), 'k'));
+        QCOMPARE(e.thread.bufferedSize(), 0);
+        // A start after it types again, whole pieces.
+        e.schedule({{e.clock->now() + 10, "new"}});
+        QVERIFY(e.runUntil(e.clock->now() + 500));
+        QVERIFY(e.injector->rendered().endsWith("new"));
+    }
+
+    // A push that waits for room ends when the engine stops, and takes what fits meanwhile.
+    void waitingPushEndsAtStop()
+    {
+        Engine e;
+        e.clock->holdAt(0); // the engine parks at its first pause
+        e.thread.startOutput();
+        const QByteArray big(3 * DataThread::FifoCapacity, 'w');
+        std::atomic<int> left{-1};
+        std::thread pusher([&] { left = e.thread.pushDataWaiting(big.constData(), big.size()); });
+        QTRY_COMPARE(e.thread.bufferedSize(), DataThread::FifoCapacity);
+        QCOMPARE(left.load(), -1); // still waiting
+        e.thread.stopOutput();
+        pusher.join();
+        QVERIFY(left.load() > 0 && left.load() < big.size());
+        // Without a running engine nothing waits.
+        QVERIFY(e.thread.pushDataWaiting(big.constData(), big.size()) >= big.size() - DataThread::FifoCapacity);
+    }
+
     void startEmptiesTheFifo()
     {
         Engine e;

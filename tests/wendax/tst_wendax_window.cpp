@@ -35,7 +35,7 @@ void writeTcpClientSettings(WindowFixture& f, quint16 port, bool typed)
     f.writeSettings(QStringLiteral("[General]\nBaudRate=9600\nTcpType=0\nTcpClientIP=127.0.0.1\nTcpPort=%1\n"
                                    "OutputType=TCP\nKeyOutput=%2\n")
                         .arg(port)
-                        .arg(typed ? 1 : 0));
+                        .arg(typed ? 1 : -1));
 }
 
 QString boxText(QTextEdit* box)
@@ -429,13 +429,16 @@ private slots:
         QVERIFY(camera.waitForNewConnection(5000));
         QTcpSocket* peer = camera.nextPendingConnection();
         QTRY_VERIFY(boxText(f.ui()->textEdit_log).contains("This device is successfully connected to camera"));
+        // Its last code just before it hangs up is still typed.
+        peer->write("LAST-CODE\r");
+        QVERIFY(peer->waitForBytesWritten(5000));
         peer->disconnectFromHost();
 
         QTRY_COMPARE(f.ui()->label_TCP->property("status").toInt(), 0);
         QCOMPARE(f.ui()->openTcpBtn->text(), QStringLiteral("Connect"));
         QVERIFY(f.ui()->lineEdit_IP->isEnabled());
         QVERIFY(f.ui()->comboBox_tcp->isEnabled());
-        QVERIFY(!w->engine()->isRunning());
+        QTRY_COMPARE(f.injector->rendered(), QStringLiteral("LAST-CODE[ENTER]"));
         QVERIFY(!w->tcpClient()->isConnected());
         const QString log = boxText(f.ui()->textEdit_log);
         QVERIFY(log.contains(QStringLiteral("This device is disconnected from camera 127.0.0.1:%1 !").arg(camera.serverPort())));
@@ -500,10 +503,13 @@ private slots:
     {
         QTest::addColumn<QList<int>>("pieces");
         QTest::addColumn<int>("remaining");
+        // The box holds at most 20000 characters; text that would pass that starts it
+        // again, so the newest text is always shown.
         QTest::newRow("20000 stay") << QList<int>{20000} << 20000;
-        QTest::newRow("20001 in one piece") << QList<int>{20001} << 0;
-        QTest::newRow("20001 in two pieces") << QList<int>{19999, 2} << 0;
+        QTest::newRow("20001 in one piece") << QList<int>{20001} << 20000;
+        QTest::newRow("20001 in two pieces") << QList<int>{19999, 2} << 2;
         QTest::newRow("then new text") << QList<int>{20001, 5} << 5;
+        QTest::newRow("small pieces") << QList<int>{15000, 4000, 1000, 1} << 1;
     }
     void receivedBoxLimit()
     {
@@ -511,9 +517,34 @@ private slots:
         QFETCH(int, remaining);
         WindowFixture f("limit");
         MainWindow* w = f.build();
-        for (int n : pieces)
-            w->onReceiveData(QByteArray(n, 'x').constData(), n);
-        QTRY_COMPARE(boxText(f.ui()->textEdit).size(), remaining);
+        int i = 0;
+        for (int n : pieces) {
+            // Each piece its own letter, shown before the next comes.
+            const QByteArray piece(n, char('a' + i++));
+            w->onReceiveData(piece.constData(), n);
+            QTRY_VERIFY(!w->showQueued());
+        }
+        const QString box = boxText(f.ui()->textEdit);
+        QCOMPARE(box.size(), remaining);
+        QCOMPARE(box, QString(remaining, QChar('a' + i - 1)).right(remaining));
+    }
+
+    // Pieces that come faster than the window shows them go to the box in one call;
+    // past the box's bound only the newest are kept, the rest counted.
+    void receivedPiecesAreShownTogether()
+    {
+        WindowFixture f("together");
+        MainWindow* w = f.build();
+        QString all;
+        for (int i = 0; i < 300; ++i) {
+            const QByteArray piece = QByteArray::number(i) + ";" + QByteArray(97, char('a' + i % 26));
+            all += QString::fromLatin1(piece);
+            w->onReceiveData(piece.constData(), piece.size());
+            QVERIFY(w->pendingShownSize() <= MainWindow::MaxShownCharacters);
+        }
+        QVERIFY(w->showQueued());
+        QTRY_VERIFY(!w->showQueued());
+        QCOMPARE(boxText(f.ui()->textEdit), all.right(MainWindow::MaxShownCharacters));
     }
 
     void receivedTextEndsAtZeroByte()

@@ -52,6 +52,14 @@
         <translation>Open serial port</translation>
     </message>
     <message>
+        <source>%1 received bytes were not typed: the typing queue was full.</source>
+        <translation>%1 received bytes were not typed: the typing queue was full.</translation>
+    </message>
+    <message>
+        <source>%1 received characters were not shown: more arrived than the window shows.</source>
+        <translation>%1 received characters were not shown: more arrived than the window shows.</translation>
+    </message>
+    <message>
         <source>Serial port opening failure!</source>
         <translation>Serial port opening failure!</translation>
     </message>

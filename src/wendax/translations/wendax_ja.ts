@@ -52,6 +52,14 @@
         <translation>シリアルポートを開く</translation>
     </message>
     <message>
+        <source>%1 received bytes were not typed: the typing queue was full.</source>
+        <translation>%1 バイトの受信データを入力できませんでした: 入力キューが満杯です。</translation>
+    </message>
+    <message>
+        <source>%1 received characters were not shown: more arrived than the window shows.</source>
+        <translation>%1 文字の受信データを表示しませんでした: ウィンドウが表示できる量を超えて届きました。</translation>
+    </message>
+    <message>
         <source>Serial port opening failure!</source>
         <translation>シリアルポートを開けませんでした!</translation>
     </message>
