@@ -366,6 +366,7 @@ ROWS = (('--help', ['--help'], 120, None),
 # readers its options take (a bench not named runs without options of its own). Google
 # Benchmark's runs get BENCHMARK_SMALLEST besides.
 SMALLEST = {
+    'bench_demosaic_probe': ['--rounds', '1', '--frames', '1'],
     'bench_e2e16': ['--readers', '1', '--rounds', '1', '--seconds', '1'],
     'bench_gige_stream': ['--rounds', '1'],
     'bench_gige_viewer': ['--rounds', '1', '--seconds', '1', '--warmup', '1'],
