@@ -124,7 +124,9 @@ def declared_options(source_dir):
                 text = open(os.path.join(root, f)).read()
                 for name, srcs in re.findall(r'tavrin_add_bench\(NAME\s+(\S+)\s+SOURCES\s+(.*?)(?:\s+LIBS\b|\))', text, re.S):
                     for s in srcs.split():
-                        if s.endswith('.cpp'):
+                        s = s.replace('${CMAKE_SOURCE_DIR}', os.path.dirname(os.path.abspath(source_dir)))
+                        s = s.replace('${CMAKE_CURRENT_SOURCE_DIR}', root)
+                        if s.endswith('.cpp') and os.path.isfile(os.path.join(root, s)):
                             sources.setdefault(name, []).append(os.path.join(root, s))
     options = {}
     for name, files in sources.items():
