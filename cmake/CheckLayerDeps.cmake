@@ -7,6 +7,10 @@
 # compiler's own dependency output is read, Ninja's record of it (ninja -t deps) or
 # make-style .d files, and every path is resolved to the real file, through links and
 # `..`, so neither a spelling, a macro, `#if` nor the include roots hide a file.
+# Each header of a layer folder compiles alone in its layer's library (a unit of its own,
+# tavrin_layer_objects), so what a header opens is judged in its own layer, not only in
+# the higher layers that include it: with Ninja's records the check fails when a header
+# of the tree was opened by no object of its own layer.
 # Sub-folder order stays with the text check (CheckLayers.cmake).
 cmake_minimum_required(VERSION 3.20)
 include(${RULES})
@@ -43,6 +47,8 @@ macro(judge folder object dep base)
       endif()
       if(NOT _top IN_LIST "allowed_${folder}")
         list(APPEND faults "${object} (${folder}) opened ${_real} (${_top}), named \"${dep}\"")
+      elseif(_top STREQUAL folder)
+        set("own|${_real}" 1)
       endif()
     endif()
   endif()
@@ -107,6 +113,20 @@ else()
       message(FATAL_ERROR "no object of ${target} has a dependency record in ${BUILD}: build it first")
     endif()
   endforeach()
+  # Every header was judged in its own layer.
+  set(headers 0)
+  foreach(pair IN LISTS objects)
+    string(REGEX REPLACE "^.*:" "" folder "${pair}")
+    file(GLOB_RECURSE hs "${tree}/${folder}/*.h" "${tree}/${folder}/*.hh" "${tree}/${folder}/*.hpp"
+                         "${tree}/${folder}/*.hxx" "${tree}/${folder}/*.h++")
+    foreach(h IN LISTS hs)
+      file(REAL_PATH "${h}" h)
+      math(EXPR headers "${headers} + 1")
+      if(NOT DEFINED "own|${h}")
+        list(APPEND faults "${h} was compiled by no object of ${folder}: what it opens was judged only in the layers that include it")
+      endif()
+    endforeach()
+  endforeach()
 endif()
 
 if(faults)
@@ -114,4 +134,8 @@ if(faults)
   string(REPLACE ";" "\n  " faults "${faults}")
   message(FATAL_ERROR "${n} file(s) opened against the layer order:\n  ${faults}")
 endif()
-message(STATUS "layers kept by what the compiler opened: ${checked_objects} objects")
+if(DEFINED headers)
+  message(STATUS "layers kept by what the compiler opened: ${checked_objects} objects; ${headers} headers, each opened in its own layer")
+else()
+  message(STATUS "layers kept by what the compiler opened: ${checked_objects} objects")
+endif()

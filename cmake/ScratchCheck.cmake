@@ -2,7 +2,8 @@
 # Every test of a ctest run gets its own temporary folder below ROOT/tmp/<run>
 # (TMPDIR) and a working folder below ROOT/work/<run>. "clear" removes the
 # folders of runs whose ctest process is gone; "check" fails when a test of this
-# run left anything in its temporary folder, and otherwise removes the run's folders.
+# run left anything in its temporary folder (or has no runtime folder of its own), and
+# otherwise removes the run's folders.
 set(_run "$ENV{TAVRIN_TEST_RUN}")
 if(NOT _run MATCHES "^[0-9]+-[0-9]+$")
   message(FATAL_ERROR "no run id: run through ScratchRun.sh")
@@ -48,16 +49,24 @@ if(MODE STREQUAL "clear")
   return()
 endif()
 
+# The runtime folder ScratchRun.sh gives every test: Qt refuses one another user may enter
+# and, without one, makes /tmp/runtime-<user>.
+set(_runtime "$ENV{XDG_RUNTIME_DIR}")
+string(FIND "${_runtime}" "${ROOT}/work/${_run}/" _at)
+if(NOT IS_DIRECTORY "${_runtime}" OR NOT _at EQUAL 0)
+  message(FATAL_ERROR "the test's runtime folder \"${_runtime}\" is not a folder of this run")
+endif()
+execute_process(COMMAND stat -c %a "${_runtime}" OUTPUT_VARIABLE _mode OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT _mode STREQUAL "700")
+  message(FATAL_ERROR "the test's runtime folder ${_runtime} has mode ${_mode}, not 700")
+endif()
+
 set(_left "")
 file(GLOB _tests LIST_DIRECTORIES true "${ROOT}/tmp/${_run}/*")
 foreach(_t ${_tests})
   if(IS_DIRECTORY "${_t}")
     file(GLOB _entries LIST_DIRECTORIES true "${_t}/*" "${_t}/.*")
     foreach(_e ${_entries})
-      get_filename_component(_name "${_e}" NAME)
-      if(_name MATCHES "^runtime-")
-        continue() # Qt's per-user runtime folder when XDG_RUNTIME_DIR is not set
-      endif()
       list(APPEND _left "${_e}")
     endforeach()
   endif()

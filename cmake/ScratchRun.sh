@@ -9,6 +9,7 @@
 #   HOME                 <tests-folder>/work/<run>/<x> when it was <tests-folder>/work/<x>,
 #                        else <tests-folder>/work/<run>/<name>.home: never the user's
 #   XDG_DATA_HOME, XDG_STATE_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME  below that HOME
+#   XDG_RUNTIME_DIR      <HOME>/.runtime, mode 0700 (unset, Qt makes /tmp/runtime-<user>)
 # TAVRIN_TEST_PRELOAD becomes LD_PRELOAD of the program only, not of this shell.
 # --qtest: a Qt Test program, run by QtTestRun.sh (a skip is not a pass).
 set -e
@@ -40,7 +41,9 @@ case "$HOME" in
 esac
 export XDG_DATA_HOME="$HOME/.local/share" XDG_STATE_HOME="$HOME/.local/state"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
-mkdir -p "$HOME"
+export XDG_RUNTIME_DIR="$HOME/.runtime"
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 0700 "$XDG_RUNTIME_DIR"
 if [ -n "$qtest" ]; then
     exec sh "$(dirname "$0")/QtTestRun.sh" "$name" "$root/tmp/$run/$name.tap" "$@"
 fi

@@ -171,7 +171,21 @@ function(tavrin_layer_objects)
       continue()
     endif()
     set(_obj ${L_LIBRARY}_${_folder})
-    add_library(${_obj} OBJECT ${_srcs})
+    # Each header also compiles alone in its own layer (a unit that includes only it):
+    # what it opens is what its own layer may use, whichever layer includes it, and it
+    # holds everything it needs.
+    set(_units)
+    foreach(_h IN LISTS _srcs)
+      if(_h MATCHES "\\.(h|hh|hpp|hxx|h\\+\\+)$")
+        file(RELATIVE_PATH _rel ${L_ROOT} ${_h})
+        set(_unit ${CMAKE_CURRENT_BINARY_DIR}/layer_headers/${_rel}.cpp)
+        file(CONFIGURE OUTPUT ${_unit} CONTENT "// ${_rel} alone, in its layer\n#include \"${_h}\"\n" @ONLY)
+        list(APPEND _units ${_unit})
+      endif()
+    endforeach()
+    set_source_files_properties(${_units} PROPERTIES
+      SKIP_AUTOMOC ON SKIP_AUTOUIC ON SKIP_UNITY_BUILD_INCLUSION ON)
+    add_library(${_obj} OBJECT ${_srcs} ${_units})
     tavrin_layer_root(${_folder} ${L_ROOT} _root)
     set_target_properties(${_obj} PROPERTIES
       POSITION_INDEPENDENT_CODE ON

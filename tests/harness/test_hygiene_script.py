@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""bench/hygiene.py fails on what a bench leaves in the home, the build folder and /tmp,
-and on a bench it could not signal while it ran; it passes a bench that leaves nothing."""
+"""bench/hygiene.py fails on what a bench leaves in the folders it watches (the home, the
+build folder, /tmp, /var/tmp, /dev/shm, the runtime folder), also at its end only, and on
+a bench it could not signal while it ran; it passes a bench that leaves nothing."""
 import importlib.util
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -32,7 +34,7 @@ class Written(unittest.TestCase):
         try:
             self.assertIsNone(watch.unwatchable())
             p = subprocess.run(watch.command(["sh", "-c", action]), cwd=self.folder, capture_output=True, text=True,
-                               timeout=60)
+                               timeout=60, **watch.popen_kwargs())
             self.assertEqual(p.returncode, 0, p.stdout + p.stderr)
             return sorted((os.path.relpath(path, self.folder), what) for path, what in watch.written())
         finally:
@@ -61,7 +63,7 @@ class Controls(unittest.TestCase):
     def test_controls_give_their_verdicts(self):
         with tempfile.TemporaryDirectory() as build:
             p = subprocess.run([sys.executable, SCRIPT, "--controls", "--build", build], capture_output=True,
-                               text=True, timeout=300)
+                               text=True, timeout=540)
             self.assertEqual(os.listdir(build), [])
         out = p.stdout + p.stderr
         self.assertEqual(p.returncode, 0, out)
@@ -74,19 +76,35 @@ class Controls(unittest.TestCase):
             ("bench_control_clean", "--help"): "ok",
             ("bench_control_clean", "a bad argument"): "ok",
             ("bench_control_clean", "SIGTERM"): "ok",
+            ("bench_control_clean", "to its end"): "ok",
             ("bench_control_quick", "--help"): "ok",
             ("bench_control_quick", "a bad argument"): "ok",
             ("bench_control_quick", "SIGTERM"): "FAIL",
+            ("bench_control_quick", "to its end"): "ok",
             ("bench_control_leaves", "--help"): "FAIL",
             ("bench_control_leaves", "a bad argument"): "FAIL",
             ("bench_control_leaves", "SIGTERM"): "FAIL",
+            ("bench_control_leaves", "to its end"): "FAIL",
+            ("bench_control_end", "--help"): "ok",
+            ("bench_control_end", "a bad argument"): "ok",
+            ("bench_control_end", "SIGTERM"): "ok",
+            ("bench_control_end", "to its end"): "FAIL",
         }
         self.assertEqual(verdicts, expected, out)
         self.assertIn("not tested: it ended with 0 before it was signalled", out)
         self.assertIn("controls: 0 wrong", out)
-        # The files the control wrote were listed, and kept out of the real folders.
-        for folder in (os.path.expanduser("~"), "/tmp"):
+        # Every folder the runs watched, the runtime folder among them (the test's own).
+        watched = [w.strip() for w in re.search(r"^watched: ([^;(]*)", out, re.M).group(1).split(", ")]
+        runtime = os.environ.get("XDG_RUNTIME_DIR")
+        self.assertTrue(runtime and os.path.isdir(runtime), "the test runs without its runtime folder")
+        for folder in (os.path.expanduser("~"), "/tmp", "/var/tmp", "/dev/shm", runtime):
+            if os.path.isdir(folder):
+                self.assertIn(os.path.realpath(folder), [os.path.realpath(w) for w in watched], out)
+        self.assertIn(os.path.join(os.path.realpath(os.path.expanduser("~")), H.LEFT_AT_END) + " (new)", out)
+        # The files the controls wrote were listed, and kept out of the real folders.
+        for folder in watched:
             self.assertFalse(os.path.exists(os.path.join(folder, H.LEFT)), folder)
+        self.assertFalse(os.path.exists(os.path.join(os.path.expanduser("~"), H.LEFT_AT_END)))
 
 
 if __name__ == "__main__":
