@@ -26,6 +26,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <cmath>
@@ -271,6 +273,7 @@ private slots:
     void pageSaveAndSwitchAreShownInEveryView_data();
     void pageSaveAndSwitchAreShownInEveryView();
     void readerWithoutStoreIsOfferedNoSave();
+    void importSavedIsShownAsSaved();
     void autoTuneGivesCodeCountsBack_data();
     void autoTuneGivesCodeCountsBack();
 };
@@ -416,6 +419,62 @@ void TestConfigViews::readerWithoutStoreIsOfferedNoSave()
     QCOMPARE(rig.answers.count(QStringLiteral("box")), boxes); // nothing refused
     bar->btnExitConfig->click();
     device->stopStream();
+}
+
+// Before: after an import and its save ("Save data successfully."), the current group kept
+// the imported values red as unsaved and the saved group showed the old ones until a
+// restart, though the reader had stored them.
+void TestConfigViews::importSavedIsShownAsSaved()
+{
+    Rig rig;
+    Window v(rig);
+    QVERIFY(v.open("CV-IMPORT", "127.0.0.74", false));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("params.xml");
+    QCOMPARE(v.device->saveParamsToFile(file.toStdString(), false), 0);
+    QFile exported(file);
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(exported.readAll());
+    exported.close();
+    const QRegularExpression value(QStringLiteral("(?<=<ExposureTime type=\"float\" value=\")[^\"]*"));
+    QVERIFY(text.contains(value));
+    text.replace(value, QStringLiteral("2500.000000"));
+    QVERIFY(exported.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    exported.write(text.toUtf8());
+    exported.close();
+
+    const auto exposureOf = [](CConfigGroup* group) -> CMultiBaseControl* {
+        for (CConfigBase* base : group ? group->groups() : QVector<CConfigBase*>())
+            if (CMultiBaseControl* c = base->control(kExposure))
+                return c;
+        return nullptr;
+    };
+    CMultiBaseControl* saved = exposureOf(v.savedGroup());
+    CMultiBaseControl* live = exposureOf(v.overview()->curCfgGroup());
+    QVERIFY(saved && live);
+    const double before = saved->paramNode().number();
+    QVERIFY(!same(before, 2500));
+    QTRY_COMPARE(live->nameLabel()->styleSheet(), QStringLiteral("color:#000000;"));
+    auto* import = v.in<QToolButton>(v.page, "btn_Import");
+    rig.answers.file = file;
+
+    // Imported, not saved: red as unsaved, the saved group as it was.
+    rig.answers.button = QStringLiteral("btnCancel");
+    import->click();
+    QTRY_VERIFY(rig.answers.texts().join('|').contains("Do you need to save the current properties?"));
+    QTRY_COMPARE(live->nameLabel()->styleSheet(), QStringLiteral("color:#FF0000;"));
+    QVERIFY(same(saved->paramNode().number(), before));
+
+    // Imported and saved: the saved group holds the value, nothing is red.
+    rig.answers.runs.clear();
+    rig.answers.button = QStringLiteral("btnOK");
+    import->click();
+    QTRY_VERIFY(rig.answers.texts().join('|').contains("Save data successfully."));
+    QTRY_VERIFY(same(saved->paramNode().number(), 2500));
+    QTRY_COMPARE(live->nameLabel()->styleSheet(), QStringLiteral("color:#000000;"));
+    keepScreens(v, "import-saved");
+    v.bar->btnExitConfig->click();
+    v.device->stopStream();
 }
 
 void TestConfigViews::autoTuneGivesCodeCountsBack_data()
