@@ -240,6 +240,84 @@ private slots:
         QCOMPARE(p.held("DeviceUserID"), held);
     }
 
+    // Files written in one encoding and declared in another, through the Import button.
+    // Refused: bytes the declared codec has no character for (it would make a private-use
+    // or C1 character of them, or one it does not write back as those bytes), and text
+    // that reads as UTF-8 too under a double-byte declaration. A refusal leaves the
+    // reader untouched. What stays undetectable (every pair a character of the declared
+    // encoding too) imports as the declared encoding's characters; those rows say so.
+    void mislabelledFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("detail"); // part of it; empty: imported
+        QTest::addColumn<QByteArray>("held"); // the reader's bytes after the import
+        const auto file = [](const char* encoding, const QByteArray& value) {
+            return userIdFile(QByteArray("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>", value);
+        };
+        const QByteArray before("before");
+        const QByteArray xiangjiUtf8 = "\xE7\x9B\xB8\xE6\x9C\xBA"; // "camera", two characters
+        const QString alsoUtf8 = QStringLiteral("but the text reads as UTF-8 too: every byte from 0x80 belongs to a "
+                                                "UTF-8 character, the first (line 3)");
+        QTest::newRow("GBK 0xFF") << file("GBK", "ab\xFF")
+                                  << "not read: bytes that are not GBK, as the XML declaration says the text is: GBK "
+                                     "reads them as U+F8F5, a private-use character (line 3)"
+                                  << before;
+        QTest::newRow("Big5 0x80") << file("Big5", "a\x80")
+                                   << "not read: bytes that are not Big5, as the XML declaration says the text is: Big5 "
+                                      "reads them as U+0080, a C1 control character (line 3)"
+                                   << before;
+        QTest::newRow("windows-1253 0xAA") << file("windows-1253", "\xE1\xAA")
+                                           << "not read: bytes that are not windows-1253, as the XML declaration says "
+                                              "the text is: 0xAA is no character in windows-1253 (line 3)"
+                                           << before;
+        QTest::newRow("UTF-8 declared GBK") << file("GBK", xiangjiUtf8) << alsoUtf8 << before;
+        QTest::newRow("UTF-8 declared Big5") << file("Big5", xiangjiUtf8) << alsoUtf8 << before;
+        QTest::newRow("UTF-8 declared Shift_JIS") << file("Shift_JIS", xiangjiUtf8) << alsoUtf8 << before;
+        // The second character's lead byte 0xAC starts a user-defined row of GBK.
+        QTest::newRow("Big5 declared GBK, a user-defined row")
+            << file("GBK", "\xAC\xDB\xBE\xF7")
+            << "GBK reads them as U+E0F6, a private-use character (line 3)" << before;
+        // Half-width katakana: a GBK lead byte before the closing quote.
+        QTest::newRow("Shift_JIS declared GBK, half-width kana")
+            << file("GBK", "\xB6\xD2\xD7")
+            << "not read: bytes that are not GBK, as the XML declaration says the text is (line 3)" << before;
+        QTest::newRow("GBK declared windows-1252, 0x81")
+            << file("windows-1252", "\x81\x40") << "windows-1252 reads them as U+0081, a C1 control character (line 3)"
+            << before;
+        QTest::newRow("windows-1252 declared ISO-8859-1, the euro sign")
+            << file("ISO-8859-1", "5 \x80") << "ISO-8859-1 reads them as U+0080, a C1 control character (line 3)"
+            << before;
+        QTest::newRow("EUC-JP, a character read one way and written another")
+            << file("EUC-JP", "\x8E\xE0")
+            << "not read: bytes that are not EUC-JP, as the XML declaration says the text is (line 3)" << before;
+        // Every pair a character of the declared encoding as well: nothing in the file tells.
+        QTest::newRow("Big5 declared GBK (undetectable)")
+            << file("GBK", "\xA4\xA4\xA4\xE5") << "" << QByteArray("\xE3\x81\x84\xE3\x82\x85");
+        QTest::newRow("Shift_JIS declared GBK (undetectable)")
+            << file("GBK", "\x83\x4A\x83\x81\x83\x89") << ""
+            << QByteArray("\xE5\x83\x87\xE5\x84\x8A\xE5\x84\x94");
+        QTest::newRow("GBK declared windows-1252 (undetectable)")
+            << file("windows-1252", "\xD6\xD0\xCE\xC4") << "" << QByteArray("\xC3\x96\xC3\x90\xC3\x8E\xC3\x84");
+    }
+    void mislabelledFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, detail);
+        QFETCH(QByteArray, held);
+        ImportPage p;
+        QVERIFY(p.open("CM0215", "127.0.38.35"));
+        p.import(content, QByteArray(QTest::currentDataTag()) == "UTF-8 declared GBK"
+                              ? QStringLiteral("configmgmt-import-utf8-declared-gbk") : QString());
+        const QString box = detail.isEmpty()
+            ? kImported
+            : QStringLiteral("Configuration file import failed: invalid configuration file format.");
+        QVERIFY2(p.answers.boxes.value(0).contains(box), qPrintable(p.answers.boxes.join(" / ")));
+        QVERIFY2(p.answers.details.value(0).contains(detail), qPrintable(p.answers.details.value(0)));
+        QCOMPARE(p.held("DeviceUserID"), held);
+        if (!detail.isEmpty())
+            QCOMPARE(p.reader.writes().filter(QRegularExpression("^DeviceUserID")), QStringList());
+    }
+
     // A file that cannot be read (here a folder of that name) keeps the heading that
     // says so; one that was read and refused says its format is invalid (above).
     void fileThatCannotBeRead()

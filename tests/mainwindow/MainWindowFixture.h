@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
@@ -59,6 +60,8 @@ public:
     Answers() : m_scope([this](QDialog* d) { return answer(d); }) {}
 
     QString button = QStringLiteral("btnOK");
+    // Picked in file dialogs (empty: they are cancelled).
+    QString file;
     // The next message box is kept as a screen of this name before it is answered.
     QString screenNext;
     // Message boxes run their own modal loop, as for a user, and are answered from it.
@@ -112,6 +115,14 @@ private:
                 if (auto* b = d->findChild<QPushButton*>(button))
                     b->click();
             return QDialog::Rejected;
+        }
+        if (auto* files = qobject_cast<QFileDialog*>(d)) {
+            m.kind = QStringLiteral("file");
+            runs << m;
+            if (file.isEmpty())
+                return QDialog::Rejected;
+            files->selectFile(file);
+            return QDialog::Accepted;
         }
         if (auto* wait = qobject_cast<CWaitDialog*>(d)) {
             m.kind = QStringLiteral("wait");

@@ -4,6 +4,7 @@
 // panel expanded or collapsed. The reader is connected from the device list, as a user
 // does (its connect runs on the connect thread).
 #include "EndToEnd.h"
+#include "LogCapture.h"
 
 #include "LogicProcessor/MultiConfig/MultiCfgJsonData.h"
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
@@ -25,6 +26,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <cmath>
@@ -204,15 +207,31 @@ public:
             in<QToolButton>(panel, expanded ? "btn_expand" : "btn_collpase")->click();
     }
 
-    // Auto Tune from its page, then "Save" on the prompt into `target`.
-    bool trainAndSaveInto(const QString& target)
+    // "Begin AutoTune" on the Auto Tune page; the prompt that runs it, or null.
+    CTrainingStartPrompt* beginAutoTune()
     {
         bar->btnAutoTune->click();
         CAutoSetting* tune = nullptr;
         if (!QTest::qWaitFor([&] { return (tune = w->findChild<CAutoSetting*>()) && tune->isVisible(); }, 5000))
-            return false;
+            return nullptr;
         in<QPushButton>(tune, "btn_AutoTune")->click();
-        CTrainingStartPrompt* prompt = w->trainingPrompt();
+        return w->trainingPrompt();
+    }
+    // The reader's codes per frame, bar codes and 2-D codes.
+    QString codeCounts() const
+    {
+        int64_t bar = -1, matrix = -1;
+        device->getParamIntValue(QStringLiteral("BarCodeDeCodeNum"), bar);
+        device->getParamIntValue(QStringLiteral("DecodeNum"), matrix);
+        return QStringLiteral("%1/%2").arg(bar).arg(matrix);
+    }
+
+    // Auto Tune from its page, then "Save" on the prompt into `target`.
+    bool trainAndSaveInto(const QString& target)
+    {
+        CTrainingStartPrompt* prompt = beginAutoTune();
+        if (!prompt)
+            return false;
         QPushButton* ok = in<QPushButton>(prompt, "btnOk");
         // The search decodes pictures: how long it takes follows the machine's load.
         if (!QTest::qWaitFor([&] { return prompt->isVisible() && ok->isVisible() && ok->text() == "Save"; }, 60000))
@@ -254,6 +273,9 @@ private slots:
     void pageSaveAndSwitchAreShownInEveryView_data();
     void pageSaveAndSwitchAreShownInEveryView();
     void readerWithoutStoreIsOfferedNoSave();
+    void importSavedIsShownAsSaved();
+    void autoTuneGivesCodeCountsBack_data();
+    void autoTuneGivesCodeCountsBack();
 };
 
 void TestConfigViews::trainingSaveIsShownInEveryView_data()
@@ -397,6 +419,113 @@ void TestConfigViews::readerWithoutStoreIsOfferedNoSave()
     QCOMPARE(rig.answers.count(QStringLiteral("box")), boxes); // nothing refused
     bar->btnExitConfig->click();
     device->stopStream();
+}
+
+// Before: after an import and its save ("Save data successfully."), the current group kept
+// the imported values red as unsaved and the saved group showed the old ones until a
+// restart, though the reader had stored them.
+void TestConfigViews::importSavedIsShownAsSaved()
+{
+    Rig rig;
+    Window v(rig);
+    QVERIFY(v.open("CV-IMPORT", "127.0.0.74", false));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("params.xml");
+    QCOMPARE(v.device->saveParamsToFile(file.toStdString(), false), 0);
+    QFile exported(file);
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(exported.readAll());
+    exported.close();
+    const QRegularExpression value(QStringLiteral("(?<=<ExposureTime type=\"float\" value=\")[^\"]*"));
+    QVERIFY(text.contains(value));
+    text.replace(value, QStringLiteral("2500.000000"));
+    QVERIFY(exported.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    exported.write(text.toUtf8());
+    exported.close();
+
+    const auto exposureOf = [](CConfigGroup* group) -> CMultiBaseControl* {
+        for (CConfigBase* base : group ? group->groups() : QVector<CConfigBase*>())
+            if (CMultiBaseControl* c = base->control(kExposure))
+                return c;
+        return nullptr;
+    };
+    CMultiBaseControl* saved = exposureOf(v.savedGroup());
+    CMultiBaseControl* live = exposureOf(v.overview()->curCfgGroup());
+    QVERIFY(saved && live);
+    const double before = saved->paramNode().number();
+    QVERIFY(!same(before, 2500));
+    QTRY_COMPARE(live->nameLabel()->styleSheet(), QStringLiteral("color:#000000;"));
+    auto* import = v.in<QToolButton>(v.page, "btn_Import");
+    rig.answers.file = file;
+
+    // Imported, not saved: red as unsaved, the saved group as it was.
+    rig.answers.button = QStringLiteral("btnCancel");
+    import->click();
+    QTRY_VERIFY(rig.answers.texts().join('|').contains("Do you need to save the current properties?"));
+    QTRY_COMPARE(live->nameLabel()->styleSheet(), QStringLiteral("color:#FF0000;"));
+    QVERIFY(same(saved->paramNode().number(), before));
+
+    // Imported and saved: the saved group holds the value, nothing is red.
+    rig.answers.runs.clear();
+    rig.answers.button = QStringLiteral("btnOK");
+    import->click();
+    QTRY_VERIFY(rig.answers.texts().join('|').contains("Save data successfully."));
+    QTRY_VERIFY(same(saved->paramNode().number(), 2500));
+    QTRY_COMPARE(live->nameLabel()->styleSheet(), QStringLiteral("color:#000000;"));
+    keepScreens(v, "import-saved");
+    v.bar->btnExitConfig->click();
+    v.device->stopStream();
+}
+
+void TestConfigViews::autoTuneGivesCodeCountsBack_data()
+{
+    QTest::addColumn<QString>("end"); // how the prompt is left
+    QTest::newRow("Cancel on the save screen") << "btnCancelSave";
+    QTest::newRow("Save into its configuration") << "btnOk";
+    QTest::newRow("Cancel while it runs") << "btnCancel";
+}
+
+// Before: the tuning set the reader's codes per frame to the one code it aims at, and
+// kept them there after a Cancel; "Exit Setting" then saved them.
+void TestConfigViews::autoTuneGivesCodeCountsBack()
+{
+    QFETCH(QString, end);
+    Rig rig;
+    Window v(rig);
+    QVERIFY(v.open("CV-COUNTS", "127.0.0.73", false));
+    QVERIFY(v.camera->setValueFromOtherClient("BarCodeDeCodeNum", "4"));
+    QVERIFY(v.camera->setValueFromOtherClient("DecodeNum", "3"));
+    QTRY_COMPARE(v.codeCounts(), QStringLiteral("4/3"));
+    LogCapture log;
+    CTrainingStartPrompt* prompt = v.beginAutoTune();
+    QVERIFY(prompt);
+    auto* ok = v.in<QPushButton>(prompt, "btnOk");
+    if (end == QLatin1String("btnCancel")) {
+        QTRY_VERIFY(prompt->isVisible());
+        v.in<QPushButton>(prompt, "btnCancel")->click();
+        QTRY_VERIFY(ok->isVisible());
+        QCOMPARE(ok->text(), QStringLiteral("OK"));
+        QCOMPARE(v.codeCounts(), QStringLiteral("4/3"));
+        ok->click();
+    } else {
+        // The search decodes pictures: how long it takes follows the machine's load.
+        QTRY_VERIFY_WITH_TIMEOUT(prompt->isVisible() && ok->isVisible() && ok->text() == "Save", 60000);
+        // The tuning's end: the counts are the reader's again before anything is stored.
+        QCOMPARE(v.codeCounts(), QStringLiteral("4/3"));
+        const QStringList given = log.take().filter(QStringLiteral("AutoTune set"));
+        QVERIFY2(given.join('|').contains(QStringLiteral("set BarCodeDeCodeNum to 1: given back 4")) &&
+                     given.join('|').contains(QStringLiteral("set DecodeNum to 1: given back 3")),
+                 qPrintable(given.join('|')));
+        testsupport::saveScreen(prompt, QStringLiteral("configviews-autotune-counts-given-back"));
+        v.in<QPushButton>(prompt, qPrintable(end))->click();
+        QTRY_VERIFY(!prompt->isVisible());
+        QCOMPARE(v.codeCounts(), QStringLiteral("4/3"));
+    }
+    // "Exit Setting" saves what the reader holds.
+    rig.answers.button = QStringLiteral("btnOK");
+    v.bar->btnExitConfig->click();
+    QTRY_COMPARE(v.codeCounts(), QStringLiteral("4/3"));
+    v.device->stopStream();
 }
 
 QTEST_MAIN(TestConfigViews)

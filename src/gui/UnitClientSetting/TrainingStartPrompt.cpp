@@ -24,6 +24,9 @@ namespace {
 QString trTrainingStartPrompt(const char* text) { return QCoreApplication::translate("CTrainingStartPrompt", text); }
 
 const char* const kLogo = "Skins/Default/LumoIco/img_exiting.png";
+// Codes per frame of bar codes and 2-D codes: the reader's own choice, which a tuning
+// sets for its search only.
+const char* const kCodeCounts[] = {"BarCodeDeCodeNum", "DecodeNum"};
 } // namespace
 
 struct CTrainingStartPrompt::Form {
@@ -248,6 +251,7 @@ void CTrainingStartPrompt::startCommand(CRvDevicePtr device, QString command)
         ui->configName->clear();
         ui->configName->addItems(names);
     }
+    keepCodeCounts();
     if (!m_device->setParamCmdValue(m_command.toLocal8Bit().constData())) {
         emit msgExceptionInfo(trTrainingStartPrompt(" start command execution fails!"));
         return;
@@ -328,8 +332,44 @@ void CTrainingStartPrompt::showOkOnly()
     ui->btnCancel->hide();
 }
 
+void CTrainingStartPrompt::keepCodeCounts()
+{
+    m_codeCounts.clear();
+    if (m_command != QLatin1String("AutoTune"))
+        return;
+    for (const char* name : kCodeCounts) {
+        int64_t value = 0;
+        if (m_device->isPropertyImplemented(name) && m_device->getParamIntValue(QLatin1String(name), value))
+            m_codeCounts.emplace_back(QLatin1String(name), value);
+    }
+}
+
+// At the end of the tuning, finished, failed or cancelled: before its outcome is shown
+// and before anything can be stored.
+void CTrainingStartPrompt::giveBackCodeCounts()
+{
+    const auto counts = std::move(m_codeCounts);
+    m_codeCounts.clear();
+    if (!connected())
+        return;
+    for (const auto& count : counts) {
+        int64_t now = 0;
+        if (!m_device->getParamIntValue(count.first, now) || now == count.second)
+            continue;
+        const QByteArray name = count.first.toLatin1();
+        if (m_device->setParamIntValue(name.constData(), count.second))
+            LOG_INFO("%s %s set %s to %lld: given back %lld", m_device->getCameraKey().toLocal8Bit().constData(),
+                     m_command.toLocal8Bit().constData(), name.constData(), static_cast<long long>(now),
+                     static_cast<long long>(count.second));
+        else
+            LOG_ERROR("%s: %s could not be given back its value %lld", m_device->getCameraKey().toLocal8Bit().constData(),
+                      name.constData(), static_cast<long long>(count.second));
+    }
+}
+
 void CTrainingStartPrompt::showExceptionInfo(QString text)
 {
+    giveBackCodeCounts();
     ui->lbPromptInfo->setText(commandText(text));
     m_aborted = true;
     // Nothing is stored after an error: the configuration choice goes with the save screen.
@@ -341,6 +381,7 @@ void CTrainingStartPrompt::showFinishInfo(QString text)
 {
     if (m_aborted)
         return;
+    giveBackCodeCounts();
     ui->lbPromptInfo->setText(commandText(text));
     m_saveOffered = false;
     if (!m_device || !m_device->switchCfgEnableRegAvailable()) {

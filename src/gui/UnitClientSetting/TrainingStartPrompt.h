@@ -1,6 +1,7 @@
 // Runs one automatic camera command ("AutoTune", "CodeTrain", "AutoFocus", ...): executes
 // it, polls its completion register on a worker thread, shows the outcome and the training
 // result, and on cameras that switch configurations offers to store the trained settings.
+// A tuning that changes the reader's codes per frame gives them back when it ends.
 #pragma once
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
@@ -11,6 +12,8 @@
 #include <atomic>
 #include <cstdint>
 #include <thread>
+#include <utility>
+#include <vector>
 
 class CTrainingStartPrompt : public CCommonDlg {
     Q_OBJECT
@@ -63,6 +66,8 @@ private:
     void showOkOnly();
     void notifyUpdate();
     void cancelSave();
+    void keepCodeCounts();
+    void giveBackCodeCounts();
 
     struct Form;
     Form* ui;
@@ -74,6 +79,8 @@ private:
     bool m_join = false;
     bool m_saveOffered = false;
     bool m_aborted = false;
+    // The reader's codes per frame before a tuning, given back when it ends.
+    std::vector<std::pair<QString, int64_t>> m_codeCounts;
     std::atomic<int> m_stepMs{100};
     std::atomic<int> m_stepsPerRead{10};
 };

@@ -8,6 +8,8 @@
 
 #include <tinyxml.h>
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -279,6 +281,63 @@ bool singleByte(const QTextCodec* codec)
     return read.size() == 128 && std::none_of(read.begin(), read.end(), [](QChar c) { return c.isSurrogate(); });
 }
 
+// The first byte from 0x80 when every such byte of [text, end) belongs to a
+// well-formed UTF-8 character; null when there is none or one does not.
+const char* allHighBytesUtf8(const char* text, const char* end)
+{
+    const char* firstHigh = nullptr;
+    for (const char* p = text; p < end;) {
+        const auto* u = reinterpret_cast<const unsigned char*>(p);
+        if (*u < 0x80) {
+            ++p;
+            continue;
+        }
+        if (!firstHigh)
+            firstHigh = p;
+        const std::size_t len = utf8Sequence(u, std::size_t(end - p));
+        if (len < 2)
+            return nullptr;
+        p += len;
+    }
+    return firstHigh;
+}
+
+// The first byte value from 0x80 of [text, end), in ascending order, that the C
+// library's table of the single-byte encoding `name` (else `alias`) has no character
+// for; -1 when there is none or the library has no such table.
+int byteWithoutCharacter(const char* text, const char* end, const std::string& name, const std::string& alias)
+{
+    bool present[128] = {};
+    bool any = false;
+    for (const char* p = text; p < end; ++p) {
+        const auto u = static_cast<unsigned char>(*p);
+        if (u >= 0x80)
+            any = present[u - 0x80] = true;
+    }
+    if (!any)
+        return -1;
+    iconv_t cd = iconv_open("UTF-8", name.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        cd = iconv_open("UTF-8", alias.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return -1;
+    int hole = -1;
+    for (int b = 0; b < 128 && hole < 0; ++b) {
+        if (!present[b])
+            continue;
+        char in = char(0x80 + b);
+        char out[8];
+        char* inAt = &in;
+        char* outAt = out;
+        std::size_t inLeft = 1, outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &inAt, &inLeft, &outAt, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
+            hole = 0x80 + b;
+    }
+    iconv_close(cd);
+    return hole;
+}
+
 // `text` (without a byte-order mark) in the encoding `name` that its declaration
 // names, by Qt's codec of that name, into `out` as UTF-8; false with the reason.
 bool decodeByCodec(const QByteArray& raw, const char* text, const char* end, const std::string& name,
@@ -305,35 +364,59 @@ bool decodeByCodec(const QByteArray& raw, const char* text, const char* end, con
     }
     read.chop(1);
     bytes.chop(1);
-    // U+FFFD stands for bytes the codec could not read, unless the text encodes it itself.
-    const int bad = read.indexOf(QChar(0xFFFD));
-    if (bad >= 0 && codec->fromUnicode(read) != bytes) {
-        why = "bytes that are not " + name + ", as the XML declaration says the text is" +
-              onLine(1 + read.leftRef(bad).count(QLatin1Char('\n')));
-        return false;
-    }
     // Saved again as UTF-8 by an editor that kept the declaration: every byte from 0x80
     // belongs to a well-formed UTF-8 character. Read as declared, each such character
-    // would reach the reader as two or three others.
-    if (singleByte(codec)) {
-        const char* firstHigh = nullptr;
-        bool utf8 = true;
-        for (const char* p = text; p < end && utf8;) {
-            const auto* u = reinterpret_cast<const unsigned char*>(p);
-            if (*u < 0x80) {
-                ++p;
-                continue;
-            }
-            if (!firstHigh)
-                firstHigh = p;
-            const std::size_t len = utf8Sequence(u, std::size_t(end - p));
-            utf8 = len > 1;
-            p += len ? len : 1;
-        }
-        if (firstHigh && utf8) {
+    // would reach the reader as others. A double-byte text can be valid UTF-8 by
+    // chance too: it cannot tell which it is, so it is refused all the same.
+    if (const char* first = allHighBytesUtf8(text, end)) {
+        if (singleByte(codec))
             why = "the XML declaration names the encoding " + name +
                   ", but the text is UTF-8: every byte from 0x80 belongs to a UTF-8 character, the first" +
-                  onLine(lineOf(raw.constData(), firstHigh)) + "; declare UTF-8, or save the file in " + name;
+                  onLine(lineOf(raw.constData(), first)) + "; declare UTF-8, or save the file in " + name;
+        else
+            why = "the XML declaration names the encoding " + name +
+                  ", but the text reads as UTF-8 too: every byte from 0x80 belongs to a UTF-8 character, the first" +
+                  onLine(lineOf(raw.constData(), first)) + ", and " + name +
+                  " makes other characters of them; declare UTF-8 if the file is UTF-8, or save it as UTF-8";
+        return false;
+    }
+    const std::string notDeclared = "bytes that are not " + name + ", as the XML declaration says the text is";
+    // Every character gives back its bytes: U+FFFD for bytes the codec could not read,
+    // or a character it reads from bytes it writes otherwise, does not.
+    const QByteArray back = codec->fromUnicode(read);
+    if (back != bytes) {
+        int at = 0;
+        while (at < back.size() && at < bytes.size() && back[at] == bytes[at])
+            ++at;
+        why = notDeclared + onLine(lineOf(bytes.constData(), bytes.constData() + at));
+        return false;
+    }
+    // Characters a codec fills the holes of its table with: private use (GBK's 0xFF
+    // reads as U+F8F5) and C1 controls (Big5's 0x80 as U+0080). No parameter holds them.
+    for (int i = 0; i < read.size(); ++i) {
+        uint cp = read.at(i).unicode();
+        if (read.at(i).isHighSurrogate() && i + 1 < read.size() && read.at(i + 1).isLowSurrogate())
+            cp = QChar::surrogateToUcs4(read.at(i), read.at(i + 1));
+        const bool c1 = cp >= 0x80 && cp <= 0x9F;
+        if (c1 || (cp >= 0xE000 && cp <= 0xF8FF) || cp >= 0xF0000) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", cp);
+            why = notDeclared + ": " + name + " reads them as " + code +
+                  (c1 ? ", a C1 control character" : ", a private-use character") +
+                  onLine(1 + read.leftRef(i).count(QLatin1Char('\n')));
+            return false;
+        }
+    }
+    // A single-byte codec may also fill a hole with a character of its own choosing
+    // (windows-1253's 0xAA as U+00AA): the system's strict table of the same name, where
+    // it has one, must hold every byte of the text.
+    if (singleByte(codec)) {
+        const int hole = byteWithoutCharacter(text, end, name, codec->name().toStdString());
+        if (hole >= 0) {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02X", hole);
+            const char* first = static_cast<const char*>(std::memchr(text, hole, std::size_t(end - text)));
+            why = notDeclared + ": " + code + " is no character in " + name + onLine(lineOf(raw.constData(), first));
             return false;
         }
     }

@@ -33,8 +33,10 @@ constexpr uint32_t kFileBeyondLimits = 0x8000000E;
 // in the encoding its byte-order mark or declaration names: UTF-8 (also without a
 // declaration), US-ASCII, UTF-16 and UTF-32 here, every other one by Qt's codec of
 // that name (GBK, GB18030, Big5, windows-1252 ...). A name no codec knows, bytes that
-// do not fit the encoding, and a declared single-byte encoding whose bytes from 0x80
-// are all UTF-8 (a file saved again as UTF-8) refuse the file. What reaches `doc` is UTF-8. Comments and processing instructions are left out; a
+// do not fit the encoding (unreadable, not written back as read, read as private-use
+// or C1 characters, or missing from the C library's table of a single-byte encoding),
+// and a declared encoding whose bytes from 0x80 are all UTF-8 (a file saved again as
+// UTF-8) refuse the file. What reaches `doc` is UTF-8. Comments and processing instructions are left out; a
 // document type declaration without an internal subset is skipped, one with a
 // subset (entities) refuses the file. Returns 0 or a DeviceResult code:
 // kFileBeyondLimits (`why` names the bound and its line) or

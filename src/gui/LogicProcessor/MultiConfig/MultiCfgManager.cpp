@@ -362,6 +362,9 @@ void CMultiCfgManager::handleParamUpdate(CRvMessagePtr message)
         emit sigRestoreDefault(device);
     } else if (item->name == QLatin1String("UserSetSave")) {
         device->setConfigSaved(true);
+        // The reader stored its running values, those of an import's save among them:
+        // they are the saved configuration now.
+        reload();
     } else if (item->name == QLatin1String("SwitchCfgStore")) {
         // A training result the reader stored itself, into a configuration it had or as
         // a new one after the last.
