@@ -2758,6 +2758,14 @@ Management</translation>
             <source>Input Image Complete</source>
             <translation>Input Image Complete</translation>
         </message>
+        <message>
+            <source>Input ended: %1 of %2 pictures fed, %3 not fed.</source>
+            <translation>Input ended: %1 of %2 pictures fed, %3 not fed.</translation>
+        </message>
+        <message>
+            <source>%1 more in the image-input record.</source>
+            <translation>%1 more in the image-input record.</translation>
+        </message>
     </context>
     <context>
         <name>CInputImageFile</name>

@@ -2780,6 +2780,14 @@ Management</source>
             <source>Input Image Complete</source>
             <translation>图片输入完成</translation>
         </message>
+        <message>
+            <source>Input ended: %1 of %2 pictures fed, %3 not fed.</source>
+            <translation>输入结束：已输入 %1/%2 张图片，%3 张未输入。</translation>
+        </message>
+        <message>
+            <source>%1 more in the image-input record.</source>
+            <translation>其余 %1 张见图片输入记录。</translation>
+        </message>
     </context>
     <context>
         <name>CInputImageFile</name>
