@@ -384,6 +384,23 @@ private slots:
                                                  "46 more in the image-input record."));
     }
 
+    // A file name holding a line end and a long one: each reason stays one line of its own.
+    void reasonsStayOneLineEach()
+    {
+        const QString odd = dir() + "odd\nname.png";
+        const QString longName = dir() + QString(100, 'x') + ".png";
+        QVERIFY(writeBytes(odd, 3));
+        QVERIFY(writeBytes(longName, 3));
+        Subscriber sub({});
+        Run run(dir(), {odd, longName});
+        QVERIFY(run.exec());
+        QCOMPARE(run.logs.value(0), QString("odd?name.png: Error image file format."));
+        QCOMPARE(run.logs.value(1), QString(28, 'x') + "..." + QString(24, 'x') + ".png: Error image file format.");
+        QCOMPARE(run.logs.value(2).count('\n'), 2);
+        QCOMPARE(InputFileLog::notInputLine(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), "odd\nname.png", "why\r\nnot"),
+                 QByteArray("2026:01:02 03:04:05 Not input : odd name.png : why  not"));
+    }
+
     // A read the reader cut short is told with its picture and stays in the end text.
     void cutReadIsTold()
     {

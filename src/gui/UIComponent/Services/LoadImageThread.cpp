@@ -55,12 +55,20 @@ void LoadImageThread::waitForAcknowledge(quint64 expected)
 
 QString LoadImageThread::reasonLine(const QString& file, const QString& reason)
 {
-    QString name = QFileInfo(file).fileName();
+    // A line each: a name holding a line end or other control characters does not break it.
+    const auto oneLine = [](QString text) {
+        for (QChar& c : text)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                c = QLatin1Char('?');
+        return text;
+    };
+    const QString whole = QFileInfo(file).fileName();
+    if (reason.contains(whole))
+        return oneLine(reason);
+    QString name = whole;
     if (name.size() > 60)
         name = name.left(28) + QStringLiteral("...") + name.right(28);
-    if (reason.contains(QFileInfo(file).fileName()))
-        return reason;
-    return name + QStringLiteral(": ") + reason;
+    return oneLine(name + QStringLiteral(": ") + reason);
 }
 
 QString LoadImageThread::endText(int chosen, const QStringList& notFed)
