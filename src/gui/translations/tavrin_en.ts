@@ -4667,4 +4667,15 @@ Device Info
             <translation>%1 readers hold only part of a parameter file: the program ended while it was imported. Import the files again, or load a saved user set.</translation>
         </message>
     </context>
+    <context>
+        <name>ClosingNotice</name>
+        <message>
+            <source>Still closing, ending in the background:</source>
+            <translation>Still closing, ending in the background:</translation>
+        </message>
+        <message>
+            <source>and %1 more</source>
+            <translation>and %1 more</translation>
+        </message>
+    </context>
 </TS>

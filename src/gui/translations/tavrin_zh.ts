@@ -4686,4 +4686,15 @@ Device Info
             <translation>%1 台读码器只写入了参数文件的一部分：导入期间程序已退出。请重新导入这些文件，或加载已保存的用户配置组。</translation>
         </message>
     </context>
+    <context>
+        <name>ClosingNotice</name>
+        <message>
+            <source>Still closing, ending in the background:</source>
+            <translation>仍在关闭，将在后台结束：</translation>
+        </message>
+        <message>
+            <source>and %1 more</source>
+            <translation>及另外 %1 个</translation>
+        </message>
+    </context>
 </TS>
