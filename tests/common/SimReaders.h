@@ -146,6 +146,8 @@ public:
 
     void disconnectAll()
     {
+        // A "Disconnect all" whose box ended at its bound may still be closing readers.
+        CDisconnectAllThread::instance()->wait(30000);
         for (const CRvDevicePtr& d : CDeviceManager::instance()->getDeviceMap())
             if (d && d->isConnected())
                 d->closeDevice(true);

@@ -313,7 +313,8 @@ private slots:
         QCOMPARE(CDeviceManager::instance()->getConnectedDeviceCount(), 17);
 
         panel.form->on_disconnectAll_clicked();
-        QCOMPARE(CDeviceManager::instance()->getConnectedDeviceCount(), 0);
+        // On a busy machine the closes may outlast the box's bound and end in the background.
+        QTRY_COMPARE_WITH_TIMEOUT(CDeviceManager::instance()->getConnectedDeviceCount(), 0, 30000);
         QCOMPARE(boxes.answerer.count(), 3);
         // Nothing to disconnect or to connect: no busy dialog.
         panel.form->on_disconnectAll_clicked();

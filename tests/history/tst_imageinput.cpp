@@ -45,6 +45,8 @@ public:
         }
         m_commands << command;
         answer->status = m_statuses.isEmpty() ? 2 : m_statuses.takeFirst();
+        if (answer->status == 0 && command != "stop")
+            answer->readNote = readNote;
         payload.push_back(Corvan::Memory::TSharedPtr<Corvan::Logic::IProcessLogicParam>(answer));
         if (onCall)
             onCall(m_commands.size());
@@ -60,6 +62,7 @@ public:
         return m_arms;
     }
     std::function<void(int)> onCall;
+    QString readNote; // given with each picture
 
 private:
     EventCallback callback() { return EventCallback(&Subscriber::onEvent, this); }
@@ -316,12 +319,14 @@ private slots:
         QTest::newRow("frame at once") << QList<int>{0} << 3 << QStringList{"start", "stop"} << QStringList{done};
         QTest::newRow("frame during the first wait")
             << QList<int>{2, 0} << 3 << QStringList{"start", "wait", "stop"} << QStringList{done};
+        // A picture the reader gave nothing back for was not fed: no "Complete".
+        const QString none = "Input ended: 0 of 1 pictures fed, 1 not fed.\na.png: ";
         QTest::newRow("time-out 3") << QList<int>{2, 2, 2} << 3 << QStringList{"start", "wait", "wait", "stop"}
-                                    << QStringList{"Input timeout: a_8_4_2.bin", done};
+                                    << QStringList{"Input timeout: a_8_4_2.bin", none + "Input timeout: a_8_4_2.bin"};
         QTest::newRow("time-out 1") << QList<int>{} << 1 << QStringList{"start", "stop"}
-                                    << QStringList{"Input timeout: a_8_4_2.bin", done};
+                                    << QStringList{"Input timeout: a_8_4_2.bin", none + "Input timeout: a_8_4_2.bin"};
         QTest::newRow("refused") << QList<int>{1} << 3 << QStringList{"start", "stop"}
-                                 << QStringList{"Input Happen Error", done};
+                                 << QStringList{"Input Happen Error", none + "Input Happen Error"};
     }
     void exchanges()
     {
@@ -352,9 +357,62 @@ private slots:
         QVERIFY(run.exec());
         QCOMPARE(run.loads, QStringList{"x_8_4_2.bin:8:4:2"});
         QCOMPARE(sub.commands(), (QStringList{"start;" + good, "stop"}));
-        QCOMPARE(run.logs, QStringList{"Input Image Complete"});
+        // Each named with its reason as it is skipped, and again at the end.
+        const QStringList skipped{"x_8_4_3.bin: Error image file format.", "z_8_4_2.bin: Error image file format.",
+                                  "missing.png: Error image file format."};
+        QCOMPARE(run.logs, skipped + QStringList{"Input ended: 1 of 4 pictures fed, 3 not fed.\n" + skipped.join('\n')});
         // Accepted in place: no second file appeared.
         QCOMPARE(QDir(dir()).entryList(QDir::Files).size(), 3);
+    }
+
+    // Many pictures not fed: the end names a few and points to the record for the rest.
+    void manyNotFedEndInABoundedText()
+    {
+        QStringList files;
+        for (int i = 0; i < 50; ++i) {
+            files << dir() + QStringLiteral("n%1.png").arg(i);
+            QVERIFY(writeBytes(files.last(), 3));
+        }
+        Subscriber sub({});
+        Run run(dir(), files);
+        QVERIFY(run.exec());
+        QVERIFY(run.loads.isEmpty());
+        QCOMPARE(run.logs.size(), 51);
+        QCOMPARE(run.logs.last(), QStringLiteral("Input ended: 0 of 50 pictures fed, 50 not fed.\n"
+                                                 "n0.png: Error image file format.\nn1.png: Error image file format.\n"
+                                                 "n2.png: Error image file format.\nn3.png: Error image file format.\n"
+                                                 "46 more in the image-input record."));
+    }
+
+    // A file name holding a line end and a long one: each reason stays one line of its own.
+    void reasonsStayOneLineEach()
+    {
+        const QString odd = dir() + "odd\nname.png";
+        const QString longName = dir() + QString(100, 'x') + ".png";
+        QVERIFY(writeBytes(odd, 3));
+        QVERIFY(writeBytes(longName, 3));
+        Subscriber sub({});
+        Run run(dir(), {odd, longName});
+        QVERIFY(run.exec());
+        QCOMPARE(run.logs.value(0), QString("odd?name.png: Error image file format."));
+        QCOMPARE(run.logs.value(1), QString(28, 'x') + "..." + QString(24, 'x') + ".png: Error image file format.");
+        QCOMPARE(run.logs.value(2).count('\n'), 2);
+        QCOMPARE(InputFileLog::notInputLine(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), "odd\nname.png", "why\r\nnot"),
+                 QByteArray("2026:01:02 03:04:05 Not input : odd name.png : why  not"));
+    }
+
+    // A read the reader cut short is told with its picture and stays in the end text.
+    void cutReadIsTold()
+    {
+        const QString a = png("a.png");
+        const QString b = png("b.png");
+        Subscriber sub({0, 0, 0, 0});
+        sub.readNote = "Read cut short by its time budget: 40 % of the picture read.";
+        Run run(dir(), {a, b});
+        QVERIFY(run.exec());
+        const QString line = "a.png: " + sub.readNote;
+        QCOMPARE(run.logs, (QStringList{line, "b.png: " + sub.readNote,
+                                        "Input Image Complete\n" + line + "\nb.png: " + sub.readNote}));
     }
 
     void noAnswerGivesErrorPerFile()
@@ -364,7 +422,9 @@ private slots:
         const QString b = png("b.png");
         Run run(dir(), {a, b});
         QVERIFY(run.exec());
-        QCOMPARE(run.logs, (QStringList{"Input Happen Error", "Input Happen Error", "Input Image Complete"}));
+        QCOMPARE(run.logs, (QStringList{"Input Happen Error", "Input Happen Error",
+                                        "Input ended: 0 of 2 pictures fed, 2 not fed.\na.png: Input Happen Error\n"
+                                        "b.png: Input Happen Error"}));
     }
 
     void answerOfAnotherCameraIsNotTaken()
@@ -374,7 +434,8 @@ private slots:
         Run run(dir(), {a});
         QVERIFY(run.exec());
         QCOMPARE(other.commands(), (QStringList{"start;" + a, "stop"}));
-        QCOMPARE(run.logs, (QStringList{"Input Happen Error", "Input Image Complete"}));
+        QCOMPARE(run.logs,
+                 (QStringList{"Input Happen Error", "Input ended: 0 of 1 pictures fed, 1 not fed.\na.png: Input Happen Error"}));
     }
 
     void twoAnswersTakeTheOwnOne()

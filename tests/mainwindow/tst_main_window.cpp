@@ -20,6 +20,9 @@
 #include "UIComponent/Modal/WaitDialog.h"
 #include "UnitDeviceList/ChooseDeviceDialog.h"
 #include "UnitDeviceList/DiscoveryDevicesForm.h"
+#include "UnitDeviceList/DiscoveryRowForms.h"
+#include "UIComponent/Modal/ClosingNotice.h"
+#include "UIComponent/Widgets/WaitGifForm.h"
 #include "UnitMainWindow/CustomTitleWidget.h"
 #include "UnitMainWindow/MainWindowParts.h"
 #include "UnitMultiConfig/ConfigSetting.h"
@@ -33,6 +36,7 @@
 
 #include <QAbstractSpinBox>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
@@ -149,6 +153,8 @@ private slots:
     void videoFullScreen();
     void acquisitionFollowsPages();
     void pageStopsAStartThatFollowsAStop();
+    void heldCloseEndsItsBoxInTime_data();
+    void heldCloseEndsItsBoxInTime();
     void saveQuestionOnlyAfterARealChange();
     void readCodeTrainCountsTheCodesInView();
     void everyWindowHasATitle();
@@ -1105,6 +1111,116 @@ void TestMainWindow::pageStopsAStartThatFollowsAStop()
     QVERIFY(!d->isGrabbing());
     QVERIFY(!d->isStreamOpened());
     QCOMPARE(held->entered.load(), 1);
+}
+
+// A reader whose stream stop does not end (a read that does not give way) closed by
+// "Disconnect all" or by its row's button: the box that says so ends within its bound,
+// the window takes input, the reader is named as still closing, and once its stop is let
+// go it ends in the background.
+void TestMainWindow::heldCloseEndsItsBoxInTime_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Disconnect all") << "disconnect all";
+    QTest::newRow("the row's close") << "row";
+}
+
+void TestMainWindow::heldCloseEndsItsBoxInTime()
+{
+    QFETCH(QString, how);
+    Rig rig;
+    QString key;
+    CRvDevicePtr d = streamingReader(rig, "MW-HELDCLOSE", "127.0.0.68", &key);
+    QVERIFY(d);
+    const int boundBefore = CDeviceManager::quitDeadlineMs();
+    CDeviceManager::setQuitDeadlineMs(400);
+    struct Held {
+        std::atomic<int> entered{0};
+        QSemaphore gate;
+    };
+    auto held = std::make_shared<Held>();
+    d->setStreamStopGate([held] {
+        ++held->entered;
+        held->gate.acquire();
+    });
+    auto release = qScopeGuard([&] {
+        CDeviceManager::setQuitDeadlineMs(boundBefore);
+        d->setStreamStopGate(nullptr);
+        held->gate.release(16);
+    });
+    LogCapture log;
+    CDiscoveryDevicesForm* list = rig.ui().centralWidget->deviceForm();
+    QElapsedTimer took;
+    took.start();
+    qint64 boxMs = -1;
+    if (how == QLatin1String("disconnect all")) {
+        auto* button = list->findChild<QAbstractButton*>(QStringLiteral("disconnectAll"));
+        QVERIFY(button);
+        button->click(); // returns once its wait box has ended
+        boxMs = took.elapsed();
+        QCOMPARE(rig.answers.texts("wait"), QStringList{"Disconnecting cameras..."});
+        QVERIFY(rig.answers.waitClosed);
+    } else {
+        QTreeWidgetItem* row = list->findDeviceItem(d);
+        QVERIFY(row);
+        list->on_deviceList_itemEntered(row, 0);
+        auto* strip = qobject_cast<CDiscoveryButtonsForm*>(list->deviceList()->itemWidget(row, 2));
+        QVERIFY(strip && strip->btnDisconnect()->isVisible());
+        strip->btnDisconnect()->click();
+        auto overlay = [&]() -> CWaitGifForm* {
+            CVideoForm* pane = paneShowing(rig, d);
+            return pane ? pane->waitOverlay() : nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(overlay() != nullptr, kReaderWaitMs);
+        QCOMPARE(overlay()->text(), QStringLiteral("Disconnecting the device, please wait..."));
+        testsupport::saveScreen(rig.window.get(), "held-close-row-waiting");
+        QTRY_VERIFY_WITH_TIMEOUT(overlay() == nullptr, kReaderWaitMs);
+        boxMs = took.elapsed();
+        QVERIFY(rig.answers.texts("wait").isEmpty());
+    }
+    // The box ended while the reader's stop was still held: it did not wait for the close.
+    QCOMPARE(held->entered.load(), 1);
+    QVERIFY(d->isConnected());
+    if (how == QLatin1String("row"))
+        QVERIFY(d->isClosing()); // "Disconnect all" stops every stream before it closes
+    // The window takes input: no modal loop runs, its events have their turns.
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    bool turned = false;
+    QTimer::singleShot(0, rig.window.get(), [&turned] { turned = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(turned, kReaderWaitMs);
+    rig.ui().customTitleWidget->form()->btnCommunicationSetting->click();
+    // Named as still closing: in a notice, without a modal loop, and in the log.
+    QPointer<QWidget> notice;
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == tavrin::stillClosingNoticeName() && w->isVisible())
+                notice = w;
+        return notice != nullptr;
+    }(), kReaderWaitMs);
+    QStringList noticeTexts;
+    for (QLabel* label : notice->findChildren<QLabel*>())
+        noticeTexts << label->text();
+    QVERIFY2(noticeTexts.join(' ').contains(key.toHtmlEscaped()), qPrintable(noticeTexts.join(' ')));
+    QVERIFY2(noticeTexts.join(' ').contains("Still closing, ending in the background:"), qPrintable(noticeTexts.join(' ')));
+    QVERIFY(!notice->isModal());
+    testsupport::saveScreen(notice, how == QLatin1String("row") ? "held-close-row-notice" : "held-close-all-notice");
+    const QStringList said = log.take().filter(QStringLiteral("still closing"));
+    QVERIFY2(!said.isEmpty() && said.first().contains(key) && said.first().contains("ends in the background"),
+             qPrintable(said.join('\n')));
+    std::fprintf(stderr, "held close (%s): its box ended %lld ms after the click (bound 400 ms)\n", qPrintable(how),
+                 static_cast<long long>(boxMs));
+
+    // Let go, the close ends in the background: the reader closed, its pane free.
+    release.dismiss();
+    d->setStreamStopGate(nullptr);
+    held->gate.release(16);
+    CDeviceManager::setQuitDeadlineMs(boundBefore);
+    QTRY_VERIFY_WITH_TIMEOUT(!d->isConnected() && !d->isClosing(), kReaderWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!CDisconnectAllThread::instance()->isRunning(), kReaderWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(paneShowing(rig, d) == nullptr, kReaderWaitMs);
+    QCOMPARE(held->entered.load(), 1);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    if (notice)
+        notice->close();
 }
 
 // Pages and dialogs only visited, in expert mode, leave nothing to save: no question on

@@ -102,10 +102,21 @@ private slots:
             const int colon = refused.indexOf(QLatin1Char(':'));
             QVERIFY2(colon > 0 && !refused.mid(colon + 1).trimmed().isEmpty(), qPrintable(refused));
         }
-        // A reader refused at its connect is told in a message box, as any failed connect.
-        const int connectRefused = int(r.refused.filter(QStringLiteral("for the connection")).size());
-        const int told = int(r.boxes.filter(QStringLiteral("Not enough memory or threads for the connection")).size());
-        QVERIFY2(told >= connectRefused, qPrintable(r.boxes.join(QLatin1Char('\n'))));
+        // Every reader refused (its connect or its stream) is named in the one message at the
+        // batch's end, with its reason: one box, not one each.
+        const QStringList refusedForWant = r.refused.filter(QStringLiteral("Not enough memory or threads"));
+        const QStringList told = r.boxes.filter(QStringLiteral("Not enough memory or threads"));
+        QVERIFY2(told.size() == (refusedForWant.isEmpty() ? 0 : 1), qPrintable(r.boxes.join(QLatin1Char('\n'))));
+        if (!told.isEmpty()) {
+            const QString box = told.first();
+            QCOMPARE(int(box.count(QStringLiteral("Not enough memory or threads"))), int(refusedForWant.size()));
+            const int connectRefused = int(refusedForWant.filter(QStringLiteral("for the connection")).size());
+            QCOMPARE(int(box.count(QStringLiteral(" Connection failed! Not enough memory or threads for the connection"))),
+                     connectRefused);
+            QCOMPARE(int(box.count(QStringLiteral("Open stream error. Not enough memory or threads for the image stream"))),
+                     int(refusedForWant.size()) - connectRefused);
+            std::fprintf(stderr, "the one message: %s\n", qPrintable(box));
+        }
         QVERIFY2(r.live.size() >= live, qPrintable(r.refused.join(QLatin1Char('\n'))));
         // Every reader's hold ends with its stream's start, its refusal or its close.
         QCOMPARE(r.reserved, (QStringList{QStringLiteral("0"), QStringLiteral("0")}));

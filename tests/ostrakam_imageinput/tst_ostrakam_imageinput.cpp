@@ -7,6 +7,8 @@
 #include "LogicProcessor/Images/InputImageFile.h"
 #include "Quernel/TftpConfig.h"
 
+#include "Screens.h"
+
 #include <QTemporaryDir>
 
 using namespace tftpdialogtest;
@@ -43,6 +45,7 @@ class TstOstrakamImageInput : public QObject {
 private slots:
     void initTestCase() { servicetest::applySkin(); }
     void everyCodeOfFedPictures();
+    void damagedCopyAmongThemIsNamed();
 };
 
 void TstOstrakamImageInput::everyCodeOfFedPictures()
@@ -90,6 +93,45 @@ void TstOstrakamImageInput::everyCodeOfFedPictures()
     QCOMPARE(bars[1], QStringList{"7476620083"});
     QCOMPARE(matrices[1], QStringList());
 
+    QFile::remove(InputFileLog::path(tag));
+    tftp::TftpConfig::instance().setServerDir(QString());
+}
+
+// The same picture whole and cut short (a copy broken off in transfer): the whole one is
+// read, the cut one named as not fed, on the status line at the end and in the record.
+void TstOstrakamImageInput::damagedCopyAmongThemIsNamed()
+{
+    Rig rig("127.0.0.84");
+    QVERIFY(rig.device && rig.camera);
+    const QString tag = rig.device->getDeviceTag();
+    QFile::remove(InputFileLog::path(tag));
+    QVERIFY(rig.camera->setValueFromOtherClient("BarCodeDeCodeNum", "8"));
+    QVERIFY(rig.camera->setValueFromOtherClient("DecodeNum", "8"));
+    QTemporaryDir dir;
+    const QString whole = dir.path() + "/seven codes.png";
+    QVERIFY(pictures::drawn("seven codes").picture.save(whole));
+    const QByteArray bytes = readAll(whole);
+    QFile cut(dir.path() + "/seven codes cut.png");
+    QVERIFY(cut.open(QIODevice::WriteOnly) && cut.write(bytes.left(bytes.size() * 2 / 3)) > 0);
+    cut.close();
+    rig.chosen = QStringList{cut.fileName(), whole};
+
+    rig.show();
+    QVERIFY(rig.serverOn());
+    rig.tftpBox()->click();
+    QVERIFY(rig.device->startStream());
+    rig.openButton()->click();
+    const QString end = "Input ended: 1 of 2 pictures fed, 1 not fed.\nseven codes cut.png: Error image file format.";
+    QTRY_COMPARE_WITH_TIMEOUT(rig.status()->text(), end, 60000);
+    rig.device->stopStream();
+    testsupport::saveScreen(rig.dialog.get(), "ostrakam_imageinput_cut_copy");
+    QVERIFY(rig.boxes.texts().isEmpty());
+    QCOMPARE(rig.writes("ImageName").size(), 1);
+
+    const QByteArray record = readAll(InputFileLog::path(tag));
+    QVERIFY2(record.contains(" Not input : seven codes cut.png : Error image file format.\r\n"), record.constData());
+    QCOMPARE(recorded(record, "Barcdoe: ").size(), 1);
+    QCOMPARE(recorded(record, "Mxcode : ").value(0), (QStringList{"LOT 4711", "SN-0042"}));
     QFile::remove(InputFileLog::path(tag));
     tftp::TftpConfig::instance().setServerDir(QString());
 }

@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QUdpSocket>
 
+#include <unistd.h>
+
 using namespace tftpdialogtest;
 
 class TstTftpDialog : public QObject {
@@ -38,6 +40,8 @@ private slots:
     void refusedImageSourceUnchecks();
     void serverAnswersOnlyTheDevice();
     void inputRunOverTftp();
+    void picturesNotFedAreNamed_data();
+    void picturesNotFedAreNamed();
     void imageChooserOpensInTheUsersFolder();
     void refusedImageNameStopsTheRun();
     void serverOffDuringInputStopsWorkerFirst();
@@ -57,6 +61,59 @@ QString picture(const QTemporaryDir& dir, const QString& name, int w = 64, int h
     QPainter(&img).fillRect(w / 4, h / 4, w / 2, h / 2, Qt::black);
     const QString path = dir.path() + "/" + name;
     return img.save(path) ? path : QString();
+}
+
+// A BMP whose header announces width x height and that holds no pixels.
+bool announcingBmp(const QString& path, qint32 width, qint32 height)
+{
+    QByteArray b;
+    QDataStream out(&b, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("BM", 2);
+    out << quint32(54) << quint32(0) << quint32(54);                         // file size, reserved, pixels at
+    out << quint32(40) << width << height << quint16(1) << quint16(24);      // info header
+    out << quint32(0) << quint32(0) << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(b) == b.size();
+}
+
+// A picture the worker cannot prepare, of one kind; its file name and the reason shown.
+struct SNotFed {
+    QString path;
+    QString reason;
+};
+
+SNotFed notFedPicture(const QTemporaryDir& dir, const QString& kind, int n)
+{
+    const QString tag = QString::number(n);
+    if (kind == "truncated png") {
+        const QString whole = picture(dir, "whole" + tag + ".png", 320, 240);
+        QFile f(whole);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = f.readAll();
+        f.close();
+        QFile::remove(whole);
+        const QString path = dir.path() + "/cut" + tag + ".png";
+        QFile cut(path);
+        if (!cut.open(QIODevice::WriteOnly) || cut.write(bytes.left(bytes.size() / 2)) != bytes.size() / 2)
+            return {};
+        return {path, "Error image file format."};
+    }
+    if (kind == "text named png") {
+        const QString path = dir.path() + "/notes" + tag + ".png";
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write("not a picture\n") <= 0)
+            return {};
+        return {path, "Error image file format."};
+    }
+    if (kind == "too large") {
+        const QString path = dir.path() + "/huge" + tag + ".bmp";
+        if (!announcingBmp(path, 9000, 9000))
+            return {};
+        return {path, "Image too large: huge" + tag + ".bmp (9000 x 9000 pixels, at most 67108864)."};
+    }
+    return {};
 }
 
 } // namespace
@@ -286,6 +343,102 @@ void TstTftpDialog::inputRunOverTftp()
     QVERIFY(text.contains(" Input : second_512_32_16.bin\r\n"));
     log.close();
     QFile::remove(log.fileName());
+    tftp::TftpConfig::instance().setServerDir(QString());
+}
+
+// Each picture not fed is named with its reason on the status line, which keeps it once the
+// run has ended, and in the image-input record; the end says how many were fed and not.
+void TstTftpDialog::picturesNotFedAreNamed_data()
+{
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<bool>("withGood");
+    QTest::newRow("folder not writable") << QStringList{"not writable"} << false;
+    QTest::newRow("truncated png") << QStringList{"truncated png"} << true;
+    QTest::newRow("text named png") << QStringList{"text named png"} << true;
+    QTest::newRow("too large") << QStringList{"too large"} << true;
+    QTest::newRow("every kind, twice")
+        << QStringList{"truncated png", "text named png", "too large", "truncated png", "text named png", "too large"}
+        << true;
+}
+
+void TstTftpDialog::picturesNotFedAreNamed()
+{
+    QFETCH(QStringList, kinds);
+    QFETCH(bool, withGood);
+    Rig rig("127.0.0.83");
+    QVERIFY(rig.camera->setValueFromOtherClient("ImageSource", "Camera"));
+    rig.show();
+    QVERIFY(rig.serverOn());
+    rig.tftpBox()->click();
+    QVERIFY(rig.device->startStream());
+    QTemporaryDir dir;
+    QStringList chosen;
+    QStringList lines; // the status line's reasons, in order
+    QList<SNotFed> notFed;
+    if (withGood)
+        chosen << picture(dir, "good.png");
+    for (int i = 0; i < kinds.size(); ++i) {
+        SNotFed bad;
+        if (kinds[i] == "not writable") {
+            bad = {picture(dir, "a.png"), "a.png: Failed to write image file."};
+            if (::geteuid() == 0) {
+                // Root writes in any folder: the grey copy's name is taken by a folder.
+                QVERIFY(QDir().mkpath(dir.path() + "/a_3072_64_48.bin"));
+            } else {
+                QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+            }
+        } else {
+            bad = notFedPicture(dir, kinds[i], i);
+            QVERIFY2(!bad.path.isEmpty(), qPrintable(kinds[i]));
+            if (!bad.reason.contains(QFileInfo(bad.path).fileName()))
+                bad.reason = QFileInfo(bad.path).fileName() + ": " + bad.reason;
+        }
+        chosen << bad.path;
+        notFed << bad;
+        lines << bad.reason;
+    }
+    const auto writable = qScopeGuard([&dir] {
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    rig.chosen = chosen;
+    const QString record = InputFileLog::path(rig.device->getDeviceTag());
+    QFile::remove(record);
+    rig.boxes.clear();
+    rig.openButton()->click();
+    QCOMPARE(rig.fileDialogs, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->worker().isFinished(), 20000);
+    QCoreApplication::processEvents();
+    QString expected = QStringLiteral("Input ended: %1 of %2 pictures fed, %3 not fed.")
+                           .arg(chosen.size() - notFed.size())
+                           .arg(chosen.size())
+                           .arg(notFed.size());
+    for (int i = 0; i < lines.size() && i < LoadImageThread::maxReasonLines; ++i)
+        expected += "\n" + lines[i];
+    if (lines.size() > LoadImageThread::maxReasonLines)
+        expected += QStringLiteral("\n%1 more in the image-input record.").arg(lines.size() - LoadImageThread::maxReasonLines);
+    QCOMPARE(rig.status()->text(), expected);
+    // Still there once the run is over: nothing comes after the end.
+    QTest::qWait(200);
+    QCOMPARE(rig.status()->text(), expected);
+    testsupport::saveScreen(rig.dialog.get(), QStringLiteral("tftpdialog_not_fed_%1")
+                                                   .arg(QString(QTest::currentDataTag()).replace(QRegularExpression("[^a-z]+"), "_")));
+    rig.device->stopStream();
+    QVERIFY(rig.boxes.texts().isEmpty());
+    QCOMPARE(rig.writes("ImageName").size(), withGood ? 1 : 0);
+
+    QFile log(record);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    for (const SNotFed& bad : notFed) {
+        const QString name = QFileInfo(bad.path).fileName();
+        const QString reason = bad.reason.startsWith(name + ": ") ? bad.reason.mid(name.size() + 2) : bad.reason;
+        QVERIFY2(text.contains(" Not input : " + name.toLocal8Bit() + " : " + reason.toLocal8Bit() + "\r\n"),
+                 text.constData());
+    }
+    QCOMPARE(text.count(" Not input : "), notFed.size());
+    QCOMPARE(text.count(" Input : good_3072_64_48.bin\r\n"), withGood ? 1 : 0);
+    log.close();
+    QFile::remove(record);
     tftp::TftpConfig::instance().setServerDir(QString());
 }
 

@@ -6,6 +6,7 @@
 #include "LogicProcessor/Acquisition/DeviceCall.h"
 #include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
+#include "UIComponent/Modal/ClosingNotice.h"
 #include "UIComponent/Modal/CommonMessageBox.h"
 #include "UIComponent/Modal/ModalSeam.h"
 #include "UIComponent/Modal/QFileDialogEx.h"
@@ -26,9 +27,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <utility>
@@ -209,6 +212,9 @@ void CDiscoveryDevicesForm::on_btnConnectAll_clicked()
     connect(manager, &CDeviceManager::connectDeviceSkipped, this, &CDiscoveryDevicesForm::connectDeviceSkipped,
             Qt::UniqueConnection);
     m_connectAllRefusals.clear();
+    m_connectAllOpened.clear();
+    // Its refusals are told in one message at its end, not each in a box of its own.
+    manager->setConnectAllReportPending(true);
     manager->connectAll(1);
     waitDialog()->showWithText(tr("Connecting cameras..."));
 }
@@ -218,8 +224,10 @@ void CDiscoveryDevicesForm::connectDeviceFinished(CRvDevicePtr device, bool resu
     // The reader connected last is selected once all are done: selecting each
     // as it comes would build the settings pages once per reader on the GUI
     // thread, each build undone by the next.
-    if (result && device)
+    if (result && device) {
         m_connectAllLast = device;
+        m_connectAllOpened << device;
+    }
 }
 
 // A reader as its row names it ("SimReader-G3 [127.0.10.22]"), followed by its key when
@@ -291,7 +299,32 @@ void CDiscoveryDevicesForm::connectAllFinished(int)
     if (last && last->isConnected())
         emit select_device(last);
     on_reflesh_clicked();
-    showConnectAllRefusals();
+    reportConnectAllWhenSettled(0);
+}
+
+void CDiscoveryDevicesForm::reportConnectAllWhenSettled(qint64 waitedMs)
+{
+    // A turn later at least: the messages of the last readers' connects are still queued.
+    constexpr int kStepMs = 50;
+    constexpr qint64 kLimitMs = 60000; // each start is bounded; this bounds them all
+    QTimer::singleShot(kStepMs, this, [this, waitedMs] {
+        CDeviceManager* manager = CDeviceManager::instance();
+        bool starting = manager->isConnectingAll() || CConnectAllThread::instance()->isRunning();
+        for (const CRvDevicePtr& device : qAsConst(m_connectAllOpened))
+            starting = starting || (device->isConnected() && device->isStreamStarting());
+        if (starting && waitedMs < kLimitMs) {
+            reportConnectAllWhenSettled(waitedMs + kStepMs);
+            return;
+        }
+        // The refused starts, as the video area would tell them.
+        for (const CRvDevicePtr& device : std::exchange(m_connectAllOpened, {}))
+            if (device->isConnected() && !device->isStreamOpened() && !device->streamError().isEmpty())
+                m_connectAllRefusals << readerName(device) + QStringLiteral(": ") +
+                                            QCoreApplication::translate("CVideoForm", "Open stream error.") +
+                                            QLatin1Char(' ') + device->streamError().simplified().toHtmlEscaped();
+        manager->setConnectAllReportPending(false);
+        showConnectAllRefusals();
+    });
 }
 
 void CDiscoveryDevicesForm::showConnectAllRefusals()
@@ -311,6 +344,10 @@ void CDiscoveryDevicesForm::on_disconnectAll_clicked()
     connect(manager, &CDeviceManager::closeAllFinished, this, &CDiscoveryDevicesForm::onCloseAllFinished,
             Qt::UniqueConnection);
     manager->disconnectAll(1);
+    // A close that does not end (a reader's read that does not give way) holds the box no
+    // longer than the quit would wait for it.
+    const int wait = ++m_closeAllWait;
+    QTimer::singleShot(CDeviceManager::quitDeadlineMs(), this, [this, wait] { onCloseAllBound(wait); });
     waitDialog()->showWithText(tr("Disconnecting cameras..."));
 }
 
@@ -319,7 +356,23 @@ void CDiscoveryDevicesForm::onCloseAllFinished(int)
     CDeviceManager* manager = CDeviceManager::instance();
     disconnect(manager, &CDeviceManager::closeAllBegin, this, &CDiscoveryDevicesForm::onCloseAllBegin);
     disconnect(manager, &CDeviceManager::closeAllFinished, this, &CDiscoveryDevicesForm::onCloseAllFinished);
+    ++m_closeAllWait;
     waitDialog()->close();
+}
+
+void CDiscoveryDevicesForm::onCloseAllBound(int wait)
+{
+    if (wait != m_closeAllWait)
+        return;
+    ++m_closeAllWait;
+    CDeviceManager* manager = CDeviceManager::instance();
+    // Its end is no longer waited for: the rows follow each reader's own messages.
+    disconnect(manager, &CDeviceManager::closeAllBegin, this, &CDiscoveryDevicesForm::onCloseAllBegin);
+    disconnect(manager, &CDeviceManager::closeAllFinished, this, &CDiscoveryDevicesForm::onCloseAllFinished);
+    const QStringList closing = manager->closingDeviceNames();
+    CDeviceManager::logStillClosing(closing, CDeviceManager::quitDeadlineMs(), "Disconnect all");
+    waitDialog()->close();
+    tavrin::showStillClosingNotice(this, closing);
 }
 
 // ---------------------------------------------------------------------------

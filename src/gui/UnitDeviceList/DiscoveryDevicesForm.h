@@ -322,7 +322,14 @@ private:
     const QMap<QString, CRvDevicePtr>* m_snapshot = nullptr; // the devices of the rebuild that runs
     QHash<QString, SnapshotRow> m_snapshotRows;              // those listed, by camera key
     CRvDevicePtr m_connectAllLast; // selected when "Connect all" is done
+    QList<CRvDevicePtr> m_connectAllOpened; // the readers "Connect all" opened
+    // Once the streams "Connect all" started have started or been refused: its one message.
+    void reportConnectAllWhenSettled(qint64 waitedMs);
     QStringList m_connectAllRefusals; // the row connect's messages for readers it skipped
+    int m_closeAllWait = 0; // counts the waits of "Disconnect all"; a bound of an earlier one is stale
+    // The bound of the "Disconnect all" box has passed: the readers still closing are named
+    // and end in the background.
+    void onCloseAllBound(int wait);
     // The row connect's message for a CRvDevice::EOpenRefusal; empty for none.
     QString openRefusalText(int refusal, const QString& escapedKey) const;
     // The readers "Connect all" left closed that a row's connect would refuse, in one box.

@@ -80,6 +80,12 @@ void CDiscoveryDevicesForm::OnUpdateReceive(CRvMessagePtr message)
         if (!reason.isEmpty())
             text += tavrin::escapeMessageText(QStringLiteral("\n") + reason);
         loadItemIcon(findDeviceItem(device));
+        // A reader of "Connect all" is named in the one message at its end.
+        if (CDeviceManager::instance()->isConnectAllReportPending()) {
+            m_connectAllRefusals << readerName(device) + tr(" Connection failed!") +
+                                        (reason.isEmpty() ? QString() : QLatin1Char(' ') + reason.simplified().toHtmlEscaped());
+            break;
+        }
         showMessageBox(text, window(), tavrin::MsgOk, tavrin::MsgCritical, QString());
         break;
     }

@@ -1,5 +1,7 @@
 #include "UnitVideoDisplay/MultiVideoForm.h"
 
+#include "LogicProcessor/Acquisition/DeviceManager.h"
+
 #include "UnitVideoDisplay/VideoDisplayForm.h"
 #include "UnitVideoDisplay/VideoForm.h"
 
@@ -288,6 +290,15 @@ void CMultiVideoForm::setDeviceWaitState(const CRvDevicePtr& device, int message
         pane->setWaitState(messageType);
 }
 
+bool CMultiVideoForm::endDeviceWaitState(const CRvDevicePtr& device)
+{
+    CVideoForm* pane = firstShowing(device);
+    if (!pane || !pane->waitOverlay())
+        return false;
+    pane->setWaitState(-1);
+    return true;
+}
+
 bool CMultiVideoForm::startPlay(const CRvDevicePtr& device)
 {
     CVideoForm* pane = firstShowing(device);
@@ -302,6 +313,9 @@ bool CMultiVideoForm::startPlayInBackground(const CRvDevicePtr& device)
 
 void CMultiVideoForm::onStreamStartFailed()
 {
+    // A "Connect all" tells its readers' refused starts in its own message at its end.
+    if (CDeviceManager::instance()->isConnectAllReportPending())
+        return;
     // Readers connected together that fail together are told once, after the others came up.
     if (m_startFailureShown)
         return;

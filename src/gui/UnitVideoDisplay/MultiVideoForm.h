@@ -36,6 +36,8 @@ public:
     void selectDevice(const CRvDevicePtr& device);
     void removeDevice(const CRvDevicePtr& device);
     void setDeviceWaitState(const CRvDevicePtr& device, int messageType);
+    // Ends the wait box a pane of the reader shows; false when none showed one.
+    bool endDeviceWaitState(const CRvDevicePtr& device);
     bool startPlay(const CRvDevicePtr& device);
     // The stream start on the device's worker; failures of several panes give one box.
     bool startPlayInBackground(const CRvDevicePtr& device);

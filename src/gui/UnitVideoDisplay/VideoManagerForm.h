@@ -149,6 +149,9 @@ private:
     // thread has spent a slice on earlier ones this turn wait for the next turn of
     // the event loop ("Connect all" builds and starts many panes at once).
     void handleMessage(const CRvMessagePtr& message);
+    // A reader's pane says "Disconnecting" no longer than the quit would wait for the close;
+    // a reader still closing then is named and ends in the background.
+    void boundCloseWait(const CRvDevicePtr& device);
     void drainMessages();
     static constexpr int kMessageSliceMs = 12;
     static bool buildsPane(const CRvMessagePtr& message);

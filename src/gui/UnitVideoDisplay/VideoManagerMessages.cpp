@@ -9,6 +9,7 @@
 #include "LogicProcessor/Acquisition/RvMessage.h"
 #include "LogicProcessor/Core/ApplicationState.h"
 #include "LogicProcessor/Core/Preferences.h"
+#include "UIComponent/Modal/ClosingNotice.h"
 #include "UnitHistoryWidget/HistoryWidget.h"
 
 #include <QToolButton>
@@ -154,6 +155,7 @@ void CVideoManagerForm::handleMessage(const CRvMessagePtr& message)
         break;
     case EN_MSG_CLOSE_BEGIN:
         grid->setDeviceWaitState(device, type);
+        boundCloseWait(device);
         break;
     case EN_MSG_CONNECT_FAILED:
     case EN_MSG_DISCONNECTED:
@@ -186,6 +188,26 @@ void CVideoManagerForm::handleMessage(const CRvMessagePtr& message)
     // A start reported by the background start after a stop is stale: the buttons keep the stop.
     if (device && device == m_currentDevice && !(type == EN_MSG_STREAM_STARTED && !device->isStreamOpened()))
         updatePlayButtons(type);
+}
+
+void CVideoManagerForm::boundCloseWait(const CRvDevicePtr& device)
+{
+    if (!device)
+        return;
+    QTimer::singleShot(CDeviceManager::quitDeadlineMs(), this, [this, device] {
+        // The quit has a wait of its own; a close that ended has its message on the way.
+        if (CDeviceManager::isQuitting() || !device->isClosing())
+            return;
+        // The box ends; the pane goes with the close's end.
+        if (!m_ui->videoGridForm->endDeviceWaitState(device))
+            return;
+        QStringList closing;
+        for (const CRvDevicePtr& d : CDeviceManager::instance()->getDeviceMap())
+            if (d && d->isClosing())
+                closing << QStringLiteral("%1 [%2]").arg(d->getDeviceTag(), d->getCameraKey());
+        CDeviceManager::logStillClosing(closing, CDeviceManager::quitDeadlineMs(), "its close");
+        tavrin::showStillClosingNotice(this, closing);
+    });
 }
 
 void CVideoManagerForm::onDeviceConnected(const CRvDevicePtr& device)

@@ -2758,6 +2758,14 @@ Management</translation>
             <source>Input Image Complete</source>
             <translation>Input Image Complete</translation>
         </message>
+        <message>
+            <source>Input ended: %1 of %2 pictures fed, %3 not fed.</source>
+            <translation>Input ended: %1 of %2 pictures fed, %3 not fed.</translation>
+        </message>
+        <message>
+            <source>%1 more in the image-input record.</source>
+            <translation>%1 more in the image-input record.</translation>
+        </message>
     </context>
     <context>
         <name>CInputImageFile</name>
@@ -4657,6 +4665,17 @@ Device Info
         <message>
             <source>%1 readers hold only part of a parameter file: the program ended while it was imported. Import the files again, or load a saved user set.</source>
             <translation>%1 readers hold only part of a parameter file: the program ended while it was imported. Import the files again, or load a saved user set.</translation>
+        </message>
+    </context>
+    <context>
+        <name>ClosingNotice</name>
+        <message>
+            <source>Still closing, ending in the background:</source>
+            <translation>Still closing, ending in the background:</translation>
+        </message>
+        <message>
+            <source>and %1 more</source>
+            <translation>and %1 more</translation>
         </message>
     </context>
 </TS>

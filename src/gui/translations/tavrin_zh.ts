@@ -2780,6 +2780,14 @@ Management</source>
             <source>Input Image Complete</source>
             <translation>图片输入完成</translation>
         </message>
+        <message>
+            <source>Input ended: %1 of %2 pictures fed, %3 not fed.</source>
+            <translation>输入结束：已输入 %1/%2 张图片，%3 张未输入。</translation>
+        </message>
+        <message>
+            <source>%1 more in the image-input record.</source>
+            <translation>其余 %1 张见图片输入记录。</translation>
+        </message>
     </context>
     <context>
         <name>CInputImageFile</name>
@@ -4676,6 +4684,17 @@ Device Info
         <message>
             <source>%1 readers hold only part of a parameter file: the program ended while it was imported. Import the files again, or load a saved user set.</source>
             <translation>%1 台读码器只写入了参数文件的一部分：导入期间程序已退出。请重新导入这些文件，或加载已保存的用户配置组。</translation>
+        </message>
+    </context>
+    <context>
+        <name>ClosingNotice</name>
+        <message>
+            <source>Still closing, ending in the background:</source>
+            <translation>仍在关闭，将在后台结束：</translation>
+        </message>
+        <message>
+            <source>and %1 more</source>
+            <translation>及另外 %1 个</translation>
         </message>
     </context>
 </TS>

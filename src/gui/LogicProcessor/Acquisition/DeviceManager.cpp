@@ -302,6 +302,13 @@ void CDeviceManager::logLeftBehind(const QStringList& names)
     }
 }
 
+void CDeviceManager::logStillClosing(const QStringList& names, int waitedMs, const char* what)
+{
+    for (const QString& name : names)
+        LOG_AT(PELLOR_LEVEL_WARN, "[WARN] %s still closing %d ms after %s began: it ends in the background",
+               name.toLocal8Bit().constData(), waitedMs, what);
+}
+
 void CDeviceManager::setQuitDeadlineMs(int ms)
 {
     g_quitDeadlineMs = std::max(0, ms);
@@ -443,6 +450,16 @@ void CDeviceManager::connectAll(int tag)
         m_connectingAll = false;
         QMetaObject::invokeMethod(thread, "connectAllFinished", Qt::QueuedConnection, Q_ARG(int, tag));
     }
+}
+
+void CDeviceManager::setConnectAllReportPending(bool pending)
+{
+    m_connectAllReportUntilMs = pending ? monotonicMs() + 120000 : -1;
+}
+
+bool CDeviceManager::isConnectAllReportPending() const
+{
+    return m_connectAllReportUntilMs >= 0 && monotonicMs() < m_connectAllReportUntilMs;
 }
 
 void CDeviceManager::disconnectAll(int tag)

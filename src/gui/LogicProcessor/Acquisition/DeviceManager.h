@@ -104,6 +104,8 @@ public:
     static QStringList closeConnectedDevices();
     // The quit's own bound, counted from the start of the closing (setQuitting):
     // readers still closing when it has passed are left behind. 5000 ms unless set.
+    // It bounds every wait of the window for closes ("Disconnect all", a reader's close):
+    // their boxes end then and the readers end in the background.
     static void setQuitDeadlineMs(int ms);
     static int quitDeadlineMs();
     // What is left of it (the whole bound before the closing starts); 0 once passed.
@@ -112,6 +114,9 @@ public:
     QStringList closingDeviceNames();
     // Logs each of these readers (once a run) as left behind by the quit's deadline.
     static void logLeftBehind(const QStringList& names);
+    // Logs each of these readers as still closing `waitedMs` after `what` began, ending
+    // in the background (the window no longer waits for it).
+    static void logStillClosing(const QStringList& names, int waitedMs, const char* what);
 
     CRvDevicePtr getDevice(const QString& key);
     QMap<QString, CRvDevicePtr> getDeviceMap();
@@ -134,6 +139,11 @@ public:
     // GUI thread: from connectAll until the messages of the last reader it connected
     // have reached the observers' queues (work that can wait holds off meanwhile).
     bool isConnectingAll() const { return m_connectingAll; }
+    // GUI thread: a "Connect all" whose refusals (connects and stream starts) are told in
+    // the one message at its end, from its start until that message (at most 2 minutes).
+    // Meanwhile no other part tells them in a box of its own.
+    void setConnectAllReportPending(bool pending);
+    bool isConnectAllReportPending() const;
 
     // The play device: the device (by tag) whose stream the video controls drive, and
     // the play flag, 1 while they started its stream. Any thread (the all-devices
@@ -181,4 +191,5 @@ private:
     QString m_playDeviceKey;
     int m_playState = 0;
     bool m_connectingAll = false;
+    qint64 m_connectAllReportUntilMs = -1;
 };

@@ -61,6 +61,8 @@ void CCaptureImage::onNewFrame(CQtHybridFramePtr frame, bool shown)
         return;
     QMutexLocker l(&m_lock);
     m_image = frameToImage(frame);
+    const CFrameChunkData* record = recordOf(frame);
+    m_readNote = record ? readCutNote(*record) : QString();
     ++m_frameCount;
     m_frameCond.wakeOne();
     m_ready = 1;
@@ -156,6 +158,7 @@ void CCaptureImage::EventCenterLoadImageCallBack(EventPayload& payload)
     if (command == "start") {
         if (m_armed.load() == 1 && m_ready == 1) {
             answer->image = m_image;
+            answer->readNote = m_readNote;
             return;
         }
         if (m_armed.load() != 1)
@@ -163,11 +166,13 @@ void CCaptureImage::EventCenterLoadImageCallBack(EventPayload& payload)
         m_armed.store(1);
     } else if (command == "wait" && m_ready == 1) {
         answer->image = m_image;
+        answer->readNote = m_readNote;
         return;
     }
-    if (waitForFrame(m_eventWaitMs))
+    if (waitForFrame(m_eventWaitMs)) {
         answer->image = m_image;
-    else
+        answer->readNote = m_readNote;
+    } else
         answer->status = 2;
 }
 
@@ -183,6 +188,20 @@ void CCaptureImage::infoToLogFile(const CQtHybridFramePtr& frame)
                QByteArray::number(uint32_t(set.getDetectTime()) / 1000u) + "ms  " +
                QByteArray::fromStdString(set.joinCodeData("_"));
     };
-    InputFileLog::append(m_device->getDeviceTag(), {line("Barcdoe: ", r.m_barCode), line("Mxcode : ", r.m_qrCode)},
-                         "CCaptureImage::infoToLogFile");
+    QList<QByteArray> lines{line("Barcdoe: ", r.m_barCode), line("Mxcode : ", r.m_qrCode)};
+    const QString note = readCutNote(r);
+    if (!note.isEmpty())
+        lines << QByteArray("                  InputRT : ") + note.toLocal8Bit();
+    InputFileLog::append(m_device->getDeviceTag(), lines, "CCaptureImage::infoToLogFile");
+}
+
+QString CCaptureImage::readCutNote(const CFrameChunkData& record)
+{
+    // HOOK (read cut by its budget): the reader's whole-picture read is to report in the
+    // frame's record whether its time budget cut it and how much of the picture it read.
+    // Until the record carries that, no read is told as cut. Once it does, return
+    // tr("Read cut short by its time budget: %1 % of the picture read.") for a cut read;
+    // the image input shows the note and the record keeps it.
+    Q_UNUSED(record);
+    return QString();
 }

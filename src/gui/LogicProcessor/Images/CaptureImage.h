@@ -7,6 +7,8 @@
 #include "LogicProcessor/Images/QImageParam.h"
 #include "QtHybridFrame.h"
 
+class CFrameChunkData;
+
 #include <QImage>
 #include <QMutex>
 #include <QObject>
@@ -43,6 +45,9 @@ public:
         m_eventWaitMs = eventMs;
     }
     static const char* eventName() { return "ZldEventLoadImage"; }
+    // What a frame's record says of a read cut short (by the reader's time budget) and
+    // how much of the picture it read; empty for a whole read.
+    static QString readCutNote(const CFrameChunkData& record);
 
 public slots:
     void onNewFrame(CQtHybridFramePtr frame, bool shown);
@@ -58,6 +63,7 @@ private:
     QMetaObject::Connection m_frameConnection;
     std::atomic<bool> m_running{false};
     QImage m_image;
+    QString m_readNote; // readCutNote of m_image's frame
     std::atomic<int> m_armed{0};
     QWaitCondition m_frameCond;
     int m_ready = 0;

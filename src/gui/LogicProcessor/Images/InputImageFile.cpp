@@ -207,4 +207,17 @@ QByteArray inputLine(const QDateTime& when, const QString& fileName)
     return when.toString(QStringLiteral("yyyy:MM:dd hh:mm:ss")).toLocal8Bit() + " Input : " + fileName.toLocal8Bit();
 }
 
+QByteArray notInputLine(const QDateTime& when, const QString& fileName, const QString& reason)
+{
+    // One line each: a name or reason holding a line end does not start a line of its own.
+    const auto flat = [](QString text) {
+        for (QChar& c : text)
+            if (c.unicode() < 0x20)
+                c = QLatin1Char(' ');
+        return text.toLocal8Bit();
+    };
+    return when.toString(QStringLiteral("yyyy:MM:dd hh:mm:ss")).toLocal8Bit() + " Not input : " + flat(fileName) +
+           " : " + flat(reason);
+}
+
 } // namespace InputFileLog

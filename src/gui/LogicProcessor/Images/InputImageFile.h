@@ -57,4 +57,6 @@ QString path(const QString& deviceTag);
 bool append(const QString& deviceTag, const QList<QByteArray>& lines, const char* function);
 // "yyyy:MM:dd hh:mm:ss Input : <name>", the dialog's line for a written load string.
 QByteArray inputLine(const QDateTime& when, const QString& fileName);
+// "yyyy:MM:dd hh:mm:ss Not input : <name> : <reason>", a chosen picture not fed.
+QByteArray notInputLine(const QDateTime& when, const QString& fileName, const QString& reason);
 } // namespace InputFileLog

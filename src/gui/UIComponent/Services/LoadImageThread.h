@@ -31,15 +31,25 @@ public:
 
     static const char* eventName() { return "ZldEventLoadImage"; }
 
+    // The end text of a run that fed fewer pictures than chosen: how many were fed and
+    // not, then each picture not fed with its reason (at most maxReasonLines of them).
+    static QString endText(int chosen, const QStringList& notFed);
+    static const int maxReasonLines = 4;
+    // "<file name>: <reason>", or the reason alone when it names the file.
+    static QString reasonLine(const QString& file, const QString& reason);
+
 signals:
     void updateImageNameAndLoad(QString loadString);
     void showLog(QString text);
+    // A chosen picture the reader was not fed (or gave no picture back for), with why.
+    void pictureNotFed(QString file, QString reason);
 
 protected:
     void run() override;
 
 private:
     bool stopRequested() const { return isInterruptionRequested() || stopFlag.load(); }
+    void notFed(const QString& file, const QString& reason);
     void waitForAcknowledge(quint64 expected);
 
     QMutex m_ackLock;
@@ -47,4 +57,6 @@ private:
     quint64 m_sent = 0;   // load strings emitted in this run
     quint64 m_acked = 0;  // acknowledgements received
     int m_ackTimeoutMs = 3000;
+    QStringList m_notFed;    // reason lines of this run
+    QStringList m_readNotes; // pictures fed whose read the reader cut short
 };

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,6 +104,8 @@ struct TFTPDialog::Form {
 
         label_log = make<QLabel>(d, "label_log");
         label_log->setFixedWidth(500);
+        // A run's end may name several pictures not fed, a line each.
+        label_log->setTextFormat(Qt::PlainText);
         auto* bottom = new QHBoxLayout();
         bottom->addStretch(1);
         bottom->addWidget(label_log);
@@ -150,6 +153,7 @@ TFTPDialog::TFTPDialog(QWidget* parent, const QHostAddress& serverAddress, quint
     connect(&m_worker, &LoadImageThread::updateImageNameAndLoad, this, &TFTPDialog::onUpdateImageNameAndLoad,
             Qt::QueuedConnection);
     connect(&m_worker, &LoadImageThread::showLog, this, &TFTPDialog::onLog, Qt::QueuedConnection);
+    connect(&m_worker, &LoadImageThread::pictureNotFed, this, &TFTPDialog::onPictureNotFed, Qt::QueuedConnection);
     qRegisterMetaType<CRvMessagePtr>("CRvMessagePtr");
     connect(this, &TFTPDialog::update_receive, this, &TFTPDialog::OnUpdateReceive, Qt::QueuedConnection);
     ui->check_enable->setEnabled(false);
@@ -441,6 +445,15 @@ void TFTPDialog::infoToLogFile(const QString& name)
 }
 
 void TFTPDialog::onLog(QString text) { ui->label_log->setText(text); }
+
+void TFTPDialog::onPictureNotFed(QString file, QString reason)
+{
+    if (!m_device)
+        return;
+    InputFileLog::append(m_device->getDeviceTag(),
+                         {InputFileLog::notInputLine(QDateTime::currentDateTime(), QFileInfo(file).fileName(), reason)},
+                         "TFTPDialog::infoToLogFile");
+}
 
 void TFTPDialog::btnCloseClicked(bool) { close(); }
 

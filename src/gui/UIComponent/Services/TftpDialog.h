@@ -43,6 +43,7 @@ private slots:
     void onClickCheckEnable(bool checked);
     void onUpdateImageNameAndLoad(QString loadString);
     void onLog(QString text);
+    void onPictureNotFed(QString file, QString reason);
     void btnCloseClicked(bool checked);
     void onImageURLEditFinished();
     void OnUpdateReceive(CRvMessagePtr message);
