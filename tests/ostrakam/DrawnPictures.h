@@ -12,6 +12,7 @@
 #include <zint.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace pictures {
@@ -77,6 +78,41 @@ struct Drawing {
         for (int y = 0; y < big.height(); ++y)
             for (int x = 0; x < big.width(); ++x)
                 picture.scanLine(at.y() + y)[at.x() + x] = uchar(big.constScanLine(y)[x] < 128 ? 28 : light < 0 ? paper : light);
+        codes.append({code, centre});
+    }
+
+    // `symbol` at `scale` pixels a module, turned `degrees` clockwise about its centre
+    // placed at `centre`, its edges as a camera sees them (each pixel the mean of 4x4
+    // points of it); light modules of grey `light` (-1: the paper's).
+    void placeTurned(const QString& code, const QImage& symbol, int scale, double degrees, QPoint centre, int light = -1)
+    {
+        QVERIFY2(!symbol.isNull(), qPrintable(code));
+        const double a = degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
+        const double sw = symbol.width() * scale, sh = symbol.height() * scale;
+        const int reach = int(std::hypot(sw, sh) / 2) + 2;
+        const int lit = light < 0 ? paper : light;
+        for (int y = centre.y() - reach; y <= centre.y() + reach; ++y)
+            for (int x = centre.x() - reach; x <= centre.x() + reach; ++x) {
+                int sum = 0, on = 0;
+                for (int j = 0; j < 4; ++j)
+                    for (int i = 0; i < 4; ++i) {
+                        const double dx = x - centre.x() + (i - 1.5) / 4, dy = y - centre.y() + (j - 1.5) / 4;
+                        const int u = int(std::floor((c * dx + s * dy + sw / 2) / scale));
+                        const int v = int(std::floor((-s * dx + c * dy + sh / 2) / scale));
+                        const int g = u < 0 || v < 0 || u >= symbol.width() || v >= symbol.height() ? -1
+                            : symbol.constScanLine(v)[u] < 128                                    ? 28
+                                                                                                  : lit;
+                        if (g >= 0) {
+                            sum += g;
+                            ++on;
+                        }
+                    }
+                if (on == 0)
+                    continue;
+                QVERIFY2(x >= 0 && y >= 0 && x < picture.width() && y < picture.height(), qPrintable(code));
+                uchar& px = picture.scanLine(y)[x];
+                px = uchar((sum + (16 - on) * px) / 16);
+            }
         codes.append({code, centre});
     }
 

@@ -125,7 +125,8 @@ void TestOstrakamPictures::drawnPictures()
 
 // Pictures cut from frames the simulated SimReader-G3 recorded in its live read
 // (2448x2048, a code count of 4), with what that live read read in them, moved to the
-// cut. Fed back whole or cut, each reads what the live read read.
+// cut. Fed back, each reads what the live read read of the codes whose quiet zones the
+// cut leaves in the picture.
 void TestOstrakamPictures::recordedFrames_data()
 {
     QTest::addColumn<QString>("file");
@@ -142,9 +143,10 @@ void TestOstrakamPictures::recordedFrames_data()
                                        << QStringList{"DataMatrix:SN2326888452@1981,1015"};
     QTest::newRow("QR code label") << "recorded-qr-code.png" << QPoint(200, 1400)
                                    << QStringList{"QRCode:LOT:23661513;QTY:12@704,1662"};
-    // Its places unknown.
-    QTest::newRow("two linear codes") << "recorded-two-linear-codes.png" << QPoint(0, 0)
-                                      << QStringList{"ITF25:7476620083@-1,-1", "UPCA:022580299186@-1,-1"};
+    // Its places unknown. The cut leaves each a quiet zone of a few modules (the picture's
+    // edge 8 px before the UPC-A's first bar, 15 px after the ITF's last): none is whole
+    // in it, and neither is reported.
+    QTest::newRow("two linear codes, their quiet zones cut") << "recorded-two-linear-codes.png" << QPoint(0, 0) << QStringList{};
 }
 
 void TestOstrakamPictures::recordedFrames()
@@ -153,7 +155,7 @@ void TestOstrakamPictures::recordedFrames()
     QFETCH(QPoint, cut);
     QFETCH(QStringList, live);
     QList<Placed> want;
-    bool placed = true;
+    bool placed = !live.isEmpty();
     for (const QString& c : live) {
         const int at = c.lastIndexOf('@');
         const QStringList xy = c.mid(at + 1).split(',');

@@ -421,16 +421,19 @@ void TestOstrakamReader::pcImageRefused()
 // where it is built with assertions: one cut from a recorded 2448x2048 frame of the
 // simulated reader with two linear codes (its merging of results asserts on one linear
 // symbol read on two scales), and one a fuzz run made, with twin linear codes and
-// finder-like patterns (its Micro QR detector asserts on a corner line). Each reads
-// its codes, every one spanning at least `rows` rows of its bars.
+// finder-like patterns (its Micro QR detector asserts on a corner line). Each is read
+// and its frame delivered, with the codes a reader confirms in it, every one spanning
+// at least `rows` rows of its bars.
 void TestOstrakamReader::pcImageDecoderAssertions_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("codes"); // type:data, each once
     QTest::addColumn<int>("rows");
-    QTest::newRow("recorded frame") << "recorded-two-linear-codes.png" << QStringList{"ITF25:7476620083", "UPCA:022580299186"} << 60;
-    // Its EAN-8 is two rows high.
-    QTest::newRow("fuzzed") << "fuzzed-finder-patterns.png" << QStringList{"EAN13:4006381333931", "EAN8:20084448"} << 1;
+    // The cut leaves each code a quiet zone of a few modules: none is whole in it.
+    QTest::newRow("recorded frame") << "recorded-two-linear-codes.png" << QStringList{} << 60;
+    // Its EAN-8, two rows high between other print, has no quiet zone that the rows
+    // beside it keep.
+    QTest::newRow("fuzzed") << "fuzzed-finder-patterns.png" << QStringList{"EAN13:4006381333931"} << 1;
 }
 
 void TestOstrakamReader::pcImageDecoderAssertions()
@@ -450,7 +453,6 @@ void TestOstrakamReader::pcImageDecoderAssertions()
     QVERIFY(rig.stream->getFrame(frame, 10000));
     CFrameChunkData record;
     QVERIFY(ChunkParse::parseFrame(frame, parseSettings(false, false), &record));
-    QVERIFY(!record.m_barCode.m_codeResults.empty());
     QSet<QString> read;
     for (const auto& code : record.m_barCode.m_codeResults) {
         read.insert(QString::fromStdString(code.codeType + ":" + code.codeData));

@@ -28,6 +28,14 @@ bool confirmLinear(const uint8_t* gray, int width, int height, int stride, const
 // where no text is).
 ZXing::Results confirmLinearReads(const uint8_t* gray, int width, int height, int stride, ZXing::Results reads);
 
+// As confirmLinear for a symbol at any angle in a whole picture: `res`'s points are
+// the ends of its first (0, 1) and last (3, 2) lines across its bars, 0 to 3 along
+// its first bar. Its bars are straightened and checked on lines between those
+// (the middle first), each with its quiet zones as confirmLinear checks them. The
+// picture ends its quiet zones: a symbol the edge cuts is never whole, whatever
+// part of it reads.
+bool confirmLinearAnyAngle(const uint8_t* gray, int width, int height, int stride, const ZXing::Result& res);
+
 } // namespace Sim
 } // namespace GenICam
 } // namespace Corvan

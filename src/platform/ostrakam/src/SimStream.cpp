@@ -506,12 +506,21 @@ void CSimulatedCamera::Impl::readerSettings(ReaderSettings& r) const
     r.iso29158 = i("ISO29158Enable", 0) != 0;
     const CString ok = text("CodeQualityOKGrade");
     r.okGrade = ok.empty() ? 'C' : ok.back();
+    // A right or bottom edge at the sensor's last pixel (its most) bounds nothing: a
+    // picture the PC feeds may be larger than the sensor, and is read whole.
+    auto edge = [&](const CString& name) {
+        const SimFeature* f = feature(name.c_str());
+        if (!f)
+            return 1 << 30;
+        const int64_t v = get(*f).i;
+        return f->hasRange && v >= f->imax ? 1 << 30 : int(v);
+    };
     auto roi = [&](const char* prefix, int out[4]) {
         const CString p = prefix;
         out[0] = int(i((p + "Left").c_str(), 0));
         out[1] = int(i((p + "Top").c_str(), 0));
-        out[2] = int(i((p + "Right").c_str(), 1 << 30));
-        out[3] = int(i((p + "Bottom").c_str(), 1 << 30));
+        out[2] = edge(p + "Right");
+        out[3] = edge(p + "Bottom");
     };
     roi("BarCodeROI", r.barRoi);
     roi("MatrixCodeROI", r.matrixRoi);

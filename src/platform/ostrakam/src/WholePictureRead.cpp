@@ -1,5 +1,8 @@
 #include "WholePictureRead.h"
 
+#include "BarAreas.h"
+#include "LinearConfirm.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -330,17 +333,23 @@ Quad followAcross(const Work& work, int formats, ZXing::Result& found)
     // Lines of a worn or blurred symbol may fail between reading ones.
     const int gap = std::max(kEndLines, (lo.e - lo.s) / 8);
     bool read = false;
+    // Its bars end where a few lines in a row have no print (a twin a quiet zone
+    // beyond them is another symbol).
+    constexpr int kBlankLines = 3;
     const auto follow = [&](Line& end, int step) {
         Line cur = end;
-        for (int c = end.c + step, missed = 0; c >= 0 && c < reader.acrossLength() && missed < gap; c += step) {
+        const int barSteps = std::max(8, steps(work, f, cur));
+        for (int c = end.c + step, missed = 0, blank = 0; c >= 0 && c < reader.acrossLength() && missed < gap && blank < kBlankLines;
+             c += step) {
             Line l = cur;
             // Its quiet zones and a drift for a tilted symbol.
             if (reader.read(c, l, (l.e - l.s) / 6 + 8, found.bytes())) {
                 end = cur = l;
-                missed = 0;
+                missed = blank = 0;
                 read = true;
             } else {
                 ++missed;
+                blank = steps(work, f, {c, cur.s, cur.e}) * 8 < barSteps ? blank + 1 : 0;
             }
         }
     };
@@ -539,8 +548,55 @@ public:
         return out;
     }
 
+    // Areas of dense print inside `within` (a symbol's cells, not a label's edge or a
+    // line of text): cells of at least kDenseCell steps next to each other, as boxes in
+    // pixels; at most kMaxAreas.
+    std::vector<Box> dense(const Box& within, int width, int height) const
+    {
+        std::vector<Box> out;
+        const int cx0 = std::max(0, within.x0 / kCell), cy0 = std::max(0, within.y0 / kCell);
+        const int cx1 = std::min(m_cw, (within.x1 + kCell - 1) / kCell), cy1 = std::min(m_ch, (within.y1 + kCell - 1) / kCell);
+        if (cx1 <= cx0 || cy1 <= cy0)
+            return out;
+        const int bw = cx1 - cx0;
+        std::vector<uint8_t> seen(std::size_t(bw) * std::size_t(cy1 - cy0), 0);
+        std::vector<int> stack;
+        for (int start = 0; start < int(seen.size()); ++start) {
+            const int sx = cx0 + start % bw, sy = cy0 + start / bw;
+            if (seen[std::size_t(start)] || cell(sx, sy) < kDenseCell)
+                continue;
+            seen[std::size_t(start)] = 1;
+            stack.assign(1, start);
+            Box b{sx, sy, sx, sy};
+            while (!stack.empty()) {
+                const int k = stack.back();
+                stack.pop_back();
+                const int x = cx0 + k % bw, y = cy0 + k / bw;
+                b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < cx0 || ny < cy0 || nx >= cx1 || ny >= cy1)
+                            continue;
+                        const std::size_t n = std::size_t(ny - cy0) * std::size_t(bw) + std::size_t(nx - cx0);
+                        if (!seen[n] && cell(nx, ny) >= kDenseCell) {
+                            seen[n] = 1;
+                            stack.push_back(int(n));
+                        }
+                    }
+            }
+            if (b.x1 > b.x0 || b.y1 > b.y0) // a cell alone is no symbol
+                out.push_back({b.x0 * kCell, b.y0 * kCell, std::min(width, (b.x1 + 1) * kCell), std::min(height, (b.y1 + 1) * kCell)});
+            if (out.size() >= kMaxAreas)
+                break;
+        }
+        return out;
+    }
+
 private:
     static constexpr uint32_t kBusyCell = 12;
+    // Steps of a cell inside a symbol: more than an edge across it has (16 or 32).
+    static constexpr uint32_t kDenseCell = 40;
     // Cells this far apart belong to one area (a label about its symbol).
     static constexpr int kReach = 2;
     static constexpr std::size_t kMaxAreas = 256;
@@ -628,6 +684,65 @@ constexpr uint64_t kBusyTile = 96;
 // tile's edge) before the tile is left.
 constexpr int kRereads = 8;
 
+// Bar areas turned at least this many degrees off the rows and columns are read
+// straightened (the rows and columns of a symbol turned less cross all its bars).
+constexpr double kOffAxis = 10.0;
+// The most bar areas a picture's read looks at, the largest first; and the largest
+// straightened copy of one (a symbol larger than that lies along rows or columns
+// well enough to read, or is shrunk).
+constexpr int kMostBarAreas = 48;
+constexpr std::size_t kMaxStraightened = std::size_t(1) << 22;
+
+// A linear symbol read in a straightened copy of a bar area: its reading and the
+// area to blank, in the picture's pixels.
+struct Turned {
+    ZXing::Result result;
+    Quad area;
+};
+
+// The linear symbols of `formats` in bar area `a` of `work`, read in a copy of it
+// with its bars upright as the tiles are read (one symbol at a time, followed across
+// its bars and blanked from the copy), up to `most`.
+std::vector<Turned> readTurned(const Work& work, const BarArea& a, int formats, Limit& limit, int most)
+{
+    std::vector<Turned> out;
+    Straightened s;
+    BarArea wide = a;
+    // Its quiet zones, and the ends of bars past the cells found.
+    wide.length += 32 + a.length / 3;
+    wide.height += 32;
+    if (!straighten(work.px.data(), work.w, work.h, work.w, wide, 0, kMaxStraightened, s))
+        return out;
+    Work copy{s.w, s.h, {}};
+    copy.px.assign(s.px.begin(), s.px.end());
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormats(static_cast<ZXing::BarcodeFormat>(formats)));
+    hints.setTryHarder(true);
+    hints.setTryRotate(false);
+    hints.setTryDownscale(false);
+    hints.setMaxNumberOfSymbols(1);
+    for (int k = 0; k < most && !limit.over(); ++k) {
+        ZXing::Results res = ZXing::ReadBarcodes(ZXing::ImageView(copy.px.data(), copy.w, copy.h, ZXing::ImageFormat::Lum, copy.w), hints);
+        if (res.empty() || !res.front().isValid())
+            break;
+        ZXing::Result r = std::move(res.front());
+        const Quad q = followAcross(copy, formats, r);
+        blank(copy, q, paperOf(copy, q));
+        ZXing::Position p = r.position();
+        for (auto& c : p) {
+            double x, y;
+            s.toPicture(c.x, c.y, x, y);
+            c = {int(std::lround(x)), int(std::lround(y))};
+        }
+        r.setPosition(p);
+        Quad area;
+        for (int c = 0; c < 4; ++c)
+            s.toPicture(q.x[c], q.y[c], area.x[c], area.y[c]);
+        out.push_back({std::move(r), area});
+    }
+    return out;
+}
+
 } // namespace
 
 ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int stride, int formats,
@@ -665,8 +780,6 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
             return out;
         std::memcpy(work.px.data() + std::size_t(y) * width, gray + std::size_t(y) * stride, std::size_t(width));
     }
-    EdgeMap edges(work, limit);
-
     struct Found {
         Quad area;
         std::size_t index;
@@ -805,6 +918,13 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
             blank(work, area, paperOf(work, area));
             if (!whole)
                 refresh(x0, y0);
+            // A linear text goes out as the live read confirms it, on the picture as fed:
+            // a part of a symbol (cut by the picture's edge, or lines across a tilted
+            // one's bars) is not reported.
+            if (!isMat && !confirmLinearAnyAngle(gray, width, height, stride, r)) {
+                ++again;
+                continue;
+            }
             // A remnant lies in the area blanked of the symbol it is left of; a twin's print
             // does not (their quiet zones may meet).
             Quad at;
@@ -827,7 +947,38 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
         }
         return out.size() - before;
     };
-    // First each area of print on its own, in a box about it: as the reader reads a
+    // First the linear symbols turned off the rows and columns (whose lines cross only a
+    // part of their bars), each read in a copy of its bar area straightened, blanked
+    // before the areas of print are found.
+    for (const BarArea& a : findBarAreas(work.px.data(), width, height, width, kMostBarAreas, [&] { return limit.over(); })) {
+        if (!(asked() & linearFormats) || limit.over())
+            break;
+        if (offAxis(a) < kOffAxis)
+            continue;
+        for (Turned& t : readTurned(work, a, asked() & linearFormats, limit, 4)) {
+            ZXing::Result& r = t.result;
+            blank(work, t.area, paperOf(work, t.area));
+            if (!(asked() & linearFormats) || int(out.size()) >= kWholePictureMaxCodes
+                || !confirmLinearAnyAngle(gray, width, height, stride, r))
+                continue;
+            Quad at;
+            for (int k = 0; k < 4; ++k) {
+                at.x[k] = r.position()[k].x;
+                at.y[k] = r.position()[k].y;
+            }
+            if (std::any_of(found.begin(), found.end(), [&](const Found& o) {
+                    const ZXing::Result& k = out[o.index];
+                    return k.format() == r.format() && k.bytes() == r.bytes() && overlap(o.area, at);
+                }))
+                continue;
+            if (!wanted.counts || wanted.counts(r))
+                ++linear;
+            found.push_back({t.area, out.size()});
+            out.push_back(std::move(r));
+        }
+    }
+    EdgeMap edges(work, limit);
+    // Then each area of print on its own, in a box about it: as the reader reads a
     // label's box, and with the symbol at the box's middle, where the decoder's Data
     // Matrix detector starts its search.
     const std::vector<EdgeMap::Box> clusters = edges.clusters(width, height);
@@ -841,8 +992,26 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
             continue; // a quarter of the picture or more: read by the tiles
         const int mx = std::max(16, bw / 4), my = std::max(16, bh / 4);
         const int x0 = std::max(0, b.x0 - mx), y0 = std::max(0, b.y0 - my);
-        readTile(x0, y0, std::min(width, b.x1 + mx) - x0, std::min(height, b.y1 + my) - y0, false, true);
+        const int tw = std::min(width, b.x1 + mx) - x0, th = std::min(height, b.y1 + my) - y0;
+        readTile(x0, y0, tw, th, false, true);
         read[k] = true;
+        // A box too large for a matrix read unshrunk (a label of several codes, its edge
+        // read as print) has the dense print left in it read in boxes of its own.
+        if (std::max(tw, th) > kMatrixSide)
+            for (const EdgeMap::Box& d : edges.dense(b, width, height)) {
+                if (limit.over() || !(asked() & matrixFormats))
+                    break;
+                Quad q;
+                const double x[4] = {double(d.x0), double(d.x1), double(d.x1), double(d.x0)};
+                const double y[4] = {double(d.y0), double(d.y0), double(d.y1), double(d.y1)};
+                std::copy(x, x + 4, q.x);
+                std::copy(y, y + 4, q.y);
+                if (std::any_of(found.begin(), found.end(), [&](const Found& f) { return overlap(f.area, q); }))
+                    continue;
+                const int dx = std::max(16, (d.x1 - d.x0) / 4), dy = std::max(16, (d.y1 - d.y0) / 4);
+                const int sx = std::max(0, d.x0 - dx), sy = std::max(0, d.y0 - dy);
+                readTile(sx, sy, std::min(width, d.x1 + dx) - sx, std::min(height, d.y1 + dy) - sy, false, true);
+            }
     }
     // An area read whose box met a symbol is done (a label about a symbol, the
     // symbol, a twin); the tiles read what is left.
