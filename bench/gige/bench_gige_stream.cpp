@@ -525,7 +525,7 @@ void compare(benchmark::State& state, int lossPerThousand)
     }
     g_net->setLoss(0);
     // A round counts when the camera sent frames in every side's window.
-    benchsupport::requireWork(!receivedRatio.empty(), "no round completed: the camera sent no frame in a side's window");
+    benchsupport::requireWork(!receivedRatio.empty(), "no round in which all four sides ran and the camera sent frames");
     auto med = [](const Side& s, double Run::*f) {
         std::vector<double> v;
         for (const Run& r : s.runs)
