@@ -373,11 +373,12 @@ int main(int argc, char** argv)
     QTemporaryDir program;
     QDir::setCurrent(program.path());
     benchmark::RunSpecifiedBenchmarks();
-    // Each side that ran was sent frames and showed some.
+    // Each side that ran was sent frames and, at display rate 30, showed some ("Disabled" shows none).
     for (const auto& [side, o] : g_results) {
         benchsupport::requireWork(o.cameraFps > 0, side.first ? "the readers sent the video panes no frames"
                                                                : "the readers sent the plain labels no frames");
-        benchsupport::requireWork(o.shownFps > 0, side.first ? "the video panes showed no frames" : "the plain labels showed no frames");
+        benchsupport::requireWork(o.shownFps > 0 || !side.second,
+                                  side.first ? "the video panes showed no frames" : "the plain labels showed no frames");
     }
     std::printf("\n%-10s %-9s %10s %10s %12s %12s %12s %12s\n", "rate", "side", "camera fps", "shown fps",
                 "min pane fps", "refused/s", "stall max ms", "stall p99 ms");
