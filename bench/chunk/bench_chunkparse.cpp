@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "../Args.h"
+#include "../Work.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +41,14 @@ void BM_ChunkFrame(benchmark::State& state)
 {
     const auto chunks = frameChunks(static_cast<int>(state.range(0)));
     ChunkParse::SParseSettings settings;
+    {
+        CFrameChunkData rec;
+        ChunkParse::parseChunkData(chunks, settings, &rec);
+        AlgResultSptr result;
+        makeAlgorithmResult(result, rec);
+        benchsupport::requireWork(rec.m_barCode.m_codeResults.size() == std::size_t(state.range(0)) && result,
+                                  "the chunk texts gave a record without their codes");
+    }
     for (auto _ : state) {
         CFrameChunkData rec;
         ChunkParse::parseChunkData(chunks, settings, &rec);
@@ -73,6 +82,13 @@ void BM_SmatFrame(benchmark::State& state)
     }
     buffer += json;
     ChunkParse::SParseSettings settings;
+    {
+        CFrameChunkData rec;
+        ChunkParse::parseJsonChunkData(reinterpret_cast<const uint8_t*>(buffer.constData()), size_t(buffer.size()),
+                                       settings, &rec);
+        benchsupport::requireWork(rec.m_barCode.m_codeResults.size() == std::size_t(state.range(0)),
+                                  "the SMAT part gave a record without its codes");
+    }
     for (auto _ : state) {
         CFrameChunkData rec;
         ChunkParse::parseJsonChunkData(reinterpret_cast<const uint8_t*>(buffer.constData()), size_t(buffer.size()),

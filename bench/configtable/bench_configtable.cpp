@@ -8,6 +8,7 @@
 #include "../InProcess.h"
 #include "SimReaders.h"
 #include "../Interleaved.h"
+#include "../Work.h"
 
 #include "UIComponent/Widgets/MyTableWidget.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
@@ -274,6 +275,29 @@ void row(const char* what, const char* key, double target)
                 target, ours < target ? "met" : "NOT met");
 }
 
+// Both sides read, show and write before either is timed.
+void requireBothSides(Bench& bench)
+{
+    MyTableWidget table;
+    table.setDevice(bench.device);
+    benchsupport::requireWork(table.loadAllData(), "the table read no configurations");
+    table.init();
+    benchsupport::requireWork(table.rowCount() > 0 && table.rowCountOfParams() > 0, "the table shows no parameters");
+    std::vector<std::vector<SParamInfo>> values;
+    benchsupport::requireWork(baselineLoad(*bench.device, bench.configs, bench.params, values) && !bench.params.isEmpty() &&
+                                  values.size() == std::size_t(bench.configs.size()),
+                              "the baseline read no configurations");
+    QTableView view;
+    baselineBuild(view, values);
+    benchsupport::requireWork(view.model() && view.model()->rowCount() == bench.params.size(), "the baseline view shows no rows");
+    CRvDevice& d = *bench.device;
+    uint64_t saved = 0;
+    benchsupport::requireWork(d.getParamEnumValue("ConfigSelector", saved) &&
+                                  d.setParamEnumValue("ConfigSelector", QStringLiteral("Config5")) &&
+                                  d.setParamIntValue("Bench3Param4", 7) && d.setParamEnumValue("ConfigSelector", saved),
+                              "the baseline's edit was refused");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -290,6 +314,7 @@ int main(int argc, char** argv)
     }
     g_bench = &bench;
     std::printf("%d configurations, %d parameters\n", bench.configs.size(), bench.params.size());
+    requireBothSides(bench);
     // Warm-up first, then the measured runs side by side.
     benchmark::RegisterBenchmark("warmup/load", BM_TableLoad)->UseManualTime()->Iterations(1);
     benchmark::RegisterBenchmark("warmup/build", BM_TableBuild)->UseManualTime()->Iterations(1);

@@ -13,6 +13,7 @@
 #include "Ostrakam/Simulator.h"
 
 #include "../Interleaved.h"
+#include "../Work.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <benchmark/benchmark.h>
 
@@ -188,6 +190,31 @@ void BM_SearchKeystroke(benchmark::State& state)
     g_panel->searchEdit()->clear();
 }
 
+// Rows of a list: its items without children.
+int listedRows(QTreeWidget* tree)
+{
+    int rows = 0;
+    for (QTreeWidgetItemIterator it(tree, QTreeWidgetItemIterator::NoChildren); *it; ++it)
+        ++rows;
+    return rows;
+}
+
+// Both sides list every reader, and the plain rebuild finds each row, before either is timed.
+void requireBothSides()
+{
+    benchsupport::requireWork(g_panel && listedRows(g_panel->deviceList()) >= kReaders, "the panel lists no readers");
+    QTreeWidget tree;
+    tree.setColumnCount(2);
+    plainFillAndSort(tree);
+    benchsupport::requireWork(listedRows(&tree) == kReaders, "the plain tree lists no readers");
+    QHash<QString, QTreeWidgetItem*> index;
+    plainUpdateAndSort(tree, index);
+    int found = 0;
+    for (const CRvDevicePtr& d : qAsConst(g_map))
+        found += index.contains(d->getCameraKey()) ? 1 : 0;
+    benchsupport::requireWork(found == kReaders, "the plain rebuild finds no rows");
+}
+
 double medianMs(const std::function<void()>& work, int runs)
 {
     work(); // warm-up
@@ -225,6 +252,7 @@ int main(int argc, char** argv)
     g_panel = std::make_unique<CDiscoveryDevicesForm>();
     g_panel->setUsbAdapterTool(std::make_shared<NoUsbTool>());
     g_panel->updateDeviceList(g_map);
+    requireBothSides();
 
     benchmark::RunSpecifiedBenchmarks();
 

@@ -3,6 +3,7 @@
 // frame, for 1, 4 and 16 devices streaming 1280x1024 Mono8 at once.
 #include "../Args.h"
 #include "../InProcess.h"
+#include "../Work.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 
 #include "Ostrakam/Simulator.h"
@@ -84,10 +85,7 @@ void BM_FramePath(benchmark::State& state)
                              ++totals.frames;
                          },
                          Qt::DirectConnection);
-        if (!device->openDevice(true)) {
-            state.SkipWithError("open failed");
-            return;
-        }
+        benchsupport::requireWork(device->openDevice(true), "a simulated reader did not open");
         sims[i]->setImageSize(1280, 1024);
         sims[i]->setValueFromOtherClient("AcquisitionFrameRate", "60");
         devices.push_back(device);
@@ -116,6 +114,7 @@ void BM_FramePath(benchmark::State& state)
     }
     devices.clear();
     simulator.clear();
+    benchsupport::requireWork(frames > 0, "no frame reached newFrame");
     state.counters["fps_total"] = wall > 0 ? frames / wall : 0;
     state.counters["fps_per_device"] = wall > 0 ? frames / wall / count : 0;
     state.counters["latency_ms"] = frames ? latency / 1000.0 / frames : 0;

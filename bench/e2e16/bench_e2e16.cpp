@@ -24,6 +24,7 @@
 #include "XvfbServer.h"
 #include "../Stats.h"
 #include "../Args.h"
+#include "../Work.h"
 #include "../Machine.h"
 #include "../ScratchProgram.h"
 #include "../SessionBus.h"
@@ -232,6 +233,7 @@ struct Run {
     double load = 0;
 };
 std::map<int, std::vector<Run>> g_tavrin[2], g_alone[2];  // by frame source, by reader count
+std::map<int, std::map<bool, bool>> g_failed[2];            // by frame source, reader count, side: a run failed
 
 void side(benchmark::State& state, bool tavrin, int readers, int source)
 {
@@ -243,8 +245,13 @@ void side(benchmark::State& state, bool tavrin, int readers, int source)
     }
     if (r.result.contains("error")) {
         state.SkipWithError(r.result.value("error").toString().toStdString().c_str());
+        g_failed[source][readers][tavrin] = true;
         return;
     }
+    // A run that ended well delivered frames and, in Tavrin, showed them.
+    benchsupport::requireWork(r.result.value("stream_fps").toDouble() > 0,
+                              tavrin ? "the readers delivered Tavrin no frame" : "the readers alone delivered no frame");
+    benchsupport::requireWork(!tavrin || r.result.value("shown_fps").toDouble() > 0, "Tavrin's panes showed no frame");
     for (const char* key : {"shown_fps", "shown_min_fps", "stream_fps", "due_fps", "cpu_ms_per_frame", "peak_mib",
                             "stall_max_ms", "stall_p99_ms", "connect_to_live_ms", "window_ms_per_shown"})
         if (r.result.contains(key))
@@ -455,6 +462,13 @@ int main(int argc, char** argv)
             }
         }
     benchmark::RunSpecifiedBenchmarks();
+    // A side whose every run failed has no figure to set beside the other's.
+    for (int source : g_sources)
+        for (const auto& [n, sides] : g_failed[source])
+            for (const auto& [tavrin, failed] : sides)
+                benchsupport::requireWork(!failed || (tavrin ? g_tavrin : g_alone)[source].count(n),
+                                          tavrin ? "every Tavrin run of a reader count failed"
+                                                 : "every run of the readers alone failed");
     for (int source : g_sources)
         report(source);
     benchmark::Shutdown();

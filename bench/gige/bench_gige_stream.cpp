@@ -29,6 +29,7 @@
 #include "../Stats.h"
 #include "../Machine.h"
 #include "../Args.h"
+#include "../Work.h"
 
 #include "Ostrakam/GigEVision.h"
 #include "Ostrakam/Ostrakam.h"
@@ -523,16 +524,22 @@ void compare(benchmark::State& state, int lossPerThousand)
         state.SetIterationTime(1);
     }
     g_net->setLoss(0);
-    if (receivedRatio.empty()) {
-        state.SkipWithError("no round completed");
-        return;
-    }
+    // A round counts when the camera sent frames in every side's window.
+    benchsupport::requireWork(!receivedRatio.empty(), "no round in which all four sides ran and the camera sent frames");
     auto med = [](const Side& s, double Run::*f) {
         std::vector<double> v;
         for (const Run& r : s.runs)
             v.push_back(r.*f);
         return benchsupport::middleSample(v);
     };
+    // Without loss every receiver completes frames; at 1 % loss frames of this size
+    // rarely do on either side (printed as no figure).
+    if (!lossPerThousand) {
+        benchsupport::requireWork(med(a, &Run::received) > 0, "our ring receiver completed no frame");
+        benchsupport::requireWork(med(b, &Run::received) > 0, "the baseline's ring receiver completed no frame");
+        benchsupport::requireWork(med(d, &Run::received) > 0, "our UDP receiver completed no frame");
+        benchsupport::requireWork(med(c, &Run::received) > 0, "the baseline's UDP receiver completed no frame");
+    }
     state.counters["ours_received"] = med(a, &Run::received);
     state.counters["base_received"] = med(b, &Run::received);
     state.counters["ours_udp_received"] = med(d, &Run::received);

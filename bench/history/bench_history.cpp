@@ -14,9 +14,11 @@
 #include "UnitHistoryWidget/HistoryWidget.h"
 
 #include "../Interleaved.h"
+#include "../Work.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -260,13 +262,24 @@ int main(int argc, char** argv)
         panel.show();
         panel.changeModel(WORK_MODEL_QUICK);
         panel.clearCurrentShow(g_tags[0]);
+        bool added = true;
         for (int i = 0; i < 50; ++i)
-            panel.addResult(g_tags[0], g_tags[0], makeResult(++g_stamp));
+            added = panel.addResult(g_tags[0], g_tags[0], makeResult(++g_stamp)) && added;
         PlainHistory plain;
         g_plain = &plain;
         for (int i = 0; i < 50; ++i)
             plain.add(makeResult(++g_stamp));
         QCoreApplication::processEvents();
+        // Both sides list the results and write both record files.
+        const auto* list = panel.findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
+        benchsupport::requireWork(added && list && list->topLevelItemCount() == 50, "the panel listed no results");
+        benchsupport::requireWork(panel.isRecordFileOpen() && panel.isTextRecordFileOpen() &&
+                                      QFileInfo(panel.recordFilePath()).size() > 0 &&
+                                      QFileInfo(panel.textRecordFilePath()).size() > 0,
+                                  "the record files were not written");
+        benchsupport::requireWork(plain.tree->topLevelItemCount() == 50 && plain.tree->topLevelItem(0)->childCount() > 0 &&
+                                      !plain.labels[0]->text().isEmpty(),
+                                  "the plain panel listed no results");
 
         // Warm-up first (registration order is run order), then the measured runs.
         benchmark::RegisterBenchmark("warmup/addResult", BM_AddResult16Tags)->UseManualTime()->Iterations(300);

@@ -16,6 +16,7 @@
 #include "Ostrakam/Simulator.h"
 
 #include "../Interleaved.h"
+#include "../Work.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -277,6 +278,26 @@ void BM_TableRefresh(benchmark::State& state)
     record(state, "refresh_table", total);
 }
 
+// Both sides show the reader's configurations before either is timed.
+void requireBothSides()
+{
+    Reader& r = reader();
+    std::size_t params = 0;
+    if (!r.lists.empty())
+        for (const SMultiCfgGroup& g : r.lists[0].groups)
+            params += g.params.size();
+    benchsupport::requireWork(r.lists.size() == kConfigs && params == kParams, "the simulated reader has no configurations");
+    std::unique_ptr<QWidget> form(paintedForm(r));
+    benchsupport::requireWork(static_cast<CConfigManagerForm*>(form.get())->showCount() == kConfigs,
+                              "the form shows no configurations");
+    std::unique_ptr<QWidget> table(paintedTable(r));
+    const auto* t = static_cast<QTableWidget*>(table.get());
+    benchsupport::requireWork(t->rowCount() == kParams && t->item(kParams - 1, kConfigs), "the plain table holds no rows");
+    form.reset();
+    table.reset();
+    settle();
+}
+
 }  // namespace
 
 // Warm-up runs first, then the measured ones.
@@ -295,6 +316,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchsupport::writeInScratch();
     CMultiCfgManager::setTraceFileEnabled(false);
+    requireBothSides();
     benchmark::RunSpecifiedBenchmarks();
     {
         Reader& r = reader();

@@ -8,6 +8,7 @@
 #include "Ostrakam/Stream.h"
 
 #include "../Args.h"
+#include "../Work.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,10 +68,7 @@ void runCameras(benchmark::State& state, int count, int width, int height, const
         if (flatOut && rig.sim)
             rig.sim->setValueFromOtherClient("TriggerType", "SoftTrigger");
     for (auto& rig : rigs)
-        if (!rig.stream || !rig.stream->startGrabbing()) {
-            state.SkipWithError("camera did not start");
-            return;
-        }
+        benchsupport::requireWork(rig.stream && rig.stream->startGrabbing(), "a simulated camera did not start");
     // Warm up: the conveyor is rendered once per camera on the first frame.
     for (auto& rig : rigs) {
         CFrame f;
@@ -109,6 +107,8 @@ void runCameras(benchmark::State& state, int count, int width, int height, const
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     frames = total;
     codes = read;
+    benchsupport::requireWork(frames > 0, "the host took no frame");
+    benchsupport::requireWork(codes > 0, "the simulated readers read no code");
     state.counters["fps_per_camera"] = frames / secs / count;
     state.counters["fps_total"] = frames / secs;
     state.counters["codes_per_frame"] = frames ? double(codes) / frames : 0;

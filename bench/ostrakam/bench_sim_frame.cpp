@@ -30,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../Args.h"
+#include "../Work.h"
 #include "../Machine.h"
 
 #include <algorithm>
@@ -222,15 +223,16 @@ void BM_SimFrame2448(benchmark::State& state)
     simulator.setDescriptionFolder(TAVRIN_SOURCE_DIR "/resources/Conf/Ostrakam");
     simulator.clear();
     Rig ours, base;
-    if (!open(ours, "SIMFRAME-REUSE", true) || !open(base, "SIMFRAME-FULL", false)) {
-        state.SkipWithError("cameras did not start");
-        return;
-    }
+    benchsupport::requireWork(open(ours, "SIMFRAME-REUSE", true) && open(base, "SIMFRAME-FULL", false),
+                              "the simulated cameras did not start");
     // Warm-up: the belt is built on the first frame.
     run(ours, 5);
     if (g_profile > 0)
         run(ours, g_profile);
     run(base, 5);
+    // Both sides draw and read: their warm-up frames carried codes.
+    benchsupport::requireWork(ours.frames > 0 && ours.codes > 0, "our reader read no code in its warm-up frames");
+    benchsupport::requireWork(base.frames > 0 && base.codes > 0, "the baseline reader read no code in its warm-up frames");
     ours.codes = ours.frames = base.codes = base.frames = 0;
     ours.decodeUs = base.decodeUs = 0;
     const std::string loadBefore = benchsupport::loadAverage();

@@ -18,6 +18,7 @@
 
 #include "../Args.h"
 #include "../Interleaved.h"
+#include "../Work.h"
 #include "TexturePicture.h"
 #include "WholePictureLineScan.h"
 #include "WholePictureRead.h"
@@ -130,13 +131,11 @@ double readAll(const std::vector<Picture>& pictures, bool ours, int& codes)
 void BM_WholePicture2448(benchmark::State& state)
 {
     std::vector<Picture> pictures;
-    if (!record(pictures, g_frames)) {
-        state.SkipWithError("the simulated reader recorded no frames");
-        return;
-    }
+    benchsupport::requireWork(record(pictures, g_frames), "the simulated reader recorded no frames");
     int live = 0;
     for (const Picture& p : pictures)
         live += p.liveCodes;
+    benchsupport::requireWork(live > 0, "the live read read no codes in the recorded frames");
     const std::string loadBefore = benchsupport::loadAverage();
     int oursCodes = 0, baseCodes = 0;
     benchsupport::SRatio r;
@@ -150,6 +149,9 @@ void BM_WholePicture2448(benchmark::State& state)
                 "(%.2f-%.2f); codes read: ours %d, before %d, live read %d (Micro QR aside); load %s -> %s\n",
                 kWidth, kHeight, pictures.size(), g_rounds, benchsupport::coresNote().c_str(), r.ours, r.base, r.ratio,
                 r.lowest, r.highest, oursCodes, baseCodes, live, loadBefore.c_str(), benchsupport::loadAverage().c_str());
+    // Codes of the last round of each: a side that read none did not do the work.
+    benchsupport::requireWork(oursCodes > 0, "ours read no codes");
+    benchsupport::requireWork(baseCodes > 0, "the read before read no codes");
 }
 
 // Texture pictures of `w` x `h`: CPU ms of one read, ours against the read before.

@@ -6,6 +6,7 @@
 //   bench_page_build [--rounds N]
 #include "../Args.h"
 #include "../InProcess.h"
+#include "../Work.h"
 #include "../../tests/common/SimReaders.h"
 
 #include "UnitCentralWidget/Framework/BaseSetting.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv)
             wall.push_back(f.wall);
             cpu.push_back(f.cpu);
             rows = f.rows;
+            benchsupport::requireWork(rows > 0, "the page built no rows from its description");
         }
         std::sort(wall.begin(), wall.end());
         std::sort(cpu.begin(), cpu.end());

@@ -6,6 +6,7 @@
 // once per batch); both warm up first. Throughput counts until the last record
 // is in the file (the stop drains the queue).
 #include "../Args.h"
+#include "../Work.h"
 #include "Pellor.h"
 #include "PellorQueue.h"
 
@@ -148,6 +149,9 @@ void run(benchmark::State& state, Side* side, const std::string& name)
         const long long total = (long long)threads * kRecordsPerThread;
         r.perSecond = double(total) / seconds;
         r.lost = total + kWarmUp - (long long)linesInLogFolder();
+        // Every record given is in the file: a side that wrote fewer did less work than timed.
+        benchsupport::requireWork(r.lost <= 0, name == "spdlog" ? "spdlog's file lacks records it was given"
+                                                                : "Pellor's file lacks records it was given");
         gResults[name + "/" + std::to_string(threads)] = r;
         state.counters["p50_ns"] = r.p50;
         state.counters["p99_ns"] = r.p99;

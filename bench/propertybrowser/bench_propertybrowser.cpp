@@ -4,12 +4,14 @@
 #include "../Args.h"
 #include "RatioReporter.h"
 #include "TreeWidgetMirror.h"
+#include "../Work.h"
 
 #include <qteditorfactory.h>
 #include <qttreepropertybrowser.h>
 
 #include <QApplication>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <memory>
 
@@ -146,6 +148,22 @@ void BM_Filter_TreeWidget(benchmark::State& state)
     }
 }
 
+int rowsOf(const QList<QtBrowserItem*>& items)
+{
+    int rows = 0;
+    for (QtBrowserItem* item : items)
+        rows += 1 + rowsOf(item->children());
+    return rows;
+}
+
+int rowsOf(QTreeWidget& tree)
+{
+    int rows = 0;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        ++rows;
+    return rows;
+}
+
 } // namespace
 
 BENCHMARK(BM_Insert_Browser)->Arg(200)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -168,6 +186,9 @@ int main(int argc, char** argv)
             browser.addProperty(top);
         QTreeWidget tree;
         benchsupport::fillTreeWidget(tree, warm.tops);
+        // 200 features under 2 categories of 10 groups each, on both sides.
+        benchsupport::requireWork(rowsOf(browser.topLevelItems()) == 222, "the browser holds no rows");
+        benchsupport::requireWork(rowsOf(tree) == 222, "the plain tree holds no rows");
     }
     benchsupport::RatioReporter reporter({{"BM_Insert_Browser/200/real_time", "BM_Insert_TreeWidget/200/real_time"},
                                           {"BM_Insert_Browser/5000/real_time", "BM_Insert_TreeWidget/5000/real_time"},

@@ -6,6 +6,7 @@
 #include "../InProcess.h"
 #include "RatioReporter.h"
 #include "TreeWidgetMirror.h"
+#include "../Work.h"
 
 #include <SimReaders.h>
 
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <functional>
 #include <memory>
@@ -106,6 +108,37 @@ SFeatureSnapshot generatedTree(int count)
 
 using Tree = std::shared_ptr<const SFeatureSnapshot>;
 
+// Properties under `tops`, and those of them without sub-properties.
+void countProperties(const QList<QtProperty*>& tops, int& all, int& leaves)
+{
+    for (QtProperty* p : tops) {
+        ++all;
+        leaves += p->subProperties().isEmpty() ? 1 : 0;
+        countProperties(p->subProperties(), all, leaves);
+    }
+}
+
+int rowsOf(QTreeWidget& tree)
+{
+    int rows = 0;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        ++rows;
+    return rows;
+}
+
+// The form built from `root` holds at least `features` features, and a plain tree
+// filled from it holds a row for each of its properties.
+void requireBuilt(const Tree& root, int features, const char* what)
+{
+    env->form->buildTree(root);
+    int all = 0, leaves = 0;
+    countProperties(env->form->browser()->properties(), all, leaves);
+    benchsupport::requireWork(leaves >= features, what);
+    QTreeWidget tree;
+    benchsupport::fillTreeWidget(tree, env->form->browser()->properties());
+    benchsupport::requireWork(rowsOf(tree) == all, "the plain tree holds no rows");
+}
+
 void buildBrowser(benchmark::State& state, const Tree& root)
 {
     for (auto _ : state) {
@@ -175,6 +208,7 @@ RefreshSet refreshSet()
 void BM_Refresh_Visible(benchmark::State& state)
 {
     const RefreshSet set = refreshSet();
+    benchsupport::requireWork(!set.a.empty(), "no visible row to refresh");
     int n = 0;
     for (auto _ : state) {
         for (const SFeatureSnapshot& s : (n++ % 2 ? set.b : set.a))
@@ -198,6 +232,7 @@ void BM_Refresh_Visible_TreeWidget(benchmark::State& state)
     for (int k = 0; k * 32 < 1000; ++k)
         if (QTreeWidgetItem* item = tree.itemAt(200, k * 32))
             rows.push_back(item);
+    benchsupport::requireWork(!rows.empty() && !set.a.empty(), "the plain tree shows no row to refresh");
     int n = 0;
     for (auto _ : state) {
         const bool odd = n++ % 2;
@@ -245,9 +280,9 @@ int main(int argc, char** argv)
     int budget = featuretree::kMaxNodes;
     e.simulated = std::make_shared<const SFeatureSnapshot>(featuretree::readFeature(e.device, "Root", true, &budget));
     e.generated = std::make_shared<const SFeatureSnapshot>(generatedTree(2000));
-    // Warm-up: one build of each before anything is measured.
-    e.form->buildTree(e.simulated);
-    e.form->buildTree(e.generated);
+    // Warm-up: one build of each before anything is measured, each holding its features.
+    requireBuilt(e.simulated, 1, "the simulated reader's tree holds no features");
+    requireBuilt(e.generated, 2000, "the generated tree holds no features");
     QApplication::processEvents();
 
     benchsupport::RatioReporter reporter(

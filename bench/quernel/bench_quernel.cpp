@@ -4,6 +4,7 @@
 // so its process start is shared by the batch as our client's set-up is, instead
 // of being paid once per fetch. Warm-up first; the ratio is per batch.
 #include "../Args.h"
+#include "../Work.h"
 #include "Quernel/TftpConfig.h"
 #include "Quernel/TftpServer.h"
 #include "RatioReporter.h"
@@ -34,8 +35,8 @@ void BM_SimReaderClient(benchmark::State& state)
             if (!Corvan::GenICam::Sim::tftpFetch("127.0.0.91", "127.0.0.1", g_server->boundPort(), "five.bin",
                                                  kFileBytes, bytes, error)
                 || bytes.size() != std::size_t(kFileBytes)) {
-                state.SkipWithError(error.c_str());
-                return;
+                std::fprintf(stderr, "%s\n", error.c_str());
+                benchsupport::requireWork(false, "our client fetched no file");
             }
         }
     }
@@ -51,16 +52,31 @@ void BM_Curl(benchmark::State& state)
     for (auto _ : state) {
         QProcess curl;
         curl.start("curl", args);
-        if (!curl.waitForFinished(120000) || curl.exitCode() != 0) {
-            state.SkipWithError("curl failed");
-            break;
-        }
+        benchsupport::requireWork(curl.waitForFinished(120000) && curl.exitStatus() == QProcess::NormalExit &&
+                                      curl.exitCode() == 0,
+                                  "curl fetched no file");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kBatch * kFileBytes);
 }
 
 BENCHMARK(BM_SimReaderClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5)->MinTime(3);
 BENCHMARK(BM_Curl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5)->MinTime(3);
+
+// One fetch by each side before timing: both receive the whole file.
+void requireBothSides()
+{
+    Corvan::Infra::TVector<uint8_t> bytes;
+    Corvan::Infra::CString error;
+    const bool ours = Corvan::GenICam::Sim::tftpFetch("127.0.0.91", "127.0.0.1", g_server->boundPort(), "five.bin",
+                                                      kFileBytes, bytes, error);
+    benchsupport::requireWork(ours && bytes.size() == std::size_t(kFileBytes), "our client received no file");
+    QProcess curl;
+    curl.start("curl", {"-s", "--fail", "--tftp-no-options", "-o", "/dev/null", "-w", "%{size_download}",
+                        QStringLiteral("tftp://127.0.0.1:%1/five.bin").arg(g_server->boundPort())});
+    const bool done = curl.waitForFinished(120000) && curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0;
+    benchsupport::requireWork(done && curl.readAllStandardOutput().trimmed().toLongLong() == kFileBytes,
+                              "curl received no file");
+}
 
 } // namespace
 
@@ -84,6 +100,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "server: %s\n", qPrintable(g_server->errorString()));
         return 1;
     }
+    requireBothSides();
     benchsupport::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
         {"BM_SimReaderClient/min_time:3.000/min_warmup_time:0.500/real_time",
          "BM_Curl/min_time:3.000/min_warmup_time:0.500/real_time"}});

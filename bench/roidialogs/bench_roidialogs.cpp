@@ -4,6 +4,7 @@
 // plain QLabel of the same size showing the same picture, scaled beforehand.
 #include "../Args.h"
 #include "../InProcess.h"
+#include "../Work.h"
 #include "UIComponent/RegionEdit/AutoTuneRoiRect.h"
 #include "UIComponent/RegionEdit/MultiRectView.h"
 
@@ -93,6 +94,8 @@ void BM_AutoTuneViewFrame(benchmark::State& state)
     view.setRoiManager(&model);
     view.resize(kView);
     view.show();
+    QCoreApplication::processEvents();
+    const QImage blank = view.grab().toImage();
     view.setImage(frames[0]);
     QCoreApplication::processEvents();
     view.repaint();
@@ -109,6 +112,8 @@ void BM_AutoTuneViewFrame(benchmark::State& state)
         gui += spent;
         state.SetIterationTime(spent);
     }
+    // The frames reached the view: it no longer looks as it did without one.
+    benchsupport::requireWork(view.grab().toImage() != blank, "the auto-tune view showed no frame");
     g_ours = gui / double(state.iterations()) * 1000.0;
     state.counters["gui_ms_per_frame"] = g_ours;
 }
@@ -124,6 +129,7 @@ void BM_PlainLabelFrame(benchmark::State& state)
     label.resize(kView);
     label.show();
     QCoreApplication::processEvents();
+    const QImage blank = label.grab().toImage();
     int i = 0;
     double gui = 0;
     for (auto _ : state) {
@@ -136,6 +142,7 @@ void BM_PlainLabelFrame(benchmark::State& state)
         gui += spent;
         state.SetIterationTime(spent);
     }
+    benchsupport::requireWork(label.grab().toImage() != blank, "the plain label showed no frame");
     g_baseline = gui / double(state.iterations()) * 1000.0;
     state.counters["gui_ms_per_frame"] = g_baseline;
 }

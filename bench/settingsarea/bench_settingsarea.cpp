@@ -3,6 +3,7 @@
 // simulated readers at once, offscreen. Goal: under 100 ms per reader.
 #include "../Args.h"
 #include "../InProcess.h"
+#include "../Work.h"
 #include "../../tests/common/SimReaders.h"
 
 #include "UnitCentralWidget/CentralWidget.h"
@@ -109,6 +110,13 @@ int main(int argc, char** argv)
         return 1;
     }
     g_rig = &rig;
+    // Each timed connection starts with no pages: pages left by the last would make it time nothing.
+    rig.connectAll(16);
+    rig.removeAll();
+    bool cleared = true;
+    for (const CRvDevicePtr& d : rig.devices)
+        cleared = cleared && rig.area->pageCount(d) == 0;
+    benchsupport::requireWork(cleared, "the readers' pages stayed after their removal: a connection would build none");
     benchmark::RunSpecifiedBenchmarks();
     double figures[2];
     for (int i = 0; i < 2; ++i)

@@ -8,6 +8,7 @@
 // shown; for the GUI thread: the max and p99 delay of a 1 ms heartbeat.
 #include "../Args.h"
 #include "../InProcess.h"
+#include "../Work.h"
 #include "UnitCentralWidget/CentralWidget.h"
 #include "UnitVideoDisplay/MultiVideoForm.h"
 #include "UnitVideoDisplay/VideoDisplayForm.h"
@@ -266,6 +267,7 @@ void BM_VideoArea(benchmark::State& state)
             emit area.ui()->btn_One->triggered(a);
     if (!rig.open(rate)) {
         state.SkipWithError("open failed");
+        g_results[{true, rate}] = Outcome();
         return;
     }
     pump(1000);
@@ -305,6 +307,7 @@ void BM_PlainLabels(benchmark::State& state)
     window.show();
     if (!rig.open(rate)) {
         state.SkipWithError("open failed");
+        g_results[{false, rate}] = Outcome();
         return;
     }
     // Scaled on the frame thread; only the newest image waits for the GUI.
@@ -370,6 +373,13 @@ int main(int argc, char** argv)
     QTemporaryDir program;
     QDir::setCurrent(program.path());
     benchmark::RunSpecifiedBenchmarks();
+    // Each side that ran was sent frames and, at display rate 30, showed some ("Disabled" shows none).
+    for (const auto& [side, o] : g_results) {
+        benchsupport::requireWork(o.cameraFps > 0, side.first ? "the readers sent the video panes no frames"
+                                                               : "the readers sent the plain labels no frames");
+        benchsupport::requireWork(o.shownFps > 0 || !side.second,
+                                  side.first ? "the video panes showed no frames" : "the plain labels showed no frames");
+    }
     std::printf("\n%-10s %-9s %10s %10s %12s %12s %12s %12s\n", "rate", "side", "camera fps", "shown fps",
                 "min pane fps", "refused/s", "stall max ms", "stall p99 ms");
     for (int rate : {30, 0}) {

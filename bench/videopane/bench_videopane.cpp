@@ -23,6 +23,7 @@
 #include "../Args.h"
 #include "../InProcess.h"
 #include "../Interleaved.h"
+#include "../Work.h"
 
 #include <benchmark/benchmark.h>
 
@@ -297,7 +298,25 @@ struct Pane {
             render.renderFrame(frame);
     }
     bool renderOnce() { return render.renderFrame(frame); }
+    QImage picture()
+    {
+        renderOnce();
+        return window.takePicture(nullptr);
+    }
 };
+
+// Ours and the plain drawing each put their overlays on the render: neither picture
+// is the one without overlays. Once per size and code count, before the timed runs.
+void requireDrawn(int w, int h, int codes)
+{
+    Pane bare(w, h, codes, Side::Bare);
+    const QImage without = bare.picture();
+    benchsupport::requireWork(!without.isNull(), "the render published no picture");
+    Pane ours(w, h, codes, Side::Ours);
+    benchsupport::requireWork(ours.picture() != without, "our overlays drew nothing");
+    Pane plain(w, h, codes, Side::Plain);
+    benchsupport::requireWork(plain.picture() != without, "the plain QPainter drawing drew nothing");
+}
 
 // args: width, height, codes, side
 void BM_PaneRender(benchmark::State& state)
@@ -365,6 +384,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchsupport::writeInScratch();
     std::printf("load average: %s; cores: %s\n", benchsupport::loadAverage().c_str(), benchsupport::coreList().c_str());
+    for (auto s : {std::pair<int, int>(1280, 1024), std::pair<int, int>(2448, 2048)})
+        for (int codes : {0, 50, 200})
+            requireDrawn(s.first, s.second, codes);
     if (googleRuns)
         benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

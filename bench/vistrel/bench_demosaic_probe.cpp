@@ -13,6 +13,7 @@
 
 #include "../Machine.h"
 #include "../Stats.h"
+#include "../Work.h"
 
 #ifdef VISTREL_BENCH_OPENCV
 #include <opencv2/core.hpp>
@@ -306,6 +307,9 @@ int main(int argc, char** argv)
             std::printf("%s: huge pages granted in the mappings of the source copies %ld kB, of the output %ld kB\n",
                         p.name, hugeKb(s->base, s->stride * size_t(copies)), hugeKb(out, kDstBytes));
     }
+#ifdef VISTREL_BENCH_OPENCV
+    cv::Mat cvWritten; // OpenCV's output (shared), checked after the warm-up
+#endif
     if (!sweep) {
     // A fresh output each frame (mapped, written, unmapped), as without a pool.
     Sources* freshSrc = &engSrc[0];
@@ -320,10 +324,13 @@ int main(int argc, char** argv)
                  });
 #ifdef VISTREL_BENCH_OPENCV
     cv::setNumThreads(1);
-    Sources cvSrc = makeSources(payload, 16, 0, copies);
-    cv::Mat cvOut(kH, kW, CV_8UC3);
-    v.emplace_back("opencv _EA src+16", [&] {
-                     cv::Mat in(kH, kW, CV_8UC1, const_cast<unsigned char*>(cvSrc.take()));
+    // Held past this block, as the variants run after it: the source copies on the heap,
+    // the output by a header sharing its pixels.
+    Sources* cvSrc = new Sources(makeSources(payload, 16, 0, copies));
+    cv::Mat cvOut(kH, kW, CV_8UC3, cv::Scalar::all(0));
+    cvWritten = cvOut;
+    v.emplace_back("opencv _EA src+16", [cvSrc, cvOut]() mutable {
+                     cv::Mat in(kH, kW, CV_8UC1, const_cast<unsigned char*>(cvSrc->take()));
                      cv::cvtColor(in, cvOut, cv::COLOR_BayerBG2BGR_EA);
                  });
     Sources* cvHugeSrc = new Sources(makeSources(payload, 0, 1, copies));
@@ -369,6 +376,10 @@ int main(int argc, char** argv)
     for (Variant& x : v)  // warm-up
         for (int i = 0; i < 3; ++i)
             x.frame();
+#ifdef VISTREL_BENCH_OPENCV
+    if (!sweep)
+        benchsupport::requireWork(cv::countNonZero(cvWritten.reshape(1)) > 0, "OpenCV's demosaic wrote nothing");
+#endif
     const double t0 = nowMs();
     double steal0 = stealMs();
     for (int r = 0; r < rounds; ++r) {

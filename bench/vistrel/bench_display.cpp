@@ -1,6 +1,7 @@
 // Display path: renderer composition of 5 MP frames with code outlines, and N
 // display windows fed at a camera rate (frames shown, dropped, latency).
 #include "../Args.h"
+#include "../Work.h"
 #include "DisplayThread.h"
 #include "FrameInfo.h"
 #include "Plavet/Plavet.h"
@@ -78,6 +79,8 @@ void BM_RenderFrame(benchmark::State& state)
     if (!frames[color ? 1 : 0])
         frames[color ? 1 : 0] = makeFrame(kWidth5MP, kHeight5MP, color);
     const CQtHybridFramePtr frame = frames[color ? 1 : 0];
+    benchsupport::requireWork(render.renderFrame(frame) && !window.takePicture(nullptr).isNull(),
+                              "the render published no picture");
     for (auto _ : state) {
         if (!render.renderFrame(frame))
             state.SkipWithError("render failed");
@@ -147,6 +150,7 @@ void BM_WindowsFed(benchmark::State& state)
         QTimer::singleShot(300, &loop, &QEventLoop::quit);  // let the queues drain
         loop.exec();
     }
+    benchsupport::requireWork(shown > 0, "the display windows showed no frame");
     state.counters["offered"] = double(offered);
     state.counters["shown"] = double(shown);
     state.counters["dropped"] = double(dropped);

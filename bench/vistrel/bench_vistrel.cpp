@@ -40,6 +40,7 @@
 
 #include "../Args.h"
 #include "../Interleaved.h"
+#include "../Work.h"
 
 namespace {
 
@@ -277,11 +278,13 @@ void opencvConvert(benchmark::State& state, Size s, int code, int channels, int 
 {
     const auto src = makePayload(uint64_t(s.w) * uint64_t(s.h) * uint64_t(channels), 3);
     cv::Mat in(s.h, s.w, channels == 1 ? CV_8UC1 : CV_8UC3, const_cast<uint8_t*>(src.data()));
-    cv::Mat out(s.h, s.w, CV_8UC3);
+    cv::Mat out(s.h, s.w, CV_8UC3, cv::Scalar::all(0));
     const int before = cv::getNumThreads();
     cv::setNumThreads(threads);
     for (int i = 0; i < kWarmUp; ++i)
         cv::cvtColor(in, out, code);
+    benchsupport::requireWork(out.rows == s.h && out.cols == s.w && cv::countNonZero(out.reshape(1)) > 0,
+                              "OpenCV's conversion wrote nothing");
     for (auto _ : state) {
         cv::cvtColor(in, out, code);
         benchmark::ClobberMemory();
@@ -328,6 +331,8 @@ void jpegConvert(benchmark::State& state, Size s, int components)
     RGBConverter c;
     c.setConverter(0, PayloadType::Jpeg);
     c.setSource(data.data(), uint32_t(data.size()), 0, 0, 0, 0, 0, 0);
+    benchsupport::requireWork(c.convert(), "our JPEG decode failed");
+    dropOutput(c);
     for (int i = 0; i < kWarmUp; ++i) {
         c.convert();
         dropOutput(c);
@@ -346,6 +351,10 @@ void jpegTurbo(benchmark::State& state, Size s, int components)
     const auto data = encodeJpeg(s, components);
     tjhandle h = tjInitDecompress();
     std::vector<uint8_t> out(size_t(s.w) * size_t(s.h) * size_t(components));
+    benchsupport::requireWork(tjDecompress2(h, data.data(), (unsigned long)data.size(), out.data(), s.w, 0, s.h,
+                                            components == 1 ? TJPF_GRAY : TJPF_BGR, 0) == 0 &&
+                                  std::any_of(out.begin(), out.end(), [](uint8_t v) { return v != 0; }),
+                              "TurboJPEG decoded nothing");
     for (int i = 0; i < kWarmUp; ++i)
         tjDecompress2(h, data.data(), (unsigned long)data.size(), out.data(), s.w, 0, s.h,
                       components == 1 ? TJPF_GRAY : TJPF_BGR, 0);
@@ -423,7 +432,7 @@ void interleavedDemosaic(int rounds)
             ins.emplace_back(s.h, s.w, CV_8UC1, const_cast<uint8_t*>(p.data()));
         }
         size_t nextOurs = 0, nextBase = 0, nextKernel = 0;
-        cv::Mat out(s.h, s.w, CV_8UC3);
+        cv::Mat out(s.h, s.w, CV_8UC3, cv::Scalar::all(0));
         const int stride = (3 * s.w + 3) & ~3;
         std::vector<uint8_t> kernelOut(size_t(stride) * size_t(s.h + (s.h & 1)));
         std::vector<int> counts{1, 4};
@@ -480,6 +489,7 @@ void interleavedDemosaic(int rounds)
                     base();
                     kernel();
                 }
+                benchsupport::requireWork(cv::countNonZero(out.reshape(1)) > 0, "OpenCV's demosaic wrote nothing");
                 oursCpu.clear();
                 baseCpu.clear();
                 // ms per round each side: the ratio of rates is baseline / ours.
