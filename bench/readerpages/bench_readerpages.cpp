@@ -13,6 +13,7 @@
 #include "UnitCentralWidget/Light/MyLabel.h"
 
 #include "../Interleaved.h"
+#include "../Work.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -171,15 +172,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no simulated reader\n");
         return 1;
     }
-    if (!rig.prepareBaseline()) {
-        std::fprintf(stderr, "the baseline cannot open the panel's pictures below %s\n",
-                     qPrintable(CLightBase::pictureRoot()));
-        return 1;
-    }
-    if (!rig.bothDraw()) {
-        std::fprintf(stderr, "a paint drew nothing: no comparison\n");
-        return 1;
-    }
+    benchsupport::requireWork(rig.prepareBaseline(), "the baseline cannot open the panel's pictures");
+    benchsupport::requireWork(rig.bothDraw(), "a paint drew nothing");
     g_rig = &rig;
     benchmark::RunSpecifiedBenchmarks();
     const benchsupport::SRatio paint = benchsupport::interleaved(
