@@ -139,6 +139,14 @@ def declared_options(source_dir):
     return options
 
 
+def _is_open(fd):
+    try:
+        os.fstat(fd)
+        return True
+    except OSError:
+        return False
+
+
 class Watch:
     """The watched folders as overlays in the run's mount namespace. Their upper layers,
     and the run's TMPDIR, are on a tmpfs of that namespace mounted at a scratch folder
@@ -157,16 +165,23 @@ class Watch:
         self.root = tempfile.mkdtemp(prefix='bench-hygiene-', dir='/dev/shm' if os.path.isdir('/dev/shm') else None)
         self.tmp = os.path.join(self.root, 'tmp')
         self.listing = tempfile.TemporaryFile()
+        self.fd = self.listing.fileno()
+        if self.fd > 9:  # the shell names one digit in a redirection
+            free = [n for n in range(3, 10) if not _is_open(n)]
+            if not free:
+                raise RuntimeError('no file descriptor below 10 free for the listing')
+            os.dup2(self.fd, free[0])
+            self.fd = free[0]
         self.cwd = '/'
 
     def popen_kwargs(self):
-        return {'pass_fds': (self.listing.fileno(),)}
+        return {'pass_fds': (self.fd,)}
 
     def command(self, argv):
         """`argv` started in a private mount namespace with the overlays, its output
         line-buffered, in the folder `cwd`; SIGTERM to the command reaches it."""
         q = shlex.quote
-        fd = self.listing.fileno()
+        fd = self.fd
         unwatched = f'{{ echo {q(UNWATCHED + "%s")}; exit 125; }}'
         lines = [f'mount -t tmpfs -o mode=0700 hygiene {q(self.root)} 2>&1 || ' + unwatched % self.root,
                  f'cd {q(self.root)} || exit 125', 'mkdir tmp || exit 125']
@@ -251,6 +266,8 @@ class Watch:
         return out
 
     def close(self):
+        if self.fd != self.listing.fileno():
+            os.close(self.fd)
         self.listing.close()
         subprocess.run(['rm', '-rf', self.root])
 

@@ -28,6 +28,12 @@ set(TAVRIN_SUBLAYERS
   "UIComponent:Dialogs,Modal,Widgets,RegionEdit,Services"
   "UnitCentralWidget:Dialogs,Controls,Groups,Light,Framework,Pages,.")
 
+# Headers a unit of tavrin_layer_objects compiles at once: 1 (each alone, which also
+# shows each holds what it needs) or more (fewer units, each loading the precompiled
+# header once: about a fifth of the compile time at 8, and a header may lean on one
+# before it in the unit).
+set(TAVRIN_HEADER_BATCH 1 CACHE STRING "Headers compiled together in one unit of their layer (1: each alone)")
+
 # The logic layer (Utils, LogicProcessor) uses no Qt Widgets class: its headers are
 # named here for the check.
 set(TAVRIN_LOGIC_FOLDERS Utils LogicProcessor)
@@ -171,16 +177,34 @@ function(tavrin_layer_objects)
       continue()
     endif()
     set(_obj ${L_LIBRARY}_${_folder})
-    # Each header also compiles alone in its own layer (a unit that includes only it):
-    # what it opens is what its own layer may use, whichever layer includes it, and it
-    # holds everything it needs.
+    # Each header also compiles in its own layer (a unit that includes only it, or
+    # TAVRIN_HEADER_BATCH headers of the folder): what it opens is what its own layer may
+    # use, whichever layer includes it, and alone it holds everything it needs.
     set(_units)
-    foreach(_h IN LISTS _srcs)
-      if(_h MATCHES "\\.(h|hh|hpp|hxx|h\\+\\+)$")
-        file(RELATIVE_PATH _rel ${L_ROOT} ${_h})
+    set(_batch "")
+    set(_batch_n 0)
+    set(_batches 0)
+    set(_hdrs ${_srcs})
+    list(FILTER _hdrs INCLUDE REGEX "\\.(h|hh|hpp|hxx|h\\+\\+)$")
+    list(LENGTH _hdrs _left)
+    foreach(_h IN LISTS _hdrs)
+      file(RELATIVE_PATH _rel ${L_ROOT} ${_h})
+      math(EXPR _left "${_left} - 1")
+      if(NOT TAVRIN_HEADER_BATCH MATCHES "^[0-9]+$" OR TAVRIN_HEADER_BATCH LESS_EQUAL 1)
         set(_unit ${CMAKE_CURRENT_BINARY_DIR}/layer_headers/${_rel}.cpp)
         file(CONFIGURE OUTPUT ${_unit} CONTENT "// ${_rel} alone, in its layer\n#include \"${_h}\"\n" @ONLY)
         list(APPEND _units ${_unit})
+        continue()
+      endif()
+      string(APPEND _batch "#include \"${_h}\"\n")
+      math(EXPR _batch_n "${_batch_n} + 1")
+      if(_batch_n EQUAL TAVRIN_HEADER_BATCH OR _left EQUAL 0)
+        set(_unit ${CMAKE_CURRENT_BINARY_DIR}/layer_headers/${_folder}/headers_${_batches}.cpp)
+        file(CONFIGURE OUTPUT ${_unit} CONTENT "// headers of ${_folder}, in their layer\n${_batch}" @ONLY)
+        list(APPEND _units ${_unit})
+        math(EXPR _batches "${_batches} + 1")
+        set(_batch "")
+        set(_batch_n 0)
       endif()
     endforeach()
     set_source_files_properties(${_units} PROPERTIES
