@@ -307,7 +307,8 @@ class Run:
                                 todo.append(int(c))
                 except OSError:
                     pass
-        return len(seen) >= 3  # the bench (under its supervisor) and one child of it
+        # The bench's first process, its supervisor, the bench and one child of it.
+        return len(seen) >= 4
 
 
 def check(program, args, token, limit, watched, terminate_within=None, cwd='/'):
