@@ -11,8 +11,16 @@
 #include <pthread.h>
 #include <unistd.h>
 
+// Present when a sanitizer's runtime is in the process (the program itself need not be
+// built with it).
+extern "C" void __asan_init() __attribute__((weak));
+extern "C" void __tsan_init() __attribute__((weak));
+
 namespace tavrin {
 namespace {
+
+// A sanitizer's checks at exit (leaks, reports) run in the teardown: it gets its time.
+constexpr int kSanitizedBoundMs = 60000;
 
 std::atomic<int64_t> gDeadlineNs{0};
 std::atomic<int> gCode{0};
@@ -59,6 +67,8 @@ bool boundExit(int ms, int code, const char* program, void (*lastWords)())
 {
     gCode = code;
     gLastWords = lastWords;
+    if (&__asan_init || &__tsan_init)
+        ms = std::max(ms, kSanitizedBoundMs);
     gDeadlineNs = nowNs() + int64_t(ms < 0 ? 0 : ms) * 1000000;
     if (gStarted.load())
         return true;

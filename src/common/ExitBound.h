@@ -10,7 +10,8 @@ namespace tavrin {
 // bound is counted anew from that call with its `lastWords` (the first call's program
 // name stays). Nothing else is flushed when the bound ends the process: call it only
 // once every file that must be kept is written. False when no thread could be had for
-// the bound (nothing is bounded then).
+// the bound (nothing is bounded then). With a sanitizer's runtime in the process the
+// bound is at least 60 s: its checks at exit run in the teardown.
 bool boundExit(int ms, int code, const char* program, void (*lastWords)() = nullptr);
 
 } // namespace tavrin

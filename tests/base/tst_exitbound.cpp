@@ -66,7 +66,7 @@ private slots:
         QProcess p;
         p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("child"), mode});
         // A hang guard, not a speed measure.
-        QVERIFY2(p.waitForFinished(60000), "the child did not end");
+        QVERIFY2(p.waitForFinished(150000), "the child did not end"); // 60 s under a sanitizer
         const QByteArray err = p.readAllStandardError();
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), code);
