@@ -7,6 +7,7 @@
 // (the largest the TFTP path carries). Each act comes --after-ms after the reader's
 // frame thread began to read. Rounds interleave every case (the order rotates);
 // prints medians and worst with their ratio to the baseline, the cores and the load.
+// A run that fails, or a SIGTERM that ends the program past kTermBoundMs, fails the bench.
 //   bench_read_stop [--rounds N] [--after-ms MS] [--small-only]
 #include "../Args.h"
 #include "../Machine.h"
@@ -35,6 +36,10 @@
 namespace {
 
 constexpr int kRunTimeoutMs = 120000;
+// SIGTERM to the program's end: the quit's 5 s deadline for the readers' close, the
+// save, the teardown's 1 s bound after the exit line and 1 s more after the program's
+// return, with a second to spare for a busy machine. A round past it fails the bench.
+constexpr int kTermBoundMs = 8000;
 // A loopback network of its own: the dialog's TFTP server binds port 69 on the
 // reader's interface address (127.0.147.1), apart from the tests' 127.0.0.x readers.
 const char* const kReaderSettings = R"({"cameras": [
@@ -125,9 +130,15 @@ bool runOnce(const benchsupport::ScratchProgram& scratch, const QProcessEnvironm
                 ok = ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
                 if (ok)
                     c.ms.push_back(ms);
-                else
+                if (ok && ms > kTermBoundMs) {
+                    ok = false;
+                    why = QStringLiteral("SIGTERM: ended %1 ms after the signal, past the bound of %2 ms")
+                              .arg(ms, 0, 'f', 0)
+                              .arg(kTermBoundMs);
+                } else if (!ok) {
                     why = QStringLiteral("SIGTERM: %1").arg(ended ? QStringLiteral("exit code %1").arg(p.exitCode())
                                                                   : QStringLiteral("not ended in 30 s"));
+                }
             } else if (line == "read over") {
                 ++c.over;
             } else if (words[0] == "failed" || words[0] == "box") {
@@ -243,5 +254,12 @@ int main(int argc, char* argv[])
                     c.failures + (base ? base->failures : 0), 2 * rounds, c.over, base ? base->over : 0);
     }
     std::printf("load average at the end: %s\n", benchsupport::loadAverage().c_str());
+    int failed = 0;
+    for (const Case& c : cases)
+        failed += c.failures;
+    if (failed > 0) {
+        std::printf("FAILED: %d run(s) failed or ended past their bound (SIGTERM: %d ms)\n", failed, kTermBoundMs);
+        return 1;
+    }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -42,7 +43,7 @@ QString allLogs(const QString& root)
 // Lines from the quit's request on that ask a reader that is closing or closed.
 QStringList asksAfterQuit(const QString& logs)
 {
-    static const QRegularExpression ask(QStringLiteral("get camera fail|camera is disconnect|not connected|offline"),
+    static const QRegularExpression ask(QStringLiteral("get camera fail|get camera invalid|camera is disconnect|not connected|offline"),
                                         QRegularExpression::CaseInsensitiveOption);
     QStringList found;
     bool quitting = false;
@@ -53,6 +54,23 @@ QStringList asksAfterQuit(const QString& logs)
             found << line.left(300);
     }
     return found;
+}
+
+// The last lines of the thread that wrote `line` (its "TID:n"), up to it: which part asked.
+QStringList threadLines(const QString& logs, const QString& line)
+{
+    static const QRegularExpression tid(QStringLiteral("TID:\\s*(\\d+)\\]"));
+    const QString id = tid.match(line).captured(1);
+    QStringList found;
+    if (id.isEmpty())
+        return found;
+    for (const QString& l : logs.split(QLatin1Char('\n'))) {
+        if (tid.match(l).captured(1) == id)
+            found << l.left(200);
+        if (l.left(300) == line)
+            break;
+    }
+    return found.mid(std::max(0, int(found.size()) - 12));
 }
 
 // A user configuration that lacks most values: the exit save writes every value.
@@ -155,7 +173,8 @@ void TestImportQuit::sigtermEndsTheImportCleanly()
     const QStringList asks = asksAfterQuit(logs);
     std::fprintf(stderr, "%s: asks after the quit %d, late writes %d\n", qPrintable(stage), int(asks.size()),
                  int(out.count("late write ")));
-    QVERIFY2(asks.isEmpty(), qPrintable(asks.mid(0, 5).join(QLatin1Char('\n'))));
+    QVERIFY2(asks.isEmpty(), qPrintable(asks.mid(0, 5).join(QLatin1Char('\n')) + QStringLiteral("\nits thread:\n") +
+                                        threadLines(logs, asks.value(0)).join(QLatin1Char('\n'))));
     // The reader got nothing from the quit on but its close.
     QVERIFY2(out.contains("writes checked ") && !out.contains("late write "), out.right(4000).constData());
     if (ready.startsWith("box open"))

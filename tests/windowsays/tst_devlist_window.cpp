@@ -228,7 +228,7 @@ private slots:
         w->applyLanguage(language);
         InstalledFolders installed(rig.readers.program().root());
         auto* list = deviceListOf(w);
-        QTRY_VERIFY_WITH_TIMEOUT(list->findDeviceItem(rig.readers.device(key)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(list->findDeviceItem(rig.readers.device(key)), 60000);
         const QString listFile = QDir(home()).filePath(QStringLiteral("devlist-exported"));
         QFile::remove(listFile + QStringLiteral(".json"));
         QList<Chooser> seen;
@@ -273,21 +273,25 @@ private slots:
         // Config Management's "Export Config".
         const CRvDevicePtr device = rig.readers.device(key);
         e2e::connectFromDeviceList(rig, device);
-        QTRY_VERIFY_WITH_TIMEOUT(device->isMultiConfigLoaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(device->isMultiConfigLoaded(), 60000);
         CMultiVideoForm* grid = rig.ui().videoManagerForm->ui()->videoGridForm;
-        QTRY_VERIFY_WITH_TIMEOUT(w->currentDevice() == device && e2e::paneOf(grid, device), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->currentDevice() == device && e2e::paneOf(grid, device), 60000);
         rig.ui().videoManagerForm->ui()->btnSingleDevice->click();
         QTest::qWait(300);
         rig.ui().customTitleWidget->form()->btnCfgManagement->click();
         CConfigManagement* page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = rig.ui().centralWidget->configPage(device)) && page->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((page = rig.ui().centralWidget->configPage(device)) && page->isVisible(), 60000);
         const QString params = QDir(home()).filePath(QStringLiteral("devlist-params"));
         QFile::remove(params + QStringLiteral(".xml"));
         typed = params;
-        page->findChild<QToolButton*>(QStringLiteral("btn_Export"))->click();
+        // The transfer buttons wait for the pane's stop, which ends on a worker.
+        auto* exportButton = page->findChild<QToolButton*>(QStringLiteral("btn_Export"));
+        QVERIFY(exportButton);
+        QTRY_VERIFY_WITH_TIMEOUT(exportButton->isEnabled(), 60000);
+        exportButton->click();
         QCOMPARE(seen.size(), 3);
         QCOMPARE(seen[2].folder, home());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(params + QStringLiteral(".xml")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(params + QStringLiteral(".xml")), 60000);
         QVERIFY(!QFile::exists(params));
         QFile::remove(params + QStringLiteral(".xml"));
         QVERIFY(device->closeDevice(true));

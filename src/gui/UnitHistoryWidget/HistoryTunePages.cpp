@@ -49,10 +49,11 @@ QPair<QString, QString> splitPair(const QString& text)
 
 CRvDevicePtr CHistoryWidget::connectedCurrentDevice() const
 {
-    if (m_currentDevice.isEmpty())
+    // From the quit's start on, the labels are not rebuilt for a reader that is closing.
+    if (m_currentDevice.isEmpty() || CDeviceManager::isQuitting())
         return CRvDevicePtr();
     for (const CRvDevicePtr& d : CDeviceManager::instance()->getDeviceMap())
-        if (d && d->isConnected() && d->getDeviceTag() == m_currentDevice)
+        if (d && d->isConnected() && !d->isClosing() && d->getDeviceTag() == m_currentDevice)
             return d;
     return CRvDevicePtr();
 }
@@ -178,6 +179,8 @@ void CHistoryWidget::addParamLabels(QVBoxLayout* layout, const QStringList& name
 
 void CHistoryWidget::onUpdateTuneList()
 {
+    if (!connectedCurrentDevice())
+        return;
     for (CLabelControl* c : m_labelControls)
         c->readCameraValue();
 }

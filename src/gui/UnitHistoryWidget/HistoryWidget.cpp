@@ -186,12 +186,9 @@ void CHistoryWidget::on_btnAutoTune_clicked()
     ui->btnAutoTune->setChecked(true);
     ui->stackedWidget_2->setCurrentIndex(kTunePage);
     setActionButtons(0, 0, 0, 0, 0, 0);
-    for (const CRvDevicePtr& d : CDeviceManager::instance()->getDeviceMap()) {
-        if (d && d->isConnected() && d->getDeviceTag() == m_currentDevice) {
-            tunePage()->CodeScore->setVisible(d->getDeviceVersionCode() > 2);
-            onUpdateTuneList();
-            break;
-        }
+    if (const CRvDevicePtr d = connectedCurrentDevice()) {
+        tunePage()->CodeScore->setVisible(d->getDeviceVersionCode() > 2);
+        onUpdateTuneList();
     }
 }
 

@@ -563,6 +563,10 @@ void MainWindow::OnFullScreen(bool on)
 
 void MainWindow::OnSelectDevice(CRvDevicePtr device)
 {
+    // From the quit's start on no reader becomes the current one: its pages and the
+    // history labels would be built for it, asking a reader that is closing.
+    if (device && CDeviceManager::isQuitting())
+        return;
     ui->configSetting->selectDevice(device);
     ui->centralWidget->setCurrentDevice(device);
     ui->videoManagerForm->setCurrentDevice(device);

@@ -1,5 +1,6 @@
 #include "UnitMainWindow/Program.h"
 
+#include "ExitBound.h"
 #include "ProcessMemory.h"
 #include "ThreadPoolFit.h"
 
@@ -75,6 +76,9 @@ void installExitNotice()
 }
 
 using tavrin::canWriteIn;
+
+// The teardown's bound once the exit is logged, and again once runTavrin returns.
+constexpr int kTeardownBoundMs = 1000;
 
 // Logs go to "./Log/" and dumps to the current directory, which becomes the program folder.
 // Where the user cannot write there (a program installed by root), both go to the user's
@@ -226,8 +230,22 @@ int runTavrin(int argc, char* argv[], const STavrinHooks& hooks)
             std::fflush(nullptr);
             ::_exit(result);
         }
+        // What the program keeps is written: the configuration, the instance slot. What
+        // follows (the windows, the readers' objects and their threads, the thread pool,
+        // the static objects) ends as usual, but a part that does not end within the
+        // bound does not hold the process (a picture's read on a busy machine did for
+        // seconds). Without a thread for the bound the process ends now.
+        // The log is still open (the teardown logs): at the bound its queue is written out.
+        if (!tavrin::boundExit(kTeardownBoundMs, result, "Tavrin", [] { DestroyLogModule(); })) {
+            DestroyLogModule();
+            std::fflush(nullptr);
+            ::_exit(result);
+        }
     }
     // Records still queued reach the file before the process ends.
     DestroyLogModule();
+    // The static objects' end (and what the caller does before it) gets the bound anew.
+    std::fflush(nullptr);
+    tavrin::boundExit(kTeardownBoundMs, result, "Tavrin");
     return result;
 }

@@ -1,6 +1,7 @@
 #include "UnitMultiConfig/ConfigBase.h"
 
 #include "LogicProcessor/Device/ParamInfo.h"
+#include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UnitMultiConfig/MultiControl.h"
@@ -121,7 +122,9 @@ void CConfigBase::ensureBuilt()
 
 void CConfigBase::build(bool refresh)
 {
-    if (!m_buildPending)
+    // A group scrolled or resized into view while its reader closes (or the program
+    // quits) stays unbuilt: its controls would ask the closing reader.
+    if (!m_buildPending || CDeviceManager::isQuitting() || (m_device && m_device->isClosing()))
         return;
     m_buildPending = false;
     m_paramsFrame->setMinimumHeight(0);

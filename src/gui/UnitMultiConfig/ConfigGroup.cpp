@@ -1,5 +1,6 @@
 #include "UnitMultiConfig/ConfigGroup.h"
 
+#include "LogicProcessor/Acquisition/DeviceManager.h"
 #include "LogicProcessor/Acquisition/RvMessage.h"
 #include "UnitMultiConfig/MultiControl.h"
 #include "UnitMultiConfig/ConfigBase.h"
@@ -337,7 +338,8 @@ void CConfigGroup::dispatchMessage(CRvMessagePtr message)
 
 void CConfigGroup::handleMessage(CRvMessagePtr message)
 {
-    if (!m_device || !m_device->isConnected())
+    // A message queued before the quit or the reader's close asks nothing of it now.
+    if (!m_device || !m_device->isConnected() || m_device->isClosing() || CDeviceManager::isQuitting())
         return;
     for (CConfigBase* base : qAsConst(m_groups))
         base->dispatchMessage(message);
