@@ -321,7 +321,7 @@ namespace {
 // A grey step of print, as the read's edge map counts it.
 constexpr int kPrintStep = 48;
 // Cells of at least this many steps are dense with print.
-constexpr uint32_t kDenseCell = 40;
+constexpr uint32_t kDenseCell = 24;
 
 std::vector<uint32_t> summed(const std::vector<uint32_t>& cells, int cw, int ch)
 {
@@ -337,7 +337,7 @@ std::vector<uint32_t> summed(const std::vector<uint32_t>& cells, int cw, int ch)
 } // namespace
 
 CodeLikeness::CodeLikeness(const uint8_t* px, int width, int height, int stride, const std::function<bool()>& over)
-    : m_cw((width + kCell - 1) / kCell), m_ch((height + kCell - 1) / kCell)
+    : m_w(width), m_h(height), m_cw((width + kCell - 1) / kCell), m_ch((height + kCell - 1) / kCell)
 {
     const std::size_t cells = std::size_t(m_cw) * std::size_t(m_ch);
     std::vector<uint32_t> across(cells, 0), down(cells, 0), marks(cells, 0), bars(cells, 0);
@@ -388,6 +388,65 @@ CodeLikeness::CodeLikeness(const uint8_t* px, int width, int height, int stride,
         }
     m_marks = summed(marks, m_cw, m_ch);
     m_bars = summed(bars, m_cw, m_ch);
+    m_barCells.assign(bars.begin(), bars.end());
+    m_markCells.resize(cells);
+    for (std::size_t k = 0; k < cells; ++k)
+        m_markCells[k] = uint8_t(std::min<uint32_t>(marks[k], 255));
+}
+
+std::vector<CodeLikeness::Box> CodeLikeness::boxes(std::size_t most) const
+{
+    struct Scored {
+        double score;
+        Box box;
+    };
+    std::vector<Scored> found;
+    std::vector<uint8_t> seen(m_barCells.size(), 0);
+    std::vector<int> stack;
+    // Bar cells near each other (a linear code), marks up to `reach` cells apart (a QR code's three).
+    for (const bool bars : {true, false}) {
+        const std::vector<uint8_t>& on = bars ? m_barCells : m_markCells;
+        const int reach = bars ? 2 : 7;
+        std::fill(seen.begin(), seen.end(), 0);
+        for (int start = 0; start < m_cw * m_ch; ++start) {
+            if (seen[std::size_t(start)] || !on[std::size_t(start)])
+                continue;
+            seen[std::size_t(start)] = 1;
+            stack.assign(1, start);
+            int x0 = start % m_cw, y0 = start / m_cw, x1 = x0, y1 = y0, n = 0;
+            while (!stack.empty()) {
+                const int k = stack.back();
+                stack.pop_back();
+                const int cx = k % m_cw, cy = k / m_cw;
+                n += on[std::size_t(k)];
+                x0 = std::min(x0, cx), y0 = std::min(y0, cy), x1 = std::max(x1, cx), y1 = std::max(y1, cy);
+                for (int dy = -reach; dy <= reach; ++dy)
+                    for (int dx = -reach; dx <= reach; ++dx) {
+                        const int nx = cx + dx, ny = cy + dy;
+                        if (nx < 0 || ny < 0 || nx >= m_cw || ny >= m_ch)
+                            continue;
+                        const std::size_t j = std::size_t(ny) * std::size_t(m_cw) + std::size_t(nx);
+                        if (!seen[j] && on[j]) {
+                            seen[j] = 1;
+                            stack.push_back(int(j));
+                        }
+                    }
+            }
+            if (n < (bars ? 8 : 3) || 4 * (x1 - x0 + 1) * (y1 - y0 + 1) > m_cw * m_ch)
+                continue;
+            // A margin of a quarter of the area (its quiet zones, the rest of a QR code).
+            const int mx = bars ? std::max(2, (x1 - x0 + 1) / 4) : std::max(2, (x1 - x0 + 1) / 3);
+            const int my = bars ? std::max(2, (y1 - y0 + 1) / 4) : std::max(2, (y1 - y0 + 1) / 3);
+            const Box b{std::max(0, (x0 - mx) * kCell), std::max(0, (y0 - my) * kCell), std::min(m_w, (x1 + 1 + mx) * kCell),
+                        std::min(m_h, (y1 + 1 + my) * kCell)};
+            found.push_back({bars ? double(n) : 16.0 * std::min(n, 3) + 1, b});
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
+    std::vector<Box> out;
+    for (std::size_t k = 0; k < found.size() && out.size() < most; ++k)
+        out.push_back(found[k].box);
+    return out;
 }
 
 uint32_t CodeLikeness::sum(const std::vector<uint32_t>& t, int x0, int y0, int x1, int y1) const

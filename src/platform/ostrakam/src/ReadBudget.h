@@ -77,8 +77,17 @@ public:
     // count) and its cells of bars.
     double score(int x0, int y0, int x1, int y1) const;
 
+    struct Box {
+        int x0, y0, x1, y1; // pixels, [x0, x1) x [y0, y1)
+    };
+    // Boxes about the most code-like areas (runs of bar cells side by side, three or
+    // more finder-like marks near each other), the most code-like first; at most `most`,
+    // none of more than a quarter of the picture.
+    std::vector<Box> boxes(std::size_t most) const;
+
 private:
-    int m_cw, m_ch;
+    int m_w = 0, m_h = 0, m_cw, m_ch;
+    std::vector<uint8_t> m_barCells, m_markCells;
     std::vector<uint32_t> m_marks, m_bars; // summed tables, (m_cw + 1) x (m_ch + 1)
     uint32_t sum(const std::vector<uint32_t>& t, int x0, int y0, int x1, int y1) const;
 };

@@ -681,6 +681,8 @@ constexpr int kMatrixSide = 1024;
 constexpr uint64_t kBusyTile = 96;
 // Up to this many tiles of print at one size are read in their order (leftmost first).
 constexpr std::size_t kPlainTiles = 6;
+// Boxes about code-like areas read before such tiles.
+constexpr std::size_t kCodeLikeBoxes = 32;
 // Reads of one tile that find nothing new (a symbol found before, or cut by the
 // tile's edge) before the tile is left.
 constexpr int kRereads = 8;
@@ -949,8 +951,13 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
     const auto orderTiles = [&](std::vector<std::pair<int, int>>& tiles, int w, int h) {
         if (tiles.size() <= kPlainTiles || limit.over())
             return;
-        if (!likeness)
+        if (!likeness) {
             likeness.reset(new CodeLikeness(work.px.data(), width, height, width, bound.over));
+            // First a box about each of the most code-like areas (a code a tile's edge cuts).
+            for (const CodeLikeness::Box& b : likeness->boxes(kCodeLikeBoxes))
+                if (asked() && !limit.over())
+                    readTile(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, false, false);
+        }
         std::vector<std::pair<double, std::pair<int, int>>> scored;
         for (const auto& t : tiles)
             scored.push_back({-likeness->score(t.first, t.second, t.first + w, t.second + h), t});
