@@ -320,6 +320,8 @@ namespace {
 
 // A grey step of print, as the read's edge map counts it.
 constexpr int kPrintStep = 48;
+// Cells holding finder-like marks beyond which marks point at no code.
+constexpr std::size_t kMostMarkCells = 1024;
 // Cells of at least this many steps are dense with print.
 constexpr uint32_t kDenseCell = 24;
 
@@ -401,12 +403,17 @@ std::vector<CodeLikeness::Box> CodeLikeness::boxes(std::size_t most) const
         Box box;
     };
     std::vector<Scored> found;
+    if (m_barCells.size() != std::size_t(m_cw) * std::size_t(m_ch))
+        return {}; // counting was cut short
     std::vector<uint8_t> seen(m_barCells.size(), 0);
     std::vector<int> stack;
     // Bar cells near each other (a linear code), marks up to `reach` cells apart (a QR code's three).
     for (const bool bars : {true, false}) {
         const std::vector<uint8_t>& on = bars ? m_barCells : m_markCells;
         const int reach = bars ? 2 : 7;
+        // Marks all over (a grid of rings, a sheet of codes) tell no code from another.
+        if (!bars && std::size_t(std::count_if(on.begin(), on.end(), [](uint8_t c) { return c != 0; })) > kMostMarkCells)
+            continue;
         std::fill(seen.begin(), seen.end(), 0);
         for (int start = 0; start < m_cw * m_ch; ++start) {
             if (seen[std::size_t(start)] || !on[std::size_t(start)])

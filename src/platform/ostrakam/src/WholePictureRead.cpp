@@ -740,7 +740,8 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
     Work work{width, height, {}};
     work.px.resize(std::size_t(width) * std::size_t(height));
     for (int y = 0; y < height; ++y) {
-        if (y % 512 == 0 && limit.over())
+        // (The copy's first touch of each page is part of its cost.)
+        if (y % 64 == 0 && limit.over())
             return out;
         std::memcpy(work.px.data() + std::size_t(y) * width, gray + std::size_t(y) * stride, std::size_t(width));
     }
@@ -767,7 +768,7 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
     std::vector<std::pair<Quad, uint8_t>> cuts; // and their paper
     const auto refresh = [&](int x0, int y0) {
         for (int y = 0; y < copy.h; ++y)
-            if (y % 512 == 0 && limit.over())
+            if (y % 128 == 0 && limit.over())
                 return; // nothing more is read
             else
                 std::memcpy(copy.px.data() + std::size_t(y) * copy.w, work.px.data() + std::size_t(y0 + y) * width + x0,
