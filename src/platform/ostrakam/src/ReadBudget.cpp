@@ -344,7 +344,7 @@ CodeLikeness::CodeLikeness(const uint8_t* px, int width, int height, int stride,
     const std::size_t cells = std::size_t(m_cw) * std::size_t(m_ch);
     std::vector<uint32_t> across(cells, 0), down(cells, 0), marks(cells, 0), bars(cells, 0);
     for (int y = 0; y + 1 < height; ++y) {
-        if (y % 64 == 0 && over && over())
+        if (y % 256 == 0 && over && over())
             return;
         const uint8_t* row = px + std::size_t(y) * std::size_t(stride);
         const uint8_t* below = row + stride;
@@ -355,7 +355,7 @@ CodeLikeness::CodeLikeness(const uint8_t* px, int width, int height, int stride,
         }
     }
     // Finder-like marks, a band of rows at a time.
-    constexpr int kBand = 128;
+    constexpr int kBand = 256;
     for (int y0 = 0; y0 < height; y0 += kBand - 32) {
         if (over && over())
             return;

@@ -486,7 +486,7 @@ public:
         : m_cw((work.w + kCell - 1) / kCell), m_ch((work.h + kCell - 1) / kCell), m_cells(std::size_t(m_cw) * std::size_t(m_ch), 0)
     {
         for (int y = 0; y + 1 < work.h; ++y) {
-            if (y % 64 == 0 && limit.over())
+            if (y % 256 == 0 && limit.over())
                 break;
             const uint8_t* row = work.px.data() + std::size_t(y) * work.w;
             const uint8_t* below = row + work.w;
