@@ -859,8 +859,9 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
             return out;
         std::memcpy(work.px.data() + std::size_t(y) * width, gray + std::size_t(y) * stride, std::size_t(width));
     }
-    EdgeMap edges(work, limit);
-    covered.assign(edges.cells(), 0);
+    // Counted once the turned bars are read and blanked (below); the tiles' reads mark
+    // the cells they covered.
+    EdgeMap edges(Work{0, 0, {}}, limit);
 
     struct Found {
         Quad area;
@@ -1062,7 +1063,8 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
             out.push_back(std::move(r));
         }
     }
-    EdgeMap edges(work, limit);
+    edges = EdgeMap(work, limit);
+    covered.assign(edges.cells(), 0);
     // Then each area of print on its own, in a box about it: as the reader reads a
     // label's box, and with the symbol at the box's middle, where the decoder's Data
     // Matrix detector starts its search.
