@@ -761,7 +761,8 @@ struct Turned {
 // The linear symbols of `formats` in bar area `a` of `work`, read in a copy of it
 // with its bars upright as the tiles are read (one symbol at a time, followed across
 // its bars and blanked from the copy), up to `most`.
-std::vector<Turned> readTurned(const Work& work, const BarArea& a, int formats, Limit& limit, int most)
+std::vector<Turned> readTurned(const Work& work, const BarArea& a, int formats, Limit& limit, DecodeBound& bound,
+                               int most)
 {
     std::vector<Turned> out;
     Straightened s;
@@ -780,11 +781,11 @@ std::vector<Turned> readTurned(const Work& work, const BarArea& a, int formats, 
     hints.setTryDownscale(false);
     hints.setMaxNumberOfSymbols(1);
     for (int k = 0; k < most && !limit.over(); ++k) {
-        ZXing::Results res = ZXing::ReadBarcodes(ZXing::ImageView(copy.px.data(), copy.w, copy.h, ZXing::ImageFormat::Lum, copy.w), hints);
+        ZXing::Results res = readBounded(copy.px.data(), copy.w, copy.h, copy.w, formats, hints, bound);
         if (res.empty() || !res.front().isValid())
             break;
         ZXing::Result r = std::move(res.front());
-        const Quad q = followAcross(copy, formats, r);
+        const Quad q = followAcross(copy, formats, r, limit);
         blank(copy, q, paperOf(copy, q));
         ZXing::Position p = r.position();
         for (auto& c : p) {
@@ -1041,7 +1042,7 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
             break;
         if (offAxis(a) < kOffAxis)
             continue;
-        for (Turned& t : readTurned(work, a, asked() & linearFormats, limit, 4)) {
+        for (Turned& t : readTurned(work, a, asked() & linearFormats, limit, bound, 4)) {
             ZXing::Result& r = t.result;
             blank(work, t.area, paperOf(work, t.area));
             if (!(asked() & linearFormats) || int(out.size()) >= kWholePictureMaxCodes
