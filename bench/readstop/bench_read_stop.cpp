@@ -2,7 +2,8 @@
 // while a simulated reader reads a picture fed to it through the PC image input
 // (the TFTP dialog), as a user meets it: the real program (read_stop_child) with one
 // simulated GigE reader, started anew for each run. The picture is a texture without
-// codes (the whole-picture read's dearest, cut by its CPU budget) or, as the
+// codes (the whole-picture read's dearest, cut by its CPU budget), a grid of finder-like
+// rings every 14 pixels (each three of them a QR code to its decoder) or, as the
 // baseline, a picture holding codes (a normal read), of 2448x2048 and of 5700x5700
 // (the largest the TFTP path carries). Each act comes --after-ms after the reader's
 // frame thread began to read. Rounds interleave every case (the order rotates);
@@ -14,6 +15,7 @@
 #include "../ScratchProgram.h"
 #include "../Stats.h"
 #include "XvfbServer.h"
+#include "../../tests/ostrakam/HostilePictures.h"
 #include "../../tests/ostrakam/TexturePicture.h"
 
 #include "Dornick/Dornick.h"
@@ -80,10 +82,17 @@ bool writeTexturePicture(const QString& path, int width, int height)
     return QImage(px.data(), width, height, width, QImage::Format_Grayscale8).save(path);
 }
 
+bool writeRingsPicture(const QString& path, int width, int height)
+{
+    const pictures::Grey g = pictures::ringsGrid(width, height, 14, 7, 1, 3);
+    return QImage(g.px.data(), width, height, width, QImage::Format_Grayscale8).save(path);
+}
+
 struct Case {
     const char* action; // stop, close, term
     QString picture;
-    bool texture;
+    const char* kind; // texture, rings, codes (the baseline)
+    bool texture;     // not the baseline
     int width, height;
     std::vector<double> ms;    // act to its end
     std::vector<double> turns; // stop, close: the GUI thread's longest gap meanwhile
@@ -156,7 +165,7 @@ bool runOnce(const benchsupport::ScratchProgram& scratch, const QProcessEnvironm
     }
     if (!ok) {
         ++c.failures;
-        std::fprintf(stderr, "%s, %s %dx%d: %s\n", c.action, c.texture ? "texture" : "codes", c.width, c.height,
+        std::fprintf(stderr, "%s, %s %dx%d: %s\n", c.action, c.kind, c.width, c.height,
                      qPrintable(why));
     }
     return ok;
@@ -170,7 +179,8 @@ int main(int argc, char* argv[])
 {
     benchsupport::Args args(argc, argv,
                             "The time from the pane's stop, a reader's close and SIGTERM to their end while a simulated\n"
-                            "reader reads a texture picture fed through the TFTP image input, beside a picture with codes.");
+                            "reader reads a texture or rings picture fed through the TFTP image input, beside a picture\n"
+                            "with codes.");
     const int rounds = args.integer("--rounds", 5, "rounds (each runs every case once)");
     const int afterMs = args.integer("--after-ms", 300, "from the read's start to the act, ms");
     const bool smallOnly = args.flag("--small-only", "2448x2048 pictures only");
@@ -209,18 +219,18 @@ int main(int argc, char* argv[])
                 afterMs, display.isEmpty() ? "offscreen" : "Xvfb");
     std::fflush(stdout);
     for (const auto& size : sizes)
-        for (bool texture : {true, false}) {
-            const QString path = QStringLiteral("%1/%2_%3x%4.png")
-                                     .arg(pictures, texture ? QStringLiteral("texture") : QStringLiteral("codes"))
-                                     .arg(size.first)
-                                     .arg(size.second);
-            if (!(texture ? writeTexturePicture(path, size.first, size.second)
-                          : writeCodesPicture(path, size.first, size.second))) {
+        for (const char* kind : {"texture", "rings", "codes"}) {
+            const QString path =
+                QStringLiteral("%1/%2_%3x%4.png").arg(pictures, QLatin1String(kind)).arg(size.first).arg(size.second);
+            const std::string k = kind;
+            if (!(k == "texture" ? writeTexturePicture(path, size.first, size.second)
+                  : k == "rings" ? writeRingsPicture(path, size.first, size.second)
+                                 : writeCodesPicture(path, size.first, size.second))) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
                 return 1;
             }
             for (const char* action : {"stop", "close", "term"})
-                cases.push_back({action, path, texture, size.first, size.second, {}, {}, 0});
+                cases.push_back({action, path, kind, k != "codes", size.first, size.second, {}, {}, 0});
         }
 
     // Warm-up: one run of each picture (page cache, the first start's files).
@@ -237,7 +247,7 @@ int main(int argc, char* argv[])
     std::printf("%s; load average at the start: %s\n", benchsupport::coresNote().c_str(), load0.c_str());
     std::printf("%-8s %-10s %-8s %10s %9s %10s %9s %7s %11s %5s\n", "act", "picture", "", "median ms", "worst ms",
                 "codes: med", "worst", "ratio", "GUI gap max", "fails");
-    std::printf("(GUI gap max: texture / codes; a codes picture's read may end before it is seen: \"over\" runs)\n");
+    std::printf("(GUI gap max: picture / codes; a codes picture's read may end before it is seen: \"over\" runs)\n");
     for (const Case& c : cases) {
         if (!c.texture)
             continue;
@@ -249,7 +259,7 @@ int main(int argc, char* argv[])
         const QString gap = c.turns.empty() ? QStringLiteral("-")
                                             : QStringLiteral("%1/%2").arg(worst(c.turns), 0, 'f', 0).arg(base ? worst(base->turns) : 0, 0, 'f', 0);
         std::printf("%-8s %-10s %-8s %10.1f %9.1f %10.1f %9.1f %7.2f %11s %2d/%-2d over %d/%d\n", c.action,
-                    qPrintable(QStringLiteral("%1x%2").arg(c.width).arg(c.height)), "texture", med, worst(c.ms), baseMed,
+                    qPrintable(QStringLiteral("%1x%2").arg(c.width).arg(c.height)), c.kind, med, worst(c.ms), baseMed,
                     base ? worst(base->ms) : 0.0, baseMed > 0 ? med / baseMed : 0.0, qPrintable(gap),
                     c.failures + (base ? base->failures : 0), 2 * rounds, c.over, base ? base->over : 0);
     }

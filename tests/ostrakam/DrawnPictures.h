@@ -96,7 +96,7 @@ struct Drawing {
                 int sum = 0, on = 0;
                 for (int j = 0; j < 4; ++j)
                     for (int i = 0; i < 4; ++i) {
-                        const double dx = x - centre.x() + (i - 1.5) / 4, dy = y - centre.y() + (j - 1.5) / 4;
+                        const double dx = x + (i + 0.5) / 4 - centre.x(), dy = y + (j + 0.5) / 4 - centre.y();
                         const int u = int(std::floor((c * dx + s * dy + sw / 2) / scale));
                         const int v = int(std::floor((-s * dx + c * dy + sh / 2) / scale));
                         const int g = u < 0 || v < 0 || u >= symbol.width() || v >= symbol.height() ? -1

@@ -329,10 +329,11 @@ void TestOstrakamPictures::readEnds_data()
               over = int(Sim::WholePictureEnd::OverBudget);
     QTest::newRow("2448, over budget") << 2448 << false << 50 << -1 << over;
     QTest::newRow("5700, over budget") << 5700 << false << 50 << -1 << over;
-    QTest::newRow("5700 with a code, over budget") << 5700 << true << 20 << -1 << over;
+    // (A read checks its limits every few ms of work: about 200 checks come before the label.)
+    QTest::newRow("5700 with a code, over budget") << 5700 << true << 4 << -1 << over;
     QTest::newRow("2448, stopped") << 2448 << false << 10 << 300 << stopped;
     QTest::newRow("5700, stopped at once") << 5700 << false << 10 << 0 << stopped;
-    QTest::newRow("5700 with a code, stopped") << 5700 << true << 10 << 500 << stopped;
+    QTest::newRow("5700 with a code, stopped") << 5700 << true << 1 << 500 << stopped;
 }
 
 void TestOstrakamPictures::readEnds()

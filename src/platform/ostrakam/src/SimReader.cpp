@@ -336,6 +336,18 @@ void logReadCut(int width, int height)
              width, height, static_cast<long long>(kWholePictureBudget.count()));
 }
 
+void logFormatsLeftOut(int width, int height)
+{
+    static std::atomic<int64_t> last{-1};
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    int64_t was = last.load();
+    if (was == now || !last.compare_exchange_strong(was, now))
+        return;
+    LOG_WARN("a simulated reader read parts of a %dx%d picture fed to it without QR codes: they hold more finder-like "
+             "marks than one read of QR codes may try",
+             width, height);
+}
+
 } // namespace
 
 void enterFrameThread(int niceStep)
@@ -465,12 +477,16 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
                 wanted.counts = [&](const ZXing::Result& res) { return take(res, x0, y0, formats, true); };
                 WholePictureLimits limits;
                 limits.stopped = st.stopRead;
-                WholePictureEnd end = WholePictureEnd::Read;
+                WholePictureReport report;
                 for (const auto& res :
-                     readWholePicture(gray + std::size_t(y0) * stride + x0, x1 - x0, y1 - y0, stride, formats, wanted, limits, &end))
+                     readWholePicture(gray + std::size_t(y0) * stride + x0, x1 - x0, y1 - y0, stride, formats, wanted, limits, &report))
                     take(res, x0, y0, formats);
-                if (end == WholePictureEnd::OverBudget)
+                if (report.end == WholePictureEnd::OverBudget)
                     logReadCut(x1 - x0, y1 - y0);
+                if (report.formatsLeftOut)
+                    logFormatsLeftOut(x1 - x0, y1 - y0);
+                out.readCut = report.cut();
+                out.printRead = report.printRead;
             }
             // A linear read goes out once the reader has confirmed it (its length,
             // check digit and quiet zones, not a part of a longer code; one text

@@ -2,8 +2,10 @@
 
 #include "BarAreas.h"
 #include "LinearConfirm.h"
+#include "ReadBudget.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -39,22 +41,35 @@ struct Work {
     std::vector<uint8_t, Unset<uint8_t>> px;
 };
 
-// A read's stop and budget, asked between its parts; once over, over for good.
+// A read's stop and budget, asked between its parts; once over, over for good. Each
+// check ends a part: the longest one is kept.
 class Limit {
 public:
-    explicit Limit(const WholePictureLimits& l) : m_l(l), m_start(now()) {}
+    explicit Limit(const WholePictureLimits& l) : m_l(l), m_start(now()), m_last(m_start) {}
 
     bool over()
     {
         if (m_end == WholePictureEnd::Read) {
+            mark();
             if (m_l.stopped && m_l.stopped())
                 m_end = WholePictureEnd::Stopped;
-            else if (now() - m_start >= m_l.budget)
+            else if (m_last - m_start >= m_l.budget)
                 m_end = WholePictureEnd::OverBudget;
         }
         return m_end != WholePictureEnd::Read;
     }
     WholePictureEnd end() const { return m_end; }
+
+    // The read's end: its last part counted.
+    void report(WholePictureReport& r)
+    {
+        if (m_end == WholePictureEnd::Read)
+            mark();
+        r.end = m_end;
+        r.time = m_last - m_start;
+        r.longestPart = m_longest;
+        r.checks = m_checks;
+    }
 
 private:
     std::chrono::microseconds now() const
@@ -66,8 +81,17 @@ private:
         return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_nsec / 1000);
     }
 
+    void mark()
+    {
+        const std::chrono::microseconds t = now();
+        m_longest = std::max(m_longest, t - m_last);
+        m_last = t;
+        ++m_checks;
+    }
+
     const WholePictureLimits& m_l;
-    std::chrono::microseconds m_start;
+    std::chrono::microseconds m_start, m_last, m_longest{0};
+    int m_checks = 0;
     WholePictureEnd m_end = WholePictureEnd::Read;
 };
 
@@ -150,8 +174,8 @@ void blank(Work& work, const Quad& q, uint8_t paper)
 // one symbol at most: the decoder never has two results to merge.
 class LineReader {
 public:
-    LineReader(const Work& work, const LinearFrame& f, ZXing::BarcodeFormat format)
-        : m_work(work), m_f(f), m_alongLength(f.rows ? work.w : work.h), m_acrossLength(f.rows ? work.h : work.w),
+    LineReader(const Work& work, const LinearFrame& f, ZXing::BarcodeFormat format, Limit& limit)
+        : m_work(work), m_limit(limit), m_f(f), m_alongLength(f.rows ? work.w : work.h), m_acrossLength(f.rows ? work.h : work.w),
           m_line(static_cast<std::size_t>(m_alongLength))
     {
         m_hints.setFormats(format);
@@ -169,7 +193,8 @@ public:
     // `l`'s; `l` then its reading.
     bool read(int c, Line& l, int margin, const ZXing::ByteArray& bytes)
     {
-        if (c < 0 || c >= m_acrossLength)
+        // A symbol as long as the picture is followed over thousands of lines.
+        if (c < 0 || c >= m_acrossLength || (++m_reads % kLinesChecked == 0 && m_limit.over()) || m_limit.end() != WholePictureEnd::Read)
             return false;
         const int a0 = std::max(0, l.s - margin), a1 = std::min(m_alongLength, l.e + margin + 1);
         if (a1 - a0 < 8)
@@ -193,7 +218,11 @@ public:
     }
 
 private:
+    static constexpr int kLinesChecked = 32;
+
     const Work& m_work;
+    Limit& m_limit;
+    int m_reads = 0;
     LinearFrame m_f;
     int m_alongLength, m_acrossLength;
     std::vector<uint8_t> m_line;
@@ -319,13 +348,13 @@ void confirm(const Work& work, const LinearFrame& f, const Line& first, const Li
 // first, in reading direction), and its middle lines confirm what it reads. Returns
 // the area to blank: its lines, kEndLines more (and along a tilt as far as its bars
 // reach) and its quiet zones.
-Quad followAcross(const Work& work, int formats, ZXing::Result& found)
+Quad followAcross(const Work& work, int formats, ZXing::Result& found, Limit& limit)
 {
     const ZXing::Position p = found.position();
     const int dx = std::abs(p[1].x - p[0].x) + std::abs(p[2].x - p[3].x);
     const int dy = std::abs(p[1].y - p[0].y) + std::abs(p[2].y - p[3].y);
     const LinearFrame f{dx >= dy};
-    LineReader reader(work, f, found.format());
+    LineReader reader(work, f, found.format(), limit);
     const int c0 = std::max(0, std::min(reader.acrossLength() - 1, f.across(p[0])));
     Line lo = f.line(p[0], p[1]);
     lo.c = c0;
@@ -378,6 +407,8 @@ Quad followAcross(const Work& work, int formats, ZXing::Result& found)
     const auto barred = [&](const Line& from, int step) {
         int n = 0;
         for (; n < length; ++n) {
+            if (n % 64 == 63 && limit.over())
+                break;
             const int d = (n + 1) * step;
             const Line l{from.c + d, int(std::lround(from.s + tilt * d)), int(std::lround(from.e + tilt * d))};
             if (l.c < 0 || l.c >= reader.acrossLength() || steps(work, f, l) < least)
@@ -485,6 +516,27 @@ public:
         for (auto& c : m_cells)
             c = c < kBusyCell ? 0 : c;
         sum();
+    }
+
+    std::size_t cells() const { return m_cells.size(); }
+
+    // Marks the cells inside [x0, x1) x [y0, y1) in `covered` (a flag a cell).
+    void cover(std::vector<uint8_t>& covered, int x0, int y0, int x1, int y1) const
+    {
+        for (int cy = (y0 + kCell - 1) / kCell; cy < std::min(m_ch, y1 / kCell + (y1 >= m_ch * kCell - kCell)); ++cy)
+            for (int cx = (x0 + kCell - 1) / kCell; cx < std::min(m_cw, x1 / kCell + (x1 >= m_cw * kCell - kCell)); ++cx)
+                covered[std::size_t(cy) * m_cw + cx] = 1;
+    }
+
+    // The share of the steps left in the cells that `covered` marks (1 without steps).
+    double share(const std::vector<uint8_t>& covered) const
+    {
+        uint64_t all = 0, in = 0;
+        for (std::size_t k = 0; k < m_cells.size(); ++k) {
+            all += m_cells[k];
+            in += covered[k] ? m_cells[k] : 0;
+        }
+        return all ? double(in) / double(all) : 1.0;
     }
 
     // The steps in the cells that the area [x0, x1) x [y0, y1) meets.
@@ -652,13 +704,15 @@ void thresholded(const Work& work, int quarters, std::vector<uint8_t>& out)
 }
 
 // `work` shrunk `k` times each way (each pixel the mean of k x k) into `out`, rows of
-// work.w / k pixels.
-void shrink(const Work& work, int k, std::vector<uint8_t>& out)
+// work.w / k pixels; `limit` asked every few rows (once over, the rest is left unset).
+void shrink(const Work& work, int k, std::vector<uint8_t>& out, Limit& limit)
 {
     const int w = work.w / k, h = work.h / k;
     out.assign(std::size_t(w) * std::size_t(h), 0);
     std::vector<uint32_t> sum(static_cast<std::size_t>(w));
     for (int y = 0; y < h; ++y) {
+        if (y % 32 == 0 && limit.over())
+            return;
         std::fill(sum.begin(), sum.end(), 0);
         for (int j = 0; j < k; ++j) {
             const uint8_t* row = work.px.data() + std::size_t(y * k + j) * std::size_t(work.w);
@@ -680,6 +734,10 @@ constexpr int kRethreshold = 2 * kFirstTile;
 constexpr int kMatrixSide = 1024;
 // Grey steps in a tile below which it holds no symbol.
 constexpr uint64_t kBusyTile = 96;
+// Up to this many tiles of print at one size are read in their order (leftmost first).
+constexpr std::size_t kPlainTiles = 6;
+// Boxes about code-like areas read before such tiles.
+constexpr std::size_t kCodeLikeBoxes = 32;
 // Reads of one tile that find nothing new (a symbol found before, or cut by the
 // tile's edge) before the tile is left.
 constexpr int kRereads = 8;
@@ -703,7 +761,8 @@ struct Turned {
 // The linear symbols of `formats` in bar area `a` of `work`, read in a copy of it
 // with its bars upright as the tiles are read (one symbol at a time, followed across
 // its bars and blanked from the copy), up to `most`.
-std::vector<Turned> readTurned(const Work& work, const BarArea& a, int formats, Limit& limit, int most)
+std::vector<Turned> readTurned(const Work& work, const BarArea& a, int formats, Limit& limit, DecodeBound& bound,
+                               int most)
 {
     std::vector<Turned> out;
     Straightened s;
@@ -722,11 +781,11 @@ std::vector<Turned> readTurned(const Work& work, const BarArea& a, int formats, 
     hints.setTryDownscale(false);
     hints.setMaxNumberOfSymbols(1);
     for (int k = 0; k < most && !limit.over(); ++k) {
-        ZXing::Results res = ZXing::ReadBarcodes(ZXing::ImageView(copy.px.data(), copy.w, copy.h, ZXing::ImageFormat::Lum, copy.w), hints);
+        ZXing::Results res = readBounded(copy.px.data(), copy.w, copy.h, copy.w, formats, hints, bound);
         if (res.empty() || !res.front().isValid())
             break;
         ZXing::Result r = std::move(res.front());
-        const Quad q = followAcross(copy, formats, r);
+        const Quad q = followAcross(copy, formats, r, limit);
         blank(copy, q, paperOf(copy, q));
         ZXing::Position p = r.position();
         for (auto& c : p) {
@@ -748,21 +807,41 @@ std::vector<Turned> readTurned(const Work& work, const BarArea& a, int formats, 
 ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int stride, int formats,
                                 const WholePictureWanted& wanted, const WholePictureLimits& limits, WholePictureEnd* end)
 {
+    WholePictureReport report;
+    ZXing::Results out = readWholePicture(gray, width, height, stride, formats, wanted, limits, &report);
+    if (end)
+        *end = report.end;
+    return out;
+}
+
+ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int stride, int formats,
+                                const WholePictureWanted& wanted, const WholePictureLimits& limits, WholePictureReport* report)
+{
     ZXing::Results out;
     Limit limit(limits);
-    if (end)
-        *end = WholePictureEnd::Read;
-    if (!gray || width < 1 || height < 1 || stride < width)
-        return out;
+    DecodeBound bound;
+    bound.over = [&limit] { return limit.over(); };
+    // The cells of print (of the edge map) that a part read with every format asked.
+    std::vector<uint8_t> covered;
+    double share = 0; // of the print read, once known
     struct Ended {
         Limit& limit;
-        WholePictureEnd* end;
+        const DecodeBound& bound;
+        const double& share;
+        WholePictureReport* report;
         ~Ended()
         {
-            if (end)
-                *end = limit.end();
+            if (!report)
+                return;
+            *report = {};
+            limit.report(*report);
+            report->formatsLeftOut = bound.leftOut;
+            if (report->cut())
+                report->printRead = share;
         }
-    } ended{limit, end};
+    } ended{limit, bound, share, report};
+    if (!gray || width < 1 || height < 1 || stride < width)
+        return out;
     // Not Micro QR: the decoder's Micro QR detector asserts on some pictures (a corner
     // of a finder pattern from a line fitted to too few points), whatever the options.
     const int readable = formats & (int(ZXing::BarcodeFormat::MatrixCodes) | int(ZXing::BarcodeFormat::LinearCodes))
@@ -776,10 +855,15 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
     Work work{width, height, {}};
     work.px.resize(std::size_t(width) * std::size_t(height));
     for (int y = 0; y < height; ++y) {
-        if (y % 512 == 0 && limit.over())
+        // (The copy's first touch of each page is part of its cost.)
+        if (y % 64 == 0 && limit.over())
             return out;
         std::memcpy(work.px.data() + std::size_t(y) * width, gray + std::size_t(y) * stride, std::size_t(width));
     }
+    // Counted once the turned bars are read and blanked (below); the tiles' reads mark
+    // the cells they covered.
+    EdgeMap edges(Work{0, 0, {}}, limit);
+
     struct Found {
         Quad area;
         std::size_t index;
@@ -800,7 +884,7 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
     std::vector<std::pair<Quad, uint8_t>> cuts; // and their paper
     const auto refresh = [&](int x0, int y0) {
         for (int y = 0; y < copy.h; ++y)
-            if (y % 512 == 0 && limit.over())
+            if (y % 128 == 0 && limit.over())
                 return; // nothing more is read
             else
                 std::memcpy(copy.px.data() + std::size_t(y) * copy.w, work.px.data() + std::size_t(y0 + y) * width + x0,
@@ -811,6 +895,7 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
     std::vector<uint8_t> levels;
     const auto readTile = [&](int x0, int y0, int w, int h, bool whole, bool box) {
         const std::size_t before = out.size();
+        const int crowdedBefore = bound.crowded;
         // The whole picture is read in place: no edge cuts a symbol there.
         Work& tile = whole ? work : copy;
         cuts.clear();
@@ -845,14 +930,14 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
                 if (lin) {
                     hints.setFormats(ZXing::BarcodeFormats(static_cast<ZXing::BarcodeFormat>(lin)));
                     hints.setTryDownscale(false);
-                    res = ZXing::ReadBarcodes(ZXing::ImageView(tile.px.data(), w, h, ZXing::ImageFormat::Lum, w), hints);
+                    res = readBounded(tile.px.data(), w, h, w, lin, hints, bound);
                 }
                 if ((res.empty() || !res.front().isValid()) && mat && !limit.over()) {
                     const int k = (std::max(w, h) + kMatrixSide - 1) / kMatrixSide;
-                    shrink(tile, k, levels);
+                    shrink(tile, k, levels, limit);
                     hints.setFormats(ZXing::BarcodeFormats(static_cast<ZXing::BarcodeFormat>(mat)));
                     hints.setTryDownscale(false);
-                    res = ZXing::ReadBarcodes(ZXing::ImageView(levels.data(), w / k, h / k, ZXing::ImageFormat::Lum, w / k), hints);
+                    res = readBounded(levels.data(), w / k, h / k, w / k, mat, hints, bound);
                     if (!res.empty()) {
                         ZXing::Position q = res.front().position();
                         for (auto& c : q)
@@ -872,7 +957,7 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
                     thresholded(tile, attempt == 3 ? 1 : 3, levels);
                     px = levels.data();
                 }
-                res = ZXing::ReadBarcodes(ZXing::ImageView(px, w, h, ZXing::ImageFormat::Lum, w), hints);
+                res = readBounded(px, w, h, w, asked(), hints, bound);
                 if (!res.empty() && res.front().isValid())
                     break;
                 if (attempt == 0 && (!(asked() & matrixFormats) || w > kRethreshold || h > kRethreshold))
@@ -914,7 +999,7 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
             for (auto& q : p)
                 q += ZXing::PointI{x0, y0};
             r.setPosition(p);
-            const Quad area = isMat ? matrixArea(r.position()) : followAcross(work, linearFormats, r);
+            const Quad area = isMat ? matrixArea(r.position()) : followAcross(work, linearFormats, r, limit);
             blank(work, area, paperOf(work, area));
             if (!whole)
                 refresh(x0, y0);
@@ -945,6 +1030,8 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
             found.push_back({area, out.size()});
             out.push_back(std::move(r));
         }
+        if (limit.end() == WholePictureEnd::Read && bound.crowded == crowdedBefore)
+            edges.cover(covered, x0, y0, x0 + w, y0 + h);
         return out.size() - before;
     };
     // First the linear symbols turned off the rows and columns (whose lines cross only a
@@ -955,7 +1042,7 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
             break;
         if (offAxis(a) < kOffAxis)
             continue;
-        for (Turned& t : readTurned(work, a, asked() & linearFormats, limit, 4)) {
+        for (Turned& t : readTurned(work, a, asked() & linearFormats, limit, bound, 4)) {
             ZXing::Result& r = t.result;
             blank(work, t.area, paperOf(work, t.area));
             if (!(asked() & linearFormats) || int(out.size()) >= kWholePictureMaxCodes
@@ -977,7 +1064,8 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
             out.push_back(std::move(r));
         }
     }
-    EdgeMap edges(work, limit);
+    edges = EdgeMap(work, limit);
+    covered.assign(edges.cells(), 0);
     // Then each area of print on its own, in a box about it: as the reader reads a
     // label's box, and with the symbol at the box's middle, where the decoder's Data
     // Matrix detector starts its search.
@@ -1031,19 +1119,46 @@ ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int 
             left = std::max({left, b.x1 - b.x0, b.y1 - b.y0}); // (an area at the edge whose box read nothing is cut off)
     }
     edges.settle(done);
+    // Many tiles of print (clutter, or codes among it): the most code-like first, so that
+    // the codes are read before the clutter spends the budget.
+    std::unique_ptr<CodeLikeness> likeness;
+    const auto orderTiles = [&](std::vector<std::pair<int, int>>& tiles, int w, int h) {
+        if (tiles.size() <= kPlainTiles || limit.over())
+            return;
+        if (!likeness) {
+            likeness.reset(new CodeLikeness(work.px.data(), width, height, width, bound.over));
+            // First a box about each of the most code-like areas (a code a tile's edge cuts).
+            for (const CodeLikeness::Box& b : likeness->boxes(kCodeLikeBoxes))
+                if (asked() && !limit.over())
+                    readTile(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, false, false);
+        }
+        std::vector<std::pair<double, std::pair<int, int>>> scored;
+        for (const auto& t : tiles)
+            scored.push_back({-likeness->score(t.first, t.second, t.first + w, t.second + h), t});
+        std::stable_sort(scored.begin(), scored.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t k = 0; k < tiles.size(); ++k)
+            tiles[k] = scored[k].second;
+    };
     for (int tile = kFirstTile;; tile *= 2) {
         const bool whole = tile >= std::max(width, height);
         const int w = std::min(tile, width), h = std::min(tile, height);
         // Column by column: the codes found first are the leftmost, as the reader keeps them.
+        std::vector<std::pair<int, int>> tiles;
         for (const int x0 : tileStarts(width, w, tile / 2))
             for (const int y0 : tileStarts(height, h, tile / 2))
                 // The whole picture is read when no part of it read anything (a faint one).
-                if (asked() && !limit.over() && (edges.count(x0, y0, x0 + w, y0 + h) >= kBusyTile || (whole && out.empty())))
-                    readTile(x0, y0, w, h, whole, false);
+                if (edges.count(x0, y0, x0 + w, y0 + h) >= kBusyTile || (whole && out.empty()))
+                    tiles.emplace_back(x0, y0);
+        orderTiles(tiles, w, h);
+        for (const auto& t : tiles)
+            if (asked() && !limit.over())
+                readTile(t.first, t.second, w, h, whole, false);
         // Each area left lies whole in a tile of this size (tiles half a tile apart).
         if (whole || !asked() || limit.over() || (tile >= 2 * left + 2 * EdgeMap::kCell && !out.empty()))
             break;
     }
+    share = edges.share(covered);
     return out;
 }
 

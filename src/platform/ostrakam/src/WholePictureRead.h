@@ -38,6 +38,24 @@ struct WholePictureLimits {
 
 enum class WholePictureEnd { Read, Stopped, OverBudget };
 
+// What a read did, on its own clock (the limits' clock: the thread's CPU time unless
+// given). A part is the work between two of the read's checks of its stop and budget:
+// the longest one bounds how late a stop is seen.
+struct WholePictureReport {
+    WholePictureEnd end = WholePictureEnd::Read;
+    std::chrono::microseconds time{0};        // from the read's start to its end
+    std::chrono::microseconds longestPart{0}; // the longest time between two checks
+    int checks = 0;
+    // The share of the picture's print (0..1) that the read covered with every format
+    // asked: 1 for a read that ended by itself, less for one cut, stopped or with a
+    // format left out of a part.
+    double printRead = 1.0;
+    // Formats (zxing flags) left out of a part of the picture crowded with marks they
+    // would spend the budget on (QR codes among finder-like marks); 0: none.
+    int formatsLeftOut = 0;
+    bool cut() const { return end != WholePictureEnd::Read || formatsLeftOut != 0; }
+};
+
 // Reads the symbols of `formats` (zxing flags) in a grey picture, up to the counts
 // wanted: at any angle and scale, twins and one text at two sizes each where it stands.
 // The decoder merges the results of one read by comparing them, and that comparison
@@ -57,6 +75,9 @@ enum class WholePictureEnd { Read, Stopped, OverBudget };
 ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int stride, int formats,
                                 const WholePictureWanted& wanted = {}, const WholePictureLimits& limits = {},
                                 WholePictureEnd* end = nullptr);
+// The same, with what the read did in `report`.
+ZXing::Results readWholePicture(const uint8_t* gray, int width, int height, int stride, int formats,
+                                const WholePictureWanted& wanted, const WholePictureLimits& limits, WholePictureReport* report);
 
 } // namespace Sim
 } // namespace GenICam

@@ -169,6 +169,10 @@ struct SReadResult {
     int32_t inWidth = 0, inHeight = 0, outWidth = 0, outHeight = 0;
     bool iso15416 = false, iso15415 = false, iso29158 = false;
     TVector<SSceneCode> inView; // the conveyor's labels wholly in the frame (live frames)
+    // A picture the PC fed: its read was cut (its CPU budget, a stop, or a code type left
+    // out of a part crowded with marks), and the share of its print it read (0..1).
+    bool readCut = false;
+    double printRead = 1.0;
 };
 
 class OSTRAKAM_API CSimulatedCamera : public Backend::IDevice, public std::enable_shared_from_this<CSimulatedCamera> {
