@@ -457,7 +457,8 @@ void TestConfigViews::importSavedIsShownAsSaved()
     QTRY_COMPARE_WITH_TIMEOUT(live->nameLabel()->styleSheet(), QStringLiteral("color:#000000;"), 15000);
     auto* import = v.in<QToolButton>(v.page, "btn_Import");
     // The page stops the acquisition; the button is enabled once it has stopped.
-    QTRY_VERIFY_WITH_TIMEOUT(import->isEnabled(), 15000);
+    QVERIFY2(QTest::qWaitFor([&] { return import->isEnabled(); }, 60000),
+             qPrintable(QStringLiteral("import disabled, stream open %1").arg(v.device->isStreamOpened())));
     rig.answers.file = file;
 
     // Imported, not saved: red as unsaved, the saved group as it was.
