@@ -2,6 +2,7 @@
 // by a simulated SimReader-G3 over TFTP and read as a whole picture: the reader's
 // image-input record names every code of each, twins and matrix codes included.
 #include "DrawnPictures.h"
+#include "TexturePicture.h"
 #include "TftpDialogFixture.h"
 
 #include "LogicProcessor/Images/InputImageFile.h"
@@ -9,6 +10,7 @@
 
 #include "Screens.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace tftpdialogtest;
@@ -46,6 +48,7 @@ private slots:
     void initTestCase() { servicetest::applySkin(); }
     void everyCodeOfFedPictures();
     void damagedCopyAmongThemIsNamed();
+    void cutReadIsSaid();
 };
 
 void TstOstrakamImageInput::everyCodeOfFedPictures()
@@ -132,6 +135,40 @@ void TstOstrakamImageInput::damagedCopyAmongThemIsNamed()
     QVERIFY2(record.contains(" Not input : seven codes cut.png : Error image file format.\r\n"), record.constData());
     QCOMPARE(recorded(record, "Barcdoe: ").size(), 1);
     QCOMPARE(recorded(record, "Mxcode : ").value(0), (QStringList{"LOT 4711", "SN-0042"}));
+    QFile::remove(InputFileLog::path(tag));
+    tftp::TftpConfig::instance().setServerDir(QString());
+}
+
+// A picture of print all over and no code: the reader's read ends at its budget, and the
+// dialog and the record say the read was cut and how much of the print it read.
+void TstOstrakamImageInput::cutReadIsSaid()
+{
+    Rig rig("127.0.0.85");
+    QVERIFY(rig.device && rig.camera);
+    const QString tag = rig.device->getDeviceTag();
+    QFile::remove(InputFileLog::path(tag));
+    QTemporaryDir dir;
+    const int width = 2448, height = 2048;
+    std::vector<uint8_t> gray = texturePicture(width, height, 7);
+    const QImage texture(gray.data(), width, height, width, QImage::Format_Grayscale8);
+    const QString path = dir.path() + "/texture.png";
+    QVERIFY(texture.save(path));
+    rig.chosen = QStringList{path};
+
+    rig.show();
+    QVERIFY(rig.serverOn());
+    rig.tftpBox()->click();
+    QVERIFY(rig.device->startStream());
+    rig.openButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.status()->text().startsWith("Input Image Complete"), 120000);
+    rig.device->stopStream();
+    const QRegularExpression said("texture\\.png: Read cut short: (\\d+) % of the picture's print read\\.");
+    const QRegularExpressionMatch shown = said.match(rig.status()->text());
+    QVERIFY2(shown.hasMatch(), qPrintable(rig.status()->text()));
+    QVERIFY(shown.captured(1).toInt() < 100);
+    const QByteArray record = readAll(InputFileLog::path(tag));
+    QVERIFY2(record.contains("Read cut short: " + shown.captured(1).toLatin1() + " % of the picture's print read."),
+             record.constData());
     QFile::remove(InputFileLog::path(tag));
     tftp::TftpConfig::instance().setServerDir(QString());
 }

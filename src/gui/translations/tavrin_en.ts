@@ -4678,4 +4678,11 @@ Device Info
             <translation>and %1 more</translation>
         </message>
     </context>
+    <context>
+        <name>CCaptureImage</name>
+        <message>
+            <source>Read cut short: %1 % of the picture&apos;s print read.</source>
+            <translation>Read cut short: %1 % of the picture&apos;s print read.</translation>
+        </message>
+    </context>
 </TS>

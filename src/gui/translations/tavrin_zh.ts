@@ -4697,4 +4697,11 @@ Device Info
             <translation>及另外 %1 个</translation>
         </message>
     </context>
+    <context>
+        <name>CCaptureImage</name>
+        <message>
+            <source>Read cut short: %1 % of the picture&apos;s print read.</source>
+            <translation>读取提前结束：已读取图片中 %1% 的印刷内容。</translation>
+        </message>
+    </context>
 </TS>

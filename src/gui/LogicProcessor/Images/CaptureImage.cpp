@@ -197,11 +197,17 @@ void CCaptureImage::infoToLogFile(const CQtHybridFramePtr& frame)
 
 QString CCaptureImage::readCutNote(const CFrameChunkData& record)
 {
-    // HOOK (read cut by its budget): the reader's whole-picture read is to report in the
-    // frame's record whether its time budget cut it and how much of the picture it read.
-    // Until the record carries that, no read is told as cut. Once it does, return
-    // tr("Read cut short by its time budget: %1 % of the picture read.") for a cut read;
-    // the image input shows the note and the record keeps it.
-    Q_UNUSED(record);
+    // The reader's debug text of a cut read ends with ";cut=<percent of the print read>"
+    // (camera text: only a short run of digits after the last such mark is taken).
+    for (const std::string* info : {&record.m_barCode.m_debugInfo, &record.m_qrCode.m_debugInfo}) {
+        const std::size_t at = info->rfind(";cut=");
+        if (at == std::string::npos)
+            continue;
+        const QString digits = QString::fromLatin1(info->c_str() + at + 5, int(std::min<std::size_t>(3, info->size() - at - 5)));
+        bool ok = false;
+        const int percent = digits.toInt(&ok);
+        if (ok && percent >= 0 && percent <= 100)
+            return tr("Read cut short: %1 % of the picture's print read.").arg(percent);
+    }
     return QString();
 }

@@ -652,6 +652,18 @@ void codeTexts(const SReadResult& r, const SReadCode& c, std::size_t i, bool mat
 
 } // namespace
 
+namespace {
+// A fed picture whose read was cut says so in its debug text, with the share of its
+// print read in whole percent: ";cut=42".
+CString cutNote(const SReadResult& r)
+{
+    if (!r.pcImage || !r.readCut)
+        return CString();
+    const double share = std::min(1.0, std::max(0.0, r.printRead));
+    return ";cut=" + std::to_string(int(share * 100.0));
+}
+} // namespace
+
 TVector<Backend::SFrameBuffer::SChunk> encodeChunks(const SReadResult& r, const ChunkSelection& sel)
 {
     TVector<Backend::SFrameBuffer::SChunk> chunks;
@@ -680,7 +692,7 @@ TVector<Backend::SFrameBuffer::SChunk> encodeChunks(const SReadResult& r, const 
         c.texts = {k + "Status Value:" + (matrix ? r.matrixStatus : r.barStatus),
                    k + "ErrorCode Value:" + (matrix ? r.matrixError : r.barError),
                    k + "Num Value:" + num(list.size()),
-                   "DebugInfo Value:read=" + num(list.size()),
+                   "DebugInfo Value:read=" + num(list.size()) + cutNote(r),
                    k + "DetectTime Value:" + num(matrix ? r.matrixTimeUs : r.barTimeUs)};
         for (std::size_t i = 0; i < list.size(); ++i)
             codeTexts(r, list[i], i, matrix, c.texts);
