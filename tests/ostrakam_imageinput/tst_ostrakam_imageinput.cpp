@@ -149,7 +149,7 @@ void TstOstrakamImageInput::cutReadIsSaid()
     QFile::remove(InputFileLog::path(tag));
     QTemporaryDir dir;
     const int width = 2448, height = 2048;
-    std::vector<uint8_t> gray = texturePicture(width, height, 7);
+    std::vector<uint8_t> gray = pictures::texturePicture(width, height, 7);
     const QImage texture(gray.data(), width, height, width, QImage::Format_Grayscale8);
     const QString path = dir.path() + "/texture.png";
     QVERIFY(texture.save(path));
