@@ -2,7 +2,7 @@
 // by a simulated SimReader-G3 over TFTP and read as a whole picture: the reader's
 // image-input record names every code of each, twins and matrix codes included.
 #include "DrawnPictures.h"
-#include "TexturePicture.h"
+#include "HostilePictures.h"
 #include "TftpDialogFixture.h"
 
 #include "LogicProcessor/Images/InputImageFile.h"
@@ -139,8 +139,9 @@ void TstOstrakamImageInput::damagedCopyAmongThemIsNamed()
     tftp::TftpConfig::instance().setServerDir(QString());
 }
 
-// A picture of print all over and no code: the reader's read ends at its budget, and the
-// dialog and the record say the read was cut and how much of the print it read.
+// A picture of finder-like rings every 10 px (a calibration target): the reader leaves
+// QR codes out of its crowded parts, and the dialog and the record say the read was cut
+// and how much of the print it read.
 void TstOstrakamImageInput::cutReadIsSaid()
 {
     Rig rig("127.0.0.85");
@@ -148,11 +149,10 @@ void TstOstrakamImageInput::cutReadIsSaid()
     const QString tag = rig.device->getDeviceTag();
     QFile::remove(InputFileLog::path(tag));
     QTemporaryDir dir;
-    const int width = 2448, height = 2048;
-    std::vector<uint8_t> gray = pictures::texturePicture(width, height, 7);
-    const QImage texture(gray.data(), width, height, width, QImage::Format_Grayscale8);
-    const QString path = dir.path() + "/texture.png";
-    QVERIFY(texture.save(path));
+    pictures::Grey rings = pictures::ringsGrid(640, 480, 10, 7, 1, 3);
+    const QImage picture(rings.px.data(), rings.width, rings.height, rings.width, QImage::Format_Grayscale8);
+    const QString path = dir.path() + "/rings.png";
+    QVERIFY(picture.save(path));
     rig.chosen = QStringList{path};
 
     rig.show();
@@ -162,9 +162,9 @@ void TstOstrakamImageInput::cutReadIsSaid()
     rig.openButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(rig.status()->text().startsWith("Input Image Complete"), 120000);
     rig.device->stopStream();
-    const QRegularExpression said("texture\\.png: Read cut short: (\\d+) % of the picture's print read\\.");
+    const QRegularExpression said("rings\\.png: Read cut short: (\\d+) % of the picture's print read\\.");
     const QRegularExpressionMatch shown = said.match(rig.status()->text());
-    QVERIFY2(shown.hasMatch(), qPrintable(rig.status()->text()));
+    QVERIFY2(shown.hasMatch(), qPrintable(rig.status()->text() + "\n" + readAll(InputFileLog::path(tag))));
     QVERIFY(shown.captured(1).toInt() < 100);
     const QByteArray record = readAll(InputFileLog::path(tag));
     QVERIFY2(record.contains("Read cut short: " + shown.captured(1).toLatin1() + " % of the picture's print read."),

@@ -84,6 +84,8 @@ void parseJsonCodeSet(CChunkDataBarCode& set, bool qr, const QJsonObject& object
     set.m_codeNum = intField(object, QStringLiteral("CodeNum"));
     set.m_detectTime = intField(object, QStringLiteral("Time"));
     set.m_errorCode = stringField(object, QStringLiteral("ErrCode"));
+    // Free text of the reader's: kept short.
+    set.m_debugInfo = stringField(object, QStringLiteral("DebugInfo")).substr(0, 256);
 
     const QJsonValue list = fieldValue(object, qr ? QStringLiteral("DataCode") : QStringLiteral("BarCode"));
     if (!list.isArray())

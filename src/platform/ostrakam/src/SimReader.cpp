@@ -485,8 +485,12 @@ void readImage(const uint8_t* gray, int width, int height, int stride, const Rea
                     logReadCut(x1 - x0, y1 - y0);
                 if (report.formatsLeftOut)
                     logFormatsLeftOut(x1 - x0, y1 - y0);
-                out.readCut = report.cut();
-                out.printRead = report.printRead;
+                // The picture is read once for its linear and once for its matrix codes:
+                // either read cut makes the picture's read cut.
+                if (report.cut()) {
+                    out.printRead = out.readCut ? std::min(out.printRead, report.printRead) : report.printRead;
+                    out.readCut = true;
+                }
             }
             // A linear read goes out once the reader has confirmed it (its length,
             // check digit and quiet zones, not a part of a longer code; one text
@@ -794,6 +798,7 @@ QByteArray encodeJson(const SReadResult& r)
         set.insert("CodeNum", wrap(int(list.size())));
         set.insert("Time", wrap(qint64(matrix ? r.matrixTimeUs : r.barTimeUs)));
         set.insert("ErrCode", wrap(q(matrix ? r.matrixError : r.barError)));
+        set.insert("DebugInfo", wrap(q("read=" + num(list.size()) + cutNote(r))));
         QJsonArray codes;
         for (const auto& c : list)
             codes.append(codeJson(r, c, matrix));
