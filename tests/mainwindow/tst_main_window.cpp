@@ -1160,11 +1160,16 @@ void TestMainWindow::heldCloseEndsItsBoxInTime()
         QCOMPARE(rig.answers.texts("wait"), QStringList{"Disconnecting cameras..."});
         QVERIFY(rig.answers.waitClosed);
     } else {
-        QTreeWidgetItem* row = list->findDeviceItem(d);
-        QVERIFY(row);
-        list->on_deviceList_itemEntered(row, 0);
-        auto* strip = qobject_cast<CDiscoveryButtonsForm*>(list->deviceList()->itemWidget(row, 2));
-        QVERIFY(strip && strip->btnDisconnect()->isVisible());
+        // The list rebuilds itself on each discovery run: the row and its buttons as they stand.
+        CDiscoveryButtonsForm* strip = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            QTreeWidgetItem* row = list->findDeviceItem(d);
+            if (!row)
+                return false;
+            list->on_deviceList_itemEntered(row, 0);
+            strip = qobject_cast<CDiscoveryButtonsForm*>(list->deviceList()->itemWidget(row, 2));
+            return strip && strip->btnDisconnect()->isVisible();
+        }(), kReaderWaitMs);
         strip->btnDisconnect()->click();
         auto overlay = [&]() -> CWaitGifForm* {
             CVideoForm* pane = paneShowing(rig, d);
