@@ -13,6 +13,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <algorithm>
 
 using namespace cttest;
 
@@ -284,7 +285,11 @@ private slots:
         tile.setWhatsThis("UserSet2");
         QObject::connect(&tile, &QPushButton::clicked, t.dialog.get(), &CMultiConfigDialog::onBtnUserSetClicked);
         tile.click();
-        const QStringList writes = t.reader.writes();
+        // The features the click wrote, in order (the model's own read of the stored sets
+        // after the save above may still be moving blocks through the registers).
+        QStringList writes = t.reader.writes();
+        writes.erase(std::remove_if(writes.begin(), writes.end(), [](const QString& w) { return w.startsWith("reg "); }),
+                     writes.end());
         QCOMPARE(writes.value(0), QStringLiteral("UserSetSelector=UserSet2"));
         if (refused) {
             QCOMPARE(t.status(), QStringLiteral("Set parameter failed!"));
