@@ -208,7 +208,9 @@ void feedAndAct(const QString& picture, const QString& action, int afterMs)
     const long long perSecond = sysconf(_SC_CLK_TCK);
     until(2, QStringLiteral("reading"), [log, ticks, perSecond, action, afterMs] {
         const QString said = log ? log->text() : QString();
-        const bool named = said.startsWith(QLatin1String("Inputing")), complete = said == QLatin1String("Input Image Complete");
+        // The end of the input: every picture fed (a cut read named below it) or not.
+        const bool named = said.startsWith(QLatin1String("Inputing")),
+                   complete = said.startsWith(QLatin1String("Input Image Complete")) || said.startsWith(QLatin1String("Input ended"));
         const int64_t now = nowNs();
         if (named || complete)
             ticks->emplace_back(now, frameThreadTicks());
