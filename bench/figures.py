@@ -453,16 +453,21 @@ def readme_table(records, benches, args, later=None):
     return "\n".join(lines)
 
 
-def check_stated(records, benches, readme):
-    """Each figure of the README's table against the range it states (its last column):
-    whether this run's median falls within it. Returns the lines and the count outside."""
-    stated = {}
+def table_rows(readme):
+    """The cells of each row of the README's figures table (rows naming a bench)."""
     with open(readme, encoding="utf-8") as f:
         text = f.read()
     for line in text.splitlines():
         cells = [c.strip() for c in line.strip().strip("|").split("|")]
-        if len(cells) < 3 or not cells[0].startswith("`bench_"):
-            continue
+        if len(cells) >= 3 and cells[0].startswith("`bench_"):
+            yield cells
+
+
+def check_stated(records, benches, readme):
+    """Each figure of the README's table against the range it states (its last column):
+    whether this run's median falls within it. Returns the lines and the count outside."""
+    stated = {}
+    for cells in table_rows(readme):
         m = re.match(r"(-?[0-9.]+)-(-?[0-9.]+)", cells[-1])
         if m:
             stated[(cells[0].strip("`"), cells[1])] = (float(m.group(1)), float(m.group(2)))
@@ -490,12 +495,7 @@ def table_spans(readme):
     this script takes. Returns the lines of the rows that do not, and their count."""
     taken = {(os.path.basename(b.cmd[0]), f.name) for b in BENCHES for f in b.figures}
     lines, wrong, rows = [], 0, 0
-    with open(readme, encoding="utf-8") as f:
-        text = f.read()
-    for line in text.splitlines():
-        cells = [c.strip() for c in line.strip().strip("|").split("|")]
-        if len(cells) < 3 or not cells[0].startswith("`bench_"):
-            continue
+    for cells in table_rows(readme):
         rows += 1
         key = (cells[0].strip("`"), cells[1])
         if key not in taken:

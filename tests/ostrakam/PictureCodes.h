@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DrawnPictures.h"
+#include "StreamFixture.h"
 
 #include "Ostrakam/Simulator.h"
 
@@ -47,6 +48,29 @@ inline void compareCodes(const QList<Placed>& got, const QList<Placed>& want, in
         left.erase(it);
     }
     QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("read more than drawn\n%1").arg(says)));
+}
+
+// The program's first simulated reader (its belt's serial), 2448x2048, software-triggered,
+// a code count of 4, its results as chunks, grabbing: the live read's frames to feed back.
+inline bool openLiveReader(simtest::StreamRig& rig)
+{
+    using namespace simtest;
+    Sim::SCameraSpec spec;
+    spec.key = "rec";
+    spec.description = "SimReader-G3.json";
+    spec.ipAddress = "127.0.20.10";
+    spec.serialNumber = "SIMG300021";
+    spec.macAddress = "02:00:00:00:00:10";
+    rig.sim = Sim::CSimulator::instance().addCamera(spec);
+    if (!rig.sim)
+        return false;
+    rig.camera = discoverByKey("rec");
+    if (!rig.camera || !rig.camera->connect(eAccessControl) || !rig.sim->setImageSize(2448, 2048))
+        return false;
+    rig.sim->setResultForm("chunk");
+    rig.stream.reset(new CInternalStreamSource(rig.camera->getInternalCamera(), 0));
+    return rig.set("TriggerType", "SoftTrigger") && rig.set("BarCodeDeCodeNum", "4") && rig.set("DecodeNum", "4")
+        && rig.stream->startGrabbing();
 }
 
 } // namespace pictures

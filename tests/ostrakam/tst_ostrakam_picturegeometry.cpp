@@ -368,21 +368,8 @@ void TestOstrakamPictureGeometry::edgeCutRecorded()
 // text is not reported where the edge crosses its bars.
 void TestOstrakamPictureGeometry::edgeCutLive()
 {
-    Sim::SCameraSpec spec;
-    spec.key = "rec";
-    spec.description = "SimReader-G3.json";
-    spec.ipAddress = "127.0.20.10";
-    spec.serialNumber = "SIMG300021";
-    spec.macAddress = "02:00:00:00:00:10";
     StreamRig rig;
-    rig.sim = Sim::CSimulator::instance().addCamera(spec);
-    QVERIFY(rig.sim);
-    rig.camera = discoverByKey("rec");
-    QVERIFY(rig.camera && rig.camera->connect(eAccessControl) && rig.sim->setImageSize(2448, 2048));
-    rig.sim->setResultForm("chunk");
-    rig.stream.reset(new CInternalStreamSource(rig.camera->getInternalCamera(), 0));
-    QVERIFY(rig.set("TriggerType", "SoftTrigger") && rig.set("BarCodeDeCodeNum", "4") && rig.set("DecodeNum", "4"));
-    QVERIFY(rig.stream->startGrabbing());
+    QVERIFY(openLiveReader(rig));
     struct Cut {
         QString code;
         QImage window;
