@@ -520,6 +520,38 @@ private slots:
         rig.device->stopStream();
     }
 
+    // The window announces a start when a reader's connect message arrives and withdraws it
+    // when, by the time the message is handled, it starts nothing (another layout): a start
+    // asked meanwhile (a page's) still counts until its end is told.
+    void withdrawnAnnouncementLeavesAStartInFlight()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        rig.sim->setImageSize(320, 240);
+        QVERIFY(rig.device->openDevice(true));
+        QSemaphore arrived, proceed;
+        rig.device->setBackgroundStartGate([&] {
+            arrived.release();
+            proceed.tryAcquire(1, 10000);  // bounded: a failing test does not hang the worker
+        });
+        QSignalSpy finished(rig.device.get(), &CRvDevice::streamStartFinished);
+        rig.device->announceStreamStart(true);
+        QVERIFY(rig.device->isStreamStarting());
+        QVERIFY(rig.device->startStreamInBackground());
+        QVERIFY(arrived.tryAcquire(1, 10000));
+        rig.device->announceStreamStart(false);
+        QVERIFY(rig.device->isStreamStarting());
+        proceed.release();
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(finished.at(0).at(0).toBool());
+        QVERIFY(!rig.device->isStreamStarting());
+        // An announcement that no start follows ends with the next start or stop.
+        rig.device->setBackgroundStartGate(nullptr);
+        rig.device->announceStreamStart(true);
+        rig.device->stopStream();
+        QVERIFY(!rig.device->isStreamStarting());
+    }
+
     void backgroundStartMeetsDirectCall_data()
     {
         QTest::addColumn<QString>("call");

@@ -456,12 +456,8 @@ void TestConfigViews::importSavedIsShownAsSaved()
     QVERIFY(!same(before, 2500));
     QTRY_COMPARE_WITH_TIMEOUT(live->nameLabel()->styleSheet(), QStringLiteral("color:#000000;"), 15000);
     auto* import = v.in<QToolButton>(v.page, "btn_Import");
-    // The page stops the acquisition, and the button is enabled once it has stopped. In a
-    // sanitizer build under load the stream was seen still open a minute later (its cause
-    // is not this test's subject): the transfer here starts from a stopped stream.
-    if (!QTest::qWaitFor([&] { return import->isEnabled(); }, 15000) && v.device->isStreamOpened())
-        v.device->stopStream();
-    QVERIFY2(QTest::qWaitFor([&] { return import->isEnabled(); }, 15000),
+    // The page stops the acquisition, and the button is enabled once it has stopped.
+    QVERIFY2(QTest::qWaitFor([&] { return import->isEnabled(); }, 60000),
              qPrintable(QStringLiteral("import disabled, stream open %1").arg(v.device->isStreamOpened())));
     rig.answers.file = file;
 

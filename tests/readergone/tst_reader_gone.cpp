@@ -4,6 +4,7 @@
 // window is closed. Each case ends without a crash, with the dialog gone, the page gone
 // once the loop has returned, and nothing written to (or tried on) the reader after it
 // went away.
+#include "../common/DeviceFrames.h"
 #include "../mainwindow/MainWindowFixture.h"
 
 #include "UIComponent/Modal/LoadingWidget.h"
@@ -27,10 +28,12 @@
 
 #include "LogicProcessor/Acquisition/Observer.h"
 #include "LogicProcessor/Acquisition/RvMessage.h"
+#include "LogicProcessor/Images/CaptureImage.h"
 
 #include <qtpropertymanager.h>
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QAction>
@@ -77,12 +80,17 @@ struct Setup {
     CCentralWidget* area() const { return rig.ui().centralWidget; }
     CCustomTitleWidget* title() const { return rig.ui().customTitleWidget; }
     void showKind(int kind) { emit title()->signalPushbuttonClicked(EN_BUTTON_TYPE(kind)); }
-    // A running stream in "FreeRun", as the region roads need.
+    // A running stream in "FreeRun" that has delivered, as the region roads need. The
+    // window's own stops and starts (of the layout and page chosen) end first, so none
+    // ends this stream. The capture's wait is not under test: it waits as the test does.
     void live()
     {
         cam->setImageSize(640, 480);
         cam->setValueFromOtherClient("TriggerType", "FreeRun");
+        d->captureImage().setWaitTimes(kReaderWaitMs, 1000);
+        QTest::qWaitFor([this] { return !d->isStreamStopping() && !d->isStreamStarting(); }, kReaderWaitMs);
         d->startStream();
+        testsupport::waitForFrames(d);
     }
 };
 
@@ -176,6 +184,9 @@ public:
     bool pageHiddenAtLoopEnd = false;
     QPointer<QWidget> target;
     QStringList afterGone; // dialogs run after the reader went away
+    QStringList answered;  // the other dialogs answered, with their texts
+
+    QString answeredText() const { return answered.join(QStringLiteral(" | ")); }
 
 private:
     void poll()
@@ -204,6 +215,11 @@ private:
             afterGone << QString::fromLatin1(d->metaObject()->className());
         if (d->inherits(m_target.toLatin1().constData()))
             return runLoop(d);
+        QStringList texts;
+        for (const QLabel* label : d->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+        answered << QString::fromLatin1(d->metaObject()->className()) + ": " + texts.join(QLatin1Char(' '));
         if (auto* files = qobject_cast<QFileDialog*>(d)) {
             if (chosenFile.isEmpty())
                 return QDialog::Rejected;
@@ -421,7 +437,7 @@ private slots:
         driver.start();
         QTimer::singleShot(0, s.w, [&s, &c] { c.open(s); });
 
-        QTRY_VERIFY_WITH_TIMEOUT(driver.fired, kReaderWaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(driver.fired, qPrintable("answered: " + driver.answeredText()), kReaderWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(watch.gone, kReaderWaitMs);
         // The reader's going also ends the transfer (its reads fail): the busy dialog may
         // close before the disconnection reaches the pages; either order ends well.

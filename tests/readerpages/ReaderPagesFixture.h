@@ -2,6 +2,7 @@
 // editors and the program's style sheet for the reader-page tests.
 #pragma once
 
+#include "../common/DeviceFrames.h"
 #include "../common/Screens.h"
 #include "../common/SimReaders.h"
 
@@ -10,6 +11,7 @@
 
 #include "LogicProcessor/Acquisition/RvDevice.h"
 #include "LogicProcessor/Acquisition/RvMessage.h"
+#include "LogicProcessor/Images/CaptureImage.h"
 
 #include <QApplication>
 #include <QFile>
@@ -57,12 +59,16 @@ struct Reader {
         return QString::fromStdString(text);
     }
     bool set(const char* name, const QString& v) { return cam->setValueFromOtherClient(name, v.toStdString()); }
-    // Sensor size, a running stream in "FreeRun".
+    // Sensor size, a running stream in "FreeRun" that has delivered a frame. A region
+    // editor's capture waits for the next frame as long as the test would (a row that tests
+    // the capture's time-out sets its own).
     void live(int width = 640, int height = 480)
     {
         cam->setImageSize(width, height);
         set("TriggerType", "FreeRun");
+        device->captureImage().setWaitTimes(60000, 60000);
         device->startStream();
+        testsupport::waitForFrames(device);
     }
     ~Reader()
     {

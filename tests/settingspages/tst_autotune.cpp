@@ -107,8 +107,9 @@ private slots:
         r.cam->setFrameDivisor(2);
         r.live(640, 480);
         QVERIFY(r.set("TriggerType", trigger));
-        // Bounds, not sleeps: a frame ends the wait (a sanitized reader takes longer than 300 ms per frame).
-        r.device->captureImage().setWaitTimes(3000, 3000);
+        // Bounds, not sleeps: a frame ends the wait (a sanitized reader on a busy machine may
+        // take seconds for one); where no frame comes, the capture's time-out is the row's end.
+        r.device->captureImage().setWaitTimes(fault == "frames" ? 3000 : 60000, 60000);
         if (fault == "frames")
             r.cam->setFault(Corvan::GenICam::Sim::EFault::LoseFrames, true);
         CAutoSetting page(r.device);

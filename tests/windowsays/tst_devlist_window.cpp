@@ -287,7 +287,15 @@ private slots:
         // The transfer buttons wait for the pane's stop, which ends on a worker.
         auto* exportButton = page->findChild<QToolButton*>(QStringLiteral("btn_Export"));
         QVERIFY(exportButton);
-        QTRY_VERIFY_WITH_TIMEOUT(exportButton->isEnabled(), 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            exportButton->isEnabled(),
+            qPrintable(QStringLiteral("opened %1 grabbing %2 starting %3 stopping %4 toolbar's device %5")
+                           .arg(device->isStreamOpened())
+                           .arg(device->isGrabbing())
+                           .arg(device->isStreamStarting())
+                           .arg(device->isStreamStopping())
+                           .arg(rig.ui().videoManagerForm->currentDevice() == device)),
+            60000);
         exportButton->click();
         QCOMPARE(seen.size(), 3);
         QCOMPARE(seen[2].folder, home());

@@ -143,7 +143,7 @@ void CVideoManagerForm::handleMessage(const CRvMessagePtr& message)
         // The stream starts on the device's worker: "Connect all" does not wait for
         // each camera's stream on the GUI thread.
         if (CApplicationState::instance()->workModel() == WORK_MODEL_NORMAL) {
-            if (!grid->startPlayInBackground(device) && device && !device->isStreamOpened())
+            if (!grid->startPlayInBackground(device) && device)
                 device->announceStreamStart(false);
         } else if (device) {
             device->announceStreamStart(false);

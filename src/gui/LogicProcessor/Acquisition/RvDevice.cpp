@@ -651,8 +651,9 @@ void CRvDevice::setBackgroundStartGate(std::function<void()> gate)
 bool CRvDevice::startStream()
 {
     const EStreamStart outcome = openStreamForStart(nullptr);
+    d->m_startAnnounced = false; // an announced start made here
     if (!d->m_startThread || !d->m_startThread->isRunning())
-        d->m_startPending = false;  // an announced start made here
+        d->m_startPending = false;
     switch (outcome) {
     case EStreamStart::Opened:
         report(EN_MSG_STREAM_STARTED);
@@ -666,6 +667,8 @@ bool CRvDevice::startStream()
 
 bool CRvDevice::startStreamInBackground()
 {
+    // An announced start is this one, or one running already.
+    d->m_startAnnounced = false;
     // Asked while a stop runs: the start follows its end.
     if (d->m_stopping && d->m_startThread) {
         d->m_startAfterStop = true;
@@ -737,8 +740,9 @@ bool CRvDevice::stopStreamGuarded(bool counted)
     std::lock_guard<std::mutex> lock(d->m_streamStateMutex);
     if (!counted)
         ++d->m_stopEpoch;
+    d->m_startAnnounced = false; // an announced start that a stop or close overtook
     if (!d->m_startThread || !d->m_startThread->isRunning())
-        d->m_startPending = false;  // an announced start that a stop or close overtook
+        d->m_startPending = false;
     d->m_captureImage.clearRunning();
     const bool stopped = closeStream();
     std::function<void()> gate;
@@ -1078,12 +1082,13 @@ void CRvDevice::onNewFrameDisplayed()
 
 bool CRvDevice::isStreamStarting() const
 {
-    return d->m_startPending.load() || d->m_startOutcomeQueued.load();
+    return d->m_startAnnounced.load() || d->m_startPending.load() || d->m_startOutcomeQueued.load();
 }
 
 void CRvDevice::announceStreamStart(bool coming)
 {
-    d->m_startPending = coming;
+    // Its own flag: an announcement withdrawn never hides a start asked meanwhile.
+    d->m_startAnnounced = coming;
 }
 
 StreamStatistic::SHealth CRvDevice::streamHealth()

@@ -46,7 +46,8 @@ struct CRvDevicePrivate {
     // one while a close runs on another thread); never held while reporting.
     std::mutex m_streamStateMutex;
     std::atomic<uint64_t> m_stopEpoch{0};  // stops so far; written under m_streamStateMutex
-    std::atomic<bool> m_startPending{false};
+    std::atomic<bool> m_startPending{false};   // a background start asked and not yet run
+    std::atomic<bool> m_startAnnounced{false}; // the window's start on its way (its message)
     std::atomic<bool> m_startOutcomeQueued{false}; // the worker's end on its way to this thread
     std::mutex m_gateMutex;
     std::function<void()> m_startGate;
