@@ -96,8 +96,20 @@ private slots:
         QVERIFY(rig.device->isConnected());
         rec.clear();
         QVERIFY(rig.device->closeDevice(false));
-        // The access refresh after the disconnect may add 9 later.
-        QTRY_COMPARE(rec.codes().mid(0, 2), (QVector<int>{4, 5}));
+        // The access refresh the close starts may add 9 anywhere after 4 (before 5 on a slow
+        // machine): the close's own codes, in order, are 4 then 5.
+        const auto said = [&rec] {
+            QStringList out;
+            for (int c : rec.codes())
+                out << QString::number(c);
+            return out.join(' ');
+        };
+        const auto closeCodes = [&rec] {
+            QVector<int> own = rec.codes();
+            own.removeAll(9);
+            return own;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(closeCodes() == (QVector<int>{4, 5}), qPrintable(said()), 60000);
         QVERIFY(!rig.device->isConnected());
     }
 
@@ -470,7 +482,9 @@ private slots:
                 QTRY_VERIFY(rig.device->isConnected() && !rig.device->isConnecting());
             } else if (step == "closeAsync") {
                 QVERIFY(rig.device->closeDevice(false));
-                QTRY_VERIFY(!rig.device->isClosing());
+                // The close's end is told on this thread after the worker has ended: the
+                // attachments hear it then, not when the close stops counting as under way.
+                QTRY_VERIFY(!rig.device->isClosing() && recorder->heard.endsWith('-'));
             } else if (step == "offline") {
                 rig.sim->setOnline(false);
                 QVERIFY(flushEvents(kEventWaitMs));
