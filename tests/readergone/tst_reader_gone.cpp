@@ -88,7 +88,8 @@ struct Setup {
         cam->setImageSize(640, 480);
         cam->setValueFromOtherClient("TriggerType", "FreeRun");
         d->captureImage().setWaitTimes(kReaderWaitMs, 1000);
-        QTest::qWaitFor([this] { return !d->isStreamStopping() && !d->isStreamStarting(); }, kReaderWaitMs);
+        if (!QTest::qWaitFor([this] { return !d->isStreamStopping() && !d->isStreamStarting(); }, kReaderWaitMs))
+            return; // the capture then fails, and the test says so
         d->startStream();
         testsupport::waitForFrames(d);
     }
