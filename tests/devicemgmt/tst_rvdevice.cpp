@@ -45,6 +45,26 @@ static double rssMiB()
     return -1;
 }
 
+// An open reader whose background start waits at its gate: `arrived` once it is there,
+// on until `proceed` is released.
+struct HeldStart {
+    devtest::Rig rig;
+    QSemaphore arrived, proceed;
+    bool make()
+    {
+        if (!rig.make())
+            return false;
+        rig.sim->setImageSize(320, 240);
+        if (!rig.device->openDevice(true))
+            return false;
+        rig.device->setBackgroundStartGate([this] {
+            arrived.release();
+            proceed.tryAcquire(1, 10000); // bounded: a failing test does not hang the worker
+        });
+        return true;
+    }
+};
+
 class TestRvDevice : public QObject {
     Q_OBJECT
 
@@ -539,15 +559,10 @@ private slots:
     // asked meanwhile (a page's) still counts until its end is told.
     void withdrawnAnnouncementLeavesAStartInFlight()
     {
-        Rig rig;
-        QVERIFY(rig.make());
-        rig.sim->setImageSize(320, 240);
-        QVERIFY(rig.device->openDevice(true));
-        QSemaphore arrived, proceed;
-        rig.device->setBackgroundStartGate([&] {
-            arrived.release();
-            proceed.tryAcquire(1, 10000);  // bounded: a failing test does not hang the worker
-        });
+        HeldStart held;
+        QVERIFY(held.make());
+        Rig& rig = held.rig;
+        QSemaphore &arrived = held.arrived, &proceed = held.proceed;
         QSignalSpy finished(rig.device.get(), &CRvDevice::streamStartFinished);
         rig.device->announceStreamStart(true);
         QVERIFY(rig.device->isStreamStarting());
@@ -585,15 +600,10 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(bool, cancelled);
         QFETCH(int, startReports);
-        Rig rig;
-        QVERIFY(rig.make());
-        rig.sim->setImageSize(320, 240);
-        QVERIFY(rig.device->openDevice(true));
-        QSemaphore arrived, proceed;
-        rig.device->setBackgroundStartGate([&] {
-            arrived.release();
-            proceed.tryAcquire(1, 10000);  // bounded: a failing test does not hang the worker
-        });
+        HeldStart held;
+        QVERIFY(held.make());
+        Rig& rig = held.rig;
+        QSemaphore &arrived = held.arrived, &proceed = held.proceed;
         StatusRecorder rec(rig.device.get());
         QSignalSpy finished(rig.device.get(), &CRvDevice::streamStartFinished);
         QVERIFY(rig.device->startStreamInBackground());
