@@ -1075,6 +1075,22 @@ void TestMainWindow::acquisitionFollowsPages()
     d->stopStream();
 }
 
+// The reader's stream stops wait at its stop gate, counted, until the gate is released.
+struct HeldStops {
+    std::atomic<int> entered{0};
+    QSemaphore gate;
+};
+
+std::shared_ptr<HeldStops> holdStops(const CRvDevicePtr& d)
+{
+    auto held = std::make_shared<HeldStops>();
+    d->setStreamStopGate([held] {
+        ++held->entered;
+        held->gate.acquire();
+    });
+    return held;
+}
+
 // The single-pane layout stops the stream and starts it again after the stop; a page that
 // stops acquisition, chosen while that stop still runs, leaves the stream stopped.
 void TestMainWindow::pageStopsAStartThatFollowsAStop()
@@ -1083,15 +1099,7 @@ void TestMainWindow::pageStopsAStartThatFollowsAStop()
     CRvDevicePtr d = streamingReader(rig, "MW-ACQ2", "127.0.0.66");
     QVERIFY(d);
     QTRY_VERIFY_WITH_TIMEOUT(!d->isStreamStarting(), kReaderWaitMs);  // the start's outcome told
-    struct Held {
-        std::atomic<int> entered{0};
-        QSemaphore gate;
-    };
-    auto held = std::make_shared<Held>();
-    d->setStreamStopGate([held] {
-        ++held->entered;
-        held->gate.acquire();
-    });
+    const std::shared_ptr<HeldStops> held = holdStops(d);
     auto release = qScopeGuard([&] {
         d->setStreamStopGate(nullptr);
         held->gate.release(16);
@@ -1133,15 +1141,7 @@ void TestMainWindow::heldCloseEndsItsBoxInTime()
     QVERIFY(d);
     const int boundBefore = CDeviceManager::quitDeadlineMs();
     CDeviceManager::setQuitDeadlineMs(400);
-    struct Held {
-        std::atomic<int> entered{0};
-        QSemaphore gate;
-    };
-    auto held = std::make_shared<Held>();
-    d->setStreamStopGate([held] {
-        ++held->entered;
-        held->gate.acquire();
-    });
+    const std::shared_ptr<HeldStops> held = holdStops(d);
     auto release = qScopeGuard([&] {
         CDeviceManager::setQuitDeadlineMs(boundBefore);
         d->setStreamStopGate(nullptr);
